@@ -1,0 +1,28 @@
+# forestry_module(NAME SOURCES... [LIBS ...]): a static library of our own code.
+function(forestry_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${M_SOURCES})
+  target_compile_options(${name} PRIVATE ${FORESTRY_WARNINGS})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${M_LIBS})
+endfunction()
+
+# forestry_test(NAME SOURCES... LIBS ...): a GoogleTest executable registered with CTest.
+# Every test runs offscreen, with the staged application folder at hand.
+function(forestry_test name)
+  if(NOT FORESTRY_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_compile_options(${name} PRIVATE ${FORESTRY_WARNINGS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} fx_testsupport GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    FORESTRY_APP_DIR="${FORESTRY_APP_DIR}/"
+    FORESTRY_SOURCE_DIR="${PROJECT_SOURCE_DIR}/"
+    FORESTRY_BINARY_DIR="${PROJECT_BINARY_DIR}/")
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FORESTRY_APP_DIR=${FORESTRY_APP_DIR}/")
+endfunction()

@@ -1,0 +1,14 @@
+#include "platform/base/error.h"
+
+namespace base {
+
+Error::Error(QString message) : message_(std::move(message)), utf8_(message_.toStdString()) {}
+
+QString messageOf(const std::exception& e) {
+    if (auto* err = dynamic_cast<const Error*>(&e)) {
+        return err->message();
+    }
+    return QString::fromUtf8(e.what());
+}
+
+}  // namespace base

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Shared by run.sh and test.sh: install what is missing (Debian packages), then configure
+# and build into the given folder.
+#   tools/setup.sh BUILD_DIR BUILD_TYPE SANITIZE(ON|OFF)
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build_dir="$1"
+build_type="$2"
+sanitize="$3"
+
+packages=(build-essential cmake ninja-build pkg-config
+          qt6-base-dev libgl-dev libsqlite3-dev libxml2-dev libpcre2-dev libzip-dev
+          libxlsxwriter-dev libgtest-dev libgmock-dev libbenchmark-dev
+          poppler-utils unzip fonts-dejavu-core)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+catalogs=()
+if [ -d "$here/../shared/catalogs" ]; then
+  catalogs=(-DFORESTRY_CATALOGS="$(cd "$here/../shared/catalogs" && pwd)")
+fi
+
+cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
+  -DFORESTRY_SANITIZE="$sanitize" "${catalogs[@]}"
+cmake --build "$build_dir"
