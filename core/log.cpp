@@ -1,0 +1,86 @@
+#include "core/log.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include "platform/base/codepage.h"
+#include "platform/base/datetime.h"
+#include "platform/ui/application.h"
+#include "platform/ui/services.h"
+
+QString LogFileName(int kind) {
+    switch (kind) {
+        case 16:
+            return QStringLiteral("log_forestry.txt");
+        case 1:
+        case 4:
+        case 8:
+            return QStringLiteral("log_vesmar.txt");
+        case 2:
+            return QStringLiteral("log_kolind.txt");
+        default:
+            return QString();
+    }
+}
+
+QString LogFilePath(const QString& folder, int kind) {
+    const QString name = LogFileName(kind);
+    if (folder.isEmpty() || name.isEmpty()) {
+        return QString();
+    }
+    // The separator is always added; a doubled '/' is accepted by the file system.
+    return folder + QLatin1Char('/') + name;
+}
+
+namespace {
+
+void writeEntry(const QString& folder, int kind, const QString& stampPicture,
+                const QString& message, QIODevice::OpenMode mode) noexcept {
+    try {
+        const QString path = LogFilePath(folder, kind);
+        if (path.isEmpty()) {
+            return;
+        }
+        QFile file(path);
+        if ((mode & QIODevice::Append) && !file.exists()) {
+            return;  // appending never creates the log
+        }
+        if (!file.open(mode)) {
+            return;
+        }
+        QString line = QStringLiteral("[%1] %2")
+                           .arg(base::formatDateTime(QDateTime::currentDateTime(), stampPicture),
+                                message);
+        // Line breaks inside the message become the file's CR LF line breaks.
+        line.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        line.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        line.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        line += QLatin1String("\r\n");
+        file.write(base::toSystem(line));
+    } catch (...) {
+        // Logging happens inside the callers' own error handling: it must never fail them.
+    }
+}
+
+}  // namespace
+
+void CreateLog(const QString& folder, int kind, const QString& message) {
+    writeEntry(folder, kind, QStringLiteral("yy.mm.dd hh:nn:ss"), message,
+               QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+void WriteLog(const QString& folder, int kind, const QString& message) {
+    writeEntry(folder, kind, QStringLiteral("yy.mm.dd hh:nn:ss zzz"), message,
+               QIODevice::WriteOnly | QIODevice::Append);
+}
+
+void ReportError(QWidget* owner, const QString& folder, int kind, const QString& caption,
+                 const QString& place, const QString& message) {
+    WriteLog(folder, kind, place + QLatin1String(": ") + message);
+    ui::services().message(owner, caption, message, ui::Buttons::Ok);
+}
+
+void ReportError(std::uintptr_t owner, const QString& folder, int kind, const QString& caption,
+                 const QString& place, const QString& message) {
+    ReportError(ui::hostWidget(owner), folder, kind, caption, place, message);
+}

@@ -1,0 +1,34 @@
+#include "platform/ui/services.h"
+
+#include "platform/ui/application.h"
+#include "platform/ui/qt_services.h"
+
+namespace ui {
+
+namespace {
+Services* g_replacement = nullptr;
+}
+
+Services& services() {
+    if (g_replacement != nullptr) {
+        return *g_replacement;
+    }
+    static QtServices qt;
+    return qt;
+}
+
+void setServices(Services* replacement) { g_replacement = replacement; }
+
+void showError(QWidget* owner, const QString& text) {
+    services().message(owner, kCaptionError, text, Buttons::Ok);
+}
+
+void showWarning(QWidget* owner, const QString& text) {
+    services().message(owner, kCaptionWarning, text, Buttons::Ok);
+}
+
+void showInfo(QWidget* owner, const QString& text) {
+    services().message(owner, kCaptionInfo, text, Buttons::Ok);
+}
+
+}  // namespace ui

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+
+#include "platform/ui/services.h"
+
+namespace ui::testing {
+
+// Scripted services for tests: records every message box and answers from a script.
+// Installs itself on construction and uninstalls on destruction. Nothing blocks.
+class FakeServices : public Services {
+public:
+    struct Message {
+        QWidget* owner;
+        QString caption;
+        QString text;
+        Buttons buttons;
+    };
+
+    FakeServices();
+    ~FakeServices() override;
+
+    // Answers for the next message boxes that ask a question, in order; when the script is
+    // empty, Ok/Yes boxes are answered with Ok and questions with defaultAnswer.
+    std::deque<Answer> answers;
+    Answer defaultAnswer = Answer::Yes;
+    // Results of the next save/open dialogs, in order; empty text means "cancelled".
+    std::deque<QString> saveNames;
+    std::deque<QString> openNames;
+    QString clipboard;
+
+    QList<Message> messages;
+    QStringList savePrompts;  // proposed names passed to saveFileName
+    QStringList opened;       // files or addresses passed to openExternally
+    bool openResult = true;
+
+    QStringList texts() const;  // the texts of the recorded messages
+
+    Answer message(QWidget* owner, const QString& caption, const QString& text,
+                   Buttons buttons) override;
+    QString saveFileName(QWidget* owner, const QString& caption, const QString& proposedName,
+                         const QString& filter) override;
+    QString openFileName(QWidget* owner, const QString& caption, const QString& folder,
+                         const QString& filter) override;
+    QString clipboardText() override { return clipboard; }
+    void setClipboardText(const QString& text) override { clipboard = text; }
+    bool openExternally(const QString& fileOrUrl) override;
+};
+
+}  // namespace ui::testing
