@@ -1,1 +1,101 @@
+// The library as the host sees it: loaded with dlopen, called through its C names.
+
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <cstdint>
+
+namespace {
+
+class Library {
+public:
+    Library() : handle_(dlopen(FORESTRY_LIBRARY, RTLD_NOW | RTLD_LOCAL)) {}
+    ~Library() {
+        if (handle_ != nullptr) {
+            dlclose(handle_);
+        }
+    }
+    bool loaded() const { return handle_ != nullptr; }
+    template <typename Fn>
+    Fn* symbol(const char* name) const {
+        return reinterpret_cast<Fn*>(dlsym(handle_, name));
+    }
+
+private:
+    void* handle_;
+};
+
+using WriteLogExFn = void(const char*, std::int32_t, const char*);
+using MakeDirFn = std::uint8_t(const char*);
+
+TEST(Abi, OnlyTheExportsAreVisible) {
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
+                                    QString::fromUtf8(FORESTRY_LIBRARY)});
+    ASSERT_TRUE(nm.waitForFinished(30000));
+    QSet<QString> found;
+    for (const QByteArray& line : nm.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() == 3) {
+            found.insert(QString::fromLatin1(parts[2]));
+        }
+    }
+    // Symbols the linker itself defines in every shared object.
+    for (const char* linker : {"__bss_start", "_edata", "_end", "_init", "_fini"}) {
+        found.remove(QString::fromLatin1(linker));
+    }
+    QFile list(QStringLiteral(FORESTRY_EXPORTS_LIST));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    QSet<QString> expected;
+    for (const QByteArray& name : list.readAll().split('\n')) {
+        if (!name.trimmed().isEmpty()) {
+            expected.insert(QString::fromLatin1(name.trimmed()));
+        }
+    }
+    EXPECT_EQ(found, expected);
+}
+
+TEST(Abi, WriteLogExAndMakeDir) {
+    Library lib;
+    ASSERT_TRUE(lib.loaded()) << dlerror();
+    auto* writeLogEx = lib.symbol<WriteLogExFn>("WriteLogEx");
+    auto* makeDir = lib.symbol<MakeDirFn>("MakeDir");
+    ASSERT_NE(writeLogEx, nullptr);
+    ASSERT_NE(makeDir, nullptr);
+
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path() + "/");
+    // The log is appended to, never created.
+    writeLogEx(folder.constData(), 16, "not written");
+    EXPECT_FALSE(QFile::exists(dir.path() + "/log_forestry.txt"));
+    {
+        QFile log(dir.path() + "/log_forestry.txt");
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    }
+    writeLogEx(folder.constData(), 16, "from the host");
+    writeLogEx(folder.constData(), 3, "nothing");
+    writeLogEx(nullptr, 16, "no folder");
+    writeLogEx(folder.constData(), 16, nullptr);
+    QFile log(dir.path() + "/log_forestry.txt");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].endsWith("] from the host\r"));
+    EXPECT_TRUE(lines[1].endsWith("] \r"));
+
+    const QByteArray fresh = QFile::encodeName(dir.path() + "/fresh");
+    const QByteArray orphan = QFile::encodeName(dir.path() + "/missing/child");
+    EXPECT_EQ(makeDir(fresh.constData()), 1);
+    EXPECT_TRUE(QDir(dir.path() + "/fresh").exists());
+    EXPECT_EQ(makeDir(fresh.constData()), 1);
+    EXPECT_EQ(makeDir(orphan.constData()), 0);
+    EXPECT_EQ(makeDir(nullptr), 0);
+    EXPECT_EQ(makeDir(""), 0);
+}
+
+}  // namespace

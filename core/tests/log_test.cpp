@@ -1,1 +1,109 @@
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "core/log.h"
+#include "platform/base/codepage.h"
+#include "platform/testsupport/tempdir.h"
+#include "platform/ui/testing/fake_services.h"
+
+namespace {
+
+using testsupport::readAll;
+using testsupport::TempDir;
+
+const QRegularExpression kLongStamp(QStringLiteral(R"(^\[\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d \d{3}\] )"));
+const QRegularExpression kShortStamp(QStringLiteral(R"(^\[\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d\] )"));
+
+TEST(Log, KindsSelectTheirFiles) {
+    struct Case {
+        int kind;
+        const char* file;  // nullptr: nothing is written
+    };
+    const Case cases[] = {{16, "log_forestry.txt"}, {1, "log_vesmar.txt"}, {4, "log_vesmar.txt"},
+                          {8, "log_vesmar.txt"},    {2, "log_kolind.txt"}, {3, nullptr},
+                          {0, nullptr},             {-1, nullptr}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        CreateLog(dir.path(), c.kind, QStringLiteral("start"));
+        WriteLog(dir.path(), c.kind, QStringLiteral("next"));
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+        if (c.file == nullptr) {
+            EXPECT_TRUE(files.isEmpty()) << c.kind;
+        } else {
+            EXPECT_EQ(files, QStringList{QString::fromLatin1(c.file)}) << c.kind;
+            const QList<QByteArray> lines = readAll(dir.file(QString::fromLatin1(c.file))).split('\n');
+            ASSERT_EQ(lines.size(), 3) << c.kind;  // two entries and the empty rest
+            EXPECT_TRUE(kShortStamp.match(QString::fromLatin1(lines[0])).hasMatch());
+            EXPECT_TRUE(lines[0].endsWith("] start\r"));
+            EXPECT_TRUE(kLongStamp.match(QString::fromLatin1(lines[1])).hasMatch());
+            EXPECT_TRUE(lines[1].endsWith("] next\r"));
+        }
+    }
+}
+
+TEST(Log, CreateTruncatesAndWriteNeverCreates) {
+    TempDir dir;
+    WriteLog(dir.path(), 16, QStringLiteral("lost"));
+    EXPECT_FALSE(QFile::exists(dir.file("log_forestry.txt")));
+    CreateLog(dir.path(), 16, QStringLiteral("one"));
+    WriteLog(dir.path(), 16, QStringLiteral("two"));
+    CreateLog(dir.path(), 16, QStringLiteral("three"));
+    const QByteArray text = readAll(dir.file("log_forestry.txt"));
+    EXPECT_EQ(text.count("\r\n"), 1);
+    EXPECT_TRUE(text.endsWith("] three\r\n"));
+}
+
+TEST(Log, FolderWithTrailingSeparatorAndEmptyFolder) {
+    TempDir dir;
+    EXPECT_EQ(LogFilePath(dir.path(), 16), dir.path() + "/log_forestry.txt");
+    CreateLog(dir.path(), 16, QStringLiteral("x"));
+    EXPECT_TRUE(QFile::exists(dir.file("log_forestry.txt")));
+    EXPECT_TRUE(LogFilePath(QString(), 16).isEmpty());
+    CreateLog(QString(), 16, QStringLiteral("x"));  // writes nothing, fails nothing
+}
+
+TEST(Log, MissingOrReadOnlyFolderFailsNothing) {
+    TempDir dir;
+    CreateLog(dir.path() + "no/such/folder/", 16, QStringLiteral("x"));
+    WriteLog(dir.path() + "no/such/folder/", 16, QStringLiteral("x"));
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    CreateLog(dir.path(), 16, QStringLiteral("x"));
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+    SUCCEED();
+}
+
+TEST(Log, CyrillicIsWrittenInTheSystemCodePage) {
+    base::setSystemCodePage(QStringLiteral("CP1251"));
+    TempDir dir;
+    CreateLog(dir.path(), 16, QStringLiteral("Лес"));
+    base::setSystemCodePage(QString());
+    EXPECT_TRUE(readAll(dir.file("log_forestry.txt")).endsWith("] \xCB\xE5\xF1\r\n"));
+}
+
+TEST(Log, ReportErrorWritesPlaceThenShowsMessage) {
+    TempDir dir;
+    ui::testing::FakeServices fake;
+    CreateLog(dir.path(), 16, QStringLiteral("start"));
+    ReportError(std::uintptr_t{0}, dir.path(), 16, QStringLiteral("Ошибка"), QStringLiteral("tmrTimer"),
+                QStringLiteral("first line\r\nsecond line"));
+    const QList<QByteArray> lines = readAll(dir.file("log_forestry.txt")).split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(kLongStamp.match(QString::fromLatin1(lines[1])).hasMatch());
+    EXPECT_TRUE(lines[1].endsWith("] tmrTimer: first line\r"));
+    EXPECT_EQ(lines[2], "second line\r");
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+    EXPECT_EQ(fake.messages[0].text, "first line\r\nsecond line");
+    EXPECT_EQ(fake.messages[0].buttons, ui::Buttons::Ok);
+
+    // The box is shown also when the kind writes nothing.
+    ReportError(std::uintptr_t{0}, dir.path(), 3, QStringLiteral("Предупреждение"), QStringLiteral("p"),
+                QStringLiteral("m"));
+    EXPECT_EQ(fake.messages.size(), 2);
+}
+
+}  // namespace

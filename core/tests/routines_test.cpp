@@ -1,1 +1,117 @@
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <cmath>
+
+#include "core/routines.h"
+#include "platform/base/error.h"
+#include "platform/testsupport/tempdir.h"
+#include "platform/ui/testing/fake_services.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+TEST(Rumb, AllFormats) {
+    struct Case {
+        double azimuth;
+        int format;
+        QString expected;
+    };
+    const Case cases[] = {
+        {0, 0, "С-0"},          {360, 0, "С-360"},        {45, 0, "СВ-45"},
+        {90, 0, "В-90"},        {135, 0, "ЮВ-45"},         {180, 0, "Ю-180"},
+        {200, 0, "ЮЗ-20"},      {270, 0, "З-270"},         {300, 0, "СЗ-60"},
+        {45.7, 0, "СВ-46"},     {-1, 0, ""},               {361, 0, ""},
+        {NAN, 1, ""},           {100.25, 1, "ЮВ 79° 45'"}, {45.5, 1, "СВ 45° 30'"},
+        {45.9999, 1, "СВ 45° 60'"}, {10.2525, 2, "СВ 10° 15' 9\""}, {90, 2, "В 90° 0' 0\""},
+        {45, 7, "СВ-45"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AzimuthToRumb(c.azimuth, c.format), c.expected) << c.azimuth << " " << c.format;
+    }
+    // Halves go to the even neighbour.
+    EXPECT_EQ(FormatRumbAngle("СВ", 2.5, 0), "СВ-2");
+    EXPECT_EQ(FormatRumbAngle("СВ", 3.5, 0), "СВ-4");
+}
+
+TEST(Patterns, WholeValueMustMatch) {
+    struct Case {
+        QString value, pattern;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"1234567890", "\\d{10}", true},  {"12345678901", "\\d{10}", false},
+        {"1234567890 ", "\\d{10}", false}, {" 1234567890", "\\d{10}", false},
+        {"", "\\d{10}", false},           {"", "\\d*", true},
+        {"ab", "a|ab", true},             {"Лес", "[А-Яа-я]+", true},
+        {"abc", "ABC", false},
+    };
+    for (const Case& c : cases) {
+        ui::testing::FakeServices fake;
+        bool check = true;
+        CheckByPattern(nullptr, check, c.value, c.pattern, QStringLiteral("ИНН %s неверен"));
+        EXPECT_EQ(check, c.passes) << c.value.toStdString() << " ~ " << c.pattern.toStdString();
+        if (c.passes) {
+            EXPECT_TRUE(fake.messages.isEmpty());
+        } else {
+            ASSERT_EQ(fake.messages.size(), 1);
+            EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+            EXPECT_EQ(fake.messages[0].text, "ИНН " + c.value + " неверен");
+        }
+    }
+}
+
+TEST(Patterns, FlagStaysClearedAndEmptyFormatShowsNothing) {
+    ui::testing::FakeServices fake;
+    bool check = true;
+    CheckByPattern(nullptr, check, "1", "\\d{2}", QString());
+    CheckByPattern(nullptr, check, "12", "\\d{2}", QString());
+    EXPECT_FALSE(check);
+    EXPECT_TRUE(fake.messages.isEmpty());
+    EXPECT_THROW(CheckByPattern(nullptr, check, "1", "(", QString()), base::Error);
+}
+
+TEST(Routines, QuoteStrAndGuid) {
+    EXPECT_EQ(QuoteStr("a\"b"), "\"a\"\"b\"");
+    EXPECT_EQ(QuoteStr("a\"b").size(), 6);
+    EXPECT_EQ(QuoteStr(""), "\"\"");
+    const QRegularExpression form(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+    EXPECT_TRUE(form.match(NewGuidStr()).hasMatch());
+    EXPECT_TRUE(GetTempDir().endsWith('/'));
+}
+
+TEST(Routines, FileToBase64) {
+    TempDir dir;
+    testsupport::writeAll(dir.file("a.bin"), QByteArray("foobar"));
+    testsupport::writeAll(dir.file("empty.bin"), QByteArray());
+    EXPECT_EQ(FileToBase64(dir.file("a.bin")), "Zm9vYmFy");
+    EXPECT_EQ(FileToBase64(dir.file("empty.bin")), "");
+    EXPECT_THROW(FileToBase64(dir.file("missing.bin")), base::Error);
+    EXPECT_EQ(Base64Encode(QByteArray("\x00\x01\x02", 3)), "AAEC");
+}
+
+TEST(Routines, MakeDir) {
+    TempDir dir;
+    ui::testing::FakeServices fake;
+    EXPECT_TRUE(MakeDir(dir.path() + "new"));
+    EXPECT_TRUE(QDir(dir.path() + "new").exists());
+    EXPECT_TRUE(MakeDir(dir.path() + "new"));  // existing
+    EXPECT_FALSE(MakeDir(dir.path() + "missing/child"));
+    EXPECT_FALSE(QDir(dir.path() + "missing").exists());
+    EXPECT_FALSE(MakeDir(QString()));
+    testsupport::writeAll(dir.file("plain"), "x");
+    EXPECT_FALSE(MakeDir(dir.path() + "plain"));  // a file of that name
+}
+
+TEST(Routines, FieldDateToStr) {
+    EXPECT_EQ(FieldDateToStr(QVariant(), "dd.mm.yyyy"), "");
+    EXPECT_EQ(FieldDateToStr(QVariant(QString("2024-03-31")), "dd.mm.yyyy"), "31.03.2024");
+    EXPECT_EQ(FieldDateToStr(QVariant(QDate(2024, 1, 2)), "yyyy-mm-dd"), "2024-01-02");
+    EXPECT_EQ(FieldDateToStr(QVariant(QString("not a date")), "dd.mm.yyyy"), "");
+}
+
+}  // namespace
