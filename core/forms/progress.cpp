@@ -1,0 +1,266 @@
+#include "core/forms/progress.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "platform/base/error.h"
+#include "platform/base/format.h"
+#include "platform/ui/application.h"
+#include "platform/ui/services.h"
+
+namespace {
+
+struct Entry {
+    QPointer<TfmProgress> window;
+    bool cancelled = false;  // kept after the window is gone, until a step reports it
+};
+
+QMap<std::uintptr_t, Entry>& registry() {
+    static QMap<std::uintptr_t, Entry> map;
+    return map;
+}
+
+std::uintptr_t g_nextHandle = 1;
+
+const QString kShow = QStringLiteral("Показать детали >>");
+const QString kHide = QStringLiteral("Скрыть детали <<");
+
+}  // namespace
+
+int BarPercent(int pos, int min, int max) {
+    if (max == min) {
+        return 0;
+    }
+    const long long p = std::clamp<long long>(pos, std::min(min, max), std::max(min, max));
+    return static_cast<int>((p - min) * 100 / (static_cast<long long>(max) - min));
+}
+
+TfmProgress::TfmProgress(QWidget* owner, bool enhanced, bool banner)
+    : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      IsEnhanced(enhanced),
+      EOffset(enhanced ? 0 : 45),
+      IsBanner(banner) {
+    setObjectName(QStringLiteral("TfmProgress"));
+    setWindowTitle(QStringLiteral("Процесс"));
+    setModal(false);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    llTotal_ = new QLabel(QStringLiteral("Общий статус"), this);
+    pbTotal_ = new QProgressBar(this);
+    pbTotal_->setObjectName(QStringLiteral("pbTotal"));
+    llCurrent_ = new QLabel(QStringLiteral("Статус операции"), this);
+    pbCurrent_ = new QProgressBar(this);
+    pbCurrent_->setObjectName(QStringLiteral("pbCurrent"));
+    for (QProgressBar* bar : {pbTotal_, pbCurrent_}) {
+        bar->setTextVisible(true);
+        bar->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: navy; }"));
+        bar->setAlignment(Qt::AlignCenter);
+    }
+    auto* row = new QHBoxLayout();
+    llDetails_ = new QLabel(this);
+    llDetails_->setObjectName(QStringLiteral("llDetails"));
+    llDetails_->setTextFormat(Qt::RichText);
+    llDetails_->setCursor(Qt::PointingHandCursor);
+    connect(llDetails_, &QLabel::linkActivated, this, [this] { ToggleDetails(); });
+    bbCancel_ = new QPushButton(QStringLiteral("&Отмена"), this);
+    bbCancel_->setObjectName(QStringLiteral("bbCancel"));
+    connect(bbCancel_, &QPushButton::clicked, this, [this] { buttonClicked(); });
+    row->addWidget(llDetails_);
+    row->addStretch();
+    row->addWidget(bbCancel_);
+    meDetails_ = new QPlainTextEdit(this);
+    meDetails_->setObjectName(QStringLiteral("meDetails"));
+    meDetails_->setReadOnly(true);
+    meDetails_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    pnBanner_ = new QWidget(this);
+    pnBanner_->setObjectName(QStringLiteral("pnBanner"));
+    pnBanner_->setFixedHeight(88);
+    layout->addWidget(llTotal_);
+    layout->addWidget(pbTotal_);
+    layout->addWidget(llCurrent_);
+    layout->addWidget(pbCurrent_);
+    layout->addLayout(row);
+    layout->addWidget(meDetails_, 1);
+    layout->addWidget(pnBanner_);
+    layout->addStretch(0);
+    llTotal_->setVisible(enhanced);
+    pbTotal_->setVisible(enhanced);
+    // No banner page is fetched: nothing of ours reaches the network.
+    pnBanner_->setVisible(banner);
+    setFixedWidth(416);
+    IsDetail = true;
+    ToggleDetails();
+}
+
+void TfmProgress::ToggleDetails() {
+    IsDetail = !IsDetail;
+    meDetails_->setVisible(IsDetail);
+    llDetails_->setText(QStringLiteral("<a href=\"#\">%1</a>")
+                            .arg((IsDetail ? kHide : kShow).toHtmlEscaped()));
+    int h = IsDetail ? 480 : 320;
+    if (!IsBanner) {
+        h -= 112;
+    }
+    h -= EOffset;
+    setFixedHeight(h);
+}
+
+void TfmProgress::SetBars(int pos, int max, int totalPos, int totalMax) {
+    pbCurrent_->setRange(0, std::max(0, max));
+    pbCurrent_->setValue(std::clamp(pos, 0, std::max(0, max)));
+    if (IsEnhanced) {
+        pbTotal_->setRange(0, std::max(0, totalMax));
+        pbTotal_->setValue(std::clamp(totalPos, 0, std::max(0, totalMax)));
+    }
+}
+
+int TfmProgress::CurrentPercent() const {
+    return BarPercent(pbCurrent_->value(), pbCurrent_->minimum(), pbCurrent_->maximum());
+}
+
+int TfmProgress::TotalPercent() const {
+    return BarPercent(pbTotal_->value(), pbTotal_->minimum(), pbTotal_->maximum());
+}
+
+void TfmProgress::AddLine(const QString& line) {
+    meDetails_->appendPlainText(line);
+    meDetails_->verticalScrollBar()->setValue(meDetails_->verticalScrollBar()->maximum());
+}
+
+QString TfmProgress::DetailsText() const { return meDetails_->toPlainText(); }
+
+QString TfmProgress::ButtonText() const { return bbCancel_->text(); }
+
+void TfmProgress::buttonClicked() {
+    if (InProgress) {
+        IsCancel = true;
+    } else {
+        close();
+    }
+}
+
+void TfmProgress::reject() { close(); }
+
+void TfmProgress::closeEvent(QCloseEvent* event) {
+    if (InProgress && !IsCancel) {
+        // Closing while the operation runs is a request to cancel; the operation ends it.
+        IsCancel = true;
+        event->ignore();
+        return;
+    }
+    IsCancel = true;
+    for (auto it = registry().begin(); it != registry().end(); ++it) {
+        if (it.value().window == this) {
+            it.value().cancelled = InProgress;
+        }
+    }
+    if (parentWidget() != nullptr) {
+        parentWidget()->activateWindow();
+    }
+    event->accept();
+}
+
+std::uintptr_t ProgressCreate(QWidget* owner, int isEnhanced, const QString& caption, int pos,
+                              int max, int totalPos, int totalMax, bool isBanner) {
+    QPointer<TfmProgress> window;
+    try {
+        ui::ensureApplication();
+        window = new TfmProgress(owner, isEnhanced != 0, isBanner);
+        window->setWindowTitle(caption);
+        window->SetBars(pos, max, totalPos, totalMax);
+        window->AddLine(caption);
+        window->show();
+        const std::uintptr_t handle = g_nextHandle++;
+        registry().insert(handle, Entry{window, false});
+        QApplication::processEvents();
+        return handle;
+    } catch (const std::exception& e) {
+        ui::showError(owner, base::messageOf(e));
+        delete window.data();
+        return 0;
+    }
+}
+
+TfmProgress* ProgressWindow(std::uintptr_t handle) {
+    auto it = registry().find(handle);
+    return it == registry().end() ? nullptr : it.value().window.data();
+}
+
+bool ProgressStep(std::uintptr_t& handle, const QString& caption, const QString& message, int pos,
+                  int max, int totalPos, int totalMax) {
+    auto it = registry().find(handle);
+    if (handle == 0 || it == registry().end()) {
+        return false;
+    }
+    TfmProgress* w = it.value().window.data();
+    if (w == nullptr) {
+        // The window was closed by the user: report the cancel once, then forget the handle.
+        const bool cancelled = it.value().cancelled;
+        registry().erase(it);
+        handle = 0;
+        return cancelled;
+    }
+    if (!caption.isEmpty()) {
+        w->setWindowTitle(caption);
+    }
+    w->SetBars(pos, max, totalPos, totalMax);
+    if (!message.isEmpty()) {
+        if (w->IsEnhanced) {
+            w->AddLine(base::format(QStringLiteral("%s (%d%%, %d%%)"),
+                                    {message, w->TotalPercent(), w->CurrentPercent()}));
+        } else {
+            w->AddLine(base::format(QStringLiteral("%s (%d%%)"), {message, w->CurrentPercent()}));
+        }
+    }
+    if (w->IsCancel) {
+        registry().erase(it);
+        handle = 0;
+        w->close();
+        return true;
+    }
+    // A press during this pump is reported by the next step.
+    QApplication::processEvents();
+    return false;
+}
+
+void ProgressDone(std::uintptr_t& handle, const QString& message, bool showDetails) {
+    auto it = registry().find(handle);
+    if (handle == 0 || it == registry().end()) {
+        return;
+    }
+    QPointer<TfmProgress> w = it.value().window;
+    registry().erase(it);
+    handle = 0;
+    if (w.isNull()) {
+        return;
+    }
+    try {
+        w->setWindowTitle(message);
+        w->InProgress = false;
+        w->findChild<QPushButton*>(QStringLiteral("bbCancel"))->setText(QStringLiteral("&Закрыть"));
+        if (!message.isEmpty()) {
+            w->AddLine(message);
+        }
+        if (showDetails && !w->IsDetail) {
+            w->ToggleDetails();
+        }
+        auto* cur = w->findChild<QProgressBar*>(QStringLiteral("pbCurrent"));
+        auto* tot = w->findChild<QProgressBar*>(QStringLiteral("pbTotal"));
+        cur->setValue(cur->maximum());
+        tot->setValue(tot->maximum());
+        if (!w->IsDetail) {
+            w->close();
+        }
+        QApplication::processEvents();
+    } catch (...) {
+        // Ending the progress must not fail the operation that has just finished.
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <cstdint>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QPlainTextEdit;
+class QWidget;
+
+// A modeless window showing the progress of a long operation that runs on the caller's
+// thread: one or two bars, details that can be shown or hidden, and a cancel button whose
+// request the operation sees at its next step. The window reacts only inside ProgressStep and
+// ProgressDone, which pump its events.
+//
+// The caller keeps an opaque handle. Handles are never reused, so a stale handle can never
+// reach another window; and a cancel is never lost: when the user closes the window, the next
+// step with its handle still reports the cancel.
+class TfmProgress : public QDialog {
+    Q_OBJECT
+public:
+    TfmProgress(QWidget* owner, bool enhanced, bool banner);
+
+    bool IsEnhanced = false;
+    bool InProgress = true;
+    bool IsDetail = false;
+    bool IsCancel = false;
+    int EOffset = 45;
+    bool IsBanner = false;
+
+    void ToggleDetails();
+    void SetBars(int pos, int max, int totalPos, int totalMax);
+    void AddLine(const QString& line);
+    int CurrentPercent() const;
+    int TotalPercent() const;
+    QString DetailsText() const;
+    QString ButtonText() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void buttonClicked();
+
+    QLabel* llTotal_;
+    QProgressBar* pbTotal_;
+    QLabel* llCurrent_;
+    QProgressBar* pbCurrent_;
+    QLabel* llDetails_;
+    QPushButton* bbCancel_;
+    QPlainTextEdit* meDetails_;
+    QWidget* pnBanner_;
+};
+
+// The percentage of a bar: (position - minimum) * 100 / (maximum - minimum), truncated, 0 for an
+// empty range; a position outside the range is held at the nearer end.
+int BarPercent(int pos, int min, int max);
+
+// Creates and shows the window; 0 when it could not be created (the reason is shown).
+std::uintptr_t ProgressCreate(QWidget* owner, int isEnhanced, const QString& caption, int pos,
+                              int max, int totalPos, int totalMax, bool isBanner);
+
+// Moves the bars and appends the message with its percentages. True when the user has
+// cancelled: the handle is then set to 0 and the window closed. A handle of 0 or one that names
+// no window gives false.
+bool ProgressStep(std::uintptr_t& handle, const QString& caption, const QString& message, int pos,
+                  int max, int totalPos, int totalMax);
+
+// Ends the progress: the caption becomes the message, the bars fill; the window closes unless
+// its details are shown (then it waits for "&Закрыть"). The handle is set to 0.
+void ProgressDone(std::uintptr_t& handle, const QString& message, bool showDetails);
+
+// The window behind a handle, for tests; nullptr when it is gone.
+TfmProgress* ProgressWindow(std::uintptr_t handle);

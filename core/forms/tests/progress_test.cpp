@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/forms/progress.h"
+
+namespace {
+
+TEST(Progress, HeightsByBarsBannerAndDetails) {
+    struct Case {
+        int enhanced;
+        bool banner;
+        int hidden, shown;
+    };
+    const Case cases[] = {{1, false, 208, 368}, {0, false, 163, 323}, {1, true, 320, 480},
+                          {0, true, 275, 435}};
+    for (const Case& c : cases) {
+        std::uintptr_t h = ProgressCreate(nullptr, c.enhanced, "Обновление", 0, 1, 0, 1, c.banner);
+        ASSERT_NE(h, 0u);
+        TfmProgress* w = ProgressWindow(h);
+        EXPECT_EQ(w->height(), c.hidden);
+        w->ToggleDetails();
+        EXPECT_EQ(w->height(), c.shown);
+        ProgressDone(h, QString(), false);  // details shown: the window stays for reading
+        w->close();
+    }
+}
+
+TEST(Progress, StepLinesAndPercentages) {
+    std::uintptr_t h = ProgressCreate(nullptr, 1, "Обновление", 0, 1, 0, 104, false);
+    TfmProgress* w = ProgressWindow(h);
+    EXPECT_FALSE(ProgressStep(h, QString(), "\r\nТаблица - Documents", 0, 1, 52, 104));
+    EXPECT_FALSE(ProgressStep(h, QString(), QString(), 1, 1, 53, 104));  // no line
+    EXPECT_EQ(w->DetailsText(), "Обновление\n\nТаблица - Documents (50%, 0%)");
+    EXPECT_EQ(w->CurrentPercent(), 100);
+    ProgressDone(h, "Готово", true);
+    EXPECT_EQ(h, 0u);
+    EXPECT_EQ(w->ButtonText(), "&Закрыть");
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->TotalPercent(), 100);
+    w->close();
+
+    std::uintptr_t one = ProgressCreate(nullptr, 0, "Один", 0, 0, 0, 0, false);
+    TfmProgress* single = ProgressWindow(one);
+    ProgressStep(one, "Новый заголовок", "шаг", 0, 0, 0, 0);
+    EXPECT_EQ(single->DetailsText(), "Один\nшаг (0%)");
+    EXPECT_EQ(single->windowTitle(), "Новый заголовок");
+    ProgressDone(one, QString(), false);  // details hidden: the window closes
+}
+
+TEST(Progress, CancelIsSeenByTheNextStepAndNeverLost) {
+    std::uintptr_t h = ProgressCreate(nullptr, 0, "x", 0, 10, 0, 0, false);
+    QPushButton* cancel = ProgressWindow(h)->findChild<QPushButton*>("bbCancel");
+    cancel->click();
+    EXPECT_TRUE(ProgressStep(h, QString(), "шаг", 1, 10, 0, 0));
+    EXPECT_EQ(h, 0u);
+    EXPECT_FALSE(ProgressStep(h, QString(), "шаг", 2, 10, 0, 0));
+    ProgressDone(h, "x", true);  // nothing happens
+
+    // Closing the window twice (close box) while working is a cancel the next step reports,
+    // although the window is gone by then.
+    std::uintptr_t k = ProgressCreate(nullptr, 0, "x", 0, 10, 0, 0, false);
+    const std::uintptr_t copy = k;
+    TfmProgress* w = ProgressWindow(k);
+    w->close();
+    EXPECT_TRUE(w->isVisible());
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ProgressWindow(k), nullptr);
+    EXPECT_TRUE(ProgressStep(k, QString(), QString(), 1, 10, 0, 0));
+    EXPECT_EQ(k, 0u);
+    std::uintptr_t stale = copy;
+    EXPECT_FALSE(ProgressStep(stale, QString(), QString(), 1, 10, 0, 0));
+
+    // Handles are never reused.
+    std::uintptr_t next = ProgressCreate(nullptr, 0, "y", 0, 1, 0, 0, false);
+    EXPECT_NE(next, copy);
+    ProgressDone(next, QString(), false);
+}
+
+TEST(Progress, BarPercent) {
+    EXPECT_EQ(BarPercent(0, 0, 0), 0);
+    EXPECT_EQ(BarPercent(52, 0, 104), 50);
+    EXPECT_EQ(BarPercent(1, 0, 3), 33);
+    EXPECT_EQ(BarPercent(200, 0, 100), 100);
+    EXPECT_EQ(BarPercent(-5, 0, 100), 0);
+}
+
+}  // namespace
