@@ -1,0 +1,249 @@
+-- Tables shared by every document of a project: the settings rows, the map tables the host
+-- fills, and the dictionaries that more than one document reads.
+-- Conventions: see exchange.sql.
+--
+-- Column names are chosen so that the documents' unqualified joins stay unambiguous:
+-- ForestLayers joins Obj_Contours (on Layer_Type, LayerMI_ID = ID) and Obj_Points
+-- (on LayerMI_ID = Object_ID) and selects their columns without a table prefix, so the three
+-- tables share no column name apart from ID and Layer_Type.
+
+CREATE TABLE Settings (
+  ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  Param_Name VARCHAR(50) NOT NULL UNIQUE,
+  Param_Value VARCHAR(255)
+);
+
+-- The schema version is compared as text: every version has two digits after the point.
+INSERT INTO Settings (Param_Name, Param_Value) VALUES ('ver_db', '0.50');
+INSERT INTO Settings (Param_Name, Param_Value) VALUES ('triggers_state', 'on');
+
+-- One row per map object of a forest layer (filled by the host).
+CREATE TABLE ForestLayers (
+  ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  Layer_Type INTEGER,
+  LayerMI_ID INTEGER,             -- Obj_Contours.ID of the same Layer_Type; Obj_Points.Object_ID
+  ObjNumber VARCHAR(50),
+  Forestry_ID TEXT,
+  SubForestry_ID TEXT,
+  Tract_ID TEXT,
+  Quarter VARCHAR(20),
+  OverallArea REAL,
+  UsageArea REAL
+);
+CREATE INDEX ForestLayers_LayerMI ON ForestLayers (Layer_Type, LayerMI_ID);
+
+-- The contour of a map object (filled by the host).
+CREATE TABLE Obj_Contours (
+  ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  Layer_Type INTEGER,
+  Comment VARCHAR(255)
+);
+
+-- Measured points of an object: polygon Npol, segment Npnt1 -> Npnt2 with azimuth and length,
+-- end coordinates; Binding_ID < 0 marks the tie line from a reference point.
+CREATE TABLE Obj_Points (
+  ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  Object_ID INTEGER,
+  Binding_ID INTEGER,
+  Npol INTEGER,
+  Npnt1 INTEGER,
+  Npnt2 INTEGER,
+  Angle REAL,
+  Length REAL,
+  X REAL,
+  Y REAL
+);
+CREATE INDEX Obj_Points_Object ON Obj_Points (Object_ID, Npol, Npnt1);
+
+-- The host's binding lines; the system only carries them over in the upgrade.
+CREATE TABLE Obj_Bindings (
+  ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  Object_ID INTEGER,
+  Layer_Type INTEGER,
+  Point_Name VARCHAR(100),
+  Point_X REAL,
+  Point_Y REAL
+);
+
+-- ---------------------------------------------------------------------------------------------
+-- Dictionaries shared by several documents. ID is the agency's code (text) unless noted.
+
+-- Regions: two-character codes ("05").
+CREATE TABLE d_Subjects (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(255) NOT NULL
+);
+
+-- Categories of land (forest fund, protected areas, ...).
+CREATE TABLE d_LandTypes (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(255) NOT NULL
+);
+
+CREATE TABLE d_MunicipalDistricts (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(255) NOT NULL,
+  Subject_ID TEXT
+);
+
+-- State authorities; ID has at least four characters, ID_OLD is the code of older databases.
+CREATE TABLE d_ExAuthorities (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(500) NOT NULL,
+  Subject_ID TEXT,
+  LandType_ID TEXT,
+  ID_OLD TEXT
+);
+
+-- Forestries; ID holds ":" (region and forestry code), Value the plain code of older databases.
+CREATE TABLE d_Forestries (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(255) NOT NULL,
+  Subject_ID TEXT,
+  LandType_ID TEXT,
+  LandType_name VARCHAR(255),
+  Value TEXT
+);
+CREATE INDEX d_Forestries_Subject ON d_Forestries (Subject_ID);
+CREATE INDEX d_Forestries_Value ON d_Forestries (Value);
+
+CREATE TABLE d_SubForestries (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(255) NOT NULL,
+  Subject_ID TEXT,
+  Forestry_ID TEXT,
+  Value TEXT
+);
+CREATE INDEX d_SubForestries_Forestry ON d_SubForestries (Forestry_ID);
+CREATE INDEX d_SubForestries_Value ON d_SubForestries (Value);
+
+CREATE TABLE d_Tracts (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(255) NOT NULL,
+  Subject_ID TEXT,
+  SubForestry_ID TEXT
+);
+CREATE INDEX d_Tracts_SubForestry ON d_Tracts (SubForestry_ID);
+
+CREATE TABLE d_LandCategories (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(255) NOT NULL,
+  ID_OLD TEXT
+);
+
+-- Kinds of cutting; Content_POL is the text of the development project (rows without it are
+-- not offered there).
+CREATE TABLE d_TypeCuttings (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(500) NOT NULL,
+  Content_POL VARCHAR(500),
+  ID_OLD TEXT
+);
+
+CREATE TABLE d_Bonitets (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(50) NOT NULL,
+  ID_OLD TEXT
+);
+
+CREATE TABLE d_Completeness (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(50) NOT NULL,
+  ID_OLD TEXT
+);
+
+-- Units of measure; ShortName is the text shown in the grids ("м", "га").
+CREATE TABLE d_UnitTypes (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(100) NOT NULL,
+  ShortName VARCHAR(30)
+);
+
+CREATE TABLE d_ObjectStates (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(255) NOT NULL,
+  ShortName VARCHAR(50)
+);
+
+-- Groups of forest-infrastructure objects.
+CREATE TABLE d_ObjectGroups (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(255) NOT NULL
+);
+
+-- Objects of forest infrastructure; Kind is the d_ObjectGroups row.
+CREATE TABLE d_Objects (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(500) NOT NULL,
+  Kind TEXT
+);
+
+-- Measures on objects (construction, repair, ...).
+CREATE TABLE d_Measures (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(255) NOT NULL
+);
+
+-- Farms (hardwood, softwood, ...).
+CREATE TABLE d_Farms (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(100) NOT NULL
+);
+
+CREATE TABLE d_TreeGroups (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(100) NOT NULL
+);
+
+-- Tree species; Grp is the d_TreeGroups row.
+CREATE TABLE d_Trees (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(255) NOT NULL,
+  Abbreviation VARCHAR(20),
+  Grp TEXT
+);
+
+CREATE TABLE d_UsageTypes (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(255) NOT NULL
+);
+
+-- Resources harvested under a usage type.
+CREATE TABLE d_Resources (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(255) NOT NULL,
+  UsageType_ID TEXT
+);
+
+-- Lines of the periodic reports. RateType_ID: 1 fire security, 2 forest protection,
+-- 3 forest reproduction. RowNn is the printed number, RowLine the line code, Nn the order.
+CREATE TABLE d_ReportRates (
+  ID INTEGER PRIMARY KEY NOT NULL,
+  Content VARCHAR(1000) NOT NULL,
+  RateType_ID INTEGER NOT NULL,
+  Parent_ID INTEGER,
+  RowNn VARCHAR(20),
+  RowLine VARCHAR(10),
+  Nn INTEGER,
+  Measure_Code VARCHAR(20),
+  UnitType_ID TEXT,
+  Note VARCHAR(500),
+  Grp_name VARCHAR(500)
+);
+CREATE INDEX d_ReportRates_Type ON d_ReportRates (RateType_ID, Nn);
+
+CREATE TABLE d_ReportRateTypes (
+  ID INTEGER PRIMARY KEY NOT NULL,
+  Content VARCHAR(255) NOT NULL
+);
+
+-- Section tree of the development project: rows numbered 1 to 91 in pre-order, top level with
+-- Level 1 and Parent_Id 0; Id_Row || ID_Table is the section code.
+CREATE TABLE d_DocumentStruct (
+  ID INTEGER PRIMARY KEY NOT NULL,
+  Level INTEGER NOT NULL,
+  Parent_Id INTEGER NOT NULL,
+  Name VARCHAR(500) NOT NULL,
+  Id_Row TEXT NOT NULL,
+  ID_Table TEXT NOT NULL
+);
