@@ -15,7 +15,8 @@ function(forestry_test name)
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_compile_options(${name} PRIVATE ${FORESTRY_WARNINGS})
+  target_compile_options(${name} PRIVATE ${FORESTRY_WARNINGS}
+    -include ${PROJECT_SOURCE_DIR}/platform/testsupport/printers.h)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${T_LIBS} fx_testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE

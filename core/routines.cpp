@@ -14,6 +14,7 @@
 #include "platform/base/error.h"
 #include "platform/base/format.h"
 #include "platform/ui/services.h"
+#include "platform/xml/schema.h"
 
 QString GetTempDir() {
     QString dir = QDir::tempPath();
@@ -188,4 +189,46 @@ QString FieldDateToStr(const QVariant& value, const QString& picture) {
         return QString();
     }
     return base::formatDateTime(when, picture);
+}
+
+QString ValidationReasonsText(const QStringList& reasons) {
+    QString text;
+    QStringList taken = reasons;
+    if (taken.size() > 5) {
+        text = QStringLiteral("Первые 5 ошибок.\r\n\r\n");
+        taken = taken.mid(0, 5);
+    }
+    for (const QString& reason : taken) {
+        // A break after every 80th character, counted from the start, from the last carriage
+        // return of the reason or from the last inserted break.
+        QString wrapped;
+        int run = 0;
+        for (const QChar c : reason) {
+            wrapped += c;
+            if (c == QLatin1Char('\r')) {
+                run = 0;
+                continue;
+            }
+            if (++run == 80) {
+                wrapped += QLatin1String("\r\n");
+                run = 0;
+            }
+        }
+        text += wrapped + QStringLiteral("\r\n\r\n");
+        if (text.size() > 4000) {
+            break;
+        }
+    }
+    return text.left(4000);
+}
+
+bool ValidateXml(QWidget* owner, const QString& xmlFile, const QString& xsdFile,
+                 const QString& /*nameSpace: the schema file names its own target namespace*/) {
+    const QStringList reasons = xml::validate(xmlFile, xsdFile);
+    if (reasons.isEmpty()) {
+        return true;
+    }
+    ui::showError(owner, QStringLiteral("Ошибка XML-файла:\r\n") + xmlFile +
+                             QStringLiteral("\r\n\r\n") + ValidationReasonsText(reasons));
+    return false;
 }

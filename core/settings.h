@@ -18,7 +18,9 @@ struct TRect {
 };
 
 struct TSettings {
-    QByteArray DicFile;  // full path of the dictionary database, in the system code page
+    // Full path of the dictionary database. Kept as Unicode text (the file stores it as UTF-8),
+    // so a path the system code page cannot spell survives a load and a save unchanged.
+    QString DicFile;
     int RumbFormat = 0;  // 0 "СВ-90", 1 "СВ 90° 60'", 2 "СВ 90° 60' 30\""
     int WinScale = 100;  // percent
     TRect Declaration;
@@ -33,9 +35,6 @@ struct TSettings {
     // created. The file is replaced atomically. Failures are base::Error.
     void SaveSettings(const QString& fileName) const;
 };
-
-// The dictionary database path as text.
-QString DicFileText(const TSettings& s);
 
 // Creates the settings file from the built-in template, or repairs it by adding the missing
 // elements (a file with another root element, or one that is not XML, is kept beside as
