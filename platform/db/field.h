@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace db {
+
+class Query;
+
+// The kind of a field, taken from the column's declared type with SQLite's affinity rules,
+// plus dates:
+//   Integer   declared type contains "INT"                          value: qlonglong
+//   Text      contains "CHAR", "CLOB" or "TEXT" (size from "(n)")   value: QString
+//   Blob      contains "BLOB"                                       value: QByteArray
+//   Float     contains "REAL", "FLOA", "DOUB", "NUM" or "DEC"       value: double
+//   Date      is "DATE"                                             value: QDate
+//   DateTime  contains "DATETIME" or "TIMESTAMP"                    value: QDateTime
+// A column without a declared type (an expression, a subselect) takes the kind of the values
+// it returned: Integer, Float (integers and reals mixed), Text or Blob; Text when all NULL.
+// A stored value that does not fit the kind (text in an INTEGER column, a date column holding
+// something that is not an ISO date) is kept as stored (QString, qlonglong or double), never
+// lost or changed.
+enum class FieldType { Integer, Float, Text, Date, DateTime, Blob };
+
+// One column of a query. Owned by its query. A field keeps its identity across refresh() and
+// across close()/open() as long as the statement yields the same column names in the same
+// order; reopening with another column list replaces the fields (pointers to the old ones
+// dangle). Reading a value of a closed or empty query is base::Error.
+class Field {
+  public:
+    Field(const Field&) = delete;
+    Field& operator=(const Field&) = delete;
+
+    // --- What the statement says about the column (refreshed at every open) ---
+
+    // The column name as the statement gives it; a repeated name gets "_1", "_2", ...
+    const QString& name() const { return name_; }
+    int index() const { return index_; }
+    FieldType type() const { return type_; }
+    // The declared type as written in the table ("VARCHAR(50)"); empty for expressions.
+    const QString& declaredType() const { return declType_; }
+    // The declared length of a text column ("VARCHAR(50)" -> 50); 0 for every other field.
+    int size() const { return size_; }
+    // The byte size of the value buffer as a desktop data layer reports it: size() + 1 (the
+    // terminator) for a text column with a declared length, 0 for every other field.
+    // Code that cuts a value "to the data size minus one" so keeps size() characters.
+    int dataSize() const { return size_ > 0 ? size_ + 1 : 0; }
+    // The table and column the value comes from; empty for an expression or subselect.
+    const QString& originTable() const { return originTable_; }
+    const QString& originColumn() const { return originColumn_; }
+    bool isComputed() const { return originColumn_.isEmpty(); }
+    // Part of the primary key of its origin table.
+    bool isKey() const { return key_; }
+    // The INTEGER PRIMARY KEY of its origin table (the database generates it), or the field
+    // the query names as its auto-increment field.
+    bool isAutoIncrement() const { return autoInc_; }
+
+    // Read-only: computed columns and columns of tables other than the query's base table.
+    // Writing a read-only field is base::Error. Reset from the metadata at every open.
+    bool isReadOnly() const { return readOnly_; }
+    void setReadOnly(bool on) { readOnly_ = on; }
+    // Required: a NOT NULL column of the base table without a default that is not the
+    // auto-increment key. Posting a row whose required field is NULL is base::Error
+    // "Поле 'X' должно иметь значение". Reset from the metadata at every open.
+    bool isRequired() const { return required_; }
+    void setRequired(bool on) { required_ = on; }
+
+    Query& query() const { return *query_; }
+
+    // --- The value in the current row (the edit buffer while editing or inserting) ---
+
+    // NULL is an invalid QVariant (isNull() true).
+    QVariant value() const;
+    // The value the row had before the edit began (NULL for a row being inserted).
+    QVariant oldValue() const;
+    bool isNull() const { return value().isNull(); }
+
+    // Text of the value: empty for NULL; numbers through base::numberToText (2.0 -> "2",
+    // 0.0 -> "0"); integers in decimal; dates in the shown form "dd.MM.yyyy", date-times
+    // "dd.MM.yyyy hh:mm:ss"; blobs as their bytes read as UTF-8.
+    QString asString() const { return textOf(value()); }
+    // Numbers: NULL gives 0; text is read with base::textToNumber ('.' or ','); text that is
+    // not a number is base::Error "'x' is not a valid ...".
+    qint64 asInteger() const;
+    int asInt() const { return static_cast<int>(asInteger()); }
+    double asFloat() const;
+    // Dates: invalid for NULL or for text that is not a stored date.
+    QDate asDate() const;
+    QDateTime asDateTime() const;
+    QByteArray asBytes() const;
+    // Integers: non-zero is true; text "true"/"false" (any case) and numbers; NULL is false.
+    bool asBoolean() const;
+
+    // Writes the edit buffer of the current row, converting the value to the field's kind
+    // (see toFieldValue), and marks the row modified.
+    // REQUIRES: the query is in Edit or Insert state (else base::Error); the field is not
+    // read-only (else base::Error).
+    void setValue(const QVariant& value);
+    // Text as a person types it: empty text is NULL for every kind but Text; numbers accept
+    // '.' or ','; dates accept "dd.MM.yyyy" and the stored "yyyy-MM-dd".
+    void setAsString(const QString& text);
+    void clear() { setValue(QVariant()); }
+
+    // The value converted to this field's kind: Integer from integral numbers and integer
+    // text; Float from numbers and number text; Text from anything (numbers through
+    // numberToText, dates in the stored form); Date/DateTime from QDate/QDateTime or stored
+    // or shown text; Blob from bytes or text (UTF-8). Empty text gives NULL for every kind but
+    // Text. A value that cannot be converted is base::Error.
+    QVariant toFieldValue(const QVariant& value) const;
+    // The text rules of asString() applied to any value of this field.
+    QString textOf(const QVariant& value) const;
+
+  private:
+    friend class Query;
+    Field(Query* query, int index) : query_(query), index_(index) {}
+
+    Query* query_;
+    int index_;
+    QString name_;
+    QString columnName_;  // the name SQLite gives, before de-duplication
+    FieldType type_ = FieldType::Text;
+    bool typeFromValues_ = false;  // no declared type: the kind follows the values
+    QString declType_;
+    int size_ = 0;
+    QString originTable_;
+    QString originColumn_;
+    bool key_ = false;
+    bool autoInc_ = false;
+    bool readOnly_ = false;
+    bool required_ = false;
+};
+
+}  // namespace db

@@ -1,0 +1,355 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/db/connection.h"
+#include "platform/db/field.h"
+#include "platform/db/params.h"
+
+namespace db {
+
+class RowStore;
+
+// The state of a dataset.
+enum class State {
+    Inactive,  // closed
+    Browse,    // open, no pending change
+    Edit,      // the current row is being changed (values in the edit buffer)
+    Insert,    // a new row is being entered (values in the edit buffer)
+};
+
+// Thrown by an event handler to cancel the operation that raised the event without a message
+// (the insert that a BeforeInsert handler refuses). The operation leaves the dataset as it
+// was and the exception reaches the caller, which ignores it; the UI layer catches it
+// silently.
+class Abort : public std::exception {
+  public:
+    const char* what() const noexcept override { return "operation aborted"; }
+};
+
+// The statements through which a query writes its rows, the "update object" of a query.
+// Each text may hold several statements (run in order, all or nothing). Parameters:
+//   :NEW_<field>   the value the row is posted with (the edit buffer)
+//   :OLD_<field>   the value the row had before the edit (NULL for an insert)
+//   any other name the query's parameter of that name (NULL when none)
+// The first row returned by a statement of the text (such as
+// "Select Last_Insert_Autogen() AS ID") is written back into the fields of the same names:
+// that is how a new row learns its ID.
+// An empty text means: generate that statement (see Query).
+class UpdateSql : public QObject {
+    Q_OBJECT
+  public:
+    explicit UpdateSql(QObject* parent = nullptr) : QObject(parent) {}
+
+    QString insertSql;
+    QString modifySql;
+    QString deleteSql;
+    // Re-reads one row by its old values (refreshRecord()).
+    QString fetchRowSql;
+};
+
+// The event handlers of a dataset. Each receives the dataset. A handler may run any operation
+// on the same dataset (events are re-entrant: an AfterPost handler may refresh and locate). A
+// handler that throws cancels what follows it: a Before handler's exception (Abort or any
+// other) cancels the operation, which leaves the dataset unchanged.
+struct DataSetEvents {
+    using Handler = std::function<void(Query&)>;
+
+    Handler beforeOpen, afterOpen;      // open(); AfterOpen, then AfterScroll when not empty
+    Handler beforeClose, afterClose;    // close(); BeforeClose may still post the pending row
+    Handler beforeInsert, onNewRecord;  // append()/insert(): BeforeInsert, BeforeScroll,
+    Handler afterInsert;                //   OnNewRecord (may set fields), AfterInsert, AfterScroll
+    Handler beforeEdit, afterEdit;      // edit()
+    Handler beforePost, afterPost;      // post(): BeforePost may change fields
+    Handler beforeCancel, afterCancel;  // cancel(); cancelling an insert also scrolls
+    Handler beforeDelete, afterDelete;  // remove(): BeforeDelete, BeforeScroll, AfterDelete,
+                                        //   AfterScroll
+    Handler beforeScroll, afterScroll;  // any move of the cursor; AfterScroll only if it moved
+    Handler beforeRefresh, afterRefresh;  // refresh()
+};
+
+struct LocateOptions {
+    bool caseInsensitive = false;  // text compares without regard to case
+    bool partialKey = false;       // text matches when it begins with the value
+};
+
+// A dataset over one statement text of a connection: the query component of the system.
+//
+// Opening runs the text (several statements run in order; the rows are those of the first
+// statement that returns columns), fetches every row into memory and finalises the
+// statements, so no read lock outlives open(). The record count is exact at once.
+//
+// Rows live in a typed column store (integers and reals unboxed, text as UTF-8), so a large
+// result costs little more than its raw values; values are handed out as QVariant.
+//
+// Editing (append/insert/edit, then post or cancel) works in an edit buffer of the current
+// row. Posting writes the row to the database at once (no cached updates):
+//   - through the UpdateSql object, when one is set and has the statement; otherwise
+//   - through a statement generated for the base table (updateTable(), or the origin table of
+//     the key field): INSERT of the fields that were set, UPDATE of the changed fields,
+//     DELETE, each by the key field (keyFields(), else the auto-increment field, else "ID");
+//     only fields of the base table that are not read-only are written; the generated key of
+//     a new row is read back into the auto-increment field.
+// A statement text runs inside a savepoint: a failed post writes nothing, raises base::Error
+// and leaves the row in Edit/Insert with its buffer intact.
+//
+// Moving the cursor, refreshing and locating first settle a pending change (checkBrowseMode):
+// a modified row is posted; an unmodified edit or appended row is cancelled.
+//
+// Observers (grids, data-aware controls, Qt models) watch the signals below; they read values
+// straight from the dataset (rowCount(), value(row, field)) without copying. While controls
+// are disabled (disableControls(), counted) no row/current/state signal is emitted; when the
+// last enableControls() balances them, aboutToResetRows(), rowsReset(), stateChanged() and
+// currentChanged() are emitted once.
+//
+// Thread safety: one thread. Ownership: the query owns its fields and rows; it does not own
+// its connection, transaction or update object.
+class Query : public QObject {
+    Q_OBJECT
+  public:
+    explicit Query(QObject* parent = nullptr);
+    explicit Query(Connection* connection, QObject* parent = nullptr);
+    ~Query() override;
+
+    // --- Set-up ---
+
+    void setConnection(Connection* connection);
+    Connection* connection() const { return connection_; }
+    // Informational: the transaction handle the query reads and writes under (all handles
+    // share the connection's one transaction).
+    void setTransaction(Transaction* t) { transaction_ = t; }
+    Transaction* transaction() const { return transaction_; }
+
+    // Setting the text closes the query and recreates its parameters from the :Name markers
+    // (values of names that stay are kept).
+    void setSql(const QString& sql);
+    const QString& sql() const { return sql_; }
+    Params& params() { return params_; }
+    const Params& params() const { return params_; }
+    // REQUIRES: a parameter of that name (else base::Error).
+    Param& paramByName(const QString& name) { return params_.byName(name); }
+
+    void setUpdateSql(UpdateSql* u) { updateSql_ = u; }
+    UpdateSql* updateSql() const { return updateSql_; }
+    // The table generated statements write; empty: the origin table of the key field (or of
+    // the first field with an origin).
+    void setUpdateTable(const QString& table) { updateTable_ = table; }
+    const QString& updateTable() const { return updateTable_; }
+    // The key fields of generated statements and of refresh positioning, ';'-separated;
+    // empty: the auto-increment field, else a field named "ID".
+    void setKeyFields(const QString& names) { keyFields_ = names; }
+    const QString& keyFields() const { return keyFields_; }
+    // The field whose value the database generates on insert; empty: the INTEGER PRIMARY KEY
+    // of the base table when the query selects it.
+    void setAutoIncrementField(const QString& name) { autoIncField_ = name; }
+    const QString& autoIncrementField() const { return autoIncField_; }
+    // A read-only query refuses append/insert/edit/remove (base::Error). Default: false.
+    void setReadOnly(bool on) { readOnly_ = on; }
+    bool isReadOnly() const { return readOnly_; }
+    // Re-read a posted row through refreshRecord() after each post, so computed columns are
+    // current. Default: false (the system's dialogs refresh in AfterPost themselves).
+    void setRefreshAfterPost(bool on) { refreshAfterPost_ = on; }
+    bool refreshAfterPost() const { return refreshAfterPost_; }
+
+    DataSetEvents events;
+
+    // --- Opening and closing ---
+
+    // REQUIRES: an open connection and a text. Opening an open query does nothing.
+    // A failure is base::Error and leaves the query closed.
+    void open();
+    // Fires BeforeClose (which may post), then drops a pending change and the rows.
+    void close();
+    void setActive(bool on) { on ? open() : close(); }
+    bool isOpen() const { return state_ != State::Inactive; }
+
+    // Settles a pending change, runs the text again and puts the cursor back on the row with
+    // the same key values (refresh keeps the position), else on the same row number (clamped).
+    // Fires BeforeRefresh/AfterRefresh, no scroll events.
+    void refresh();
+    // Re-reads the current row alone through the fetch-row statement of the update object
+    // (":OLD_x" the row's values), or, without one, through the query text restricted to the
+    // row's key. A row that is no longer found is base::Error. REQUIRES: Browse state.
+    void refreshRecord();
+
+    State state() const { return state_; }
+    bool isEditing() const { return state_ == State::Edit || state_ == State::Insert; }
+    // A field was written since edit()/append()/insert().
+    bool isModified() const { return modified_; }
+
+    // --- Fields ---
+
+    int fieldCount() const { return static_cast<int>(fields_.size()); }
+    // REQUIRES: 0 <= i < fieldCount().
+    Field& field(int i) const { return *fields_[static_cast<size_t>(i)]; }
+    // The field of that name (ignoring case), or nullptr.
+    Field* findField(const QString& name) const;
+    // base::Error "Поле 'X' не найдено" when there is none.
+    Field& fieldByName(const QString& name) const;
+    QStringList fieldNames() const;
+
+    // --- Rows and the cursor ---
+
+    // The rows stored (posted); a row being inserted is not counted until posted.
+    int recordCount() const;
+    // No stored row and no row being inserted.
+    bool isEmpty() const { return recordCount() == 0 && state_ != State::Insert; }
+    // The rows a view shows: recordCount(), plus the row being inserted.
+    int rowCount() const;
+    // The current row, 0-based in view rows; -1 when there is none.
+    int currentRow() const { return current_; }
+    // Record number, 1-based; 0 when there is none.
+    int recNo() const { return current_ + 1; }
+    // A move tried to go before the first (after the last) row, or the dataset is empty.
+    bool bof() const { return bof_; }
+    bool eof() const { return eof_; }
+
+    // Navigation. Each settles a pending change, fires BeforeScroll, moves, and fires
+    // AfterScroll when the cursor moved (first/last always fire both). REQUIRES: open.
+    void first();
+    void last();
+    void next();
+    void prior();
+    // Moves by n rows (clamped); the number of rows actually moved.
+    int moveBy(int n);
+    // Moves to a view row (clamped to the rows there are).
+    void goToRow(int row);
+    void setRecNo(int recNo) { goToRow(recNo - 1); }
+
+    // Finds the first row whose fields (';'-separated names) equal the values and makes it
+    // current; false (cursor unchanged, no AfterScroll) when none. Values are converted to
+    // each field's kind first (a text "5" finds the integer 5 and the reverse); NULL matches
+    // NULL only. Settles a pending change first.
+    bool locate(const QString& fields, const QVariantList& values, LocateOptions options = {});
+    bool locate(const QString& field, const QVariant& value, LocateOptions options = {}) {
+        return locate(field, QVariantList{value}, options);
+    }
+    // The row index locate() would go to, without moving; -1 when none.
+    int findRow(const QString& fields, const QVariantList& values,
+                LocateOptions options = {}) const;
+
+    // The value of any view row (the edit buffer for the row being edited or inserted), for
+    // views and models. REQUIRES: 0 <= row < rowCount(), 0 <= field < fieldCount().
+    QVariant value(int row, int field) const;
+    QString text(int row, int field) const;
+
+    // --- Editing ---
+
+    // Appends a new row at the end and makes it current (Insert state).
+    void append();
+    // Inserts a new row before the current one (Insert state).
+    void insert();
+    // Starts editing the current row. REQUIRES: a current row. Editing already: nothing.
+    void edit();
+    // Writes the pending row (also an unmodified one: posting an empty new row inserts it).
+    // Emits updateRecordRequested() first so editors hand in what is typed. On failure the
+    // error is raised and the row stays in Edit/Insert with its buffer. REQUIRES: Edit or
+    // Insert (else base::Error).
+    void post();
+    // Drops the pending change; a new row disappears. Browse: nothing.
+    void cancel();
+    // Deletes the current row from the database and from the dataset; a row being inserted
+    // is cancelled instead. REQUIRES: a current row.
+    void remove();
+    // post() when editing or inserting; false when there was nothing to post.
+    bool postPending();
+    // A modified pending row is posted, an unmodified one cancelled.
+    void checkBrowseMode();
+
+    // --- Bound views ---
+
+    // Counted: each disable needs one enable.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return disableCount_ > 0; }
+
+  signals:
+    // The whole row set is about to be replaced / was replaced (open, close, refresh, the end
+    // of disabled controls).
+    void aboutToResetRows();
+    void rowsReset();
+    // A view row appears (a new row being inserted) / disappears (deleted, or a cancelled
+    // insert).
+    void aboutToInsertRow(int row);
+    void rowInserted(int row);
+    void aboutToRemoveRow(int row);
+    void rowRemoved(int row);
+    // Values of a row changed (posted, written back, re-read).
+    void rowChanged(int row);
+    // A field of the edit buffer changed (row is the current row).
+    void fieldChanged(int row, int field);
+    // The cursor moved.
+    void currentChanged(int row, int previous);
+    void stateChanged(db::State state);
+    void controlsDisabledChanged(bool disabled);
+    // Emitted at the start of post(): data-aware editors write their pending text now.
+    void updateRecordRequested();
+
+  private:
+    friend class Field;
+    friend class Connection;
+    struct Column;
+
+    void detachConnection();  // the connection is going away
+    void closeSilently();
+    void fetch(bool keepFields);
+    void buildFields(const std::vector<struct ColumnMeta>& meta, bool keepFields);
+    void ensureOpen() const;
+    void ensureCurrent() const;
+    QVariant bufferValue(int field) const;
+    void setBufferValue(int field, const QVariant& v);
+    void moveTo(int row, bool alwaysScrollEvents);
+    void enterInsert(int position);
+    void postRow();
+    void writeBack(const ExecResult& r);
+    QVariant storedValue(int storeRow, int field) const;
+    int storeRowOf(int viewRow) const;
+    void fire(const DataSetEvents::Handler& h);
+    void setState(State s);
+    void emitReset();
+    void emitCurrent(int previous);
+    std::vector<int> keyFieldIndexes() const;
+    QString baseTable() const;
+    int autoIncIndex() const;
+    void runUpdate(const QString& text, bool isInsert, bool isDelete);
+    void generatedInsert();
+    void generatedModify();
+    void generatedDelete();
+    Params updateParams(const QString& text) const;
+    void fetchRow();
+
+    Connection* connection_ = nullptr;
+    Transaction* transaction_ = nullptr;
+    UpdateSql* updateSql_ = nullptr;
+    QString sql_;
+    Params params_;
+    QString updateTable_;
+    QString keyFields_;
+    QString autoIncField_;
+    bool readOnly_ = false;
+    bool refreshAfterPost_ = false;
+
+    std::vector<std::unique_ptr<Field>> fields_;
+    std::unique_ptr<RowStore> store_;
+    State state_ = State::Inactive;
+    int current_ = -1;
+    bool bof_ = true;
+    bool eof_ = true;
+    // The edit buffer: values, old values and which fields were written.
+    std::vector<QVariant> buffer_;
+    std::vector<QVariant> oldValues_;
+    std::vector<bool> written_;
+    bool modified_ = false;
+    int insertRow_ = -1;  // view row of the row being inserted
+    int disableCount_ = 0;
+};
+
+}  // namespace db
