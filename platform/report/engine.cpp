@@ -1,0 +1,816 @@
+#include "platform/report/engine.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <cmath>
+
+#include "platform/base/error.h"
+#include "platform/base/number.h"
+#include "platform/report/text_layout.h"
+#include "platform/report/value_text.h"
+
+namespace report {
+
+namespace {
+
+constexpr double kEps = 0.001;  // mm
+// Joins the fields of a group key: a character no printed value holds, so that "1" + "23"
+// and "12" + "3" stay two keys.
+const QChar kKeySeparator(0x1F);
+
+struct Segment {
+    enum Kind : quint8 { Literal, Field, Variable, Sum };
+    Kind kind = Literal;
+    QString text;  // the literal text, or the variable's name
+    int dataset = -1;
+    int field = -1;
+    int aggregate = -1;
+};
+
+struct CompiledText {
+    std::vector<Segment> segments;
+    bool singleValue = false;  // one reference and no literal text
+};
+
+struct CompiledCell {
+    const TextCell* cell = nullptr;
+    CompiledText text;
+    quint16 font = 0;
+};
+
+struct CompiledBand {
+    const Band* band = nullptr;
+    std::vector<CompiledCell> cells;
+};
+
+struct CompiledGroup {
+    const Group* group = nullptr;
+    std::vector<int> keyFields;
+    CompiledText condition;
+    CompiledBand header;
+    CompiledBand footer;
+    std::vector<int> aggregates;  // reset when the group opens
+};
+
+struct CompiledFilter {
+    int field = -1;
+    CompiledText equals;
+};
+
+struct CompiledData {
+    const DataBand* source = nullptr;
+    int dataset = -1;
+    std::vector<CompiledFilter> filter;
+    CompiledBand header;
+    CompiledBand band;
+    CompiledBand footer;
+    std::vector<CompiledGroup> groups;
+    std::vector<CompiledData> details;
+    std::vector<int> aggregates;  // of the footer: reset when the data band begins
+};
+
+struct CompiledPage {
+    const Page* page = nullptr;
+    CompiledBand title;
+    CompiledBand pageHeader;
+    CompiledBand pageFooter;
+    CompiledBand summary;
+    std::vector<CompiledData> data;
+    std::vector<int> aggregates;  // everything else: reset when the page begins
+};
+
+struct BoundSet {
+    QString name;
+    Dataset* dataset = nullptr;
+    int row = -1;        // the current row, -1 for none
+    bool blank = false;  // printing the blank row of an empty dataset
+};
+
+struct Aggregate {
+    int dataset = -1;
+    int field = -1;
+    double sum = 0;
+};
+
+// A band laid out for one print: texts evaluated, height known.
+struct Laid {
+    double height = 0;
+    bool visible = true;
+    bool heightSet = false;
+    std::vector<QString> texts;
+    std::vector<bool> numeric;
+};
+
+struct MergeCell {
+    long item = -1;
+    QString text;
+};
+
+class Preparer;
+
+class Context : public BandContext {
+public:
+    Context(Preparer& p, const CompiledBand& band, const CompiledData* owner, Laid& laid)
+        : p_(p), band_(band), owner_(owner), laid_(laid) {}
+
+    const Band& band() const override { return *band_.band; }
+    QString datasetName() const override;
+    int row() const override;
+    bool hasField(const QString& field) const override;
+    QVariant value(const QString& field) const override;
+    QVariant value(const QString& dataset, const QString& field) const override;
+    QVariant variable(const QString& name) const override;
+    void setVariable(const QString& name, const QVariant& value) override;
+    void setText(const QString& cellName, const QString& text) override;
+    void setHeight(double mm) override {
+        laid_.height = std::max(0.0, mm);
+        laid_.heightSet = true;
+    }
+    void setVisible(bool visible) override { laid_.visible = visible; }
+
+private:
+    const BoundSet* ownSet() const;
+
+    Preparer& p_;
+    const CompiledBand& band_;
+    const CompiledData* owner_;
+    Laid& laid_;
+};
+
+class Preparer {
+public:
+    Preparer(const Report& report, const DataSources& data) : report_(report), data_(data) {
+        out_.name = report.name;
+        variables_ = report.variables;
+    }
+
+    PreparedReport run();
+
+private:
+    friend class Context;
+
+    // Compiling: references resolved once, before anything prints.
+    int bindDataset(const QString& name);
+    int resolveField(int set, const QString& field);
+    CompiledText compileText(const QString& text, std::vector<int>& scope);
+    void compileBand(const Band* band, CompiledBand& out, std::vector<int>& scope);
+    void compileData(const DataBand& d, CompiledData& out, std::vector<int>& pageScope);
+
+    // Reading.
+    QVariant read(int set, int field) const;
+    void goTo(int set, int row);
+    QString evaluate(const CompiledText& text, const QString& format, bool* numeric) const;
+    void feed(int set);
+    void reset(const std::vector<int>& aggregates);
+    const TextCell* findCell(const CompiledBand& band, const QString& name) const;
+
+    // Placing.
+    bool layout(const CompiledBand& band, const CompiledData* owner, Laid& laid);
+    void place(const CompiledBand& band, const Laid& laid, double y);
+    void printBand(const CompiledBand& band, const CompiledData* owner);
+    void printData(const CompiledData& d);
+    void newSheet();
+    void finishSheet();
+
+    const Report& report_;
+    const DataSources& data_;
+    PreparedReport out_;
+    QVariantMap variables_;
+    std::vector<BoundSet> sets_;
+    std::vector<Aggregate> aggregates_;
+    std::vector<std::vector<int>> aggregatesBySet_;
+    QHash<const TextCell*, QString> overrides_;
+    QMultiHash<QString, const TextCell*> cellsByName_;
+    detail::TextMeasure measure_;
+
+    const CompiledPage* page_ = nullptr;
+    bool sheetOpen_ = false;
+    bool sheetHasBody_ = false;
+    double y_ = 0;
+    double bottom_ = 0;
+    std::vector<const CompiledData*> active_;  // data bands being printed, outermost first
+
+    const CompiledBand* lastBand_ = nullptr;  // the band placed last, for merging
+    int lastSheet_ = -1;
+    double lastBottom_ = 0;
+    std::vector<MergeCell> merge_;
+};
+
+// --- Context ---
+
+const BoundSet* Context::ownSet() const {
+    if (!owner_ || owner_->dataset < 0) {
+        return nullptr;
+    }
+    return &p_.sets_[static_cast<size_t>(owner_->dataset)];
+}
+
+QString Context::datasetName() const {
+    const BoundSet* s = ownSet();
+    return s ? s->name : QString();
+}
+
+int Context::row() const {
+    const BoundSet* s = ownSet();
+    return s && !s->blank ? s->row : -1;
+}
+
+bool Context::hasField(const QString& field) const {
+    const BoundSet* s = ownSet();
+    return s && s->dataset->fieldIndex(field) >= 0;
+}
+
+QVariant Context::value(const QString& field) const {
+    const BoundSet* s = ownSet();
+    if (!s) {
+        throw base::Error(QStringLiteral("Поле не найдено: %1").arg(field));
+    }
+    return value(s->name, field);
+}
+
+QVariant Context::value(const QString& dataset, const QString& field) const {
+    const int set = p_.bindDataset(dataset);
+    return p_.read(set, p_.resolveField(set, field));
+}
+
+QVariant Context::variable(const QString& name) const {
+    if (!p_.variables_.contains(name)) {
+        throw base::Error(QStringLiteral("Переменная не найдена: %1").arg(name));
+    }
+    return p_.variables_.value(name);
+}
+
+void Context::setVariable(const QString& name, const QVariant& value) {
+    p_.variables_.insert(name, value);
+}
+
+void Context::setText(const QString& cellName, const QString& text) {
+    const TextCell* cell = p_.findCell(band_, cellName);
+    if (!cell) {
+        throw base::Error(QStringLiteral("Объект отчета не найден: %1").arg(cellName));
+    }
+    p_.overrides_.insert(cell, text);
+    // A cell of the band being laid out shows the new text in this very print.
+    for (size_t i = 0; i < band_.cells.size(); ++i) {
+        if (band_.cells[i].cell == cell && i < laid_.texts.size()) {
+            laid_.texts[i] = text;
+            laid_.numeric[i] = false;
+        }
+    }
+}
+
+// --- Compiling ---
+
+int Preparer::bindDataset(const QString& name) {
+    for (size_t i = 0; i < sets_.size(); ++i) {
+        if (sets_[i].name == name) {
+            return static_cast<int>(i);
+        }
+    }
+    Dataset* ds = data_.find(name);
+    if (!ds) {
+        throw base::Error(QStringLiteral("Набор данных не найден: %1").arg(name));
+    }
+    BoundSet set;
+    set.name = name;
+    set.dataset = ds;
+    if (ds->rowCount() > 0) {
+        ds->goToRow(0);
+        set.row = 0;
+    }
+    sets_.push_back(set);
+    aggregatesBySet_.emplace_back();
+    return static_cast<int>(sets_.size() - 1);
+}
+
+int Preparer::resolveField(int set, const QString& field) {
+    const BoundSet& s = sets_[static_cast<size_t>(set)];
+    const int index = s.dataset->fieldIndex(field);
+    if (index < 0) {
+        throw base::Error(QStringLiteral("Поле не найдено: %1.%2").arg(s.name, field));
+    }
+    return index;
+}
+
+CompiledText Preparer::compileText(const QString& text, std::vector<int>& scope) {
+    static const QRegularExpression sumRe(QStringLiteral("^SUM\\s*\\((.*)\\)$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    CompiledText out;
+    QString literal;
+    auto flush = [&] {
+        if (!literal.isEmpty()) {
+            Segment s;
+            s.text = literal;
+            out.segments.push_back(std::move(s));
+            literal.clear();
+        }
+    };
+    auto fieldRef = [&](const QString& ref, Segment& s) {
+        const qsizetype dot = ref.indexOf(QLatin1Char('.'));
+        const QString set = ref.left(dot).trimmed();
+        QString field = ref.mid(dot + 1).trimmed();
+        if (field.size() >= 2 && field.startsWith(QLatin1Char('"')) &&
+            field.endsWith(QLatin1Char('"'))) {
+            field = field.mid(1, field.size() - 2);
+        }
+        if (set.isEmpty() || field.isEmpty()) {
+            throw base::Error(QStringLiteral("Ошибка в выражении: %1").arg(text));
+        }
+        s.dataset = bindDataset(set);
+        s.field = resolveField(s.dataset, field);
+    };
+
+    int references = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('[')) {
+            literal += c;
+            continue;
+        }
+        if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('[')) {
+            literal += c;
+            ++i;
+            continue;
+        }
+        const qsizetype end = text.indexOf(QLatin1Char(']'), i + 1);
+        if (end < 0) {
+            throw base::Error(QStringLiteral("Ошибка в выражении: %1").arg(text));
+        }
+        const QString ref = text.mid(i + 1, end - i - 1).trimmed();
+        i = end;
+        flush();
+        ++references;
+        Segment s;
+        if (const auto m = sumRe.match(ref); m.hasMatch()) {
+            s.kind = Segment::Sum;
+            const QString inner = m.captured(1).trimmed();
+            if (!inner.contains(QLatin1Char('.'))) {
+                throw base::Error(QStringLiteral("Ошибка в выражении: %1").arg(text));
+            }
+            fieldRef(inner, s);
+            s.aggregate = static_cast<int>(aggregates_.size());
+            aggregates_.push_back({s.dataset, s.field, 0});
+            aggregatesBySet_[static_cast<size_t>(s.dataset)].push_back(s.aggregate);
+            scope.push_back(s.aggregate);
+        } else if (ref.contains(QLatin1Char('.'))) {
+            s.kind = Segment::Field;
+            fieldRef(ref, s);
+        } else {
+            if (!variables_.contains(ref)) {
+                throw base::Error(QStringLiteral("Переменная не найдена: %1").arg(ref));
+            }
+            s.kind = Segment::Variable;
+            s.text = ref;
+        }
+        out.segments.push_back(std::move(s));
+    }
+    flush();
+    out.singleValue = references == 1 && out.segments.size() == 1;
+    return out;
+}
+
+void Preparer::compileBand(const Band* band, CompiledBand& out, std::vector<int>& scope) {
+    out.band = band;
+    if (!band) {
+        return;
+    }
+    for (const TextCell& cell : band->cells) {
+        CompiledCell c;
+        c.cell = &cell;
+        c.text = compileText(cell.text, scope);
+        c.font = out_.fontIndex(cell.font);
+        out.cells.push_back(std::move(c));
+        if (!cell.name.isEmpty()) {
+            cellsByName_.insert(cell.name, &cell);
+        }
+    }
+}
+
+void Preparer::compileData(const DataBand& d, CompiledData& out, std::vector<int>& pageScope) {
+    out.source = &d;
+    if (!d.dataset.isEmpty()) {
+        out.dataset = bindDataset(d.dataset);
+    } else if (!d.filter.empty() || !d.groups.empty()) {
+        throw base::Error(QStringLiteral("Набор данных не задан: %1").arg(d.band.name));
+    }
+    for (const FilterTerm& term : d.filter) {
+        CompiledFilter f;
+        f.field = resolveField(out.dataset, term.field);
+        f.equals = compileText(term.equals, pageScope);
+        out.filter.push_back(std::move(f));
+    }
+    compileBand(d.header ? &*d.header : nullptr, out.header, pageScope);
+    for (const Group& g : d.groups) {
+        CompiledGroup cg;
+        cg.group = &g;
+        for (const QString& field : g.fields) {
+            cg.keyFields.push_back(resolveField(out.dataset, field));
+        }
+        if (g.fields.isEmpty()) {
+            cg.condition = compileText(g.condition, pageScope);
+        }
+        compileBand(g.header ? &*g.header : nullptr, cg.header, pageScope);
+        compileBand(g.footer ? &*g.footer : nullptr, cg.footer, cg.aggregates);
+        out.groups.push_back(std::move(cg));
+    }
+    compileBand(&d.band, out.band, pageScope);
+    for (const DataBand& detail : d.details) {
+        out.details.emplace_back();
+        compileData(detail, out.details.back(), pageScope);
+    }
+    compileBand(d.footer ? &*d.footer : nullptr, out.footer, out.aggregates);
+}
+
+// --- Reading ---
+
+QVariant Preparer::read(int set, int field) const {
+    const BoundSet& s = sets_[static_cast<size_t>(set)];
+    if (s.blank || s.row < 0) {
+        return {};
+    }
+    return s.dataset->value(field);
+}
+
+void Preparer::goTo(int set, int row) {
+    BoundSet& s = sets_[static_cast<size_t>(set)];
+    if (s.row != row) {
+        s.dataset->goToRow(row);
+        s.row = row;
+    }
+}
+
+QString Preparer::evaluate(const CompiledText& text, const QString& format, bool* numeric) const {
+    QString out;
+    bool isNumber = false;
+    for (const Segment& s : text.segments) {
+        switch (s.kind) {
+            case Segment::Literal:
+                out += s.text;
+                break;
+            case Segment::Field: {
+                const QVariant v = read(s.dataset, s.field);
+                isNumber = isNumericValue(v, format);
+                out += valueText(v, format);
+                break;
+            }
+            case Segment::Variable: {
+                const QVariant v = variables_.value(s.text);
+                isNumber = isNumericValue(v, format);
+                out += valueText(v, format);
+                break;
+            }
+            case Segment::Sum:
+                isNumber = true;
+                out += valueText(aggregates_[static_cast<size_t>(s.aggregate)].sum, format);
+                break;
+        }
+    }
+    if (numeric) {
+        *numeric = text.singleValue && isNumber;
+    }
+    return out;
+}
+
+void Preparer::feed(int set) {
+    for (const int index : aggregatesBySet_[static_cast<size_t>(set)]) {
+        Aggregate& a = aggregates_[static_cast<size_t>(index)];
+        const QVariant v = read(a.dataset, a.field);
+        if (v.isNull()) {
+            continue;
+        }
+        if (v.typeId() == QMetaType::QString) {
+            if (const auto n = base::textToNumber(v.toString())) {
+                a.sum += *n;
+            }
+        } else {
+            bool ok = false;
+            const double n = v.toDouble(&ok);
+            if (ok) {
+                a.sum += n;
+            }
+        }
+    }
+}
+
+void Preparer::reset(const std::vector<int>& aggregates) {
+    for (const int index : aggregates) {
+        aggregates_[static_cast<size_t>(index)].sum = 0;
+    }
+}
+
+const TextCell* Preparer::findCell(const CompiledBand& band, const QString& name) const {
+    for (const CompiledCell& c : band.cells) {
+        if (c.cell->name == name) {
+            return c.cell;
+        }
+    }
+    return cellsByName_.value(name, nullptr);
+}
+
+// --- Placing ---
+
+bool Preparer::layout(const CompiledBand& cb, const CompiledData* owner, Laid& laid) {
+    const Band& band = *cb.band;
+    laid.height = band.height;
+    laid.visible = band.visible;
+    laid.texts.resize(cb.cells.size());
+    laid.numeric.resize(cb.cells.size());
+    for (size_t i = 0; i < cb.cells.size(); ++i) {
+        const CompiledCell& c = cb.cells[i];
+        if (const auto it = overrides_.constFind(c.cell); it != overrides_.constEnd()) {
+            laid.texts[i] = *it;
+            laid.numeric[i] = false;
+        } else {
+            bool numeric = false;
+            laid.texts[i] = evaluate(c.text, c.cell->format, &numeric);
+            laid.numeric[i] = numeric;
+        }
+    }
+    Context context(*this, cb, owner, laid);
+    if (report_.beforeBandPrint) {
+        report_.beforeBandPrint(context);
+    }
+    if (band.beforePrint) {
+        band.beforePrint(context);
+    }
+    if (!laid.visible) {
+        return false;
+    }
+    if (!laid.heightSet) {
+        for (size_t i = 0; i < cb.cells.size(); ++i) {
+            const TextCell& cell = *cb.cells[i].cell;
+            if (!cell.stretch) {
+                continue;
+            }
+            const double needed =
+                measure_.cellHeight(cell.font, laid.texts[i], cell.rect.width(), cell.wordWrap);
+            laid.height = std::max(laid.height, cell.rect.top() + std::max(needed,
+                                                                           cell.rect.height()));
+        }
+    }
+    return true;
+}
+
+void Preparer::place(const CompiledBand& cb, const Laid& laid, double y) {
+    const Band& band = *cb.band;
+    PreparedPage& sheet = out_.lastPage();
+    const int sheetIndex = out_.pageCount() - 1;
+    const bool contiguous = lastBand_ == &cb && lastSheet_ == sheetIndex &&
+                            std::fabs(lastBottom_ - y) < kEps;
+    if (!contiguous) {
+        merge_.assign(cb.cells.size(), MergeCell{});
+    }
+    const double x0 = page_->page->margins.left();
+    const bool grown = laid.height > band.height + kEps;
+    if (laid.height > kEps || !laid.heightSet) {
+        for (size_t i = 0; i < cb.cells.size(); ++i) {
+            const CompiledCell& c = cb.cells[i];
+            const TextCell& cell = *c.cell;
+            QRectF rect = cell.rect.translated(x0, y);
+            if (laid.heightSet) {
+                // A band given its height shows its cells cut to it.
+                rect.setBottom(std::min(rect.bottom(), y + laid.height));
+            } else if (grown && std::fabs(cell.rect.bottom() - band.height) < 0.01) {
+                rect.setBottom(y + laid.height);
+            }
+            if (rect.height() <= kEps || rect.width() <= kEps) {
+                continue;
+            }
+            const QString& text = laid.texts[i];
+            if (cell.merge && contiguous && merge_[i].item >= 0 && merge_[i].text == text) {
+                sheet.items[static_cast<size_t>(merge_[i].item)].rect.setBottom(rect.bottom());
+                continue;
+            }
+            PreparedText item;
+            item.rect = rect;
+            item.text = text;
+            item.format = laid.numeric[i] ? cell.format : QString();
+            item.font = c.font;
+            item.align = cell.align;
+            item.valign = cell.valign;
+            item.frames = cell.frames;
+            item.wordWrap = cell.wordWrap;
+            item.numeric = laid.numeric[i];
+            item.frameWidth = static_cast<float>(cell.frameWidth);
+            sheet.items.push_back(std::move(item));
+            if (cell.merge) {
+                merge_[i] = {static_cast<long>(sheet.items.size() - 1), text};
+            }
+        }
+    }
+    lastBand_ = &cb;
+    lastSheet_ = sheetIndex;
+    lastBottom_ = y + laid.height;
+}
+
+void Preparer::printBand(const CompiledBand& cb, const CompiledData* owner) {
+    if (!cb.band) {
+        return;
+    }
+    Laid laid;
+    if (layout(cb, owner, laid)) {
+        if (sheetHasBody_ && y_ + laid.height > bottom_ + kEps) {
+            newSheet();
+        }
+        place(cb, laid, y_);
+        y_ += laid.height;
+        sheetHasBody_ = true;
+    } else {
+        lastBand_ = nullptr;
+    }
+    if (cb.band->afterPrint) {
+        Context context(*this, cb, owner, laid);
+        cb.band->afterPrint(context);
+    }
+}
+
+void Preparer::newSheet() {
+    if (sheetOpen_) {
+        finishSheet();
+    }
+    const Page& page = *page_->page;
+    out_.addPage(page.sheetSize(), page.landscape, page.margins);
+    sheetOpen_ = true;
+    sheetHasBody_ = false;
+    lastBand_ = nullptr;
+    y_ = page.margins.top();
+    bottom_ = page.sheetSize().height() - page.margins.bottom() -
+              (page.pageFooter ? page.pageFooter->height : 0.0);
+    if (page_->pageHeader.band) {
+        printBand(page_->pageHeader, nullptr);
+    }
+    for (const CompiledData* d : active_) {
+        if (d->source->repeatHeader && d->header.band) {
+            printBand(d->header, d);
+        }
+    }
+    sheetHasBody_ = false;
+}
+
+void Preparer::finishSheet() {
+    sheetOpen_ = false;
+    if (!page_->pageFooter.band) {
+        return;
+    }
+    Laid laid;
+    if (layout(page_->pageFooter, nullptr, laid)) {
+        const Page& page = *page_->page;
+        const double y = page.sheetSize().height() - page.margins.bottom() - laid.height;
+        place(page_->pageFooter, laid, y);
+    }
+    if (page_->pageFooter.band->afterPrint) {
+        Context context(*this, page_->pageFooter, nullptr, laid);
+        page_->pageFooter.band->afterPrint(context);
+    }
+}
+
+void Preparer::printData(const CompiledData& d) {
+    reset(d.aggregates);
+    std::vector<int> rows;
+    if (d.dataset < 0) {
+        rows.push_back(-1);
+    } else {
+        std::vector<QString> wanted;
+        for (const CompiledFilter& f : d.filter) {
+            wanted.push_back(evaluate(f.equals, QString(), nullptr));
+        }
+        const int count = sets_[static_cast<size_t>(d.dataset)].dataset->rowCount();
+        for (int r = 0; r < count; ++r) {
+            goTo(d.dataset, r);
+            bool match = true;
+            for (size_t i = 0; i < d.filter.size() && match; ++i) {
+                match = valueText(read(d.dataset, d.filter[i].field)) == wanted[i];
+            }
+            if (match) {
+                rows.push_back(r);
+            }
+        }
+    }
+
+    if (rows.empty()) {
+        if (!d.source->blankRowWhenEmpty) {
+            return;
+        }
+        BoundSet& set = sets_[static_cast<size_t>(d.dataset)];
+        set.blank = true;
+        printBand(d.header, &d);
+        printBand(d.band, &d);
+        printBand(d.footer, &d);
+        set.blank = false;
+        return;
+    }
+
+    printBand(d.header, &d);
+    active_.push_back(&d);
+    const size_t groupCount = d.groups.size();
+    std::vector<QString> previous(groupCount);
+    auto keyOf = [&](const CompiledGroup& g) {
+        if (g.keyFields.empty()) {
+            return evaluate(g.condition, QString(), nullptr);
+        }
+        QString key;
+        for (const int field : g.keyFields) {
+            key += valueText(read(d.dataset, field));
+            key += kKeySeparator;
+        }
+        return key;
+    };
+    auto closeGroups = [&](size_t from) {
+        for (size_t g = groupCount; g-- > from;) {
+            printBand(d.groups[g].footer, &d);
+        }
+    };
+
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int row = rows[i];
+        if (d.dataset >= 0) {
+            goTo(d.dataset, row);
+        }
+        std::vector<QString> keys(groupCount);
+        for (size_t g = 0; g < groupCount; ++g) {
+            keys[g] = keyOf(d.groups[g]);
+        }
+        size_t opened = 0;
+        if (i > 0) {
+            opened = groupCount;
+            for (size_t g = 0; g < groupCount; ++g) {
+                if (keys[g] != previous[g]) {
+                    opened = g;
+                    break;
+                }
+            }
+            if (opened < groupCount) {
+                goTo(d.dataset, rows[i - 1]);
+                closeGroups(opened);
+                goTo(d.dataset, row);
+            }
+            if (d.source->newPagePerRow) {
+                newSheet();
+            }
+        }
+        for (size_t g = opened; g < groupCount; ++g) {
+            reset(d.groups[g].aggregates);
+            printBand(d.groups[g].header, &d);
+        }
+        if (d.dataset >= 0) {
+            feed(d.dataset);
+        }
+        printBand(d.band, &d);
+        for (const CompiledData& detail : d.details) {
+            printData(detail);
+        }
+        previous = std::move(keys);
+    }
+    if (groupCount > 0) {
+        goTo(d.dataset, rows.back());
+        closeGroups(0);
+    }
+    active_.pop_back();
+    printBand(d.footer, &d);
+}
+
+PreparedReport Preparer::run() {
+    std::vector<CompiledPage> pages(report_.pages.size());
+    for (size_t p = 0; p < report_.pages.size(); ++p) {
+        const Page& page = report_.pages[p];
+        CompiledPage& cp = pages[p];
+        cp.page = &page;
+        compileBand(page.pageHeader ? &*page.pageHeader : nullptr, cp.pageHeader, cp.aggregates);
+        compileBand(page.title ? &*page.title : nullptr, cp.title, cp.aggregates);
+        for (const DataBand& d : page.data) {
+            cp.data.emplace_back();
+            compileData(d, cp.data.back(), cp.aggregates);
+        }
+        compileBand(page.summary ? &*page.summary : nullptr, cp.summary, cp.aggregates);
+        compileBand(page.pageFooter ? &*page.pageFooter : nullptr, cp.pageFooter, cp.aggregates);
+    }
+    for (const CompiledPage& cp : pages) {
+        page_ = &cp;
+        reset(cp.aggregates);
+        newSheet();
+        printBand(cp.title, nullptr);
+        for (const CompiledData& d : cp.data) {
+            printData(d);
+        }
+        printBand(cp.summary, nullptr);
+        finishSheet();
+    }
+    return std::move(out_);
+}
+
+}  // namespace
+
+void prepare(const Report& report, const DataSources& data, PreparedReport& prepared,
+             PrepareMode mode) {
+    Preparer preparer(report, data);
+    PreparedReport pages = preparer.run();
+    if (mode == PrepareMode::Clear) {
+        prepared.clear();
+        prepared.name = pages.name;
+    } else if (prepared.name.isEmpty()) {
+        prepared.name = pages.name;
+    }
+    prepared.append(std::move(pages));
+}
+
+}  // namespace report

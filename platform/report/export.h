@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/report/prepared.h"
+
+namespace report {
+
+enum class ExportFormat { Pdf, Docx, Xlsx };
+
+// Writes the prepared sheets to a file, replacing an existing one only when the new one is
+// complete. Failures are base::Error.
+//   PDF:  the sheets as printed (fonts embedded), one PDF page per sheet.
+//   DOCX: each sheet a table that keeps the cells' positions, frames and fonts, in a section of
+//         the sheet's paper, orientation and margins.
+//   XLSX: all sheets on one worksheet, one under the other, with page breaks between them;
+//         cells that show one number are typed numbers in their display picture.
+void exportReport(const PreparedReport& report, ExportFormat format, const QString& fileName);
+void exportPdf(const PreparedReport& report, const QString& fileName);
+void exportDocx(const PreparedReport& report, const QString& fileName);
+void exportXlsx(const PreparedReport& report, const QString& fileName);
+
+// The file extension of a format, with its dot (".pdf").
+QString exportExtension(ExportFormat format);
+
+}  // namespace report

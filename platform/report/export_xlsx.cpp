@@ -1,0 +1,233 @@
+#include <xlsxwriter.h>
+
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "platform/base/error.h"
+#include "platform/base/number.h"
+#include "platform/report/export.h"
+#include "platform/report/export_grid.h"
+
+namespace report {
+
+namespace {
+
+// Excel keeps at most this many manual page breaks.
+constexpr size_t kMaxPageBreaks = 1023;
+
+class FormatCache {
+public:
+    FormatCache(lxw_workbook* workbook, const PreparedReport& report)
+        : workbook_(workbook), report_(report) {}
+
+    lxw_format* get(const PreparedText& item, bool top, bool bottom);
+
+private:
+    lxw_workbook* workbook_;
+    const PreparedReport& report_;
+    QHash<QString, lxw_format*> formats_;
+};
+
+lxw_format* FormatCache::get(const PreparedText& item, bool top, bool bottom) {
+    const quint8 frames = static_cast<quint8>(
+        item.frames & ~(top ? 0 : frame::Top) & ~(bottom ? 0 : frame::Bottom));
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                            .arg(item.font)
+                            .arg(static_cast<int>(item.align))
+                            .arg(static_cast<int>(item.valign))
+                            .arg(frames)
+                            .arg(item.wordWrap)
+                            .arg(item.numeric ? item.format : QString())
+                            .arg(item.numeric);
+    if (lxw_format* f = formats_.value(key)) {
+        return f;
+    }
+    lxw_format* f = workbook_add_format(workbook_);
+    const FontSpec& font = report_.font(item.font);
+    format_set_font_name(f, font.family.toUtf8().constData());
+    format_set_font_size(f, font.size);
+    if (font.bold) {
+        format_set_bold(f);
+    }
+    if (font.italic) {
+        format_set_italic(f);
+    }
+    if (font.underline) {
+        format_set_underline(f, LXW_UNDERLINE_SINGLE);
+    }
+    format_set_align(f, item.align == HAlign::Center  ? LXW_ALIGN_CENTER
+                        : item.align == HAlign::Right ? LXW_ALIGN_RIGHT
+                                                      : LXW_ALIGN_LEFT);
+    format_set_align(f, item.valign == VAlign::Top      ? LXW_ALIGN_VERTICAL_TOP
+                        : item.valign == VAlign::Bottom ? LXW_ALIGN_VERTICAL_BOTTOM
+                                                        : LXW_ALIGN_VERTICAL_CENTER);
+    if (item.wordWrap) {
+        format_set_text_wrap(f);
+    }
+    if (frames & frame::Left) {
+        format_set_left(f, LXW_BORDER_THIN);
+    }
+    if (frames & frame::Top) {
+        format_set_top(f, LXW_BORDER_THIN);
+    }
+    if (frames & frame::Right) {
+        format_set_right(f, LXW_BORDER_THIN);
+    }
+    if (frames & frame::Bottom) {
+        format_set_bottom(f, LXW_BORDER_THIN);
+    }
+    if (item.numeric && !item.format.isEmpty()) {
+        format_set_num_format(f, item.format.toUtf8().constData());
+    }
+    formats_.insert(key, f);
+    return f;
+}
+
+// Cell texts in the spreadsheet: at most its limit of characters, no control characters.
+QByteArray cellText(const QString& text) {
+    QString out;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x20 || c == QLatin1Char('\t') || c == QLatin1Char('\n')) {
+            out += c;
+        }
+    }
+    return out.left(32767).toUtf8();
+}
+
+void check(lxw_error error, const QString& fileName) {
+    if (error != LXW_NO_ERROR) {
+        throw base::Error(QStringLiteral("Не удалось записать файл %1: %2")
+                              .arg(fileName, QString::fromUtf8(lxw_strerror(error))));
+    }
+}
+
+struct WorkbookClose {
+    void operator()(lxw_workbook* w) const { workbook_close(w); }
+};
+
+void writeWorkbook(const PreparedReport& report, const QString& path, const QString& fileName) {
+    std::unique_ptr<lxw_workbook, WorkbookClose> workbook(
+        workbook_new(QFile::encodeName(path).constData()));
+    if (!workbook) {
+        throw base::Error(QStringLiteral("Не удалось создать файл %1").arg(fileName));
+    }
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), nullptr);
+    if (!sheet) {
+        throw base::Error(QStringLiteral("Не удалось создать файл %1").arg(fileName));
+    }
+    FormatCache formats(workbook.get(), report);
+
+    // One set of columns for all sheets: every left and right edge of every cell.
+    detail::EdgeSet columns;
+    for (const PreparedPage& page : report.pages()) {
+        for (const PreparedText& item : page.items) {
+            if (detail::visible(item)) {
+                columns.add(item.rect.left());
+                columns.add(item.rect.right());
+            }
+        }
+    }
+    columns.finish();
+    const std::vector<double>& xs = columns.edges();
+    for (size_t c = 0; c + 1 < xs.size(); ++c) {
+        const double px = (xs[c + 1] - xs[c]) * 96.0 / 25.4;
+        worksheet_set_column_pixels(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                                    static_cast<uint32_t>(std::max(1L, std::lround(px))), nullptr);
+    }
+
+    std::vector<lxw_row_t> breaks;
+    lxw_row_t base = 0;
+    for (const PreparedPage& page : report.pages()) {
+        if (columns.count() < 2) {
+            break;
+        }
+        const detail::SheetGrid grid = detail::buildGrid(page, &columns, 0, page.margins.top());
+        if (base > 0 && breaks.size() < kMaxPageBreaks) {
+            breaks.push_back(base);
+        }
+        for (int r = 0; r < grid.rowCount(); ++r) {
+            const double points = (grid.ys[static_cast<size_t>(r + 1)] -
+                                   grid.ys[static_cast<size_t>(r)]) * 72.0 / 25.4;
+            worksheet_set_row(sheet, base + static_cast<lxw_row_t>(r), points, nullptr);
+        }
+        for (const detail::GridCell& c : grid.cells) {
+            const PreparedText& item = *c.item;
+            lxw_format* format = formats.get(item, true, true);
+            const lxw_row_t r0 = base + static_cast<lxw_row_t>(c.row);
+            const lxw_row_t r1 = r0 + static_cast<lxw_row_t>(c.rows - 1);
+            const auto c0 = static_cast<lxw_col_t>(c.col);
+            const auto c1 = static_cast<lxw_col_t>(c.col + c.cols - 1);
+            std::optional<double> number;
+            if (item.numeric) {
+                number = base::textToNumber(item.text);
+            }
+            const QByteArray text = cellText(item.text);
+            if (r1 > r0 || c1 > c0) {
+                check(worksheet_merge_range(sheet, r0, c0, r1, c1, number ? "" : text.constData(),
+                                            format),
+                      fileName);
+                if (number) {
+                    check(worksheet_write_number(sheet, r0, c0, *number, format), fileName);
+                }
+            } else if (number) {
+                check(worksheet_write_number(sheet, r0, c0, *number, format), fileName);
+            } else if (item.text.isEmpty()) {
+                check(worksheet_write_blank(sheet, r0, c0, format), fileName);
+            } else {
+                check(worksheet_write_string(sheet, r0, c0, text.constData(), format), fileName);
+            }
+        }
+        base += static_cast<lxw_row_t>(grid.rowCount());
+    }
+
+    const PreparedPage& first = report.page(0);
+    worksheet_set_paper(sheet, 9);  // A4
+    if (first.landscape) {
+        worksheet_set_landscape(sheet);
+    } else {
+        worksheet_set_portrait(sheet);
+    }
+    worksheet_set_margins(sheet, first.margins.left() / 25.4, first.margins.right() / 25.4,
+                          first.margins.top() / 25.4, first.margins.bottom() / 25.4);
+    worksheet_fit_to_pages(sheet, 1, 0);
+    breaks.push_back(0);
+    if (breaks.size() > 1) {
+        check(worksheet_set_h_pagebreaks(sheet, breaks.data()), fileName);
+    }
+    const lxw_error closed = workbook_close(workbook.release());
+    check(closed, fileName);
+}
+
+}  // namespace
+
+void exportXlsx(const PreparedReport& report, const QString& fileName) {
+    if (report.isEmpty()) {
+        throw base::Error(QStringLiteral("Отчет не содержит страниц"));
+    }
+    // The library writes only to a file name of its own: it writes into a private folder,
+    // and the finished workbook replaces the target in one step.
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        throw base::Error(QStringLiteral("Не удалось создать файл %1").arg(fileName));
+    }
+    const QString path = dir.filePath(QStringLiteral("report.xlsx"));
+    writeWorkbook(report, path, fileName);
+    QFile written(path);
+    if (!written.open(QIODevice::ReadOnly)) {
+        throw base::Error(
+            QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, written.errorString()));
+    }
+    const QByteArray bytes = written.readAll();
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        throw base::Error(
+            QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, file.errorString()));
+    }
+}
+
+}  // namespace report

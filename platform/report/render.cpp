@@ -1,0 +1,128 @@
+#include "platform/report/render.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+
+#include "platform/base/error.h"
+#include "platform/report/text_layout.h"
+
+namespace report {
+
+namespace {
+
+// The fonts of a report, made once per painting.
+class FontCache {
+public:
+    explicit FontCache(const PreparedReport& report) {
+        fonts_.reserve(static_cast<size_t>(report.fontCount()));
+        for (int i = 0; i < report.fontCount(); ++i) {
+            fonts_.push_back(detail::toQFont(report.font(i)));
+        }
+    }
+    const QFont& at(int index) const { return fonts_.at(static_cast<size_t>(index)); }
+
+private:
+    std::vector<QFont> fonts_;
+};
+
+void paint(QPainter& painter, const PreparedReport& report, const FontCache& fonts, int pageIndex,
+           double pixelsPerMm, bool paper) {
+    const PreparedPage& page = report.page(pageIndex);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    const double scale = pixelsPerMm / detail::kUnitsPerMm;
+    painter.scale(scale, scale);
+    const double u = detail::kUnitsPerMm;
+    if (paper) {
+        painter.fillRect(QRectF(0, 0, page.size.width() * u, page.size.height() * u), Qt::white);
+    }
+    int currentFont = -1;
+    painter.setBrush(Qt::NoBrush);
+    for (const PreparedText& item : page.items) {
+        const QRectF r(item.rect.left() * u, item.rect.top() * u, item.rect.width() * u,
+                       item.rect.height() * u);
+        if (item.frames != frame::None) {
+            QPen pen(Qt::black);
+            pen.setWidthF(std::max(0.05f, item.frameWidth) * u);
+            pen.setCapStyle(Qt::SquareCap);
+            painter.setPen(pen);
+            if (item.frames == frame::All) {
+                painter.drawRect(r);
+            } else {
+                if (item.frames & frame::Left) {
+                    painter.drawLine(r.topLeft(), r.bottomLeft());
+                }
+                if (item.frames & frame::Top) {
+                    painter.drawLine(r.topLeft(), r.topRight());
+                }
+                if (item.frames & frame::Right) {
+                    painter.drawLine(r.topRight(), r.bottomRight());
+                }
+                if (item.frames & frame::Bottom) {
+                    painter.drawLine(r.bottomLeft(), r.bottomRight());
+                }
+            }
+        }
+        if (item.text.isEmpty()) {
+            continue;
+        }
+        if (currentFont != item.font) {
+            painter.setFont(fonts.at(item.font));
+            currentFont = item.font;
+        }
+        painter.setPen(Qt::black);
+        painter.drawText(detail::textRect(item.rect),
+                         detail::textFlags(item.align, item.valign, item.wordWrap), item.text);
+    }
+    painter.restore();
+}
+
+}  // namespace
+
+void renderPage(QPainter& painter, const PreparedReport& report, int page, double pixelsPerMm,
+                bool paper) {
+    const FontCache fonts(report);
+    paint(painter, report, fonts, page, pixelsPerMm, paper);
+}
+
+void printReport(const PreparedReport& report, QPrinter& printer) {
+    if (report.isEmpty()) {
+        throw base::Error(QStringLiteral("Отчет не содержит страниц"));
+    }
+    int first = 0;
+    int last = report.pageCount() - 1;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = std::max(0, printer.fromPage() - 1);
+        last = std::min(last, printer.toPage() > 0 ? printer.toPage() - 1 : last);
+    }
+    if (first > last) {
+        return;
+    }
+    printer.setFullPage(true);
+    printer.setPageLayout(detail::pageLayout(report.page(first)));
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        throw base::Error(QStringLiteral("Не удалось начать печать"));
+    }
+    const FontCache fonts(report);
+    for (int i = first; i <= last; ++i) {
+        if (i > first) {
+            printer.setPageLayout(detail::pageLayout(report.page(i)));
+            printer.newPage();
+        }
+        paint(painter, report, fonts, i, printer.resolution() / 25.4, false);
+    }
+    painter.end();
+}
+
+QPageLayout detail::pageLayout(const PreparedPage& page) {
+    const QSizeF portrait(std::min(page.size.width(), page.size.height()),
+                          std::max(page.size.width(), page.size.height()));
+    const QPageSize size(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    return QPageLayout(size, page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+}  // namespace report

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QRectF>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "platform/report/prepared.h"
+#include "platform/report/template.h"
+
+// Fonts and text measurement shared by preparing and rendering, so that a row grown to fit its
+// text on preparation holds exactly that text when painted, on screen, paper and PDF alike.
+namespace report::detail {
+
+// Painting and measuring happen in a device-independent unit of 0.01 mm: fonts get integral
+// pixel sizes in that unit and the painter is scaled to the device.
+inline constexpr double kUnitsPerMm = 100.0;
+// The gap between a cell's frame and its text.
+inline constexpr double kPaddingX = 0.5;
+inline constexpr double kPaddingY = 0.3;
+
+QFont toQFont(const FontSpec& spec);
+int textFlags(HAlign align, VAlign valign, bool wordWrap);
+// The rectangle of the text inside a cell, in layout units.
+QRectF textRect(const QRectF& cellMm);
+
+// The page layout of a sheet: its paper and orientation, no margins (the sheet carries its
+// own), for printers and PDF writers.
+QPageLayout pageLayout(const PreparedPage& page);
+
+// Measures texts; keeps one metrics object per font it has seen.
+class TextMeasure {
+public:
+    // The height in mm that a cell of the given width needs to show the text, padding
+    // included.
+    double cellHeight(const FontSpec& font, const QString& text, double widthMm, bool wordWrap);
+
+private:
+    struct Entry {
+        FontSpec spec;
+        std::unique_ptr<QFontMetricsF> metrics;
+    };
+    QFontMetricsF& metrics(const FontSpec& font);
+    std::vector<Entry> cache_;
+};
+
+}  // namespace report::detail
