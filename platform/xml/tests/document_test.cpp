@@ -6,6 +6,7 @@
 
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
+#include "platform/testsupport/printers.h"
 #include "platform/testsupport/tempdir.h"
 
 namespace {

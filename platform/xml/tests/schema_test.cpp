@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include "platform/base/error.h"
+#include "platform/testsupport/printers.h"
 #include "platform/testsupport/tempdir.h"
 
 namespace {

@@ -1,0 +1,267 @@
+// The shared blocks of the periodic documents: location, forest user, contract, signer,
+// identity document and attachments.
+
+#include <QSaveFile>
+
+#include "core/log.h"
+#include "core/routines.h"
+#include "platform/base/datetime.h"
+#include "platform/base/digest.h"
+#include "platform/base/error.h"
+#include "platform/base/format.h"
+#include "platform/base/path.h"
+#include "reports/periodic/common/xml_writer.h"
+
+namespace periodic {
+
+namespace {
+
+using Form = TXmlDocumentProfile::PartnerForm;
+
+const QString kInnJuridical = QStringLiteral("([0-9]{1}[1-9]{1}|[1-9]{1}[0-9]{1})[0-9]{8}");
+const QString kInnPhysical = QStringLiteral("([0-9]{1}[1-9]{1}|[1-9]{1}[0-9]{1})[0-9]{10}");
+const QString kInnEntrepreneur = QStringLiteral("\\d{12}");
+const QString kOgrn = QStringLiteral("(1|5|2|3|4)([0-9]{12}|[0-9]{14})");
+
+const QString kMsgInnJuridical = QStringLiteral(
+    "Неправильный ИНН лесопользователя (юр. лица): \"%s\"\r\n\r\nИНН юр. лица должен состоять из "
+    "10 цифр (только цифры без пробелов и дефисов).");
+const QString kMsgOgrnJuridical = QStringLiteral(
+    "Неправильный ОГРН лесопользователя (юр. лица): \"%s\"\r\n\r\nОГРН должен состоять из 13 или "
+    "15 цифр (только цифры без пробелов и дефисов).");
+const QString kMsgInnPhysical = QStringLiteral(
+    "Неправильный ИНН лесопользователя (физ. лица): \"%s\"\r\n\r\nИНН физ. лица должен состоять "
+    "из 12 цифр (только цифры без пробелов и дефисов).");
+const QString kMsgOgrnEntrepreneur = QStringLiteral(
+    "Неправильный ОГРН лесопользователя (ИП): \"%s\"\r\n\r\nОГРН должен состоять из 13 или 15 "
+    "цифр (только цифры без пробелов и дефисов).");
+const QString kMsgInnEntrepreneur = QStringLiteral(
+    "Неправильный ИНН лесопользователя (ИП): \"%s\"\r\n\r\nИНН физ. лица должен состоять из 12 "
+    "цифр (только цифры без пробелов и дефисов).");
+
+}  // namespace
+
+void TXmlPeriodicWriter::xml_Location(xml::Element Root, const LocationValues& v, qint64 RowIdx,
+                                      bool IsCutting) {
+    xml::Element loc = Root.appendChild(QStringLiteral("location"));
+    const TTagRefTypes forestryFlags = profile_.locationForestry;
+    xml_tag_ref(loc, QStringLiteral("ct:forestry"), QStringLiteral("Наименование лесничества"),
+                v.forestryId, v.forestry, RowIdx, forestryFlags);
+    xml_tag_ref(loc, QStringLiteral("ct:subforestry"), QString(), v.subForestryId, v.subForestry,
+                RowIdx, {rtIsEmpty});
+    xml_tag_ref(loc, QStringLiteral("ct:tract"), QString(), v.tractId, v.tract, RowIdx, {});
+    xml_tag_str(loc, QStringLiteral("ct:quarter"), QStringLiteral("Номер лесного квартала"),
+                v.quarter, RowIdx, profile_.locationQuarter);
+    xml_tag_str(loc, QStringLiteral("ct:taxationUnit"), QString(), v.taxationUnit, RowIdx,
+                {rtIsEmpty});
+    if (IsCutting) {
+        xml_tag_str(loc, QStringLiteral("ct:cuttingArea"), QString(), v.cuttingArea, RowIdx, {});
+    }
+}
+
+void TXmlPeriodicWriter::xml_Partner(xml::Element Root, const PartnerValues& p,
+                                     const DocumentValues& identity) {
+    xml::Element partner = Root.appendChild(QStringLiteral("partner"));
+    const bool reproduction = profile_.partnerForm == Form::Reproduction;
+
+    // "ct:inn" is tested and then written whatever the test gave; "ct:ogrn" only when given.
+    auto inn = [&](xml::Element person, const QString& pattern, const QString& message) {
+        const QString value = trimValue(p.inn);
+        CheckByPattern(owner_, CheckOK, value, pattern, message);
+        appendText(person, QStringLiteral("ct:inn"), value);
+    };
+    auto ogrn = [&](xml::Element person, const QString& message) {
+        const QString value = trimValue(p.ogrn);
+        if (value.isEmpty()) {
+            return;
+        }
+        CheckByPattern(owner_, CheckOK, value, kOgrn, message);
+        appendText(person, QStringLiteral("ct:ogrn"), value);
+    };
+
+    xml::Element person;
+    switch (p.type) {
+        case 0:
+            person = partner.appendChild(QStringLiteral("ct:juridicalPerson"));
+            xml_tag_str(person, QStringLiteral("ct:name"),
+                        QStringLiteral("Наименование юридического лица (включая "
+                                       "организационно-правовую форму)"),
+                        p.orgName, 0, {rtIsRequired});
+            inn(person, kInnJuridical, kMsgInnJuridical);
+            ogrn(person, kMsgOgrnJuridical);
+            if (reproduction) {
+                xml_tag_str(person, QStringLiteral("ct:address"), QStringLiteral("Местонахождение"),
+                            p.empAddress, 0, {rtIsRequired});
+            }
+            break;
+        case 1:
+            person = partner.appendChild(QStringLiteral("ct:physicalPerson"));
+            xml_tag_str(person, QStringLiteral("ct:first_name"), QStringLiteral("Имя (физ. лицо)"),
+                        p.firstName, 0, {rtIsRequired});
+            xml_tag_str(person, QStringLiteral("ct:last_name"),
+                        QStringLiteral("Фамилия (физ. лицо)"), p.lastName, 0, {rtIsRequired});
+            xml_tag_str(person, QStringLiteral("ct:patronimic_name"), QString(), p.partmonic, 0,
+                        {});
+            if (reproduction) {
+                xml_IdentityDocument(person, identity);
+            }
+            inn(person, kInnPhysical, kMsgInnPhysical);
+            break;
+        case 2:
+            person = partner.appendChild(QStringLiteral("ct:individualEntrepreneur"));
+            xml_tag_str(person, QStringLiteral("ct:first_name"), QStringLiteral("Имя (ИП)"),
+                        p.firstName, 0, {rtIsRequired});
+            xml_tag_str(person, QStringLiteral("ct:last_name"), QStringLiteral("Фамилия (ИП)"),
+                        p.lastName, 0, {rtIsRequired});
+            xml_tag_str(person, QStringLiteral("ct:patronimic_name"), QString(), p.partmonic, 0,
+                        {});
+            if (reproduction) {
+                xml_IdentityDocument(person, identity);
+            }
+            ogrn(person, kMsgOgrnEntrepreneur);
+            inn(person, kInnEntrepreneur, kMsgInnEntrepreneur);
+            break;
+        default:
+            return;  // another kind of partner: "partner" stays empty
+    }
+
+    if (reproduction) {
+        xml_tag_str(partner, QStringLiteral("ct:phone"),
+                    QStringLiteral("Номер контактного телефона"), p.empPhone, 0, {rtIsRequired});
+        return;
+    }
+    const QString address = trimValue(p.empAddress);
+    if (!address.isEmpty()) {
+        appendText(person, QStringLiteral("ct:address"), address);
+    }
+    QString contact = trimValue(p.empPhone);
+    if (!contact.isEmpty()) {
+        contact = QStringLiteral(", Телефон: ") + contact;
+    }
+    const QString email = trimValue(p.empEmail);
+    if (!email.isEmpty()) {
+        contact += QStringLiteral(", e-mail: ") + email;
+    }
+    if (!contact.isEmpty()) {
+        appendText(person, QStringLiteral("ct:contactInformation"), contact.mid(2));
+    }
+}
+
+void TXmlPeriodicWriter::xml_Contract(xml::Element Root, const DocumentValues& contract,
+                                      const QString& registrationNumber,
+                                      const QVariant& registrationDate) {
+    xml::Element c = Root.appendChild(QStringLiteral("contract"));
+    xml_tag_str(c, QStringLiteral("ct:type"),
+                QStringLiteral("Название документа договора аренды лесного участка или иного "
+                               "документа"),
+                contract.name, 0, {rtIsRequired});
+    xml_tag_str(c, QStringLiteral("ct:number"),
+                QStringLiteral("Номер договора аренды лесного участка или иного документа"),
+                contract.number, 0, {rtIsRequired});
+
+    // A fixed check, reported every time. The date is stored as ISO text; a text that is not
+    // a date is reported too (the export goes on) and written empty.
+    QString date;
+    const QString stored = contract.date.trimmed();
+    if (stored.isEmpty()) {
+        reportFailure(
+            QStringLiteral("Не указана дата договора аренды лесного участка или иного документа."));
+    } else {
+        const QDate d = base::parseStoredDate(stored);
+        if (d.isValid()) {
+            date = d.toString(QStringLiteral("yyyy-MM-dd"));
+        } else {
+            reportFailure(base::format(
+                QStringLiteral("Неправильная дата договора аренды лесного участка или иного "
+                               "документа: \"%s\"."),
+                {stored}));
+        }
+    }
+    appendText(c, QStringLiteral("ct:date"), date);
+
+    xml_tag_str(c, QStringLiteral("ct:registrationNumber"), QString(), registrationNumber, 0, {});
+    if (profile_.contractRegistrationDate) {
+        xml_tag_date(c, QStringLiteral("ct:registrationDate"), QString(), registrationDate, 0, {});
+    }
+}
+
+void TXmlPeriodicWriter::xml_SignerData(xml::Element Root, const PartnerValues& p,
+                                        const QVariant& signerDate) {
+    xml::Element signer = Root.appendChild(QStringLiteral("signerData"));
+    xml::Element emp = signer.appendChild(QStringLiteral("ct:employee"));
+    auto either = [](const QString& own, const QString& fallback) {
+        const QString v = trimValue(own);
+        return v.isEmpty() ? trimValue(fallback) : v;
+    };
+    xml_tag_str(emp, QStringLiteral("ct:first_name"), QStringLiteral("Имя подписанта документа"),
+                either(p.empFirstName, p.firstName), 0, {rtIsRequired});
+    xml_tag_str(emp, QStringLiteral("ct:last_name"), QStringLiteral("Фамилия подписанта документа"),
+                either(p.empLastName, p.lastName), 0, {rtIsRequired});
+    xml_tag_str(emp, QStringLiteral("ct:patronimic_name"), QString(),
+                either(p.empPartmonic, p.partmonic), 0, {});
+    xml_tag_str(emp, QStringLiteral("ct:post"), QString(), p.empPost, 0, {});
+    xml_tag_str(emp, QStringLiteral("ct:basisAuthority"), QString(), p.authorityName, 0, {});
+    if (profile_.signerAuthorityNumberAndDate) {
+        xml_tag_str(emp, QStringLiteral("ct:number"), QString(), p.authorityNumber, 0, {});
+        xml_tag_date(emp, QStringLiteral("ct:date"), QString(), p.authorityDate, 0, {});
+    }
+    xml_tag_str(emp, QStringLiteral("ct:phone"), QString(), p.empPhone, 0, {});
+    xml_tag_date(signer, QStringLiteral("ct:date"), QString(), signerDate, 0, {});
+}
+
+void TXmlPeriodicWriter::xml_IdentityDocument(xml::Element Root, const DocumentValues& d) {
+    xml::Element doc = Root.appendChild(QStringLiteral("ct:identity_document"));
+    const QString name = trimValue(d.name);
+    if (name.isEmpty()) {
+        reportFailure(QStringLiteral(
+            "Не указано название документа, удостоверяющий личность лесопользователя."));
+    }
+    appendText(doc, QStringLiteral("ct:name"), name);
+    appendText(doc, QStringLiteral("ct:series"), trimValue(d.series));
+    if (d.number.isEmpty()) {
+        reportFailure(
+            QStringLiteral("Не указан номер документа, удостоверяющий личность лесопользователя."));
+    }
+    appendText(doc, QStringLiteral("ct:number"), d.number);
+}
+
+void TXmlPeriodicWriter::writeAttachmentFile(const QString& name, const QByteArray& bytes) {
+    const QString path = imgPath + name;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        throw base::Error(
+            QStringLiteral("Не удается записать файл \"%1\": %2").arg(path, file.errorString()));
+    }
+}
+
+void TXmlPeriodicWriter::xml_Attachments(xml::Element Root, const QList<AttachmentValues>& rows) {
+    xml::Element attachments = Root.appendChild(QStringLiteral("attachments"));
+    for (const AttachmentValues& row : rows) {
+        if (row.fileName.isEmpty() || row.fileExt.isEmpty() || !row.fileObj) {
+            continue;
+        }
+        // The stored name may hold folder parts: only its last component names the file, so
+        // that nothing is written outside "files".
+        const QString name = base::lastComponent(row.fileName);
+        if (name.isEmpty()) {
+            reportFailure(base::format(
+                QStringLiteral("Недопустимое имя файла приложения \"%s\" в строке: %d"),
+                {row.fileName, QVariant::fromValue<qlonglong>(row.id)}));
+            continue;
+        }
+        xml::Element file = attachments.appendChild(QStringLiteral("file"));
+        writeAttachmentFile(name, *row.fileObj);
+        appendText(file, QStringLiteral("ct:id"), QStringLiteral("ID_") + NewGuidStr());
+        xml_tag_str(file, QStringLiteral("ct:name"), QStringLiteral("Имя файла приложения"), name,
+                    row.id, {rtIsRequired});
+        xml_tag_str(file, QStringLiteral("ct:extension"),
+                    QStringLiteral("Расширение файла приложения"), row.fileExt, row.id,
+                    {rtIsRequired});
+        if (row.fileSign) {
+            writeAttachmentFile(name + QStringLiteral(".sig"), *row.fileSign);
+            appendText(file, QStringLiteral("ct:signature"), FileToBase64(imgPath + name + ".sig"));
+        }
+    }
+}
+
+}  // namespace periodic

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <utility>
+
+#include "reports/periodic/common/tag_flags.h"
+
+namespace periodic {
+
+// The scheme and host of the agency's XML namespaces: one setting for every document.
+inline const QString kNamespaceBase = QStringLiteral("http://rosleshoz.gov.ru");
+
+// The product title written into the service block of every document.
+inline const QString kProductTitle = QStringLiteral("Торвален: Ворзалин");
+
+// What tells the four periodic documents' writers apart, as far as the shared skeleton goes.
+// Everything not named here is the same in all four.
+struct TXmlDocumentProfile {
+    // Root element; the document file is root + ".xml", the proposed folder root + "_" + GUID.
+    QString root;
+    // The default namespace, after the namespace base ("/xmlns/forestUsageReport/4.1").
+    QString defaultNamespace;
+    // Further prefixes declared after xsi, xs and the default one, in order: prefix and path.
+    QList<std::pair<QString, QString>> prefixes;
+    // "ct:version" of the service block.
+    QString version;
+    // The schema under the application folder, as the system names it.
+    QString xsdPath;
+
+    // The shared blocks' forms. The forest user and the signer of the reproduction report
+    // differ from the use report's (see xml_Partner, xml_SignerData).
+    enum class PartnerForm { UsageReport, Reproduction };
+    PartnerForm partnerForm = PartnerForm::UsageReport;
+    bool signerAuthorityNumberAndDate = true;  // "ct:number", "ct:date" of the authority document
+    bool contractRegistrationDate = true;      // "ct:registrationDate" of the contract
+    TTagRefTypes locationForestry = {rtIsRequired};
+    TTagRefTypes locationQuarter = {rtIsRequired};
+    // The attachment table joined with Documents by xml_Attachments.
+    QString attachmentTable;
+};
+
+// The four documents.
+const TXmlDocumentProfile& usageReportProfile();
+const TXmlDocumentProfile& reproductionProfile();
+const TXmlDocumentProfile& declarationProfile();
+const TXmlDocumentProfile& taxDescCuttingProfile();
+
+// The full URI of a namespace path ("/xmlns/cTypes/4.3").
+QString agencyNamespace(const QString& path);
+
+// The root literal: the XML declaration and the empty root element with the namespace
+// declarations xsi, xs, the default one and the profile's prefixes, in this order.
+QString rootLiteral(const TXmlDocumentProfile& profile);
+
+}  // namespace periodic

@@ -1,0 +1,219 @@
+#include "reports/periodic/common/xml_writer.h"
+
+#include <QDateTime>
+
+#include "core/log.h"
+#include "core/routines.h"
+#include "platform/base/datetime.h"
+#include "platform/base/format.h"
+#include "platform/ui/services.h"
+#include "platform/xml/schema.h"
+
+namespace periodic {
+
+QString wrapReason(const QString& reason, int width) {
+    QString out;
+    out.reserve(reason.size() + reason.size() / width * 2 + 2);
+    int counter = 1;
+    for (const QChar c : reason) {
+        out.append(c);
+        if (counter >= width) {
+            out.append(QLatin1String("\r\n"));
+            counter = 1;
+        } else {
+            ++counter;
+        }
+        if (c == QLatin1Char('\r')) {
+            counter = 1;
+        }
+    }
+    return out;
+}
+
+QString trimValue(const QString& value) {
+    qsizetype begin = 0;
+    qsizetype end = value.size();
+    while (begin < end && value.at(begin).unicode() <= 0x20) {
+        ++begin;
+    }
+    while (end > begin && value.at(end - 1).unicode() <= 0x20) {
+        --end;
+    }
+    return value.mid(begin, end - begin);
+}
+
+TXmlPeriodicWriter::TXmlPeriodicWriter(const TXmlDocumentProfile& profile, QWidget* owner,
+                                       QString appPath)
+    : profile_(profile), owner_(owner), appPath_(std::move(appPath)) {}
+
+TXmlPeriodicWriter::~TXmlPeriodicWriter() = default;
+
+bool TXmlPeriodicWriter::CreateXml() {
+    CheckOK = true;
+    DocGUID = NewGuidStr();
+    // Numbers become text through base::numberToText, which always writes '.': nothing of
+    // the process's number formatting is switched here.
+    const QString chosen = ui::services().saveFileName(
+        owner_, QString(), base::format(QStringLiteral("%s_%s"), {profile_.root, DocGUID}),
+        QString());
+    if (chosen.isEmpty()) {
+        return false;
+    }
+    // MakeDir creates the last level of a path named without a trailing separator.
+    QString folder = chosen;
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
+        folder.chop(1);
+    }
+    MakeDir(folder);
+    XmlPath = folder + QLatin1Char('/');
+    MakeDir(XmlPath + QStringLiteral("files"));
+    imgPath = XmlPath + QStringLiteral("files/");
+
+    doc_.setContent(rootLiteral(profile_));
+    doc_.setEncoding(QStringLiteral("UTF-8"));
+    xml_Sections(doc_.root());
+
+    const QString file = XmlPath + profile_.root + QStringLiteral(".xml");
+    doc_.save(file);
+    XmlFile = file;
+    return true;
+}
+
+QString TXmlPeriodicWriter::CheckXml(const QString& xsdName) const {
+    const QStringList reasons = xml::validate(XmlFile, xsdName);
+    if (reasons.isEmpty()) {
+        return QString();
+    }
+    return QStringLiteral("Ошибка XML-файла:\r\n") + XmlFile + QStringLiteral("\r\n\r\n") +
+           wrapReason(reasons.first());
+}
+
+void TXmlPeriodicWriter::reportFailure(const QString& message) {
+    CheckOK = false;
+    ui::showError(owner_, message);
+}
+
+xml::Element TXmlPeriodicWriter::appendText(xml::Element Root, const QString& NodeName,
+                                            const QString& value) {
+    xml::Element e = Root.appendChild(NodeName);
+    if (!e.setText(value)) {
+        // The document could not be read back with them; the rest of the value is kept.
+        WriteLog(appPath_, kLogForestry,
+                 base::format(QStringLiteral("Из значения элемента \"%s\" удалены символы, "
+                                             "недопустимые в XML."),
+                              {e.name()}));
+    }
+    return e;
+}
+
+void TXmlPeriodicWriter::xml_tag_str(xml::Element Root, const QString& NodeName,
+                                     const QString& NodeContent, const QString& NodeValue,
+                                     qint64 Row, TTagRefTypes TagType) {
+    const QString value = trimValue(NodeValue);
+    if (value.isEmpty() && TagType.contains(rtIsRequired) && CheckOK) {
+        CheckOK = false;
+        ui::showError(owner_,
+                      Row == 0
+                          ? base::format(QStringLiteral("Не заполнено поле \"%s\"."), {NodeContent})
+                          : base::format(QStringLiteral("Не указано поле \"%s\" в строке: %d"),
+                                         {NodeContent, QVariant::fromValue<qlonglong>(Row)}));
+    }
+    if (TagType.contains(rtIsRequired) || TagType.contains(rtIsEmpty) || !value.isEmpty()) {
+        appendText(Root, NodeName, value);
+    }
+}
+
+void TXmlPeriodicWriter::xml_tag_num(xml::Element Root, const QString& NodeName,
+                                     const QString& NodeValue, TTagRefTypes TagType) {
+    const QString value = NodeValue.isEmpty() ? QStringLiteral("0") : NodeValue;
+    if (TagType.contains(rtIsRequired) || TagType.contains(rtIsEmpty) ||
+        value != QLatin1String("0")) {
+        appendText(Root, NodeName, value);
+    }
+}
+
+void TXmlPeriodicWriter::xml_tag_date(xml::Element Root, const QString& NodeName,
+                                      const QString& NodeContent, bool IsNull,
+                                      const QDate& NodeValue, qint64 Row, TTagRefTypes TagType) {
+    const QString value = IsNull || !NodeValue.isValid()
+                              ? QString()
+                              : NodeValue.toString(QStringLiteral("yyyy-MM-dd"));
+    xml_tag_str(Root, NodeName, NodeContent, value, Row, TagType);
+}
+
+namespace {
+
+// A date field's value: NULL, a QDate/QDateTime, or the stored ISO text.
+QDate dateOf(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) {
+        return QDate();
+    }
+    if (v.typeId() == QMetaType::QDate) {
+        return v.toDate();
+    }
+    if (v.typeId() == QMetaType::QDateTime) {
+        return v.toDateTime().date();
+    }
+    return base::parseStoredDate(v.toString().trimmed());
+}
+
+}  // namespace
+
+void TXmlPeriodicWriter::xml_tag_date(xml::Element Root, const QString& NodeName,
+                                      const QString& NodeContent, const QVariant& NodeValue,
+                                      qint64 Row, TTagRefTypes TagType) {
+    const QDate d = dateOf(NodeValue);
+    xml_tag_date(Root, NodeName, NodeContent, !d.isValid(), d, Row, TagType);
+}
+
+void TXmlPeriodicWriter::xml_tag_ref(xml::Element Root, const QString& NodeName,
+                                     const QString& NodeContent, const QString& NodeValueCode,
+                                     const QString& NodeValueContent, qint64 Row,
+                                     TTagRefTypes TagType) {
+    if (NodeValueCode.isEmpty() && TagType.contains(rtIsRequired) && CheckOK) {
+        CheckOK = false;
+        ui::showError(owner_,
+                      Row == 0
+                          ? base::format(QStringLiteral("Не заполнено поле \"%s\"."), {NodeContent})
+                          : base::format(QStringLiteral("Не указано поле \"%s\" в строке: %d"),
+                                         {NodeContent, QVariant::fromValue<qlonglong>(Row)}));
+    }
+    if (TagType.contains(rtIsRequired) || TagType.contains(rtIsEmpty) || !NodeValueCode.isEmpty()) {
+        xml_Reference(Root, NodeName, NodeValueCode, NodeValueContent, QString());
+    }
+}
+
+xml::Element TXmlPeriodicWriter::xml_Reference(xml::Element Root, const QString& NodeName,
+                                               const QString& Id, const QString& Name,
+                                               const QString& Desc) {
+    xml::Element e = Root.appendChild(NodeName);
+    bool clean = e.setAttribute(QStringLiteral("id"), Id);
+    clean = e.setAttribute(QStringLiteral("name"), Name) && clean;
+    clean = e.setAttribute(QStringLiteral("description"), Desc) && clean;
+    if (!clean) {
+        WriteLog(appPath_, kLogForestry,
+                 base::format(QStringLiteral("Из значения элемента \"%s\" удалены символы, "
+                                             "недопустимые в XML."),
+                              {e.name()}));
+    }
+    return e;
+}
+
+void TXmlPeriodicWriter::xml_serviceInfo(xml::Element Root) {
+    xml::Element info = Root.appendChild(QStringLiteral("serviceInfo"));
+    appendText(info, QStringLiteral("ct:provider"), kProductTitle);
+    appendText(info, QStringLiteral("ct:version"), profile_.version);
+    appendText(info, QStringLiteral("ct:name"), profile_.root);
+    appendText(info, QStringLiteral("ct:guid"), DocGUID);
+}
+
+void TXmlPeriodicWriter::xml_Period(xml::Element Root, bool dbNull, const QDate& dBegin,
+                                    bool deNull, const QDate& dEnd) {
+    xml::Element period = Root.appendChild(QStringLiteral("period"));
+    xml_tag_date(period, QStringLiteral("ct:begin"), QStringLiteral("Начальная дата"), dbNull,
+                 dBegin, 0, {rtIsRequired});
+    xml_tag_date(period, QStringLiteral("ct:end"), QStringLiteral("Конечная дата"), deNull, dEnd, 0,
+                 {rtIsRequired});
+}
+
+}  // namespace periodic

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+#include "platform/xml/document.h"
+#include "reports/periodic/common/tag_flags.h"
+#include "reports/periodic/common/xml_profile.h"
+
+class QWidget;
+
+namespace periodic {
+
+// One forest user as the writers read it: the Partners row, with the representative (the
+// signer) in its Emp_ columns and the document that gives the representative's authority.
+// A missing row reads as a juridical person (type 0) with empty values.
+struct PartnerValues {
+    int type = 0;  // PartnerType_ID: 0 juridical person, 1 physical person, 2 entrepreneur
+    QString orgName, firstName, lastName, partmonic, inn, ogrn;
+    QString empFirstName, empLastName, empPartmonic, empPost, empPhone, empEmail, empAddress;
+    QVariant documentId;                     // Document_ID: the identity document (NULL: none)
+    QString authorityName, authorityNumber;  // Doc_Name, Doc_Number of the authority document
+    QVariant authorityDate;                  // its Doc_Date (NULL: none)
+};
+
+// A Documents row: the contract or an identity document. A missing row gives empty values.
+struct DocumentValues {
+    QString name, series, number;
+    QString date;  // Doc_Date as stored (ISO text), empty when NULL
+};
+
+// The location columns of a row dataset.
+struct LocationValues {
+    QString forestryId, forestry, subForestryId, subForestry, tractId, tract;
+    QString quarter, taxationUnit, cuttingArea;
+};
+
+// One row of a document's attachment table joined with Documents.
+struct AttachmentValues {
+    qint64 id = 0;  // the attachment table's ID (the row number of messages)
+    QString fileName, fileExt;
+    std::optional<QByteArray> fileObj, fileSign;  // nullopt: NULL
+};
+
+// "Ошибка XML-файла:" text: the reason with a line break after every 55th character of a line
+// (characters, not bytes; the count starts again after each carriage return of the reason).
+QString wrapReason(const QString& reason, int width = 55);
+
+// Leading and trailing blanks and control characters removed (characters up to U+0020).
+QString trimValue(const QString& value);
+
+// The skeleton of the periodic documents' writers: the XML output folder, the document frame,
+// the tag routines with the first-error rule, the shared blocks and the validation. Each
+// document's writer derives from it, names its profile and writes its own sections.
+//
+// One writer serves one export: CreateXml once, CheckXml at most once. It owns its document
+// and nothing else; the owner window and the datasets it reads stay the caller's.
+class TXmlPeriodicWriter {
+  public:
+    // REQUIRES: profile outlives the writer. owner may be null (boxes without owner window);
+    // appPath is the application folder (the log's folder), ending with '/'.
+    TXmlPeriodicWriter(const TXmlDocumentProfile& profile, QWidget* owner, QString appPath);
+    virtual ~TXmlPeriodicWriter();
+    TXmlPeriodicWriter(const TXmlPeriodicWriter&) = delete;
+    TXmlPeriodicWriter& operator=(const TXmlPeriodicWriter&) = delete;
+
+    // Asks for the target through the save dialog (proposing "<root>_<guid>"), creates the XML
+    // output folder and its "files" subfolder, builds the document and saves it as
+    // "<root>.xml" there. False when the user cancelled (nothing created, nothing shown);
+    // true when the document was saved, with or without errors (see CheckOK). Failures
+    // (a file that cannot be written, a database error) are exceptions; files written before
+    // stay, the document itself is written only at the end.
+    bool CreateXml();
+
+    // Validates the saved document against the schema file. Empty text when valid, otherwise
+    // "Ошибка XML-файла:", the file, and the first reason wrapped at 55 characters. A schema
+    // that cannot be loaded is base::Error.
+    QString CheckXml(const QString& xsdName) const;
+
+    // True when CreateXml starts; false after the first missing required value and after any
+    // failed pattern or fixed check. The caller clears it after a failed validation.
+    bool CheckOK = true;
+
+    QString XmlPath;  // the XML output folder, ending with '/'
+    QString imgPath;  // XmlPath + "files/"
+    QString XmlFile;  // the saved document; empty until CreateXml has saved it
+    QString DocGUID;
+
+    const TXmlDocumentProfile& profile() const { return profile_; }
+    const xml::Document& document() const { return doc_; }
+    QWidget* owner() const { return owner_; }
+    const QString& appPath() const { return appPath_; }
+
+  protected:
+    // The document's own sections, appended to the document element in order.
+    virtual void xml_Sections(xml::Element root) = 0;
+
+    // --- Tag routines. NodeContent is the field's caption in messages; Row is 0 for header
+    // values and the row's ID for values of a table row.
+
+    // A text element: the trimmed value; empty and required reports (first error only).
+    void xml_tag_str(xml::Element Root, const QString& NodeName, const QString& NodeContent,
+                     const QString& NodeValue, qint64 Row, TTagRefTypes TagType);
+    // A number element: the value unchanged, "0" when empty; without a flag "0" is left out.
+    void xml_tag_num(xml::Element Root, const QString& NodeName, const QString& NodeValue,
+                     TTagRefTypes TagType);
+    // A date element as "yyyy-mm-dd"; IsNull (or an invalid date) counts as empty.
+    void xml_tag_date(xml::Element Root, const QString& NodeName, const QString& NodeContent,
+                      bool IsNull, const QDate& NodeValue, qint64 Row, TTagRefTypes TagType);
+    // The same from a field value: NULL, a QDate/QDateTime, or the stored ISO text.
+    void xml_tag_date(xml::Element Root, const QString& NodeName, const QString& NodeContent,
+                      const QVariant& NodeValue, qint64 Row, TTagRefTypes TagType);
+    // A reference element; the code (not trimmed) is the value tested.
+    void xml_tag_ref(xml::Element Root, const QString& NodeName, const QString& NodeContent,
+                     const QString& NodeValueCode, const QString& NodeValueContent, qint64 Row,
+                     TTagRefTypes TagType);
+    // An element with the attributes id, name, description, in this order, always present.
+    xml::Element xml_Reference(xml::Element Root, const QString& NodeName, const QString& Id,
+                               const QString& Name, const QString& Desc);
+
+    // --- Shared blocks, from values read by the caller.
+
+    void xml_serviceInfo(xml::Element Root);
+    void xml_Period(xml::Element Root, bool dbNull, const QDate& dBegin, bool deNull,
+                    const QDate& dEnd);
+    void xml_Location(xml::Element Root, const LocationValues& v, qint64 RowIdx, bool IsCutting);
+    // The forest user; identity is the person's identity document (reproduction form only).
+    void xml_Partner(xml::Element Root, const PartnerValues& p, const DocumentValues& identity);
+    void xml_Contract(xml::Element Root, const DocumentValues& contract,
+                      const QString& registrationNumber, const QVariant& registrationDate);
+    void xml_SignerData(xml::Element Root, const PartnerValues& p, const QVariant& signerDate);
+    void xml_IdentityDocument(xml::Element Root, const DocumentValues& d);
+    // "attachments" with one "file" per usable row; the files go to imgPath.
+    void xml_Attachments(xml::Element Root, const QList<AttachmentValues>& rows);
+
+    // A check that reports every failure: clears CheckOK and shows the message.
+    void reportFailure(const QString& message);
+    // Appends a text element; characters XML does not allow are removed and logged.
+    xml::Element appendText(xml::Element Root, const QString& NodeName, const QString& value);
+
+  private:
+    // Writes bytes to imgPath + name, replacing a file of that name.
+    void writeAttachmentFile(const QString& name, const QByteArray& bytes);
+
+    const TXmlDocumentProfile& profile_;
+    QWidget* owner_;
+    QString appPath_;
+    xml::Document doc_;
+};
+
+}  // namespace periodic
