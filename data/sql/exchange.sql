@@ -1,6 +1,6 @@
 -- Documents and partners, with the dictionaries their editors read.
 -- Shared by the project template and the dictionary database: both hold these tables with the
--- same columns (the dictionary database adds the older partner columns, see dictionary_db.sql).
+-- same columns.
 --
 -- Conventions of every source here:
 --   * every user table has ID INTEGER PRIMARY KEY AUTOINCREMENT (the upgrade keeps row keys);
@@ -49,7 +49,22 @@ CREATE TABLE Partners (
   Emp_Document_ID INTEGER,        -- Documents.ID (any group)
   Emp_Phone VARCHAR(50),
   Emp_Email VARCHAR(100),
-  Emp_Address VARCHAR(500)
+  Emp_Address VARCHAR(500),
+  -- Columns of the older partner layout (Per_ natural person, Ip_ entrepreneur, Org_ legal
+  -- entity). The dictionary's lists still read them, and the record copy maps them onto the
+  -- columns above only where the receiving table has them, so both databases keep them.
+  Per_FirstName VARCHAR(100),
+  Per_LastName VARCHAR(100),
+  Per_Partmonic VARCHAR(100),
+  Per_Inn VARCHAR(12),
+  Per_Document_ID INTEGER,
+  Ip_FirstName VARCHAR(100),
+  Ip_LastName VARCHAR(100),
+  Ip_Partmonic VARCHAR(100),
+  Ip_Inn VARCHAR(12),
+  Ip_Ogrn VARCHAR(15),
+  Org_Inn VARCHAR(12),
+  Org_Ogrn VARCHAR(15)
 );
 
 -- Document types; Doc_Type is the group (1 to 3) whose list shows the type.

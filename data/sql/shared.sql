@@ -65,8 +65,13 @@ CREATE TABLE Obj_Bindings (
   Point_Y REAL
 );
 
+
 -- ---------------------------------------------------------------------------------------------
--- Dictionaries shared by several documents. ID is the agency's code (text) unless noted.
+-- Dictionaries. ID is the dictionary's code (text) unless noted; Content is the text shown.
+-- No dictionary has a column named after another dictionary's value with "_ID" where a
+-- document's correlated subselect ("Select d.Content From d_X d Where d.ID = Y_ID") could
+-- capture the outer row's column, and none has a column that a report join leaves unqualified
+-- (Value, Quarter, Forestry_ID, ReportRate_ID, ...).
 
 -- Regions: two-character codes ("05").
 CREATE TABLE d_Subjects (
@@ -86,16 +91,29 @@ CREATE TABLE d_MunicipalDistricts (
   Subject_ID TEXT
 );
 
--- State authorities; ID has at least four characters, ID_OLD is the code of older databases.
+-- Districts of the land plots of the development project.
+CREATE TABLE d_Regions (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(255) NOT NULL,
+  Subject_ID TEXT
+);
+
+-- State authorities. ID has at least four characters; Value is the agency's own code of the
+-- authority (written to the fire-security and protection documents), ID_OLD the identifier
+-- that databases of older versions hold.
 CREATE TABLE d_ExAuthorities (
   ID TEXT PRIMARY KEY NOT NULL,
   Content VARCHAR(500) NOT NULL,
   Subject_ID TEXT,
   LandType_ID TEXT,
+  Value TEXT,
   ID_OLD TEXT
 );
+CREATE INDEX d_ExAuthorities_Subject ON d_ExAuthorities (Subject_ID);
+CREATE INDEX d_ExAuthorities_Old ON d_ExAuthorities (ID_OLD);
 
--- Forestries; ID holds ":" (region and forestry code), Value the plain code of older databases.
+-- Forestries. ID is the region code, ":" and the agency's code of the forestry; Value is the
+-- code without the region, the form older databases hold.
 CREATE TABLE d_Forestries (
   ID TEXT PRIMARY KEY NOT NULL,
   Content VARCHAR(255) NOT NULL,
@@ -125,19 +143,26 @@ CREATE TABLE d_Tracts (
 );
 CREATE INDEX d_Tracts_SubForestry ON d_Tracts (SubForestry_ID);
 
+-- Categories of land in need of reforestation; ID has at least four characters.
 CREATE TABLE d_LandCategories (
   ID TEXT PRIMARY KEY NOT NULL,
   Content VARCHAR(255) NOT NULL,
   ID_OLD TEXT
 );
 
--- Kinds of cutting; Content_POL is the text of the development project (rows without it are
--- not offered there).
+-- Kinds of cutting; ID has at least four characters. Content_POL is the text the development
+-- project shows; rows without it are not offered there.
 CREATE TABLE d_TypeCuttings (
   ID TEXT PRIMARY KEY NOT NULL,
   Content VARCHAR(500) NOT NULL,
   Content_POL VARCHAR(500),
   ID_OLD TEXT
+);
+
+-- Forms of cutting. The declaration and the development project store the text itself.
+CREATE TABLE d_FormCuttings (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(100) NOT NULL UNIQUE
 );
 
 CREATE TABLE d_Bonitets (
@@ -159,13 +184,13 @@ CREATE TABLE d_UnitTypes (
   ShortName VARCHAR(30)
 );
 
+-- Existing or projected object (Object_State of the development project).
 CREATE TABLE d_ObjectStates (
   ID TEXT PRIMARY KEY NOT NULL,
   Content VARCHAR(255) NOT NULL,
   ShortName VARCHAR(50)
 );
 
--- Groups of forest-infrastructure objects.
 CREATE TABLE d_ObjectGroups (
   ID TEXT PRIMARY KEY NOT NULL,
   Content VARCHAR(255) NOT NULL
@@ -178,13 +203,13 @@ CREATE TABLE d_Objects (
   Kind TEXT
 );
 
--- Measures on objects (construction, repair, ...).
+-- Measures on objects (construction, repair, reconstruction, demolition, ...).
 CREATE TABLE d_Measures (
   ID TEXT PRIMARY KEY NOT NULL,
   Content VARCHAR(255) NOT NULL
 );
 
--- Farms (hardwood, softwood, ...).
+-- Farms (forest management sections).
 CREATE TABLE d_Farms (
   ID TEXT PRIMARY KEY NOT NULL,
   Content VARCHAR(100) NOT NULL
@@ -205,40 +230,130 @@ CREATE TABLE d_Trees (
 
 CREATE TABLE d_UsageTypes (
   ID TEXT PRIMARY KEY NOT NULL,
-  Content VARCHAR(255) NOT NULL
+  Content VARCHAR(500) NOT NULL
 );
 
--- Resources harvested under a usage type.
+-- Forest resources harvested under a kind of use.
 CREATE TABLE d_Resources (
   ID TEXT PRIMARY KEY NOT NULL,
   Content VARCHAR(255) NOT NULL,
   UsageType_ID TEXT
 );
 
--- Lines of the periodic reports. RateType_ID: 1 fire security, 2 forest protection,
--- 3 forest reproduction. RowNn is the printed number, RowLine the line code, Nn the order.
-CREATE TABLE d_ReportRates (
-  ID INTEGER PRIMARY KEY NOT NULL,
-  Content VARCHAR(1000) NOT NULL,
-  RateType_ID INTEGER NOT NULL,
-  Parent_ID INTEGER,
-  RowNn VARCHAR(20),
-  RowLine VARCHAR(10),
-  Nn INTEGER,
-  Measure_Code VARCHAR(20),
-  UnitType_ID TEXT,
-  Note VARCHAR(500),
-  Grp_name VARCHAR(500)
+-- Wood assortments of the agency's list (product and customs codes beside the name).
+CREATE TABLE d_Woods (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(255) NOT NULL,
+  Okpd VARCHAR(20),
+  Tnved VARCHAR(20)
 );
-CREATE INDEX d_ReportRates_Type ON d_ReportRates (RateType_ID, Nn);
+
+CREATE TABLE d_Sortiments (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(255) NOT NULL
+);
+
+CREATE TABLE d_SpecialPurposes (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(255) NOT NULL
+);
+
+-- Groups of protective forests. The special purpose lives here and not in the categories:
+-- the category picker joins both tables and filters on SpecialPurpose_ID unqualified, and the
+-- development project's summary joins its rows (which have SpecialPurpose_ID) with the
+-- categories.
+CREATE TABLE d_ProtectionGroups (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(500) NOT NULL,
+  SpecialPurpose_ID TEXT
+);
+
+CREATE TABLE d_ProtectionCategories (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(500) NOT NULL,
+  ProtectionGroup_ID TEXT
+);
+
+-- Purposes of forests (the taxation description's header).
+CREATE TABLE d_ForestPurposes (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(255) NOT NULL
+);
+
+-- Storeys of a stand.
+CREATE TABLE d_TierKinds (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(100) NOT NULL
+);
+
+-- Marketability classes.
+CREATE TABLE d_Marketabilities (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(100) NOT NULL
+);
+
+-- Kinds of land not covered by forest and of non-forest land.
+CREATE TABLE d_LandETypes (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(255) NOT NULL
+);
+
+CREATE TABLE d_Reliefs (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(100) NOT NULL
+);
+
+-- Exposures of a slope.
+CREATE TABLE d_ReliefSlopes (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(100) NOT NULL
+);
+
+CREATE TABLE d_ForestryActivities (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(255) NOT NULL
+);
+
+-- Biodiversity objects and protected objects of a cutting area.
+CREATE TABLE d_SpecialObjects (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(255) NOT NULL
+);
+
+-- Sanitary and recreational measures.
+CREATE TABLE d_Events (
+  ID TEXT PRIMARY KEY NOT NULL,
+  Content VARCHAR(255) NOT NULL
+);
 
 CREATE TABLE d_ReportRateTypes (
   ID INTEGER PRIMARY KEY NOT NULL,
   Content VARCHAR(255) NOT NULL
 );
 
--- Section tree of the development project: rows numbered 1 to 91 in pre-order, top level with
--- Level 1 and Parent_Id 0; Id_Row || ID_Table is the section code.
+-- Lines of the periodic reports. RateType_ID: 1 fire security, 2 forest protection,
+-- 3 forest reproduction (d_ReportRateTypes). RowNn is the running number printed and written,
+-- RowLine the line code, Nn the order of the lines, Measure_Code the agency's code of the
+-- indicator, Grp_name the text of the group the line belongs to, UnitType_ID and Note the
+-- defaults a report row takes when the line is chosen.
+CREATE TABLE d_ReportRates (
+  ID INTEGER PRIMARY KEY NOT NULL,
+  Content VARCHAR(1000) NOT NULL,
+  RateType_ID INTEGER NOT NULL,
+  Parent_ID INTEGER,
+  RowNn INTEGER,
+  RowLine VARCHAR(10),
+  Nn INTEGER,
+  Measure_Code VARCHAR(20),
+  UnitType_ID TEXT,
+  Note VARCHAR(500),
+  Grp_name VARCHAR(1000)
+);
+CREATE INDEX d_ReportRates_Type ON d_ReportRates (RateType_ID, Nn);
+
+-- Section tree of the development project: rows numbered 1 to 91 in pre-order (a parent
+-- before its children), top level with Level 1 and Parent_Id 0; Id_Row || ID_Table is the
+-- section code that the project's Pol_DocumentStructure keeps.
 CREATE TABLE d_DocumentStruct (
   ID INTEGER PRIMARY KEY NOT NULL,
   Level INTEGER NOT NULL,
