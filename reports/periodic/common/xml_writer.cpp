@@ -44,7 +44,7 @@ QString trimValue(const QString& value) {
 
 TXmlPeriodicWriter::TXmlPeriodicWriter(const TXmlDocumentProfile& profile, QWidget* owner,
                                        QString appPath)
-    : profile_(profile), owner_(owner), appPath_(std::move(appPath)) {}
+    : profile_(profile), owner_(owner), appPath_(std::move(appPath)), doc_(&ownDoc_) {}
 
 TXmlPeriodicWriter::~TXmlPeriodicWriter() = default;
 
@@ -69,12 +69,12 @@ bool TXmlPeriodicWriter::CreateXml() {
     MakeDir(XmlPath + QStringLiteral("files"));
     imgPath = XmlPath + QStringLiteral("files/");
 
-    doc_.setContent(rootLiteral(profile_));
-    doc_.setEncoding(QStringLiteral("UTF-8"));
-    xml_Sections(doc_.root());
+    doc_->setContent(rootLiteral(profile_));
+    doc_->setEncoding(QStringLiteral("UTF-8"));
+    xml_Sections(doc_->root());
 
     const QString file = XmlPath + profile_.root + QStringLiteral(".xml");
-    doc_.save(file);
+    doc_->save(file);
     XmlFile = file;
     return true;
 }

@@ -11,6 +11,10 @@
 #include "reports/periodic/common/xml_profile.h"
 
 class QWidget;
+class TdmFDac;
+namespace db {
+class Query;
+}
 
 namespace periodic {
 
@@ -60,8 +64,12 @@ QString trimValue(const QString& value);
 // and nothing else; the owner window and the datasets it reads stay the caller's.
 class TXmlPeriodicWriter {
   public:
-    // REQUIRES: profile outlives the writer. owner may be null (boxes without owner window);
-    // appPath is the application folder (the log's folder), ending with '/'.
+    // The writer of an export: builds into the connection module's XML document, owns its
+    // message boxes by the module's window and reads the project database through it.
+    // REQUIRES: profile and dm outlive the writer.
+    TXmlPeriodicWriter(const TXmlDocumentProfile& profile, TdmFDac* dm);
+    // A writer without database (the value blocks only): builds into a document of its own.
+    // owner may be null (boxes without owner window); appPath is the log's folder.
     TXmlPeriodicWriter(const TXmlDocumentProfile& profile, QWidget* owner, QString appPath);
     virtual ~TXmlPeriodicWriter();
     TXmlPeriodicWriter(const TXmlPeriodicWriter&) = delete;
@@ -90,7 +98,7 @@ class TXmlPeriodicWriter {
     QString DocGUID;
 
     const TXmlDocumentProfile& profile() const { return profile_; }
-    const xml::Document& document() const { return doc_; }
+    const xml::Document& document() const { return *doc_; }
     QWidget* owner() const { return owner_; }
     const QString& appPath() const { return appPath_; }
 
@@ -136,6 +144,20 @@ class TXmlPeriodicWriter {
     // "attachments" with one "file" per usable row; the files go to imgPath.
     void xml_Attachments(xml::Element Root, const QList<AttachmentValues>& rows);
 
+    // --- The same blocks read from the project database (REQUIRES: a connection module).
+
+    // The location of the current row of ds.
+    void xml_Location(xml::Element Root, const db::Query& ds, qint64 RowIdx, bool IsCutting);
+    // The forest user of the Partners row Idx (with its identity document).
+    void xml_Partner(xml::Element Root, qint64 Idx);
+    // The contract: the Documents row Id (text), with the header's registration values.
+    void xml_Contract(xml::Element Root, const QString& Id, const QString& registrationNumber,
+                      const QVariant& registrationDate);
+    // The signer: the representative of the Partners row Idx, and the header's signing date.
+    void xml_SignerData(xml::Element Root, qint64 Idx, const QVariant& signerDate);
+    // The rows of the profile's attachment table joined with Documents.
+    void xml_Attachments(xml::Element Root);
+
     // A check that reports every failure: clears CheckOK and shows the message.
     void reportFailure(const QString& message);
     // Appends a text element; characters XML does not allow are removed and logged.
@@ -145,10 +167,23 @@ class TXmlPeriodicWriter {
     // Writes bytes to imgPath + name, replacing a file of that name.
     void writeAttachmentFile(const QString& name, const QByteArray& bytes);
 
+  protected:
+    TdmFDac* dm = nullptr;  // the connection module (not owned); null without database
+
+  private:
     const TXmlDocumentProfile& profile_;
     QWidget* owner_;
     QString appPath_;
-    xml::Document doc_;
+    xml::Document ownDoc_;
+    xml::Document* doc_;  // dm->xml, or ownDoc_
 };
+
+// Readers of the values the shared blocks write. They read through the connection module
+// with the keys bound as parameters; a missing row gives empty values (a partner of type 0).
+PartnerValues readPartner(TdmFDac& dm, qint64 id);
+DocumentValues readDocument(TdmFDac& dm, const QVariant& id);
+QList<AttachmentValues> readAttachments(TdmFDac& dm, const QString& attachmentTable);
+// The location columns of the current row (a column the dataset lacks reads as empty).
+LocationValues locationOf(const db::Query& ds);
 
 }  // namespace periodic

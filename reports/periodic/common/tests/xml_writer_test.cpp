@@ -317,7 +317,7 @@ TEST(XmlWriterTags, FirstMissingValueOnlyButChecksEveryTime) {
         PartnerValues p = goodPartner();
         p.inn = "77012345678";
         t.xml_Partner(root, p, {});
-        t.xml_Contract(root, {}, "", QVariant());
+        t.xml_Contract(root, DocumentValues{}, "", QVariant());
     });
     const QStringList texts = b.e.ui.texts();
     ASSERT_EQ(texts.size(), 3) << texts.join("\n").toStdString();
@@ -418,7 +418,7 @@ TEST(XmlWriterBlocks, ReproductionFormsOfPartnerSignerContractLocation) {
             t.xml_Partner(root, p, {" Паспорт ", " 45 01 ", "", ""});
             t.xml_SignerData(root, p, QVariant());
             t.xml_Contract(root, goodContract(), "R", QString("2021-01-01"));
-            t.xml_Location(root, {}, 3, false);
+            t.xml_Location(root, LocationValues{}, 3, false);
         },
         reproductionProfile());
     EXPECT_EQ(b.eval("string(//ct:physicalPerson/ct:identity_document/ct:name)"), "Паспорт");
