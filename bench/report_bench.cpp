@@ -52,16 +52,15 @@ report::Report makeReport() {
                       cell);
     x = addRow(d.band, x, 0, 5, std::span(widths).subspan(6, 2),
                {QStringLiteral("[frRows.Area]"), QStringLiteral("[frRows.Volume]")}, number);
-    addRow(d.band, x, 0, 5, std::span(widths).subspan(8), {QStringLiteral("[frRows.Note]")},
-           cell);
+    addRow(d.band, x, 0, 5, std::span(widths).subspan(8), {QStringLiteral("[frRows.Note]")}, cell);
     Group g;
     g.fields = QStringList{QStringLiteral("Quarter")};
     g.footer.emplace();
     g.footer->height = 5;
     CellStyle bold = number;
     bold.font.bold = true;
-    addRow(*g.footer, 0, 0, 5, std::span(widths).first(6),
-           {QStringLiteral("Итого по кварталу")}, bold);
+    addRow(*g.footer, 0, 0, 5, std::span(widths).first(6), {QStringLiteral("Итого по кварталу")},
+           bold);
     addRow(*g.footer, 150, 0, 5, std::span(widths).subspan(6, 2),
            {QStringLiteral("[SUM(frRows.Area)]"), QStringLiteral("[SUM(frRows.Volume)]")}, bold);
     d.groups.push_back(g);
@@ -79,18 +78,18 @@ report::Report makeReport() {
 }
 
 report::MemoryDataset makeRows(int n) {
-    report::MemoryDataset ds({QStringLiteral("N"), QStringLiteral("Forestry"),
-                              QStringLiteral("SubForestry"), QStringLiteral("Tract"),
-                              QStringLiteral("Quarter"), QStringLiteral("Unit"),
-                              QStringLiteral("Area"), QStringLiteral("Volume"),
-                              QStringLiteral("Note")});
+    report::MemoryDataset ds(
+        {QStringLiteral("N"), QStringLiteral("Forestry"), QStringLiteral("SubForestry"),
+         QStringLiteral("Tract"), QStringLiteral("Quarter"), QStringLiteral("Unit"),
+         QStringLiteral("Area"), QStringLiteral("Volume"), QStringLiteral("Note")});
     for (int i = 0; i < n; ++i) {
-        const QString note = i % 7 == 0 ? QStringLiteral("длинное примечание, которое не "
-                                                         "помещается в одну строку ячейки")
-                                         : QString();
+        const QString note = i % 7 == 0 ? QStringLiteral(
+                                              "длинное примечание, которое не "
+                                              "помещается в одну строку ячейки")
+                                        : QString();
         ds.addRow({i + 1, QStringLiteral("Лесничество %1").arg(i / 500),
-                   QStringLiteral("Участковое %1").arg(i / 100), QStringLiteral("Урочище"),
-                   i / 20, i % 20 + 1, 0.25 + i % 13, 12.5 * (i % 9), note});
+                   QStringLiteral("Участковое %1").arg(i / 100), QStringLiteral("Урочище"), i / 20,
+                   i % 20 + 1, 0.25 + i % 13, 12.5 * (i % 9), note});
     }
     return ds;
 }
@@ -156,10 +155,11 @@ int main(int argc, char** argv) {
             }
         }
         totals.push_back(best.prepareMs + best.pdfMs);
-        std::printf("%6d rows: %4d pages, %7zu cells, prepare %8.1f ms, PDF %8.1f ms, "
-                    "total %8.1f ms, peak RSS %ld KiB\n",
-                    n, best.pages, best.items, best.prepareMs, best.pdfMs,
-                    best.prepareMs + best.pdfMs, peakRssKb());
+        std::printf(
+            "%6d rows: %4d pages, %7zu cells, prepare %8.1f ms, PDF %8.1f ms, "
+            "total %8.1f ms, peak RSS %ld KiB\n",
+            n, best.pages, best.items, best.prepareMs, best.pdfMs, best.prepareMs + best.pdfMs,
+            peakRssKb());
     }
     if (totals.size() >= 2 && totals.front() > 0) {
         std::printf("ratio %d/%d rows: %.2f (limit 12)\n", sizes.back(), sizes.front(),

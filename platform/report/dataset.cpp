@@ -28,7 +28,9 @@ void MemoryDataset::goToRow(int row) {
     current_ = row;
 }
 
-int MemoryDataset::fieldIndex(const QString& name) const { return index_.value(name.toUpper(), -1); }
+int MemoryDataset::fieldIndex(const QString& name) const {
+    return index_.value(name.toUpper(), -1);
+}
 
 QVariant MemoryDataset::value(int field) const {
     if (current_ < 0 || current_ >= rowCount() || field < 0 || field >= fields_.size()) {
@@ -44,6 +46,8 @@ void DataSources::add(const QString& name, Dataset& dataset) {
     sets_.insert(name, &dataset);
 }
 
-Dataset* DataSources::find(const QString& name) const { return sets_.value(name, nullptr); }
+Dataset* DataSources::find(const QString& name) const {
+    return sets_.value(name, nullptr);
+}
 
 }  // namespace report

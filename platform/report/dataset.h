@@ -12,7 +12,7 @@ namespace report {
 // What the report engine reads of a dataset: rows from first to last, fields by name.
 // The engine moves the dataset's current row while it prepares a report.
 class Dataset {
-public:
+  public:
     virtual ~Dataset() = default;
 
     virtual int rowCount() const = 0;
@@ -32,7 +32,7 @@ public:
 
 // Rows held in memory: for tests, and for the few printed lists a dialog builds itself.
 class MemoryDataset : public Dataset {
-public:
+  public:
     explicit MemoryDataset(QStringList fields = {});
 
     // REQUIRES: values.size() == field count.
@@ -47,7 +47,7 @@ public:
     QVariant value(int field) const override;
     using Dataset::value;
 
-private:
+  private:
     QStringList fields_;
     QHash<QString, int> index_;  // upper-case name -> index
     std::vector<QVariantList> rows_;
@@ -56,12 +56,12 @@ private:
 
 // The datasets a report may name, each under its report name ("frQFur"). Does not own them.
 class DataSources {
-public:
+  public:
     void add(const QString& name, Dataset& dataset);
     Dataset* find(const QString& name) const;
     QStringList names() const { return order_; }
 
-private:
+  private:
     QHash<QString, Dataset*> sets_;
     QStringList order_;
 };

@@ -40,6 +40,7 @@ struct CompiledCell {
 
 struct CompiledBand {
     const Band* band = nullptr;
+    BandKind kind = BandKind::Data;
     std::vector<CompiledCell> cells;
 };
 
@@ -109,11 +110,12 @@ struct MergeCell {
 class Preparer;
 
 class Context : public BandContext {
-public:
+  public:
     Context(Preparer& p, const CompiledBand& band, const CompiledData* owner, Laid& laid)
         : p_(p), band_(band), owner_(owner), laid_(laid) {}
 
     const Band& band() const override { return *band_.band; }
+    BandKind kind() const override { return band_.kind; }
     QString datasetName() const override;
     int row() const override;
     bool hasField(const QString& field) const override;
@@ -128,7 +130,7 @@ public:
     }
     void setVisible(bool visible) override { laid_.visible = visible; }
 
-private:
+  private:
     const BoundSet* ownSet() const;
 
     Preparer& p_;
@@ -138,7 +140,7 @@ private:
 };
 
 class Preparer {
-public:
+  public:
     Preparer(const Report& report, const DataSources& data) : report_(report), data_(data) {
         out_.name = report.name;
         variables_ = report.variables;
@@ -146,14 +148,14 @@ public:
 
     PreparedReport run();
 
-private:
+  private:
     friend class Context;
 
     // Compiling: references resolved once, before anything prints.
     int bindDataset(const QString& name);
     int resolveField(int set, const QString& field);
     CompiledText compileText(const QString& text, std::vector<int>& scope);
-    void compileBand(const Band* band, CompiledBand& out, std::vector<int>& scope);
+    void compileBand(const Band* band, BandKind kind, CompiledBand& out, std::vector<int>& scope);
     void compileData(const DataBand& d, CompiledData& out, std::vector<int>& pageScope);
 
     // Reading.
@@ -369,8 +371,10 @@ CompiledText Preparer::compileText(const QString& text, std::vector<int>& scope)
     return out;
 }
 
-void Preparer::compileBand(const Band* band, CompiledBand& out, std::vector<int>& scope) {
+void Preparer::compileBand(const Band* band, BandKind kind, CompiledBand& out,
+                           std::vector<int>& scope) {
     out.band = band;
+    out.kind = kind;
     if (!band) {
         return;
     }
@@ -399,7 +403,7 @@ void Preparer::compileData(const DataBand& d, CompiledData& out, std::vector<int
         f.equals = compileText(term.equals, pageScope);
         out.filter.push_back(std::move(f));
     }
-    compileBand(d.header ? &*d.header : nullptr, out.header, pageScope);
+    compileBand(d.header ? &*d.header : nullptr, BandKind::DataHeader, out.header, pageScope);
     for (const Group& g : d.groups) {
         CompiledGroup cg;
         cg.group = &g;
@@ -409,16 +413,17 @@ void Preparer::compileData(const DataBand& d, CompiledData& out, std::vector<int
         if (g.fields.isEmpty()) {
             cg.condition = compileText(g.condition, pageScope);
         }
-        compileBand(g.header ? &*g.header : nullptr, cg.header, pageScope);
-        compileBand(g.footer ? &*g.footer : nullptr, cg.footer, cg.aggregates);
+        compileBand(g.header ? &*g.header : nullptr, BandKind::GroupHeader, cg.header, pageScope);
+        compileBand(g.footer ? &*g.footer : nullptr, BandKind::GroupFooter, cg.footer,
+                    cg.aggregates);
         out.groups.push_back(std::move(cg));
     }
-    compileBand(&d.band, out.band, pageScope);
+    compileBand(&d.band, BandKind::Data, out.band, pageScope);
     for (const DataBand& detail : d.details) {
         out.details.emplace_back();
         compileData(detail, out.details.back(), pageScope);
     }
-    compileBand(d.footer ? &*d.footer : nullptr, out.footer, out.aggregates);
+    compileBand(d.footer ? &*d.footer : nullptr, BandKind::DataFooter, out.footer, out.aggregates);
 }
 
 // --- Reading ---
@@ -544,8 +549,8 @@ bool Preparer::layout(const CompiledBand& cb, const CompiledData* owner, Laid& l
             }
             const double needed =
                 measure_.cellHeight(cell.font, laid.texts[i], cell.rect.width(), cell.wordWrap);
-            laid.height = std::max(laid.height, cell.rect.top() + std::max(needed,
-                                                                           cell.rect.height()));
+            laid.height =
+                std::max(laid.height, cell.rect.top() + std::max(needed, cell.rect.height()));
         }
     }
     return true;
@@ -555,8 +560,8 @@ void Preparer::place(const CompiledBand& cb, const Laid& laid, double y) {
     const Band& band = *cb.band;
     PreparedPage& sheet = out_.lastPage();
     const int sheetIndex = out_.pageCount() - 1;
-    const bool contiguous = lastBand_ == &cb && lastSheet_ == sheetIndex &&
-                            std::fabs(lastBottom_ - y) < kEps;
+    const bool contiguous =
+        lastBand_ == &cb && lastSheet_ == sheetIndex && std::fabs(lastBottom_ - y) < kEps;
     if (!contiguous) {
         merge_.assign(cb.cells.size(), MergeCell{});
     }
@@ -775,14 +780,17 @@ PreparedReport Preparer::run() {
         const Page& page = report_.pages[p];
         CompiledPage& cp = pages[p];
         cp.page = &page;
-        compileBand(page.pageHeader ? &*page.pageHeader : nullptr, cp.pageHeader, cp.aggregates);
-        compileBand(page.title ? &*page.title : nullptr, cp.title, cp.aggregates);
+        compileBand(page.pageHeader ? &*page.pageHeader : nullptr, BandKind::PageHeader,
+                    cp.pageHeader, cp.aggregates);
+        compileBand(page.title ? &*page.title : nullptr, BandKind::Title, cp.title, cp.aggregates);
         for (const DataBand& d : page.data) {
             cp.data.emplace_back();
             compileData(d, cp.data.back(), cp.aggregates);
         }
-        compileBand(page.summary ? &*page.summary : nullptr, cp.summary, cp.aggregates);
-        compileBand(page.pageFooter ? &*page.pageFooter : nullptr, cp.pageFooter, cp.aggregates);
+        compileBand(page.summary ? &*page.summary : nullptr, BandKind::Summary, cp.summary,
+                    cp.aggregates);
+        compileBand(page.pageFooter ? &*page.pageFooter : nullptr, BandKind::PageFooter,
+                    cp.pageFooter, cp.aggregates);
     }
     for (const CompiledPage& cp : pages) {
         page_ = &cp;

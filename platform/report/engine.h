@@ -9,12 +9,26 @@
 
 namespace report {
 
+// Where a band stands in the report.
+enum class BandKind {
+    Title,
+    PageHeader,
+    PageFooter,
+    Summary,
+    DataHeader,
+    Data,  // a row of a data band
+    DataFooter,
+    GroupHeader,
+    GroupFooter,
+};
+
 // What a band callback sees and may change while the report is prepared.
 class BandContext {
-public:
+  public:
     virtual ~BandContext() = default;
 
     virtual const Band& band() const = 0;
+    virtual BandKind kind() const = 0;
     // The dataset of the data band the band belongs to (empty for bands without one), and
     // its current row (-1 when none, e.g. the blank row of an empty dataset).
     virtual QString datasetName() const = 0;

@@ -15,7 +15,9 @@ namespace {
 
 const QString kW = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
 
-int twips(double mm) { return static_cast<int>(std::lround(mm * 1440.0 / 25.4)); }
+int twips(double mm) {
+    return static_cast<int>(std::lround(mm * 1440.0 / 25.4));
+}
 
 // XML 1.0 allows no control characters but tab and line breaks.
 QString xmlSafe(const QString& text) {
@@ -30,12 +32,12 @@ QString xmlSafe(const QString& text) {
 }
 
 class DocumentWriter {
-public:
+  public:
     explicit DocumentWriter(const PreparedReport& report) : report_(report), w_(&xml_) {}
 
     QByteArray write();
 
-private:
+  private:
     void sheet(int index);
     void sectionProperties(const PreparedPage& page);
     void cell(const detail::SheetGrid& grid, const detail::GridCell* cell, int row, int col,
@@ -83,8 +85,7 @@ void DocumentWriter::sectionProperties(const PreparedPage& page) {
     w_.writeEmptyElement(kW, QStringLiteral("pgMar"));
     w_.writeAttribute(kW, QStringLiteral("top"), QString::number(twips(page.margins.top())));
     w_.writeAttribute(kW, QStringLiteral("right"), QString::number(twips(page.margins.right())));
-    w_.writeAttribute(kW, QStringLiteral("bottom"),
-                      QString::number(twips(page.margins.bottom())));
+    w_.writeAttribute(kW, QStringLiteral("bottom"), QString::number(twips(page.margins.bottom())));
     w_.writeAttribute(kW, QStringLiteral("left"), QString::number(twips(page.margins.left())));
     w_.writeAttribute(kW, QStringLiteral("header"), QStringLiteral("0"));
     w_.writeAttribute(kW, QStringLiteral("footer"), QStringLiteral("0"));
@@ -109,8 +110,8 @@ void DocumentWriter::borders(const PreparedText* item, bool top, bool bottom) {
                           on ? QStringLiteral("single") : QStringLiteral("nil"));
         if (on) {
             // Eighths of a point.
-            const int size = std::max(2, static_cast<int>(std::lround(item->frameWidth * 72.0 /
-                                                                      25.4 * 8.0)));
+            const int size =
+                std::max(2, static_cast<int>(std::lround(item->frameWidth * 72.0 / 25.4 * 8.0)));
             w_.writeAttribute(kW, QStringLiteral("sz"), QString::number(size));
             w_.writeAttribute(kW, QStringLiteral("space"), QStringLiteral("0"));
             w_.writeAttribute(kW, QStringLiteral("color"), QStringLiteral("000000"));
@@ -138,9 +139,10 @@ void DocumentWriter::paragraph(const PreparedText* item) {
     w_.writeAttribute(kW, QStringLiteral("line"), QStringLiteral("240"));
     w_.writeAttribute(kW, QStringLiteral("lineRule"), QStringLiteral("auto"));
     w_.writeEmptyElement(kW, QStringLiteral("jc"));
-    w_.writeAttribute(kW, QStringLiteral("val"), item->align == HAlign::Center  ? QStringLiteral("center")
-                                                 : item->align == HAlign::Right ? QStringLiteral("right")
-                                                                                : QStringLiteral("left"));
+    w_.writeAttribute(kW, QStringLiteral("val"),
+                      item->align == HAlign::Center  ? QStringLiteral("center")
+                      : item->align == HAlign::Right ? QStringLiteral("right")
+                                                     : QStringLiteral("left"));
     w_.writeEndElement();  // pPr
 
     const FontSpec& font = report_.font(item->font);
@@ -186,7 +188,8 @@ void DocumentWriter::cell(const detail::SheetGrid& grid, const detail::GridCell*
     w_.writeStartElement(kW, QStringLiteral("tc"));
     w_.writeStartElement(kW, QStringLiteral("tcPr"));
     w_.writeEmptyElement(kW, QStringLiteral("tcW"));
-    const double width = grid.xs[static_cast<size_t>(col + cols)] - grid.xs[static_cast<size_t>(col)];
+    const double width =
+        grid.xs[static_cast<size_t>(col + cols)] - grid.xs[static_cast<size_t>(col)];
     w_.writeAttribute(kW, QStringLiteral("w"), QString::number(twips(width)));
     w_.writeAttribute(kW, QStringLiteral("type"), QStringLiteral("dxa"));
     if (cols > 1) {
@@ -236,8 +239,7 @@ void DocumentWriter::sheet(int index) {
     for (const char* side : {"top", "left", "bottom", "right"}) {
         w_.writeEmptyElement(kW, QLatin1String(side));
         const bool horizontal = side[0] == 'l' || side[0] == 'r';
-        w_.writeAttribute(kW, QStringLiteral("w"),
-                          QString::number(horizontal ? twips(0.5) : 0));
+        w_.writeAttribute(kW, QStringLiteral("w"), QString::number(horizontal ? twips(0.5) : 0));
         w_.writeAttribute(kW, QStringLiteral("type"), QStringLiteral("dxa"));
     }
     w_.writeEndElement();  // tblCellMar
@@ -367,8 +369,8 @@ struct ZipDiscard {
 };
 
 [[noreturn]] void zipFailure(const QString& fileName, const char* what) {
-    throw base::Error(QStringLiteral("Не удалось записать файл %1: %2")
-                          .arg(fileName, QString::fromUtf8(what)));
+    throw base::Error(
+        QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, QString::fromUtf8(what)));
 }
 
 // A ZIP archive built in memory: parts are added in order, deflated.
@@ -376,7 +378,8 @@ QByteArray zipParts(const std::vector<std::pair<const char*, QByteArray>>& parts
                     const QString& fileName) {
     zip_error_t error;
     zip_error_init(&error);
-    std::unique_ptr<zip_source_t, SourceFree> buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
+    std::unique_ptr<zip_source_t, SourceFree> buffer(
+        zip_source_buffer_create(nullptr, 0, 0, &error));
     if (!buffer) {
         zipFailure(fileName, zip_error_strerror(&error));
     }
@@ -401,7 +404,8 @@ QByteArray zipParts(const std::vector<std::pair<const char*, QByteArray>>& parts
             zip_source_free(source);
             zipFailure(fileName, zip_strerror(archive.get()));
         }
-        zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
+        zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
+                                 6);
     }
     if (zip_close(archive.get()) != 0) {
         zipFailure(fileName, zip_strerror(archive.get()));

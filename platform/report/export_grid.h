@@ -11,7 +11,7 @@ namespace report::detail {
 
 // Edges a hair apart (less than the tolerance) are one grid line.
 class EdgeSet {
-public:
+  public:
     void add(double v) { values_.push_back(v); }
     void finish();
     // The index of the grid line nearest to v. REQUIRES: finish() was called, v was added.
@@ -19,7 +19,7 @@ public:
     const std::vector<double>& edges() const { return edges_; }
     int count() const { return static_cast<int>(edges_.size()); }
 
-private:
+  private:
     std::vector<double> values_;
     std::vector<double> edges_;
 };

@@ -21,21 +21,21 @@ namespace {
 constexpr size_t kMaxPageBreaks = 1023;
 
 class FormatCache {
-public:
+  public:
     FormatCache(lxw_workbook* workbook, const PreparedReport& report)
         : workbook_(workbook), report_(report) {}
 
     lxw_format* get(const PreparedText& item, bool top, bool bottom);
 
-private:
+  private:
     lxw_workbook* workbook_;
     const PreparedReport& report_;
     QHash<QString, lxw_format*> formats_;
 };
 
 lxw_format* FormatCache::get(const PreparedText& item, bool top, bool bottom) {
-    const quint8 frames = static_cast<quint8>(
-        item.frames & ~(top ? 0 : frame::Top) & ~(bottom ? 0 : frame::Bottom));
+    const quint8 frames =
+        static_cast<quint8>(item.frames & ~(top ? 0 : frame::Top) & ~(bottom ? 0 : frame::Bottom));
     const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
                             .arg(item.font)
                             .arg(static_cast<int>(item.align))
@@ -151,8 +151,9 @@ void writeWorkbook(const PreparedReport& report, const QString& path, const QStr
             breaks.push_back(base);
         }
         for (int r = 0; r < grid.rowCount(); ++r) {
-            const double points = (grid.ys[static_cast<size_t>(r + 1)] -
-                                   grid.ys[static_cast<size_t>(r)]) * 72.0 / 25.4;
+            const double points =
+                (grid.ys[static_cast<size_t>(r + 1)] - grid.ys[static_cast<size_t>(r)]) * 72.0 /
+                25.4;
             worksheet_set_row(sheet, base + static_cast<lxw_row_t>(r), points, nullptr);
         }
         for (const detail::GridCell& c : grid.cells) {

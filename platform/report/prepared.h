@@ -16,8 +16,8 @@ namespace report {
 struct PreparedText {
     QRectF rect;
     QString text;
-    QString format;            // the display picture the number was printed with, if any
-    quint16 font = 0;          // index into PreparedReport::font()
+    QString format;    // the display picture the number was printed with, if any
+    quint16 font = 0;  // index into PreparedReport::font()
     HAlign align = HAlign::Left;
     VAlign valign = VAlign::Center;
     quint8 frames = frame::None;
@@ -36,7 +36,7 @@ struct PreparedPage {
 // The sheets a report gave when it was prepared: what the preview shows, the printer prints
 // and the exports write. Several preparations may append to one prepared report.
 class PreparedReport {
-public:
+  public:
     QString name;  // the name proposed for exported files
 
     int pageCount() const { return static_cast<int>(pages_.size()); }
@@ -59,7 +59,7 @@ public:
     // The texts of one page (or of every page, for index -1), top to bottom, left to right.
     QStringList texts(int page = -1) const;
 
-private:
+  private:
     std::vector<PreparedPage> pages_;
     std::vector<FontSpec> fonts_;
 };

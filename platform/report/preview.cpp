@@ -22,7 +22,7 @@ namespace report {
 
 // Paints the current sheet at the dialog's zoom.
 class PageView : public QWidget {
-public:
+  public:
     PageView(const PreparedReport& report, QWidget* parent) : QWidget(parent), report_(report) {
         setObjectName(QStringLiteral("pageView"));
     }
@@ -41,7 +41,7 @@ public:
 
     static constexpr int kBorder = 12;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), palette().color(QPalette::Dark));
@@ -52,7 +52,7 @@ protected:
         renderPage(painter, report_, page_, pixelsPerMm(), true);
     }
 
-private:
+  private:
     const PreparedReport& report_;
     int page_ = 0;
     double zoom_ = 1.0;
@@ -64,8 +64,8 @@ struct ZoomChoice {
     const char* text;
     double factor;  // 0: the sheet's width fills the window
 };
-const ZoomChoice kZooms[] = {{"50%", 0.5},   {"75%", 0.75},  {"100%", 1.0},
-                             {"150%", 1.5},  {"200%", 2.0},  {"По ширине", 0}};
+const ZoomChoice kZooms[] = {{"50%", 0.5},  {"75%", 0.75}, {"100%", 1.0},
+                             {"150%", 1.5}, {"200%", 2.0}, {"По ширине", 0}};
 
 QToolButton* button(QWidget* parent, const char* name, const QString& text,
                     const QString& tip = QString()) {
@@ -92,12 +92,12 @@ PreviewDialog::PreviewDialog(const PreparedReport& report, QWidget* parent)
     barLayout->setContentsMargins(4, 2, 4, 2);
 
     auto* bbPrint = button(bar, "bbPrint", QStringLiteral("Печать..."));
-    auto* bbPdf = button(bar, "bbExportPdf", QStringLiteral("PDF..."),
-                         QStringLiteral("Экспорт в PDF"));
-    auto* bbDocx = button(bar, "bbExportDocx", QStringLiteral("DOCX..."),
-                          QStringLiteral("Экспорт в DOCX"));
-    auto* bbXlsx = button(bar, "bbExportXlsx", QStringLiteral("XLSX..."),
-                          QStringLiteral("Экспорт в Excel"));
+    auto* bbPdf =
+        button(bar, "bbExportPdf", QStringLiteral("PDF..."), QStringLiteral("Экспорт в PDF"));
+    auto* bbDocx =
+        button(bar, "bbExportDocx", QStringLiteral("DOCX..."), QStringLiteral("Экспорт в DOCX"));
+    auto* bbXlsx =
+        button(bar, "bbExportXlsx", QStringLiteral("XLSX..."), QStringLiteral("Экспорт в Excel"));
     bbFirst_ = button(bar, "bbFirst", QStringLiteral("|<"), QStringLiteral("Первая страница"));
     bbPrior_ = button(bar, "bbPrior", QStringLiteral("<"), QStringLiteral("Предыдущая страница"));
     sePage_ = new QSpinBox(bar);

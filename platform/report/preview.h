@@ -22,7 +22,7 @@ class PageView;
 // REQUIRES: the prepared report outlives the dialog.
 class PreviewDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit PreviewDialog(const PreparedReport& report, QWidget* parent = nullptr);
     ~PreviewDialog() override;
 
@@ -38,7 +38,7 @@ public:
     // Shows the printer dialog and prints the sheets on the chosen printer.
     void print();
 
-private:
+  private:
     void updateControls();
     void zoomChosen(int index);
 

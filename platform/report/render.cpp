@@ -13,7 +13,7 @@ namespace {
 
 // The fonts of a report, made once per painting.
 class FontCache {
-public:
+  public:
     explicit FontCache(const PreparedReport& report) {
         fonts_.reserve(static_cast<size_t>(report.fontCount()));
         for (int i = 0; i < report.fontCount(); ++i) {
@@ -22,7 +22,7 @@ public:
     }
     const QFont& at(int index) const { return fonts_.at(static_cast<size_t>(index)); }
 
-private:
+  private:
     std::vector<QFont> fonts_;
 };
 

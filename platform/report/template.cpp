@@ -11,7 +11,9 @@ TextCell& Band::add(const QRectF& rect, const QString& text, const CellStyle& st
     return cells.back();
 }
 
-QSizeF Page::sheetSize() const { return landscape ? paper.transposed() : paper; }
+QSizeF Page::sheetSize() const {
+    return landscape ? paper.transposed() : paper;
+}
 
 double Page::contentWidth() const {
     return sheetSize().width() - margins.left() - margins.right();

@@ -15,12 +15,12 @@ namespace report {
 namespace {
 
 class Reader {
-public:
+  public:
     Reader(const QByteArray& xml, QString source) : xml_(xml), source_(std::move(source)) {}
 
     Report read();
 
-private:
+  private:
     [[noreturn]] void fail(const QString& what) const {
         throw base::Error(QStringLiteral("Ошибка в шаблоне отчета %1, строка %2: %3")
                               .arg(source_)
@@ -181,12 +181,11 @@ void Reader::readBand(Band& band) {
 }
 
 void Reader::readCell(TextCell& cell) {
-    allow({"name", "left", "top", "width", "height", "font", "size", "bold", "italic",
-           "underline", "align", "valign", "frame", "frame-width", "format", "wrap", "stretch",
-           "merge"});
+    allow({"name", "left", "top", "width", "height", "font", "size", "bold", "italic", "underline",
+           "align", "valign", "frame", "frame-width", "format", "wrap", "stretch", "merge"});
     cell.name = text("name");
-    cell.rect = QRectF(number("left", 0), number("top", 0), number("width", 0),
-                       number("height", 0));
+    cell.rect =
+        QRectF(number("left", 0), number("top", 0), number("width", 0), number("height", 0));
     cell.font = defaultFont_;
     cell.font.family = text("font", cell.font.family);
     cell.font.size = number("size", cell.font.size);
@@ -314,7 +313,9 @@ void Reader::readGroup(Group& g) {
 
 // --- Writing ---
 
-QString num(double v) { return base::numberToText(v); }
+QString num(double v) {
+    return base::numberToText(v);
+}
 
 void writeBand(QXmlStreamWriter& w, const char* element, const Band& band) {
     w.writeStartElement(QLatin1String(element));
@@ -338,7 +339,8 @@ void writeBand(QXmlStreamWriter& w, const char* element, const Band& band) {
         w.writeAttribute(QStringLiteral("size"), num(c.font.size));
         auto boolean = [&](const char* name, bool v, bool def) {
             if (v != def) {
-                w.writeAttribute(QLatin1String(name), v ? QStringLiteral("1") : QStringLiteral("0"));
+                w.writeAttribute(QLatin1String(name),
+                                 v ? QStringLiteral("1") : QStringLiteral("0"));
             }
         };
         boolean("bold", c.font.bold, false);
@@ -346,18 +348,21 @@ void writeBand(QXmlStreamWriter& w, const char* element, const Band& band) {
         boolean("underline", c.font.underline, false);
         static const char* const aligns[] = {"left", "center", "right"};
         static const char* const valigns[] = {"top", "center", "bottom"};
-        w.writeAttribute(QStringLiteral("align"),
-                         QLatin1String(aligns[static_cast<int>(c.align)]));
+        w.writeAttribute(QStringLiteral("align"), QLatin1String(aligns[static_cast<int>(c.align)]));
         w.writeAttribute(QStringLiteral("valign"),
                          QLatin1String(valigns[static_cast<int>(c.valign)]));
         if (c.frames == frame::All) {
             w.writeAttribute(QStringLiteral("frame"), QStringLiteral("all"));
         } else if (c.frames != frame::None) {
             QStringList sides;
-            if (c.frames & frame::Left) sides << QStringLiteral("left");
-            if (c.frames & frame::Top) sides << QStringLiteral("top");
-            if (c.frames & frame::Right) sides << QStringLiteral("right");
-            if (c.frames & frame::Bottom) sides << QStringLiteral("bottom");
+            if (c.frames & frame::Left)
+                sides << QStringLiteral("left");
+            if (c.frames & frame::Top)
+                sides << QStringLiteral("top");
+            if (c.frames & frame::Right)
+                sides << QStringLiteral("right");
+            if (c.frames & frame::Bottom)
+                sides << QStringLiteral("bottom");
             w.writeAttribute(QStringLiteral("frame"), sides.join(QLatin1Char(' ')));
         }
         if (c.frameWidth != CellStyle().frameWidth) {
@@ -471,9 +476,8 @@ QByteArray templateXml(const Report& report) {
         }
         w.writeAttribute(QStringLiteral("width"), num(page.paper.width()));
         w.writeAttribute(QStringLiteral("height"), num(page.paper.height()));
-        w.writeAttribute(QStringLiteral("orientation"), page.landscape
-                                                            ? QStringLiteral("landscape")
-                                                            : QStringLiteral("portrait"));
+        w.writeAttribute(QStringLiteral("orientation"),
+                         page.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
         w.writeAttribute(QStringLiteral("margin-left"), num(page.margins.left()));
         w.writeAttribute(QStringLiteral("margin-top"), num(page.margins.top()));
         w.writeAttribute(QStringLiteral("margin-right"), num(page.margins.right()));
@@ -502,8 +506,7 @@ QByteArray templateXml(const Report& report) {
 
 void saveTemplate(const Report& report, const QString& fileName) {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(templateXml(report)) < 0 ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(templateXml(report)) < 0 || !file.commit()) {
         throw base::Error(QStringLiteral("Не удалось сохранить шаблон отчета %1: %2")
                               .arg(fileName, file.errorString()));
     }

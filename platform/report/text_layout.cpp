@@ -7,8 +7,8 @@ namespace report::detail {
 QFont toQFont(const FontSpec& spec) {
     QFont font(spec.family);
     // Points to layout units: 1 pt = 25.4 / 72 mm.
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.size * 25.4 / 72.0 *
-                                                               kUnitsPerMm))));
+    font.setPixelSize(
+        std::max(1, static_cast<int>(std::lround(spec.size * 25.4 / 72.0 * kUnitsPerMm))));
     font.setBold(spec.bold);
     font.setItalic(spec.italic);
     font.setUnderline(spec.underline);
@@ -70,8 +70,8 @@ double TextMeasure::cellHeight(const FontSpec& font, const QString& text, double
     const double width = std::max(0.0, widthMm - 2 * kPaddingX) * kUnitsPerMm;
     double height = fm.height();
     if (!text.isEmpty()) {
-        const bool oneLine = !text.contains(QLatin1Char('\n')) &&
-                             (!wordWrap || fm.horizontalAdvance(text) <= width);
+        const bool oneLine =
+            !text.contains(QLatin1Char('\n')) && (!wordWrap || fm.horizontalAdvance(text) <= width);
         if (!oneLine) {
             const int flags = wordWrap ? Qt::TextWordWrap : 0;
             height = fm.boundingRect(QRectF(0, 0, width, 1e9), flags, text).height();

@@ -33,12 +33,12 @@ QPageLayout pageLayout(const PreparedPage& page);
 
 // Measures texts; keeps one metrics object per font it has seen.
 class TextMeasure {
-public:
+  public:
     // The height in mm that a cell of the given width needs to show the text, padding
     // included.
     double cellHeight(const FontSpec& font, const QString& text, double widthMm, bool wordWrap);
 
-private:
+  private:
     struct Entry {
         FontSpec spec;
         std::unique_ptr<QFontMetricsF> metrics;

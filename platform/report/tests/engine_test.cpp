@@ -1,25 +1,532 @@
 #include <gtest/gtest.h>
 
+#include <QDate>
+
 #include "platform/base/error.h"
 #include "platform/report/engine.h"
+#include "platform/report/value_text.h"
 
 namespace {
 
-TEST(Engine, Smoke) {
-    report::MemoryDataset ds({"A"});
-    ds.addRow({1});
-    report::DataSources src;
-    src.add("frA", ds);
-    report::Report r;
+using report::Band;
+using report::CellStyle;
+using report::DataBand;
+using report::DataSources;
+using report::MemoryDataset;
+using report::PreparedReport;
+using report::PreparedText;
+using report::Report;
+
+// A band of framed cells side by side, each 20 mm wide.
+Band row(const QStringList& texts, double height = 5, const CellStyle& style = {}) {
+    Band b;
+    b.height = height;
+    CellStyle s = style;
+    s.frames = report::frame::All;
+    for (int i = 0; i < texts.size(); ++i) {
+        b.add(QRectF(20.0 * i, 0, 20, height), texts.at(i), s);
+    }
+    return b;
+}
+
+Report onePage(std::vector<DataBand> data) {
+    Report r;
+    r.name = "test";
     r.pages.emplace_back();
-    report::DataBand d;
-    d.dataset = "frA";
-    d.band.height = 5;
-    d.band.add(QRectF(0, 0, 20, 5), "[frA.A]");
-    r.pages[0].data.push_back(d);
-    report::PreparedReport p;
+    r.pages[0].data = std::move(data);
+    return r;
+}
+
+PreparedReport run(const Report& r, const DataSources& src) {
+    PreparedReport p;
     report::prepare(r, src, p);
-    EXPECT_EQ(p.texts(), QStringList{"1"});
+    return p;
+}
+
+// The items of a page in the column starting at x (relative to the left margin).
+std::vector<const PreparedText*> column(const PreparedReport& p, int page, double x) {
+    std::vector<const PreparedText*> out;
+    for (const PreparedText& item : p.page(page).items) {
+        if (std::abs(item.rect.left() - 10 - x) < 0.01) {
+            out.push_back(&item);
+        }
+    }
+    return out;
+}
+
+TEST(Engine, GroupsOnJoinedKeysWithSubtotalsAndTotals) {
+    MemoryDataset wh({"Forestry_ID", "Quarter", "AreaSquare", "Value"});
+    wh.addRow({1, "1", 1.5, 10});
+    wh.addRow({1, "1", 2.25, 5});
+    wh.addRow({1, "2", 1, 1.5});
+    wh.addRow({12, "3", 0.5, QVariant()});
+    wh.addRow({1, "23", 0.25, 2});  // joined as text "1"+"23" equals "12"+"3": still a new group
+    DataSources src;
+    src.add("frQWH", wh);
+
+    DataBand d;
+    d.dataset = "frQWH";
+    d.band = row({"[frQWH.Quarter]", "[frQWH.AreaSquare]", "[frQWH.Value]"});
+    report::Group g;
+    g.fields = QStringList{"Forestry_ID", "Quarter"};
+    g.footer = row({"Итого на лесосеке", "[SUM(frQWH.AreaSquare)]", "[SUM(frQWH.Value)]"});
+    d.groups.push_back(g);
+    d.footer = row({"Итого", "[SUM(frQWH.AreaSquare)]", "[SUM(frQWH.Value)]"});
+    // Areas print in "0.0000", volumes as stored.
+    for (Band* b : {&d.band, &*d.groups[0].footer, &*d.footer}) {
+        b->cells[1].format = "0.0000";
+    }
+    Report r = onePage({d});
+    r.pages[0].summary = row({"Всего", "[SUM(frQWH.Value)]"});
+
+    const QStringList expected = {"1",
+                                  "1.5000",
+                                  "10",
+                                  "1",
+                                  "2.2500",
+                                  "5",
+                                  "Итого на лесосеке",
+                                  "3.7500",
+                                  "15",
+                                  "2",
+                                  "1.0000",
+                                  "1.5",
+                                  "Итого на лесосеке",
+                                  "1.0000",
+                                  "1.5",
+                                  "3",
+                                  "0.5000",
+                                  "",
+                                  "Итого на лесосеке",
+                                  "0.5000",
+                                  "0",
+                                  "23",
+                                  "0.2500",
+                                  "2",
+                                  "Итого на лесосеке",
+                                  "0.2500",
+                                  "2",
+                                  "Итого",
+                                  "5.5000",
+                                  "18.5",
+                                  "Всего",
+                                  "18.5"};
+    const PreparedReport p = run(r, src);
+    EXPECT_EQ(p.texts(), expected);
+    // Sums are typed numbers carrying their picture; a literal label is not.
+    for (const PreparedText& item : p.page(0).items) {
+        if (item.text == "3.7500") {
+            EXPECT_TRUE(item.numeric);
+            EXPECT_EQ(item.format, "0.0000");
+        }
+        if (item.text == "Итого") {
+            EXPECT_FALSE(item.numeric);
+        }
+    }
+}
+
+TEST(Engine, NestedGroupsPrintHeadersAndFootersInOrder) {
+    MemoryDataset ds({"Measure", "Place", "Value"});
+    ds.addRow({"Рубка", "A", 1});
+    ds.addRow({"Рубка", "A", 2});
+    ds.addRow({"Рубка", "B", 3});
+    ds.addRow({"Посадка", "B", 4});
+    DataSources src;
+    src.add("frQ", ds);
+    DataBand d;
+    d.dataset = "frQ";
+    d.band = row({"[frQ.Value]"});
+    report::Group outer;
+    outer.condition = "[frQ.Measure]";
+    outer.header = row({"= [frQ.Measure]"});
+    outer.footer = row({"[frQ.Measure]: [SUM(frQ.Value)]"});
+    report::Group inner;
+    inner.fields = QStringList{"Place"};
+    inner.header = row({"- [frQ.Place]"});
+    inner.footer = row({"[frQ.Place]: [SUM(frQ.Value)]"});
+    d.groups = {outer, inner};
+    const QStringList expected = {"= Рубка", "- A", "1",    "2",         "A: 3",
+                                  "- B",     "3",   "B: 3", "Рубка: 6",  "= Посадка",
+                                  "- B",     "4",   "B: 4", "Посадка: 4"};
+    EXPECT_EQ(run(onePage({d}), src).texts(), expected);
+}
+
+TEST(Engine, ConcatenatesTextsFieldsAndVariables) {
+    MemoryDataset hdr({"MonthBegin", "MonthEnd", "YearEnd"});
+    hdr.addRow({"Январь", "Март", "2024"});
+    DataSources src;
+    src.add("frQFur", hdr);
+    Report r = onePage({});
+    r.variables.insert("UsageType", "заготовка древесины; ");
+    Band title;
+    title.height = 10;
+    title.add(QRectF(0, 0, 190, 5),
+              "за [frQFur.MonthBegin] - [frQFur.\"MonthEnd\"] [frQFur.YearEnd] года "
+              "(нарастающим итогом)");
+    title.add(QRectF(0, 5, 190, 5), "[[[UsageType]]");
+    r.pages[0].title = title;
+    EXPECT_EQ(run(r, src).texts(), (QStringList{"за Январь - Март 2024 года (нарастающим итогом)",
+                                                "[заготовка древесины; ]"}));
+}
+
+TEST(Engine, StretchedCellGrowsItsRowAndTheCellsReachingTheBottom) {
+    MemoryDataset ds({"Note"});
+    ds.addRow(
+        {QString("Очень длинное примечание, которое никак не помещается в одну строку "
+                 "узкой ячейки и переносится на несколько строк")});
+    ds.addRow({"Коротко"});
+    DataSources src;
+    src.add("frQ", ds);
+    DataBand d;
+    d.dataset = "frQ";
+    d.band.height = 5;
+    CellStyle stretch;
+    stretch.stretch = true;
+    stretch.frames = report::frame::All;
+    d.band.add(QRectF(0, 0, 25, 5), "[frQ.Note]", stretch);
+    d.band.add(QRectF(25, 0, 20, 5), "рядом", {});
+    d.band.add(QRectF(45, 0, 20, 3), "сверху", {});
+    const PreparedReport p = run(onePage({d}), src);
+    const auto& items = p.page(0).items;
+    ASSERT_EQ(items.size(), 6u);
+    const double top = 10;
+    EXPECT_GT(items[0].rect.height(), 10.0);  // several lines of 8 pt
+    EXPECT_DOUBLE_EQ(items[1].rect.bottom(), items[0].rect.bottom());
+    EXPECT_DOUBLE_EQ(items[2].rect.height(), 3.0);
+    EXPECT_DOUBLE_EQ(items[0].rect.top(), top);
+    // The next row starts where the grown one ends and keeps its own height.
+    EXPECT_DOUBLE_EQ(items[3].rect.top(), items[0].rect.bottom());
+    EXPECT_DOUBLE_EQ(items[3].rect.height(), 5.0);
+}
+
+TEST(Engine, NewPagePerMasterWithFilteredGroupedDetail) {
+    MemoryDataset objects({"ObjID", "ObjNumber"});
+    objects.addRow({"1a", "1"});
+    objects.addRow({"2b", "2"});
+    objects.addRow({"3c", "3"});
+    MemoryDataset points({"ObjID", "Binding", "Npnt1"});
+    points.addRow({"2b", "Привязка", 1});
+    points.addRow({"1a", "Привязка", 1});
+    points.addRow({"1a", "Привязка", 2});
+    points.addRow({"1a", "Лесосека", 3});
+    points.addRow({"2b", "Лесосека", 2});
+    DataSources src;
+    src.add("frQObj", objects);
+    src.add("frQPoints", points);
+
+    DataBand detail;
+    detail.dataset = "frQPoints";
+    detail.filter.push_back({"ObjID", "[frQObj.ObjID]"});
+    detail.header = row({"Экспликация"});
+    detail.band = row({"[frQPoints.Npnt1]"});
+    report::Group binding;
+    binding.fields = QStringList{"Binding"};
+    binding.header = row({"[frQPoints.Binding]"});
+    detail.groups.push_back(binding);
+    DataBand master;
+    master.dataset = "frQObj";
+    master.newPagePerRow = true;
+    master.band = row({"Лесосека [frQObj.ObjNumber]"});
+    master.details.push_back(detail);
+    Report r = onePage({master});
+    r.pages[0].title = row({"Приложение 5"});
+    r.pages[0].pageFooter = row({"подпись"});
+
+    const PreparedReport p = run(r, src);
+    ASSERT_EQ(p.pageCount(), 3);
+    EXPECT_EQ(p.texts(0), (QStringList{"Приложение 5", "Лесосека 1", "Экспликация", "Привязка", "1",
+                                       "2", "Лесосека", "3", "подпись"}));
+    EXPECT_EQ(p.texts(1), (QStringList{"Лесосека 2", "Экспликация", "Привязка", "1", "Лесосека",
+                                       "2", "подпись"}));
+    // An object without points prints alone: the detail's header needs rows.
+    EXPECT_EQ(p.texts(2), (QStringList{"Лесосека 3", "подпись"}));
+}
+
+TEST(Engine, MergesRepeatedValuesOfConsecutiveRowsOnly) {
+    MemoryDataset ds({"Unit", "Tree"});
+    for (const auto& [unit, tree] : std::vector<std::pair<const char*, const char*>>{
+             {"1", "Сосна"}, {"1", "Ель"}, {"2", "Ель"}, {"2", "Ель"}, {"2", "Береза"}}) {
+        ds.addRow({unit, tree});
+    }
+    DataSources src;
+    src.add("frQTax", ds);
+    DataBand d;
+    d.dataset = "frQTax";
+    d.band = row({"[frQTax.Unit]", "[frQTax.Tree]"});
+    d.band.cells[0].merge = true;
+    Report r = onePage({d});
+
+    PreparedReport p = run(r, src);
+    auto units = column(p, 0, 0);
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_EQ(units[0]->text, "1");
+    EXPECT_DOUBLE_EQ(units[0]->rect.height(), 10.0);
+    EXPECT_EQ(units[1]->text, "2");
+    EXPECT_DOUBLE_EQ(units[1]->rect.height(), 15.0);
+    EXPECT_EQ(column(p, 0, 20).size(), 5u);  // the column without merging
+
+    // A group footer between rows ends the merge: equal values on both sides stay apart.
+    r.pages[0].data[0].band.cells[1].merge = true;
+    report::Group g;
+    g.fields = QStringList{"Unit"};
+    g.footer = row({"Всего по выделу:"});
+    r.pages[0].data[0].groups.push_back(g);
+    p = run(r, src);
+    const auto trees = column(p, 0, 20);
+    ASSERT_EQ(trees.size(), 4u);  // Сосна, Ель | Ель (2 rows), Береза
+    EXPECT_EQ(trees[1]->text, "Ель");
+    EXPECT_DOUBLE_EQ(trees[1]->rect.height(), 5.0);
+    EXPECT_EQ(trees[2]->text, "Ель");
+    EXPECT_DOUBLE_EQ(trees[2]->rect.height(), 10.0);
+
+    // A sheet break ends it too: each sheet shows its own cell.
+    MemoryDataset same({"Unit", "Tree"});
+    for (int i = 0; i < 80; ++i) {
+        same.addRow({"7", "Ель"});
+    }
+    DataSources src2;
+    src2.add("frQTax", same);
+    r.pages[0].data[0].groups.clear();
+    p = run(r, src2);
+    ASSERT_GE(p.pageCount(), 2);
+    for (int page = 0; page < p.pageCount(); ++page) {
+        EXPECT_EQ(column(p, page, 0).size(), 1u) << page;
+    }
+}
+
+TEST(Engine, AppendsToPagesPreparedBeforeOrReplacesThem) {
+    MemoryDataset ds({"A"});
+    ds.addRow({"один"});
+    DataSources src;
+    src.add("frA", ds);
+    DataBand d;
+    d.dataset = "frA";
+    d.band = row({"[frA.A]"});
+    Report first = onePage({d});
+    first.name = "ПОЛ__0";
+    Report second = onePage({});
+    second.pages[0].landscape = true;
+    CellStyle bold;
+    bold.font.bold = true;
+    second.pages[0].title = row({"Раздел"}, 5, bold);
+
+    PreparedReport p;
+    report::prepare(first, src, p);
+    report::prepare(second, src, p, report::PrepareMode::Append);
+    ASSERT_EQ(p.pageCount(), 2);
+    EXPECT_EQ(p.name, "ПОЛ__0");
+    EXPECT_EQ(p.texts(0), QStringList{"один"});
+    EXPECT_EQ(p.texts(1), QStringList{"Раздел"});
+    EXPECT_TRUE(p.page(1).landscape);
+    EXPECT_DOUBLE_EQ(p.page(1).size.width(), 297.0);
+    EXPECT_TRUE(p.font(p.page(1).items[0].font).bold);
+    EXPECT_FALSE(p.font(p.page(0).items[0].font).bold);
+
+    // An empty report (a template file that was not there) appends nothing.
+    report::prepare(Report{}, src, p, report::PrepareMode::Append);
+    EXPECT_EQ(p.pageCount(), 2);
+
+    report::prepare(second, src, p, report::PrepareMode::Clear);
+    ASSERT_EQ(p.pageCount(), 1);
+    EXPECT_EQ(p.texts(), QStringList{"Раздел"});
+}
+
+TEST(Engine, UnknownNamesAreErrorsAndLeaveThePreparedPages) {
+    MemoryDataset ds({"A"});
+    ds.addRow({1});
+    DataSources src;
+    src.add("frA", ds);
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"[frA.B]", "Поле не найдено: frA.B"},
+        {"[frB.A]", "Набор данных не найден: frB"},
+        {"[Missing]", "Переменная не найдена: Missing"},
+        {"[SUM(frA.Nope)]", "Поле не найдено: frA.Nope"},
+        {"[frA.A", "Ошибка в выражении: [frA.A"},
+        {"[SUM(A)]", "Ошибка в выражении: [SUM(A)]"},
+    };
+    DataBand ok;
+    ok.dataset = "frA";
+    ok.band = row({"[frA.A]"});
+    PreparedReport p;
+    report::prepare(onePage({ok}), src, p);
+    for (const Case& c : cases) {
+        DataBand d = ok;
+        d.footer = row({QString::fromUtf8(c.text)});
+        try {
+            report::prepare(onePage({d}), src, p);
+            ADD_FAILURE() << c.text;
+        } catch (const base::Error& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+        EXPECT_EQ(p.texts(), QStringList{"1"}) << c.text;
+    }
+    // Named by a band, a group or a filter.
+    DataBand unknownSet = ok;
+    unknownSet.dataset = "frNone";
+    EXPECT_THROW(report::prepare(onePage({unknownSet}), src, p), base::Error);
+    DataBand unknownGroup = ok;
+    unknownGroup.groups.push_back({QStringList{"Nope"}, {}, {}, {}});
+    EXPECT_THROW(report::prepare(onePage({unknownGroup}), src, p), base::Error);
+    DataBand unknownFilter = ok;
+    unknownFilter.filter.push_back({"Nope", "1"});
+    EXPECT_THROW(report::prepare(onePage({unknownFilter}), src, p), base::Error);
+}
+
+TEST(Engine, EmptyDatasetPrintsOneBlankRowWhenAsked) {
+    MemoryDataset empty({"Area", "Note"});
+    DataSources src;
+    src.add("frQ", empty);
+    CellStyle area;
+    area.format = "0.0000";
+    DataBand d;
+    d.dataset = "frQ";
+    d.header = row({"Площадь, га", "Примечание"});
+    d.band = row({"[frQ.Area]", "[frQ.Note]"}, 5, area);
+    d.footer = row({"Итого", "[SUM(frQ.Area)]"}, 5, area);
+    Report r = onePage({d});
+    EXPECT_TRUE(run(r, src).page(0).items.empty());
+
+    r.pages[0].data[0].blankRowWhenEmpty = true;
+    const PreparedReport p = run(r, src);
+    EXPECT_EQ(p.texts(), (QStringList{"Площадь, га", "Примечание", "", "", "Итого", "0.0000"}));
+    EXPECT_EQ(p.page(0).items[2].frames, report::frame::All);  // the blank row keeps its frame
+
+    // Rows all filtered out count as empty; their values stay out of the blank row.
+    MemoryDataset some({"Area", "Note"});
+    some.addRow({2.5, "чужая"});
+    DataSources src2;
+    src2.add("frQ", some);
+    r.pages[0].data[0].filter.push_back({"Note", "своя"});
+    EXPECT_EQ(run(r, src2).texts(),
+              (QStringList{"Площадь, га", "Примечание", "", "", "Итого", "0.0000"}));
+}
+
+TEST(Engine, CallbacksChangeTextsVariablesAndBands) {
+    MemoryDataset tax({"TaxationNumber", "Undergrowth", "Relief"});
+    tax.addRow({"1", "", "Холм"});
+    tax.addRow({"1", "", ""});
+    tax.addRow({"1", "", ""});
+    tax.addRow({"2", "Ель", ""});
+    MemoryDataset empty({"Empty", "Name"});
+    empty.addRow({0, QVariant()});
+    DataSources src;
+    src.add("frQTax", tax);
+    src.add("frEmpty", empty);
+
+    DataBand d;
+    d.dataset = "frQTax";
+    d.band = row({"[frQTax.TaxationNumber]", "", ""});
+    d.band.name = "mdTaxation";
+    d.band.cells[1].name = "mmCharNo";
+    d.band.cells[2].name = "mmCharContent";
+    report::Group g;
+    g.fields = QStringList{"TaxationNumber"};
+    g.header = Band{};
+    g.header->name = "GroupHeader1";
+    d.groups.push_back(g);
+    DataBand section;
+    section.dataset = "frEmpty";
+    section.header = row({"Раздел"});
+    section.band = row({"[frEmpty.Name]"});
+    Report r = onePage({d, section});
+    r.variables.insert("CharacteristicNo", 0);
+
+    r.findBand("GroupHeader1")->afterPrint = [](report::BandContext& c) {
+        c.setVariable("CharacteristicNo", 0);
+    };
+    // Numbers the characteristics present in the first rows of a unit; later rows keep the
+    // texts of the row above.
+    r.findBand("mdTaxation")->beforePrint = [](report::BandContext& c) {
+        int n = c.variable("CharacteristicNo").toInt() + 1;
+        if (n == 1 && c.value("Undergrowth").toString().isEmpty()) {
+            ++n;
+        }
+        if (n == 2 && c.value("frQTax", "Relief").toString().isEmpty()) {
+            ++n;
+        }
+        c.setVariable("CharacteristicNo", n);
+        if (n < 3) {
+            c.setText("mmCharNo", QString::number(n));
+            c.setText("mmCharContent",
+                      n == 1 ? c.value("Undergrowth").toString() : c.value("Relief").toString());
+        }
+    };
+    // Rows of an empty-section statement print at zero height.
+    r.beforeBandPrint = [](report::BandContext& c) {
+        if (c.kind() == report::BandKind::Data && c.hasField("Empty")) {
+            c.setHeight(0);
+        }
+    };
+    const PreparedReport p = run(r, src);
+    EXPECT_EQ(p.texts(), (QStringList{"1", "2", "Холм", "1", "2", "Холм", "1", "2", "Холм", "2",
+                                      "1", "Ель", "Раздел"}));
+
+    r.findBand("mdTaxation")->beforePrint = [](report::BandContext& c) {
+        c.setText("mmNothing", "x");
+    };
+    EXPECT_THROW(run(r, src), base::Error);
+    r.findBand("mdTaxation")->beforePrint = [](report::BandContext& c) { c.setVisible(false); };
+    EXPECT_EQ(run(r, src).texts(), QStringList{"Раздел"});
+}
+
+TEST(Engine, BreaksSheetsWithPageBandsAndRepeatedHeader) {
+    MemoryDataset ds({"N"});
+    for (int i = 1; i <= 100; ++i) {
+        ds.addRow({i});
+    }
+    DataSources src;
+    src.add("frQ", ds);
+    DataBand d;
+    d.dataset = "frQ";
+    d.header = row({"N п/п"}, 8);
+    d.repeatHeader = true;
+    d.band = row({"[frQ.N]"});
+    Report r = onePage({d});
+    r.pages[0].pageHeader = row({"шапка"}, 10);
+    r.pages[0].pageFooter = row({"подвал"}, 10);
+    const PreparedReport p = run(r, src);
+    ASSERT_EQ(p.pageCount(), 3);  // (297 - 20 - 10 - 10 - 8) / 5 = 49 rows a sheet
+    int rows = 0;
+    for (int page = 0; page < p.pageCount(); ++page) {
+        const QStringList texts = p.texts(page);
+        EXPECT_EQ(texts.first(), "шапка");
+        EXPECT_EQ(texts.at(1), "N п/п");
+        EXPECT_EQ(texts.last(), "подвал");
+        rows += static_cast<int>(texts.size()) - 3;
+        for (const PreparedText& item : p.page(page).items) {
+            if (item.text != "подвал") {
+                EXPECT_LE(item.rect.bottom(), 297 - 10 - 10 + 1e-6);
+            }
+        }
+    }
+    EXPECT_EQ(rows, 100);
+    EXPECT_EQ(p.texts(1).at(2), "50");
+}
+
+TEST(Engine, ValueTexts) {
+    struct Case {
+        QVariant value;
+        const char* format;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {QVariant(), "0.0000", ""},
+        {QVariant(2.0), "", "2"},
+        {QVariant(12.34567), "0.0000", "12.3457"},
+        {QVariant(3), "0.00", "3.00"},
+        {QVariant(7), "", "7"},
+        {QVariant(QString("1.5")), "0.0000", "1.5000"},
+        {QVariant(QString("05")), "", "05"},
+        {QVariant(QDate(2024, 3, 31)), "", "31.03.2024"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(report::valueText(c.value, c.format), QString::fromUtf8(c.expected))
+            << c.expected;
+    }
 }
 
 }  // namespace
