@@ -63,8 +63,8 @@ void QtServices::setClipboardText(const QString& text) {
 
 bool QtServices::openExternally(const QString& fileOrUrl) {
     ensureApplication();
-    const QUrl url = fileOrUrl.contains(QLatin1String("://")) ? QUrl(fileOrUrl)
-                                                             : QUrl::fromLocalFile(fileOrUrl);
+    const QUrl url =
+        fileOrUrl.contains(QLatin1String("://")) ? QUrl(fileOrUrl) : QUrl::fromLocalFile(fileOrUrl);
     return QDesktopServices::openUrl(url);
 }
 

@@ -7,7 +7,7 @@ namespace ui {
 // The real services: Qt message boxes and file dialogs, the system clipboard, and
 // QDesktopServices for opening files. Each call makes sure the application object exists.
 class QtServices : public Services {
-public:
+  public:
     Answer message(QWidget* owner, const QString& caption, const QString& text,
                    Buttons buttons) override;
     QString saveFileName(QWidget* owner, const QString& caption, const QString& proposedName,

@@ -7,6 +7,20 @@ namespace ui {
 
 namespace {
 Services* g_replacement = nullptr;
+
+LookupPicker& lookupPicker() {
+    static LookupPicker picker;
+    return picker;
+}
+}  // namespace
+
+bool Services::pickLookup(LookupRequest& request) {
+    const LookupPicker& picker = lookupPicker();
+    return picker ? picker(request) : false;
+}
+
+void setLookupPicker(LookupPicker picker) {
+    lookupPicker() = std::move(picker);
 }
 
 Services& services() {
@@ -17,7 +31,9 @@ Services& services() {
     return qt;
 }
 
-void setServices(Services* replacement) { g_replacement = replacement; }
+void setServices(Services* replacement) {
+    g_replacement = replacement;
+}
 
 void showError(QWidget* owner, const QString& text) {
     services().message(owner, kCaptionError, text, Buttons::Ok);

@@ -1,12 +1,42 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <any>
+#include <functional>
 #include <memory>
 
 class QWidget;
 
 namespace ui {
+
+// What the lookup selection dialog is asked to show: a list over a statement of the caller's
+// database, narrowed while the person types, placed on the row of the current code. The dialog
+// itself belongs to the plug-in core; this layer only carries the request to it.
+struct LookupRequest {
+    QWidget* owner = nullptr;
+    QString caption;
+    // The caller's connection module; the picker casts it back to the type it knows.
+    std::any connection;
+    QString sql;          // the list statement; field 0 is the hidden key
+    QString keyField;     // the field whose value the choice returns
+    QVariant code;        // in: the current value (none: null); out: the chosen value
+    QString baseFilter;   // a condition appended after " Where " when not empty
+    QString filterField;  // narrowed by the typed text
+    QString sortField;
+    QList<int> columnWidths;  // fields 1..n are shown with these widths
+    int rowLines = 1;
+    bool showRecordNumbers = false;
+    // The editor of the list's rows, or empty for none: called with the owner window and the
+    // row's key (null: a new row; out: the saved row's key); true when the row was saved.
+    std::function<bool(QWidget*, QVariant&)> editor;
+};
+
+// The lookup selection dialog: true and request.code set when the person chose a row; false
+// (code unchanged) when cancelled.
+using LookupPicker = std::function<bool(LookupRequest& request)>;
 
 // The buttons of a message box and the answer the person gave.
 enum class Buttons { Ok, YesNo, YesNoCancel };
@@ -17,7 +47,7 @@ enum class Answer { Ok, Yes, No, Cancel };
 //
 // The owner is the window the box or dialog belongs to; nullptr means "no owner window".
 class Services {
-public:
+  public:
     virtual ~Services() = default;
 
     // A message box with the given caption ("Ошибка", "Предупреждение", "Информация").
@@ -37,7 +67,15 @@ public:
     // Opens a file with its associated program, or an address in the user's browser.
     // False when nothing could be started.
     virtual bool openExternally(const QString& fileOrUrl) = 0;
+
+    // The lookup selection dialog. The default runs the picker installed with setLookupPicker
+    // and answers false when none is installed.
+    virtual bool pickLookup(LookupRequest& request);
 };
+
+// Installs the lookup selection dialog (done once by the module that implements it); an
+// empty function removes it.
+void setLookupPicker(LookupPicker picker);
 
 // The services in use: the Qt implementation unless a test installed another.
 Services& services();

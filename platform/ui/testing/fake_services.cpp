@@ -2,9 +2,13 @@
 
 namespace ui::testing {
 
-FakeServices::FakeServices() { setServices(this); }
+FakeServices::FakeServices() {
+    setServices(this);
+}
 
-FakeServices::~FakeServices() { setServices(nullptr); }
+FakeServices::~FakeServices() {
+    setServices(nullptr);
+}
 
 QStringList FakeServices::texts() const {
     QStringList out;
@@ -51,6 +55,23 @@ QString FakeServices::openFileName(QWidget*, const QString&, const QString&, con
 bool FakeServices::openExternally(const QString& fileOrUrl) {
     opened << fileOrUrl;
     return openResult;
+}
+
+bool FakeServices::pickLookup(LookupRequest& request) {
+    lookups.append(request);
+    if (lookupHandler) {
+        return lookupHandler(request);
+    }
+    if (lookupAnswers.empty()) {
+        return false;
+    }
+    std::optional<QVariant> answer = lookupAnswers.front();
+    lookupAnswers.pop_front();
+    if (!answer) {
+        return false;
+    }
+    request.code = *answer;
+    return true;
 }
 
 }  // namespace ui::testing

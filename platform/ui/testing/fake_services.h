@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <optional>
 
 #include "platform/ui/services.h"
 
@@ -13,7 +14,7 @@ namespace ui::testing {
 // Scripted services for tests: records every message box and answers from a script.
 // Installs itself on construction and uninstalls on destruction. Nothing blocks.
 class FakeServices : public Services {
-public:
+  public:
     struct Message {
         QWidget* owner;
         QString caption;
@@ -38,6 +39,13 @@ public:
     QStringList opened;       // files or addresses passed to openExternally
     bool openResult = true;
 
+    // The lookup picker: every request is recorded; lookupHandler, when set, answers it;
+    // otherwise the next scripted answer does (a value: chosen; nullopt or an empty script:
+    // cancelled).
+    QList<LookupRequest> lookups;
+    std::deque<std::optional<QVariant>> lookupAnswers;
+    std::function<bool(LookupRequest&)> lookupHandler;
+
     QStringList texts() const;  // the texts of the recorded messages
 
     Answer message(QWidget* owner, const QString& caption, const QString& text,
@@ -49,6 +57,7 @@ public:
     QString clipboardText() override { return clipboard; }
     void setClipboardText(const QString& text) override { clipboard = text; }
     bool openExternally(const QString& fileOrUrl) override;
+    bool pickLookup(LookupRequest& request) override;
 };
 
 }  // namespace ui::testing

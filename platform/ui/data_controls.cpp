@@ -1,0 +1,519 @@
+#include "platform/ui/data_controls.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QToolButton>
+
+#include "platform/base/error.h"
+#include "platform/db/query.h"
+#include "platform/ui/actions.h"
+#include "platform/ui/dataset_model.h"
+#include "platform/ui/services.h"
+
+namespace ui {
+
+// ---------------------------------------------------------------------------------------------
+// FieldLink
+
+FieldLink::FieldLink(QWidget* control, std::function<void()> refresh)
+    : QObject(control), control_(control), refresh_(std::move(refresh)) {}
+
+void FieldLink::bind(db::Query* query, const QString& field) {
+    query_ = query;
+    field_ = field;
+    reconnect();
+    refreshNow();
+}
+
+void FieldLink::reconnect() {
+    for (const QMetaObject::Connection& c : connections_) {
+        disconnect(c);
+    }
+    connections_.clear();
+    db::Query* q = query_;
+    if (q == nullptr) {
+        return;
+    }
+    auto again = [this] { refreshNow(); };
+    connections_ << connect(q, &db::Query::currentChanged, this, again);
+    connections_ << connect(q, &db::Query::rowsReset, this, again);
+    connections_ << connect(q, &db::Query::stateChanged, this, again);
+    connections_ << connect(q, &db::Query::rowChanged, this, [this](int row) {
+        if (query_ != nullptr && row == query_->currentRow()) {
+            refreshNow();
+        }
+    });
+    connections_ << connect(q, &db::Query::fieldChanged, this, [this](int row, int field) {
+        const db::Field* f = this->field();
+        if (f != nullptr && f->index() == field && row == query_->currentRow()) {
+            refreshNow();
+        }
+    });
+    connections_ << connect(q, &db::Query::updateRecordRequested, this, [this] {
+        if (flush_) {
+            flush_();
+        }
+    });
+    connections_ << connect(q, &QObject::destroyed, this, [this] {
+        connections_.clear();
+        query_ = nullptr;
+        refreshNow();
+    });
+}
+
+void FieldLink::refreshNow() {
+    if (writing_ || (query_ != nullptr && query_->controlsDisabled())) {
+        return;
+    }
+    if (refresh_) {
+        refresh_();
+    }
+}
+
+db::Field* FieldLink::field() const {
+    if (query_ == nullptr || !query_->isOpen() || field_.isEmpty()) {
+        return nullptr;
+    }
+    return query_->findField(field_);
+}
+
+bool FieldLink::hasRow() const {
+    return query_ != nullptr && query_->isOpen() && query_->currentRow() >= 0 &&
+           query_->currentRow() < query_->rowCount();
+}
+
+QVariant FieldLink::value() const {
+    const db::Field* f = field();
+    if (f == nullptr || !hasRow()) {
+        return {};
+    }
+    try {
+        return f->value();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QString FieldLink::text() const {
+    const db::Field* f = field();
+    return f != nullptr ? f->textOf(value()) : QString();
+}
+
+bool FieldLink::canWrite() const {
+    const db::Field* f = field();
+    return f != nullptr && hasRow() && !f->isReadOnly() && !query_->isReadOnly();
+}
+
+namespace {
+
+template <typename Write>
+bool writeWith(db::Query* query, db::Field* field, bool& writing, QString* error, Write write) {
+    if (field == nullptr || query == nullptr) {
+        return false;
+    }
+    writing = true;
+    try {
+        if (!query->isEditing()) {
+            query->edit();
+        }
+        write(*field);
+        writing = false;
+        return true;
+    } catch (const db::Abort&) {
+        writing = false;
+        return false;
+    } catch (const std::exception& e) {
+        writing = false;
+        if (error != nullptr) {
+            *error = base::messageOf(e);
+        }
+        return false;
+    }
+}
+
+}  // namespace
+
+bool FieldLink::write(const QVariant& value, QString* error) {
+    if (!canWrite()) {
+        return false;
+    }
+    return writeWith(query_, field(), writing_, error, [&](db::Field& f) { f.setValue(value); });
+}
+
+bool FieldLink::writeText(const QString& text, QString* error) {
+    if (!canWrite()) {
+        return false;
+    }
+    return writeWith(query_, field(), writing_, error, [&](db::Field& f) { f.setAsString(text); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// DbLineEdit
+
+DbLineEdit::DbLineEdit(QWidget* parent) : QLineEdit(parent), link_(this, [this] { showValue(); }) {
+    guardEditingKeys(this);
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        pending_ = true;
+        storeText(false);
+    });
+    connect(this, &QLineEdit::editingFinished, this, [this] {
+        if (pending_) {
+            storeText(true);
+        }
+    });
+    link_.setFlush([this] {
+        if (pending_) {
+            storeText(true);
+        }
+    });
+}
+
+void DbLineEdit::setField(db::Query* query, const QString& field) {
+    link_.bind(query, field);
+}
+
+void DbLineEdit::updateReadOnly() {
+    // A field the dataset will not write cannot be typed into; a box made read-only by its
+    // dialog stays so.
+    const db::Field* f = link_.field();
+    if (f != nullptr && (f->isReadOnly() || link_.query()->isReadOnly())) {
+        setReadOnly(true);
+    }
+}
+
+void DbLineEdit::showValue() {
+    pending_ = false;
+    setText(link_.text());
+    setCursorPosition(0);
+    updateReadOnly();
+}
+
+bool DbLineEdit::storeText(bool final) {
+    if (link_.field() == nullptr) {
+        return false;
+    }
+    QString error;
+    if (link_.writeText(text(), &error)) {
+        pending_ = false;
+        return true;
+    }
+    if (final) {
+        if (!error.isEmpty()) {
+            showError(window(), error);
+        }
+        showValue();
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// DbMemo
+
+DbMemo::DbMemo(QWidget* parent) : QPlainTextEdit(parent), link_(this, [this] { showValue(); }) {
+    guardEditingKeys(this);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!link_.isWriting() && !showing_) {
+            QString error;
+            if (link_.field() != nullptr && !link_.writeText(toPlainText(), &error) &&
+                !error.isEmpty()) {
+                showError(window(), error);
+                showValue();
+            }
+        }
+    });
+}
+
+void DbMemo::setField(db::Query* query, const QString& field) {
+    link_.bind(query, field);
+}
+
+void DbMemo::showValue() {
+    const QString now = link_.text();
+    if (now == toPlainText()) {
+        return;
+    }
+    showing_ = true;
+    setPlainText(now);
+    showing_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// DbDateEdit
+
+namespace {
+const QString kShownDate = QStringLiteral("dd.MM.yyyy");
+
+bool hasDigits(const QString& text) {
+    for (const QChar c : text) {
+        if (c.isDigit()) {
+            return true;
+        }
+    }
+    return false;
+}
+}  // namespace
+
+DbDateEdit::DbDateEdit(QWidget* parent) : DbLineEdit(parent) {
+    setInputMask(QStringLiteral("99.99.9999;_"));
+    calendarAction_ =
+        addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    calendarAction_->setObjectName(QStringLiteral("calendar"));
+    connect(calendarAction_, &QAction::triggered, this, &DbDateEdit::showCalendar);
+}
+
+QDate DbDateEdit::date() const {
+    return QDate::fromString(text(), kShownDate);
+}
+
+bool DbDateEdit::setDate(const QDate& date) {
+    QString error;
+    const bool ok = link_.write(date.isValid() ? QVariant(date) : QVariant(), &error);
+    if (!ok && !error.isEmpty()) {
+        showError(window(), error);
+    }
+    showValue();
+    return ok;
+}
+
+void DbDateEdit::showCalendar() {
+    if (isReadOnly() || !link_.canWrite()) {
+        return;
+    }
+    auto* calendar = new QCalendarWidget(this);
+    calendar->setObjectName(QStringLiteral("calendarPopup"));
+    calendar->setWindowFlags(Qt::Popup);
+    calendar->setAttribute(Qt::WA_DeleteOnClose);
+    calendar->setSelectedDate(date().isValid() ? date() : QDate::currentDate());
+    connect(calendar, &QCalendarWidget::clicked, this, [this, calendar](const QDate& d) {
+        setDate(d);
+        calendar->close();
+    });
+    calendar->move(mapToGlobal(rect().bottomLeft()));
+    calendar->show();
+}
+
+void DbDateEdit::showValue() {
+    pending_ = false;
+    const db::Field* f = link_.field();
+    QDate d;
+    if (f != nullptr && link_.hasRow()) {
+        try {
+            d = f->asDate();
+        } catch (const std::exception&) {
+        }
+    }
+    setText(d.isValid() ? d.toString(kShownDate) : QString());
+    setCursorPosition(0);
+    const db::Field* field = link_.field();
+    if (field != nullptr && (field->isReadOnly() || link_.query()->isReadOnly())) {
+        setReadOnly(true);
+    }
+}
+
+bool DbDateEdit::storeText(bool final) {
+    if (link_.field() == nullptr) {
+        return false;
+    }
+    const QString typed = text();
+    QString error;
+    bool ok = false;
+    if (!hasDigits(typed)) {
+        ok = link_.write(QVariant(), &error);  // an emptied box is no date
+    } else {
+        const QDate d = QDate::fromString(typed, kShownDate);
+        if (d.isValid()) {
+            ok = link_.write(d, &error);
+        } else if (!final) {
+            return false;  // still being typed
+        } else {
+            ok = link_.writeText(typed, &error);  // the field says why it is no date
+        }
+    }
+    if (ok) {
+        pending_ = false;
+        return true;
+    }
+    if (final) {
+        if (!error.isEmpty()) {
+            showError(window(), error);
+        }
+        showValue();
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// DbLookupCombo
+
+DbLookupCombo::DbLookupCombo(QWidget* parent)
+    : QComboBox(parent), link_(this, [this] { showValue(); }) {
+    setEditable(false);
+    listModel_ = new DatasetModel(this);
+    setModel(listModel_);
+    connect(listModel_, &QAbstractItemModel::modelReset, this, [this] { showValue(); });
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int row) { choose(row); });
+}
+
+DbLookupCombo::~DbLookupCombo() {
+    // The list model goes with the box; the box must not follow its reset on the way out.
+    disconnect(listModel_, nullptr, this, nullptr);
+}
+
+void DbLookupCombo::setField(db::Query* query, const QString& field) {
+    link_.bind(query, field);
+}
+
+void DbLookupCombo::setList(db::Query* list, const QString& keyField, const QString& textField) {
+    list_ = list;
+    keyField_ = keyField;
+    ColumnSpec text;
+    text.field = textField;
+    listModel_->setColumns({text});
+    listModel_->setDataset(list);
+    setModelColumn(0);
+    showValue();
+}
+
+QVariant DbLookupCombo::currentKey() const {
+    const int row = currentIndex();
+    if (list_ == nullptr || !list_->isOpen() || row < 0 || row >= list_->rowCount()) {
+        return {};
+    }
+    const db::Field* key = list_->findField(keyField_);
+    return key != nullptr ? list_->value(row, key->index()) : QVariant();
+}
+
+bool DbLookupCombo::choose(int listRow) {
+    if (list_ == nullptr || !list_->isOpen() || listRow < 0 || listRow >= list_->rowCount()) {
+        return false;
+    }
+    const db::Field* key = list_->findField(keyField_);
+    if (key == nullptr) {
+        return false;
+    }
+    QString error;
+    choosing_ = true;
+    const bool ok = link_.write(list_->value(listRow, key->index()), &error);
+    choosing_ = false;
+    if (!ok && !error.isEmpty()) {
+        showError(window(), error);
+    }
+    showValue();
+    return ok;
+}
+
+void DbLookupCombo::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) &&
+        event->modifiers() == Qt::NoModifier && link_.canWrite()) {
+        QString error;
+        if (!link_.write(QVariant(), &error) && !error.isEmpty()) {
+            showError(window(), error);
+        }
+        showValue();
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void DbLookupCombo::showValue() {
+    if (choosing_) {
+        return;
+    }
+    const QVariant key = link_.value();
+    int row = -1;
+    if (list_ != nullptr && list_->isOpen() && !key.isNull() &&
+        list_->findField(keyField_) != nullptr) {
+        row = list_->findRow(keyField_, {key});
+    }
+    setCurrentIndex(row);
+}
+
+// ---------------------------------------------------------------------------------------------
+// DbCheckBox
+
+DbCheckBox::DbCheckBox(QWidget* parent) : DbCheckBox(QString(), parent) {}
+
+DbCheckBox::DbCheckBox(const QString& text, QWidget* parent)
+    : QCheckBox(text, parent), link_(this, [this] { showValue(); }) {
+    connect(this, &QCheckBox::clicked, this, [this](bool checked) {
+        QString error;
+        if (!link_.write(checked ? checkedValue_ : uncheckedValue_, &error) && !error.isEmpty()) {
+            showError(window(), error);
+        }
+        showValue();
+    });
+}
+
+void DbCheckBox::setField(db::Query* query, const QString& field) {
+    link_.bind(query, field);
+}
+
+void DbCheckBox::setValues(const QVariant& checked, const QVariant& unchecked) {
+    checkedValue_ = checked;
+    uncheckedValue_ = unchecked;
+    showValue();
+}
+
+void DbCheckBox::showValue() {
+    bool on = false;
+    const db::Field* f = link_.field();
+    const QVariant v = link_.value();
+    if (f != nullptr && !v.isNull()) {
+        if (checkedValue_ == QVariant(1) && uncheckedValue_ == QVariant(0)) {
+            try {
+                on = f->asInteger() > 0;
+            } catch (const std::exception&) {
+                on = false;
+            }
+        } else {
+            on = f->textOf(v) == f->textOf(checkedValue_);
+        }
+    }
+    setChecked(on);
+}
+
+// ---------------------------------------------------------------------------------------------
+// DbEllipsisEdit
+
+DbEllipsisEdit::DbEllipsisEdit(QWidget* parent) : DbLineEdit(parent) {
+    setReadOnly(true);
+    button_ = new QToolButton(this);
+    button_->setObjectName(QStringLiteral("ellipsis"));
+    button_->setText(QStringLiteral("..."));
+    button_->setFocusPolicy(Qt::NoFocus);
+    button_->setCursor(Qt::ArrowCursor);
+    connect(button_, &QToolButton::clicked, this, [this] {
+        emit ellipsisClicked();
+        if (command_) {
+            command_();
+        }
+    });
+}
+
+void DbEllipsisEdit::setAction(QAction* action) {
+    button_->setToolTip(action->toolTip());
+    button_->setEnabled(action->isEnabled());
+    connect(action, &QAction::changed, button_,
+            [this, action] { button_->setEnabled(action->isEnabled()); });
+    setCommand([action = QPointer<QAction>(action)] {
+        if (action) {
+            action->trigger();
+        }
+    });
+}
+
+void DbEllipsisEdit::setCommand(std::function<void()> command) {
+    command_ = std::move(command);
+}
+
+void DbEllipsisEdit::resizeEvent(QResizeEvent* event) {
+    DbLineEdit::resizeEvent(event);
+    const int w = std::max(20, fontMetrics().horizontalAdvance(QStringLiteral("...")) + 10);
+    button_->setGeometry(width() - w - 1, 1, w, height() - 2);
+    setTextMargins(0, 0, w, 0);
+}
+
+}  // namespace ui

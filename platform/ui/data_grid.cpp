@@ -1,0 +1,970 @@
+#include "platform/ui/data_grid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include "platform/base/number.h"
+#include "platform/ui/actions.h"
+#include "platform/ui/dataset_model.h"
+#include "platform/ui/scaling.h"
+#include "platform/ui/services.h"
+
+namespace ui {
+
+std::function<void()> triggers(QAction* action) {
+    QPointer<QAction> guarded(action);
+    return [guarded] {
+        if (guarded) {
+            guarded->trigger();
+        }
+    };
+}
+
+namespace {
+
+constexpr int kCellPadding = 4;  // pixels above and below the text lines of a row
+const QString kEllipsis = QStringLiteral("...");
+
+QColor gridLineColor(const QWidget* w) {
+    QStyleOptionViewItem opt;
+    opt.initFrom(w);
+    return QColor::fromRgba(
+        static_cast<QRgb>(w->style()->styleHint(QStyle::SH_Table_GridLineColor, &opt, w)));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The cells: text with the column's picture and alignment, merged repeats, grid lines drawn per
+// cell (so that merged cells have none between them), the ellipsis button, and the in-place
+// editors, which keep their editing keys from the grid's commands.
+
+class GridDelegate : public QStyledItemDelegate {
+  public:
+    explicit GridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    QRect buttonRect(const QRect& cell) const {
+        const QFontMetrics fm(grid_->font());
+        const int w = std::max(16, fm.horizontalAdvance(kEllipsis) + 8);
+        if (cell.width() <= w + 4) {
+            return cell;
+        }
+        const int h = std::min(cell.height(), fm.height() + 6);
+        return QRect(cell.right() - w + 1, cell.top(), w, h);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const int row = index.row();
+        const int column = index.column();
+        const QRect cell = option.rect;
+        if (grid_->isMergedWithAbove(row, column)) {
+            opt.text.clear();
+        }
+        if (grid_->rowLines_ > 1) {
+            opt.features |= QStyleOptionViewItem::WrapText;
+            opt.displayAlignment = (opt.displayAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+        }
+        const bool button = grid_->hasButton(column);
+        QRect br;
+        if (button) {
+            br = buttonRect(cell);
+            if (br == cell) {
+                opt.text.clear();
+            } else {
+                opt.rect.setRight(br.left() - 1);
+            }
+        }
+        QStyle* style = grid_->style();
+        // The background under the button too, so that a selected row reads as one band.
+        if (br.isValid() && br != cell) {
+            QStyleOptionViewItem back = opt;
+            back.rect = cell;
+            back.text.clear();
+            back.state &= ~QStyle::State_HasFocus;
+            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &back, painter, grid_);
+        }
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, grid_);
+        if (button) {
+            QStyleOptionButton b;
+            b.initFrom(grid_);
+            b.rect = br.adjusted(1, 1, -1, -1);
+            b.text = kEllipsis;
+            b.state = QStyle::State_Enabled | QStyle::State_Raised;
+            style->drawControl(QStyle::CE_PushButton, &b, painter, grid_);
+        }
+        painter->save();
+        painter->setPen(gridLineColor(grid_));
+        painter->drawLine(cell.topRight(), cell.bottomRight());
+        if (!grid_->isMergedWithBelow(row, column)) {
+            painter->drawLine(cell.bottomLeft(), cell.bottomRight());
+        }
+        painter->restore();
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        const int column = index.column();
+        if (grid_->hasButton(column)) {
+            const QEvent::Type t = event->type();
+            if (t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick) {
+                auto* mouse = static_cast<QMouseEvent*>(event);
+                if (mouse->button() == Qt::LeftButton &&
+                    buttonRect(option.rect).contains(mouse->position().toPoint())) {
+                    if (t == QEvent::MouseButtonDblClick) {
+                        // The second release of a double click is not a second press.
+                        swallowRelease_ = true;
+                    } else if (swallowRelease_) {
+                        swallowRelease_ = false;
+                    } else {
+                        grid_->runButton(column);
+                    }
+                    return true;
+                }
+            }
+        }
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex&) const override {
+        QWidget* editor = nullptr;
+        if (grid_->rowLines_ > 1) {
+            auto* memo = new QPlainTextEdit(parent);
+            memo->setFrameShape(QFrame::NoFrame);
+            editor = memo;
+        } else {
+            auto* line = new QLineEdit(parent);
+            line->setFrame(false);
+            editor = line;
+        }
+        editor->setObjectName(QStringLiteral("gridEditor"));
+        guardEditingKeys(editor);
+        editor_ = editor;
+        return editor;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        const QString text = index.data(Qt::EditRole).toString();
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            line->setText(text);
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(editor)) {
+            memo->setPlainText(text);
+            memo->selectAll();
+        }
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        QString text;
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            text = line->text();
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(editor)) {
+            text = memo->toPlainText();
+        }
+        // Unchanged text does not put the row into editing.
+        if (text == index.data(Qt::EditRole).toString()) {
+            return;
+        }
+        model->setData(index, text, Qt::EditRole);  // a refusal is reported by the model
+    }
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex&) const override {
+        editor->setGeometry(option.rect.adjusted(0, 0, -1, -1));
+    }
+
+    QWidget* openEditor() const { return editor_; }
+
+  private:
+    DataGrid* grid_;
+    mutable QPointer<QWidget> editor_;
+    bool swallowRelease_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The footer rows, below the rows and above the horizontal scroll bar; its cells follow the
+// header's sections as the columns are resized or scrolled.
+
+class GridFooter : public QWidget {
+  public:
+    explicit GridFooter(DataGrid* grid) : QWidget(grid), grid_(grid) {
+        setObjectName(QStringLiteral("footer"));
+        setAutoFillBackground(false);
+    }
+
+    int lineHeight() const { return fontMetrics().height() + kCellPadding + 1; }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), palette().window());
+        const QHeaderView* header = grid_->horizontalHeader();
+        const int lh = lineHeight();
+        p.setPen(gridLineColor(grid_));
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int logical = header->logicalIndex(visual);
+            if (header->isSectionHidden(logical)) {
+                continue;
+            }
+            const int x = header->sectionViewportPosition(logical);
+            const int w = header->sectionSize(logical);
+            if (x + w < 0 || x > width()) {
+                continue;
+            }
+            const Qt::Alignment align =
+                (grid_->columns().value(logical).alignment & Qt::AlignHorizontal_Mask) |
+                Qt::AlignVCenter;
+            for (int r = 0; r < grid_->footerRows_; ++r) {
+                const QRect cell(x, r * lh, w, lh);
+                p.setPen(gridLineColor(grid_));
+                p.drawLine(cell.topRight(), cell.bottomRight());
+                p.drawLine(cell.bottomLeft(), cell.bottomRight());
+                const QString text = grid_->footerText(r, logical);
+                if (!text.isEmpty()) {
+                    p.setPen(palette().color(QPalette::WindowText));
+                    const QRect inner = cell.adjusted(3, 0, -4, -1);
+                    p.drawText(inner, static_cast<int>(align),
+                               fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
+                }
+            }
+        }
+        p.setPen(gridLineColor(grid_));
+        p.drawLine(0, 0, width(), 0);
+    }
+
+  private:
+    DataGrid* grid_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The header.
+
+GridHeader::GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+    setObjectName(QStringLiteral("titles"));
+    setSectionsClickable(false);
+    setHighlightSections(false);
+    setStretchLastSection(false);
+    setSectionResizeMode(QHeaderView::Interactive);
+    setMinimumSectionSize(1);
+    setDefaultAlignment(Qt::AlignCenter);
+}
+
+void GridHeader::setTitleLines(int lines) {
+    titleLines_ = std::max(1, lines);
+    updateGeometry();
+    viewport()->update();
+}
+
+int GridHeader::lineHeight() const {
+    return fontMetrics().lineSpacing();
+}
+
+QString GridHeader::groupOf(int logical) const {
+    if (model() == nullptr) {
+        return {};
+    }
+    return model()->headerData(logical, Qt::Horizontal, DatasetModel::GroupTitleRole).toString();
+}
+
+int GridHeader::groupLines() const {
+    bool any = false;
+    int lines = 1;
+    const QFontMetrics fm(font());
+    for (int visual = 0; visual < count(); ++visual) {
+        const int logical = logicalIndex(visual);
+        if (isSectionHidden(logical)) {
+            continue;
+        }
+        const QString group = groupOf(logical);
+        if (group.isEmpty()) {
+            continue;
+        }
+        any = true;
+        const QRect span = groupRect(logical);
+        const QRect need = fm.boundingRect(QRect(0, 0, std::max(1, span.width() - 6), 10000),
+                                           Qt::TextWordWrap, group);
+        lines = std::max(lines, (need.height() + fm.lineSpacing() - 1) / fm.lineSpacing());
+    }
+    return any ? std::min(lines, 3) : 0;
+}
+
+QSize GridHeader::sizeHint() const {
+    const int groups = groupLines();
+    int h = titleLines_ * lineHeight() + kCellPadding + 2;
+    if (groups > 0) {
+        h += groups * lineHeight() + kCellPadding + 2;
+    }
+    return QSize(length(), h);
+}
+
+QRect GridHeader::groupRect(int logical) const {
+    const QString group = groupOf(logical);
+    if (group.isEmpty()) {
+        return {};
+    }
+    const int groups = groupLines();
+    const int bandHeight = groups * lineHeight() + kCellPadding + 2;
+    const int v = visualIndex(logical);
+    int first = v;
+    int last = v;
+    for (int i = v - 1; i >= 0; --i) {
+        const int li = logicalIndex(i);
+        if (isSectionHidden(li)) {
+            continue;
+        }
+        if (groupOf(li) != group) {
+            break;
+        }
+        first = i;
+    }
+    for (int i = v + 1; i < count(); ++i) {
+        const int li = logicalIndex(i);
+        if (isSectionHidden(li)) {
+            continue;
+        }
+        if (groupOf(li) != group) {
+            break;
+        }
+        last = i;
+    }
+    const int x0 = sectionViewportPosition(logicalIndex(first));
+    const int lastLogical = logicalIndex(last);
+    const int x1 = sectionViewportPosition(lastLogical) + sectionSize(lastLogical);
+    return QRect(x0, 0, x1 - x0, bandHeight);
+}
+
+QRect GridHeader::titleRect(int logical) const {
+    const int x = sectionViewportPosition(logical);
+    const QRect group = groupRect(logical);
+    const int top = group.isValid() ? group.bottom() + 1 : 0;
+    return QRect(x, top, sectionSize(logical), height() - top);
+}
+
+void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logical) const {
+    if (!rect.isValid() || model() == nullptr) {
+        return;
+    }
+    painter->save();
+    painter->setClipRect(rect);
+    auto cellAt = [&](const QRect& r, const QString& text) {
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = r;
+        opt.section = logical;
+        opt.position = QStyleOptionHeader::Middle;
+        opt.text.clear();
+        style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
+        painter->setPen(gridLineColor(this));
+        painter->drawLine(r.topRight(), r.bottomRight());
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->setPen(palette().color(QPalette::ButtonText));
+        painter->drawText(r.adjusted(3, 1, -3, -1), Qt::AlignCenter | Qt::TextWordWrap, text);
+    };
+    QRect own = rect;
+    const QRect group = groupRect(logical);
+    if (group.isValid()) {
+        cellAt(QRect(group.left(), rect.top(), group.width(), group.height()), groupOf(logical));
+        own.setTop(rect.top() + group.height());
+    }
+    cellAt(own, model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString());
+    painter->restore();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The grid.
+
+DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
+    model_ = new DatasetModel(this);
+    header_ = new GridHeader(this);
+    setHorizontalHeader(header_);
+    setModel(model_);
+    delegate_ = new GridDelegate(this);
+    setItemDelegate(delegate_);
+    footer_ = new GridFooter(this);
+    footer_->hide();
+
+    setShowGrid(false);
+    setTabKeyNavigation(true);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setWordWrap(true);
+    QHeaderView* rows = verticalHeader();
+    rows->hide();
+    rows->setMinimumSectionSize(1);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    applyRowHeight();
+
+    connect(model_, &DatasetModel::cursorMoved, this, &DataGrid::followCursor);
+    connect(model_, &DatasetModel::failed, this, &DataGrid::showFailure);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumns();
+        invalidateFooter();
+        followCursor(model_->currentRow());
+    });
+    connect(model_, &QAbstractItemModel::dataChanged, this, &DataGrid::invalidateFooter);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &DataGrid::invalidateFooter);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &DataGrid::invalidateFooter);
+    connect(header_, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (!sizing_ && !fit_ && logical >= 0 && logical < widths_.size() && size > 0) {
+            widths_[logical] = size;  // a person resized the column
+        }
+        footer_->update();
+    });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, footer_,
+            qOverload<>(&QWidget::update));
+}
+
+DataGrid::~DataGrid() = default;
+
+void DataGrid::setDataset(db::Query* query) {
+    model_->setDataset(query);
+}
+
+db::Query* DataGrid::dataset() const {
+    return model_->dataset();
+}
+
+void DataGrid::setColumns(QList<ColumnSpec> columns) {
+    widths_.clear();
+    for (const ColumnSpec& c : columns) {
+        widths_.append(c.width);
+    }
+    model_->setColumns(std::move(columns));  // resets the model, which applies the columns
+    sums_.clear();
+    header_->updateGeometry();
+    updateGeometries();
+}
+
+const QList<ColumnSpec>& DataGrid::columns() const {
+    return model_->columns();
+}
+
+int DataGrid::columnCount() const {
+    return static_cast<int>(model_->columns().size());
+}
+
+int DataGrid::columnOf(const QString& field) const {
+    const QList<ColumnSpec>& cols = model_->columns();
+    for (int i = 0; i < cols.size(); ++i) {
+        if (cols[i].field.compare(field, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void DataGrid::setColumnTitle(int column, const QString& title) {
+    model_->setColumnTitle(column, title);
+}
+
+void DataGrid::setColumnVisible(int column, bool visible) {
+    if (column < 0 || column >= columnCount()) {
+        return;
+    }
+    QTableView::setColumnHidden(column, !visible);
+    applyWidths();
+    footer_->update();
+}
+
+bool DataGrid::isColumnVisible(int column) const {
+    return column >= 0 && column < columnCount() && !QTableView::isColumnHidden(column);
+}
+
+void DataGrid::setColumnWidths(const QList<int>& widths) {
+    for (int i = 0; i < widths.size() && i < widths_.size(); ++i) {
+        widths_[i] = widths[i];
+    }
+    applyWidths();
+}
+
+void DataGrid::setDesignWidth(int column, int width) {
+    if (column >= 0 && column < widths_.size()) {
+        widths_[column] = width;
+        applyWidths();
+    }
+}
+
+int DataGrid::designWidth(int column) const {
+    return widths_.value(column, 0);
+}
+
+void DataGrid::scaleBy(double factor) {
+    if (factor == 1.0 || factor <= 0) {
+        return;
+    }
+    for (int& w : widths_) {
+        w = scaledPixels(w, factor);
+    }
+    if (rowPixels_ > 0) {
+        rowPixels_ = scaledPixels(rowPixels_, factor);
+        applyRowHeight();
+    }
+    applyWidths();
+}
+
+void DataGrid::setTitleLines(int lines) {
+    titleLines_ = std::max(1, lines);
+    header_->setTitleLines(titleLines_);
+    updateGeometries();
+}
+
+void DataGrid::setRowLines(int lines) {
+    rowLines_ = std::max(1, lines);
+    applyRowHeight();
+}
+
+void DataGrid::setRowPixels(int pixels) {
+    rowPixels_ = std::max(0, pixels);
+    applyRowHeight();
+}
+
+void DataGrid::setRowSelect(bool on) {
+    rowSelect_ = on;
+    setSelectionBehavior(on || multi_ ? QAbstractItemView::SelectRows
+                                      : QAbstractItemView::SelectItems);
+    setReadOnly(on);
+    setFitColumns(on);
+}
+
+void DataGrid::setFitColumns(bool on) {
+    fit_ = on;
+    header_->setSectionResizeMode(on ? QHeaderView::Fixed : QHeaderView::Interactive);
+    setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    applyWidths();
+}
+
+void DataGrid::setReadOnly(bool on) {
+    model_->setReadOnly(on);
+    setEditTriggers(on ? QAbstractItemView::NoEditTriggers
+                       : QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
+}
+
+bool DataGrid::isReadOnly() const {
+    return model_->isReadOnly();
+}
+
+void DataGrid::setMultiSelect(bool on) {
+    multi_ = on;
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection
+                        : QAbstractItemView::SingleSelection);
+    setSelectionBehavior(on || rowSelect_ ? QAbstractItemView::SelectRows
+                                          : QAbstractItemView::SelectItems);
+}
+
+QList<int> DataGrid::selectedRows() const {
+    QList<int> rows;
+    if (selectionModel() != nullptr) {
+        for (const QModelIndex& i : selectionModel()->selectedIndexes()) {
+            if (!rows.contains(i.row())) {
+                rows.append(i.row());
+            }
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty() && currentIndex().isValid()) {
+        rows.append(currentIndex().row());
+    }
+    return rows;
+}
+
+void DataGrid::setFooterRowCount(int rows) {
+    footerRows_ = std::max(0, rows);
+    invalidateFooter();
+    updateGeometries();
+}
+
+QString DataGrid::footerText(int footerRow, int column) const {
+    const QList<ColumnSpec>& cols = model_->columns();
+    if (footerRow < 0 || footerRow >= footerRows_ || column < 0 || column >= cols.size()) {
+        return {};
+    }
+    const ColumnSpec& spec = cols[column];
+    if (footerRow >= spec.footers.size()) {
+        return {};
+    }
+    const FooterCell& cell = spec.footers[footerRow];
+    switch (cell.kind) {
+        case FooterCell::Kind::None:
+            return {};
+        case FooterCell::Kind::Text:
+            return cell.text;
+        case FooterCell::Kind::Sum: {
+            const std::size_t slot = static_cast<std::size_t>(footerRow) * cols.size() +
+                                     static_cast<std::size_t>(column);
+            if (sums_.size() != static_cast<std::size_t>(footerRows_) * cols.size()) {
+                sums_.assign(static_cast<std::size_t>(footerRows_) * cols.size(), std::nullopt);
+            }
+            if (!sums_[slot]) {
+                sums_[slot] = model_->sum(cell.field.isEmpty() ? spec.field : cell.field);
+            }
+            const QString picture = cell.format.isEmpty() ? spec.format : cell.format;
+            return picture.isEmpty() ? base::numberToText(*sums_[slot])
+                                     : base::formatNumber(*sums_[slot], picture);
+        }
+    }
+    return {};
+}
+
+int DataGrid::selectedColumn() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() : -1;
+}
+
+QString DataGrid::selectedField() const {
+    const int c = selectedColumn();
+    return c >= 0 ? model_->columns().value(c).field : QString();
+}
+
+void DataGrid::setSelectedColumn(int column) {
+    if (column < 0 || column >= columnCount()) {
+        return;
+    }
+    const int row = currentIndex().isValid() ? currentIndex().row() : model_->currentRow();
+    if (row >= 0 && row < model_->rowCount()) {
+        setCurrentIndex(model_->index(row, column));
+    }
+}
+
+int DataGrid::currentRowIndex() const {
+    return currentIndex().isValid() ? currentIndex().row() : model_->currentRow();
+}
+
+bool DataGrid::startEditing() {
+    QModelIndex i = currentIndex();
+    if (!i.isValid() || QTableView::isColumnHidden(i.column())) {
+        int row = model_->currentRow();
+        if (row < 0 && model_->rowCount() > 0) {
+            row = 0;
+        }
+        if (row < 0) {
+            return false;
+        }
+        int column = 0;
+        while (column < columnCount() && QTableView::isColumnHidden(column)) {
+            ++column;
+        }
+        i = model_->index(row, column);
+        setCurrentIndex(i);
+    }
+    if (!(model_->flags(i) & Qt::ItemIsEditable)) {
+        return false;
+    }
+    setFocus();
+    return edit(i, QAbstractItemView::AllEditTriggers, nullptr);
+}
+
+void DataGrid::commitEditor() {
+    if (state() != QAbstractItemView::EditingState) {
+        return;
+    }
+    if (QWidget* editor = delegate_->openEditor()) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+bool DataGrid::postRow() {
+    commitEditor();
+    if (!model_->isEditing()) {
+        return true;
+    }
+    QString error;
+    if (!model_->post(&error)) {
+        showFailure(error);
+        return false;
+    }
+    return true;
+}
+
+bool DataGrid::hasButton(int column) const {
+    const QList<ColumnSpec>& cols = model_->columns();
+    return column >= 0 && column < cols.size() && static_cast<bool>(cols[column].button);
+}
+
+void DataGrid::runButton(int column) {
+    if (!hasButton(column)) {
+        return;
+    }
+    // Copied: the command may replace the columns.
+    const std::function<void()> command = model_->columns()[column].button;
+    emit buttonClicked(column);
+    command();
+}
+
+void DataGrid::setPopupMenu(QMenu* menu) {
+    popup_ = menu;
+}
+
+QString DataGrid::cellText(int row, int column) const {
+    if (isMergedWithAbove(row, column)) {
+        return {};
+    }
+    return model_->displayText(row, column);
+}
+
+QSize DataGrid::sizeHint() const {
+    return QTableView::sizeHint();
+}
+
+bool DataGrid::isMergedWithAbove(int row, int column) const {
+    const QList<ColumnSpec>& cols = model_->columns();
+    if (row <= 0 || column < 0 || column >= cols.size() || !cols[column].merge) {
+        return false;
+    }
+    return model_->displayText(row, column) == model_->displayText(row - 1, column);
+}
+
+bool DataGrid::isMergedWithBelow(int row, int column) const {
+    if (row + 1 >= model_->rowCount()) {
+        return false;
+    }
+    return isMergedWithAbove(row + 1, column);
+}
+
+void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (syncing_ || !current.isValid()) {
+        footer_->update();
+        return;
+    }
+    if (previous.isValid() && current.row() == previous.row()) {
+        return;
+    }
+    if (model_->currentRow() != current.row()) {
+        // Leaving the row: post it, or drop a new row nobody touched. A failed post keeps
+        // the cursor on the row being edited.
+        QString error;
+        if (!model_->finishRow(&error)) {
+            if (previous.isValid()) {
+                syncing_ = true;
+                setCurrentIndex(previous);
+                syncing_ = false;
+            }
+            showFailure(error);
+            return;
+        }
+        // A cancelled new row above the target shifts it; the current index has followed.
+        const QModelIndex target = currentIndex();
+        if (target.isValid()) {
+            model_->moveTo(target.row());
+        }
+    }
+}
+
+void DataGrid::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) {
+        return;  // a menu, a message box or a picker: the person is still on the row
+    }
+    QWidget* now = QApplication::focusWidget();
+    if (now != nullptr && (now == this || isAncestorOf(now))) {
+        return;  // the in-place editor
+    }
+    if (model_->isInserting() && !model_->isModified()) {
+        model_->cancel();
+    }
+}
+
+void DataGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    if (fit_) {
+        applyWidths();
+    }
+}
+
+void DataGrid::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        applyRowHeight();
+        header_->setFont(font());
+        footer_->setFont(font());
+        updateGeometries();
+    }
+}
+
+void DataGrid::contextMenuEvent(QContextMenuEvent* event) {
+    if (popup_ == nullptr) {
+        QTableView::contextMenuEvent(event);
+        return;
+    }
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        const QModelIndex i = indexAt(viewport()->mapFrom(this, event->pos()));
+        if (i.isValid()) {
+            setCurrentIndex(i);
+        }
+    }
+    popup_->popup(event->globalPos());
+    event->accept();
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* event) {
+    // Esc drops the changes of the row being edited; with nothing to drop it goes on to the
+    // dialog, which closes.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        state() != QAbstractItemView::EditingState && model_->isEditing()) {
+        model_->cancel();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+int DataGrid::footerHeight() const {
+    return footerRows_ > 0 ? footerRows_ * footer_->lineHeight() + 1 : 0;
+}
+
+void DataGrid::updateGeometries() {
+    // The table's own layout sets the viewport margins with none at the bottom; the footer
+    // needs its rows there, and the vertical range is then worked out for the shorter view.
+    if (inGeometry_) {
+        return;
+    }
+    inGeometry_ = true;
+    QTableView::updateGeometries();
+    const int fh = footerHeight();
+    if (fh > 0) {
+        const QMargins m = viewportMargins();
+        setViewportMargins(m.left(), m.top(), m.right(), fh);
+        QScrollBar* bar = verticalScrollBar();
+        QHeaderView* rows = verticalHeader();
+        const int viewHeight = viewport()->height();
+        if (verticalScrollMode() == QAbstractItemView::ScrollPerItem) {
+            const int count = rows->count();
+            int fitting = 0;
+            for (int h = 0, r = count - 1; r >= 0; --r) {
+                const int logical = rows->logicalIndex(r);
+                if (rows->isSectionHidden(logical)) {
+                    continue;
+                }
+                h += rows->sectionSize(logical);
+                if (h > viewHeight) {
+                    break;
+                }
+                ++fitting;
+            }
+            fitting = std::max(fitting, 1);
+            bar->setRange(0, std::max(0, count - fitting));
+            bar->setPageStep(fitting);
+        } else {
+            bar->setPageStep(viewHeight);
+            bar->setRange(0, std::max(0, rows->length() - viewHeight));
+        }
+        const QRect vg = viewport()->geometry();
+        footer_->setGeometry(vg.left(), vg.bottom() + 1, vg.width(), fh);
+        footer_->show();
+        footer_->raise();
+        footer_->update();
+    } else {
+        footer_->hide();
+    }
+    inGeometry_ = false;
+}
+
+void DataGrid::applyColumns() {
+    const QList<ColumnSpec>& cols = model_->columns();
+    sizing_ = true;
+    for (int c = 0; c < cols.size(); ++c) {
+        QTableView::setColumnHidden(c, cols[c].hidden);
+    }
+    sizing_ = false;
+    applyWidths();
+}
+
+void DataGrid::applyWidths() {
+    const int n = std::min(static_cast<int>(widths_.size()), header_->count());
+    sizing_ = true;
+    if (fit_) {
+        // In proportion to the widths, filling the grid's width exactly.
+        int available = viewport()->width();
+        if (available <= 0) {
+            available = width();
+        }
+        long long total = 0;
+        int lastVisible = -1;
+        for (int c = 0; c < n; ++c) {
+            if (!QTableView::isColumnHidden(c)) {
+                total += std::max(1, widths_[c]);
+                lastVisible = c;
+            }
+        }
+        int used = 0;
+        for (int c = 0; c < n && total > 0; ++c) {
+            if (QTableView::isColumnHidden(c)) {
+                continue;
+            }
+            int w = static_cast<int>(std::max(1, widths_[c]) * static_cast<long long>(available) /
+                                     total);
+            if (c == lastVisible) {
+                w = std::max(1, available - used);
+            }
+            header_->resizeSection(c, w);
+            used += w;
+        }
+    } else {
+        for (int c = 0; c < n; ++c) {
+            header_->resizeSection(c, std::max(1, widths_[c]));
+        }
+    }
+    sizing_ = false;
+    footer_->update();
+}
+
+void DataGrid::applyRowHeight() {
+    const int h =
+        rowPixels_ > 0 ? rowPixels_ : rowLines_ * fontMetrics().lineSpacing() + kCellPadding + 1;
+    verticalHeader()->setDefaultSectionSize(h);
+}
+
+void DataGrid::followCursor(int row) {
+    if (row < 0 || row >= model_->rowCount()) {
+        return;
+    }
+    const QModelIndex now = currentIndex();
+    if (now.isValid() && now.row() == row) {
+        return;
+    }
+    int column = now.isValid() ? now.column() : 0;
+    while (column < columnCount() && QTableView::isColumnHidden(column)) {
+        ++column;
+    }
+    if (column >= columnCount()) {
+        column = 0;
+    }
+    syncing_ = true;
+    selectionModel()->setCurrentIndex(
+        model_->index(row, column),
+        QItemSelectionModel::ClearAndSelect |
+            (rowSelect_ || multi_ ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+    syncing_ = false;
+    scrollTo(currentIndex());
+}
+
+void DataGrid::invalidateFooter() {
+    sums_.clear();
+    if (footer_ != nullptr) {
+        footer_->update();
+    }
+}
+
+void DataGrid::showFailure(const QString& message) {
+    showError(window(), message);
+}
+
+}  // namespace ui

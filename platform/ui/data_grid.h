@@ -1,0 +1,176 @@
+#pragma once
+
+#include <QHeaderView>
+#include <QList>
+#include <QMenu>
+#include <QPointer>
+#include <QTableView>
+#include <optional>
+#include <vector>
+
+#include "platform/ui/grid_columns.h"
+
+namespace db {
+class Query;
+}
+
+namespace ui {
+
+class DatasetModel;
+class GridHeader;
+class GridFooter;
+class GridDelegate;
+
+// The data grid over a dataset: columns from specs (field, titles on several lines and two
+// levels, width, alignment, picture, read-only, hidden, merged repeats, an ellipsis button),
+// in-place editing with Tab, the row posted when the cursor leaves it and an untouched new row
+// cancelled, footer rows, whole-row read-only mode with fitted columns, rows several lines
+// high, multi-row selection and a popup menu. The grid reads the dataset's rows in place
+// (DatasetModel); 100,000 rows scroll without delay.
+//
+// The dataset is not owned; detach it (setDataset(nullptr)) before destroying it first.
+class DataGrid : public QTableView {
+    Q_OBJECT
+  public:
+    explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
+
+    void setDataset(db::Query* query);
+    db::Query* dataset() const;
+    DatasetModel* datasetModel() const { return model_; }
+
+    // Columns. Widths are design pixels; scaleBy multiplies them (ScaleGrids).
+    void setColumns(QList<ColumnSpec> columns);
+    const QList<ColumnSpec>& columns() const;
+    int columnCount() const;
+    int columnOf(const QString& field) const;  // -1 when no column shows the field
+    void setColumnTitle(int column, const QString& title);
+    void setColumnVisible(int column, bool visible);
+    bool isColumnVisible(int column) const;
+    // The dialogs' "set the widths": pixels column by column from the first; a shorter list
+    // leaves the remaining columns.
+    void setColumnWidths(const QList<int>& widths);
+    void setDesignWidth(int column, int width);
+    int designWidth(int column) const;
+    void scaleBy(double factor);
+
+    // Lines of text of the column titles (the group titles above take their own lines), and
+    // of every row. Row heights follow the font; defaultRowPixels, when set, fixes them.
+    void setTitleLines(int lines);
+    int titleLines() const { return titleLines_; }
+    void setRowLines(int lines);
+    int rowLines() const { return rowLines_; }
+    void setRowPixels(int pixels);  // 0: from the row lines and the font
+
+    // Whole-row read-only mode: rows are selected whole, nothing is typed into, and the
+    // columns are fitted to the grid's width in proportion to their widths.
+    void setRowSelect(bool on);
+    bool rowSelect() const { return rowSelect_; }
+    void setFitColumns(bool on);
+    void setReadOnly(bool on);
+    bool isReadOnly() const;
+    // Several rows may be selected (Ctrl and Shift with the mouse or the keys).
+    void setMultiSelect(bool on);
+    QList<int> selectedRows() const;  // in ascending order; the current row when none
+
+    // Footer rows below the rows; their cells come from the columns' footers.
+    void setFooterRowCount(int rows);
+    int footerRowCount() const { return footerRows_; }
+    QString footerText(int footerRow, int column) const;
+
+    // The column the cursor stands in (-1: none) and its field.
+    int selectedColumn() const;
+    QString selectedField() const;
+    void setSelectedColumn(int column);
+    // The row under the cursor (-1: none).
+    int currentRowIndex() const;
+
+    // Starts editing the current cell (the first visible cell of the current row when the
+    // cursor has no column); false when the cell takes no typing.
+    bool startEditing();
+    // Commits an open editor into the dataset; the row itself stays in editing.
+    void commitEditor();
+    // Commits an open editor and posts the row; false with an error box on failure.
+    bool postRow();
+
+    bool hasButton(int column) const;
+    // Runs the ellipsis command of a column for the current row.
+    void runButton(int column);
+
+    void setPopupMenu(QMenu* menu);
+    QMenu* popupMenu() const { return popup_; }
+
+    // The text a cell shows (picture applied; empty where a merged value repeats).
+    QString cellText(int row, int column) const;
+
+    QSize sizeHint() const override;
+
+  signals:
+    void buttonClicked(int column);
+
+  protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void updateGeometries() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    friend class GridDelegate;
+    friend class GridFooter;
+
+    void applyColumns();
+    void applyWidths();
+    void applyRowHeight();
+    void followCursor(int row);
+    void invalidateFooter();
+    bool isMergedWithAbove(int row, int column) const;
+    bool isMergedWithBelow(int row, int column) const;
+    int footerHeight() const;
+    void showFailure(const QString& message);
+
+    DatasetModel* model_ = nullptr;
+    GridHeader* header_ = nullptr;
+    GridFooter* footer_ = nullptr;
+    GridDelegate* delegate_ = nullptr;
+    QPointer<QMenu> popup_;
+    QList<int> widths_;  // design widths per column, scaled by scaleBy
+    int titleLines_ = 1;
+    int rowLines_ = 1;
+    int rowPixels_ = 0;
+    int footerRows_ = 0;
+    bool rowSelect_ = false;
+    bool fit_ = false;
+    bool multi_ = false;
+    bool syncing_ = false;     // the cursor is being set from the dataset's side
+    bool sizing_ = false;      // column widths are being applied
+    bool inGeometry_ = false;  // the layout of header, rows and footer is being worked out
+    mutable std::vector<std::optional<double>> sums_;  // per footer cell, computed when shown
+};
+
+// The header of a data grid: titles wrapped over several lines, and two-level titles where
+// adjacent columns share a group title drawn across them.
+class GridHeader : public QHeaderView {
+    Q_OBJECT
+  public:
+    explicit GridHeader(QWidget* parent = nullptr);
+    void setTitleLines(int lines);
+    int groupLines() const;
+    QSize sizeHint() const override;
+    // The area of a column's own title and of its group title (in viewport coordinates);
+    // an empty group rectangle when the column has no group.
+    QRect titleRect(int logical) const;
+    QRect groupRect(int logical) const;
+
+  protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logical) const override;
+
+  private:
+    QString groupOf(int logical) const;
+    int lineHeight() const;
+    int titleLines_ = 1;
+};
+
+}  // namespace ui

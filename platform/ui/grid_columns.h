@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <Qt>
+#include <functional>
+
+class QAction;
+
+namespace ui {
+
+// One footer cell of a grid column: nothing, a fixed text ("Итого:"), or the sum of a field
+// over every row of the dataset, shown with a display picture.
+struct FooterCell {
+    enum class Kind { None, Text, Sum };
+    Kind kind = Kind::None;
+    QString text;    // Text: the text shown
+    QString field;   // Sum: the field summed; empty means the column's own field
+    QString format;  // Sum: the picture ("0.00"); empty: the column's format, else plain number
+
+    static FooterCell fixed(const QString& text) { return {Kind::Text, text, {}, {}}; }
+    static FooterCell sum(const QString& format = {}, const QString& field = {}) {
+        return {Kind::Sum, {}, field, format};
+    }
+};
+
+// How one grid column shows a field of the dataset. The grid keeps the list in column order;
+// the column index of the grid is the index in that list.
+struct ColumnSpec {
+    QString field;  // a field of the dataset; one the dataset lacks shows an empty column
+    // The column's own title; it wraps at blanks to the grid's title lines, and '\n' breaks it.
+    QString title;
+    // Two-level titles: adjacent columns with the same group text share one title cell above
+    // their own titles. Empty: the own title fills the whole title height.
+    QString group;
+    int width = 64;  // design width in pixels (before scaling, before fitting)
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QString format;  // display picture of numbers ("0.00", "0.0000"); empty: plain number text
+    bool readOnly = false;
+    bool hidden = false;
+    // Repeated values: the value is not shown where it equals the one of the row above, and the
+    // line between such cells is not drawn.
+    bool merge = false;
+    // An always-visible ellipsis button that runs this command (the column's picker or the
+    // edit command). A column with a button is not typed into; a column narrower than the
+    // button shows only the button.
+    std::function<void()> button;
+    // The column's cells of the footer rows, by footer row; missing cells stay empty.
+    QList<FooterCell> footers;
+};
+
+// A button command that triggers an action (the way the dialogs bind buttons to their
+// commands).
+std::function<void()> triggers(QAction* action);
+
+}  // namespace ui

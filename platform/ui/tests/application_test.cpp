@@ -1,0 +1,95 @@
+#include "platform/ui/application.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <memory>
+
+namespace {
+
+std::uintptr_t handleOf(QWidget& w) {
+    return static_cast<std::uintptr_t>(w.winId());
+}
+
+class HostWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        host.setWindowTitle(QStringLiteral("host"));
+        host.resize(300, 200);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    }
+    void TearDown() override { ui::setHostWindow(0); }
+
+    QWidget host;
+};
+
+TEST_F(HostWindowTest, TheApplicationObjectIsTheHostsOwn) {
+    QCoreApplication* before = QCoreApplication::instance();
+    ui::ensureApplication();
+    EXPECT_EQ(QCoreApplication::instance(), before);
+}
+
+TEST_F(HostWindowTest, AWidgetOfThisProcessIsFoundByItsHandle) {
+    EXPECT_EQ(ui::hostWidget(handleOf(host)), &host);
+    EXPECT_EQ(ui::hostWidget(0), nullptr);
+}
+
+TEST_F(HostWindowTest, TheHostWindowOwnsTheDialogAndStaysSet) {
+    ui::setHostWindow(handleOf(host));
+    auto dialog = std::make_unique<QDialog>();
+    ui::attachToHost(dialog.get());
+    EXPECT_EQ(dialog->parentWidget(), &host);
+    EXPECT_TRUE(dialog->isWindow());
+    EXPECT_EQ(ui::hostWindow(), handleOf(host));
+
+    // A child control as the handle gives the same owner window.
+    QWidget* inner = new QWidget(&host);
+    inner->setAttribute(Qt::WA_NativeWindow);
+    auto second = std::make_unique<QDialog>();
+    ui::attachToHost(second.get(), handleOf(*inner));
+    EXPECT_EQ(second->parentWidget(), &host);
+}
+
+TEST_F(HostWindowTest, NoHostLeavesTheDialogWithoutOwner) {
+    auto dialog = std::make_unique<QDialog>();
+    ui::attachToHost(dialog.get());
+    EXPECT_EQ(dialog->parentWidget(), nullptr);
+}
+
+TEST_F(HostWindowTest, AForeignHandleBecomesTheTransientParent) {
+    // A bare native window stands for a host outside this process's widgets.
+    QWindow foreign;
+    foreign.create();
+    const auto handle = static_cast<std::uintptr_t>(foreign.winId());
+    ASSERT_EQ(ui::hostWidget(handle), nullptr);
+    QWindow* stand = ui::foreignHostWindow(handle);
+    if (stand == nullptr) {
+        GTEST_SKIP() << "the windowing system has no foreign windows";
+    }
+    EXPECT_EQ(ui::foreignHostWindow(handle), stand);  // kept, not made anew
+    QDialog dialog;
+    ui::attachToHost(&dialog, handle);
+    EXPECT_EQ(dialog.parentWidget(), nullptr);
+    ASSERT_NE(dialog.windowHandle(), nullptr);
+    EXPECT_EQ(dialog.windowHandle()->transientParent(), stand);
+}
+
+TEST_F(HostWindowTest, TheHostIsActiveAgainAfterTheDialogCloses) {
+    ui::setHostWindow(handleOf(host));
+    QDialog dialog;
+    ui::attachToHost(&dialog);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.hide();
+    ui::reactivateHost();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&host));
+    EXPECT_EQ(QApplication::activeWindow(), &host);
+}
+
+}  // namespace
