@@ -161,7 +161,6 @@ PreviewDialog::PreviewDialog(const PreparedReport& report, QWidget* parent)
     bbPdf->setEnabled(any);
     bbDocx->setEnabled(any);
     bbXlsx->setEnabled(any);
-    cbZoom_->setCurrentIndex(2);
     setZoom(1.0);
 }
 
@@ -174,6 +173,10 @@ void PreviewDialog::setPage(int index) {
 
 void PreviewDialog::setZoom(double factor) {
     zoom_ = std::clamp(factor, 0.1, 8.0);
+    const int choice = cbZoom_->findData(zoom_);
+    if (choice >= 0) {
+        cbZoom_->setCurrentIndex(choice);
+    }
     updateControls();
 }
 
@@ -184,6 +187,7 @@ void PreviewDialog::fitWidth() {
     const int available = scroll_->viewport()->width() - 2 * PageView::kBorder;
     const double mm = report_.page(page_).size.width();
     setZoom(available / (mm * view_->logicalDpiX() / 25.4));
+    cbZoom_->setCurrentIndex(cbZoom_->count() - 1);
 }
 
 void PreviewDialog::zoomChosen(int index) {

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include "platform/report/preview.h"
+#include "platform/report/tests/sample_report.h"
+#include "platform/testsupport/tempdir.h"
+#include "platform/ui/testing/fake_services.h"
+
+namespace {
+
+// Three sheets: the form prepared once and appended twice.
+report::PreparedReport threeSheets(sample::Data& data) {
+    report::PreparedReport pages = sample::prepared(data);
+    report::prepare(sample::form(), data.sources, pages, report::PrepareMode::Append);
+    report::prepare(sample::form(), data.sources, pages, report::PrepareMode::Append);
+    return pages;
+}
+
+class Preview : public ::testing::Test {
+  protected:
+    template <typename T>
+    T* child(const char* name) {
+        T* w = dialog.findChild<T*>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    sample::Data data;
+    report::PreparedReport pages = threeSheets(data);
+    ui::testing::FakeServices services;
+    testsupport::TempDir dir;
+    report::PreviewDialog dialog{pages};
+};
+
+TEST_F(Preview, NavigatesPagesAndZooms) {
+    ASSERT_EQ(pages.pageCount(), 3);
+    EXPECT_EQ(child<QLabel>("lbPageCount")->text(), "из 3");
+    EXPECT_FALSE(child<QToolButton>("bbPrior")->isEnabled());
+    child<QToolButton>("bbNext")->click();
+    EXPECT_EQ(dialog.currentPage(), 1);
+    EXPECT_EQ(child<QSpinBox>("sePage")->value(), 2);
+    child<QToolButton>("bbLast")->click();
+    EXPECT_EQ(dialog.currentPage(), 2);
+    EXPECT_FALSE(child<QToolButton>("bbNext")->isEnabled());
+    child<QSpinBox>("sePage")->setValue(1);
+    EXPECT_EQ(dialog.currentPage(), 0);
+    dialog.setPage(99);
+    EXPECT_EQ(dialog.currentPage(), 2);
+
+    QWidget* view = dialog.findChild<QWidget*>("pageView");
+    ASSERT_NE(view, nullptr);
+    const int width100 = view->width();
+    QComboBox* zoom = child<QComboBox>("cbZoom");
+    zoom->setCurrentIndex(0);
+    emit zoom->activated(0);  // 50%
+    EXPECT_DOUBLE_EQ(dialog.zoom(), 0.5);
+    EXPECT_LT(view->width(), width100 * 0.6);
+
+    dialog.setZoom(1.0);
+    EXPECT_EQ(zoom->currentText(), "100%");
+    dialog.resize(760, 900);
+    const QString shots = QString(FORESTRY_BINARY_DIR) + "screenshots";
+    QDir().mkpath(shots);
+    dialog.setPage(0);
+    dialog.grab().save(shots + "/report_preview.png");
+}
+
+TEST_F(Preview, ExportsThroughTheSaveDialog) {
+    services.saveNames = {dir.file("отчет"), dir.file("отчет.docx"), dir.file("отчет.XLSX")};
+    EXPECT_TRUE(dialog.exportTo(report::ExportFormat::Pdf));
+    child<QToolButton>("bbExportDocx")->click();
+    child<QToolButton>("bbExportXlsx")->click();
+    EXPECT_EQ(services.savePrompts, (QStringList{"repFur.pdf", "repFur.docx", "repFur.xlsx"}));
+    EXPECT_TRUE(QFile::exists(dir.file("отчет.pdf")));  // the extension is added
+    EXPECT_TRUE(QFile::exists(dir.file("отчет.docx")));
+    EXPECT_TRUE(QFile::exists(dir.file("отчет.XLSX")));
+    EXPECT_TRUE(services.messages.isEmpty());
+
+    // Cancelled: nothing written, nothing said.
+    EXPECT_FALSE(dialog.exportTo(report::ExportFormat::Pdf));
+    EXPECT_TRUE(services.messages.isEmpty());
+
+    // A failure is shown as an error and reported as such.
+    services.saveNames = {dir.file("нет/такой/папки.pdf")};
+    EXPECT_FALSE(dialog.exportTo(report::ExportFormat::Pdf));
+    ASSERT_EQ(services.messages.size(), 1);
+    EXPECT_EQ(services.messages[0].caption, "Ошибка");
+    EXPECT_TRUE(services.messages[0].text.startsWith("Не удалось создать файл"));
+    EXPECT_EQ(services.messages[0].owner, &dialog);
+}
+
+TEST(PreviewEmpty, OffersNothingToPrintOrExport) {
+    const report::PreparedReport none;
+    report::PreviewDialog dialog(none);
+    for (const char* name : {"bbPrint", "bbExportPdf", "bbExportDocx", "bbExportXlsx"}) {
+        EXPECT_FALSE(dialog.findChild<QToolButton*>(QLatin1String(name))->isEnabled()) << name;
+    }
+    EXPECT_EQ(dialog.findChild<QLabel*>("lbPageCount")->text(), "из 0");
+}
+
+}  // namespace
