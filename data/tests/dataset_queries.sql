@@ -553,6 +553,24 @@ Where rr.RateType_ID = 3
 Group By rr.RowNn, rr.ID, rr.RowLine, fr.Forestry_ID, fr.SubForestry_ID, fr.Tract_ID, fr.Quarter, fr.TaxationUnit, fr.Tree_ID, fr.UnitType_ID
 Order By rr.Nn, rr.ID
 
+-- query: reproduction.qDocList
+Select ID, Trim(ifnull(Doc_Name, "") || " " || ifnull(Doc_Series, "") || " №" || ifnull(Doc_Number, "") || " от " || ifnull(Doc_Date, "")) as Content From Documents Where Doc_Type = 1 or Doc_Type = 2
+
+-- query: reproduction.qRepHdr
+Select h.ID, h.FrpNumber, h.FrpDate,
+ Case strftime("%m", h.DateBegin) When "01" Then "Январь" When "02" Then "Февраль" Else "" End as MonthBegin,
+ Case strftime("%m", h.DateEnd) When "11" Then "Ноябрь" When "12" Then "Декабрь" Else "" End as MonthEnd,
+ strftime("%Y", h.DateEnd) as YearEnd,
+ h.Subject_ID, (Select d.Content From d_Subjects d Where d.ID = h.Subject_ID) as Subject,
+ h.MunicipalDistrict_ID, (Select d.Content From d_MunicipalDistricts d Where d.ID = h.MunicipalDistrict_ID) as MunicipalDistrict,
+ h.ExAuthority_ID, (Select d.Content From d_ExAuthorities d Where d.ID = h.ExAuthority_ID) as ExAuthority,
+ h.Forestry_ID, (Select d.Content From d_Forestries d Where d.ID = h.Forestry_ID) as Forestry,
+ h.Partner_ID, p.Org_Name, p.Emp_LastName, p.Emp_FirstName, p.Emp_Partmonic, p.Emp_Address, p.Inn, p.Ogrn, p.Phone,
+ Trim(ifnull(p.Emp_LastName, "") || " " || ifnull(p.Emp_FirstName, "") || " " || ifnull(p.Emp_Partmonic, "")) as Signer_Name,
+ iif(p.PartnerType_ID = 0, "", ed.Doc_Name) as Emp_Doc_Name, iif(p.PartnerType_ID = 0, "", ed.Doc_Series) as Emp_Doc_Series, iif(p.PartnerType_ID = 0, "", ed.Doc_Number) as Emp_Doc_Number,
+ h.Signer_Date, h.Contract_ID, c.Doc_Name as Contract_Name, c.Doc_Series as Contract_Series, c.Doc_Number as Contract_Number, c.Doc_Date as Contract_Date, h.Contract_RegNumber, h.Contract_RegDate
+From Frp_Header h Left Join Partners p On p.ID = h.Partner_ID Left Join Documents ed On ed.ID = p.Emp_Document_ID Left Join Documents c On c.ID = h.Contract_ID
+
 -- query: reproduction.xml
 Select at.ID, File_Ext, File_Name, File_Obj, File_Sign From FRP_Attachments at Inner Join Documents dc On at.Attachment_ID = dc.ID and File_Name not Null
 
@@ -667,6 +685,14 @@ Select h.ID, h.FfsNumber, h.FfsDate,
  iif(p.PartnerType_ID = 0, "", ed.Doc_Name) as Emp_Doc_Name, iif(p.PartnerType_ID = 0, "", ed.Doc_Series) as Emp_Doc_Series, iif(p.PartnerType_ID = 0, "", ed.Doc_Number) as Emp_Doc_Number,
  h.Signer_Date, h.Contract_ID, c.Doc_Name as Contract_Name, c.Doc_Series as Contract_Series, c.Doc_Number as Contract_Number, c.Doc_Date as Contract_Date, h.Contract_RegNumber, h.Contract_RegDate
 From Ffs_Header h Left Join Partners p On p.ID = h.Partner_ID Left Join Documents ed On ed.ID = p.Emp_Document_ID Left Join Documents c On c.ID = h.Contract_ID
+
+-- query: federal.qRepHdr.protection
+Select h.ID, h.FptNumber, h.FptDate, strftime("%Y", h.DateEnd) as YearEnd,
+ h.Subject_ID, (Select d.Content From d_Subjects d Where d.ID = h.Subject_ID) as Subject,
+ h.MunicipalDistrict_ID, (Select d.Content From d_MunicipalDistricts d Where d.ID = h.MunicipalDistrict_ID) as MunicipalDistrict,
+ h.Partner_ID, p.Org_Name, p.Inn, p.Ogrn, p.Phone, iif(p.PartnerType_ID = 0, "", ed.Doc_Name) as Emp_Doc_Name,
+ h.Contract_ID, c.Doc_Name as Contract_Name, h.Contract_RegNumber, h.Contract_RegDate
+From Fpt_Header h Left Join Partners p On p.ID = h.Partner_ID Left Join Documents ed On ed.ID = p.Emp_Document_ID Left Join Documents c On c.ID = h.Contract_ID
 
 -- query: federal.xml
 Select Value From d_ExAuthorities Where ID = :ID;
