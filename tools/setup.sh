@@ -30,5 +30,5 @@ if [ -d "$here/../shared/catalogs" ]; then
 fi
 
 cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
-  -DFORESTRY_SANITIZE="$sanitize" "${catalogs[@]}"
+  -DFORESTRY_SANITIZE="$sanitize" -DFORESTRY_STRICT_SOURCES=ON "${catalogs[@]}"
 cmake --build "$build_dir"

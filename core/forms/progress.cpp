@@ -103,8 +103,8 @@ TfmProgress::TfmProgress(QWidget* owner, bool enhanced, bool banner)
 void TfmProgress::ToggleDetails() {
     IsDetail = !IsDetail;
     meDetails_->setVisible(IsDetail);
-    llDetails_->setText(QStringLiteral("<a href=\"#\">%1</a>")
-                            .arg((IsDetail ? kHide : kShow).toHtmlEscaped()));
+    llDetails_->setText(
+        QStringLiteral("<a href=\"#\">%1</a>").arg((IsDetail ? kHide : kShow).toHtmlEscaped()));
     int h = IsDetail ? 480 : 320;
     if (!IsBanner) {
         h -= 112;
@@ -135,9 +135,13 @@ void TfmProgress::AddLine(const QString& line) {
     meDetails_->verticalScrollBar()->setValue(meDetails_->verticalScrollBar()->maximum());
 }
 
-QString TfmProgress::DetailsText() const { return meDetails_->toPlainText(); }
+QString TfmProgress::DetailsText() const {
+    return meDetails_->toPlainText();
+}
 
-QString TfmProgress::ButtonText() const { return bbCancel_->text(); }
+QString TfmProgress::ButtonText() const {
+    return bbCancel_->text();
+}
 
 void TfmProgress::buttonClicked() {
     if (InProgress) {
@@ -147,7 +151,9 @@ void TfmProgress::buttonClicked() {
     }
 }
 
-void TfmProgress::reject() { close(); }
+void TfmProgress::reject() {
+    close();
+}
 
 void TfmProgress::closeEvent(QCloseEvent* event) {
     if (InProgress && !IsCancel) {

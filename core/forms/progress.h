@@ -20,7 +20,7 @@ class QWidget;
 // step with its handle still reports the cancel.
 class TfmProgress : public QDialog {
     Q_OBJECT
-public:
+  public:
     TfmProgress(QWidget* owner, bool enhanced, bool banner);
 
     bool IsEnhanced = false;
@@ -38,11 +38,11 @@ public:
     QString DetailsText() const;
     QString ButtonText() const;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
-private:
+  private:
     void buttonClicked();
 
     QLabel* llTotal_;

@@ -13,7 +13,7 @@
 namespace {
 
 class Library {
-public:
+  public:
     Library() : handle_(dlopen(FORESTRY_LIBRARY, RTLD_NOW | RTLD_LOCAL)) {}
     ~Library() {
         if (handle_ != nullptr) {
@@ -26,12 +26,13 @@ public:
         return reinterpret_cast<Fn*>(dlsym(handle_, name));
     }
 
-private:
+  private:
     void* handle_;
 };
 
 using WriteLogExFn = void(const char*, std::int32_t, const char*);
 using MakeDirFn = std::uint8_t(const char*);
+using CreateLogFileFn = void(std::uintptr_t, const char*, std::int32_t, const char*);
 
 TEST(Abi, OnlyTheExportsAreVisible) {
     QProcess nm;
@@ -96,6 +97,41 @@ TEST(Abi, WriteLogExAndMakeDir) {
     EXPECT_EQ(makeDir(orphan.constData()), 0);
     EXPECT_EQ(makeDir(nullptr), 0);
     EXPECT_EQ(makeDir(""), 0);
+}
+
+TEST(Abi, CreateLogFileStartsTheLogAndRepairsTheSettings) {
+    Library lib;
+    ASSERT_TRUE(lib.loaded()) << dlerror();
+    auto* createLogFile = lib.symbol<CreateLogFileFn>("CreateLogFile");
+    ASSERT_NE(createLogFile, nullptr);
+    QTemporaryDir dir;
+    const QString app = dir.path() + "/";
+    {
+        QFile cfg(app + "forestry.cfg");
+        ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+        cfg.write(
+            "<forestDeclaration><settings><win_scale>120</win_scale></settings></"
+            "forestDeclaration>");
+    }
+    const QByteArray folder = QFile::encodeName(app);
+    createLogFile(0, folder.constData(), 16, "Start of work");
+    QFile log(app + "log_forestry.txt");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].endsWith("] Start of work\r"));
+    EXPECT_TRUE(
+        lines[1].endsWith(("] Проверка файла конфигурации - " + app + "forestry.cfg\r").toUtf8()));
+    EXPECT_TRUE(lines[2].endsWith("] Проверка версии программы - \r"));
+    QFile cfg(app + "forestry.cfg");
+    ASSERT_TRUE(cfg.open(QIODevice::ReadOnly));
+    const QByteArray repaired = cfg.readAll();
+    EXPECT_TRUE(repaired.contains("<win_scale>120</win_scale>"));
+    EXPECT_TRUE(
+        repaired.contains("<fmProtection left=\"0\" top=\"0\" right=\"1000\" bottom=\"800\"/>"));
+
+    // Null arguments count as empty: nothing is written, nothing fails.
+    createLogFile(0, nullptr, 16, nullptr);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ TEST(Progress, HeightsByBarsBannerAndDetails) {
         bool banner;
         int hidden, shown;
     };
-    const Case cases[] = {{1, false, 208, 368}, {0, false, 163, 323}, {1, true, 320, 480},
-                          {0, true, 275, 435}};
+    const Case cases[] = {
+        {1, false, 208, 368}, {0, false, 163, 323}, {1, true, 320, 480}, {0, true, 275, 435}};
     for (const Case& c : cases) {
         std::uintptr_t h = ProgressCreate(nullptr, c.enhanced, "Обновление", 0, 1, 0, 1, c.banner);
         ASSERT_NE(h, 0u);

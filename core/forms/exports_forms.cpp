@@ -1,0 +1,82 @@
+// The service exports with windows of their own.
+
+#include "core/export.h"
+#include "core/forms/about.h"
+#include "core/forms/settings_dialog.h"
+#include "core/forms/startup.h"
+#include "core/log.h"
+#include "platform/base/codepage.h"
+#include "platform/base/error.h"
+#include "platform/ui/application.h"
+#include "platform/ui/services.h"
+
+namespace {
+
+// Reports a failure that reached an export boundary: logged, then shown owned by the host.
+void reportAtBoundary(std::uintptr_t host, const QString& folder, int kind, const char* place,
+                      const std::exception_ptr& error) {
+    try {
+        QString message = QStringLiteral("Неизвестная ошибка");
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            message = base::messageOf(e);
+        } catch (...) {
+        }
+        ReportError(host, folder, kind, ui::kCaptionError, QString::fromLatin1(place), message);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+FORESTRY_EXPORT void SettingsDialog(std::uintptr_t host, const char* appFolder) {
+    const QString app = base::fromSystem(appFolder);
+    guarded(
+        [&] {
+            ui::ensureApplication();
+            ui::setHostWindow(host);
+            {
+                TfmSettings form;
+                ui::attachToHost(&form, host);
+                form.AppPath = app;
+                form.SettingsFile = app + QStringLiteral("forestry.cfg");
+                form.exec();
+            }
+            ui::reactivateHost(host);
+        },
+        [&] {
+            reportAtBoundary(host, app, kLogForestry, "SettingsDialog", std::current_exception());
+            ui::reactivateHost(host);
+        });
+}
+
+FORESTRY_EXPORT void OpenAboutDialog(std::uintptr_t host, const char* appFolder) {
+    const QString app = base::fromSystem(appFolder);
+    guarded([&] { OpenAbout(host, app); },
+            [&] {
+                reportAtBoundary(host, app, kLogForestry, "OpenAboutDialog",
+                                 std::current_exception());
+                ui::reactivateHost(host);
+            });
+}
+
+FORESTRY_EXPORT const char* CreateLayersDialog(std::uintptr_t host) {
+    return guarded([&]() -> const char* { return LayersDialogResult(host); },
+                   [&]() -> const char* {
+                       reportAtBoundary(host, QString(), 0, "CreateLayersDialog",
+                                        std::current_exception());
+                       return "";
+                   });
+}
+
+FORESTRY_EXPORT void CreateLogFile(std::uintptr_t host, const char* appFolder, std::int32_t kind,
+                                   const char* message) {
+    const QString app = base::fromSystem(appFolder);
+    guarded(
+        [&] {
+            CreateLog(app, kind, base::fromSystem(message));
+            StartupCheck(kind, app, app + QStringLiteral("forestry.cfg"));
+        },
+        [&] { reportAtBoundary(0, app, kind, "CreateLogFile", std::current_exception()); });
+}

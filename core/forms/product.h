@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+
+// What the library says about itself.
+inline const QString kProductTitle = QStringLiteral("Торвален: Ворзалин");
+inline const QString kProductVersion = QStringLiteral("1.30");
+
+// The maker's web site (the change list and the notice's text append paths to it).
+inline const QString kMakerSite = QStringLiteral("https://torvalen.example");
+
+// The published version of the system: the first line of "published_version.txt" in the
+// application folder, which an update service or the administrator drops there; empty text
+// when there is none. Nothing is fetched from the network.
+QString PublishedVersion(const QString& appFolder);
+
+// Versions are texts of one fixed form ("1.30"), compared character by character.
+bool IsNewerVersion(const QString& published);
+
+// The product logo, drawn rather than shipped as a file.
+QPixmap ProductLogo(int size);

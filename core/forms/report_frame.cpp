@@ -1,0 +1,90 @@
+#include "core/forms/report_frame.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "core/log.h"
+#include "platform/base/codepage.h"
+#include "platform/base/error.h"
+#include "platform/ui/application.h"
+#include "platform/ui/scaling.h"
+#include "platform/ui/services.h"
+
+TReportForm::TReportForm(TRect TSettings::*rect, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      rect_(rect) {}
+
+void TReportForm::StoreRect() {
+    const QRect g = frameGeometry();
+    TRect& r = ModuleSettings().*rect_;
+    r.Left = g.left();
+    r.Top = g.top();
+    r.Right = g.left() + width();
+    r.Bottom = g.top() + height();
+}
+
+void TReportForm::done(int result) {
+    StoreRect();
+    QDialog::done(result);
+}
+
+void CenterOnScreen(QWidget* window) {
+    QScreen* screen =
+        window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
+void RunReportFrame(std::uintptr_t host, const QString& appFolder, const QString& projectFolder,
+                    const QString& exportName,
+                    const std::function<std::unique_ptr<TReportForm>()>& createForm,
+                    const std::function<void(TReportForm*)>& instead) {
+    ui::ensureApplication();
+    ui::setHostWindow(host);
+    std::unique_ptr<TReportForm> form;
+    try {
+        form = createForm();
+        ui::attachToHost(form.get(), host);
+        const QString settingsFile = appFolder + QStringLiteral("forestry.cfg");
+        form->CreateModule(host, appFolder, projectFolder + QStringLiteral("forestry.db"));
+        TSettings& settings = form->ModuleSettings();
+        LoadSettings(appFolder, settings, settingsFile);
+        const double factor = WinScaleFactor(settings.WinScale);
+        ui::scaleForm(form.get(), factor);
+        form->SetWinScale(factor);
+        const TRect saved = settings.*(form->RectField());
+        // The saved size is in pixels of the scaled window: it replaces the scaled size as is.
+        form->resize(std::max(800, saved.width()), std::max(600, saved.height()));
+        CenterOnScreen(form.get());
+        if (instead) {
+            instead(form.get());
+        } else {
+            form->exec();
+        }
+        settings.SaveSettings(settingsFile);
+    } catch (const std::exception& e) {
+        WriteLog(appFolder, kLogForestry, exportName + QStringLiteral(": ") + base::messageOf(e));
+        try {
+            ui::showError(ui::hostWidget(host), base::messageOf(e));
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+    form.reset();
+    ui::reactivateHost(host);
+}
+
+void RunReportDialog(std::uintptr_t host, const char* appFolder, const char* projectFolder,
+                     const char* exportName,
+                     const std::function<std::unique_ptr<TReportForm>()>& createForm) {
+    try {
+        RunReportFrame(host, base::fromSystem(appFolder), base::fromSystem(projectFolder),
+                       QString::fromLatin1(exportName), createForm);
+    } catch (...) {
+        // No exception may reach the host.
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+
+#include "core/settings.h"
+
+class QComboBox;
+class QLabel;
+class QSlider;
+
+// "Настройки программы": the rhumb format and the window scale of every dialog. It reads the
+// settings file when shown and writes it when closed, whatever closed it.
+class TfmSettings : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TfmSettings(QWidget* parent = nullptr);
+
+    QString AppPath;
+    QString SettingsFile;
+    TSettings Settings;
+
+    void FormShow();
+    void tbWinScaleChange();
+    void FormClose();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+  private:
+    QComboBox* cbRumbFormat_;
+    QSlider* tbWinScale_;
+    QLabel* llWinScaliValue_;
+    bool shown_ = false;
+    bool loaded_ = false;
+};

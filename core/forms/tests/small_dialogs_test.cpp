@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+#include "core/forms/about.h"
+#include "core/forms/settings_dialog.h"
+#include "core/forms/startup.h"
+#include "core/log.h"
+#include "platform/testsupport/tempdir.h"
+#include "platform/ui/testing/fake_services.h"
+#include "platform/xml/document.h"
+
+namespace {
+
+using testsupport::readAll;
+using testsupport::TempDir;
+using testsupport::writeAll;
+
+void writeConfig(const TempDir& dir, const QString& rumb, const QString& scale) {
+    EnsureConfig(dir.file("forestry.cfg"));
+    xml::Document doc = xml::Document::load(dir.file("forestry.cfg"));
+    doc.select("forestDeclaration/settings/rumb_format").setText(rumb);
+    doc.select("forestDeclaration/settings/win_scale").setText(scale);
+    doc.save(dir.file("forestry.cfg"));
+}
+
+QString stored(const TempDir& dir, const char* name) {
+    return xml::Document::load(dir.file("forestry.cfg"))
+        .select(QStringLiteral("forestDeclaration/settings/") + name)
+        .text();
+}
+
+// Closes whatever modal window opens next, so that nothing blocks.
+void closeNextModal() {
+    QTimer::singleShot(0, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            w->close();
+        }
+    });
+}
+
+TEST(SettingsDialog, ShowsClampedValuesAndStoresWhatItShows) {
+    struct Case {
+        QString rumb, scale;
+        int shownIndex, shownScale;
+        QString storedRumb, storedScale;
+    };
+    const Case cases[] = {
+        {"1", "50", 1, 50, "1", "50"},
+        {"5", "30", -1, 50, "-1", "50"},
+        {"2", "250", 2, 200, "2", "200"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeConfig(dir, c.rumb, c.scale);
+        TfmSettings form;
+        form.AppPath = dir.path();
+        form.SettingsFile = dir.file("forestry.cfg");
+        form.show();
+        auto* slider = form.findChild<QSlider*>("tbWinScale");
+        auto* combo = form.findChild<QComboBox*>("cbRumbFormat");
+        auto* label = form.findChild<QLabel*>("llWinScaliValue");
+        EXPECT_EQ(combo->currentIndex(), c.shownIndex);
+        EXPECT_EQ(slider->value(), c.shownScale);
+        EXPECT_EQ(label->text(), QString::number(c.shownScale) + "%");
+        form.reject();  // Esc and the close box end the same way: every close saves
+        EXPECT_EQ(stored(dir, "rumb_format"), c.storedRumb);
+        EXPECT_EQ(stored(dir, "win_scale"), c.storedScale);
+        EXPECT_EQ(stored(dir, "dictionary_file"), dir.path() + "forestry_dictionary.db");
+    }
+}
+
+TEST(SettingsDialog, ArrowKeysStepByTen) {
+    TempDir dir;
+    writeConfig(dir, "0", "100");
+    TfmSettings form;
+    form.AppPath = dir.path();
+    form.SettingsFile = dir.file("forestry.cfg");
+    form.show();
+    auto* slider = form.findChild<QSlider*>("tbWinScale");
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Right);
+    EXPECT_EQ(slider->value(), 110);
+    EXPECT_EQ(form.findChild<QLabel*>("llWinScaliValue")->text(), "110%");
+    form.accept();
+    EXPECT_EQ(stored(dir, "win_scale"), "110");
+}
+
+TEST(SettingsDialog, UnreadableSettingsAreNotWrittenBack) {
+    TempDir dir;
+    ui::testing::FakeServices fake;
+    EnsureConfig(dir.file("forestry.cfg"));
+    QByteArray text = readAll(dir.file("forestry.cfg"));
+    text.replace("<fmProtection left=\"0\"", "<fmProtection left=\"?\"");
+    writeAll(dir.file("forestry.cfg"), text);
+    TfmSettings form;
+    form.AppPath = dir.path();
+    form.SettingsFile = dir.file("forestry.cfg");
+    form.show();
+    form.reject();
+    EXPECT_EQ(readAll(dir.file("forestry.cfg")), text);
+    EXPECT_EQ(fake.messages.size(), 1);
+}
+
+TEST(About, VersionNoteOnlyForANewerPublishedVersion) {
+    struct Case {
+        const char* published;  // nullptr: no version file
+        bool note;
+    };
+    const Case cases[] = {
+        {"1.31", true}, {"1.30", false}, {"", false}, {nullptr, false}, {"1.29", false}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        if (c.published != nullptr) {
+            writeAll(dir.file("published_version.txt"), c.published);
+        }
+        TfmAbout about(dir.path());
+        about.show();
+        const QString expected =
+            c.note
+                ? QStringLiteral("Версия: 1.30  (доступна более новая версия: %1)").arg(c.published)
+                : QStringLiteral("Версия: 1.30");
+        EXPECT_EQ(about.VersionText(), expected);
+    }
+}
+
+TEST(About, NoticeTextAndChangeList) {
+    ui::testing::FakeServices fake;
+    TfmAboutUpdate notice("1.31");
+    const QStringList lines = notice.NoticeText().split("\r\n");
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_EQ(lines[0], "На сайте доступна новая версия программы 1.31.");
+    EXPECT_EQ(lines[1], "");
+    EXPECT_TRUE(lines[4].startsWith("  - Зайдите на сайтт \"http"));
+    EXPECT_TRUE(lines[4].endsWith("\" в раздел \"Скачать\""));
+    notice.OpenChangeList();
+    ASSERT_EQ(fake.opened.size(), 1);
+    EXPECT_TRUE(fake.opened[0].endsWith("/files/ovk_forestry.txt"));
+}
+
+TEST(Startup, LogsTheChecksAndShowsTheNoticeForANewerVersion) {
+    struct Case {
+        const char* published;
+        bool notice;
+    };
+    for (const Case& c : {Case{"1.31", true}, Case{"1.30", false}, Case{"", false}}) {
+        TempDir dir;
+        writeAll(dir.file("published_version.txt"), c.published);
+        CreateLog(dir.path(), 16, "Начало");
+        bool noticeSeen = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                noticeSeen = w->objectName() == "TfmAboutUpdate";
+                w->close();
+            }
+        });
+        StartupCheck(16, dir.path(), dir.file("forestry.cfg"));
+        EXPECT_EQ(noticeSeen, c.notice) << c.published;
+        const QList<QByteArray> lines = readAll(dir.file("log_forestry.txt")).split('\n');
+        ASSERT_EQ(lines.size(), 4);
+        EXPECT_TRUE(lines[1].endsWith(
+            ("] Проверка файла конфигурации - " + dir.file("forestry.cfg")).toUtf8() + "\r"));
+        EXPECT_TRUE(
+            lines[2].endsWith(QByteArray("] Проверка версии программы - ") + c.published + "\r"));
+        EXPECT_TRUE(QFile::exists(dir.file("forestry.cfg")));
+    }
+}
+
+TEST(LayersDialog, ExistingNameCancelAndBufferLifetime) {
+    TempDir dir;
+    ui::testing::FakeServices fake;
+    QDir(dir.path()).mkdir("есть");
+    fake.saveNames = {dir.file("есть"), QString(), QString(), dir.file("новый")};
+    EXPECT_STREQ(LayersDialogResult(0), "");
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_EQ(fake.messages[0].caption, "Информация");
+    EXPECT_EQ(fake.messages[0].text,
+              "Файл или каталог с именем \"\r\n" + dir.file("есть") + "\r\n\" уже существует");
+    EXPECT_STREQ(LayersDialogResult(0), "");
+    EXPECT_STREQ(LayersDialogResult(0), "");
+    const char* path = LayersDialogResult(0);
+    EXPECT_EQ(QString::fromUtf8(path), dir.file("новый"));
+    EXPECT_EQ(path[qstrlen(path) + 1], '\0');
+    closeNextModal();  // nothing opens; the timer is harmless
+}
+
+}  // namespace
