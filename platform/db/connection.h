@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -127,10 +128,18 @@ class Connection : public QObject {
     friend class Command;
     struct Impl;
 
-    // Prepared statements for repeated texts (update statements of datasets, commands).
-    // Taken out of the cache while in use; returned reset and with bindings cleared.
-    StatementHandle takeCached(const QByteArray& sql, const char** tail);
-    void returnCached(const QByteArray& sql, StatementHandle stmt);
+    // Runs the statements of a UTF-8 text in order. binder gives the value of a parameter by
+    // its name without the colon. The first statement that returns columns is shown to
+    // onColumns once and to onRow for each of its rows. Statements are prepared once per text
+    // and kept for the next run (reset, bindings cleared). Returns the rows changed.
+    using Binder = std::function<QVariant(const QString& name)>;
+    using StatementSink = std::function<void(sqlite3_stmt*)>;
+    int run(const QByteArray& sql, const Binder& binder, const StatementSink& onColumns,
+            const StatementSink& onRow);
+    // run() inside a savepoint (all or nothing) when the text holds more than one statement.
+    int runAtomic(const QByteArray& sql, const Binder& binder, const StatementSink& onColumns,
+                  const StatementSink& onRow);
+    void exec(const char* sql);  // a fixed statement without parameters
 
     void attach(Query* q);
     void detach(Query* q);

@@ -28,7 +28,7 @@ enum class FieldType { Integer, Float, Text, Date, DateTime, Blob };
 // One column of a query. Owned by its query. A field keeps its identity across refresh() and
 // across close()/open() as long as the statement yields the same column names in the same
 // order; reopening with another column list replaces the fields (pointers to the old ones
-// dangle). Reading a value of a closed or empty query is base::Error.
+// dangle). Reading a value of a closed query is base::Error; an empty query gives NULL.
 class Field {
   public:
     Field(const Field&) = delete;
@@ -116,6 +116,10 @@ class Field {
   private:
     friend class Query;
     Field(Query* query, int index) : query_(query), index_(index) {}
+
+    // A stored value (as the row store keeps it) as this field's value, and back.
+    QVariant fromStored(const QVariant& stored) const;
+    QVariant toStored(const QVariant& value) const;
 
     Query* query_;
     int index_;

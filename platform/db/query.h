@@ -247,7 +247,8 @@ class Query : public QObject {
     void append();
     // Inserts a new row before the current one (Insert state).
     void insert();
-    // Starts editing the current row. REQUIRES: a current row. Editing already: nothing.
+    // Starts editing the current row; on an empty dataset it inserts a new row instead.
+    // Editing already: nothing.
     void edit();
     // Writes the pending row (also an unmodified one: posting an empty new row inserts it).
     // Emits updateRecordRequested() first so editors hand in what is typed. On failure the
@@ -296,35 +297,46 @@ class Query : public QObject {
   private:
     friend class Field;
     friend class Connection;
-    struct Column;
+    struct ColumnMeta;
+    struct FirstRow {
+        QStringList columns;
+        QVariantList values;
+        bool found = false;
+    };
 
-    void detachConnection();  // the connection is going away
+    void detachConnection();  // the connection is going away: closed, without events
     void closeSilently();
-    void fetch(bool keepFields);
-    void buildFields(const std::vector<struct ColumnMeta>& meta, bool keepFields);
+    Connection::Binder paramBinder() const;
+    void fetch();
+    void buildFields(const std::vector<ColumnMeta>& meta, const RowStore& store);
     void ensureOpen() const;
-    void ensureCurrent() const;
-    QVariant bufferValue(int field) const;
-    void setBufferValue(int field, const QVariant& v);
-    void moveTo(int row, bool alwaysScrollEvents);
-    void enterInsert(int position);
-    void postRow();
-    void writeBack(const ExecResult& r);
-    QVariant storedValue(int storeRow, int field) const;
-    int storeRowOf(int viewRow) const;
-    void fire(const DataSetEvents::Handler& h);
+    void ensureWritable() const;
     void setState(State s);
-    void emitReset();
     void emitCurrent(int previous);
-    std::vector<int> keyFieldIndexes() const;
+    void clearBuffer();
+    int storeRowOf(int viewRow) const;
+    QVariant storedValue(int storeRow, int field) const;
+    QVariant bufferOrStored(int field) const;
+    QVariant oldValueOf(int field) const;
+    void setFieldValue(int field, const QVariant& value);
+    int findRowByIndexes(const std::vector<int>& fields, const QVariantList& wanted,
+                         const LocateOptions& options) const;
+    void enterInsert(int position);
+    void discardInsert();
+    void checkRequired() const;
     QString baseTable() const;
+    QString requireBaseTable() const;
     int autoIncIndex() const;
-    void runUpdate(const QString& text, bool isInsert, bool isDelete);
+    std::vector<int> keyFieldIndexes() const;
+    bool writable(const Field& f, const QString& base) const;
+    QString whereOfKey(const std::vector<int>& keys, const QString& base) const;
+    FirstRow runUpdate(const QString& text, const std::vector<QVariant>& newValues,
+                       const std::vector<QVariant>& oldValues);
+    void writeBack(const FirstRow& row);
     void generatedInsert();
     void generatedModify();
-    void generatedDelete();
-    Params updateParams(const QString& text) const;
-    void fetchRow();
+    void generatedDelete(const std::vector<QVariant>& values);
+    void fire(const DataSetEvents::Handler& handler);
 
     Connection* connection_ = nullptr;
     Transaction* transaction_ = nullptr;

@@ -1,0 +1,573 @@
+#include "platform/db/connection.h"
+
+#include <sqlite3.h>
+
+#include <QFileInfo>
+#include <QHash>
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+#include "platform/base/error.h"
+#include "platform/db/query.h"
+#include "platform/db/sqlite_util.h"
+
+namespace db {
+
+void SqliteCloser::operator()(sqlite3* db) const noexcept {
+    sqlite3_close_v2(db);
+}
+void StatementFinalizer::operator()(sqlite3_stmt* stmt) const noexcept {
+    sqlite3_finalize(stmt);
+}
+
+namespace {
+
+constexpr size_t kStatementCacheLimit = 256;
+
+// --- The dialect's functions ---
+
+void ucaseFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QByteArray upper =
+        QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).toUpper().toUtf8();
+    sqlite3_result_text(ctx, upper.constData(), static_cast<int>(upper.size()), SQLITE_TRANSIENT);
+}
+
+void iifFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    bool holds = false;
+    if (sqlite3_value_type(argv[0]) != SQLITE_NULL) {
+        holds = sqlite3_value_double(argv[0]) != 0.0;
+    }
+    sqlite3_result_value(ctx, argv[holds ? 1 : 2]);
+}
+
+void lastInsertAutogenFunction(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_int64(ctx, sqlite3_last_insert_rowid(sqlite3_context_db_handle(ctx)));
+}
+
+void registerFunctions(sqlite3* db) {
+    const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    int rc = sqlite3_create_function_v2(db, "UCase", 1, pure, nullptr, ucaseFunction, nullptr,
+                                        nullptr, nullptr);
+    // SQLite has its own iif() since 3.32 (evaluating only the branch it returns); ours stands
+    // in on older engines.
+    if (rc == SQLITE_OK && sqlite3_libversion_number() < 3032000) {
+        rc = sqlite3_create_function_v2(db, "iif", 3, pure, nullptr, iifFunction, nullptr, nullptr,
+                                        nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_create_function_v2(db, "Last_Insert_Autogen", 0, SQLITE_UTF8, nullptr,
+                                        lastInsertAutogenFunction, nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        throw base::Error(detail::errorMessage(db));
+    }
+}
+
+// More than one statement in the text (a ';' with something after it, outside literals and
+// comments). Trigger bodies count as several, which only costs a savepoint.
+bool severalStatements(const QByteArray& sql) {
+    const qsizetype n = sql.size();
+    bool sawSemicolon = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"' || c == '`' || c == '[') {
+            if (sawSemicolon) {
+                return true;
+            }
+            const char close = c == '[' ? ']' : c;
+            for (++i; i < n && sql[i] != close; ++i) {
+            }
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            for (; i < n && sql[i] != '\n'; ++i) {
+            }
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            for (i += 2; i + 1 < n && !(sql[i] == '*' && sql[i + 1] == '/'); ++i) {
+            }
+            ++i;
+        } else if (c == ';') {
+            sawSemicolon = true;
+        } else if (!QChar::isSpace(static_cast<uchar>(c))) {
+            if (sawSemicolon) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+struct Connection::Impl {
+    struct Level {
+        Transaction* owner;
+        int id;      // savepoint number; 0 for the BEGIN level
+        bool begun;  // BEGIN (the outermost level), else a savepoint
+    };
+    std::vector<Level> levels;
+    int nextSavepoint = 0;
+    std::vector<Query*> queries;
+    std::vector<Transaction*> transactions;
+
+    struct Cached {
+        StatementHandle stmt;
+        int tail;  // offset of the text after the statement
+    };
+    std::unordered_map<std::string, Cached> cache;
+    QHash<QString, QHash<QString, ColumnInfo>> tables;  // upper-case names
+
+    static std::string key(const QByteArray& sql, int offset) {
+        std::string k(sql.constData(), static_cast<size_t>(sql.size()));
+        k += '\x01';
+        k += std::to_string(offset);
+        return k;
+    }
+};
+
+Connection::Connection(QObject* parent) : QObject(parent), impl_(std::make_unique<Impl>()) {}
+
+Connection::~Connection() {
+    for (Query* q : std::vector<Query*>(impl_->queries)) {
+        q->detachConnection();
+    }
+    for (Transaction* t : impl_->transactions) {
+        t->connection_ = nullptr;
+    }
+    impl_->queries.clear();
+    impl_->transactions.clear();
+    impl_->levels.clear();
+    impl_->cache.clear();
+    if (db_ && sqlite3_get_autocommit(db_.get()) == 0) {
+        sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    db_.reset();
+}
+
+sqlite3* Connection::handle() const {
+    if (!db_) {
+        throw base::Error(QStringLiteral("Нет соединения с базой данных"));
+    }
+    return db_.get();
+}
+
+void Connection::open(const QString& fileName, const ConnectionOptions& options) {
+    close();
+    const QFileInfo info(fileName);
+    if (fileName.isEmpty() || !info.isFile()) {
+        throw base::Error(QStringLiteral("unable to open database file: %1").arg(fileName));
+    }
+    // An absolute path never reads as a URI or as a special name such as ":memory:".
+    const QByteArray path = info.absoluteFilePath().toUtf8();
+    sqlite3* raw = nullptr;
+    const int flags = options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    const int rc = sqlite3_open_v2(path.constData(), &raw, flags, nullptr);
+    SqliteHandle h(raw);
+    if (rc != SQLITE_OK) {
+        throw base::Error(detail::errorMessage(raw));
+    }
+    sqlite3_busy_timeout(raw, options.busyTimeoutMs);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 1, nullptr);
+    registerFunctions(raw);
+    // Opening is lazy: reading the schema makes "file is not a database" surface now.
+    if (sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
+        SQLITE_OK) {
+        throw base::Error(detail::errorMessage(raw));
+    }
+    db_ = std::move(h);
+    fileName_ = fileName;
+}
+
+void Connection::close() {
+    if (!db_) {
+        return;
+    }
+    std::exception_ptr first;
+    for (Query* q : std::vector<Query*>(impl_->queries)) {
+        try {
+            q->close();
+        } catch (...) {
+            if (!first) {
+                first = std::current_exception();
+            }
+            q->closeSilently();
+        }
+    }
+    if (sqlite3_get_autocommit(db_.get()) == 0) {
+        sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    impl_->levels.clear();
+    impl_->cache.clear();
+    impl_->tables.clear();
+    db_.reset();
+    if (first) {
+        std::rethrow_exception(first);
+    }
+}
+
+int Connection::run(const QByteArray& sql, const Binder& binder, const StatementSink& onColumns,
+                    const StatementSink& onRow) {
+    sqlite3* db = handle();
+    const char* text = sql.constData();
+    const int size = static_cast<int>(sql.size());
+    int offset = 0;
+    int changes = 0;
+    bool rowsTaken = false;
+    while (offset < size) {
+        const std::string key = Impl::key(sql, offset);
+        StatementHandle stmt;
+        int tail = size;
+        if (auto it = impl_->cache.find(key); it != impl_->cache.end()) {
+            stmt = std::move(it->second.stmt);
+            tail = it->second.tail;
+            impl_->cache.erase(it);
+        } else {
+            sqlite3_stmt* raw = nullptr;
+            const char* rest = nullptr;
+            if (sqlite3_prepare_v2(db, text + offset, size - offset, &raw, &rest) != SQLITE_OK) {
+                const QString message = detail::errorMessage(db);
+                sqlite3_finalize(raw);
+                throw base::Error(message);
+            }
+            stmt.reset(raw);
+            tail = static_cast<int>(rest - text);
+        }
+        if (!stmt) {
+            break;  // only blanks or comments were left
+        }
+        sqlite3_stmt* s = stmt.get();
+        const int params = sqlite3_bind_parameter_count(s);
+        try {
+            for (int i = 1; i <= params; ++i) {
+                const char* name = sqlite3_bind_parameter_name(s, i);
+                if (name != nullptr && binder) {
+                    detail::bindValue(s, i, binder(QString::fromUtf8(name + 1)));
+                }
+            }
+            const bool wantRows = !rowsTaken && sqlite3_column_count(s) > 0;
+            if (wantRows && onColumns) {
+                onColumns(s);
+            }
+            const sqlite3_int64 before = sqlite3_total_changes64(db);
+            for (;;) {
+                const int rc = sqlite3_step(s);
+                if (rc == SQLITE_ROW) {
+                    if (wantRows && onRow) {
+                        onRow(s);
+                    }
+                    continue;
+                }
+                if (rc == SQLITE_DONE) {
+                    break;
+                }
+                throw base::Error(detail::errorMessage(db));
+            }
+            if (wantRows) {
+                rowsTaken = true;
+            }
+            if (sqlite3_total_changes64(db) != before) {
+                changes += sqlite3_changes(db);
+            }
+        } catch (...) {
+            sqlite3_reset(s);
+            syncTransactionState();
+            throw;
+        }
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        if (impl_->cache.size() < kStatementCacheLimit) {
+            impl_->cache.emplace(key, Impl::Cached{std::move(stmt), tail});
+        }
+        offset = tail;
+    }
+    return changes;
+}
+
+int Connection::runAtomic(const QByteArray& sql, const Binder& binder,
+                          const StatementSink& onColumns, const StatementSink& onRow) {
+    if (!severalStatements(sql)) {
+        return run(sql, binder, onColumns, onRow);  // one statement is atomic by itself
+    }
+    const int id = ++impl_->nextSavepoint;
+    const QByteArray name = "fx_atomic_" + QByteArray::number(id);
+    exec(("SAVEPOINT " + name).constData());
+    int changes = 0;
+    try {
+        changes = run(sql, binder, onColumns, onRow);
+    } catch (...) {
+        if (sqlite3_get_autocommit(db_.get()) == 0) {
+            sqlite3_exec(db_.get(), ("ROLLBACK TO " + name + "; RELEASE " + name).constData(),
+                         nullptr, nullptr, nullptr);
+        }
+        syncTransactionState();
+        throw;
+    }
+    exec(("RELEASE " + name).constData());
+    return changes;
+}
+
+void Connection::exec(const char* sql) {
+    run(QByteArray(sql), {}, {}, {});
+}
+
+namespace {
+
+auto binderOf(const Params& params) {
+    return [&params](const QString& name) -> QVariant {
+        const Param* p = params.find(name);
+        return p != nullptr ? p->value() : QVariant();
+    };
+}
+
+template <typename Runner>
+ExecResult collect(const QString& sql, const Params& params, Runner&& runner) {
+    ExecResult result;
+    int columns = 0;
+    result.changes = runner(
+        sql.toUtf8(), binderOf(params),
+        [&](sqlite3_stmt* s) {
+            columns = sqlite3_column_count(s);
+            for (int i = 0; i < columns; ++i) {
+                result.columns.append(QString::fromUtf8(sqlite3_column_name(s, i)));
+            }
+        },
+        [&](sqlite3_stmt* s) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i) {
+                row.append(detail::columnValue(s, i));
+            }
+            result.rows.push_back(std::move(row));
+        });
+    return result;
+}
+
+}  // namespace
+
+ExecResult Connection::execute(const QString& sql, const Params& params) {
+    return collect(sql, params, [this](const auto&... a) { return run(a...); });
+}
+
+ExecResult Connection::execute(const QString& sql, const QVariantList& values) {
+    Params params;
+    params.parse(sql);
+    params.assign(values);
+    return execute(sql, params);
+}
+
+ExecResult Connection::executeAtomic(const QString& sql, const Params& params) {
+    return collect(sql, params, [this](const auto&... a) { return runAtomic(a...); });
+}
+
+QVariant Connection::scalar(const QString& sql, const Params& params) {
+    const ExecResult r = execute(sql, params);
+    if (r.rows.empty() || r.rows.front().isEmpty()) {
+        return QVariant();
+    }
+    return r.rows.front().front();
+}
+
+qint64 Connection::lastInsertRowId() const {
+    return sqlite3_last_insert_rowid(handle());
+}
+
+int Connection::changes() const {
+    return sqlite3_changes(handle());
+}
+
+bool Connection::inTransaction() const {
+    return db_ != nullptr && sqlite3_get_autocommit(db_.get()) == 0;
+}
+
+Connection::ColumnInfo Connection::columnInfo(const QString& table, const QString& column) {
+    const QString t = table.toUpper();
+    auto it = impl_->tables.find(t);
+    if (it == impl_->tables.end()) {
+        QHash<QString, ColumnInfo> columns;
+        Params none;
+        const ExecResult r = execute(
+            QStringLiteral("PRAGMA table_info(%1)").arg(detail::quoteIdentifier(table)), none);
+        // cid, name, type, notnull, dflt_value, pk
+        for (const QVariantList& row : r.rows) {
+            ColumnInfo info;
+            info.notNull = row.value(3).toInt() != 0;
+            info.hasDefault = !row.value(4).isNull();
+            info.primaryKey = row.value(5).toInt() != 0;
+            columns.insert(row.value(1).toString().toUpper(), info);
+        }
+        it = impl_->tables.insert(t, columns);
+    }
+    return it->value(column.toUpper());
+}
+
+void Connection::attach(Query* q) {
+    if (std::find(impl_->queries.begin(), impl_->queries.end(), q) == impl_->queries.end()) {
+        impl_->queries.push_back(q);
+    }
+}
+
+void Connection::detach(Query* q) {
+    std::erase(impl_->queries, q);
+}
+
+void Connection::attach(Transaction* t) {
+    if (std::find(impl_->transactions.begin(), impl_->transactions.end(), t) ==
+        impl_->transactions.end()) {
+        impl_->transactions.push_back(t);
+    }
+}
+
+void Connection::detach(Transaction* t) {
+    std::erase(impl_->transactions, t);
+    std::erase_if(impl_->levels, [t](const Impl::Level& l) { return l.owner == t; });
+}
+
+void Connection::syncTransactionState() {
+    if (db_ && sqlite3_get_autocommit(db_.get()) != 0) {
+        impl_->levels.clear();
+    }
+}
+
+// --- Transaction ---
+
+Transaction::Transaction(Connection* connection, QObject* parent) : QObject(parent) {
+    setConnection(connection);
+}
+
+Transaction::~Transaction() {
+    if (connection_ != nullptr) {
+        try {
+            rollback();
+        } catch (...) {
+        }
+        connection_->detach(this);
+    }
+}
+
+void Transaction::setConnection(Connection* connection) {
+    if (connection == connection_) {
+        return;
+    }
+    if (connection_ != nullptr) {
+        try {
+            rollback();
+        } catch (...) {
+        }
+        connection_->detach(this);
+    }
+    connection_ = connection;
+    if (connection_ != nullptr) {
+        connection_->attach(this);
+    }
+}
+
+void Transaction::start() {
+    if (connection_ == nullptr) {
+        throw base::Error(QStringLiteral("Нет соединения с базой данных"));
+    }
+    Connection& c = *connection_;
+    c.syncTransactionState();
+    auto& levels = c.impl_->levels;
+    if (levels.empty() && !c.inTransaction()) {
+        c.exec("BEGIN");
+        levels.push_back({this, 0, true});
+        return;
+    }
+    const int id = ++c.impl_->nextSavepoint;
+    c.exec(("SAVEPOINT fx_sp_" + QByteArray::number(id)).constData());
+    levels.push_back({this, id, false});
+}
+
+namespace {
+
+template <typename Levels>
+int lastLevelOf(const Levels& levels, const Transaction* t) {
+    for (int i = static_cast<int>(levels.size()) - 1; i >= 0; --i) {
+        if (levels[static_cast<size_t>(i)].owner == t) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+void Transaction::commit() {
+    if (connection_ == nullptr || !isActive()) {
+        // Committing what is not open must not pass for success: SQLite may have rolled the
+        // transaction back by itself after an error.
+        throw base::Error(QStringLiteral("Транзакция не активна"));
+    }
+    Connection& c = *connection_;
+    auto& levels = c.impl_->levels;
+    const int k = lastLevelOf(levels, this);
+    const auto level = levels[static_cast<size_t>(k)];
+    if (level.begun) {
+        c.exec("COMMIT");
+    } else {
+        c.exec(("RELEASE fx_sp_" + QByteArray::number(level.id)).constData());
+    }
+    levels.resize(static_cast<size_t>(k));
+    c.syncTransactionState();
+}
+
+void Transaction::rollback() {
+    if (connection_ == nullptr || !isActive()) {
+        return;
+    }
+    Connection& c = *connection_;
+    auto& levels = c.impl_->levels;
+    const int k = lastLevelOf(levels, this);
+    const auto level = levels[static_cast<size_t>(k)];
+    if (level.begun) {
+        c.exec("ROLLBACK");
+        levels.clear();
+    } else {
+        const QByteArray name = "fx_sp_" + QByteArray::number(level.id);
+        c.exec(("ROLLBACK TO " + name).constData());
+        c.exec(("RELEASE " + name).constData());
+        levels.resize(static_cast<size_t>(k));
+    }
+    c.syncTransactionState();
+}
+
+bool Transaction::isActive() const {
+    if (connection_ == nullptr || !connection_->isOpen()) {
+        return false;
+    }
+    connection_->syncTransactionState();
+    return lastLevelOf(connection_->impl_->levels, this) >= 0;
+}
+
+// --- Command ---
+
+Command::Command(Connection* connection, QObject* parent)
+    : QObject(parent), connection_(connection) {}
+
+void Command::setSql(const QString& sql) {
+    sql_ = sql;
+    params_.parse(sql);
+}
+
+void Command::execute() {
+    if (connection_ == nullptr) {
+        throw base::Error(QStringLiteral("Нет соединения с базой данных"));
+    }
+    result_ = ExecResult();
+    result_ = connection_->execute(sql_, params_);
+}
+
+void Command::executeAtomic() {
+    if (connection_ == nullptr) {
+        throw base::Error(QStringLiteral("Нет соединения с базой данных"));
+    }
+    result_ = ExecResult();
+    result_ = connection_->executeAtomic(sql_, params_);
+}
+
+}  // namespace db

@@ -1,0 +1,402 @@
+#include "platform/db/field.h"
+
+#include <cmath>
+
+#include "platform/base/datetime.h"
+#include "platform/base/error.h"
+#include "platform/base/number.h"
+#include "platform/db/query.h"
+#include "platform/db/sqlite_util.h"
+
+namespace db {
+
+namespace {
+
+bool isNumber(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isIntegerType(const QVariant& v) {
+    return isNumber(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
+}
+
+bool isText(const QVariant& v) {
+    return v.typeId() == QMetaType::QString;
+}
+
+[[noreturn]] void notValid(const QString& text, const char* what) {
+    throw base::Error(QStringLiteral("'%1' не является %2").arg(text, QString::fromUtf8(what)));
+}
+
+QDate dateFromText(const QString& text) {
+    QDate d = base::parseStoredDate(text);
+    if (!d.isValid()) {
+        d = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+    }
+    return d;
+}
+
+QDateTime dateTimeFromText(const QString& text) {
+    QDateTime dt = base::parseStoredDateTime(text);
+    if (!dt.isValid()) {
+        for (const char* pattern : {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "dd.MM.yyyy"}) {
+            dt = QDateTime::fromString(text, QString::fromLatin1(pattern));
+            if (dt.isValid()) {
+                break;
+            }
+        }
+    }
+    return dt;
+}
+
+qint64 integerOf(const QVariant& v) {
+    if (v.isNull()) {
+        return 0;
+    }
+    if (isIntegerType(v)) {
+        return v.toLongLong();
+    }
+    if (isNumber(v)) {
+        return qRound64(v.toDouble());
+    }
+    const QString text = v.toString();
+    bool ok = false;
+    const qlonglong i = text.trimmed().toLongLong(&ok);
+    if (ok) {
+        return i;
+    }
+    const auto d = base::textToNumber(text);
+    if (d && std::floor(*d) == *d) {
+        return static_cast<qint64>(*d);
+    }
+    notValid(text, "целым числом");
+}
+
+double floatOf(const QVariant& v) {
+    if (v.isNull()) {
+        return 0.0;
+    }
+    if (isNumber(v)) {
+        return v.toDouble();
+    }
+    const QString text = v.toString();
+    if (const auto d = base::textToNumber(text)) {
+        return *d;
+    }
+    notValid(text, "числом");
+}
+
+}  // namespace
+
+QVariant Field::value() const {
+    return query_->bufferOrStored(index_);
+}
+
+QVariant Field::oldValue() const {
+    return query_->oldValueOf(index_);
+}
+
+qint64 Field::asInteger() const {
+    return integerOf(value());
+}
+
+double Field::asFloat() const {
+    return floatOf(value());
+}
+
+QDate Field::asDate() const {
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QDate) {
+        return v.toDate();
+    }
+    if (v.typeId() == QMetaType::QDateTime) {
+        return v.toDateTime().date();
+    }
+    if (isText(v)) {
+        const QDate d = base::parseStoredDate(v.toString());
+        return d.isValid() ? d : base::parseStoredDateTime(v.toString()).date();
+    }
+    return QDate();
+}
+
+QDateTime Field::asDateTime() const {
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QDateTime) {
+        return v.toDateTime();
+    }
+    if (v.typeId() == QMetaType::QDate) {
+        return QDateTime(v.toDate(), QTime(0, 0));
+    }
+    if (isText(v)) {
+        QDateTime dt = base::parseStoredDateTime(v.toString());
+        if (!dt.isValid()) {
+            const QDate d = base::parseStoredDate(v.toString());
+            if (d.isValid()) {
+                dt = QDateTime(d, QTime(0, 0));
+            }
+        }
+        return dt;
+    }
+    return QDateTime();
+}
+
+QByteArray Field::asBytes() const {
+    const QVariant v = value();
+    if (v.isNull()) {
+        return QByteArray();
+    }
+    if (v.typeId() == QMetaType::QByteArray) {
+        return v.toByteArray();
+    }
+    return textOf(v).toUtf8();
+}
+
+bool Field::asBoolean() const {
+    const QVariant v = value();
+    if (v.isNull()) {
+        return false;
+    }
+    if (isNumber(v)) {
+        return v.toDouble() != 0.0;
+    }
+    const QString text = v.toString().trimmed();
+    if (text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    if (text.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0 || text.isEmpty()) {
+        return false;
+    }
+    return floatOf(v) != 0.0;
+}
+
+void Field::setValue(const QVariant& value) {
+    if (readOnly_) {
+        throw base::Error(QStringLiteral("Поле '%1' не может быть изменено").arg(name_));
+    }
+    query_->setFieldValue(index_, toFieldValue(value));
+}
+
+void Field::setAsString(const QString& text) {
+    if (type_ != FieldType::Text && text.trimmed().isEmpty()) {
+        setValue(QVariant());
+        return;
+    }
+    setValue(QVariant(text));
+}
+
+QVariant Field::toFieldValue(const QVariant& v) const {
+    if (v.isNull()) {
+        return QVariant();
+    }
+    const bool emptyText = isText(v) && v.toString().trimmed().isEmpty();
+    switch (type_) {
+        case FieldType::Integer:
+            if (emptyText) {
+                return QVariant();
+            }
+            if (isIntegerType(v)) {
+                return QVariant(static_cast<qlonglong>(v.toLongLong()));
+            }
+            if (isNumber(v)) {
+                const double d = v.toDouble();
+                if (std::floor(d) != d) {
+                    notValid(base::numberToText(d), "целым числом");
+                }
+                return QVariant(static_cast<qlonglong>(d));
+            }
+            if (isText(v)) {
+                return QVariant(static_cast<qlonglong>(integerOf(v)));
+            }
+            notValid(v.toString(), "целым числом");
+        case FieldType::Float:
+            if (emptyText) {
+                return QVariant();
+            }
+            if (isNumber(v) || isText(v)) {
+                return QVariant(floatOf(v));
+            }
+            notValid(v.toString(), "числом");
+        case FieldType::Text:
+            if (isText(v)) {
+                return v;
+            }
+            if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+                return QVariant(base::numberToText(v.toDouble()));
+            }
+            if (v.typeId() == QMetaType::QDate) {
+                return QVariant(base::storedDate(v.toDate()));
+            }
+            if (v.typeId() == QMetaType::QDateTime) {
+                return QVariant(detail::storedDateTime(v.toDateTime()));
+            }
+            if (v.typeId() == QMetaType::QByteArray) {
+                return QVariant(QString::fromUtf8(v.toByteArray()));
+            }
+            return QVariant(v.toString());
+        case FieldType::Date: {
+            if (emptyText) {
+                return QVariant();
+            }
+            if (v.typeId() == QMetaType::QDate) {
+                return v;
+            }
+            if (v.typeId() == QMetaType::QDateTime) {
+                return QVariant(v.toDateTime().date());
+            }
+            const QDate d = dateFromText(v.toString().trimmed());
+            if (!d.isValid()) {
+                const QDateTime dt = dateTimeFromText(v.toString().trimmed());
+                if (dt.isValid()) {
+                    return QVariant(dt.date());
+                }
+                notValid(v.toString(), "датой");
+            }
+            return QVariant(d);
+        }
+        case FieldType::DateTime: {
+            if (emptyText) {
+                return QVariant();
+            }
+            if (v.typeId() == QMetaType::QDateTime) {
+                return v;
+            }
+            if (v.typeId() == QMetaType::QDate) {
+                return QVariant(QDateTime(v.toDate(), QTime(0, 0)));
+            }
+            const QDateTime dt = dateTimeFromText(v.toString().trimmed());
+            if (!dt.isValid()) {
+                notValid(v.toString(), "датой");
+            }
+            return QVariant(dt);
+        }
+        case FieldType::Blob:
+            if (v.typeId() == QMetaType::QByteArray) {
+                return v;
+            }
+            if (isText(v)) {
+                return QVariant(v.toString().toUtf8());
+            }
+            throw base::Error(QStringLiteral("Поле '%1' не может принять это значение").arg(name_));
+    }
+    return v;
+}
+
+QString Field::textOf(const QVariant& v) const {
+    if (v.isNull()) {
+        return QString();
+    }
+    switch (v.typeId()) {
+        case QMetaType::QString:
+            return v.toString();
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return base::numberToText(v.toDouble());
+        case QMetaType::QDate:
+            return base::shownDate(v.toDate());
+        case QMetaType::QDateTime: {
+            const QDateTime dt = v.toDateTime();
+            return base::shownDate(dt.date()) + u' ' +
+                   dt.time().toString(QStringLiteral("hh:mm:ss"));
+        }
+        case QMetaType::QByteArray:
+            return QString::fromUtf8(v.toByteArray());
+        default:
+            return v.toString();
+    }
+}
+
+QVariant Field::fromStored(const QVariant& stored) const {
+    if (stored.isNull()) {
+        return QVariant();
+    }
+    switch (type_) {
+        case FieldType::Integer:
+            return stored;
+        case FieldType::Float:
+            if (isIntegerType(stored)) {
+                return QVariant(stored.toDouble());
+            }
+            return stored;
+        case FieldType::Text:
+            if (stored.typeId() == QMetaType::Double) {
+                return QVariant(base::numberToText(stored.toDouble()));
+            }
+            if (isIntegerType(stored)) {
+                return QVariant(stored.toString());
+            }
+            return stored;
+        case FieldType::Date:
+            if (isText(stored)) {
+                const QString text = stored.toString();
+                const QDate d = base::parseStoredDate(text);
+                if (d.isValid()) {
+                    return QVariant(d);
+                }
+                const QDateTime dt = base::parseStoredDateTime(text);
+                if (dt.isValid()) {
+                    return QVariant(dt.date());
+                }
+            }
+            return stored;
+        case FieldType::DateTime:
+            if (isText(stored)) {
+                const QString text = stored.toString();
+                const QDateTime dt = base::parseStoredDateTime(text);
+                if (dt.isValid()) {
+                    return QVariant(dt);
+                }
+                const QDate d = base::parseStoredDate(text);
+                if (d.isValid()) {
+                    return QVariant(QDateTime(d, QTime(0, 0)));
+                }
+            }
+            return stored;
+        case FieldType::Blob:
+            if (isText(stored)) {
+                return QVariant(stored.toString().toUtf8());
+            }
+            return stored;
+    }
+    return stored;
+}
+
+QVariant Field::toStored(const QVariant& value) const {
+    if (value.isNull()) {
+        return QVariant();
+    }
+    switch (value.typeId()) {
+        case QMetaType::QDate:
+            return QVariant(base::storedDate(value.toDate()));
+        case QMetaType::QDateTime:
+            return QVariant(detail::storedDateTime(value.toDateTime()));
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+            return QVariant(value.toLongLong());
+        case QMetaType::Float:
+            return QVariant(value.toDouble());
+        default:
+            return value;
+    }
+}
+
+}  // namespace db

@@ -1,0 +1,1280 @@
+#include "platform/db/query.h"
+
+#include <sqlite3.h>
+
+#include <QSet>
+#include <algorithm>
+
+#include "platform/base/error.h"
+#include "platform/db/row_store.h"
+#include "platform/db/sqlite_util.h"
+
+namespace db {
+
+struct Query::ColumnMeta {
+    QString name;
+    QString declType;
+    QString table;
+    QString column;
+    QString database;
+    detail::DeclaredKind kind;
+};
+
+namespace detail {
+
+// The kind of a declared type; known is false when the values decide.
+DeclaredKind declaredKind(const QString& declared) {
+    DeclaredKind k;
+    const QString d = declared.trimmed().toUpper();
+    if (d.isEmpty()) {
+        return k;
+    }
+    k.known = true;
+    if (d == u"DATE") {
+        k.type = FieldType::Date;
+    } else if (d.contains(u"DATETIME") || d.contains(u"TIMESTAMP")) {
+        k.type = FieldType::DateTime;
+    } else if (d.contains(u"INT") || d.contains(u"BOOL")) {
+        k.type = FieldType::Integer;
+    } else if (d.contains(u"CHAR") || d.contains(u"CLOB") || d.contains(u"TEXT")) {
+        k.type = FieldType::Text;
+        const qsizetype open = d.indexOf(u'(');
+        const qsizetype close = d.indexOf(u')', open + 1);
+        if (open >= 0 && close > open) {
+            k.size = std::max(0, d.mid(open + 1, close - open - 1).trimmed().toInt());
+        }
+    } else if (d.contains(u"BLOB")) {
+        k.type = FieldType::Blob;
+    } else if (d.contains(u"REAL") || d.contains(u"FLOA") || d.contains(u"DOUB") ||
+               d.contains(u"NUM") || d.contains(u"DEC")) {
+        k.type = FieldType::Float;
+    } else {
+        k.known = false;
+    }
+    return k;
+}
+
+}  // namespace detail
+
+namespace {
+
+QString fromUtf8(const char* s) {
+    return s != nullptr ? QString::fromUtf8(s) : QString();
+}
+
+ColumnData::Kind storeKindOf(const detail::DeclaredKind& k) {
+    if (!k.known) {
+        return ColumnData::Kind::Undecided;
+    }
+    switch (k.type) {
+        case FieldType::Integer:
+            return ColumnData::Kind::Integer;
+        case FieldType::Float:
+            return ColumnData::Kind::Real;
+        case FieldType::Blob:
+            return ColumnData::Kind::Blob;
+        default:
+            return ColumnData::Kind::Text;
+    }
+}
+
+bool isNumberVariant(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Bool:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isIntegralVariant(const QVariant& v) {
+    return isNumberVariant(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
+}
+
+// Equality of two field values of one field.
+bool sameValue(const Field& f, const QVariant& cell, const QVariant& wanted,
+               const LocateOptions& options) {
+    if (wanted.isNull() || cell.isNull()) {
+        return wanted.isNull() && cell.isNull();
+    }
+    const bool text = cell.typeId() == QMetaType::QString || f.type() == FieldType::Text;
+    if (text && (options.caseInsensitive || options.partialKey)) {
+        const QString a = f.textOf(cell);
+        const QString b = f.textOf(wanted);
+        const Qt::CaseSensitivity cs =
+            options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        return options.partialKey ? a.startsWith(b, cs) : a.compare(b, cs) == 0;
+    }
+    if (isNumberVariant(cell) && isNumberVariant(wanted)) {
+        if (isIntegralVariant(cell) && isIntegralVariant(wanted)) {
+            return cell.toLongLong() == wanted.toLongLong();
+        }
+        return cell.toDouble() == wanted.toDouble();
+    }
+    if (cell.typeId() == wanted.typeId()) {
+        return cell == wanted;
+    }
+    return f.textOf(cell) == f.textOf(wanted);
+}
+
+QStringList splitNames(const QString& names) {
+    QStringList out;
+    for (const QString& n : names.split(u';')) {
+        const QString t = n.trimmed();
+        if (!t.isEmpty()) {
+            out.append(t);
+        }
+    }
+    return out;
+}
+
+bool startsWithPrefix(const QString& name, const char* prefix) {
+    return name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+// --- Life ---
+
+Query::Query(QObject* parent) : QObject(parent) {}
+
+Query::Query(Connection* connection, QObject* parent) : QObject(parent) {
+    setConnection(connection);
+}
+
+Query::~Query() {
+    if (connection_ != nullptr) {
+        connection_->detach(this);
+    }
+}
+
+void Query::setConnection(Connection* connection) {
+    if (connection == connection_) {
+        return;
+    }
+    close();
+    if (connection_ != nullptr) {
+        connection_->detach(this);
+    }
+    connection_ = connection;
+    if (connection_ != nullptr) {
+        connection_->attach(this);
+    }
+}
+
+void Query::detachConnection() {
+    closeSilently();
+    connection_ = nullptr;
+}
+
+void Query::setSql(const QString& sql) {
+    close();
+    sql_ = sql;
+    params_.parse(sql);
+}
+
+void Query::fire(const DataSetEvents::Handler& handler) {
+    if (handler) {
+        const DataSetEvents::Handler copy = handler;  // the handler may replace itself
+        copy(*this);
+    }
+}
+
+void Query::ensureOpen() const {
+    if (state_ == State::Inactive) {
+        throw base::Error(QStringLiteral("Набор данных '%1' закрыт").arg(objectName()));
+    }
+}
+
+void Query::ensureWritable() const {
+    if (readOnly_) {
+        throw base::Error(QStringLiteral("Набор данных '%1' только для чтения").arg(objectName()));
+    }
+}
+
+void Query::setState(State s) {
+    if (state_ == s) {
+        return;
+    }
+    state_ = s;
+    if (!controlsDisabled()) {
+        emit stateChanged(s);
+    }
+}
+
+void Query::emitCurrent(int previous) {
+    if (!controlsDisabled() && previous != current_) {
+        emit currentChanged(current_, previous);
+    }
+}
+
+void Query::clearBuffer() {
+    buffer_.clear();
+    oldValues_.clear();
+    written_.clear();
+    modified_ = false;
+    insertRow_ = -1;
+}
+
+// --- Opening ---
+
+Connection::Binder Query::paramBinder() const {
+    return [this](const QString& name) -> QVariant {
+        const Param* p = params_.find(name);
+        return p != nullptr ? p->value() : QVariant();
+    };
+}
+
+void Query::fetch() {
+    if (connection_ == nullptr || !connection_->isOpen()) {
+        throw base::Error(QStringLiteral("Нет соединения с базой данных"));
+    }
+    if (sql_.trimmed().isEmpty()) {
+        throw base::Error(QStringLiteral("Текст запроса '%1' пуст").arg(objectName()));
+    }
+    std::vector<ColumnMeta> meta;
+    auto store = std::make_unique<RowStore>();
+    bool haveColumns = false;
+    connection_->run(
+        sql_.toUtf8(), paramBinder(),
+        [&](sqlite3_stmt* s) {
+            haveColumns = true;
+            const int n = sqlite3_column_count(s);
+            store = std::make_unique<RowStore>(n);
+            for (int i = 0; i < n; ++i) {
+                ColumnMeta m{fromUtf8(sqlite3_column_name(s, i)),
+                             fromUtf8(sqlite3_column_decltype(s, i)),
+                             fromUtf8(sqlite3_column_table_name(s, i)),
+                             fromUtf8(sqlite3_column_origin_name(s, i)),
+                             fromUtf8(sqlite3_column_database_name(s, i)),
+                             {}};
+                m.kind = detail::declaredKind(m.declType);
+                store->column(i).setup(storeKindOf(m.kind),
+                                       m.kind.known && m.kind.type == FieldType::Text);
+                meta.push_back(std::move(m));
+            }
+        },
+        [&](sqlite3_stmt* s) { store->appendFrom(s); });
+    if (!haveColumns) {
+        throw base::Error(QStringLiteral("Запрос не вернул набор данных"));
+    }
+    buildFields(meta, *store);
+    store_ = std::move(store);
+}
+
+void Query::buildFields(const std::vector<ColumnMeta>& meta, const RowStore& store) {
+    bool keep = fields_.size() == meta.size();
+    for (size_t i = 0; keep && i < meta.size(); ++i) {
+        keep = fields_[i]->columnName_ == meta[i].name;
+    }
+    if (!keep) {
+        fields_.clear();
+        for (size_t i = 0; i < meta.size(); ++i) {
+            fields_.push_back(std::unique_ptr<Field>(new Field(this, static_cast<int>(i))));
+        }
+    }
+    QSet<QString> used;
+    for (size_t i = 0; i < meta.size(); ++i) {
+        Field& f = *fields_[i];
+        const ColumnMeta& m = meta[i];
+        f.columnName_ = m.name;
+        QString name = m.name;
+        for (int k = 1; used.contains(name.toUpper()); ++k) {
+            name = m.name + u'_' + QString::number(k);
+        }
+        used.insert(name.toUpper());
+        f.name_ = name;
+        f.declType_ = m.declType;
+        f.originTable_ = m.table;
+        f.originColumn_ = m.column;
+        const detail::DeclaredKind& k = m.kind;
+        f.typeFromValues_ = !k.known;
+        f.size_ = k.size;
+        if (k.known) {
+            f.type_ = k.type;
+        } else {
+            switch (store.column(static_cast<int>(i)).kind()) {
+                case ColumnData::Kind::Integer:
+                    f.type_ = FieldType::Integer;
+                    break;
+                case ColumnData::Kind::Real:
+                    f.type_ = FieldType::Float;
+                    break;
+                case ColumnData::Kind::Blob:
+                    f.type_ = FieldType::Blob;
+                    break;
+                default:
+                    f.type_ = FieldType::Text;
+                    break;
+            }
+        }
+        f.key_ = false;
+        f.autoInc_ = false;
+        f.required_ = false;
+        if (!m.column.isEmpty()) {
+            const char* decl = nullptr;
+            const char* coll = nullptr;
+            int notNull = 0;
+            int pk = 0;
+            int autoinc = 0;
+            const QByteArray db = m.database.toUtf8();
+            const QByteArray table = m.table.toUtf8();
+            const QByteArray column = m.column.toUtf8();
+            if (sqlite3_table_column_metadata(connection_->handle(), db.constData(),
+                                              table.constData(), column.constData(), &decl, &coll,
+                                              &notNull, &pk, &autoinc) == SQLITE_OK) {
+                f.key_ = pk != 0;
+                // The INTEGER PRIMARY KEY is the row id: the database generates it.
+                f.autoInc_ = pk != 0 && QString::fromUtf8(decl).trimmed().toUpper() == u"INTEGER";
+            }
+        }
+    }
+    if (!autoIncField_.isEmpty()) {
+        for (auto& f : fields_) {
+            f->autoInc_ = f->name_.compare(autoIncField_, Qt::CaseInsensitive) == 0;
+        }
+    }
+    const QString base = baseTable();
+    for (auto& fp : fields_) {
+        Field& f = *fp;
+        f.readOnly_ = f.isComputed() || base.isEmpty() ||
+                      f.originTable_.compare(base, Qt::CaseInsensitive) != 0;
+        if (!f.readOnly_ && !f.autoInc_) {
+            const Connection::ColumnInfo info =
+                connection_->columnInfo(f.originTable_, f.originColumn_);
+            f.required_ = info.notNull && !info.hasDefault && !info.primaryKey;
+        }
+    }
+}
+
+void Query::open() {
+    if (isOpen()) {
+        return;
+    }
+    fire(events.beforeOpen);
+    if (!controlsDisabled()) {
+        emit aboutToResetRows();
+    }
+    try {
+        fetch();
+    } catch (...) {
+        if (!controlsDisabled()) {
+            emit rowsReset();
+        }
+        throw;
+    }
+    clearBuffer();
+    const int previous = current_;
+    current_ = store_->rowCount() > 0 ? 0 : -1;
+    bof_ = true;
+    eof_ = store_->rowCount() == 0;
+    state_ = State::Browse;
+    if (!controlsDisabled()) {
+        emit rowsReset();
+        emit stateChanged(state_);
+    }
+    emitCurrent(previous);
+    fire(events.afterOpen);
+    if (isOpen() && !isEmpty()) {
+        fire(events.afterScroll);
+    }
+}
+
+void Query::closeSilently() {
+    if (!isOpen()) {
+        return;
+    }
+    if (!controlsDisabled()) {
+        emit aboutToResetRows();
+    }
+    const int previous = current_;
+    store_.reset();
+    clearBuffer();
+    current_ = -1;
+    bof_ = eof_ = true;
+    state_ = State::Inactive;
+    if (!controlsDisabled()) {
+        emit rowsReset();
+        emit stateChanged(state_);
+    }
+    emitCurrent(previous);
+}
+
+void Query::close() {
+    if (!isOpen()) {
+        return;
+    }
+    fire(events.beforeClose);
+    if (!isOpen()) {
+        return;  // the handler closed it
+    }
+    closeSilently();
+    fire(events.afterClose);
+}
+
+// --- Fields ---
+
+Field* Query::findField(const QString& name) const {
+    for (const auto& f : fields_) {
+        if (f->name_.compare(name, Qt::CaseInsensitive) == 0) {
+            return f.get();
+        }
+    }
+    return nullptr;
+}
+
+Field& Query::fieldByName(const QString& name) const {
+    if (Field* f = findField(name)) {
+        return *f;
+    }
+    throw base::Error(QStringLiteral("Поле '%1' не найдено").arg(name));
+}
+
+QStringList Query::fieldNames() const {
+    QStringList names;
+    for (const auto& f : fields_) {
+        names.append(f->name_);
+    }
+    return names;
+}
+
+// --- Rows ---
+
+int Query::recordCount() const {
+    return store_ ? store_->rowCount() : 0;
+}
+
+int Query::rowCount() const {
+    return recordCount() + (state_ == State::Insert ? 1 : 0);
+}
+
+int Query::storeRowOf(int viewRow) const {
+    return (state_ == State::Insert && viewRow > insertRow_) ? viewRow - 1 : viewRow;
+}
+
+QVariant Query::storedValue(int storeRow, int field) const {
+    return fields_[static_cast<size_t>(field)]->fromStored(store_->get(storeRow, field));
+}
+
+QVariant Query::value(int row, int field) const {
+    ensureOpen();
+    if ((state_ == State::Insert && row == insertRow_) ||
+        (state_ == State::Edit && row == current_)) {
+        return buffer_[static_cast<size_t>(field)];
+    }
+    return storedValue(storeRowOf(row), field);
+}
+
+QString Query::text(int row, int field) const {
+    return fields_[static_cast<size_t>(field)]->textOf(value(row, field));
+}
+
+QVariant Query::bufferOrStored(int field) const {
+    ensureOpen();
+    if (current_ < 0) {
+        return QVariant();
+    }
+    if (isEditing()) {
+        return buffer_[static_cast<size_t>(field)];
+    }
+    return storedValue(current_, field);
+}
+
+QVariant Query::oldValueOf(int field) const {
+    ensureOpen();
+    if (current_ < 0) {
+        return QVariant();
+    }
+    if (isEditing()) {
+        return oldValues_[static_cast<size_t>(field)];
+    }
+    return storedValue(current_, field);
+}
+
+void Query::setFieldValue(int field, const QVariant& value) {
+    ensureOpen();
+    if (!isEditing()) {
+        throw base::Error(
+            QStringLiteral("Набор данных '%1' не в режиме редактирования").arg(objectName()));
+    }
+    const auto f = static_cast<size_t>(field);
+    buffer_[f] = value;
+    written_[f] = true;
+    modified_ = true;
+    if (!controlsDisabled()) {
+        emit fieldChanged(current_, field);
+    }
+}
+
+// --- Navigation ---
+
+void Query::first() {
+    ensureOpen();
+    checkBrowseMode();
+    fire(events.beforeScroll);
+    const int previous = current_;
+    current_ = rowCount() > 0 ? 0 : -1;
+    bof_ = true;
+    eof_ = rowCount() == 0;
+    emitCurrent(previous);
+    fire(events.afterScroll);
+}
+
+void Query::last() {
+    ensureOpen();
+    checkBrowseMode();
+    fire(events.beforeScroll);
+    const int previous = current_;
+    current_ = rowCount() - 1;
+    eof_ = true;
+    bof_ = rowCount() == 0;
+    emitCurrent(previous);
+    fire(events.afterScroll);
+}
+
+int Query::moveBy(int n) {
+    ensureOpen();
+    checkBrowseMode();
+    fire(events.beforeScroll);
+    const int count = rowCount();
+    if (count == 0) {
+        bof_ = eof_ = true;
+        return 0;
+    }
+    const int previous = current_;
+    const qint64 wanted = static_cast<qint64>(current_) + n;
+    const int target = static_cast<int>(std::clamp<qint64>(wanted, 0, count - 1));
+    if (n > 0) {
+        bof_ = false;
+        eof_ = wanted > count - 1;
+    } else if (n < 0) {
+        eof_ = false;
+        bof_ = wanted < 0;
+    }
+    current_ = target;
+    if (current_ != previous) {
+        emitCurrent(previous);
+        fire(events.afterScroll);
+    }
+    return current_ - previous;
+}
+
+void Query::next() {
+    moveBy(1);
+}
+
+void Query::prior() {
+    moveBy(-1);
+}
+
+void Query::goToRow(int row) {
+    ensureOpen();
+    const bool pendingInsert = state_ == State::Insert;
+    const int pending = insertRow_;
+    const int storedBefore = recordCount();
+    checkBrowseMode();
+    if (pendingInsert && recordCount() == storedBefore && row > pending) {
+        --row;  // the untouched new row was cancelled: the rows after it moved up
+    }
+    fire(events.beforeScroll);
+    const int count = rowCount();
+    const int previous = current_;
+    current_ = count == 0 ? -1 : std::clamp(row, 0, count - 1);
+    bof_ = count == 0;
+    eof_ = count == 0;
+    if (current_ != previous) {
+        emitCurrent(previous);
+        fire(events.afterScroll);
+    }
+}
+
+int Query::findRowByIndexes(const std::vector<int>& fields, const QVariantList& wanted,
+                            const LocateOptions& options) const {
+    const int count = rowCount();
+    for (int row = 0; row < count; ++row) {
+        bool all = true;
+        for (size_t i = 0; all && i < fields.size(); ++i) {
+            const Field& f = *fields_[static_cast<size_t>(fields[i])];
+            all = sameValue(f, value(row, fields[i]), wanted[static_cast<qsizetype>(i)], options);
+        }
+        if (all) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+int Query::findRow(const QString& fields, const QVariantList& values, LocateOptions options) const {
+    ensureOpen();
+    const QStringList names = splitNames(fields);
+    if (names.size() != values.size()) {
+        throw base::Error(QStringLiteral("Число полей и значений поиска не совпадает"));
+    }
+    std::vector<int> indexes;
+    QVariantList wanted;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const Field& f = fieldByName(names[i]);
+        indexes.push_back(f.index());
+        const bool asText =
+            (options.caseInsensitive || options.partialKey) && f.type() == FieldType::Text;
+        try {
+            wanted.append(asText || values[i].isNull() ? values[i] : f.toFieldValue(values[i]));
+        } catch (const base::Error&) {
+            return -1;  // a value the field cannot hold matches no row
+        }
+    }
+    return findRowByIndexes(indexes, wanted, options);
+}
+
+bool Query::locate(const QString& fields, const QVariantList& values, LocateOptions options) {
+    ensureOpen();
+    checkBrowseMode();
+    const int row = findRow(fields, values, options);
+    if (row < 0) {
+        return false;
+    }
+    fire(events.beforeScroll);
+    const int previous = current_;
+    current_ = std::min(row, rowCount() - 1);
+    bof_ = eof_ = false;
+    emitCurrent(previous);
+    fire(events.afterScroll);
+    return true;
+}
+
+// --- Editing ---
+
+void Query::enterInsert(int position) {
+    const auto n = static_cast<size_t>(fieldCount());
+    buffer_.assign(n, QVariant());
+    oldValues_.assign(n, QVariant());
+    written_.assign(n, false);
+    modified_ = false;
+    const int previous = current_;
+    if (!controlsDisabled()) {
+        emit aboutToInsertRow(position);
+    }
+    insertRow_ = position;
+    current_ = position;
+    state_ = State::Insert;
+    bof_ = eof_ = false;
+    if (!controlsDisabled()) {
+        emit rowInserted(position);
+        emit stateChanged(state_);
+    }
+    emitCurrent(previous);
+    try {
+        fire(events.onNewRecord);
+    } catch (...) {
+        discardInsert();
+        throw;
+    }
+    // Values given by OnNewRecord are defaults, not a change: an untouched new row is still
+    // cancelled when the cursor leaves it.
+    modified_ = false;
+    fire(events.afterInsert);
+    fire(events.afterScroll);
+}
+
+void Query::discardInsert() {
+    const int row = insertRow_;
+    if (!controlsDisabled()) {
+        emit aboutToRemoveRow(row);
+    }
+    const int previous = current_;
+    clearBuffer();
+    state_ = State::Browse;
+    const int count = recordCount();
+    current_ = count == 0 ? -1 : std::min(row, count - 1);
+    bof_ = eof_ = count == 0;
+    if (!controlsDisabled()) {
+        emit rowRemoved(row);
+        emit stateChanged(state_);
+        emit currentChanged(current_, previous);
+    }
+}
+
+void Query::append() {
+    ensureOpen();
+    ensureWritable();
+    checkBrowseMode();
+    fire(events.beforeInsert);
+    fire(events.beforeScroll);
+    enterInsert(recordCount());
+}
+
+void Query::insert() {
+    ensureOpen();
+    ensureWritable();
+    checkBrowseMode();
+    fire(events.beforeInsert);
+    fire(events.beforeScroll);
+    enterInsert(current_ < 0 ? 0 : current_);
+}
+
+void Query::edit() {
+    ensureOpen();
+    if (isEditing()) {
+        return;
+    }
+    ensureWritable();
+    if (recordCount() == 0) {
+        insert();  // editing an empty dataset enters a new row
+        return;
+    }
+    fire(events.beforeEdit);
+    const auto n = static_cast<size_t>(fieldCount());
+    buffer_.resize(n);
+    for (size_t f = 0; f < n; ++f) {
+        buffer_[f] = storedValue(current_, static_cast<int>(f));
+    }
+    oldValues_ = buffer_;
+    written_.assign(n, false);
+    modified_ = false;
+    setState(State::Edit);
+    fire(events.afterEdit);
+}
+
+void Query::checkRequired() const {
+    for (const auto& f : fields_) {
+        if (f->required_ && !f->readOnly_ && buffer_[static_cast<size_t>(f->index_)].isNull()) {
+            throw base::Error(QStringLiteral("Поле '%1' должно иметь значение").arg(f->name_));
+        }
+    }
+}
+
+void Query::post() {
+    ensureOpen();
+    if (!isEditing()) {
+        throw base::Error(QStringLiteral("Набор данных '%1' не в режиме редактирования или вставки")
+                              .arg(objectName()));
+    }
+    emit updateRecordRequested();
+    fire(events.beforePost);
+    if (!isEditing()) {
+        return;  // the handler settled the row itself
+    }
+    checkRequired();
+    const bool inserting = state_ == State::Insert;
+    if (inserting) {
+        const QString text = updateSql_ != nullptr ? updateSql_->insertSql : QString();
+        if (text.trimmed().isEmpty()) {
+            generatedInsert();
+        } else {
+            writeBack(runUpdate(text, buffer_, oldValues_));
+        }
+    } else {
+        const QString text = updateSql_ != nullptr ? updateSql_->modifySql : QString();
+        if (text.trimmed().isEmpty()) {
+            generatedModify();
+        } else {
+            writeBack(runUpdate(text, buffer_, oldValues_));
+        }
+    }
+    // Written to the database: the buffer becomes the row.
+    const int row = current_;
+    std::vector<QVariant> stored(buffer_.size());
+    for (size_t f = 0; f < buffer_.size(); ++f) {
+        stored[f] = fields_[f]->toStored(buffer_[f]);
+    }
+    if (inserting) {
+        store_->insertRow(insertRow_, stored);
+    } else {
+        for (size_t f = 0; f < stored.size(); ++f) {
+            store_->set(row, static_cast<int>(f), stored[f]);
+        }
+    }
+    clearBuffer();
+    state_ = State::Browse;
+    if (!controlsDisabled()) {
+        emit rowChanged(row);
+        emit stateChanged(state_);
+    }
+    if (refreshAfterPost_) {
+        refreshRecord();
+    }
+    fire(events.afterPost);
+}
+
+void Query::cancel() {
+    if (!isEditing()) {
+        return;
+    }
+    fire(events.beforeCancel);
+    if (!isEditing()) {
+        return;
+    }
+    if (state_ == State::Insert) {
+        fire(events.beforeScroll);
+        discardInsert();
+        fire(events.afterCancel);
+        fire(events.afterScroll);
+        return;
+    }
+    clearBuffer();
+    state_ = State::Browse;
+    if (!controlsDisabled()) {
+        emit rowChanged(current_);
+        emit stateChanged(state_);
+    }
+    fire(events.afterCancel);
+}
+
+void Query::remove() {
+    ensureOpen();
+    if (state_ == State::Insert) {
+        cancel();
+        return;
+    }
+    if (recordCount() == 0 || current_ < 0) {
+        throw base::Error(QStringLiteral("Набор данных '%1' пуст").arg(objectName()));
+    }
+    ensureWritable();
+    fire(events.beforeDelete);
+    fire(events.beforeScroll);
+    const int row = current_;
+    std::vector<QVariant> values(static_cast<size_t>(fieldCount()));
+    for (size_t f = 0; f < values.size(); ++f) {
+        values[f] = storedValue(row, static_cast<int>(f));
+    }
+    const QString text = updateSql_ != nullptr ? updateSql_->deleteSql : QString();
+    if (text.trimmed().isEmpty()) {
+        generatedDelete(values);
+    } else {
+        runUpdate(text, values, values);
+    }
+    if (!controlsDisabled()) {
+        emit aboutToRemoveRow(row);
+    }
+    clearBuffer();
+    state_ = State::Browse;
+    store_->eraseRow(row);
+    const int count = recordCount();
+    current_ = count == 0 ? -1 : std::min(row, count - 1);
+    bof_ = eof_ = count == 0;
+    if (!controlsDisabled()) {
+        emit rowRemoved(row);
+        emit stateChanged(state_);
+        emit currentChanged(current_, row);
+    }
+    fire(events.afterDelete);
+    fire(events.afterScroll);
+}
+
+bool Query::postPending() {
+    if (!isEditing()) {
+        return false;
+    }
+    post();
+    return true;
+}
+
+void Query::checkBrowseMode() {
+    if (!isEditing()) {
+        return;
+    }
+    emit updateRecordRequested();
+    if (modified_) {
+        post();
+    } else {
+        cancel();
+    }
+}
+
+// --- Writing rows ---
+
+QString Query::baseTable() const {
+    if (!updateTable_.isEmpty()) {
+        return updateTable_;
+    }
+    QString key;
+    const QStringList keys = splitNames(keyFields_);
+    if (!keys.isEmpty()) {
+        key = keys.front();
+    } else if (!autoIncField_.isEmpty()) {
+        key = autoIncField_;
+    } else {
+        key = QStringLiteral("ID");
+    }
+    if (const Field* f = findField(key); f != nullptr && !f->originTable_.isEmpty()) {
+        return f->originTable_;
+    }
+    for (const auto& f : fields_) {
+        if (!f->originTable_.isEmpty()) {
+            return f->originTable_;
+        }
+    }
+    return QString();
+}
+
+int Query::autoIncIndex() const {
+    if (!autoIncField_.isEmpty()) {
+        const Field* f = findField(autoIncField_);
+        return f != nullptr ? f->index_ : -1;
+    }
+    const QString base = baseTable();
+    for (const auto& f : fields_) {
+        if (f->autoInc_ && f->originTable_.compare(base, Qt::CaseInsensitive) == 0) {
+            return f->index_;
+        }
+    }
+    return -1;
+}
+
+std::vector<int> Query::keyFieldIndexes() const {
+    std::vector<int> out;
+    const QStringList keys = splitNames(keyFields_);
+    if (!keys.isEmpty()) {
+        for (const QString& k : keys) {
+            out.push_back(fieldByName(k).index_);
+        }
+        return out;
+    }
+    if (const int ai = autoIncIndex(); ai >= 0) {
+        return {ai};
+    }
+    if (const Field* f = findField(QStringLiteral("ID"))) {
+        return {f->index_};
+    }
+    const QString base = baseTable();
+    for (const auto& f : fields_) {
+        if (f->key_ && f->originTable_.compare(base, Qt::CaseInsensitive) == 0) {
+            out.push_back(f->index_);
+        }
+    }
+    return out;
+}
+
+Query::FirstRow Query::runUpdate(const QString& text, const std::vector<QVariant>& newValues,
+                                 const std::vector<QVariant>& oldValues) {
+    auto binder = [&](const QString& name) -> QVariant {
+        if (startsWithPrefix(name, "NEW_")) {
+            if (const Field* f = findField(name.mid(4))) {
+                return newValues[static_cast<size_t>(f->index_)];
+            }
+        } else if (startsWithPrefix(name, "OLD_")) {
+            if (const Field* f = findField(name.mid(4))) {
+                return oldValues[static_cast<size_t>(f->index_)];
+            }
+        }
+        const Param* p = params_.find(name);
+        return p != nullptr ? p->value() : QVariant();
+    };
+    FirstRow first;
+    int columns = 0;
+    connection_->runAtomic(
+        text.toUtf8(), binder,
+        [&](sqlite3_stmt* s) {
+            columns = sqlite3_column_count(s);
+            for (int i = 0; i < columns; ++i) {
+                first.columns.append(fromUtf8(sqlite3_column_name(s, i)));
+            }
+        },
+        [&](sqlite3_stmt* s) {
+            if (!first.found) {
+                first.found = true;
+                for (int i = 0; i < columns; ++i) {
+                    first.values.append(detail::columnValue(s, i));
+                }
+            }
+        });
+    return first;
+}
+
+void Query::writeBack(const FirstRow& row) {
+    if (!row.found) {
+        return;
+    }
+    for (qsizetype i = 0; i < row.columns.size(); ++i) {
+        if (const Field* f = findField(row.columns[i])) {
+            buffer_[static_cast<size_t>(f->index_)] = f->fromStored(row.values[i]);
+            if (!controlsDisabled()) {
+                emit fieldChanged(current_, f->index_);
+            }
+        }
+    }
+}
+
+namespace {
+
+QString columnOf(const Field& f) {
+    return detail::quoteIdentifier(f.originColumn().isEmpty() ? f.name() : f.originColumn());
+}
+
+}  // namespace
+
+bool Query::writable(const Field& f, const QString& base) const {
+    return !f.readOnly_ && f.originTable_.compare(base, Qt::CaseInsensitive) == 0;
+}
+
+QString Query::requireBaseTable() const {
+    const QString base = baseTable();
+    if (base.isEmpty()) {
+        throw base::Error(
+            QStringLiteral("Набор данных '%1' не может быть изменен: не определена таблица")
+                .arg(objectName()));
+    }
+    return base;
+}
+
+void Query::generatedInsert() {
+    const QString base = requireBaseTable();
+    const int ai = autoIncIndex();
+    std::vector<int> cols;
+    for (const auto& f : fields_) {
+        if (f->index_ != ai && writable(*f, base) && written_[static_cast<size_t>(f->index_)]) {
+            cols.push_back(f->index_);
+        }
+    }
+    QString sql = QStringLiteral("INSERT INTO ") + detail::quoteIdentifier(base);
+    if (cols.empty()) {
+        sql += QStringLiteral(" DEFAULT VALUES");
+    } else {
+        QStringList names;
+        QStringList marks;
+        for (size_t i = 0; i < cols.size(); ++i) {
+            names.append(columnOf(*fields_[static_cast<size_t>(cols[i])]));
+            marks.append(QStringLiteral(":p") + QString::number(i));
+        }
+        sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+               QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + u')';
+    }
+    connection_->run(
+        sql.toUtf8(),
+        [&](const QString& name) -> QVariant {
+            return buffer_[static_cast<size_t>(cols[static_cast<size_t>(name.mid(1).toInt())])];
+        },
+        {}, {});
+    if (ai >= 0) {
+        buffer_[static_cast<size_t>(ai)] =
+            fields_[static_cast<size_t>(ai)]->fromStored(QVariant(connection_->lastInsertRowId()));
+    }
+}
+
+QString Query::whereOfKey(const std::vector<int>& keys, const QString& base) const {
+    QStringList parts;
+    std::vector<int> fields = keys;
+    if (fields.empty()) {
+        // Without a key the row is found by all its written columns.
+        for (const auto& f : fields_) {
+            if (writable(*f, base) && f->type_ != FieldType::Blob) {
+                fields.push_back(f->index_);
+            }
+        }
+    }
+    for (size_t i = 0; i < fields.size(); ++i) {
+        parts.append(columnOf(*fields_[static_cast<size_t>(fields[i])]) + QStringLiteral(" IS :k") +
+                     QString::number(i));
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+void Query::generatedModify() {
+    const QString base = requireBaseTable();
+    std::vector<int> changed;
+    for (const auto& f : fields_) {
+        const auto i = static_cast<size_t>(f->index_);
+        if (writable(*f, base) && written_[i] &&
+            !(buffer_[i] == oldValues_[i] && buffer_[i].isNull() == oldValues_[i].isNull())) {
+            changed.push_back(f->index_);
+        }
+    }
+    if (changed.empty()) {
+        return;
+    }
+    std::vector<int> keys = keyFieldIndexes();
+    std::vector<int> whereFields = keys;
+    if (whereFields.empty()) {
+        for (const auto& f : fields_) {
+            if (writable(*f, base) && f->type_ != FieldType::Blob) {
+                whereFields.push_back(f->index_);
+            }
+        }
+    }
+    QStringList sets;
+    for (size_t i = 0; i < changed.size(); ++i) {
+        sets.append(columnOf(*fields_[static_cast<size_t>(changed[i])]) + QStringLiteral(" = :p") +
+                    QString::number(i));
+    }
+    const QString sql = QStringLiteral("UPDATE ") + detail::quoteIdentifier(base) +
+                        QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                        QStringLiteral(" WHERE ") + whereOfKey(keys, base);
+    const int changes = connection_->run(sql.toUtf8(),
+                                         [&](const QString& name) -> QVariant {
+                                             const auto i =
+                                                 static_cast<size_t>(name.mid(1).toInt());
+                                             if (name.startsWith(u'p')) {
+                                                 return buffer_[static_cast<size_t>(changed[i])];
+                                             }
+                                             return oldValues_[static_cast<size_t>(whereFields[i])];
+                                         },
+                                         {}, {});
+    if (changes == 0) {
+        throw base::Error(
+            QStringLiteral("Запись не найдена в таблице '%1': изменение не сохранено").arg(base));
+    }
+}
+
+void Query::generatedDelete(const std::vector<QVariant>& values) {
+    const QString base = requireBaseTable();
+    std::vector<int> keys = keyFieldIndexes();
+    std::vector<int> whereFields = keys;
+    if (whereFields.empty()) {
+        for (const auto& f : fields_) {
+            if (writable(*f, base) && f->type_ != FieldType::Blob) {
+                whereFields.push_back(f->index_);
+            }
+        }
+    }
+    const QString sql = QStringLiteral("DELETE FROM ") + detail::quoteIdentifier(base) +
+                        QStringLiteral(" WHERE ") + whereOfKey(keys, base);
+    connection_->run(sql.toUtf8(),
+                     [&](const QString& name) -> QVariant {
+                         return values[static_cast<size_t>(
+                             whereFields[static_cast<size_t>(name.mid(1).toInt())])];
+                     },
+                     {}, {});
+}
+
+// --- Refreshing ---
+
+void Query::refresh() {
+    ensureOpen();
+    checkBrowseMode();
+    fire(events.beforeRefresh);
+    const std::vector<int> keys = current_ >= 0 ? keyFieldIndexes() : std::vector<int>();
+    QVariantList keyValues;
+    for (int k : keys) {
+        keyValues.append(storedValue(current_, k));
+    }
+    const int previous = current_;
+    if (!controlsDisabled()) {
+        emit aboutToResetRows();
+    }
+    try {
+        fetch();
+    } catch (...) {
+        if (!controlsDisabled()) {
+            emit rowsReset();
+        }
+        throw;
+    }
+    int row = -1;
+    if (!keys.empty()) {
+        row = findRowByIndexes(keys, keyValues, LocateOptions{});
+    }
+    const int count = recordCount();
+    if (row < 0) {
+        row = count == 0 ? -1 : std::clamp(previous, 0, count - 1);
+    }
+    current_ = row;
+    bof_ = eof_ = count == 0;
+    if (!controlsDisabled()) {
+        emit rowsReset();
+        emit currentChanged(current_, previous);
+    }
+    fire(events.afterRefresh);
+}
+
+void Query::refreshRecord() {
+    ensureOpen();
+    if (isEditing()) {
+        throw base::Error(
+            QStringLiteral("Набор данных '%1' в режиме редактирования").arg(objectName()));
+    }
+    if (current_ < 0) {
+        throw base::Error(QStringLiteral("Набор данных '%1' пуст").arg(objectName()));
+    }
+    std::vector<QVariant> values(static_cast<size_t>(fieldCount()));
+    for (size_t f = 0; f < values.size(); ++f) {
+        values[f] = storedValue(current_, static_cast<int>(f));
+    }
+    FirstRow row;
+    const QString text = updateSql_ != nullptr ? updateSql_->fetchRowSql : QString();
+    if (!text.trimmed().isEmpty()) {
+        row = runUpdate(text, values, values);
+    } else {
+        const std::vector<int> keys = keyFieldIndexes();
+        if (keys.empty()) {
+            throw base::Error(
+                QStringLiteral("Набор данных '%1': не определен ключ записи").arg(objectName()));
+        }
+        QString inner = sql_.trimmed();
+        while (inner.endsWith(u';')) {
+            inner.chop(1);
+            inner = inner.trimmed();
+        }
+        QStringList parts;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            parts.append(
+                detail::quoteIdentifier(fields_[static_cast<size_t>(keys[i])]->columnName_) +
+                QStringLiteral(" IS :fx_key") + QString::number(i));
+        }
+        const QString sql = QStringLiteral("SELECT * FROM (") + inner +
+                            QStringLiteral("\n) WHERE ") + parts.join(QStringLiteral(" AND "));
+        auto binder = [&](const QString& name) -> QVariant {
+            if (name.startsWith(QLatin1String("fx_key"))) {
+                return values[static_cast<size_t>(keys[static_cast<size_t>(name.mid(6).toInt())])];
+            }
+            const Param* p = params_.find(name);
+            return p != nullptr ? p->value() : QVariant();
+        };
+        int columns = 0;
+        connection_->run(
+            sql.toUtf8(), binder,
+            [&](sqlite3_stmt* s) {
+                columns = sqlite3_column_count(s);
+                for (int i = 0; i < columns; ++i) {
+                    row.columns.append(fromUtf8(sqlite3_column_name(s, i)));
+                }
+            },
+            [&](sqlite3_stmt* s) {
+                if (!row.found) {
+                    row.found = true;
+                    for (int i = 0; i < columns; ++i) {
+                        row.values.append(detail::columnValue(s, i));
+                    }
+                }
+            });
+    }
+    if (!row.found) {
+        throw base::Error(QStringLiteral("Запись не найдена"));
+    }
+    for (qsizetype i = 0; i < row.columns.size(); ++i) {
+        if (const Field* f = findField(row.columns[i])) {
+            store_->set(current_, f->index_, f->toStored(f->fromStored(row.values[i])));
+        }
+    }
+    if (!controlsDisabled()) {
+        emit rowChanged(current_);
+    }
+}
+
+// --- Bound views ---
+
+void Query::disableControls() {
+    if (disableCount_++ == 0) {
+        emit controlsDisabledChanged(true);
+    }
+}
+
+void Query::enableControls() {
+    if (disableCount_ == 0) {
+        return;
+    }
+    if (--disableCount_ == 0) {
+        emit controlsDisabledChanged(false);
+        emit aboutToResetRows();
+        emit rowsReset();
+        emit stateChanged(state_);
+        emit currentChanged(current_, -1);
+    }
+}
+
+}  // namespace db

@@ -1,0 +1,118 @@
+#include "platform/db/sqlite_util.h"
+
+#include <sqlite3.h>
+
+#include "platform/base/datetime.h"
+#include "platform/base/error.h"
+
+namespace db::detail {
+
+QVariant columnValue(sqlite3_stmt* stmt, int col) {
+    switch (sqlite3_column_type(stmt, col)) {
+        case SQLITE_INTEGER:
+            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, col)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(stmt, col));
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+            return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, col)));
+        }
+        case SQLITE_BLOB: {
+            const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, col));
+            return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, col)));
+        }
+        default:
+            return QVariant();
+    }
+}
+
+QString storedDateTime(const QDateTime& when) {
+    const QTime t = when.time();
+    return when.toString(t.msec() != 0 ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
+                                       : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+namespace {
+
+void check(sqlite3_stmt* stmt, int rc) {
+    if (rc != SQLITE_OK) {
+        throw base::Error(errorMessage(sqlite3_db_handle(stmt)));
+    }
+}
+
+int bindText(sqlite3_stmt* stmt, int index, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text(stmt, index, utf8.constData(), static_cast<int>(utf8.size()),
+                             SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
+    if (value.isNull()) {
+        check(stmt, sqlite3_bind_null(stmt, index));
+        return;
+    }
+    switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+            check(stmt, sqlite3_bind_int64(stmt, index, value.toLongLong()));
+            return;
+        case QMetaType::ULongLong: {
+            const qulonglong u = value.toULongLong();
+            if (u > static_cast<qulonglong>(std::numeric_limits<qint64>::max())) {
+                check(stmt, sqlite3_bind_double(stmt, index, static_cast<double>(u)));
+            } else {
+                check(stmt, sqlite3_bind_int64(stmt, index, static_cast<qint64>(u)));
+            }
+            return;
+        }
+        case QMetaType::Double:
+        case QMetaType::Float:
+            check(stmt, sqlite3_bind_double(stmt, index, value.toDouble()));
+            return;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            check(stmt, sqlite3_bind_blob(stmt, index, bytes.constData(),
+                                          static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
+            return;
+        }
+        case QMetaType::QDate:
+            check(stmt, bindText(stmt, index, base::storedDate(value.toDate())));
+            return;
+        case QMetaType::QDateTime:
+            check(stmt, bindText(stmt, index, storedDateTime(value.toDateTime())));
+            return;
+        case QMetaType::QTime:
+            check(stmt, bindText(stmt, index, value.toTime().toString(QStringLiteral("hh:mm:ss"))));
+            return;
+        default:
+            check(stmt, bindText(stmt, index, value.toString()));
+            return;
+    }
+}
+
+QString errorMessage(sqlite3* db) {
+    if (db == nullptr) {
+        return QStringLiteral("out of memory");
+    }
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+QString quoteIdentifier(const QString& name) {
+    if (name.contains(u']') || name.isEmpty()) {
+        throw base::Error(QStringLiteral("Недопустимое имя '%1'").arg(name));
+    }
+    return u'[' + name + u']';
+}
+
+}  // namespace db::detail

@@ -1,0 +1,176 @@
+#include "platform/db/connection.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "platform/base/error.h"
+#include "platform/db/query.h"
+#include "platform/db/tests/fixture.h"
+
+namespace {
+
+using dbtest::makeDatabase;
+
+const char* kSchema = R"(
+CREATE TABLE Docs (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(50) NOT NULL);
+CREATE TABLE Audit (ID INTEGER PRIMARY KEY AUTOINCREMENT, What TEXT);
+INSERT INTO Audit (What) VALUES ('a'), ('b'), ('c'), ('d'), ('e');
+CREATE TRIGGER Docs_Audit AFTER INSERT ON Docs BEGIN
+  INSERT INTO Audit (What) VALUES ('added ' || new.Name);
+END;
+)";
+
+class ConnectionTest : public ::testing::Test {
+  protected:
+    void SetUp() override { con.open(makeDatabase(dir, kSchema)); }
+    QVariant one(const QString& sql) { return con.scalar(sql); }
+
+    testsupport::TempDir dir;
+    db::Connection con;
+};
+
+TEST(ConnectionOpenTest, MissingFileIsAnErrorAndNoFileIsCreated) {
+    testsupport::TempDir dir;
+    db::Connection con;
+    const QString missing = dir.file(QStringLiteral("missing.db"));
+    EXPECT_THROW(con.open(missing), base::Error);
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_FALSE(con.isOpen());
+    EXPECT_THROW(con.open(QString()), base::Error);
+    EXPECT_THROW(con.open(QStringLiteral(":memory:")), base::Error);
+}
+
+TEST(ConnectionOpenTest, NotADatabaseSurfacesWhenConnecting) {
+    testsupport::TempDir dir;
+    const QString file = dir.file(QStringLiteral("text.db"));
+    testsupport::writeAll(file, QByteArray(4096, 'x'));
+    db::Connection con;
+    try {
+        con.open(file);
+        FAIL() << "opened a file that is no database";
+    } catch (const base::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("not a database"))) << e.what();
+    }
+    EXPECT_FALSE(con.isOpen());
+}
+
+TEST_F(ConnectionTest, DialectFunctionsAndDoubleQuotedLiterals) {
+    struct Case {
+        const char* sql;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {"Select UCase('ёлка')", QStringLiteral("ЁЛКА")},
+        {"Select UCase('Straße x')", QStringLiteral("STRASSE X")},
+        {"Select UCase(NULL) is NULL", 1},
+        {"Select UCase(12)", QStringLiteral("12")},
+        {"Select iif(1 > 0, 'yes', 'no')", QStringLiteral("yes")},
+        {"Select iif(NULL, 'yes', 'no')", QStringLiteral("no")},
+        {"Select \"literal\"", QStringLiteral("literal")},
+        {"Select ifnull(NULL, \"\") || \" №\"", QStringLiteral(" №")},
+        {"Select Count(*) From Audit Where What = \"a\"", 1},
+        // A double-quoted name of a column stays the column.
+        {"Select \"Name\" From (Select 'column' as Name)", QStringLiteral("column")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(one(QString::fromUtf8(c.sql)), c.expected) << c.sql;
+    }
+}
+
+TEST_F(ConnectionTest, LastInsertAutogenIgnoresTheTriggersInsert) {
+    const db::ExecResult r = con.execute(QStringLiteral(
+        "Insert Into Docs (Name) Values ('x');\nSelect Last_Insert_Autogen() AS ID"));
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.columns, QStringList{QStringLiteral("ID")});
+    EXPECT_EQ(r.rows[0][0], QVariant(qlonglong(1)));  // not 6, the Audit row of the trigger
+    EXPECT_EQ(one(QStringLiteral("Select Count(*) From Audit")), QVariant(qlonglong(6)));
+    EXPECT_EQ(con.lastInsertRowId(), 1);
+}
+
+TEST_F(ConnectionTest, TextsRunInOrderWithNamedParameters) {
+    db::Params p;
+    p.set(QStringLiteral("name"), QStringLiteral("it's \"quoted\" :x"));
+    const db::ExecResult r = con.execute(
+        QStringLiteral("Insert Into Docs (Name) Values (:Name); Insert Into Docs (Name) "
+                       "Values (:NAME || '2'); Select Name From Docs Order By ID"),
+        p);
+    EXPECT_EQ(r.changes, 2);
+    ASSERT_EQ(r.rows.size(), 2u);
+    EXPECT_EQ(r.rows[1][0], QVariant(QStringLiteral("it's \"quoted\" :x2")));
+    // A parameter without a value binds NULL.
+    EXPECT_EQ(one(QStringLiteral("Select :nothing is NULL")), QVariant(qlonglong(1)));
+    // Positional values follow the first appearance.
+    const db::ExecResult pos =
+        con.execute(QStringLiteral("Select :b || :a || :b"), QVariantList{QStringLiteral("1"), 2});
+    EXPECT_EQ(pos.rows[0][0], QVariant(QStringLiteral("121")));
+}
+
+TEST_F(ConnectionTest, AtomicTextLeavesNothingBehindOnFailure) {
+    const QString text = QStringLiteral(
+        "Insert Into Docs (Name) Values ('kept?'); Insert Into Docs (Name) Values (NULL)");
+    EXPECT_THROW(con.executeAtomic(text), base::Error);
+    EXPECT_EQ(one(QStringLiteral("Select Count(*) From Docs")), QVariant(qlonglong(0)));
+    EXPECT_FALSE(con.inTransaction());
+    // Plain execute keeps the statements before the failing one.
+    EXPECT_THROW(con.execute(text), base::Error);
+    EXPECT_EQ(one(QStringLiteral("Select Count(*) From Docs")), QVariant(qlonglong(1)));
+}
+
+TEST_F(ConnectionTest, TwoHandlesShareOneTransactionWithSavepoints) {
+    db::Transaction trRead(&con);
+    db::Transaction trWrite(&con);
+    trWrite.start();
+    con.execute(QStringLiteral("Insert Into Docs (Name) Values ('outer')"));
+    trRead.start();  // a savepoint inside the write transaction
+    EXPECT_TRUE(trRead.isActive());
+    con.execute(QStringLiteral("Insert Into Docs (Name) Values ('inner')"));
+    trRead.rollback();
+    EXPECT_FALSE(trRead.isActive());
+    EXPECT_TRUE(trWrite.isActive());
+    trWrite.commit();
+    EXPECT_FALSE(con.inTransaction());
+    EXPECT_EQ(one(QStringLiteral("Select group_concat(Name) From Docs")),
+              QVariant(QStringLiteral("outer")));
+    // Committing what is not open is an error, never a silent success.
+    EXPECT_THROW(trWrite.commit(), base::Error);
+    EXPECT_NO_THROW(trWrite.rollback());
+}
+
+TEST_F(ConnectionTest, ClosingRollsBackAndClosesQueries) {
+    db::Transaction tr(&con);
+    db::Query q(&con);
+    q.setSql(QStringLiteral("Select * From Docs"));
+    q.open();
+    tr.start();
+    con.execute(QStringLiteral("Insert Into Docs (Name) Values ('lost')"));
+    const QString file = con.fileName();
+    con.close();
+    EXPECT_FALSE(q.isOpen());
+    EXPECT_FALSE(tr.isActive());
+    con.open(file);
+    EXPECT_EQ(one(QStringLiteral("Select Count(*) From Docs")), QVariant(qlonglong(0)));
+}
+
+TEST_F(ConnectionTest, AnOpenQueryHoldsNoReadLock) {
+    db::Query q(&con);
+    q.setSql(QStringLiteral("Select * From Audit"));
+    q.open();
+    db::Connection other;
+    other.open(con.fileName(), db::ConnectionOptions{0, false});
+    EXPECT_NO_THROW(other.execute(QStringLiteral("Begin Exclusive; Delete From Audit; Commit")));
+    EXPECT_EQ(q.recordCount(), 5);
+}
+
+TEST_F(ConnectionTest, ConnectionDestroyedBeforeItsQueries) {
+    auto c = std::make_unique<db::Connection>();
+    c->open(con.fileName());
+    db::Query q(c.get());
+    q.setSql(QStringLiteral("Select * From Audit"));
+    q.open();
+    c.reset();
+    EXPECT_FALSE(q.isOpen());
+    EXPECT_EQ(q.connection(), nullptr);
+}
+
+}  // namespace

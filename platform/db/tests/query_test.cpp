@@ -1,0 +1,551 @@
+#include "platform/db/query.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/base/error.h"
+#include "platform/db/tests/fixture.h"
+
+namespace {
+
+using dbtest::makeDatabase;
+
+const char* kSchema = R"(
+CREATE TABLE d_Kinds (ID TEXT PRIMARY KEY NOT NULL, Content VARCHAR(100) NOT NULL);
+INSERT INTO d_Kinds VALUES ('05', 'Пятый'), ('1:2', 'С двоеточием');
+CREATE TABLE Items (
+  ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  Num INTEGER,
+  Amount REAL,
+  Price NUMERIC(10,2),
+  Name VARCHAR(50) NOT NULL,
+  Note TEXT,
+  Kind_ID TEXT,
+  Day DATE,
+  Stamp DATETIME,
+  Data BLOB,
+  Code VARCHAR(10) NOT NULL DEFAULT 'x'
+);
+CREATE UNIQUE INDEX Items_Name ON Items (Name);
+INSERT INTO Items (Num, Amount, Price, Name, Note, Kind_ID, Day, Stamp, Data) VALUES
+  (5, 2.0, 0.0, 'five', NULL, '05', '2024-03-31', '2024-03-31 10:20:30', x'0102'),
+  (7, 2.5, 1.25, 'seven', 'n', '1:2', NULL, NULL, NULL),
+  (9, 0.1, 3, 'nine', NULL, NULL, 'not a date', NULL, NULL);
+)";
+
+const char* kSelect =
+    "Select i.ID, Num, Amount, Price, Name, Note, Kind_ID,\n"
+    "(Select d.Content From d_Kinds d Where d.ID = Kind_ID) as Kind,\n"
+    "Day, Stamp, Data, Code From Items i Order By i.ID";
+
+class QueryTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        con.open(makeDatabase(dir, kSchema));
+        q.setObjectName(QStringLiteral("qItems"));
+        q.setSql(QString::fromUtf8(kSelect));
+    }
+    QVariant one(const QString& sql) { return con.scalar(sql); }
+    QVariant f(const char* name) { return q.fieldByName(QString::fromUtf8(name)).value(); }
+    void set(const char* name, const QVariant& v) {
+        q.fieldByName(QString::fromUtf8(name)).setValue(v);
+    }
+    QString names() {
+        return one(QStringLiteral("Select group_concat(Name, ',') From (Select Name From Items "
+                                  "Order By ID)"))
+            .toString();
+    }
+
+    testsupport::TempDir dir;
+    db::Connection con;
+    db::Query q{&con};
+};
+
+TEST_F(QueryTest, FieldsAreTypedFromTheDeclaredTypes) {
+    q.setSql(
+        QString(q.sql()).replace(QStringLiteral("Code From"),
+                                 QStringLiteral("Code, Num * 2 as Twice, Amount + Num as Total, "
+                                                "i.ID as ID From")));
+    q.open();
+    struct Case {
+        const char* name;
+        db::FieldType type;
+        int size;
+        bool readOnly;
+        bool required;
+        const char* origin;
+    };
+    using T = db::FieldType;
+    const Case cases[] = {
+        {"ID", T::Integer, 0, false, false, "Items"},
+        {"Num", T::Integer, 0, false, false, "Items"},
+        {"Amount", T::Float, 0, false, false, "Items"},
+        {"Price", T::Float, 0, false, false, "Items"},
+        {"Name", T::Text, 50, false, true, "Items"},
+        {"Note", T::Text, 0, false, false, "Items"},
+        {"Kind_ID", T::Text, 0, false, false, "Items"},
+        {"Kind", T::Text, 100, true, false, "d_Kinds"},  // a subselect of one column
+        {"Day", T::Date, 0, false, false, "Items"},
+        {"Stamp", T::DateTime, 0, false, false, "Items"},
+        {"Data", T::Blob, 0, false, false, "Items"},
+        {"Code", T::Text, 10, false, false, "Items"},  // NOT NULL with a default
+        {"Twice", T::Integer, 0, true, false, ""},
+        {"Total", T::Float, 0, true, false, ""},
+        {"ID_1", T::Integer, 0, false, false, "Items"},  // a repeated name gets a suffix
+    };
+    ASSERT_EQ(q.fieldCount(), static_cast<int>(std::size(cases)));
+    for (const Case& c : cases) {
+        const db::Field& field = q.fieldByName(QString::fromUtf8(c.name));
+        EXPECT_EQ(field.type(), c.type) << c.name;
+        EXPECT_EQ(field.size(), c.size) << c.name;
+        EXPECT_EQ(field.dataSize(), c.size > 0 ? c.size + 1 : 0) << c.name;
+        EXPECT_EQ(field.isReadOnly(), c.readOnly) << c.name;
+        EXPECT_EQ(field.isRequired(), c.required) << c.name;
+        EXPECT_EQ(field.originTable(), QString::fromUtf8(c.origin)) << c.name;
+    }
+    EXPECT_TRUE(q.fieldByName(QStringLiteral("ID")).isAutoIncrement());
+    EXPECT_TRUE(q.fieldByName(QStringLiteral("ID")).isKey());
+    EXPECT_EQ(q.findField(QStringLiteral("kind")), &q.fieldByName(QStringLiteral("KIND")));
+    EXPECT_EQ(q.findField(QStringLiteral("nothing")), nullptr);
+    EXPECT_THROW(q.fieldByName(QStringLiteral("nothing")), base::Error);
+}
+
+TEST_F(QueryTest, ValuesAndTheirTexts) {
+    q.open();
+    EXPECT_EQ(f("Num"), QVariant(qlonglong(5)));
+    EXPECT_EQ(f("Amount"), QVariant(2.0));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("Amount")).asString(), QStringLiteral("2"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("Price")).asString(), QStringLiteral("0"));
+    EXPECT_EQ(f("Day"), QVariant(QDate(2024, 3, 31)));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("Day")).asString(), QStringLiteral("31.03.2024"));
+    EXPECT_EQ(f("Stamp"), QVariant(QDateTime(QDate(2024, 3, 31), QTime(10, 20, 30))));
+    EXPECT_EQ(f("Data"), QVariant(QByteArray("\x01\x02", 2)));
+    EXPECT_EQ(f("Kind"), QVariant(QStringLiteral("Пятый")));
+    EXPECT_TRUE(f("Note").isNull());
+    EXPECT_EQ(q.fieldByName(QStringLiteral("Note")).asString(), QString());
+    q.next();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("Amount")).asString(), QStringLiteral("2.5"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("Price")).asFloat(), 1.25);
+    EXPECT_TRUE(f("Day").isNull());
+    q.next();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("Amount")).asString(), QStringLiteral("0.1"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("Price")).asString(), QStringLiteral("3"));
+    // What is stored is never lost: a date column holding other text keeps it.
+    EXPECT_EQ(f("Day"), QVariant(QStringLiteral("not a date")));
+    EXPECT_FALSE(q.fieldByName(QStringLiteral("Day")).asDate().isValid());
+}
+
+TEST_F(QueryTest, AValueThatDoesNotFitItsColumnIsKeptAsStored) {
+    con.execute(QStringLiteral("Insert Into Items (Num, Name) Values ('abc', 'odd')"));
+    q.open();
+    q.last();
+    EXPECT_EQ(f("Num"), QVariant(QStringLiteral("abc")));
+    q.first();
+    EXPECT_EQ(f("Num"), QVariant(qlonglong(5)));
+}
+
+TEST_F(QueryTest, NavigationAndRecordCount) {
+    q.open();
+    EXPECT_EQ(q.recordCount(), 3);
+    EXPECT_TRUE(q.bof());
+    QStringList seen;
+    while (!q.eof()) {
+        seen.append(q.fieldByName(QStringLiteral("Name")).asString());
+        q.next();
+    }
+    EXPECT_EQ(seen, (QStringList{"five", "seven", "nine"}));
+    EXPECT_EQ(q.currentRow(), 2);
+    q.prior();
+    EXPECT_EQ(q.recNo(), 2);
+    EXPECT_FALSE(q.eof());
+    q.first();
+    q.prior();
+    EXPECT_TRUE(q.bof());
+    EXPECT_EQ(q.moveBy(10), 2);
+    EXPECT_TRUE(q.eof());
+    q.setRecNo(1);
+    EXPECT_EQ(q.currentRow(), 0);
+
+    q.close();
+    EXPECT_THROW(q.fieldByName(QStringLiteral("Name")).value(), base::Error);
+    q.setSql(QStringLiteral("Select * From Items Where Num > :n"));
+    q.paramByName(QStringLiteral("N")).setValue(100);
+    q.open();
+    EXPECT_TRUE(q.isEmpty());
+    EXPECT_TRUE(q.bof() && q.eof());
+    EXPECT_TRUE(f("Name").isNull());  // an empty dataset reads NULL
+}
+
+TEST_F(QueryTest, LocateIsExactAndTyped) {
+    q.open();
+    struct Case {
+        const char* fields;
+        QVariantList values;
+        db::LocateOptions options;
+        int row;
+    };
+    const Case cases[] = {
+        {"Num", {QStringLiteral("7")}, {}, 1},  // text finds an integer
+        {"Num", {qlonglong(9)}, {}, 2},
+        {"Amount", {QStringLiteral("2,5")}, {}, 1},
+        {"Kind_ID", {QStringLiteral("1:2")}, {}, 1},
+        {"Kind_ID", {5}, {}, -1},  // the code is "05", not 5
+        {"Name", {QStringLiteral("SEV")}, {}, -1},
+        {"Name", {QStringLiteral("SEV")}, {true, true}, 1},
+        {"Name", {QStringLiteral("Seven")}, {true, false}, 1},
+        {"Num;Name", {9, QStringLiteral("nine")}, {}, 2},
+        {"Num;Name", {9, QStringLiteral("five")}, {}, -1},
+        {"Day", {QDate(2024, 3, 31)}, {}, 0},
+        {"Note", {QVariant()}, {}, 0},  // NULL finds NULL
+        {"Num", {QStringLiteral("abc")}, {}, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(q.findRow(QString::fromUtf8(c.fields), c.values, c.options), c.row) << c.fields;
+    }
+    q.goToRow(1);
+    EXPECT_FALSE(q.locate(QStringLiteral("Name"), QStringLiteral("none")));
+    EXPECT_EQ(q.currentRow(), 1);
+    EXPECT_TRUE(q.locate(QStringLiteral("Name"), QStringLiteral("nine")));
+    EXPECT_EQ(q.currentRow(), 2);
+}
+
+// Every state change, once through update statements and once through generated ones.
+class StatesTest : public QueryTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        QueryTest::SetUp();
+        if (GetParam()) {
+            usql.insertSql = QStringLiteral(
+                "Insert Into Items (Num, Name, Kind_ID, Day) Values (:NEW_Num, :NEW_Name, "
+                ":NEW_Kind_ID, :NEW_Day);\nSelect Last_Insert_Autogen() AS ID");
+            usql.modifySql = QStringLiteral(
+                "Update Items Set Num = :NEW_Num, Name = :NEW_Name, Kind_ID = :NEW_Kind_ID, "
+                "Day = :NEW_Day Where ID = :OLD_ID;\nSelect ID From Items Where ID = :NEW_ID");
+            usql.deleteSql = QStringLiteral("Delete From Items Where ID = :OLD_ID");
+            usql.fetchRowSql = QString(q.sql()).replace(QStringLiteral("Order By i.ID"),
+                                                        QStringLiteral("Where i.ID = :OLD_ID"));
+            q.setUpdateSql(&usql);
+        }
+        q.open();
+    }
+    db::UpdateSql usql;
+};
+
+TEST_P(StatesTest, AppendEditCancelInsertDeleteAndRefreshRecord) {
+    EXPECT_EQ(q.state(), db::State::Browse);
+    q.append();
+    EXPECT_EQ(q.state(), db::State::Insert);
+    EXPECT_EQ(q.currentRow(), 3);
+    EXPECT_EQ(q.rowCount(), 4);
+    EXPECT_EQ(q.recordCount(), 3);
+    set("Num", QStringLiteral("11"));
+    set("Name", QStringLiteral("new"));
+    set("Kind_ID", QStringLiteral("05"));
+    q.fieldByName(QStringLiteral("Day")).setAsString(QStringLiteral("01.02.2024"));
+    EXPECT_THROW(set("Kind", QStringLiteral("x")), base::Error);  // computed: read-only
+    q.post();
+    EXPECT_EQ(q.state(), db::State::Browse);
+    EXPECT_EQ(q.recordCount(), 4);
+    EXPECT_EQ(f("ID"), QVariant(qlonglong(4)));  // the new key came back
+    EXPECT_EQ(f("Num"), QVariant(qlonglong(11)));
+    EXPECT_EQ(one(QStringLiteral("Select Day || Num || Kind_ID From Items Where ID = 4")),
+              QVariant(QStringLiteral("2024-02-011105")));
+
+    q.edit();
+    EXPECT_EQ(q.state(), db::State::Edit);
+    set("Name", QStringLiteral("renamed"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("Name")).oldValue(), QVariant(QStringLiteral("new")));
+    q.post();
+    EXPECT_EQ(one(QStringLiteral("Select Name From Items Where ID = 4")),
+              QVariant(QStringLiteral("renamed")));
+
+    q.edit();
+    set("Name", QStringLiteral("dropped"));
+    q.cancel();
+    EXPECT_EQ(f("Name"), QVariant(QStringLiteral("renamed")));
+    EXPECT_EQ(names(), QStringLiteral("five,seven,nine,renamed"));
+
+    q.goToRow(1);
+    q.insert();
+    EXPECT_EQ(q.currentRow(), 1);
+    set("Name", QStringLiteral("between"));
+    q.post();
+    EXPECT_EQ(q.currentRow(), 1);
+    EXPECT_EQ(q.text(2, q.fieldByName(QStringLiteral("Name")).index()), QStringLiteral("seven"));
+    EXPECT_EQ(names(), QStringLiteral("five,seven,nine,renamed,between"));
+
+    q.remove();
+    EXPECT_EQ(q.recordCount(), 4);
+    EXPECT_EQ(f("Name"), QVariant(QStringLiteral("seven")));
+    EXPECT_EQ(names(), QStringLiteral("five,seven,nine,renamed"));
+
+    // Fetch-row refresh: the row alone, computed columns included.
+    con.execute(QStringLiteral("Update Items Set Kind_ID = '05', Name = 'changed' Where ID = 2"));
+    q.refreshRecord();
+    EXPECT_EQ(f("Name"), QVariant(QStringLiteral("changed")));
+    EXPECT_EQ(f("Kind"), QVariant(QStringLiteral("Пятый")));
+    con.execute(QStringLiteral("Delete From Items Where ID = 2"));
+    EXPECT_THROW(q.refreshRecord(), base::Error);
+}
+
+TEST_P(StatesTest, AFailedPostLeavesTheRowInEditWithItsBuffer) {
+    q.edit();
+    set("Name", QStringLiteral("seven"));  // the unique index refuses it
+    EXPECT_THROW(q.post(), base::Error);
+    EXPECT_EQ(q.state(), db::State::Edit);
+    EXPECT_EQ(f("Name"), QVariant(QStringLiteral("seven")));
+    EXPECT_TRUE(q.isModified());
+    set("Name", QStringLiteral("fine"));
+    q.post();
+    EXPECT_EQ(names(), QStringLiteral("fine,seven,nine"));
+
+    q.append();
+    set("Num", 1);
+    EXPECT_THROW(q.post(), base::Error);  // Name is required
+    EXPECT_EQ(q.state(), db::State::Insert);
+    EXPECT_EQ(f("Num"), QVariant(qlonglong(1)));
+    EXPECT_EQ(one(QStringLiteral("Select Count(*) From Items")), QVariant(qlonglong(3)));
+}
+
+TEST_P(StatesTest, MovingPostsAModifiedRowAndCancelsAnUntouchedNewOne) {
+    q.edit();
+    set("Name", QStringLiteral("moved"));
+    q.next();
+    EXPECT_EQ(q.state(), db::State::Browse);
+    EXPECT_EQ(names(), QStringLiteral("moved,seven,nine"));
+
+    q.append();
+    q.prior();  // untouched: cancelled
+    EXPECT_EQ(q.recordCount(), 3);
+    EXPECT_EQ(q.currentRow(), 1);
+    EXPECT_EQ(one(QStringLiteral("Select Count(*) From Items")), QVariant(qlonglong(3)));
+
+    q.append();
+    set("Name", QStringLiteral("kept"));
+    q.first();
+    EXPECT_EQ(q.recordCount(), 4);
+    EXPECT_EQ(names(), QStringLiteral("moved,seven,nine,kept"));
+
+    q.goToRow(1);
+    q.insert();
+    q.goToRow(4);  // view row 4 ("kept") is row 3 once the untouched row is cancelled
+    EXPECT_EQ(q.currentRow(), 3);
+    EXPECT_EQ(f("Name"), QVariant(QStringLiteral("kept")));
+
+    q.append();
+    q.refresh();
+    EXPECT_EQ(q.recordCount(), 4);
+    q.edit();
+    q.next();  // an unmodified edit is cancelled, nothing written
+    EXPECT_EQ(q.state(), db::State::Browse);
+}
+
+INSTANTIATE_TEST_SUITE_P(UpdateSqlAndGenerated, StatesTest, ::testing::Bool());
+
+TEST_F(QueryTest, AMultiStatementUpdateIsAllOrNothing) {
+    db::UpdateSql usql;
+    usql.modifySql = QStringLiteral(
+        "Update Items Set Name = :NEW_Name Where ID = :OLD_ID;\nInsert Into Missing Values (1)");
+    q.setUpdateSql(&usql);
+    q.open();
+    q.edit();
+    set("Name", QStringLiteral("half"));
+    EXPECT_THROW(q.post(), base::Error);
+    EXPECT_EQ(q.state(), db::State::Edit);
+    EXPECT_EQ(names(), QStringLiteral("five,seven,nine"));
+    EXPECT_FALSE(con.inTransaction());
+}
+
+TEST_F(QueryTest, GeneratedStatementsWriteOnlyBaseColumns) {
+    // A joined column is read-only; a query without a base table cannot post.
+    q.setSql(QStringLiteral(
+        "Select i.ID, i.Name, d.Content From Items i Left Join d_Kinds d On d.ID = i.Kind_ID"));
+    q.open();
+    EXPECT_TRUE(q.fieldByName(QStringLiteral("Content")).isReadOnly());
+    EXPECT_EQ(q.fieldByName(QStringLiteral("Content")).originTable(), QStringLiteral("d_Kinds"));
+    q.edit();
+    EXPECT_THROW(set("Content", QStringLiteral("x")), base::Error);
+    set("Name", QStringLiteral("only name"));
+    q.post();
+    EXPECT_EQ(one(QStringLiteral("Select Content From d_Kinds Where ID = '05'")),
+              QVariant(QStringLiteral("Пятый")));
+    EXPECT_EQ(names(), QStringLiteral("only name,seven,nine"));
+
+    q.setSql(QStringLiteral("Select 1 as A"));
+    q.open();
+    q.edit();
+    EXPECT_THROW(q.post(), base::Error);
+}
+
+TEST_F(QueryTest, EventsComeInOrder) {
+    QStringList log;
+    auto rec = [&log](const char* name) {
+        return [&log, name](db::Query&) { log.append(QString::fromUtf8(name)); };
+    };
+    db::DataSetEvents& e = q.events;
+    e.beforeOpen = rec("BeforeOpen");
+    e.afterOpen = rec("AfterOpen");
+    e.beforeClose = rec("BeforeClose");
+    e.afterClose = rec("AfterClose");
+    e.beforeInsert = rec("BeforeInsert");
+    e.onNewRecord = rec("OnNewRecord");
+    e.afterInsert = rec("AfterInsert");
+    e.beforeEdit = rec("BeforeEdit");
+    e.afterEdit = rec("AfterEdit");
+    e.beforePost = rec("BeforePost");
+    e.afterPost = rec("AfterPost");
+    e.beforeCancel = rec("BeforeCancel");
+    e.afterCancel = rec("AfterCancel");
+    e.beforeDelete = rec("BeforeDelete");
+    e.afterDelete = rec("AfterDelete");
+    e.beforeScroll = rec("BeforeScroll");
+    e.afterScroll = rec("AfterScroll");
+    e.beforeRefresh = rec("BeforeRefresh");
+    e.afterRefresh = rec("AfterRefresh");
+
+    struct Step {
+        std::function<void()> run;
+        QStringList events;
+    };
+    const Step steps[] = {
+        {[&] { q.open(); }, {"BeforeOpen", "AfterOpen", "AfterScroll"}},
+        {[&] { q.next(); }, {"BeforeScroll", "AfterScroll"}},
+        {[&] { q.append(); },
+         {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}},
+        {[&] { set("Name", QStringLiteral("ev")); }, {}},
+        {[&] { q.prior(); }, {"BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}},
+        {[&] { q.edit(); }, {"BeforeEdit", "AfterEdit"}},
+        {[&] { q.cancel(); }, {"BeforeCancel", "AfterCancel"}},
+        {[&] { q.append(); },
+         {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}},
+        {[&] { q.cancel(); }, {"BeforeCancel", "BeforeScroll", "AfterCancel", "AfterScroll"}},
+        {[&] { q.remove(); }, {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}},
+        {[&] { q.next(); }, {"BeforeScroll"}},  // at the last row: no move, no AfterScroll
+        {[&] { q.refresh(); }, {"BeforeRefresh", "AfterRefresh"}},
+        {[&] { q.close(); }, {"BeforeClose", "AfterClose"}},
+    };
+    int i = 0;
+    for (const Step& s : steps) {
+        log.clear();
+        s.run();
+        EXPECT_EQ(log, s.events) << "step " << i;
+        ++i;
+    }
+}
+
+TEST_F(QueryTest, HandlersMayRunOperationsOfTheirOwnDataset) {
+    // The dialogs' AfterPost: remember the key, re-read everything, find the row again.
+    q.setSql(QStringLiteral("Select ID, Name From Items Order By Name"));
+    q.events.afterPost = [](db::Query& ds) {
+        const qint64 id = ds.field(0).asInteger();
+        ds.refresh();
+        ds.locate(ds.field(0).name(), id);
+    };
+    // Closing never drops an edit.
+    q.events.beforeClose = [](db::Query& ds) { ds.postPending(); };
+    q.open();
+    q.append();
+    set("Name", QStringLiteral("g"));  // sorts between "five" and "nine"
+    q.post();
+    EXPECT_EQ(q.currentRow(), 1);
+    EXPECT_EQ(f("Name"), QVariant(QStringLiteral("g")));
+    EXPECT_EQ(f("ID"), QVariant(qlonglong(4)));
+    q.edit();
+    set("Name", QStringLiteral("on close"));
+    q.close();
+    EXPECT_EQ(one(QStringLiteral("Select Name From Items Where ID = 4")),
+              QVariant(QStringLiteral("on close")));
+}
+
+TEST_F(QueryTest, ABeforeInsertHandlerCanRefuseSilently) {
+    q.events.beforeInsert = [](db::Query& ds) {
+        if (!ds.isEmpty()) {
+            throw db::Abort();
+        }
+    };
+    q.open();
+    EXPECT_THROW(q.append(), db::Abort);
+    EXPECT_EQ(q.state(), db::State::Browse);
+    EXPECT_EQ(q.rowCount(), 3);
+}
+
+TEST_F(QueryTest, NewRecordDefaultsDoNotCountAsAChange) {
+    q.events.onNewRecord = [](db::Query& ds) {
+        ds.fieldByName(QStringLiteral("Name")).setValue(QStringLiteral("default"));
+    };
+    q.open();
+    q.append();
+    EXPECT_FALSE(q.isModified());
+    q.first();
+    EXPECT_EQ(q.recordCount(), 3);
+    q.append();
+    q.post();  // posting writes the new row with its defaults
+    EXPECT_EQ(names(), QStringLiteral("five,seven,nine,default"));
+}
+
+TEST_F(QueryTest, RefreshKeepsThePositionByKey) {
+    q.setSql(QStringLiteral("Select ID, Name From Items Order By Name"));
+    q.open();
+    ASSERT_TRUE(q.locate(QStringLiteral("Name"), QStringLiteral("seven")));
+    EXPECT_EQ(q.currentRow(), 2);
+    con.execute(QStringLiteral("Insert Into Items (Name) Values ('a'), ('b')"));
+    q.refresh();
+    EXPECT_EQ(q.recordCount(), 5);
+    EXPECT_EQ(q.currentRow(), 4);
+    EXPECT_EQ(f("Name"), QVariant(QStringLiteral("seven")));
+    // The row itself is gone: the same row number, clamped.
+    con.execute(QStringLiteral("Delete From Items Where Name = 'seven'"));
+    q.refresh();
+    EXPECT_EQ(q.currentRow(), 3);
+}
+
+TEST_F(QueryTest, FieldsKeepTheirIdentityAcrossRefreshAndReopen) {
+    q.open();
+    db::Field* name = &q.fieldByName(QStringLiteral("Name"));
+    q.refresh();
+    q.close();
+    q.open();
+    EXPECT_EQ(&q.fieldByName(QStringLiteral("Name")), name);
+    EXPECT_EQ(name->value(), QVariant(QStringLiteral("five")));
+}
+
+TEST_F(QueryTest, ObserversSeeRowsWithoutCopiesAndDisabledControlsAreCounted) {
+    QStringList signals_;
+    QObject::connect(&q, &db::Query::aboutToInsertRow,
+                     [&](int r) { signals_.append(QStringLiteral("aboutToInsert %1").arg(r)); });
+    QObject::connect(&q, &db::Query::rowInserted,
+                     [&](int r) { signals_.append(QStringLiteral("inserted %1").arg(r)); });
+    QObject::connect(&q, &db::Query::rowRemoved,
+                     [&](int r) { signals_.append(QStringLiteral("removed %1").arg(r)); });
+    QObject::connect(&q, &db::Query::rowChanged,
+                     [&](int r) { signals_.append(QStringLiteral("changed %1").arg(r)); });
+    QObject::connect(&q, &db::Query::fieldChanged, [&](int r, int c) {
+        signals_.append(QStringLiteral("field %1 %2").arg(r).arg(c));
+    });
+    QObject::connect(&q, &db::Query::rowsReset, [&] { signals_.append(QStringLiteral("reset")); });
+    q.open();
+    signals_.clear();
+    q.append();
+    const int name = q.fieldByName(QStringLiteral("Name")).index();
+    set("Name", QStringLiteral("shown"));
+    EXPECT_EQ(q.value(3, name), QVariant(QStringLiteral("shown")));  // the buffer of row 3
+    q.cancel();
+    EXPECT_EQ(signals_, (QStringList{"aboutToInsert 3", "inserted 3",
+                                     QStringLiteral("field 3 %1").arg(name), "removed 3"}));
+
+    signals_.clear();
+    q.disableControls();
+    q.disableControls();
+    q.append();
+    set("Name", QStringLiteral("quiet"));
+    q.post();
+    q.enableControls();
+    EXPECT_TRUE(signals_.isEmpty());
+    EXPECT_TRUE(q.controlsDisabled());
+    q.enableControls();
+    EXPECT_EQ(signals_, QStringList{"reset"});
+    EXPECT_FALSE(q.controlsDisabled());
+    q.enableControls();  // unbalanced: ignored
+    EXPECT_FALSE(q.controlsDisabled());
+}
+
+}  // namespace
