@@ -105,6 +105,7 @@ struct Run {
     double pdfMs = 0;
     int pages = 0;
     size_t items = 0;
+    size_t bytes = 0;  // what the prepared pages hold
 };
 
 Run runOnce(const report::Report& r, int rows, const QString& pdf) {
@@ -123,6 +124,9 @@ Run runOnce(const report::Report& r, int rows, const QString& pdf) {
     run.pages = prepared.pageCount();
     for (const auto& page : prepared.pages()) {
         run.items += page.items.size();
+        for (const auto& item : page.items) {
+            run.bytes += sizeof(item) + static_cast<size_t>(item.text.capacity()) * 2;
+        }
     }
     return run;
 }
@@ -148,7 +152,7 @@ int main(int argc, char** argv) {
     std::vector<double> totals;
     for (const int n : sizes) {
         Run best;
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
             const Run run = runOnce(r, n, dir.filePath(QStringLiteral("bench.pdf")));
             if (attempt == 0 || run.prepareMs + run.pdfMs < best.prepareMs + best.pdfMs) {
                 best = run;
@@ -157,9 +161,9 @@ int main(int argc, char** argv) {
         totals.push_back(best.prepareMs + best.pdfMs);
         std::printf(
             "%6d rows: %4d pages, %7zu cells, prepare %8.1f ms, PDF %8.1f ms, "
-            "total %8.1f ms, peak RSS %ld KiB\n",
+            "total %8.1f ms, prepared pages %6zu KiB, peak RSS %ld KiB\n",
             n, best.pages, best.items, best.prepareMs, best.pdfMs, best.prepareMs + best.pdfMs,
-            peakRssKb());
+            best.bytes / 1024, peakRssKb());
     }
     if (totals.size() >= 2 && totals.front() > 0) {
         std::printf("ratio %d/%d rows: %.2f (limit 12)\n", sizes.back(), sizes.front(),

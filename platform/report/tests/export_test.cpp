@@ -142,7 +142,7 @@ TEST_F(Export, PrintsThroughAPrinter) {
     EXPECT_TRUE(pdfText(file).contains("ФОРМА N 1-ИЛ"));
 }
 
-TEST_F(Export, FailuresAreErrorsAndKeepTheOldFile) {
+TEST_F(Export, FailuresAreErrorsAndReplaceNothing) {
     for (const auto format :
          {report::ExportFormat::Pdf, report::ExportFormat::Docx, report::ExportFormat::Xlsx}) {
         EXPECT_THROW(report::exportReport(pages, format, dir.file("missing/folder/form")),
