@@ -1,0 +1,373 @@
+#include "core/dac/dm_fdac.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+
+#include "core/log.h"
+#include "platform/base/error.h"
+#include "platform/base/format.h"
+#include "platform/ui/application.h"
+#include "platform/ui/services.h"
+
+namespace {
+
+QString lines(std::initializer_list<const char*> parts) {
+    QStringList out;
+    for (const char* p : parts) {
+        out.append(QString::fromUtf8(p));
+    }
+    return out.join(u'\n');
+}
+
+const QString& layersSelectList() {
+    static const QString s = QStringLiteral(
+        "Select fl.ID, ObjNumber, Forestry_ID, (Select d.Content From d_Forestries d Where d.ID = "
+        "Forestry_ID) as Forestry, SubForestry_ID, (Select d.Content From d_SubForestries d Where "
+        "d.ID = SubForestry_ID) as SubForestry, Tract_ID, (Select d.Content From d_Tracts d Where "
+        "d.ID = Tract_ID) as Tract, Quarter, OverallArea, UsageArea, Comment From ForestLayers fl "
+        "Inner Join Obj_Contours l On fl.Layer_Type = l.Layer_Type and fl.LayerMI_ID = l.ID");
+    return s;
+}
+
+const QString& docsSelectList() {
+    static const QString s = QStringLiteral(
+        "Select ID, Nn, Doc_Type, Doc_Number, Doc_Date, Doc_Series, Doc_Name, Doc_Issue, "
+        "Trim(ifnull(Doc_Name, \"\") || \" \" || ifnull(Doc_Series, \"\") || \" №\" || "
+        "ifnull(Doc_Number, \"\") || \" от \" || ifnull(Doc_Date, \"\")) as Content, File_Name, "
+        "File_Ext, File_Obj, File_Sign From Documents");
+    return s;
+}
+
+db::Query* makeQuery(QObject* owner, db::Connection* con, db::Transaction* tr, const char* name) {
+    auto* q = new db::Query(con, owner);
+    q->setObjectName(QString::fromLatin1(name));
+    q->setTransaction(tr);
+    return q;
+}
+
+}  // namespace
+
+const QString& TdmFDac::LayersSelectSql() {
+    static const QString s =
+        layersSelectList() +
+        QStringLiteral(" Order By ObjNumber, Forestry_ID, SubForestry_ID, Tract_ID, Quarter");
+    return s;
+}
+
+const QString& TdmFDac::DocsSelectSql() {
+    static const QString s = docsSelectList() + QStringLiteral(" Order By Doc_Type, ID");
+    return s;
+}
+
+const QString& TdmFDac::ObjSelectSql() {
+    static const QString s = lines({
+        "Select ",
+        "(ifnull(ObjNumber, \"\") || ifnull(Forestry_ID, \"\") || ifnull(SubForestry_ID, \"\") || "
+        "ifnull(Tract_ID, \"\") || ifnull(Quarter, \"\")) as ObjID,",
+        "ObjNumber, Forestry_ID, SubForestry_ID, Tract_ID, Quarter, Sum(OverallArea) as "
+        "OverallArea, Sum(UsageArea) as UsageArea",
+        "From ForestLayers ",
+        "Group By ObjID",
+        "Order By ObjID, Quarter",
+        "",
+    });
+    return s;
+}
+
+const QString& TdmFDac::ObjPointsSelectSql() {
+    static const QString s = lines({
+        "Select ",
+        "ObjNumber, ",
+        "iif (Binding_ID < 0, \"Привязка\", \"Лесосека (объект)\") Binding,",
+        "Npnt1, Npnt2, Angle, Length, X, Y,",
+        "Object_ID, (ifnull(ObjNumber, \"\") || ifnull(Forestry_ID, \"\") || "
+        "ifnull(SubForestry_ID, \"\") || ifnull(Tract_ID, \"\") || ifnull(Quarter, \"\")) as ObjID",
+        "From ForestLayers fl Inner Join Obj_Points op On fl.LayerMI_ID = op.Object_ID",
+        "Order By Object_ID, Binding_ID, Npol, Npnt1",
+    });
+    return s;
+}
+
+const QString& TdmFDac::PartnersSelectSql() {
+    static const QString s = lines({
+        "Select",
+        "ID, PartnerType_ID,",
+        "(Select d.Content From d_Partners d Where d.ID = PartnerType_ID) as PartnerType,",
+        "(Trim(",
+        " ifnull(Org_Name, \"\") || \" \" ||",
+        " ifnull(LastName, \"\") || \" \" ||",
+        " ifnull(FirstName, \"\") || \" \" ||",
+        " ifnull(Partmonic, \"\"))) as PartnerName,",
+        "Inn, ",
+        "(Trim(",
+        " ifnull(Ogrn, \"\") || \" \" ||",
+        " ifnull(Snils, \"\"))) as PartnerOgrn,",
+        "Email, Phone,",
+        "(Trim(",
+        " ifnull(Emp_LastName, \"\") || \" \" ||",
+        " ifnull(Emp_FirstName, \"\") || \" \" ||",
+        " ifnull(Emp_Partmonic, \"\"))) as EmployeeName",
+        "From Partners",
+    });
+    return s;
+}
+
+TdmFDac::TdmFDac(QObject* AOwner, std::uintptr_t a_handle, const QString& a_path)
+    : QObject(AOwner), AppPath(a_path), Handle(a_handle) {
+    setObjectName(QStringLiteral("dmFDac"));
+    con = new db::Connection(this);
+    con->setObjectName(QStringLiteral("con"));
+    trRead = new db::Transaction(con, this);
+    trRead->setObjectName(QStringLiteral("trRead"));
+    trWrite = new db::Transaction(con, this);
+    trWrite->setObjectName(QStringLiteral("trWrite"));
+    cmd = new db::Command(con, this);
+    cmd->setObjectName(QStringLiteral("cmd"));
+    cmd->setTransaction(trWrite);
+
+    qLayersUSQL = new db::UpdateSql(this);
+    qLayersUSQL->setObjectName(QStringLiteral("qLayersUSQL"));
+    qLayers = makeQuery(this, con, trWrite, "qLayers");
+    qLayers->setUpdateSql(qLayersUSQL);
+    qLayers->setKeyFields(QStringLiteral("ID"));
+    qLayers->setAutoIncrementField(QStringLiteral("ID"));
+    qLayers->events.afterOpen = [this](db::Query& q) { qLayersAfterOpen(q); };
+    qLayers->events.beforeClose = [this](db::Query& q) { qBeforeClose(q); };
+
+    qObj = makeQuery(this, con, trRead, "qObj");
+    qObjPoints = makeQuery(this, con, trWrite, "qObjPoints");
+
+    qDocsUSQL = new db::UpdateSql(this);
+    qDocsUSQL->setObjectName(QStringLiteral("qDocsUSQL"));
+    qDocs = makeQuery(this, con, trWrite, "qDocs");
+    qDocs->setUpdateSql(qDocsUSQL);
+    qDocs->setAutoIncrementField(QStringLiteral("ID"));
+    qDocs->events.afterOpen = [this](db::Query& q) { qDocsAfterOpen(q); };
+    qDocs->events.afterDelete = [this](db::Query& q) { qAfterDelete(q); };
+
+    // No update statements of its own: posts write the base columns of Partners.
+    qPartners = makeQuery(this, con, trRead, "qPartners");
+    qPartners->setUpdateTable(QStringLiteral("Partners"));
+    qPartners->setKeyFields(QStringLiteral("ID"));
+    qPartners->setAutoIncrementField(QStringLiteral("ID"));
+    qPartners->events.afterDelete = [this](db::Query& q) { qAfterDelete(q); };
+
+    qLayers->setSql(LayersSelectSql());
+    qLayersUSQL->fetchRowSql = layersSelectList() + QStringLiteral(" Where fl.ID = :OLD_ID");
+    qLayersUSQL->deleteSql = QStringLiteral("Delete From ForestLayers Where ID = :OLD_ID");
+    qLayersUSQL->modifySql = QStringLiteral(
+        "Update ForestLayers Set ObjNumber = :NEW_ObjNumber, Forestry_ID = :NEW_Forestry_ID, "
+        "SubForestry_ID = :NEW_SubForestry_ID, Tract_ID = :NEW_Tract_ID, Quarter = :NEW_Quarter, "
+        "OverallArea = :NEW_OverallArea, UsageArea = :NEW_UsageArea Where ID = :OLD_ID;\n"
+        "Select ID From ForestLayers Where ID = :NEW_ID");
+
+    qDocs->setSql(DocsSelectSql());
+    qDocsUSQL->fetchRowSql = docsSelectList() + QStringLiteral(" Where ID = :OLD_ID");
+    qDocsUSQL->deleteSql = QStringLiteral("Delete From Documents Where ID = :OLD_ID");
+    qDocsUSQL->modifySql = QStringLiteral(
+        "Update Documents Set Nn = :NEW_Nn, Doc_Type = :NEW_Doc_Type, Doc_Series = "
+        ":NEW_Doc_Series, Doc_Number = :NEW_Doc_Number, Doc_Date = :NEW_Doc_Date, Doc_Name = "
+        ":NEW_Doc_Name, Doc_Issue = :NEW_Doc_Issue, File_Name = :NEW_File_Name, File_Ext = "
+        ":NEW_File_Ext, File_Obj = :NEW_File_Obj, File_Sign = :NEW_File_Sign Where ID = "
+        ":OLD_ID;\nSelect ID From Documents Where ID = :NEW_ID");
+    qDocsUSQL->insertSql = QStringLiteral(
+        "Insert Into Documents ( NN, Doc_Type, Doc_Series, Doc_Number, Doc_Date, Doc_Name, "
+        "Doc_Issue, File_Name, File_Ext, File_Obj, File_Sign) Values ( :NEW_Nn, :NEW_Doc_Type, "
+        ":NEW_Doc_Series, :NEW_Doc_Number, :NEW_Doc_Date, :NEW_Doc_Name, :NEW_Doc_Issue, "
+        ":NEW_File_Name, :NEW_File_Ext, :NEW_File_Obj, :NEW_File_Sign);\n"
+        "Select Last_Insert_Autogen() AS ID");
+
+    qObj->setSql(ObjSelectSql());
+    qObjPoints->setSql(ObjPointsSelectSql());
+    qPartners->setSql(PartnersSelectSql());
+}
+
+TdmFDac::~TdmFDac() {
+    // DataModuleDestroy: an open transaction is rolled back with the connection.
+    try {
+        con->close();
+    } catch (...) {
+        // A pending edit that cannot be posted any more is lost with the window.
+    }
+}
+
+QWidget* TdmFDac::ownerWindow() const {
+    return ui::hostWidget(Handle);
+}
+
+bool TdmFDac::Connect() {
+    try {
+        if (con->isOpen()) {
+            con->close();
+        }
+        if (!QFileInfo::exists(dbFile)) {
+            ui::services().message(ownerWindow(), ui::kCaptionError,
+                                   QStringLiteral("Файл базы данных \"%1\" не найден.").arg(dbFile),
+                                   ui::Buttons::Ok);
+            return false;
+        }
+        con->open(dbFile);
+        return con->isOpen();
+    } catch (const std::exception& e) {
+        ui::services().message(ownerWindow(), ui::kCaptionError, base::messageOf(e),
+                               ui::Buttons::Ok);
+        return false;
+    }
+}
+
+db::Query& TdmFDac::OpenSQL(db::Query& q, const QString& txt, const QVariantList& args,
+                            const QVariantList& par) {
+    q.close();
+    q.params().clear();
+    q.setSql(base::format(txt, args));
+    q.params().assign(par);
+    q.open();
+    return q;
+}
+
+std::unique_ptr<db::Query> TdmFDac::OpenSQL(const QString& txt, const QVariantList& args,
+                                            const QVariantList& par) {
+    auto q = std::make_unique<db::Query>(con);
+    q->setTransaction(trRead);
+    OpenSQL(*q, txt, args, par);
+    return q;
+}
+
+void TdmFDac::ExecSQL(const QString& txt, const QVariantList& args, const QVariantList& par,
+                      bool AutoCommit) {
+    bool started = false;
+    try {
+        const QString text = base::format(txt, args);
+        cmd->params().clear();
+        cmd->setSql(text);
+        cmd->params().assign(par);
+        if (AutoCommit) {
+            trWrite->start();
+            started = true;
+        }
+        // The text runs all or nothing, also inside a caller's transaction.
+        cmd->executeAtomic();
+        if (AutoCommit) {
+            trWrite->commit();
+        }
+    } catch (const std::exception& e) {
+        if (started && trWrite->isActive()) {
+            try {
+                trWrite->rollback();
+            } catch (...) {
+            }
+        }
+        WriteLog(AppPath, kLogForestry, QStringLiteral("ExecSQL: ") + base::messageOf(e));
+        throw;
+    }
+}
+
+QString TdmFDac::GetContent(const QString& TabName, const QString& KeyName, const QString& KeyValue,
+                            const QString& ContentName, bool IsPartial) {
+    auto quote = [](const QString& name) {
+        if (name.isEmpty() || name.contains(u']')) {
+            throw base::Error(QStringLiteral("Недопустимое имя '%1'").arg(name));
+        }
+        return u'[' + name + u']';
+    };
+    const QString sql = QStringLiteral("Select %1 From %2 Where %3 %4 :KeyValue Limit 1")
+                            .arg(quote(ContentName), quote(TabName), quote(KeyName),
+                                 IsPartial ? QStringLiteral("Like") : QStringLiteral("="));
+    db::Query q(con);
+    q.setTransaction(trRead);
+    q.setSql(sql);
+    q.params().byName(QStringLiteral("KeyValue")).setValue(IsPartial ? KeyValue + u'%' : KeyValue);
+    q.open();
+    return q.isEmpty() ? QString() : q.field(0).asString();
+}
+
+void TdmFDac::GetComboBoxList(QComboBox* Ctrl, QStringList& CodeLst, const QString& SQLText,
+                              const QString& CurrentValue, bool IsDash) {
+    int selected = -1;
+    Ctrl->clear();
+    CodeLst.clear();
+    if (IsDash) {
+        CodeLst.append(QString());
+        Ctrl->addItem(QStringLiteral("-"));
+        selected = 0;
+    }
+    try {
+        db::Query q(con);
+        q.setSql(SQLText);
+        q.open();
+        const int rows = q.recordCount();
+        for (int r = 0; r < rows; ++r) {
+            const QString code = q.text(r, 0);
+            CodeLst.append(code);
+            Ctrl->addItem(q.text(r, 1));
+            if (code == CurrentValue) {
+                selected = Ctrl->count() - 1;
+            }
+        }
+    } catch (...) {
+        Ctrl->setCurrentIndex(selected);
+        throw;
+    }
+    Ctrl->setCurrentIndex(selected);
+}
+
+void TdmFDac::DisableAllControls(QObject* Owner) {
+    if (Owner == nullptr) {
+        return;
+    }
+    for (QObject* child : Owner->children()) {
+        if (auto* q = qobject_cast<db::Query*>(child)) {
+            q->disableControls();
+        }
+    }
+}
+
+void TdmFDac::EnableAllControls(QObject* Owner) {
+    if (Owner == nullptr) {
+        return;
+    }
+    for (QObject* child : Owner->children()) {
+        if (auto* q = qobject_cast<db::Query*>(child)) {
+            q->enableControls();
+        }
+    }
+}
+
+void TdmFDac::qLayersAfterOpen(db::Query& DataSet) {
+    LayersIdField = &DataSet.fieldByName(QStringLiteral("ID"));
+    LayersObjNumberField = &DataSet.fieldByName(QStringLiteral("ObjNumber"));
+    LayersForestryField = &DataSet.fieldByName(QStringLiteral("Forestry_ID"));
+    LayersSubForestryField = &DataSet.fieldByName(QStringLiteral("SubForestry_ID"));
+    LayersTractField = &DataSet.fieldByName(QStringLiteral("Tract_ID"));
+    LayersQuarterField = &DataSet.fieldByName(QStringLiteral("Quarter"));
+    LayersOverallAreaField = &DataSet.fieldByName(QStringLiteral("OverallArea"));
+    LayersUsageAreaField = &DataSet.fieldByName(QStringLiteral("UsageArea"));
+}
+
+void TdmFDac::qDocsAfterOpen(db::Query& DataSet) {
+    DocsIdField = &DataSet.fieldByName(QStringLiteral("ID"));
+    DocsDocTypeField = &DataSet.fieldByName(QStringLiteral("Doc_Type"));
+    DocsDocSeriesField = &DataSet.fieldByName(QStringLiteral("Doc_Series"));
+    DocsDocNumberField = &DataSet.fieldByName(QStringLiteral("Doc_Number"));
+    DocsDocDateField = &DataSet.fieldByName(QStringLiteral("Doc_Date"));
+    DocsDocNameField = &DataSet.fieldByName(QStringLiteral("Doc_Name"));
+    DocsDocIssueField = &DataSet.fieldByName(QStringLiteral("Doc_Issue"));
+    DocsFileNameField = &DataSet.fieldByName(QStringLiteral("File_Name"));
+    DocsFileExtField = &DataSet.fieldByName(QStringLiteral("File_Ext"));
+    DocsFileObjField = &DataSet.fieldByName(QStringLiteral("File_Obj"));
+    DocsFileSignField = &DataSet.fieldByName(QStringLiteral("File_Sign"));
+}
+
+void TdmFDac::qBeforeClose(db::Query& DataSet) {
+    DataSet.postPending();
+}
+
+void TdmFDac::qAfterDelete(db::Query& DataSet) {
+    DataSet.refresh();
+}
+
+void TdmFDac::qAfterPost(db::Query& DataSet) {
+    const qint64 id = DataSet.field(0).asInteger();
+    DataSet.refresh();
+    DataSet.locate(DataSet.field(0).name(), id);
+}

@@ -1,0 +1,301 @@
+#include "core/dac/dm_fdac.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+
+#include "core/log.h"
+#include "platform/base/error.h"
+#include "platform/db/tests/fixture.h"
+#include "platform/ui/testing/fake_services.h"
+
+namespace {
+
+// A project database from the delivered sources of the shared tables, with a few rows.
+QString projectDatabase(const testsupport::TempDir& dir) {
+    QByteArray sql;
+    for (const char* file : {"data/sql/exchange.sql", "data/sql/shared.sql"}) {
+        sql +=
+            testsupport::readAll(QStringLiteral(FORESTRY_SOURCE_DIR) + QString::fromLatin1(file));
+        sql += "\n";
+    }
+    sql += R"(
+INSERT INTO Documents (Nn, Doc_Type, Doc_Number, Doc_Series, Doc_Name, Doc_Date) VALUES
+  (1, 2, '123', 'AB', 'Паспорт', '2020-01-02'),
+  (2, 1, '7', NULL, 'Договор', NULL),
+  (3, 1, NULL, NULL, NULL, NULL);
+INSERT INTO Partners (PartnerType_ID, Org_Name, LastName, Inn) VALUES
+  (0, 'ООО Лес', NULL, '1234567890'),
+  (1, NULL, 'Иванов', '123456789012');
+INSERT INTO Obj_Contours (ID, Layer_Type, Comment) VALUES (10, 1, 'контур'), (11, 1, NULL);
+INSERT INTO ForestLayers (Layer_Type, LayerMI_ID, ObjNumber, Forestry_ID, Quarter, OverallArea,
+                          UsageArea) VALUES
+  (1, 10, '2', '05:1', '7', 1.5, 1.0),
+  (1, 11, '1', '05:1', '7', 2.0, 0.5);
+INSERT INTO Obj_Points (Object_ID, Binding_ID, Npol, Npnt1, Npnt2, Angle, Length, X, Y) VALUES
+  (10, -1, 1, 0, 1, 90.0, 10.0, 1.0, 2.0),
+  (10, 0, 1, 1, 2, 180.0, 20.0, 3.0, 4.0);
+CREATE TABLE Keys (ID INTEGER PRIMARY KEY AUTOINCREMENT, Code TEXT, Content TEXT);
+INSERT INTO Keys (Code, Content) VALUES
+  ('it''s', 'quote'), ('say "hi"', 'double'), ('05:12:3', 'colon'), ('12a', 'first 12'),
+  ('120', 'second 12'), ('x', NULL), ('a_c', 'underscore');
+)";
+    return dbtest::makeDatabase(dir, sql.constData(), QStringLiteral("forestry.db"));
+}
+
+class DmFDacTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dm.dbFile = projectDatabase(dir);
+        CreateLog(dir.path(), kLogForestry, QStringLiteral("start"));
+    }
+    QVariant one(const QString& sql) { return dm.con->scalar(sql); }
+
+    ui::testing::FakeServices fake;
+    testsupport::TempDir dir;
+    TdmFDac dm{nullptr, 0, dir.path()};
+};
+
+TEST_F(DmFDacTest, CreateConnectsNothingAndConnectOpensTheFile) {
+    TdmFDac fresh(nullptr, 0, dir.path());
+    EXPECT_TRUE(fresh.dbFile.isEmpty());
+    EXPECT_FALSE(fresh.con->isOpen());
+    EXPECT_EQ(fresh.AppPath, dir.path());
+    EXPECT_EQ(fresh.LayersIdField, nullptr);
+    EXPECT_EQ(fresh.DocsIdField, nullptr);
+    EXPECT_EQ(fresh.findChild<db::Query*>(QStringLiteral("qDocs")), fresh.qDocs);
+
+    EXPECT_TRUE(dm.Connect());
+    EXPECT_TRUE(dm.Connect());  // again: closes and reopens
+    EXPECT_TRUE(dm.con->isOpen());
+    EXPECT_TRUE(fake.messages.isEmpty());
+}
+
+TEST_F(DmFDacTest, ConnectToAMissingFileShowsItsMessageAndCreatesNothing) {
+    const QString missing = dir.file(QStringLiteral("нет.db"));
+    dm.dbFile = missing;
+    EXPECT_FALSE(dm.Connect());
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_EQ(fake.messages[0].caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(fake.messages[0].text,
+              QStringLiteral("Файл базы данных \"%1\" не найден.").arg(missing));
+    EXPECT_EQ(fake.messages[0].buttons, ui::Buttons::Ok);
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_FALSE(dm.con->isOpen());
+}
+
+TEST_F(DmFDacTest, ConnectToAFileThatIsNoDatabaseShowsTheFailure) {
+    dm.dbFile = dir.file(QStringLiteral("junk.db"));
+    testsupport::writeAll(dm.dbFile, QByteArray(2048, 'j'));
+    EXPECT_FALSE(dm.Connect());
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_TRUE(fake.messages[0].text.contains(QStringLiteral("not a database")));
+}
+
+TEST_F(DmFDacTest, OpenSQLFormatsBindsAndReusesAPassedQuery) {
+    ASSERT_TRUE(dm.Connect());
+    std::unique_ptr<db::Query> q = dm.OpenSQL(
+        QStringLiteral("Select Content From %s Where Code = :c or Code = :d Order By ID"),
+        {QStringLiteral("Keys")}, {QStringLiteral("x"), QStringLiteral("it's")});
+    EXPECT_EQ(q->transaction(), dm.trRead);
+    EXPECT_EQ(q->recordCount(), 2);
+    EXPECT_EQ(q->field(0).asString(), QStringLiteral("quote"));
+
+    db::Transaction own(dm.con);
+    db::Query mine(dm.con);
+    mine.setTransaction(&own);
+    dm.OpenSQL(mine, QStringLiteral("Select :a"), {}, {QStringLiteral("old")});
+    dm.OpenSQL(mine, QStringLiteral("Select :b, %d"), {42}, {});
+    EXPECT_EQ(mine.params().size(), 1);
+    EXPECT_TRUE(mine.field(0).isNull());  // the old value is gone with its parameter
+    EXPECT_EQ(mine.field(1).asInteger(), 42);
+    EXPECT_EQ(mine.transaction(), &own);
+}
+
+TEST_F(DmFDacTest, ExecSQLFailingRollsBackAndCommitsNothing) {
+    ASSERT_TRUE(dm.Connect());
+    const QString twoStatements = QStringLiteral(
+        "Insert Into Keys (Code) Values (:c); Insert Into Settings (Param_Name) Values (NULL)");
+    EXPECT_THROW(dm.ExecSQL(twoStatements, {}, {QStringLiteral("half")}, true), base::Error);
+    EXPECT_FALSE(dm.trWrite->isActive());
+    EXPECT_FALSE(dm.con->inTransaction());
+    EXPECT_EQ(one(QStringLiteral("Select Count(*) From Keys Where Code = 'half'")),
+              QVariant(qlonglong(0)));
+    EXPECT_TRUE(testsupport::readAll(LogFilePath(dir.path(), kLogForestry)).contains("ExecSQL: "));
+
+    // Inside the caller's transaction: the failed text is undone, the transaction stays.
+    dm.trWrite->start();
+    dm.ExecSQL(QStringLiteral("Insert Into Keys (Code) Values ('before')"), {}, {}, false);
+    EXPECT_THROW(dm.ExecSQL(twoStatements, {}, {QStringLiteral("half")}, false), base::Error);
+    EXPECT_TRUE(dm.trWrite->isActive());
+    dm.trWrite->commit();
+    EXPECT_EQ(one(QStringLiteral("Select group_concat(Code) From Keys Where Code in "
+                                 "('before', 'half')")),
+              QVariant(QStringLiteral("before")));
+
+    dm.ExecSQL(QStringLiteral("Update Keys Set Content = :v Where Code = 'x'"), {}, {QVariant()},
+               true);
+    EXPECT_TRUE(one(QStringLiteral("Select Content From Keys Where Code = 'x'")).isNull());
+}
+
+TEST_F(DmFDacTest, GetContentBindsTheKey) {
+    ASSERT_TRUE(dm.Connect());
+    struct Case {
+        const char* key;
+        bool partial;
+        const char* content;
+    };
+    const Case cases[] = {
+        {"it's", false, "quote"}, {"say \"hi\"", false, "double"}, {"05:12:3", false, "colon"},
+        {"12", false, ""},        {"12", true, "first 12"},  // the first row whose key begins with
+                                                             // 12
+        {"x", false, ""},                                    // NULL content
+        {"nothing", false, ""},   {"' or 1=1 --", false, ""},      {"a_", true, "underscore"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dm.GetContent(QStringLiteral("Keys"), QStringLiteral("Code"),
+                                QString::fromUtf8(c.key), QStringLiteral("Content"), c.partial),
+                  QString::fromUtf8(c.content))
+            << c.key;
+    }
+    EXPECT_EQ(dm.GetContent(QStringLiteral("Keys"), QStringLiteral("Content"),
+                            QStringLiteral("colon"), QStringLiteral("ID"), false),
+              QStringLiteral("3"));
+    EXPECT_THROW(dm.GetContent(QStringLiteral("Missing"), QStringLiteral("Code"), QString(),
+                               QStringLiteral("Content"), false),
+                 base::Error);
+}
+
+TEST_F(DmFDacTest, GetComboBoxListSelectsTheCurrentCode) {
+    ASSERT_TRUE(dm.Connect());
+    QComboBox box;
+    QStringList codes;
+    dm.GetComboBoxList(&box, codes, QStringLiteral("Select Code, Content From Keys Order By ID"),
+                       QStringLiteral("120"), true);
+    EXPECT_EQ(codes.size(), 8);
+    EXPECT_EQ(codes[0], QString());
+    EXPECT_EQ(box.itemText(0), QStringLiteral("-"));
+    EXPECT_EQ(box.currentIndex(), 5);
+    EXPECT_EQ(box.itemText(6), QString());  // NULL text
+
+    dm.GetComboBoxList(&box, codes, QStringLiteral("Select Code, Content From Keys"),
+                       QStringLiteral("none"), false);
+    EXPECT_EQ(box.currentIndex(), -1);
+    box.setCurrentIndex(2);
+    EXPECT_THROW(dm.GetComboBoxList(&box, codes, QStringLiteral("Select nonsense"),
+                                    QStringLiteral("x"), true),
+                 base::Error);
+    EXPECT_EQ(box.currentIndex(), 0);
+    EXPECT_EQ(box.count(), 1);
+}
+
+TEST_F(DmFDacTest, DocumentsPostThroughTheirUpdateStatements) {
+    ASSERT_TRUE(dm.Connect());
+    dm.qDocs->open();
+    ASSERT_NE(dm.DocsIdField, nullptr);
+    EXPECT_EQ(dm.qDocs->recordCount(), 3);
+    EXPECT_EQ(dm.DocsDocNameField->asString(), QStringLiteral("Договор"));  // ordered by type
+    EXPECT_EQ(dm.qDocs->fieldByName(QStringLiteral("Content")).asString(),
+              QStringLiteral("Договор  №7 от"));
+    dm.qDocs->last();
+    EXPECT_EQ(dm.qDocs->fieldByName(QStringLiteral("Content")).asString(),
+              QStringLiteral("Паспорт AB №123 от 2020-01-02"));
+
+    dm.qDocs->append();
+    dm.DocsDocTypeField->setValue(3);
+    dm.DocsDocNameField->setValue(QStringLiteral("Схема"));
+    dm.DocsDocDateField->setValue(QDate(2024, 5, 6));
+    dm.DocsFileObjField->setValue(QByteArray("\0bytes", 6));
+    dm.qDocs->post();
+    EXPECT_EQ(dm.DocsIdField->asInteger(), 4);
+    EXPECT_EQ(
+        one(QStringLiteral("Select Doc_Date || length(File_Obj) From Documents Where ID = 4")),
+        QVariant(QStringLiteral("2024-05-066")));
+
+    // Deleting re-reads the query: the order by type and ID holds.
+    ASSERT_TRUE(dm.qDocs->locate(QStringLiteral("ID"), 2));
+    dm.qDocs->remove();
+    QStringList ids;
+    for (int r = 0; r < dm.qDocs->recordCount(); ++r) {
+        ids.append(dm.qDocs->text(r, 0));
+    }
+    EXPECT_EQ(ids, (QStringList{"3", "1", "4"}));
+}
+
+TEST_F(DmFDacTest, PartnersWriteOnlyTheirBaseColumns) {
+    ASSERT_TRUE(dm.Connect());
+    dm.qPartners->open();
+    EXPECT_EQ(dm.qPartners->fieldByName(QStringLiteral("PartnerName")).asString(),
+              QStringLiteral("ООО Лес"));
+    EXPECT_TRUE(dm.qPartners->fieldByName(QStringLiteral("PartnerName")).isReadOnly());
+    EXPECT_TRUE(dm.qPartners->fieldByName(QStringLiteral("PartnerType")).isReadOnly());
+    dm.qPartners->append();
+    dm.qPartners->fieldByName(QStringLiteral("PartnerType_ID")).setValue(2);
+    dm.qPartners->fieldByName(QStringLiteral("Inn")).setValue(QStringLiteral("000000000001"));
+    dm.qPartners->post();
+    EXPECT_EQ(dm.qPartners->field(0).asInteger(), 3);
+    EXPECT_EQ(one(QStringLiteral("Select PartnerType_ID || Inn From Partners Where ID = 3")),
+              QVariant(QStringLiteral("2000000000001")));
+}
+
+TEST_F(DmFDacTest, LayersAndObjectsOfTheHost) {
+    ASSERT_TRUE(dm.Connect());
+    dm.qLayers->open();
+    ASSERT_NE(dm.LayersUsageAreaField, nullptr);
+    EXPECT_EQ(dm.qLayers->recordCount(), 2);
+    EXPECT_EQ(dm.LayersObjNumberField->asString(), QStringLiteral("1"));
+    EXPECT_TRUE(dm.qLayers->fieldByName(QStringLiteral("Comment")).isReadOnly());
+    dm.qLayers->edit();
+    dm.LayersUsageAreaField->setValue(QStringLiteral("0,75"));
+    dm.qLayers->close();  // a pending edit is posted, not dropped
+    EXPECT_EQ(one(QStringLiteral("Select UsageArea From ForestLayers Where LayerMI_ID = 11")),
+              QVariant(0.75));
+
+    dm.qObj->open();
+    EXPECT_EQ(dm.qObj->recordCount(), 2);
+    EXPECT_EQ(dm.qObj->fieldByName(QStringLiteral("ObjID")).asString(), QStringLiteral("105:17"));
+    EXPECT_EQ(dm.qObj->fieldByName(QStringLiteral("OverallArea")).asString(), QStringLiteral("2"));
+    dm.qObjPoints->open();
+    EXPECT_EQ(dm.qObjPoints->fieldByName(QStringLiteral("Binding")).asString(),
+              QStringLiteral("Привязка"));
+}
+
+TEST_F(DmFDacTest, DisableAndEnableAllControlsAreCountedPerQuery) {
+    QObject owner;
+    auto* a = new db::Query(&owner);
+    auto* b = new db::Query(&owner);
+    TdmFDac::DisableAllControls(&owner);
+    TdmFDac::DisableAllControls(&owner);
+    TdmFDac::EnableAllControls(&owner);
+    EXPECT_TRUE(a->controlsDisabled());
+    EXPECT_TRUE(b->controlsDisabled());
+    TdmFDac::EnableAllControls(&owner);
+    EXPECT_FALSE(a->controlsDisabled());
+    EXPECT_FALSE(b->controlsDisabled());
+}
+
+TEST_F(DmFDacTest, AfterPostRefreshesAndFindsTheRowAgain) {
+    ASSERT_TRUE(dm.Connect());
+    dm.qDocs->events.afterPost = [this](db::Query& q) { dm.qAfterPost(q); };
+    dm.qDocs->open();
+    dm.qDocs->append();
+    dm.DocsDocTypeField->setValue(1);  // sorts among the type 1 rows
+    dm.qDocs->post();
+    EXPECT_EQ(dm.qDocs->currentRow(), 2);
+    EXPECT_EQ(dm.DocsIdField->asInteger(), 4);
+}
+
+TEST_F(DmFDacTest, DestroyingTheModuleRollsBackItsTransaction) {
+    {
+        TdmFDac other(nullptr, 0, dir.path());
+        other.dbFile = dm.dbFile;
+        ASSERT_TRUE(other.Connect());
+        other.trWrite->start();
+        other.ExecSQL(QStringLiteral("Delete From Keys"), {}, {}, false);
+    }
+    ASSERT_TRUE(dm.Connect());
+    EXPECT_EQ(one(QStringLiteral("Select Count(*) From Keys")), QVariant(qlonglong(7)));
+}
+
+}  // namespace
