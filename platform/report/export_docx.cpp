@@ -159,15 +159,16 @@ void DocumentWriter::paragraph(const PreparedText* item) {
     if (font.italic) {
         w_.writeEmptyElement(kW, QStringLiteral("i"));
     }
-    if (font.underline) {
-        w_.writeEmptyElement(kW, QStringLiteral("u"));
-        w_.writeAttribute(kW, QStringLiteral("val"), QStringLiteral("single"));
-    }
+    // The schema fixes the order of run properties: the size comes before the underline.
     const QString halfPoints = QString::number(std::lround(font.size * 2));
     w_.writeEmptyElement(kW, QStringLiteral("sz"));
     w_.writeAttribute(kW, QStringLiteral("val"), halfPoints);
     w_.writeEmptyElement(kW, QStringLiteral("szCs"));
     w_.writeAttribute(kW, QStringLiteral("val"), halfPoints);
+    if (font.underline) {
+        w_.writeEmptyElement(kW, QStringLiteral("u"));
+        w_.writeAttribute(kW, QStringLiteral("val"), QStringLiteral("single"));
+    }
     w_.writeEndElement();  // rPr
     for (int i = 0; i < lines.size(); ++i) {
         if (i > 0) {
