@@ -117,22 +117,25 @@ class GridDelegate : public QStyledItemDelegate {
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override {
         const int column = index.column();
-        if (grid_->hasButton(column)) {
-            const QEvent::Type t = event->type();
-            if (t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick) {
-                auto* mouse = static_cast<QMouseEvent*>(event);
-                if (mouse->button() == Qt::LeftButton &&
-                    buttonRect(option.rect).contains(mouse->position().toPoint())) {
-                    if (t == QEvent::MouseButtonDblClick) {
-                        // The second release of a double click is not a second press.
-                        swallowRelease_ = true;
-                    } else if (swallowRelease_) {
-                        swallowRelease_ = false;
-                    } else {
-                        grid_->runButton(column);
-                    }
-                    return true;
+        const QEvent::Type t = event->type();
+        if (t == QEvent::MouseButtonPress) {
+            swallowRelease_ = false;
+        }
+        if (grid_->hasButton(column) &&
+            (t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick)) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton &&
+                buttonRect(option.rect).contains(mouse->position().toPoint())) {
+                if (t == QEvent::MouseButtonDblClick) {
+                    // The second click of a double click runs nothing more, and the grid does
+                    // not take it for its own double click either.
+                    swallowRelease_ = true;
+                } else if (swallowRelease_) {
+                    swallowRelease_ = false;
+                } else {
+                    grid_->runButton(column);
                 }
+                return true;
             }
         }
         return QStyledItemDelegate::editorEvent(event, model, option, index);
@@ -187,6 +190,7 @@ class GridDelegate : public QStyledItemDelegate {
     }
 
     QWidget* openEditor() const { return editor_; }
+    void swallowNextRelease() { swallowRelease_ = true; }
 
   private:
     DataGrid* grid_;
@@ -213,35 +217,64 @@ class GridFooter : public QWidget {
         p.fillRect(rect(), palette().window());
         const QHeaderView* header = grid_->horizontalHeader();
         const int lh = lineHeight();
-        p.setPen(gridLineColor(grid_));
+        const QColor lines = gridLineColor(grid_);
+        // The visible columns in their order, with their footer texts.
+        struct Cell {
+            int logical;
+            int x;
+            int w;
+        };
+        std::vector<Cell> cells;
         for (int visual = 0; visual < header->count(); ++visual) {
             const int logical = header->logicalIndex(visual);
-            if (header->isSectionHidden(logical)) {
-                continue;
-            }
-            const int x = header->sectionViewportPosition(logical);
-            const int w = header->sectionSize(logical);
-            if (x + w < 0 || x > width()) {
-                continue;
-            }
-            const Qt::Alignment align =
-                (grid_->columns().value(logical).alignment & Qt::AlignHorizontal_Mask) |
-                Qt::AlignVCenter;
-            for (int r = 0; r < grid_->footerRows_; ++r) {
-                const QRect cell(x, r * lh, w, lh);
-                p.setPen(gridLineColor(grid_));
-                p.drawLine(cell.topRight(), cell.bottomRight());
-                p.drawLine(cell.bottomLeft(), cell.bottomRight());
-                const QString text = grid_->footerText(r, logical);
-                if (!text.isEmpty()) {
-                    p.setPen(palette().color(QPalette::WindowText));
-                    const QRect inner = cell.adjusted(3, 0, -4, -1);
-                    p.drawText(inner, static_cast<int>(align),
-                               fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
-                }
+            if (!header->isSectionHidden(logical)) {
+                cells.push_back({logical, header->sectionViewportPosition(logical),
+                                 header->sectionSize(logical)});
             }
         }
-        p.setPen(gridLineColor(grid_));
+        for (int r = 0; r < grid_->footerRows_; ++r) {
+            std::vector<QString> texts;
+            texts.reserve(cells.size());
+            for (const Cell& c : cells) {
+                texts.push_back(grid_->footerText(r, c.logical));
+            }
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                const Cell& c = cells[i];
+                const QRect cell(c.x, r * lh, c.w, lh);
+                p.setPen(lines);
+                p.drawLine(cell.bottomLeft(), cell.bottomRight());
+                // A fixed text ("Итого:") may run on over the empty cells to its right.
+                QRect area = cell;
+                const ColumnSpec& spec = grid_->columns()[c.logical];
+                const bool fixedText =
+                    r < spec.footers.size() && spec.footers[r].kind == FooterCell::Kind::Text;
+                std::size_t last = i;
+                if (fixedText) {
+                    while (last + 1 < cells.size() && texts[last + 1].isEmpty() &&
+                           fontMetrics().horizontalAdvance(texts[i]) + 8 > area.width()) {
+                        ++last;
+                        area.setRight(cells[last].x + cells[last].w - 1);
+                    }
+                }
+                for (std::size_t j = i; j <= last; ++j) {
+                    const Cell& under = cells[j];
+                    const QRect piece(under.x, r * lh, under.w, lh);
+                    p.setPen(lines);
+                    p.drawLine(piece.bottomLeft(), piece.bottomRight());
+                }
+                p.drawLine(area.topRight(), area.bottomRight());
+                if (!texts[i].isEmpty() && area.right() >= 0 && area.left() <= width()) {
+                    const Qt::Alignment align =
+                        (spec.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+                    p.setPen(palette().color(QPalette::WindowText));
+                    const QRect inner = area.adjusted(3, 0, -4, -1);
+                    p.drawText(inner, static_cast<int>(align),
+                               fontMetrics().elidedText(texts[i], Qt::ElideRight, inner.width()));
+                }
+                i = last;
+            }
+        }
+        p.setPen(lines);
         p.drawLine(0, 0, width(), 0);
     }
 
@@ -293,7 +326,7 @@ int GridHeader::groupLines() const {
             continue;
         }
         any = true;
-        const QRect span = groupRect(logical);
+        const QRect span = groupSpan(logical);
         const QRect need = fm.boundingRect(QRect(0, 0, std::max(1, span.width() - 6), 10000),
                                            Qt::TextWordWrap, group);
         lines = std::max(lines, (need.height() + fm.lineSpacing() - 1) / fm.lineSpacing());
@@ -311,12 +344,19 @@ QSize GridHeader::sizeHint() const {
 }
 
 QRect GridHeader::groupRect(int logical) const {
+    const QRect span = groupSpan(logical);
+    if (!span.isValid()) {
+        return {};
+    }
+    const int bandHeight = groupLines() * lineHeight() + kCellPadding + 2;
+    return QRect(span.left(), 0, span.width(), bandHeight);
+}
+
+QRect GridHeader::groupSpan(int logical) const {
     const QString group = groupOf(logical);
     if (group.isEmpty()) {
         return {};
     }
-    const int groups = groupLines();
-    const int bandHeight = groups * lineHeight() + kCellPadding + 2;
     const int v = visualIndex(logical);
     int first = v;
     int last = v;
@@ -343,7 +383,7 @@ QRect GridHeader::groupRect(int logical) const {
     const int x0 = sectionViewportPosition(logicalIndex(first));
     const int lastLogical = logicalIndex(last);
     const int x1 = sectionViewportPosition(lastLogical) + sectionSize(lastLogical);
-    return QRect(x0, 0, x1 - x0, bandHeight);
+    return QRect(x0, 0, std::max(1, x1 - x0), 1);
 }
 
 QRect GridHeader::titleRect(int logical) const {
@@ -387,14 +427,15 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logical)
 // The grid.
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
+    // The footer first: the layout code below already asks for its height.
+    footer_ = new GridFooter(this);
+    footer_->hide();
     model_ = new DatasetModel(this);
     header_ = new GridHeader(this);
     setHorizontalHeader(header_);
     setModel(model_);
     delegate_ = new GridDelegate(this);
     setItemDelegate(delegate_);
-    footer_ = new GridFooter(this);
-    footer_->hide();
 
     setShowGrid(false);
     setTabKeyNavigation(true);
@@ -477,6 +518,7 @@ void DataGrid::setColumnVisible(int column, bool visible) {
     if (column < 0 || column >= columnCount()) {
         return;
     }
+    model_->setColumnHidden(column, !visible);
     QTableView::setColumnHidden(column, !visible);
     applyWidths();
     footer_->update();
@@ -669,6 +711,10 @@ bool DataGrid::startEditing() {
     return edit(i, QAbstractItemView::AllEditTriggers, nullptr);
 }
 
+QWidget* DataGrid::cellEditor() const {
+    return state() == QAbstractItemView::EditingState ? delegate_->openEditor() : nullptr;
+}
+
 void DataGrid::commitEditor() {
     if (state() != QAbstractItemView::EditingState) {
         return;
@@ -750,7 +796,10 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
         // Leaving the row: post it, or drop a new row nobody touched. A failed post keeps
         // the cursor on the row being edited.
         QString error;
-        if (!model_->finishRow(&error)) {
+        leaving_ = true;  // the dataset may move its cursor while it drops a new row
+        const bool finished = model_->finishRow(&error);
+        leaving_ = false;
+        if (!finished) {
             if (previous.isValid()) {
                 syncing_ = true;
                 setCurrentIndex(previous);
@@ -805,13 +854,31 @@ void DataGrid::contextMenuEvent(QContextMenuEvent* event) {
         return;
     }
     if (event->reason() == QContextMenuEvent::Mouse) {
-        const QModelIndex i = indexAt(viewport()->mapFrom(this, event->pos()));
+        // Mouse events reach the grid through its viewport, in the viewport's coordinates.
+        const QModelIndex i = indexAt(event->pos());
         if (i.isValid()) {
             setCurrentIndex(i);
         }
     }
-    popup_->popup(event->globalPos());
+    if (event->reason() != QContextMenuEvent::Mouse && currentIndex().isValid()) {
+        popup_->popup(viewport()->mapToGlobal(visualRect(currentIndex()).center()));
+    } else {
+        popup_->popup(event->globalPos());
+    }
     event->accept();
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A double click on an ellipsis button is two clicks of the button that already ran its
+    // command, not the grid's double click (which runs the edit command).
+    const QModelIndex i = indexAt(event->position().toPoint());
+    if (i.isValid() && hasButton(i.column()) &&
+        delegate_->buttonRect(visualRect(i)).contains(event->position().toPoint())) {
+        delegate_->swallowNextRelease();
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
 }
 
 void DataGrid::keyPressEvent(QKeyEvent* event) {
@@ -842,9 +909,18 @@ void DataGrid::updateGeometries() {
     if (fh > 0) {
         const QMargins m = viewportMargins();
         setViewportMargins(m.left(), m.top(), m.right(), fh);
+    }
+    const QRect vg = viewport()->geometry();
+    // The row header scrolls to its last row by its own height: it must be exactly as high as
+    // the rows' area, and a hidden header lays out nothing by itself.
+    QHeaderView* rows = verticalHeader();
+    rows->setGeometry(rows->x(), vg.top(), rows->width(), vg.height());
+    if (rows->isHidden()) {
+        rows->viewport()->resize(rows->viewport()->width(), vg.height());
+    }
+    if (fh > 0) {
         QScrollBar* bar = verticalScrollBar();
-        QHeaderView* rows = verticalHeader();
-        const int viewHeight = viewport()->height();
+        const int viewHeight = vg.height();
         if (verticalScrollMode() == QAbstractItemView::ScrollPerItem) {
             const int count = rows->count();
             int fitting = 0;
@@ -866,7 +942,6 @@ void DataGrid::updateGeometries() {
             bar->setPageStep(viewHeight);
             bar->setRange(0, std::max(0, rows->length() - viewHeight));
         }
-        const QRect vg = viewport()->geometry();
         footer_->setGeometry(vg.left(), vg.bottom() + 1, vg.width(), fh);
         footer_->show();
         footer_->raise();
@@ -933,7 +1008,7 @@ void DataGrid::applyRowHeight() {
 }
 
 void DataGrid::followCursor(int row) {
-    if (row < 0 || row >= model_->rowCount()) {
+    if (leaving_ || row < 0 || row >= model_->rowCount()) {
         return;
     }
     const QModelIndex now = currentIndex();

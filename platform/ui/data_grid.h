@@ -88,6 +88,8 @@ class DataGrid : public QTableView {
     // Starts editing the current cell (the first visible cell of the current row when the
     // cursor has no column); false when the cell takes no typing.
     bool startEditing();
+    // The in-place editor while a cell is being edited, else nullptr.
+    QWidget* cellEditor() const;
     // Commits an open editor into the dataset; the row itself stays in editing.
     void commitEditor();
     // Commits an open editor and posts the row; false with an error box on failure.
@@ -116,6 +118,7 @@ class DataGrid : public QTableView {
     void contextMenuEvent(QContextMenuEvent* event) override;
     void updateGeometries() override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
     friend class GridDelegate;
@@ -144,6 +147,7 @@ class DataGrid : public QTableView {
     bool rowSelect_ = false;
     bool fit_ = false;
     bool multi_ = false;
+    bool leaving_ = false;     // the row left is being finished
     bool syncing_ = false;     // the cursor is being set from the dataset's side
     bool sizing_ = false;      // column widths are being applied
     bool inGeometry_ = false;  // the layout of header, rows and footer is being worked out
@@ -169,6 +173,7 @@ class GridHeader : public QHeaderView {
 
   private:
     QString groupOf(int logical) const;
+    QRect groupSpan(int logical) const;  // the columns under the group (height 1)
     int lineHeight() const;
     int titleLines_ = 1;
 };

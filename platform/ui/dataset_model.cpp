@@ -138,6 +138,12 @@ void DatasetModel::setColumnTitle(int column, const QString& title) {
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
+void DatasetModel::setColumnHidden(int column, bool hidden) {
+    if (column >= 0 && column < columns_.size()) {
+        columns_[column].hidden = hidden;
+    }
+}
+
 void DatasetModel::setReadOnly(bool readOnly) {
     readOnly_ = readOnly;
 }

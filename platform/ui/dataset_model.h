@@ -39,6 +39,8 @@ class DatasetModel : public QAbstractTableModel {
     const QList<ColumnSpec>& columns() const { return columns_; }
     // Changes a column's title (dialogs retitle columns per kind of data).
     void setColumnTitle(int column, const QString& title);
+    // Keeps a column's shown/hidden state in its spec (the view hides it).
+    void setColumnHidden(int column, bool hidden);
     // No cell accepts typing (whole-row read-only grids).
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return readOnly_; }

@@ -1,0 +1,206 @@
+#include "platform/ui/data_controls.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/ui/actions.h"
+#include "platform/ui/testing/fake_services.h"
+#include "platform/ui/tests/db_fixture.h"
+
+namespace {
+
+// A header page: the controls of one row of the rows query.
+class DataControlsTest : public ::testing::Test {
+  protected:
+    DataControlsTest() {
+        auto* layout = new QVBoxLayout(&page);
+        for (QWidget* w : std::initializer_list<QWidget*>{&name, &area, &memo, &date, &kind, &flag,
+                                                          &kindText, &other}) {
+            w->setParent(&page);
+            layout->addWidget(w);
+        }
+        name.setField(&db.rows, "Name");
+        area.setField(&db.rows, "Area");
+        memo.setField(&db.rows, "Note");
+        date.setField(&db.rows, "Doc_Date");
+        kind.setList(&db.kinds, "ID", "Content");
+        kind.setField(&db.rows, "Kind_ID");
+        flag.setField(&db.rows, "Flag");
+        kindText.setField(&db.rows, "Kind");
+        page.show();
+        page.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&page));
+    }
+    void typeInto(QWidget* w, const QString& text) {
+        w->setFocus();
+        uitest::type(w, text);
+    }
+    void leave() { other.setFocus(); }
+
+    ui::testing::FakeServices fake;
+    uitest::Database db{4};
+    QWidget page;
+    ui::DbLineEdit name, area;
+    ui::DbMemo memo;
+    ui::DbDateEdit date;
+    ui::DbLookupCombo kind;
+    ui::DbCheckBox flag;
+    ui::DbEllipsisEdit kindText;
+    QLineEdit other;
+};
+
+TEST_F(DataControlsTest, ShowTheCurrentRowAndFollowTheCursor) {
+    EXPECT_EQ(name.text(), "r1");
+    EXPECT_EQ(area.text(), "1.5");
+    EXPECT_EQ(date.text(), "02.03.2024");
+    EXPECT_EQ(kind.currentText(), "Посадка");
+    EXPECT_EQ(kind.currentKey(), QVariant(qlonglong(2)));
+    EXPECT_TRUE(flag.isChecked());
+    EXPECT_EQ(kindText.text(), "Посадка");
+    db.rows.next();
+    EXPECT_EQ(name.text(), "r2");
+    EXPECT_FALSE(flag.isChecked());
+    EXPECT_EQ(kind.currentText(), "Уход");
+    db.rows.next();
+    EXPECT_EQ(date.text(), "..");  // no date: an empty box
+    EXPECT_FALSE(date.date().isValid());
+}
+
+TEST_F(DataControlsTest, TypingPutsTheRowIntoEditingAndThePostStoresIt) {
+    name.selectAll();
+    typeInto(&name, "Сосна");
+    EXPECT_EQ(db.rows.state(), db::State::Edit);
+    EXPECT_EQ(db.rows.fieldByName("Name").value(), QVariant("Сосна"));
+    area.selectAll();
+    typeInto(&area, "2,75");
+    memo.selectAll();
+    typeInto(&memo, "первая");
+    QTest::keyClick(&memo, Qt::Key_Return);
+    uitest::type(&memo, "вторая");
+    db.rows.post();
+    EXPECT_EQ(db.stored("Select Name From Rows Where ID = 1").toString(), "Сосна");
+    EXPECT_EQ(db.stored("Select Area From Rows Where ID = 1").toDouble(), 2.75);
+    EXPECT_EQ(db.stored("Select Note From Rows Where ID = 1").toString(), "первая\nвторая");
+    EXPECT_TRUE(fake.messages.isEmpty());
+}
+
+TEST_F(DataControlsTest, AWrongNumberIsReportedWhenTheBoxIsLeftAndTheValueShownAgain) {
+    area.selectAll();
+    typeInto(&area, "абв");
+    EXPECT_EQ(area.text(), "абв");
+    leave();
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+    EXPECT_EQ(area.text(), "1.5");
+    EXPECT_DOUBLE_EQ(db.rows.fieldByName("Area").asFloat(), 1.5);
+}
+
+TEST_F(DataControlsTest, TheDateBoxTakesWholeDatesAndCanBeEmptied) {
+    struct Case {
+        QString typed;
+        QVariant stored;  // invalid: NULL
+        bool error;
+    };
+    const Case cases[] = {
+        {"15052023", QDate(2023, 5, 15), false},
+        {"", QVariant(), false},
+        {"31022024", QDate(2024, 3, 2), true},  // no such date: reported, the old one stays
+    };
+    for (const Case& c : cases) {
+        db.rows.cancel();
+        db.rows.first();
+        fake.messages.clear();
+        date.setFocus();
+        date.selectAll();
+        if (c.typed.isEmpty()) {
+            QTest::keyClick(&date, Qt::Key_Delete);
+        } else {
+            uitest::type(&date, c.typed);  // over the selection
+        }
+        leave();
+        EXPECT_EQ(db.rows.fieldByName("Doc_Date").value(), c.stored) << c.typed.toStdString();
+        EXPECT_EQ(fake.messages.size(), c.error ? 1 : 0) << c.typed.toStdString();
+    }
+    db.rows.cancel();
+    EXPECT_TRUE(date.setDate(QDate(2020, 1, 31)));
+    EXPECT_EQ(date.text(), "31.01.2020");
+    date.clearDate();
+    EXPECT_TRUE(db.rows.fieldByName("Doc_Date").isNull());
+    db.rows.post();
+    EXPECT_TRUE(db.stored("Select Doc_Date From Rows Where ID = 1").isNull());
+}
+
+TEST_F(DataControlsTest, TheLookupComboShowsTheTextAndStoresTheKey) {
+    ASSERT_TRUE(kind.choose(2));  // "Уход", ID 3
+    EXPECT_EQ(db.rows.fieldByName("Kind_ID").asInteger(), 3);
+    EXPECT_EQ(kind.currentText(), "Уход");
+    db.rows.post();
+    EXPECT_EQ(db.stored("Select Kind_ID From Rows Where ID = 1").toInt(), 3);
+    // A new list row, re-read: the box shows its text once the key points to it.
+    db.connection.execute("Insert Into d_Kinds (Content) Values ('Отвод')");
+    db.rows.edit();
+    db.rows.fieldByName("Kind_ID").setValue(4);
+    EXPECT_EQ(kind.currentIndex(), -1);  // not in the list read before
+    db.kinds.refresh();
+    EXPECT_EQ(kind.currentText(), "Отвод");
+    // Del empties the field.
+    kind.setFocus();
+    QTest::keyClick(&kind, Qt::Key_Delete);
+    EXPECT_TRUE(db.rows.fieldByName("Kind_ID").isNull());
+    EXPECT_EQ(kind.currentIndex(), -1);
+}
+
+TEST_F(DataControlsTest, TheCheckBoxReadsAboveZeroAndStoresOneOrZero) {
+    db.connection.execute("Update Rows Set Flag = 5 Where ID = 2");
+    db.rows.refresh();
+    db.rows.locate("ID", 2);
+    EXPECT_TRUE(flag.isChecked());
+    flag.click();
+    EXPECT_EQ(db.rows.fieldByName("Flag").value(), QVariant(qlonglong(0)));
+    flag.click();
+    EXPECT_EQ(db.rows.fieldByName("Flag").value(), QVariant(qlonglong(1)));
+}
+
+TEST_F(DataControlsTest, TheEllipsisEditIsReadOnlyAndItsButtonRunsTheCommand) {
+    int runs = 0;
+    QAction* select = ui::makeAction(&page, "aKindSelect", "Вид", {}, [&] { ++runs; });
+    kindText.setAction(select);
+    EXPECT_TRUE(kindText.isReadOnly());
+    QTest::mouseClick(kindText.ellipsisButton(), Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
+    select->setEnabled(false);
+    EXPECT_FALSE(kindText.ellipsisButton()->isEnabled());
+    // The computed text follows a re-read row.
+    db.rows.edit();
+    db.rows.fieldByName("Kind_ID").setValue(1);
+    db.rows.post();
+    db.rows.refresh();
+    EXPECT_EQ(kindText.text(), "Рубка");
+}
+
+TEST_F(DataControlsTest, SuspendedDisplayUpdatesLeaveTheControlsUntilResumed) {
+    db.rows.disableControls();
+    db.rows.next();
+    EXPECT_EQ(name.text(), "r1");
+    db.rows.enableControls();
+    EXPECT_EQ(name.text(), "r2");
+}
+
+TEST_F(DataControlsTest, TextStillPendingIsTakenBeforeThePost) {
+    // Text that is no value yet is handed in when the row is posted: refused and reported, and
+    // the row is posted with what it held.
+    area.selectAll();
+    typeInto(&area, "абв");
+    db.rows.post();
+    EXPECT_EQ(fake.messages.size(), 1);
+    EXPECT_EQ(area.text(), "1.5");
+    EXPECT_EQ(db.rows.state(), db::State::Browse);
+    EXPECT_EQ(db.stored("Select Area From Rows Where ID = 1").toDouble(), 1.5);
+}
+
+}  // namespace

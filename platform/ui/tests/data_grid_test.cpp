@@ -1,0 +1,393 @@
+#include "platform/ui/data_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "platform/ui/actions.h"
+#include "platform/ui/dataset_model.h"
+#include "platform/ui/testing/fake_services.h"
+#include "platform/ui/tests/db_fixture.h"
+
+namespace {
+
+using ui::ColumnSpec;
+using ui::FooterCell;
+
+// A dialog-like window: a text box above a grid over the rows, the grid's row commands bound
+// to their keys.
+class DataGridTest : public ::testing::Test {
+  protected:
+    DataGridTest() {
+        auto* layout = new QVBoxLayout(&window);
+        edit = new QLineEdit(&window);
+        grid = new ui::DataGrid(&window);
+        grid->setObjectName("grRows");
+        layout->addWidget(edit);
+        layout->addWidget(grid);
+        window.resize(900, 400);
+        grid->setColumns(columns());
+        grid->setTitleLines(2);
+        grid->setDataset(&db.rows);
+        ui::makeAction(grid, "aDelRow", "Удалить строку", Qt::Key_Delete, [this] { ++deleted; });
+        ui::makeAction(grid, "aEditRow", "Изменить строку", Qt::Key_Return, [this] { ++edited; });
+    }
+
+    void show() {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        grid->setFocus();
+    }
+
+    QList<ColumnSpec> columns() {
+        return {
+            ColumnSpec("ID", "Nn", 35)
+                .centred()
+                .asReadOnly()
+                .withFooter(FooterCell::fixed("Итого:")),
+            {"Name", "Наименование объекта", 150},
+            ColumnSpec("Area", "Площадь, га", 70)
+                .withGroup("Объем заготовки")
+                .right()
+                .withFormat("0.00")
+                .withFooter(FooterCell::sum())
+                .withFooter(FooterCell::fixed("100%")),
+            ColumnSpec("Note", "в том числе деловой", 90).withGroup("Объем заготовки"),
+            ColumnSpec("Kind", "Вид", 120).merged().withButton([this] {
+                picked.append(db.rows.currentRow());
+            }),
+            ColumnSpec("Doc_Date", "Дата", 80).asHidden(),
+        };
+    }
+
+    QPoint cellCenter(int row, int column) {
+        return grid->visualRect(grid->model()->index(row, column)).center();
+    }
+    QPoint buttonPoint(int row, int column) {
+        const QRect r = grid->visualRect(grid->model()->index(row, column));
+        return QPoint(r.right() - 5, r.top() + 5);
+    }
+    QLineEdit* cellEditor() { return qobject_cast<QLineEdit*>(grid->cellEditor()); }
+
+    ui::testing::FakeServices fake;
+    uitest::Database db{6};
+    QWidget window;
+    QLineEdit* edit = nullptr;
+    ui::DataGrid* grid = nullptr;
+    QList<int> picked;
+    int deleted = 0, edited = 0;
+};
+
+TEST_F(DataGridTest, ColumnsTitlesAndTwoLevelGroups) {
+    show();
+    EXPECT_EQ(grid->columnCount(), 6);
+    EXPECT_EQ(grid->columnOf("area"), 2);
+    EXPECT_EQ(grid->columnWidth(1), 150);
+    EXPECT_FALSE(grid->isColumnVisible(5));
+    auto* header = static_cast<ui::GridHeader*>(grid->horizontalHeader());
+    // The two grouped columns share one group cell above their own titles; the others' titles
+    // fill the whole title height.
+    const QRect g2 = header->groupRect(2);
+    EXPECT_EQ(g2, header->groupRect(3));
+    EXPECT_EQ(g2.width(), 70 + 90);
+    EXPECT_FALSE(header->groupRect(1).isValid());
+    EXPECT_EQ(header->titleRect(1).top(), 0);
+    EXPECT_EQ(header->titleRect(2).top(), g2.bottom() + 1);
+    // Two title lines and one group line.
+    EXPECT_GE(header->height(), 3 * header->fontMetrics().lineSpacing());
+    grid->setColumnTitle(1, "Объект");
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), "Объект");
+}
+
+TEST_F(DataGridTest, TheSelectedColumnAndItsField) {
+    show();
+    EXPECT_EQ(grid->currentRowIndex(), 0);  // the dataset's cursor
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(3, 2));
+    EXPECT_EQ(grid->selectedColumn(), 2);
+    EXPECT_EQ(grid->selectedField(), "Area");
+    EXPECT_EQ(db.rows.currentRow(), 3);
+    db.rows.locate("ID", 2);
+    EXPECT_EQ(grid->currentIndex().row(), 1);  // the grid follows the dataset
+    EXPECT_EQ(grid->selectedColumn(), 2);
+}
+
+TEST_F(DataGridTest, EditingInPlaceWithTabAndPostingWhenTheRowIsLeft) {
+    show();
+    grid->setCurrentIndex(grid->model()->index(1, 1));
+    ASSERT_TRUE(grid->startEditing());
+    QLineEdit* editor = cellEditor();
+    ASSERT_NE(editor, nullptr);
+    uitest::type(editor, "Дуб");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(grid->selectedField(), "Area");  // Tab went on to the next cell, editing
+    editor = cellEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    uitest::type(editor, "7,5");
+    QTest::keyClick(editor, Qt::Key_Return);  // commits the cell, not the grid's Enter command
+    QApplication::processEvents();            // a line editor commits on the next turn
+    EXPECT_EQ(edited, 0);
+    EXPECT_EQ(db.rows.state(), db::State::Edit);
+    EXPECT_EQ(grid->cellText(1, 2), "7.50");
+    EXPECT_EQ(db.stored("Select Name From Rows Where ID = 2").toString(), "r2");  // not yet
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(db.rows.state(), db::State::Browse);
+    EXPECT_EQ(db.stored("Select Name From Rows Where ID = 2").toString(), "Дуб");
+    EXPECT_EQ(db.stored("Select Area From Rows Where ID = 2").toDouble(), 7.5);
+}
+
+TEST_F(DataGridTest, TheCellEditorKeepsDelAndEnterFromTheGridsCommands) {
+    show();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    QTest::keyClick(grid, Qt::Key_Delete);  // on the grid: the command
+    EXPECT_EQ(deleted, 1);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(edited, 1);
+    ASSERT_TRUE(grid->startEditing());
+    QLineEdit* editor = cellEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setCursorPosition(0);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    EXPECT_EQ(editor->text(), "1");
+    EXPECT_EQ(deleted, 1);
+    // A text box outside the grid never sees the grid's keys run.
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(edited, 1);
+}
+
+TEST_F(DataGridTest, AnUntouchedNewRowIsCancelledWhenLeftOrWhenTheGridLosesTheFocus) {
+    show();
+    db.rows.append();
+    EXPECT_EQ(grid->model()->rowCount(), 7);
+    EXPECT_EQ(grid->currentIndex().row(), 6);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(2, 1));
+    EXPECT_EQ(grid->model()->rowCount(), 6);
+    EXPECT_EQ(db.rows.currentRow(), 2);
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+
+    db.rows.append();
+    edit->setFocus();  // focus to another control of the window
+    EXPECT_EQ(db.rows.state(), db::State::Browse);
+    EXPECT_EQ(db.stored("Select Count(*) From Rows").toInt(), 6);
+
+    // A new row that was typed into is posted.
+    grid->setFocus();
+    db.rows.append();
+    grid->setCurrentIndex(grid->model()->index(6, 1));
+    ASSERT_TRUE(grid->startEditing());
+    uitest::type(cellEditor(), "Новый");
+    QTest::keyClick(cellEditor(), Qt::Key_Return);
+    QApplication::processEvents();
+    edit->setFocus();
+    EXPECT_EQ(db.rows.state(), db::State::Insert);  // a changed row waits for its post
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(0, 1));
+    EXPECT_EQ(db.stored("Select Count(*) From Rows").toInt(), 7);
+    EXPECT_EQ(db.stored("Select Name From Rows Order By ID Desc").toString(), "Новый");
+}
+
+TEST_F(DataGridTest, AFailedPostKeepsTheCursorOnTheRowAndShowsTheError) {
+    show();
+    grid->setCurrentIndex(grid->model()->index(0, 2));
+    ASSERT_TRUE(grid->startEditing());
+    uitest::type(cellEditor(), "-3");
+    QTest::keyClick(cellEditor(), Qt::Key_Return);
+    QApplication::processEvents();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(4, 1));
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_EQ(db.rows.currentRow(), 0);
+    EXPECT_EQ(db.rows.state(), db::State::Edit);
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+    EXPECT_TRUE(fake.messages[0].text.contains("меньше нуля"));
+    EXPECT_EQ(fake.messages[0].owner, &window);
+    EXPECT_FALSE(grid->postRow());
+    EXPECT_EQ(fake.messages.size(), 2);
+}
+
+TEST_F(DataGridTest, FooterRowsShowTextsAndSumsThatFollowTheData) {
+    grid->setFooterRowCount(2);
+    show();
+    EXPECT_EQ(grid->footerText(0, 0), "Итого:");
+    EXPECT_EQ(grid->footerText(0, 2), "24.00");  // 1.5 + 2.5 + ... + 6.5
+    EXPECT_EQ(grid->footerText(1, 2), "100%");
+    EXPECT_EQ(grid->footerText(0, 1), "");
+    auto* footer = grid->findChild<QWidget*>("footer");
+    ASSERT_NE(footer, nullptr);
+    EXPECT_TRUE(footer->isVisible());
+    // The footer sits below the rows, inside the grid.
+    EXPECT_EQ(footer->geometry().top(), grid->viewport()->geometry().bottom() + 1);
+    db.rows.first();
+    db.rows.edit();
+    db.rows.fieldByName("Area").setValue(10.5);
+    EXPECT_EQ(grid->footerText(0, 2), "33.00");
+    db.rows.cancel();
+    EXPECT_EQ(grid->footerText(0, 2), "24.00");
+    db.rows.append();
+    db.rows.fieldByName("Area").setValue(1);
+    EXPECT_EQ(grid->footerText(0, 2), "25.00");
+}
+
+TEST_F(DataGridTest, TheLastRowStaysReachableAboveTheFooter) {
+    uitest::Database many{200};
+    grid->setDataset(&many.rows);
+    grid->setFooterRowCount(2);
+    show();
+    grid->scrollToBottom();
+    const QRect last = grid->visualRect(grid->model()->index(199, 1));
+    EXPECT_TRUE(grid->viewport()->rect().contains(last))
+        << last.y() << "+" << last.height() << " in " << grid->viewport()->height();
+    grid->setDataset(nullptr);
+}
+
+TEST_F(DataGridTest, RepeatedValuesAreMergedInMergeColumns) {
+    // Kinds of rows 1..6 cycle 2, 3, 1, 2, 3, 1: rows 2 and 3 repeat row 1's kind, and row 4
+    // has it anyway.
+    db.connection.execute("Update Rows Set Kind_ID = 2 Where ID In (2, 3)");
+    db.rows.refresh();
+    show();
+    EXPECT_EQ(grid->cellText(0, 4), "Посадка");
+    EXPECT_EQ(grid->cellText(1, 4), "");
+    EXPECT_EQ(grid->cellText(2, 4), "");
+    EXPECT_EQ(grid->cellText(3, 4), "");
+    EXPECT_EQ(grid->cellText(4, 4), "Уход");
+    EXPECT_EQ(grid->cellText(5, 4), "Рубка");
+    EXPECT_EQ(grid->cellText(1, 1), "r2");  // other columns are not merged
+}
+
+TEST_F(DataGridTest, TheEllipsisButtonRunsItsCommandOnTheRowClicked) {
+    show();
+    EXPECT_TRUE(grid->hasButton(4));
+    EXPECT_FALSE(grid->hasButton(1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, buttonPoint(3, 4));
+    EXPECT_EQ(picked, QList<int>{3});
+    EXPECT_EQ(grid->selectedField(), "Kind");
+    // A click on the text of the cell does not run it; a double click on the button runs it once.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(2, 4) - QPoint(40, 0));
+    EXPECT_EQ(picked.size(), 1);
+    const QPoint at = buttonPoint(1, 4);
+    QSignalSpy doubleClicks(grid, &QAbstractItemView::doubleClicked);
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(picked.size(), 2);
+    EXPECT_EQ(doubleClicks.count(), 0);
+    // A column with a button takes no typing.
+    EXPECT_FALSE(grid->model()->flags(grid->model()->index(0, 4)) & Qt::ItemIsEditable);
+    grid->setCurrentIndex(grid->model()->index(0, 4));
+    EXPECT_FALSE(grid->startEditing());
+    grid->runButton(4);
+    EXPECT_EQ(picked.size(), 3);
+}
+
+TEST_F(DataGridTest, WholeRowReadOnlyModeFitsTheColumnsAndSelectsRows) {
+    grid->setRowSelect(true);
+    grid->setMultiSelect(true);
+    show();
+    int total = 0;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        if (grid->isColumnVisible(c)) {
+            total += grid->columnWidth(c);
+        }
+    }
+    EXPECT_EQ(total, grid->viewport()->width());
+    // In proportion to the design widths (150 : 35).
+    EXPECT_NEAR(double(grid->columnWidth(1)) / grid->columnWidth(0), 150.0 / 35, 0.2);
+    window.resize(1200, 400);
+    QApplication::processEvents();
+    total = 0;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        total += grid->isColumnVisible(c) ? grid->columnWidth(c) : 0;
+    }
+    EXPECT_EQ(total, grid->viewport()->width());
+
+    EXPECT_FALSE(grid->startEditing());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(1, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, cellCenter(3, 2));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, cellCenter(4, 1));
+    EXPECT_EQ(grid->selectedRows(), (QList<int>{1, 3, 4}));
+    EXPECT_EQ(db.rows.currentRow(), 4);
+}
+
+TEST_F(DataGridTest, RowsSeveralLinesHighAndScaledWidths) {
+    const int oneLine = grid->rowHeight(0);
+    grid->setRowLines(3);
+    EXPECT_GE(grid->rowHeight(0), oneLine + 2 * grid->fontMetrics().lineSpacing());
+    grid->scaleBy(1.5);
+    EXPECT_EQ(grid->columnWidth(0), 52);
+    EXPECT_EQ(grid->columnWidth(1), 225);
+    grid->scaleBy(1.0);
+    EXPECT_EQ(grid->columnWidth(1), 225);
+    grid->setColumnWidths({50, 100});
+    EXPECT_EQ(grid->columnWidth(1), 100);
+    EXPECT_EQ(grid->columnWidth(2), 105);
+    // Multi-line rows edit in a memo that takes line breaks.
+    show();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    ASSERT_TRUE(grid->startEditing());
+    auto* memo = qobject_cast<QPlainTextEdit*>(grid->cellEditor());
+    ASSERT_NE(memo, nullptr);
+    uitest::type(memo, "a");
+    QTest::keyClick(memo, Qt::Key_Return);
+    uitest::type(memo, "b");
+    grid->postRow();
+    EXPECT_EQ(db.stored("Select Name From Rows Where ID = 1").toString(), "a\nb");
+}
+
+TEST_F(DataGridTest, ThePopupMenuOpensOnTheRowClicked) {
+    QMenu menu;
+    menu.addAction("Добавить строку");
+    grid->setPopupMenu(&menu);
+    show();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, cellCenter(2, 1),
+                            grid->viewport()->mapToGlobal(cellCenter(2, 1)));
+    QApplication::sendEvent(grid->viewport(), &event);
+    EXPECT_EQ(db.rows.currentRow(), 2);
+    EXPECT_TRUE(menu.isVisible());
+    menu.close();
+}
+
+TEST_F(DataGridTest, EscDropsTheRowsChangesAndOtherwiseGoesToTheWindow) {
+    show();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    ASSERT_TRUE(grid->startEditing());
+    uitest::type(cellEditor(), "x");
+    QTest::keyClick(cellEditor(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(db.rows.state(), db::State::Edit);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(grid, &esc);
+    EXPECT_TRUE(esc.isAccepted());
+    EXPECT_EQ(db.rows.state(), db::State::Browse);
+    EXPECT_EQ(grid->cellText(0, 1), "r1");
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(grid, &again);
+    EXPECT_FALSE(again.isAccepted());
+}
+
+TEST_F(DataGridTest, Screenshot) {
+    grid->setFooterRowCount(2);
+    grid->setColumnVisible(5, true);
+    db.connection.execute("Update Rows Set Kind_ID = 2 Where ID In (2, 3)");
+    db.rows.refresh();
+    show();
+    grid->setCurrentIndex(grid->model()->index(1, 1));
+    QApplication::processEvents();
+    const QString folder = QStringLiteral(FORESTRY_BINARY_DIR) + "screenshots/";
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window.grab().save(folder + "data_grid_groups_footer.png"));
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+#include "platform/ui/scaling.h"
+
+#include <gtest/gtest.h>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include "platform/ui/data_grid.h"
+
+namespace {
+
+TEST(ScaledPixels, TakesTheIntegerPartOfTheProduct) {
+    struct Case {
+        int pixels;
+        double factor;
+        int expected;
+    };
+    const Case cases[] = {
+        {35, 1.5, 52},   {800, 1.25, 1000}, {100, 1.0, 100},   {29, 1.1, 31}, {10, 1.15, 11},
+        {100, 0.29, 29}, {110, 1.1, 121},   {600, 1.75, 1050}, {0, 2.0, 0},   {7, 0.5, 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ui::scaledPixels(c.pixels, c.factor), c.expected)
+            << c.pixels << " x " << c.factor;
+    }
+}
+
+// A form with a label of its own font, a panel with a child that inherits the panel's font, and
+// a layout with margins.
+struct Form {
+    QWidget form;
+    QLabel* label;
+    QWidget* panel;
+    QLabel* inner;
+    QWidget* boxed;
+    QHBoxLayout* layout;
+
+    Form() {
+        QFont base = form.font();
+        base.setPointSizeF(10);
+        form.setFont(base);
+        form.resize(400, 300);
+        label = new QLabel(QStringLiteral("Номер документа"), &form);
+        label->setGeometry(10, 20, 100, 30);
+        panel = new QWidget(&form);
+        panel->setGeometry(0, 100, 200, 100);
+        QFont big = panel->font();
+        big.setPointSizeF(12);
+        panel->setFont(big);
+        inner = new QLabel(QStringLiteral("от"), panel);
+        inner->setGeometry(4, 6, 40, 20);
+        boxed = new QWidget(&form);
+        boxed->setGeometry(0, 220, 300, 60);
+        boxed->setFixedHeight(60);
+        layout = new QHBoxLayout(boxed);
+        layout->setContentsMargins(4, 6, 8, 10);
+        layout->setSpacing(6);
+    }
+};
+
+TEST(ScaleForm, ScalesSizesPositionsAndFontsOnce) {
+    Form f;
+    ui::scaleForm(&f.form, 1.5);
+    EXPECT_EQ(f.form.size(), QSize(600, 450));
+    EXPECT_EQ(f.label->geometry(), QRect(15, 30, 150, 45));
+    EXPECT_EQ(f.inner->geometry(), QRect(6, 9, 60, 30));
+    EXPECT_DOUBLE_EQ(f.form.font().pointSizeF(), 15);
+    EXPECT_DOUBLE_EQ(f.label->font().pointSizeF(), 15);
+    EXPECT_DOUBLE_EQ(f.panel->font().pointSizeF(), 18);
+    EXPECT_DOUBLE_EQ(f.inner->font().pointSizeF(), 18);  // inherited, not scaled twice
+    EXPECT_EQ(f.boxed->minimumHeight(), 90);
+    EXPECT_EQ(f.boxed->maximumHeight(), 90);
+    EXPECT_EQ(f.layout->contentsMargins(), QMargins(6, 9, 12, 15));
+    EXPECT_EQ(f.layout->spacing(), 9);
+}
+
+TEST(ScaleForm, AFactorOfOneChangesNothing) {
+    Form f;
+    ui::scaleForm(&f.form, 1.0);
+    EXPECT_EQ(f.form.size(), QSize(400, 300));
+    EXPECT_EQ(f.label->geometry(), QRect(10, 20, 100, 30));
+    EXPECT_DOUBLE_EQ(f.inner->font().pointSizeF(), 12);
+    EXPECT_EQ(f.layout->contentsMargins(), QMargins(4, 6, 8, 10));
+}
+
+TEST(ScaleGrids, ReachesGridsAtAnyDepth) {
+    QWidget form;
+    auto* tabs = new QTabWidget(&form);
+    auto* page = new QWidget;
+    tabs->addTab(page, QStringLiteral("Документы"));
+    auto* scroll = new QScrollArea(page);
+    auto* holder = new QWidget;
+    scroll->setWidget(holder);
+    auto* grid = new ui::DataGrid(holder);
+    grid->setColumns({{"ID", "Nn", 35},
+                      {"Doc_Name", "Наименование", 300},
+                      ui::ColumnSpec("Doc_Date", "Дата", 70).asHidden()});
+    auto* plain = new QTableWidget(2, 2, page);
+    plain->setColumnWidth(0, 50);
+    plain->setColumnWidth(1, 101);
+    // Grids keep their widths when the form itself is scaled: the dialog sets them later.
+    ui::scaleForm(&form, 1.5);
+    EXPECT_EQ(grid->designWidth(1), 300);
+
+    ui::scaleGrids(&form, 1.0);
+    EXPECT_EQ(grid->columnWidth(0), 35);
+
+    ui::scaleGrids(&form, 1.5);
+    EXPECT_EQ(grid->columnWidth(0), 52);
+    EXPECT_EQ(grid->columnWidth(1), 450);
+    EXPECT_EQ(grid->designWidth(2), 105);  // a hidden column is scaled too
+    grid->setColumnVisible(2, true);
+    EXPECT_EQ(grid->columnWidth(2), 105);
+    EXPECT_EQ(plain->columnWidth(0), 75);
+    EXPECT_EQ(plain->columnWidth(1), 151);
+}
+
+}  // namespace
