@@ -1,0 +1,252 @@
+#include "core/record_copy/record_copy.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include "core/dac/dm_fdac.h"
+#include "platform/base/datetime.h"
+#include "platform/base/error.h"
+#include "platform/base/number.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+
+namespace record_copy {
+
+namespace {
+
+using K = Conversion::Kind;
+
+// Older databases kept shorter codes, plain texts and the partner columns of an older layout
+// where the current one has dictionary identifiers and one set of name columns.
+const std::vector<Conversion> kConversions = {
+    {"Subject_ID", K::PrefixZero, 2, nullptr, nullptr, nullptr},
+    {"Forestry_ID", K::LookupNoColon, 0, nullptr, "d_Forestries", "Value"},
+    {"SubForestry_ID", K::LookupNoColon, 0, nullptr, "d_SubForestries", "Value"},
+    {"ExAuthority_ID", K::LookupShort, 4, nullptr, "d_ExAuthorities", "ID_OLD"},
+    {"LandCategory_ID", K::LookupShort, 4, nullptr, "d_LandCategories", "ID_OLD"},
+    {"TypeCutting_ID", K::LookupShort, 4, nullptr, "d_TypeCuttings", "ID_OLD"},
+    {"Farm", K::FillLookup, 0, "Farm_ID", "d_Farms", "Content"},
+    {"UnitType", K::FillLookup, 0, "UnitType_ID", "d_UnitTypes", "ShortName"},
+    {"Bonitet", K::FillLookup, 0, "Bonitet_ID", "d_Bonitets", "ID_OLD"},
+    {"Completeness", K::FillLookup, 0, "Completeness_ID", "d_Completeness", "ID_OLD"},
+    {"Org_Inn", K::FillValue, 0, "Inn", nullptr, nullptr},
+    {"Org_Ogrn", K::FillValue, 0, "Ogrn", nullptr, nullptr},
+    {"Per_FirstName", K::FillValue, 0, "FirstName", nullptr, nullptr},
+    {"Per_LastName", K::FillValue, 0, "LastName", nullptr, nullptr},
+    {"Per_Partmonic", K::FillValue, 0, "Partmonic", nullptr, nullptr},
+    {"Per_Inn", K::FillValue, 0, "Inn", nullptr, nullptr},
+    {"Per_Document_ID", K::FillValue, 0, "Document_ID", nullptr, nullptr},
+    {"Ip_FirstName", K::FillValue, 0, "FirstName", nullptr, nullptr},
+    {"Ip_LastName", K::FillValue, 0, "LastName", nullptr, nullptr},
+    {"Ip_Partmonic", K::FillValue, 0, "Partmonic", nullptr, nullptr},
+    {"Ip_Inn", K::FillValue, 0, "Inn", nullptr, nullptr},
+    {"Ip_Ogrn", K::FillValue, 0, "Ogrn", nullptr, nullptr},
+    {"Doc_Name", K::FillLookup, 0, "Doc_Code", "d_Documents", "Content"},
+};
+
+const QString kId = QStringLiteral("ID");
+
+int indexOf(const QStringList& names, const QString& name) {
+    for (int i = 0; i < names.size(); ++i) {
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+const std::vector<Conversion>& conversions() {
+    return kConversions;
+}
+
+const Conversion* conversionFor(const QString& field) {
+    for (const Conversion& c : kConversions) {
+        if (field == QLatin1String(c.field)) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+QString valueText(const QVariant& value) {
+    if (value.isNull() || !value.isValid()) {
+        return QString();
+    }
+    switch (value.typeId()) {
+        case QMetaType::QString:
+            return value.toString();
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return base::numberToText(value.toDouble());
+        case QMetaType::QByteArray:
+            return QString::fromUtf8(value.toByteArray());
+        case QMetaType::QDate:
+            return base::storedDate(value.toDate());
+        case QMetaType::QDateTime:
+            return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        default:
+            return value.toString();
+    }
+}
+
+CopyPlan::CopyPlan(const QStringList& sourceColumns, const TargetRow& target,
+                   const QStringList& exclude) {
+    QStringList targetNames;
+    const int n = target.fieldCount();
+    for (int i = 0; i < n; ++i) {
+        targetNames.append(target.fieldName(i));
+    }
+    for (int i = 0; i < n; ++i) {
+        const QString& name = targetNames[i];
+        if (exclude.contains(name, Qt::CaseSensitive)) {
+            continue;
+        }
+        const int src = indexOf(sourceColumns, name);
+        if (src < 0) {
+            continue;
+        }
+        Step step{i, src, target.isAutoIncrement(i), conversionFor(name), -1};
+        if (step.conversion != nullptr && step.conversion->target != nullptr) {
+            step.fillTarget = indexOf(targetNames, QLatin1String(step.conversion->target));
+        }
+        steps_.push_back(step);
+    }
+}
+
+void CopyPlan::apply(const SourceRow& src, TargetRow& dst, const Lookup& lookup,
+                     bool fixAutoInc) const {
+    for (const Step& s : steps_) {
+        if (fixAutoInc && s.autoInc) {
+            dst.keepKey(s.dst, src, s.src);
+            continue;
+        }
+        const Conversion* c = s.conversion;
+        if (c == nullptr) {
+            dst.copyFrom(s.dst, src, s.src);
+            continue;
+        }
+        const QVariant value = src.value(s.src);
+        if (value.isNull()) {
+            dst.assign(s.dst, QVariant());
+            continue;
+        }
+        const QString text = valueText(value);
+        switch (c->kind) {
+            case K::PrefixZero:
+                if (text.size() < c->minLength) {
+                    dst.assign(s.dst, QStringLiteral("0") + text);
+                    continue;
+                }
+                break;
+            case K::LookupNoColon:
+                if (!text.contains(u':')) {
+                    dst.assign(s.dst,
+                               lookup(QLatin1String(c->table), QLatin1String(c->key), text, kId));
+                    continue;
+                }
+                break;
+            case K::LookupShort:
+                if (text.size() < c->minLength) {
+                    dst.assign(s.dst,
+                               lookup(QLatin1String(c->table), QLatin1String(c->key), text, kId));
+                    continue;
+                }
+                break;
+            case K::FillValue:
+                if (s.fillTarget >= 0 && dst.isNull(s.fillTarget)) {
+                    dst.assign(s.fillTarget, value);
+                }
+                break;
+            case K::FillLookup:
+                if (s.fillTarget >= 0 && dst.isNull(s.fillTarget)) {
+                    dst.assign(s.fillTarget,
+                               lookup(QLatin1String(c->table), QLatin1String(c->key), text, kId));
+                }
+                break;
+        }
+        dst.copyFrom(s.dst, src, s.src);
+    }
+}
+
+}  // namespace record_copy
+
+namespace {
+
+class QuerySource final : public record_copy::SourceRow {
+  public:
+    explicit QuerySource(const db::Query& q) : q_(q) {}
+    int columnCount() const override { return q_.fieldCount(); }
+    QString columnName(int i) const override { return q_.field(i).name(); }
+    QVariant value(int i) const override { return q_.field(i).value(); }
+
+  private:
+    const db::Query& q_;
+};
+
+class QueryTarget final : public record_copy::TargetRow {
+  public:
+    QueryTarget(TdmFDac& dm, db::Query& q) : dm_(dm), q_(q) {}
+    int fieldCount() const override { return q_.fieldCount(); }
+    QString fieldName(int i) const override { return q_.field(i).name(); }
+    bool isAutoIncrement(int i) const override { return q_.field(i).isAutoIncrement(); }
+    bool isNull(int i) const override { return q_.field(i).isNull(); }
+    void assign(int i, const QVariant& value) override { q_.field(i).setValue(value); }
+    void keepKey(int i, const record_copy::SourceRow& src, int j) override {
+        FixAutoInc(dm_, originTable(), src.value(j));
+    }
+
+  private:
+    // The table the row goes to: that of Dst's first field, or of the first field that has one
+    // when the first is an expression.
+    QString originTable() const {
+        for (int i = 0; i < q_.fieldCount(); ++i) {
+            if (!q_.field(i).originTable().isEmpty()) {
+                return q_.field(i).originTable();
+            }
+        }
+        throw base::Error(QStringLiteral("Набор данных '%1': не определена таблица для ключа")
+                              .arg(q_.objectName()));
+    }
+
+    TdmFDac& dm_;
+    db::Query& q_;
+};
+
+}  // namespace
+
+void CopyDataSetRecord(TdmFDac& dm, db::Query& Src, db::Query& Dst, const QStringList& Exclude,
+                       bool FixAutoInc) {
+    QueryTarget target(dm, Dst);
+    const QuerySource source(Src);
+    const QStringList sourceNames = Src.fieldNames();
+    const record_copy::CopyPlan plan(sourceNames, target, Exclude);
+    const record_copy::Lookup lookup = [&dm](const QString& table, const QString& key,
+                                             const QString& value, const QString& result) {
+        return dm.GetContent(table, key, value, result, false);
+    };
+    plan.apply(source, target, lookup, FixAutoInc);
+}
+
+void FixAutoInc(TdmFDac& dm, const QString& Table, const QVariant& Key) {
+    if (Key.isNull()) {
+        return;
+    }
+    bool ok = false;
+    const qlonglong key = Key.toLongLong(&ok);
+    if (!ok) {
+        return;
+    }
+    const auto seq = dm.OpenSQL(
+        QStringLiteral("Select seq From SQLITE_SEQUENCE Where name = :name"), {}, {Table});
+    const bool found = !seq->isEmpty();
+    seq->close();
+    if (!found) {
+        dm.ExecSQL(QStringLiteral("Insert Into SQLITE_SEQUENCE (name, seq) Values (:name, :seq)"),
+                   {}, {Table, key - 1}, false);
+    } else {
+        dm.ExecSQL(QStringLiteral("Update SQLITE_SEQUENCE Set seq = :seq Where name = :name"), {},
+                   {key - 1, Table}, false);
+    }
+}
