@@ -6,8 +6,7 @@
 #include "platform/base/codepage.h"
 
 FORESTRY_EXPORT void WriteLogEx(const char* folder, std::int32_t kind, const char* message) {
-    guarded([&] { WriteLog(base::fromSystem(folder), kind, base::fromSystem(message)); },
-            [] {});
+    guarded([&] { WriteLog(base::fromSystem(folder), kind, base::fromSystem(message)); }, [] {});
 }
 
 FORESTRY_EXPORT std::uint8_t MakeDir(const char* path) {

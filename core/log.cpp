@@ -48,9 +48,8 @@ void writeEntry(const QString& folder, int kind, const QString& stampPicture,
         if (!file.open(mode)) {
             return;
         }
-        QString line = QStringLiteral("[%1] %2")
-                           .arg(base::formatDateTime(QDateTime::currentDateTime(), stampPicture),
-                                message);
+        QString line = QStringLiteral("[%1] %2").arg(
+            base::formatDateTime(QDateTime::currentDateTime(), stampPicture), message);
         // Line breaks inside the message become the file's CR LF line breaks.
         line.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         line.replace(QLatin1Char('\r'), QLatin1Char('\n'));

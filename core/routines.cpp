@@ -52,9 +52,13 @@ bool MakeDir(const QString& path) {
     }
 }
 
-QString NewGuidStr() { return base::newUuid(); }
+QString NewGuidStr() {
+    return base::newUuid();
+}
 
-QByteArray Base64Encode(const QByteArray& data) { return base::base64(data); }
+QByteArray Base64Encode(const QByteArray& data) {
+    return base::base64(data);
+}
 
 QString FileToBase64(const QString& fileName) {
     QFile file(fileName);
@@ -98,14 +102,16 @@ bool wholeMatch(const QString& value, const QString& pattern) {
     std::unique_ptr<pcre2_match_data_8, MatchDataDeleter> match(
         pcre2_match_data_create_from_pattern_8(code.get(), nullptr));
     const QByteArray subject = value.toUtf8();
-    const int rc = pcre2_match_8(code.get(), reinterpret_cast<PCRE2_SPTR8>(subject.constData()),
-                                 static_cast<PCRE2_SIZE>(subject.size()), 0, 0, match.get(),
-                                 nullptr);
+    const int rc =
+        pcre2_match_8(code.get(), reinterpret_cast<PCRE2_SPTR8>(subject.constData()),
+                      static_cast<PCRE2_SIZE>(subject.size()), 0, 0, match.get(), nullptr);
     return rc >= 0;
 }
 
 // The nearest integer; a half goes to the even neighbour.
-long long roundEven(double x) { return std::llrint(std::nearbyint(x)); }
+long long roundEven(double x) {
+    return std::llrint(std::nearbyint(x));
+}
 
 }  // namespace
 
@@ -136,7 +142,8 @@ QString FormatRumbAngle(const QString& prefix, double angle, int format) {
                             {prefix, static_cast<qlonglong>(d), static_cast<qlonglong>(m),
                              static_cast<qlonglong>(s)});
     }
-    return base::format(QStringLiteral("%s-%d"), {prefix, static_cast<qlonglong>(roundEven(angle))});
+    return base::format(QStringLiteral("%s-%d"),
+                        {prefix, static_cast<qlonglong>(roundEven(angle))});
 }
 
 QString AzimuthToRumb(double a, int format) {

@@ -34,7 +34,8 @@ QString configTemplate() {
         QStringLiteral("<forms>"),
     };
     for (const QString& name : templateOrder()) {
-        lines << QStringLiteral("  <%1 left=\"0\" top=\"0\" right=\"1000\" bottom=\"800\"/>").arg(name);
+        lines << QStringLiteral("  <%1 left=\"0\" top=\"0\" right=\"1000\" bottom=\"800\"/>")
+                     .arg(name);
     }
     lines << QStringLiteral("</forms>") << QStringLiteral("</forestDeclaration>");
     return lines.join(QStringLiteral("\r\n"));
@@ -78,13 +79,20 @@ const QStringList& WindowElements() {
 }
 
 TRect* RectOf(TSettings& s, const QString& elementName) {
-    if (elementName == QLatin1String("fmDeclartation")) return &s.Declaration;
-    if (elementName == QLatin1String("fmDevelopmentProject")) return &s.DevelopmentProject;
-    if (elementName == QLatin1String("fmUsageReport")) return &s.UsageReport;
-    if (elementName == QLatin1String("fmTaxDescCutting")) return &s.TaxDescCutting;
-    if (elementName == QLatin1String("fmFireSecurity")) return &s.FireSecurity;
-    if (elementName == QLatin1String("fmReproduction")) return &s.Reproduction;
-    if (elementName == QLatin1String("fmProtection")) return &s.Protection;
+    if (elementName == QLatin1String("fmDeclartation"))
+        return &s.Declaration;
+    if (elementName == QLatin1String("fmDevelopmentProject"))
+        return &s.DevelopmentProject;
+    if (elementName == QLatin1String("fmUsageReport"))
+        return &s.UsageReport;
+    if (elementName == QLatin1String("fmTaxDescCutting"))
+        return &s.TaxDescCutting;
+    if (elementName == QLatin1String("fmFireSecurity"))
+        return &s.FireSecurity;
+    if (elementName == QLatin1String("fmReproduction"))
+        return &s.Reproduction;
+    if (elementName == QLatin1String("fmProtection"))
+        return &s.Protection;
     return nullptr;
 }
 

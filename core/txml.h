@@ -9,7 +9,7 @@
 // Creating it on a file that is missing or not well-formed gives an empty document: nothing
 // can be selected or set, and nothing is saved.
 class TXml {
-public:
+  public:
     explicit TXml(const QString& fn);
 
     xml::Document xmlRoot;

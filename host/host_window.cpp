@@ -19,7 +19,8 @@ HostWindow::HostWindow(ForestryLibrary& library, ForestryLibrary::Folders folder
         connect(action, &QAction::triggered, this, [this, name] {
             const QString result = run(name);
             if (!result.isEmpty()) {
-                statusBar()->showMessage(QStringLiteral("%1: %2").arg(QString::fromLatin1(name), result));
+                statusBar()->showMessage(
+                    QStringLiteral("%1: %2").arg(QString::fromLatin1(name), result));
             }
         });
     }

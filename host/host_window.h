@@ -9,7 +9,7 @@
 // folders in use. Its window id is the handle every export receives.
 class HostWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     HostWindow(ForestryLibrary& library, ForestryLibrary::Folders folders);
 
     // What a map host does when it starts work on a project: start the log, then create or
@@ -17,7 +17,7 @@ public:
     void startWork();
     QString run(const char* exportName);
 
-private:
+  private:
     ForestryLibrary& library_;
     ForestryLibrary::Folders folders_;
     QLabel* status_;

@@ -13,7 +13,9 @@ using DbCheckFn = std::int32_t(std::uintptr_t, std::int32_t, const char*, const 
 using LogStartFn = void(std::uintptr_t, const char*, std::int32_t, const char*);
 
 // The host passes folders in the locale's encoding, as file names are on this system.
-QByteArray narrow(const QString& s) { return QFile::encodeName(s); }
+QByteArray narrow(const QString& s) {
+    return QFile::encodeName(s);
+}
 
 }  // namespace
 

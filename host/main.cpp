@@ -23,11 +23,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("forestry-host"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Вызывает функции библиотеки forestry так, как это делает картографическая программа."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Вызывает функции библиотеки forestry так, как это делает картографическая программа."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("EXPORT"),
-                                 QStringLiteral("Имя функции библиотеки для вызова (необязательно)."));
+    parser.addPositionalArgument(
+        QStringLiteral("EXPORT"),
+        QStringLiteral("Имя функции библиотеки для вызова (необязательно)."));
     QCommandLineOption appOpt(QStringLiteral("app"), QStringLiteral("Папка программы."),
                               QStringLiteral("DIR"), QStringLiteral(FORESTRY_DEFAULT_APP_DIR));
     QCommandLineOption projectOpt(QStringLiteral("project"), QStringLiteral("Папка проекта."),

@@ -14,7 +14,8 @@ namespace {
 using testsupport::readAll;
 using testsupport::TempDir;
 
-const QRegularExpression kLongStamp(QStringLiteral(R"(^\[\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d \d{3}\] )"));
+const QRegularExpression kLongStamp(
+    QStringLiteral(R"(^\[\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d \d{3}\] )"));
 const QRegularExpression kShortStamp(QStringLiteral(R"(^\[\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d\] )"));
 
 TEST(Log, KindsSelectTheirFiles) {
@@ -22,9 +23,14 @@ TEST(Log, KindsSelectTheirFiles) {
         int kind;
         const char* file;  // nullptr: nothing is written
     };
-    const Case cases[] = {{16, "log_forestry.txt"}, {1, "log_vesmar.txt"}, {4, "log_vesmar.txt"},
-                          {8, "log_vesmar.txt"},    {2, "log_kolind.txt"}, {3, nullptr},
-                          {0, nullptr},             {-1, nullptr}};
+    const Case cases[] = {{16, "log_forestry.txt"},
+                          {1, "log_vesmar.txt"},
+                          {4, "log_vesmar.txt"},
+                          {8, "log_vesmar.txt"},
+                          {2, "log_kolind.txt"},
+                          {3, nullptr},
+                          {0, nullptr},
+                          {-1, nullptr}};
     for (const Case& c : cases) {
         TempDir dir;
         CreateLog(dir.path(), c.kind, QStringLiteral("start"));
@@ -34,7 +40,8 @@ TEST(Log, KindsSelectTheirFiles) {
             EXPECT_TRUE(files.isEmpty()) << c.kind;
         } else {
             EXPECT_EQ(files, QStringList{QString::fromLatin1(c.file)}) << c.kind;
-            const QList<QByteArray> lines = readAll(dir.file(QString::fromLatin1(c.file))).split('\n');
+            const QList<QByteArray> lines =
+                readAll(dir.file(QString::fromLatin1(c.file))).split('\n');
             ASSERT_EQ(lines.size(), 3) << c.kind;  // two entries and the empty rest
             EXPECT_TRUE(kShortStamp.match(QString::fromLatin1(lines[0])).hasMatch());
             EXPECT_TRUE(lines[0].endsWith("] start\r"));
@@ -71,8 +78,8 @@ TEST(Log, MissingOrReadOnlyFolderFailsNothing) {
     WriteLog(dir.path() + "no/such/folder/", 16, QStringLiteral("x"));
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     CreateLog(dir.path(), 16, QStringLiteral("x"));
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     SUCCEED();
 }
 
@@ -88,8 +95,8 @@ TEST(Log, ReportErrorWritesPlaceThenShowsMessage) {
     TempDir dir;
     ui::testing::FakeServices fake;
     CreateLog(dir.path(), 16, QStringLiteral("start"));
-    ReportError(std::uintptr_t{0}, dir.path(), 16, QStringLiteral("Ошибка"), QStringLiteral("tmrTimer"),
-                QStringLiteral("first line\r\nsecond line"));
+    ReportError(std::uintptr_t{0}, dir.path(), 16, QStringLiteral("Ошибка"),
+                QStringLiteral("tmrTimer"), QStringLiteral("first line\r\nsecond line"));
     const QList<QByteArray> lines = readAll(dir.file("log_forestry.txt")).split('\n');
     ASSERT_EQ(lines.size(), 4);
     EXPECT_TRUE(kLongStamp.match(QString::fromLatin1(lines[1])).hasMatch());
@@ -101,8 +108,8 @@ TEST(Log, ReportErrorWritesPlaceThenShowsMessage) {
     EXPECT_EQ(fake.messages[0].buttons, ui::Buttons::Ok);
 
     // The box is shown also when the kind writes nothing.
-    ReportError(std::uintptr_t{0}, dir.path(), 3, QStringLiteral("Предупреждение"), QStringLiteral("p"),
-                QStringLiteral("m"));
+    ReportError(std::uintptr_t{0}, dir.path(), 3, QStringLiteral("Предупреждение"),
+                QStringLiteral("p"), QStringLiteral("m"));
     EXPECT_EQ(fake.messages.size(), 2);
 }
 

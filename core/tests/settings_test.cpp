@@ -31,12 +31,14 @@ TEST(Settings, NewFileIsTheTemplateInUtf8) {
     const QString cfg = dir.file("forestry.cfg");
     EnsureConfig(cfg);
     const QByteArray bytes = readAll(cfg);
-    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"")) << bytes.left(60).constData();
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\""))
+        << bytes.left(60).constData();
     const xml::Document doc = xml::Document::load(cfg);
     EXPECT_EQ(doc.root().name(), "forestDeclaration");
-    EXPECT_EQ(childNames(doc.root().firstChild("forms")),
-              QStringList({"fmDeclartation", "fmDevelopmentProject", "fmUsageReport",
-                           "fmTaxDescCutting", "fmFireSecurity", "fmReproduction", "fmProtection"}));
+    EXPECT_EQ(
+        childNames(doc.root().firstChild("forms")),
+        QStringList({"fmDeclartation", "fmDevelopmentProject", "fmUsageReport", "fmTaxDescCutting",
+                     "fmFireSecurity", "fmReproduction", "fmProtection"}));
 
     TSettings s;
     LoadSettings(dir.path(), s, cfg);
@@ -130,7 +132,8 @@ TEST(Settings, NumbersAndRectangles) {
         TSettings s;
         s.Protection = TRect{9, 9, 9, 9};
         if (c.fails) {
-            EXPECT_THROW(LoadSettings(dir.path(), s, cfg), base::Error) << c.usageAttrs.toStdString();
+            EXPECT_THROW(LoadSettings(dir.path(), s, cfg), base::Error)
+                << c.usageAttrs.toStdString();
         } else {
             LoadSettings(dir.path(), s, cfg);
             EXPECT_EQ(s.UsageReport, (TRect{0, 0, 900, 700}));

@@ -55,7 +55,8 @@ TEST(ValidateXml, ValidInvalidAndMoreThanFiveErrors) {
     EXPECT_FALSE(ValidateXml(nullptr, dir.file("bad.xml"), xsd, "urn:doc"));
     ASSERT_EQ(fake.messages.size(), 1);
     EXPECT_EQ(fake.messages[0].caption, "Ошибка");
-    EXPECT_TRUE(fake.messages[0].text.startsWith("Ошибка XML-файла:\r\n" + dir.file("bad.xml") + "\r\n\r\n"));
+    EXPECT_TRUE(fake.messages[0].text.startsWith("Ошибка XML-файла:\r\n" + dir.file("bad.xml") +
+                                                 "\r\n\r\n"));
     EXPECT_FALSE(fake.messages[0].text.contains("Первые 5 ошибок."));
 
     writeAll(dir.file("seven.xml"), instance({"1", "2", "3", "4", "5", "6", "7"}));
@@ -73,7 +74,8 @@ TEST(ValidateXml, UnloadableSchemaOrInstanceIsAnErrorNeverValid) {
     writeAll(dir.file("ok.xml"), instance({"1234567890"}));
     writeAll(dir.file("broken.xml"), "<doc xmlns=\"urn:doc\"><inn>");
     writeAll(dir.file("broken.xsd"), "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">");
-    EXPECT_THROW(ValidateXml(nullptr, dir.file("ok.xml"), dir.file("missing.xsd"), ""), base::Error);
+    EXPECT_THROW(ValidateXml(nullptr, dir.file("ok.xml"), dir.file("missing.xsd"), ""),
+                 base::Error);
     EXPECT_THROW(ValidateXml(nullptr, dir.file("ok.xml"), dir.file("broken.xsd"), ""), base::Error);
     EXPECT_THROW(ValidateXml(nullptr, dir.file("broken.xml"), dir.file("doc/1.0/doc.xsd"), ""),
                  base::Error);
@@ -84,10 +86,12 @@ TEST(ValidateXml, UnloadableSchemaOrInstanceIsAnErrorNeverValid) {
 TEST(ValidateXml, ReasonsAreWrappedAndCut) {
     const QString longReason(200, QLatin1Char('a'));
     const QString text = ValidationReasonsText({longReason});
-    EXPECT_EQ(text, QString(80, 'a') + "\r\n" + QString(80, 'a') + "\r\n" + QString(40, 'a') + "\r\n\r\n");
+    EXPECT_EQ(text, QString(80, 'a') + "\r\n" + QString(80, 'a') + "\r\n" + QString(40, 'a') +
+                        "\r\n\r\n");
     // The count starts again at a carriage return inside the reason (its line feed counts).
     const QString withBreak = ValidationReasonsText({QString(50, 'b') + "\r\n" + QString(90, 'c')});
-    EXPECT_EQ(withBreak, QString(50, 'b') + "\r\n" + QString(79, 'c') + "\r\n" + QString(11, 'c') + "\r\n\r\n");
+    EXPECT_EQ(withBreak, QString(50, 'b') + "\r\n" + QString(79, 'c') + "\r\n" + QString(11, 'c') +
+                             "\r\n\r\n");
     QStringList many;
     for (int i = 0; i < 5; ++i) {
         many << QString(1500, QLatin1Char('x'));

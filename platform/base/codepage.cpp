@@ -92,8 +92,12 @@ QString fromSystem(const char* text) {
     return fromSystem(QByteArray(text));
 }
 
-QString fromSystem(const QByteArray& bytes) { return decode(bytes, systemCodePage()); }
+QString fromSystem(const QByteArray& bytes) {
+    return decode(bytes, systemCodePage());
+}
 
-QByteArray toSystem(const QString& text) { return encode(text, systemCodePage()); }
+QByteArray toSystem(const QString& text) {
+    return encode(text, systemCodePage());
+}
 
 }  // namespace base

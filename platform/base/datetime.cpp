@@ -4,10 +4,13 @@ namespace base {
 
 namespace {
 
-QString two(int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); }
+QString two(int v) {
+    return QString::number(v).rightJustified(2, QLatin1Char('0'));
+}
 
 bool startsAt(const QString& s, qsizetype i, const char* token) {
-    return s.mid(i, static_cast<qsizetype>(qstrlen(token))).compare(QLatin1String(token), Qt::CaseInsensitive) == 0;
+    return s.mid(i, static_cast<qsizetype>(qstrlen(token)))
+               .compare(QLatin1String(token), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
@@ -81,8 +84,9 @@ QDateTime parseStoredDateTime(const QString& text) {
         const QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
         return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
     }
-    for (const char* form : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
-                             "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-ddTHH:mm"}) {
+    for (const char* form :
+         {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
+          "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-ddTHH:mm"}) {
         const QDateTime dt = QDateTime::fromString(s, QLatin1String(form));
         if (dt.isValid()) {
             return dt;

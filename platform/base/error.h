@@ -9,12 +9,12 @@ namespace base {
 // The one exception type of our code. It carries the message in the form a user reads it;
 // what() gives the same text in UTF-8 for diagnostics.
 class Error : public std::exception {
-public:
+  public:
     explicit Error(QString message);
     const QString& message() const noexcept { return message_; }
     const char* what() const noexcept override { return utf8_.c_str(); }
 
-private:
+  private:
     QString message_;
     std::string utf8_;
 };

@@ -172,7 +172,8 @@ QString format(const QString& pattern, const QVariantList& args) {
                         digits.prepend(QLatin1Char('0'));
                     }
                 }
-                piece = (type == QLatin1Char('d') && value < 0) ? QLatin1Char('-') + digits : digits;
+                piece =
+                    (type == QLatin1Char('d') && value < 0) ? QLatin1Char('-') + digits : digits;
                 break;
             }
             case 'f':
@@ -186,7 +187,8 @@ QString format(const QString& pattern, const QVariantList& args) {
                 if (type == QLatin1Char('e')) {
                     piece = scientific(value, precision);
                 } else if (type == QLatin1Char('g')) {
-                    piece = QString::number(value, 'g', precision < 0 ? 15 : std::max(1, precision));
+                    piece =
+                        QString::number(value, 'g', precision < 0 ? 15 : std::max(1, precision));
                     piece.replace(QLatin1Char('e'), QLatin1Char('E'));
                 } else {
                     const int digits = precision < 0 ? 2 : std::min(precision, 18);
@@ -196,10 +198,10 @@ QString format(const QString& pattern, const QVariantList& args) {
                         piece = groupThousands(dot < 0 ? piece : piece.left(dot)) +
                                 (dot < 0 ? QString() : piece.mid(dot));
                     }
-                    const bool allZero =
-                        piece.count(QLatin1Char('0')) + piece.count(QLatin1Char('.')) +
-                            piece.count(QLatin1Char(' ')) ==
-                        piece.size();
+                    const bool allZero = piece.count(QLatin1Char('0')) +
+                                             piece.count(QLatin1Char('.')) +
+                                             piece.count(QLatin1Char(' ')) ==
+                                         piece.size();
                     if (std::signbit(value) && !allZero) {
                         piece.prepend(QLatin1Char('-'));
                     }

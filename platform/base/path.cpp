@@ -28,8 +28,8 @@ QString appendName(const QString& folderPrefix, const QString& name) {
 }
 
 QString lastComponent(const QString& storedName) {
-    const qsizetype cut =
-        std::max(storedName.lastIndexOf(QLatin1Char('/')), storedName.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype cut = std::max(storedName.lastIndexOf(QLatin1Char('/')),
+                                   storedName.lastIndexOf(QLatin1Char('\\')));
     const QString last = storedName.mid(cut + 1);
     if (last.isEmpty() || last == QLatin1String(".") || last == QLatin1String("..")) {
         return QString();

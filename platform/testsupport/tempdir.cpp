@@ -11,9 +11,13 @@ TempDir::TempDir() {
     }
 }
 
-QString TempDir::path() const { return dir_.path() + QLatin1Char('/'); }
+QString TempDir::path() const {
+    return dir_.path() + QLatin1Char('/');
+}
 
-QString TempDir::file(const QString& name) const { return path() + name; }
+QString TempDir::file(const QString& name) const {
+    return path() + name;
+}
 
 QByteArray readAll(const QString& fileName) {
     QFile f(fileName);

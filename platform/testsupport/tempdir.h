@@ -8,12 +8,12 @@ namespace testsupport {
 
 // A fresh folder per test, removed afterwards. path() ends with '/', as the host passes folders.
 class TempDir {
-public:
+  public:
     TempDir();
     QString path() const;
     QString file(const QString& name) const;
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 

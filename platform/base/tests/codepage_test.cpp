@@ -33,15 +33,15 @@ TEST(CodePage, NamesAndUtf8) {
         QByteArray expected;
     };
     const Case cases[] = {
-        {"UTF-8", QByteArray("\xD0\x9B")},
-        {"utf8", QByteArray("\xD0\x9B")},
-        {"CP1251", QByteArray("\xCB")},
-        {"windows-1251", QByteArray("\xCB")},
+        {"UTF-8", QByteArray("\xD0\x9B")}, {"utf8", QByteArray("\xD0\x9B")},
+        {"CP1251", QByteArray("\xCB")},    {"windows-1251", QByteArray("\xCB")},
         {"KOI8-R", QByteArray("\xEC")},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(base::encode(QStringLiteral("Л"), QString::fromLatin1(c.name)), c.expected) << c.name;
-        EXPECT_EQ(base::decode(c.expected, QString::fromLatin1(c.name)), QStringLiteral("Л")) << c.name;
+        EXPECT_EQ(base::encode(QStringLiteral("Л"), QString::fromLatin1(c.name)), c.expected)
+            << c.name;
+        EXPECT_EQ(base::decode(c.expected, QString::fromLatin1(c.name)), QStringLiteral("Л"))
+            << c.name;
     }
     EXPECT_THROW(base::encode(QStringLiteral("x"), QStringLiteral("no-such-page")), base::Error);
 }

@@ -29,8 +29,15 @@ TEST(Path, LastComponentRefusesEmptyDotAndDotDot) {
         QString stored, expected;
     };
     const Case cases[] = {
-        {"../../x", "x"},     {"C:\\docs\\scan.pdf", "scan.pdf"}, {"a/b\\c.txt", "c.txt"},
-        {"plain.bin", "plain.bin"}, {"", ""}, {".", ""}, {"..", ""}, {"dir/..", ""}, {"dir\\", ""},
+        {"../../x", "x"},
+        {"C:\\docs\\scan.pdf", "scan.pdf"},
+        {"a/b\\c.txt", "c.txt"},
+        {"plain.bin", "plain.bin"},
+        {"", ""},
+        {".", ""},
+        {"..", ""},
+        {"dir/..", ""},
+        {"dir\\", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(base::lastComponent(c.stored), c.expected) << c.stored.toStdString();
