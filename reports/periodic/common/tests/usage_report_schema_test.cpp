@@ -150,7 +150,8 @@ TEST(UsageReportSchema, EachFaultFails) {
          "</ct:individualEntrepreneur><ct:juridicalPerson/>"},
         {"unknown element", "<attachments>", "<attachments><note/>"},
         {"missing attachments", "attachments>", "attachmentz>"},
-        {"bad Base64", "<ct:signature>AAFzaWf/</ct:signature>", "<ct:signature>AAFzaWf</ct:signature>"},
+        {"bad Base64", "<ct:signature>AAFzaWf/</ct:signature>",
+         "<ct:signature>AAFzaWf</ct:signature>"},
         {"wrong default namespace", "xmlns=\"http://rosleshoz.gov.ru/xmlns/forestUsageReport/4.1\"",
          "xmlns=\"http://rosleshoz.gov.ru/xmlns/forestUsageReport/4.0\""},
     };
