@@ -29,10 +29,15 @@ QString GetTempDir() {
 
 bool MakeDir(const QString& path) {
     try {
-        if (path.isEmpty()) {
+        QString dir = path;
+        // "a/b/" names the folder "b", as the host passes folders with their separator.
+        while (dir.size() > 1 && dir.endsWith(QLatin1Char('/'))) {
+            dir.chop(1);
+        }
+        if (dir.isEmpty()) {
             return false;
         }
-        const QFileInfo info(path);
+        const QFileInfo info(dir);
         if (info.isDir()) {
             return true;
         }

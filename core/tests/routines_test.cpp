@@ -116,6 +116,8 @@ TEST(Routines, MakeDir) {
     EXPECT_TRUE(MakeDir(dir.path() + "new"));
     EXPECT_TRUE(QDir(dir.path() + "new").exists());
     EXPECT_TRUE(MakeDir(dir.path() + "new"));  // existing
+    EXPECT_TRUE(MakeDir(dir.path() + "with_separator/"));
+    EXPECT_TRUE(QDir(dir.path() + "with_separator").exists());
     EXPECT_FALSE(MakeDir(dir.path() + "missing/child"));
     EXPECT_FALSE(QDir(dir.path() + "missing").exists());
     EXPECT_FALSE(MakeDir(QString()));
