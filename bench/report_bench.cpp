@@ -3,6 +3,7 @@
 //
 //   report_bench [rows...]      default: 1000 10000
 #include <sys/resource.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -100,7 +101,15 @@ long peakRssKb() {
     return usage.ru_maxrss;
 }
 
+// CPU time of the process: on a busy machine it tells the work done better than the clock.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 struct Run {
+    double cpuMs = 0;  // prepare and PDF together
     double prepareMs = 0;
     double pdfMs = 0;
     int pages = 0;
@@ -113,6 +122,7 @@ Run runOnce(const report::Report& r, int rows, const QString& pdf) {
     report::DataSources src;
     src.add(QStringLiteral("frRows"), ds);
     Run run;
+    const double cpu0 = cpuMs();
     QElapsedTimer t;
     t.start();
     report::PreparedReport prepared;
@@ -121,6 +131,7 @@ Run runOnce(const report::Report& r, int rows, const QString& pdf) {
     t.restart();
     report::exportPdf(prepared, pdf);
     run.pdfMs = t.nsecsElapsed() / 1e6;
+    run.cpuMs = cpuMs() - cpu0;
     run.pages = prepared.pageCount();
     for (const auto& page : prepared.pages()) {
         run.items += page.items.size();
@@ -149,25 +160,33 @@ int main(int argc, char** argv) {
     const report::Report r = makeReport();
     runOnce(r, 100, dir.filePath(QStringLiteral("warm.pdf")));  // fonts loaded, caches warm
 
-    std::vector<double> totals;
+    // The best of five runs of each size, by wall clock and by CPU time separately.
+    std::vector<double> walls;
+    std::vector<double> cpus;
     for (const int n : sizes) {
         Run best;
+        double bestCpu = 0;
         for (int attempt = 0; attempt < 5; ++attempt) {
             const Run run = runOnce(r, n, dir.filePath(QStringLiteral("bench.pdf")));
             if (attempt == 0 || run.prepareMs + run.pdfMs < best.prepareMs + best.pdfMs) {
                 best = run;
             }
+            if (attempt == 0 || run.cpuMs < bestCpu) {
+                bestCpu = run.cpuMs;
+            }
         }
-        totals.push_back(best.prepareMs + best.pdfMs);
+        walls.push_back(best.prepareMs + best.pdfMs);
+        cpus.push_back(bestCpu);
         std::printf(
-            "%6d rows: %4d pages, %7zu cells, prepare %8.1f ms, PDF %8.1f ms, "
-            "total %8.1f ms, prepared pages %6zu KiB, peak RSS %ld KiB\n",
+            "%6d rows: %4d pages, %7zu cells, prepare %7.1f ms, PDF %7.1f ms, total %7.1f ms "
+            "(CPU %7.1f ms), prepared pages %6zu KiB, peak RSS %ld KiB\n",
             n, best.pages, best.items, best.prepareMs, best.pdfMs, best.prepareMs + best.pdfMs,
-            best.bytes / 1024, peakRssKb());
+            bestCpu, best.bytes / 1024, peakRssKb());
     }
-    if (totals.size() >= 2 && totals.front() > 0) {
-        std::printf("ratio %d/%d rows: %.2f (limit 12)\n", sizes.back(), sizes.front(),
-                    totals.back() / totals.front());
+    if (walls.size() >= 2 && walls.front() > 0 && cpus.front() > 0) {
+        std::printf("ratio %d/%d rows: %.2f by the clock, %.2f by CPU time (limit 12)\n",
+                    sizes.back(), sizes.front(), walls.back() / walls.front(),
+                    cpus.back() / cpus.front());
     }
     return 0;
 }

@@ -273,6 +273,12 @@ int Preparer::bindDataset(const QString& name) {
     if (!ds) {
         throw base::Error(QStringLiteral("Набор данных не найден: %1").arg(name));
     }
+    // One dataset under two report names has one cursor: both names read the same bound set.
+    for (size_t i = 0; i < sets_.size(); ++i) {
+        if (sets_[i].dataset == ds) {
+            return static_cast<int>(i);
+        }
+    }
     BoundSet set;
     set.name = name;
     set.dataset = ds;

@@ -169,6 +169,23 @@ TEST(Engine, ConcatenatesTextsFieldsAndVariables) {
                                                 "[заготовка древесины; ]"}));
 }
 
+TEST(Engine, OneDatasetUnderTwoNamesReadsOneCursor) {
+    MemoryDataset ds({"N"});
+    ds.addRow({1});
+    ds.addRow({2});
+    DataSources src;
+    src.add("frQWH", ds);
+    src.add("frQWoodHarvesting", ds);
+    DataBand first;
+    first.dataset = "frQWH";
+    first.band = row({"[frQWH.N]"});
+    DataBand second;
+    second.dataset = "frQWoodHarvesting";
+    second.band = row({"[frQWoodHarvesting.N]"});
+    second.filter.push_back({"N", "1"});
+    EXPECT_EQ(run(onePage({first, second}), src).texts(), (QStringList{"1", "2", "1"}));
+}
+
 TEST(Engine, StretchedCellGrowsItsRowAndTheCellsReachingTheBottom) {
     MemoryDataset ds({"Note"});
     ds.addRow(
