@@ -4,7 +4,8 @@
 //      memory the open query holds against the raw values (target: at most 2x);
 //   2. posting 10,000 appended rows inside one transaction, against a prepared INSERT loop
 //      (target: at most 3x), through generated statements and through update statements.
-// Plain timed runs: each case runs several times and the median is reported.
+// Plain timed runs: each case runs several times and the shortest run is reported, in CPU time
+// of the thread (the machines that run this are often busy; wall time then says little).
 
 #include <malloc.h>
 #include <sqlite3.h>
@@ -12,8 +13,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,25 +26,43 @@ namespace {
 
 constexpr int kRows = 100000;
 constexpr int kPosts = 10000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
 const char* kTable =
     "CREATE TABLE T (ID INTEGER PRIMARY KEY AUTOINCREMENT, I1 INTEGER, I2 INTEGER, I3 INTEGER, "
     "R1 REAL, R2 REAL, R3 REAL, S1 VARCHAR(50), S2 TEXT, S3 TEXT)";
 
-double seconds(const std::function<void()>& run) {
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        times.push_back(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+double cpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-size_t heapInUse() { return mallinfo2().uordblks; }
+double seconds(const std::function<void()>& run) {
+    double best = 1e9;
+    for (int i = 0; i < kRuns; ++i) {
+        const double start = cpuNow();
+        run();
+        best = std::min(best, cpuNow() - start);
+    }
+    return best;
+}
+
+// Resident memory of the process; free heap is returned to the system first, so that what
+// grows is what the measured object holds.
+size_t residentBytes() {
+    malloc_trim(0);
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    long pages = 0;
+    long resident = 0;
+    if (f != nullptr) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(f);
+    }
+    return static_cast<size_t>(resident) * 4096;
+}
 
 void check(int rc, sqlite3* db) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
@@ -67,7 +86,8 @@ void bindRow(sqlite3_stmt* s, int i) {
     sqlite3_bind_text(s, 9, c.c_str(), static_cast<int>(c.size()), SQLITE_TRANSIENT);
 }
 
-const char* kInsert = "INSERT INTO T (I1, I2, I3, R1, R2, R3, S1, S2, S3) VALUES (?,?,?,?,?,?,?,?,?)";
+const char* kInsert =
+    "INSERT INTO T (I1, I2, I3, R1, R2, R3, S1, S2, S3) VALUES (?,?,?,?,?,?,?,?,?)";
 
 void fill(const QString& file, int rows) {
     sqlite3* db = nullptr;
@@ -86,11 +106,12 @@ void fill(const QString& file, int rows) {
     sqlite3_close(db);
 }
 
-// The values of one result, copied as a plain program would keep them.
+// The values of one result, copied as cheaply as a plain program can: numbers into reserved
+// vectors, all text bytes into one buffer.
 struct RawCopy {
     std::vector<long long> ints;
     std::vector<double> reals;
-    std::vector<std::string> texts;
+    std::string texts;
     size_t rawBytes = 0;
 };
 
@@ -99,6 +120,9 @@ RawCopy bareLoop(sqlite3* db) {
     sqlite3_stmt* s = nullptr;
     check(sqlite3_prepare_v2(db, "Select * From T", -1, &s, nullptr), db);
     const int n = sqlite3_column_count(s);
+    copy.ints.reserve(static_cast<size_t>(kRows) * 4);
+    copy.reals.reserve(static_cast<size_t>(kRows) * 3);
+    copy.texts.reserve(static_cast<size_t>(kRows) * 80);
     while (sqlite3_step(s) == SQLITE_ROW) {
         for (int c = 0; c < n; ++c) {
             switch (sqlite3_column_type(s, c)) {
@@ -111,9 +135,8 @@ RawCopy bareLoop(sqlite3* db) {
                     copy.rawBytes += 8;
                     break;
                 case SQLITE_TEXT:
-                    copy.texts.emplace_back(
-                        reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
-                        static_cast<size_t>(sqlite3_column_bytes(s, c)));
+                    copy.texts.append(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
+                                      static_cast<size_t>(sqlite3_column_bytes(s, c)));
                     copy.rawBytes += static_cast<size_t>(sqlite3_column_bytes(s, c));
                     break;
                 default:
@@ -133,13 +156,26 @@ int main(int argc, char** argv) {
     const QString file = dir.filePath(QStringLiteral("bench.db"));
     fill(file, kRows);
 
+    db::Connection con;
+    con.open(file);
+    // Memory first, while the heap holds nothing of earlier runs.
+    size_t held = 0;
+    {
+        db::Query warm(&con);  // the statement cache and the schema, which stay
+        warm.setSql(QStringLiteral("Select * From T Where ID < 0"));
+        warm.open();
+        const size_t before = residentBytes();
+        db::Query q(&con);
+        q.setSql(QStringLiteral("Select * From T"));
+        q.open();
+        held = residentBytes() - before;
+    }
+
     sqlite3* raw = nullptr;
     sqlite3_open(file.toUtf8().constData(), &raw);
     size_t rawBytes = 0;
     const double bare = seconds([&] { rawBytes = bareLoop(raw).rawBytes; });
 
-    db::Connection con;
-    con.open(file);
     long long checksum = 0;
     const double ours = seconds([&] {
         db::Query q(&con);
@@ -154,21 +190,15 @@ int main(int argc, char** argv) {
         }
     });
 
-    const size_t before = heapInUse();
-    size_t held = 0;
-    {
-        db::Query q(&con);
-        q.setSql(QStringLiteral("Select * From T"));
-        q.open();
-        held = heapInUse() - before;
-    }
-    std::printf("open + walk %d rows x 10 columns: bare step loop %.1f ms, query %.1f ms, "
-                "ratio %.2f (target <= 3)\n",
-                kRows, bare * 1e3, ours * 1e3, ours / bare);
-    std::printf("memory held by the open query: %.1f MB for %.1f MB of raw values, ratio %.2f "
-                "(target <= 2)\n",
-                held / 1048576.0, rawBytes / 1048576.0,
-                static_cast<double>(held) / static_cast<double>(rawBytes));
+    std::printf(
+        "open + walk %d rows x 10 columns: bare step loop %.1f ms, query %.1f ms, "
+        "ratio %.2f (target <= 3)\n",
+        kRows, bare * 1e3, ours * 1e3, ours / bare);
+    std::printf(
+        "memory held by the open query: %.1f MB for %.1f MB of raw values, ratio %.2f "
+        "(target <= 2)\n",
+        held / 1048576.0, rawBytes / 1048576.0,
+        static_cast<double>(held) / static_cast<double>(rawBytes));
 
     // --- Posting ---
     const char* kPostTable =
@@ -232,10 +262,11 @@ int main(int argc, char** argv) {
         ":NEW_R1, :NEW_R2, :NEW_R3, :NEW_S1, :NEW_S2, :NEW_S3);\nSelect Last_Insert_Autogen() AS "
         "ID");
     const double statements = seconds([&] { postRows(&usql); });
-    std::printf("posting %d appended rows in one transaction: prepared INSERT loop %.1f ms, "
-                "generated insert %.1f ms (ratio %.2f), update statements with the key read back "
-                "%.1f ms (ratio %.2f) (target <= 3)\n",
-                kPosts, prepared * 1e3, generated * 1e3, generated / prepared, statements * 1e3,
-                statements / prepared);
+    std::printf(
+        "posting %d appended rows in one transaction: prepared INSERT loop %.1f ms, "
+        "generated insert %.1f ms (ratio %.2f), update statements with the key read back "
+        "%.1f ms (ratio %.2f) (target <= 3)\n",
+        kPosts, prepared * 1e3, generated * 1e3, generated / prepared, statements * 1e3,
+        statements / prepared);
     return checksum > 0 ? 0 : 1;
 }

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
-#include <string>
 #include <unordered_map>
 
 #include "platform/base/error.h"
@@ -110,7 +109,6 @@ struct Connection::Impl {
         bool begun;  // BEGIN (the outermost level), else a savepoint
     };
     std::vector<Level> levels;
-    int nextSavepoint = 0;
     std::vector<Query*> queries;
     std::vector<Transaction*> transactions;
 
@@ -118,15 +116,12 @@ struct Connection::Impl {
         StatementHandle stmt;
         int tail;  // offset of the text after the statement
     };
-    std::unordered_map<std::string, Cached> cache;
+    struct Hash {
+        size_t operator()(const QByteArray& b) const noexcept { return qHash(b); }
+    };
+    // The prepared statements of a text, in order.
+    std::unordered_map<QByteArray, std::vector<Cached>, Hash> cache;
     QHash<QString, QHash<QString, ColumnInfo>> tables;  // upper-case names
-
-    static std::string key(const QByteArray& sql, int offset) {
-        std::string k(sql.constData(), static_cast<size_t>(sql.size()));
-        k += '\x01';
-        k += std::to_string(offset);
-        return k;
-    }
 };
 
 Connection::Connection(QObject* parent) : QObject(parent), impl_(std::make_unique<Impl>()) {}
@@ -215,17 +210,21 @@ int Connection::run(const QByteArray& sql, const Binder& binder, const Statement
     sqlite3* db = handle();
     const char* text = sql.constData();
     const int size = static_cast<int>(sql.size());
+    // Taken out while in use: a text never runs twice at once.
+    std::vector<Impl::Cached> prepared;
+    if (auto it = impl_->cache.find(sql); it != impl_->cache.end()) {
+        prepared = std::move(it->second);
+        impl_->cache.erase(it);
+    }
+    std::vector<Impl::Cached> done;
+    done.reserve(prepared.size());
     int offset = 0;
     int changes = 0;
     bool rowsTaken = false;
-    while (offset < size) {
-        const std::string key = Impl::key(sql, offset);
-        StatementHandle stmt;
-        int tail = size;
-        if (auto it = impl_->cache.find(key); it != impl_->cache.end()) {
-            stmt = std::move(it->second.stmt);
-            tail = it->second.tail;
-            impl_->cache.erase(it);
+    for (size_t k = 0; offset < size; ++k) {
+        Impl::Cached c;
+        if (k < prepared.size()) {
+            c = std::move(prepared[k]);
         } else {
             sqlite3_stmt* raw = nullptr;
             const char* rest = nullptr;
@@ -234,19 +233,23 @@ int Connection::run(const QByteArray& sql, const Binder& binder, const Statement
                 sqlite3_finalize(raw);
                 throw base::Error(message);
             }
-            stmt.reset(raw);
-            tail = static_cast<int>(rest - text);
+            c.stmt.reset(raw);
+            c.tail = static_cast<int>(rest - text);
         }
-        if (!stmt) {
+        if (!c.stmt) {
             break;  // only blanks or comments were left
         }
-        sqlite3_stmt* s = stmt.get();
+        sqlite3_stmt* s = c.stmt.get();
         const int params = sqlite3_bind_parameter_count(s);
         try {
-            for (int i = 1; i <= params; ++i) {
-                const char* name = sqlite3_bind_parameter_name(s, i);
-                if (name != nullptr && binder) {
-                    detail::bindValue(s, i, binder(QString::fromUtf8(name + 1)));
+            if (binder) {
+                for (int i = 1; i <= params; ++i) {
+                    const char* name = sqlite3_bind_parameter_name(s, i);
+                    const QVariant value =
+                        binder(i, name != nullptr ? QByteArrayView(name + 1) : QByteArrayView());
+                    if (!value.isNull()) {
+                        detail::bindValue(s, i, value);  // unbound parameters are NULL
+                    }
                 }
             }
             const bool wantRows = !rowsTaken && sqlite3_column_count(s) > 0;
@@ -280,11 +283,13 @@ int Connection::run(const QByteArray& sql, const Binder& binder, const Statement
         }
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
-        if (impl_->cache.size() < kStatementCacheLimit) {
-            impl_->cache.emplace(key, Impl::Cached{std::move(stmt), tail});
-        }
-        offset = tail;
+        offset = c.tail;
+        done.push_back(std::move(c));
     }
+    if (impl_->cache.size() >= kStatementCacheLimit) {
+        impl_->cache.clear();  // texts built from values come and go; keep the cache small
+    }
+    impl_->cache.emplace(sql, std::move(done));
     return changes;
 }
 
@@ -293,8 +298,9 @@ int Connection::runAtomic(const QByteArray& sql, const Binder& binder,
     if (!severalStatements(sql)) {
         return run(sql, binder, onColumns, onRow);  // one statement is atomic by itself
     }
-    const int id = ++impl_->nextSavepoint;
-    const QByteArray name = "fx_atomic_" + QByteArray::number(id);
+    // Runs never nest (no code of ours runs inside one), so one name serves; a fixed text
+    // keeps the prepared statements of the savepoint in the cache.
+    const QByteArray name = "fx_atomic";
     exec(("SAVEPOINT " + name).constData());
     int changes = 0;
     try {
@@ -318,8 +324,8 @@ void Connection::exec(const char* sql) {
 namespace {
 
 auto binderOf(const Params& params) {
-    return [&params](const QString& name) -> QVariant {
-        const Param* p = params.find(name);
+    return [&params](int, QByteArrayView name) -> QVariant {
+        const Param* p = params.find(QString::fromUtf8(name));
         return p != nullptr ? p->value() : QVariant();
     };
 }
@@ -478,7 +484,8 @@ void Transaction::start() {
         levels.push_back({this, 0, true});
         return;
     }
-    const int id = ++c.impl_->nextSavepoint;
+    // Named by depth: unique among the open levels, and few texts for the statement cache.
+    const int id = static_cast<int>(levels.size()) + 1;
     c.exec(("SAVEPOINT fx_sp_" + QByteArray::number(id)).constData());
     levels.push_back({this, id, false});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -128,11 +129,12 @@ class Connection : public QObject {
     friend class Command;
     struct Impl;
 
-    // Runs the statements of a UTF-8 text in order. binder gives the value of a parameter by
-    // its name without the colon. The first statement that returns columns is shown to
+    // Runs the statements of a UTF-8 text in order. binder gives the value of a parameter from
+    // its position in the statement (1-based) and its name without the marker character
+    // (empty for a plain "?"). The first statement that returns columns is shown to
     // onColumns once and to onRow for each of its rows. Statements are prepared once per text
     // and kept for the next run (reset, bindings cleared). Returns the rows changed.
-    using Binder = std::function<QVariant(const QString& name)>;
+    using Binder = std::function<QVariant(int index, QByteArrayView name)>;
     using StatementSink = std::function<void(sqlite3_stmt*)>;
     int run(const QByteArray& sql, const Binder& binder, const StatementSink& onColumns,
             const StatementSink& onRow);

@@ -320,8 +320,8 @@ QString Field::textOf(const QVariant& v) const {
     }
 }
 
-QVariant Field::fromStored(const QVariant& stored) const {
-    if (stored.isNull()) {
+QVariant Field::fromStored(QVariant stored) const {
+    if (!stored.isValid()) {
         return QVariant();
     }
     switch (type_) {

@@ -118,7 +118,7 @@ class Field {
     Field(Query* query, int index) : query_(query), index_(index) {}
 
     // A stored value (as the row store keeps it) as this field's value, and back.
-    QVariant fromStored(const QVariant& stored) const;
+    QVariant fromStored(QVariant stored) const;
     QVariant toStored(const QVariant& value) const;
 
     Query* query_;

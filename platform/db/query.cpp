@@ -225,8 +225,8 @@ void Query::clearBuffer() {
 // --- Opening ---
 
 Connection::Binder Query::paramBinder() const {
-    return [this](const QString& name) -> QVariant {
-        const Param* p = params_.find(name);
+    return [this](int, QByteArrayView name) -> QVariant {
+        const Param* p = params_.find(QString::fromUtf8(name));
         return p != nullptr ? p->value() : QVariant();
     };
 }
@@ -279,6 +279,8 @@ void Query::buildFields(const std::vector<ColumnMeta>& meta, const RowStore& sto
             fields_.push_back(std::unique_ptr<Field>(new Field(this, static_cast<int>(i))));
         }
     }
+    updateParams_.clear();
+    genInsert_ = genModify_ = genDelete_ = Generated();
     QSet<QString> used;
     for (size_t i = 0; i < meta.size(); ++i) {
         Field& f = *fields_[i];
@@ -953,23 +955,21 @@ std::vector<int> Query::keyFieldIndexes() const {
 
 Query::FirstRow Query::runUpdate(const QString& text, const std::vector<QVariant>& newValues,
                                  const std::vector<QVariant>& oldValues) {
-    auto binder = [&](const QString& name) -> QVariant {
-        if (startsWithPrefix(name, "NEW_")) {
-            if (const Field* f = findField(name.mid(4))) {
-                return newValues[static_cast<size_t>(f->index_)];
-            }
-        } else if (startsWithPrefix(name, "OLD_")) {
-            if (const Field* f = findField(name.mid(4))) {
-                return oldValues[static_cast<size_t>(f->index_)];
-            }
+    auto binder = [&](int, QByteArrayView name) -> QVariant {
+        const int code = resolveUpdateParam(name);
+        if (code >= 0) {
+            return newValues[static_cast<size_t>(code)];
         }
-        const Param* p = params_.find(name);
+        if (code <= -2) {
+            return oldValues[static_cast<size_t>(-code - 2)];
+        }
+        const Param* p = params_.find(QString::fromUtf8(name));
         return p != nullptr ? p->value() : QVariant();
     };
     FirstRow first;
     int columns = 0;
     connection_->runAtomic(
-        text.toUtf8(), binder,
+        utf8Of(text), binder,
         [&](sqlite3_stmt* s) {
             columns = sqlite3_column_count(s);
             for (int i = 0; i < columns; ++i) {
@@ -1023,6 +1023,73 @@ QString Query::requireBaseTable() const {
     return base;
 }
 
+const QByteArray& Query::utf8Of(const QString& text) {
+    for (auto& [source, utf8] : updateTexts_) {
+        if (source.isSharedWith(text)) {
+            return utf8;
+        }
+    }
+    if (updateTexts_.size() >= 8) {
+        updateTexts_.clear();
+    }
+    updateTexts_.emplace_back(text, text.toUtf8());
+    return updateTexts_.back().second;
+}
+
+int Query::resolveUpdateParam(QByteArrayView name) {
+    const QByteArray key = QByteArray::fromRawData(name.data(), name.size());
+    if (auto it = updateParams_.constFind(key); it != updateParams_.constEnd()) {
+        return it.value();
+    }
+    const QString text = QString::fromUtf8(name);
+    int code = -1;
+    if (startsWithPrefix(text, "NEW_")) {
+        if (const Field* f = findField(text.mid(4))) {
+            code = f->index_;
+        }
+    } else if (startsWithPrefix(text, "OLD_")) {
+        if (const Field* f = findField(text.mid(4))) {
+            code = -f->index_ - 2;
+        }
+    }
+    updateParams_.insert(QByteArray(name.data(), name.size()), code);
+    return code;
+}
+
+const QByteArray& Query::generatedText(Generated& cache, const QString& base,
+                                       const std::vector<int>& cols, const std::vector<int>& where,
+                                       const std::function<QString()>& build) {
+    if (cache.sql.isEmpty() || cache.base != base || cache.cols != cols || cache.where != where) {
+        cache.base = base;
+        cache.cols = cols;
+        cache.where = where;
+        cache.sql = build().toUtf8();
+    }
+    return cache.sql;
+}
+
+std::vector<int> Query::whereFields(const std::vector<int>& keys, const QString& base) const {
+    if (!keys.empty()) {
+        return keys;
+    }
+    // Without a key the row is found by all its written columns.
+    std::vector<int> fields;
+    for (const auto& f : fields_) {
+        if (writable(*f, base) && f->type_ != FieldType::Blob) {
+            fields.push_back(f->index_);
+        }
+    }
+    return fields;
+}
+
+QString Query::whereText(const std::vector<int>& fields) const {
+    QStringList parts;
+    for (int f : fields) {
+        parts.append(columnOf(*fields_[static_cast<size_t>(f)]) + QStringLiteral(" IS ?"));
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
 void Query::generatedInsert() {
     const QString base = requireBaseTable();
     const int ai = autoIncIndex();
@@ -1032,47 +1099,29 @@ void Query::generatedInsert() {
             cols.push_back(f->index_);
         }
     }
-    QString sql = QStringLiteral("INSERT INTO ") + detail::quoteIdentifier(base);
-    if (cols.empty()) {
-        sql += QStringLiteral(" DEFAULT VALUES");
-    } else {
+    const QByteArray& sql = generatedText(genInsert_, base, cols, {}, [&] {
+        QString text = QStringLiteral("INSERT INTO ") + detail::quoteIdentifier(base);
+        if (cols.empty()) {
+            return text + QStringLiteral(" DEFAULT VALUES");
+        }
         QStringList names;
         QStringList marks;
-        for (size_t i = 0; i < cols.size(); ++i) {
-            names.append(columnOf(*fields_[static_cast<size_t>(cols[i])]));
-            marks.append(QStringLiteral(":p") + QString::number(i));
+        for (int c : cols) {
+            names.append(columnOf(*fields_[static_cast<size_t>(c)]));
+            marks.append(QStringLiteral("?"));
         }
-        sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+        return text + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
                QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + u')';
-    }
-    connection_->run(
-        sql.toUtf8(),
-        [&](const QString& name) -> QVariant {
-            return buffer_[static_cast<size_t>(cols[static_cast<size_t>(name.mid(1).toInt())])];
-        },
-        {}, {});
+    });
+    connection_->run(sql,
+                     [&](int index, QByteArrayView) -> QVariant {
+                         return buffer_[static_cast<size_t>(cols[static_cast<size_t>(index - 1)])];
+                     },
+                     {}, {});
     if (ai >= 0) {
         buffer_[static_cast<size_t>(ai)] =
             fields_[static_cast<size_t>(ai)]->fromStored(QVariant(connection_->lastInsertRowId()));
     }
-}
-
-QString Query::whereOfKey(const std::vector<int>& keys, const QString& base) const {
-    QStringList parts;
-    std::vector<int> fields = keys;
-    if (fields.empty()) {
-        // Without a key the row is found by all its written columns.
-        for (const auto& f : fields_) {
-            if (writable(*f, base) && f->type_ != FieldType::Blob) {
-                fields.push_back(f->index_);
-            }
-        }
-    }
-    for (size_t i = 0; i < fields.size(); ++i) {
-        parts.append(columnOf(*fields_[static_cast<size_t>(fields[i])]) + QStringLiteral(" IS :k") +
-                     QString::number(i));
-    }
-    return parts.join(QStringLiteral(" AND "));
 }
 
 void Query::generatedModify() {
@@ -1088,33 +1137,24 @@ void Query::generatedModify() {
     if (changed.empty()) {
         return;
     }
-    std::vector<int> keys = keyFieldIndexes();
-    std::vector<int> whereFields = keys;
-    if (whereFields.empty()) {
-        for (const auto& f : fields_) {
-            if (writable(*f, base) && f->type_ != FieldType::Blob) {
-                whereFields.push_back(f->index_);
-            }
+    const std::vector<int> where = whereFields(keyFieldIndexes(), base);
+    const QByteArray& sql = generatedText(genModify_, base, changed, where, [&] {
+        QStringList sets;
+        for (int c : changed) {
+            sets.append(columnOf(*fields_[static_cast<size_t>(c)]) + QStringLiteral(" = ?"));
         }
-    }
-    QStringList sets;
-    for (size_t i = 0; i < changed.size(); ++i) {
-        sets.append(columnOf(*fields_[static_cast<size_t>(changed[i])]) + QStringLiteral(" = :p") +
-                    QString::number(i));
-    }
-    const QString sql = QStringLiteral("UPDATE ") + detail::quoteIdentifier(base) +
-                        QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
-                        QStringLiteral(" WHERE ") + whereOfKey(keys, base);
-    const int changes = connection_->run(sql.toUtf8(),
-                                         [&](const QString& name) -> QVariant {
-                                             const auto i =
-                                                 static_cast<size_t>(name.mid(1).toInt());
-                                             if (name.startsWith(u'p')) {
-                                                 return buffer_[static_cast<size_t>(changed[i])];
-                                             }
-                                             return oldValues_[static_cast<size_t>(whereFields[i])];
-                                         },
-                                         {}, {});
+        return QStringLiteral("UPDATE ") + detail::quoteIdentifier(base) + QStringLiteral(" SET ") +
+               sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + whereText(where);
+    });
+    const size_t n = changed.size();
+    const int changes =
+        connection_->run(sql,
+                         [&](int index, QByteArrayView) -> QVariant {
+                             const auto i = static_cast<size_t>(index - 1);
+                             return i < n ? buffer_[static_cast<size_t>(changed[i])]
+                                          : oldValues_[static_cast<size_t>(where[i - n])];
+                         },
+                         {}, {});
     if (changes == 0) {
         throw base::Error(
             QStringLiteral("Запись не найдена в таблице '%1': изменение не сохранено").arg(base));
@@ -1123,21 +1163,14 @@ void Query::generatedModify() {
 
 void Query::generatedDelete(const std::vector<QVariant>& values) {
     const QString base = requireBaseTable();
-    std::vector<int> keys = keyFieldIndexes();
-    std::vector<int> whereFields = keys;
-    if (whereFields.empty()) {
-        for (const auto& f : fields_) {
-            if (writable(*f, base) && f->type_ != FieldType::Blob) {
-                whereFields.push_back(f->index_);
-            }
-        }
-    }
-    const QString sql = QStringLiteral("DELETE FROM ") + detail::quoteIdentifier(base) +
-                        QStringLiteral(" WHERE ") + whereOfKey(keys, base);
-    connection_->run(sql.toUtf8(),
-                     [&](const QString& name) -> QVariant {
-                         return values[static_cast<size_t>(
-                             whereFields[static_cast<size_t>(name.mid(1).toInt())])];
+    const std::vector<int> where = whereFields(keyFieldIndexes(), base);
+    const QByteArray& sql = generatedText(genDelete_, base, {}, where, [&] {
+        return QStringLiteral("DELETE FROM ") + detail::quoteIdentifier(base) +
+               QStringLiteral(" WHERE ") + whereText(where);
+    });
+    connection_->run(sql,
+                     [&](int index, QByteArrayView) -> QVariant {
+                         return values[static_cast<size_t>(where[static_cast<size_t>(index - 1)])];
                      },
                      {}, {});
 }
@@ -1218,11 +1251,12 @@ void Query::refreshRecord() {
         }
         const QString sql = QStringLiteral("SELECT * FROM (") + inner +
                             QStringLiteral("\n) WHERE ") + parts.join(QStringLiteral(" AND "));
-        auto binder = [&](const QString& name) -> QVariant {
-            if (name.startsWith(QLatin1String("fx_key"))) {
-                return values[static_cast<size_t>(keys[static_cast<size_t>(name.mid(6).toInt())])];
+        auto binder = [&](int, QByteArrayView name) -> QVariant {
+            const QString n = QString::fromUtf8(name);
+            if (n.startsWith(QLatin1String("fx_key"))) {
+                return values[static_cast<size_t>(keys[static_cast<size_t>(n.mid(6).toInt())])];
             }
-            const Param* p = params_.find(name);
+            const Param* p = params_.find(n);
             return p != nullptr ? p->value() : QVariant();
         };
         int columns = 0;

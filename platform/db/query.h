@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -329,7 +331,23 @@ class Query : public QObject {
     int autoIncIndex() const;
     std::vector<int> keyFieldIndexes() const;
     bool writable(const Field& f, const QString& base) const;
-    QString whereOfKey(const std::vector<int>& keys, const QString& base) const;
+    // Generated statements, kept while the same columns are written.
+    struct Generated {
+        QString base;
+        std::vector<int> cols;
+        std::vector<int> where;
+        QByteArray sql;
+    };
+    const QByteArray& generatedText(Generated& cache, const QString& base,
+                                    const std::vector<int>& cols, const std::vector<int>& where,
+                                    const std::function<QString()>& build);
+    std::vector<int> whereFields(const std::vector<int>& keys, const QString& base) const;
+    QString whereText(const std::vector<int>& fields) const;
+    // A parameter of an update statement: >= 0 NEW_ of that field, <= -2 OLD_ of field
+    // -code - 2, -1 a parameter of the query.
+    int resolveUpdateParam(QByteArrayView name);
+    // The UTF-8 form of an update statement text, converted once per text.
+    const QByteArray& utf8Of(const QString& text);
     FirstRow runUpdate(const QString& text, const std::vector<QVariant>& newValues,
                        const std::vector<QVariant>& oldValues);
     void writeBack(const FirstRow& row);
@@ -362,6 +380,9 @@ class Query : public QObject {
     bool modified_ = false;
     int insertRow_ = -1;  // view row of the row being inserted
     int disableCount_ = 0;
+    Generated genInsert_, genModify_, genDelete_;
+    QHash<QByteArray, int> updateParams_;
+    std::vector<std::pair<QString, QByteArray>> updateTexts_;
 };
 
 }  // namespace db

@@ -1,7 +1,9 @@
 #include "platform/db/row_store.h"
 
 #include <sqlite3.h>
+#include <sys/mman.h>
 
+#include <cstring>
 #include <limits>
 
 #include "platform/base/error.h"
@@ -9,6 +11,54 @@
 #include "platform/db/sqlite_util.h"
 
 namespace db {
+
+template <typename T>
+void PodVector<T>::grow(size_t n) {
+    const size_t bytes = n * sizeof(T);
+    if (bytes < kMapFrom && mapped_ == 0) {
+        void* p = std::realloc(data_, bytes);
+        if (p == nullptr) {
+            throw std::bad_alloc();
+        }
+        data_ = static_cast<T*>(p);
+        capacity_ = n;
+        return;
+    }
+    const size_t page = 4096;
+    const size_t want = (bytes + page - 1) / page * page;
+    void* p = nullptr;
+    if (mapped_ != 0) {
+        p = mremap(data_, mapped_, want, MREMAP_MAYMOVE);
+    } else {
+        p = mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED && size_ > 0) {
+            std::memcpy(p, data_, size_ * sizeof(T));
+        }
+        if (p != MAP_FAILED) {
+            std::free(data_);
+        }
+    }
+    if (p == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    data_ = static_cast<T*>(p);
+    mapped_ = want;
+    capacity_ = want / sizeof(T);
+}
+
+template <typename T>
+void PodVector<T>::release() {
+    if (mapped_ != 0) {
+        munmap(data_, mapped_);
+    } else {
+        std::free(data_);
+    }
+}
+
+template class PodVector<qint64>;
+template class PodVector<double>;
+template class PodVector<uint8_t>;
+template class PodVector<uint32_t>;
 
 namespace {
 
@@ -35,8 +85,18 @@ void insertAt(std::vector<V>& vec, int row, V value) {
 }
 
 template <typename V>
+void insertAt(PodVector<V>& vec, int row, V value) {
+    vec.insert(static_cast<size_t>(row), value);
+}
+
+template <typename V>
 void eraseAt(std::vector<V>& vec, int row) {
     vec.erase(vec.begin() + row);
+}
+
+template <typename V>
+void eraseAt(PodVector<V>& vec, int row) {
+    vec.erase(static_cast<size_t>(row));
 }
 
 }  // namespace
@@ -81,11 +141,11 @@ void ColumnData::decide(Kind k) {
     switch (k) {
         case Kind::Integer:
             ints_.assign(n, 0);
-            nulls_.assign(n, true);
+            nulls_.assign(n, 1);
             break;
         case Kind::Real:
             reals_.assign(n, 0.0);
-            nulls_.assign(n, true);
+            nulls_.assign(n, 1);
             break;
         case Kind::Text:
         case Kind::Blob:
@@ -121,22 +181,53 @@ void ColumnData::toVariant() {
 }
 
 void ColumnData::toReal() {
-    reals_.resize(ints_.size());
+    reals_.assign(ints_.size(), 0.0);
     for (size_t i = 0; i < ints_.size(); ++i) {
         reals_[i] = static_cast<double>(ints_[i]);
     }
     ints_.clear();
-    ints_.shrink_to_fit();
     kind_ = Kind::Real;
 }
 
-uint32_t ColumnData::putBytes(const char* data, size_t length) {
-    if (bytes_.size() + length >= kNullLength) {
+uint32_t ByteArena::put(const char* data, size_t length) {
+    if (blocks_.empty() && first_.size() + length <= kBlockSize) {
+        const auto position = static_cast<uint32_t>(first_.size());
+        first_.append(data, length);
+        used_ += length;
+        return position;
+    }
+    constexpr size_t kMaxBlocks = (size_t(1) << (32 - kBlockBits)) - 1;
+    const size_t spans = length <= kBlockSize ? 1 : (length + kBlockSize - 1) / kBlockSize;
+    if (length <= kBlockSize && lastOpen_ && fill_ + length <= kBlockSize) {
+        const auto position = static_cast<uint32_t>((blocks_.size() << kBlockBits) + fill_);
+        std::memcpy(blocks_.back().get() + fill_, data, length);
+        fill_ += length;
+        used_ += length;
+        return position;
+    }
+    if (blocks_.size() + spans >= kMaxBlocks || length >= 0xFFFFFFFFu) {
         throw base::Error(QStringLiteral("Слишком большой результат запроса"));
     }
-    const auto offset = static_cast<uint32_t>(bytes_.size());
-    bytes_.append(data, length);
-    return offset;
+    // Not zero-filled: every byte handed out is written first.
+    blocks_.push_back(std::unique_ptr<char[]>(new char[std::max<size_t>(length, kBlockSize)]));
+    const auto position = static_cast<uint32_t>(blocks_.size() << kBlockBits);
+    std::memcpy(blocks_.back().get(), data, length);
+    if (length <= kBlockSize) {
+        lastOpen_ = true;
+        fill_ = length;
+    } else {
+        // A large value has a block of its own, spanning as many positions as it needs.
+        for (size_t i = 1; i < spans; ++i) {
+            blocks_.emplace_back();
+        }
+        lastOpen_ = false;
+    }
+    used_ += length;
+    return position;
+}
+
+uint32_t ColumnData::putBytes(const char* data, size_t length) {
+    return bytes_.put(data, length);
 }
 
 void ColumnData::appendNull() {
@@ -146,11 +237,11 @@ void ColumnData::appendNull() {
             break;
         case Kind::Integer:
             ints_.push_back(0);
-            nulls_.push_back(true);
+            nulls_.push_back(1);
             break;
         case Kind::Real:
             reals_.push_back(0.0);
-            nulls_.push_back(true);
+            nulls_.push_back(1);
             break;
         case Kind::Text:
         case Kind::Blob:
@@ -166,13 +257,13 @@ void ColumnData::appendNull() {
 
 void ColumnData::appendInt(qint64 v) {
     ints_.push_back(v);
-    nulls_.push_back(false);
+    nulls_.push_back(0);
     ++size_;
 }
 
 void ColumnData::appendReal(double v) {
     reals_.push_back(v);
-    nulls_.push_back(false);
+    nulls_.push_back(0);
     ++size_;
 }
 
@@ -264,14 +355,14 @@ QVariant ColumnData::get(int row) const {
             if (lengths_[r] == kNullLength) {
                 return QVariant();
             }
-            return QVariant(QString::fromUtf8(bytes_.data() + offsets_[r],
-                                              static_cast<qsizetype>(lengths_[r])));
+            return QVariant(
+                QString::fromUtf8(bytes_.at(offsets_[r]), static_cast<qsizetype>(lengths_[r])));
         case Kind::Blob:
             if (lengths_[r] == kNullLength) {
                 return QVariant();
             }
             return QVariant(
-                QByteArray(bytes_.data() + offsets_[r], static_cast<qsizetype>(lengths_[r])));
+                QByteArray(bytes_.at(offsets_[r]), static_cast<qsizetype>(lengths_[r])));
         case Kind::Variant:
             return vars_[r];
         case Kind::Undecided:
@@ -281,7 +372,7 @@ QVariant ColumnData::get(int row) const {
 }
 
 bool ColumnData::fits(const QVariant& v) const {
-    if (v.isNull()) {
+    if (!v.isValid()) {
         return true;
     }
     switch (kind_) {
@@ -302,7 +393,7 @@ bool ColumnData::fits(const QVariant& v) const {
 }
 
 void ColumnData::set(int row, const QVariant& value) {
-    if (kind_ == Kind::Undecided && !value.isNull()) {
+    if (kind_ == Kind::Undecided && !!value.isValid()) {
         decide(isIntegral(value)                         ? Kind::Integer
                : value.typeId() == QMetaType::Double     ? Kind::Real
                : value.typeId() == QMetaType::QString    ? Kind::Text
@@ -315,19 +406,19 @@ void ColumnData::set(int row, const QVariant& value) {
     const auto r = static_cast<size_t>(row);
     switch (kind_) {
         case Kind::Integer:
-            nulls_[r] = value.isNull();
-            ints_[r] = value.isNull() ? 0 : value.toLongLong();
+            nulls_[r] = !value.isValid() ? 1 : 0;
+            ints_[r] = !value.isValid() ? 0 : value.toLongLong();
             break;
         case Kind::Real:
-            nulls_[r] = value.isNull();
-            reals_[r] = value.isNull() ? 0.0 : value.toDouble();
+            nulls_[r] = !value.isValid() ? 1 : 0;
+            reals_[r] = !value.isValid() ? 0.0 : value.toDouble();
             break;
         case Kind::Text:
         case Kind::Blob: {
             if (lengths_[r] != kNullLength) {
                 garbage_ += lengths_[r];
             }
-            if (value.isNull()) {
+            if (!value.isValid()) {
                 lengths_[r] = kNullLength;
                 offsets_[r] = 0;
             } else {
@@ -354,11 +445,11 @@ void ColumnData::insert(int row, const QVariant& value) {
             break;
         case Kind::Integer:
             insertAt(ints_, row, qint64(0));
-            nulls_.insert(nulls_.begin() + row, true);
+            insertAt(nulls_, row, uint8_t(1));
             break;
         case Kind::Real:
             insertAt(reals_, row, 0.0);
-            nulls_.insert(nulls_.begin() + row, true);
+            insertAt(nulls_, row, uint8_t(1));
             break;
         case Kind::Text:
         case Kind::Blob:
@@ -380,11 +471,11 @@ void ColumnData::erase(int row) {
             break;
         case Kind::Integer:
             eraseAt(ints_, row);
-            nulls_.erase(nulls_.begin() + row);
+            eraseAt(nulls_, row);
             break;
         case Kind::Real:
             eraseAt(reals_, row);
-            nulls_.erase(nulls_.begin() + row);
+            eraseAt(nulls_, row);
             break;
         case Kind::Text:
         case Kind::Blob:
@@ -402,18 +493,14 @@ void ColumnData::erase(int row) {
 }
 
 void ColumnData::compactIfWasteful() {
-    if (garbage_ < 4096 || garbage_ < bytes_.size() / 2) {
+    if (garbage_ < 4096 || garbage_ < bytes_.used() / 2) {
         return;
     }
-    std::string packed;
-    packed.reserve(bytes_.size() - garbage_);
+    ByteArena packed;
     for (size_t i = 0; i < offsets_.size(); ++i) {
-        if (lengths_[i] == kNullLength) {
-            continue;
+        if (lengths_[i] != kNullLength) {
+            offsets_[i] = packed.put(bytes_.at(offsets_[i]), lengths_[i]);
         }
-        const auto offset = static_cast<uint32_t>(packed.size());
-        packed.append(bytes_.data() + offsets_[i], lengths_[i]);
-        offsets_[i] = offset;
     }
     bytes_ = std::move(packed);
     garbage_ = 0;

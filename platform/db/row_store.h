@@ -6,12 +6,119 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 struct sqlite3_stmt;
 
 namespace db {
+
+// A vector of plain values for the row store. Small arrays live on the heap; large ones are
+// mapped pages that grow with mremap, so a large result is never copied while it is fetched
+// (std::vector copies and touches every element again at each doubling).
+template <typename T>
+class PodVector {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+  public:
+    PodVector() = default;
+    PodVector(PodVector&& o) noexcept { take(o); }
+    PodVector& operator=(PodVector&& o) noexcept {
+        if (this != &o) {
+            release();
+            take(o);
+        }
+        return *this;
+    }
+    PodVector(const PodVector&) = delete;
+    PodVector& operator=(const PodVector&) = delete;
+    ~PodVector() { release(); }
+
+    size_t size() const { return size_; }
+    T& operator[](size_t i) { return data_[i]; }
+    const T& operator[](size_t i) const { return data_[i]; }
+
+    void reserve(size_t n) {
+        if (n > capacity_) {
+            grow(n);
+        }
+    }
+    void push_back(T v) {
+        if (size_ == capacity_) {
+            grow(capacity_ < 16 ? 16 : capacity_ * 2);
+        }
+        data_[size_++] = v;
+    }
+    void assign(size_t n, T v) {
+        reserve(n);
+        for (size_t i = 0; i < n; ++i) {
+            data_[i] = v;
+        }
+        size_ = n;
+    }
+    void insert(size_t at, T v) {
+        push_back(v);
+        std::memmove(data_ + at + 1, data_ + at, (size_ - 1 - at) * sizeof(T));
+        data_[at] = v;
+    }
+    void erase(size_t at) {
+        std::memmove(data_ + at, data_ + at + 1, (size_ - 1 - at) * sizeof(T));
+        --size_;
+    }
+    void clear() {
+        release();
+        data_ = nullptr;
+        size_ = capacity_ = mapped_ = 0;
+    }
+
+  private:
+    static constexpr size_t kMapFrom = 256 * 1024;  // bytes
+
+    void grow(size_t n);  // row_store.cpp
+    void take(PodVector& o) {
+        data_ = o.data_;
+        size_ = o.size_;
+        capacity_ = o.capacity_;
+        mapped_ = o.mapped_;
+        o.data_ = nullptr;
+        o.size_ = o.capacity_ = o.mapped_ = 0;
+    }
+    void release();
+
+    T* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+    size_t mapped_ = 0;  // bytes mapped, 0 while on the heap
+};
+
+// The text and blob bytes of one column: a first block that grows, then blocks of fixed size,
+// so a large result is never copied while it grows. A value is addressed by a 32-bit position
+// (at most 4 GB per column).
+class ByteArena {
+  public:
+    uint32_t put(const char* data, size_t length);
+    const char* at(uint32_t position) const {
+        const uint32_t block = position >> kBlockBits;
+        return block == 0 ? first_.data() + position
+                          : blocks_[block - 1].get() + (position & (kBlockSize - 1));
+    }
+    size_t used() const { return used_; }
+
+  private:
+    static constexpr uint32_t kBlockBits = 18;
+    static constexpr uint32_t kBlockSize = 1u << kBlockBits;
+
+    std::string first_;
+    std::vector<std::unique_ptr<char[]>> blocks_;  // block i + 1; null where a large value spans
+    size_t fill_ = 0;                              // bytes used of the last block
+    bool lastOpen_ = false;                        // the last block takes further values
+    size_t used_ = 0;
+};
 
 // How one column keeps its cells. Integers and reals are unboxed, text and blobs share one
 // byte buffer per column with an offset and a length per cell; a column whose cells do not fit
@@ -58,12 +165,12 @@ class ColumnData {
     bool flexible_ = false;  // no declared kind: integers that meet a real become reals
     int size_ = 0;
     int undecidedNulls_ = 0;
-    std::vector<qint64> ints_;
-    std::vector<double> reals_;
-    std::vector<bool> nulls_;
-    std::vector<uint32_t> offsets_;
-    std::vector<uint32_t> lengths_;
-    std::string bytes_;
+    PodVector<qint64> ints_;
+    PodVector<double> reals_;
+    PodVector<uint8_t> nulls_;  // of ints_ and reals_
+    PodVector<uint32_t> offsets_;
+    PodVector<uint32_t> lengths_;
+    ByteArena bytes_;
     size_t garbage_ = 0;
     std::vector<QVariant> vars_;
 };

@@ -1,0 +1,84 @@
+#include "platform/db/row_store.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/db/query.h"
+#include "platform/db/tests/fixture.h"
+
+namespace {
+
+using Kind = db::ColumnData::Kind;
+
+TEST(RowStoreTest, CellsSurviveGrowthEditsInsertsAndErases) {
+    // Text across many blocks, values larger than a block, edits that leave garbage behind.
+    db::ColumnData text;
+    text.setup(Kind::Text, true);
+    std::vector<QVariant> expected;
+    for (int i = 0; i < 30000; ++i) {
+        const QVariant v = i % 7 == 0 ? QVariant() : QVariant(QStringLiteral("строка %1").arg(i));
+        text.insert(text.size(), v);
+        expected.push_back(v);
+    }
+    const QString big(300000, u'ж');  // larger than one block
+    text.insert(5, big);
+    expected.insert(expected.begin() + 5, big);
+    for (int i = 0; i < 20000; i += 3) {  // rewrite: the old bytes become garbage, then compacted
+        const QVariant v = QStringLiteral("новое значение %1").arg(i);
+        text.set(i, v);
+        expected[static_cast<size_t>(i)] = v;
+    }
+    text.erase(0);
+    expected.erase(expected.begin());
+    ASSERT_EQ(text.size(), static_cast<int>(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(text.get(static_cast<int>(i)), expected[i]) << i;
+    }
+}
+
+TEST(RowStoreTest, AValueOfAnotherKindTurnsTheColumnIntoVariants) {
+    db::ColumnData ints;
+    ints.setup(Kind::Integer, false);
+    for (int i = 0; i < 1000; ++i) {
+        ints.insert(i, QVariant(qlonglong(i)));
+    }
+    ints.set(10, QVariant());
+    ints.set(3, QStringLiteral("abc"));
+    EXPECT_EQ(ints.kind(), Kind::Variant);
+    EXPECT_EQ(ints.get(999), QVariant(qlonglong(999)));
+    EXPECT_EQ(ints.get(3), QVariant(QStringLiteral("abc")));
+    EXPECT_FALSE(ints.get(10).isValid());
+
+    db::ColumnData undecided;
+    undecided.setup(Kind::Undecided, false);
+    undecided.insert(0, QVariant());
+    undecided.insert(1, QVariant(2.5));
+    EXPECT_EQ(undecided.kind(), Kind::Real);
+    EXPECT_FALSE(undecided.get(0).isValid());
+    EXPECT_EQ(undecided.get(1), QVariant(2.5));
+}
+
+TEST(RowStoreTest, LargeBlobsAndManyRowsFetchIntact) {
+    testsupport::TempDir dir;
+    const QString file = dbtest::makeDatabase(dir, R"(
+CREATE TABLE B (ID INTEGER PRIMARY KEY, Data BLOB, Sum REAL);
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000)
+  INSERT INTO B (ID, Data, Sum) SELECT i, CAST('v' || i AS BLOB), i * 0.5 FROM n;
+UPDATE B SET Data = zeroblob(1500000) WHERE ID = 2;
+UPDATE B SET Data = randomblob(262144) WHERE ID = 3;
+)");
+    db::Connection con;
+    con.open(file);
+    db::Query q(&con);
+    q.setSql(QStringLiteral("Select ID, Data, Sum, Sum * 2 as Twice From B Order By ID"));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 50000);
+    EXPECT_EQ(q.value(1, 1).toByteArray(), QByteArray(1500000, '\0'));
+    EXPECT_EQ(q.value(2, 1).toByteArray(),
+              con.scalar(QStringLiteral("Select Data From B Where ID = 3")).toByteArray());
+    EXPECT_EQ(q.value(49999, 1).toByteArray(), QByteArray("v50000"));
+    EXPECT_EQ(q.value(49999, 2), QVariant(25000.0));
+    EXPECT_EQ(q.field(3).type(), db::FieldType::Float);
+    EXPECT_EQ(q.text(0, 3), QStringLiteral("1"));
+}
+
+}  // namespace
