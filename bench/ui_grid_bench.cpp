@@ -76,10 +76,14 @@ int main(int argc, char** argv) {
         ColumnSpec("Forestry", "Лесничество", 200).withGroup("Местоположение").merged(),
         ColumnSpec("Quarter", "N лесного квартала", 90).withGroup("Местоположение"),
         ColumnSpec("Tree", "Порода", 150).withButton([] {}),
-        ColumnSpec("Area", "Площадь, га", 90).right().withFormat("0.00").withFooter(
-            FooterCell::sum()),
-        ColumnSpec("Volume", "Запас, м3", 90).right().withFormat("0.0000").withFooter(
-            FooterCell::sum()),
+        ColumnSpec("Area", "Площадь, га", 90)
+            .right()
+            .withFormat("0.00")
+            .withFooter(FooterCell::sum()),
+        ColumnSpec("Volume", "Запас, м3", 90)
+            .right()
+            .withFormat("0.0000")
+            .withFooter(FooterCell::sum()),
         {"Doc_Date", "Дата", 90},
     });
     grid.setDataset(&query);

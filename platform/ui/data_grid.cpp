@@ -132,7 +132,8 @@ class GridDelegate : public QStyledItemDelegate {
                     swallowRelease_ = true;
                 } else if (swallowRelease_) {
                     swallowRelease_ = false;
-                } else {
+                } else if (grid_->currentIndex().row() == index.row()) {
+                    // Only on the row the cursor reached: a row that failed to post keeps it.
                     grid_->runButton(column);
                 }
                 return true;
