@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -127,6 +128,15 @@ TEST_F(DataControlsTest, TheDateBoxTakesWholeDatesAndCanBeEmptied) {
         EXPECT_EQ(fake.messages.size(), c.error ? 1 : 0) << c.typed.toStdString();
     }
     db.rows.cancel();
+    // The calendar below the box picks a date too.
+    date.showCalendar();
+    auto* calendar = date.findChild<QCalendarWidget*>("calendarPopup");
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_TRUE(calendar->isVisible());
+    EXPECT_EQ(calendar->selectedDate(), QDate(2024, 3, 2));
+    emit calendar->clicked(QDate(2021, 7, 9));
+    EXPECT_EQ(date.text(), "09.07.2021");
+    EXPECT_EQ(db.rows.fieldByName("Doc_Date").value(), QVariant(QDate(2021, 7, 9)));
     EXPECT_TRUE(date.setDate(QDate(2020, 1, 31)));
     EXPECT_EQ(date.text(), "31.01.2020");
     date.clearDate();
