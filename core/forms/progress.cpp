@@ -237,6 +237,15 @@ bool ProgressStep(std::uintptr_t& handle, const QString& caption, const QString&
     return false;
 }
 
+bool ProgressCancelled(std::uintptr_t handle) {
+    auto it = registry().find(handle);
+    if (handle == 0 || it == registry().end()) {
+        return false;
+    }
+    const TfmProgress* w = it.value().window.data();
+    return w == nullptr ? it.value().cancelled : w->IsCancel;
+}
+
 void ProgressDone(std::uintptr_t& handle, const QString& message, bool showDetails) {
     auto it = registry().find(handle);
     if (handle == 0 || it == registry().end()) {

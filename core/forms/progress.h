@@ -69,6 +69,11 @@ std::uintptr_t ProgressCreate(QWidget* owner, int isEnhanced, const QString& cap
 bool ProgressStep(std::uintptr_t& handle, const QString& caption, const QString& message, int pos,
                   int max, int totalPos, int totalMax);
 
+// Whether the user has asked to cancel, without moving the bars or letting the window react:
+// a check cheap enough for every step of a long loop that pumps the window less often. False
+// for a handle of 0 or one that names no window.
+bool ProgressCancelled(std::uintptr_t handle);
+
 // Ends the progress: the caption becomes the message, the bars fill; the window closes unless
 // its details are shown (then it waits for "&Закрыть"). The handle is set to 0.
 void ProgressDone(std::uintptr_t& handle, const QString& message, bool showDetails);

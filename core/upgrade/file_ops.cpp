@@ -1,0 +1,244 @@
+#include "core/upgrade/file_ops.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/base/error.h"
+
+namespace upgrade::files {
+
+namespace {
+
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+[[noreturn]] void fail(int error) {
+    throw base::Error(errorText(error));
+}
+
+// Closes a descriptor when it goes out of scope.
+class Fd {
+  public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    // Closes now, reporting a failed close (the last chance to see a write error).
+    void close() {
+        const int fd = fd_;
+        fd_ = -1;
+        if (fd >= 0 && ::close(fd) != 0) {
+            fail(errno);
+        }
+    }
+
+  private:
+    int fd_;
+};
+
+int openRead(const QString& path) {
+    int fd;
+    do {
+        fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        fail(errno);
+    }
+    return fd;
+}
+
+void writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(errno);
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+// Copies every byte of in to out and flushes out.
+void copyContent(int in, int out) {
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        writeAll(out, buffer.data(), static_cast<size_t>(n));
+    }
+    if (::fsync(out) != 0) {
+        fail(errno);
+    }
+}
+
+// Opens the new file `to` exclusively; -1 with errno set when that fails.
+int createExclusive(const QString& to, mode_t mode) {
+    return ::open(native(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+}
+
+// Fills the new file `to` (open on out) with the bytes of in. A failure removes it again.
+void fillNew(int in, Fd& out, const QString& to, mode_t mode) {
+    try {
+        // The mode asked for, whatever the umask says: the new project keeps the old one's.
+        ::fchmod(out.get(), mode);
+        copyContent(in, out.get());
+        out.close();
+    } catch (...) {
+        ::unlink(native(to).constData());
+        throw;
+    }
+}
+
+QString uniqueEnding() {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString s;
+    for (int i = 0; i < 8; ++i) {
+        s += QLatin1Char(letters[QRandomGenerator::global()->bounded(36)]);
+    }
+    return s;
+}
+
+// Errors that say "this file system has no hard links" rather than "this name is taken".
+bool noLinks(int error) {
+    return error == EPERM || error == EXDEV || error == ENOTSUP || error == EOPNOTSUPP ||
+           error == EMLINK || error == ENOSYS;
+}
+
+}  // namespace
+
+QString errorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool exists(const QString& path) {
+    struct stat st;
+    return ::lstat(native(path).constData(), &st) == 0;
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat st;
+    if (::stat(native(path).constData(), &st) != 0) {
+        return 0644;
+    }
+    return st.st_mode & 07777;
+}
+
+QString copyToNewFile(const QString& from, const QString& prefix, mode_t mode) {
+    Fd in(openRead(from));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = prefix + uniqueEnding();
+        Fd out(createExclusive(name, mode));
+        if (out.get() < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            fail(errno);
+        }
+        fillNew(in.get(), out, name, mode);
+        return name;
+    }
+    fail(EEXIST);
+}
+
+bool addName(const QString& from, const QString& to) {
+    if (::link(native(from).constData(), native(to).constData()) == 0) {
+        syncFolderOf(to);
+        return true;
+    }
+    const int error = errno;
+    if (!noLinks(error)) {
+        fail(error);
+    }
+    Fd in(openRead(from));
+    Fd out(createExclusive(to, modeOf(from)));
+    if (out.get() < 0) {
+        fail(errno);
+    }
+    fillNew(in.get(), out, to, modeOf(from));
+    syncFolderOf(to);
+    return false;
+}
+
+void moveNoReplace(const QString& from, const QString& to) {
+    if (::renameat2(AT_FDCWD, native(from).constData(), AT_FDCWD, native(to).constData(),
+                    RENAME_NOREPLACE) == 0) {
+        syncFolderOf(to);
+        return;
+    }
+    const int error = errno;
+    if (error != EINVAL && error != ENOSYS && error != ENOTSUP && error != EOPNOTSUPP) {
+        fail(error);
+    }
+    // No exclusive rename here: a second name, then the first one dropped.
+    if (::link(native(from).constData(), native(to).constData()) != 0) {
+        fail(errno);
+    }
+    ::unlink(native(from).constData());
+    syncFolderOf(to);
+}
+
+void replace(const QString& from, const QString& to) {
+    if (::rename(native(from).constData(), native(to).constData()) != 0) {
+        fail(errno);
+    }
+    syncFolderOf(to);
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    struct stat sa;
+    struct stat sb;
+    if (::stat(native(a).constData(), &sa) != 0 || ::stat(native(b).constData(), &sb) != 0) {
+        return false;
+    }
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+void syncFile(const QString& path) {
+    Fd fd(openRead(path));
+    if (::fsync(fd.get()) != 0) {
+        fail(errno);
+    }
+    fd.close();
+}
+
+void syncFolderOf(const QString& path) noexcept {
+    const QByteArray folder = native(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void removeFile(const QString& path) {
+    if (::unlink(native(path).constData()) != 0 && errno != ENOENT) {
+        fail(errno);
+    }
+}
+
+}  // namespace upgrade::files

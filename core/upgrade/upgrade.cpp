@@ -1,0 +1,474 @@
+#include "core/upgrade/upgrade.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <QElapsedTimer>
+#include <climits>
+#include <memory>
+#include <optional>
+
+#include "core/dac/dm_fdac.h"
+#include "core/forms/progress.h"
+#include "core/log.h"
+#include "core/upgrade/copy_list.h"
+#include "core/upgrade/db_version.h"
+#include "core/upgrade/file_ops.h"
+#include "core/upgrade/table_copy.h"
+#include "core/upgrade/zip_backup.h"
+#include "platform/base/datetime.h"
+#include "platform/base/error.h"
+#include "platform/db/connection.h"
+#include "platform/ui/application.h"
+#include "platform/ui/services.h"
+
+namespace upgrade {
+
+namespace {
+
+const QString kTemplateName = QStringLiteral("forestry_template.db");
+const QString kUpdatePlace = QStringLiteral("UpdateDatabase");
+const QString kTemplateCopyFailed = QStringLiteral("Ошибка копирования шаблона проекта в: ");
+const QString kRenameFailed = QStringLiteral("Не удалось переименовать файл проекта: ");
+
+// The window is repainted at most this often while rows are copied; the cancel request is
+// still looked at before every row.
+constexpr qint64 kPumpMs = 50;
+
+// A failure that ends the upgrade. shown: the connection module has shown it already.
+struct Failure {
+    QString message;
+    bool shown = false;
+};
+
+// The permission bits a new file gets from the process's umask.
+mode_t newFileMode() {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+class Upgrader {
+  public:
+    Upgrader(std::uintptr_t host, int kind, const QString& app, const QString& templateFile,
+             const QString& dbFile, const Hooks* hooks)
+        : host_(host),
+          kind_(kind),
+          app_(app),
+          template_(templateFile),
+          dbFile_(dbFile),
+          hooks_(hooks) {}
+
+    bool run();
+
+  private:
+    bool work();
+    void prepareOld();
+    bool copyTable(int n, const CopyTable& table);
+    void setTriggers(const QString& state);
+    void closeNew();
+    void swap();
+    void finish() noexcept;
+    void restore() noexcept;
+    void pack() noexcept;
+
+    void reached(Stage stage) {
+        if (hooks_ != nullptr && hooks_->at) {
+            hooks_->at(stage);
+        }
+    }
+    void log(const QString& text) { WriteLog(app_, kind_, text); }
+    QDateTime now() const {
+        return hooks_ != nullptr && hooks_->now ? hooks_->now() : QDateTime::currentDateTime();
+    }
+    void tune(TdmFDac& dm) const {
+        if (hooks_ != nullptr && hooks_->busyTimeoutMs >= 0) {
+            sqlite3_busy_timeout(dm.con->handle(), hooks_->busyTimeoutMs);
+        }
+    }
+
+    const std::uintptr_t host_;
+    const int kind_;
+    const QString app_;
+    const QString template_;
+    const QString dbFile_;
+    const Hooks* hooks_;
+
+    QString newFile_;  // the database being built, ours until it becomes the project
+    QString backup_;   // the backup name of the old file
+    bool backupMade_ = false;
+    bool backupIsLink_ = false;
+    bool started_ = false;  // the final steps are due
+    bool swapped_ = false;  // the new database is the project
+    std::unique_ptr<TdmFDac> oldDm_;
+    std::unique_ptr<TdmFDac> newDm_;
+    std::unique_ptr<LookupCache> lookups_;
+    QString oldVersion_;
+    std::uintptr_t progress_ = 0;
+};
+
+bool Upgrader::run() {
+    std::optional<Failure> failure;
+    bool completed = false;
+    try {
+        completed = work();
+    } catch (const Failure& f) {
+        failure = f;
+    } catch (const std::exception& e) {
+        failure = Failure{base::messageOf(e), false};
+    } catch (...) {
+        failure = Failure{QStringLiteral("Неизвестная ошибка"), false};
+    }
+    // The only place the final steps run.
+    finish();
+    if (failure) {
+        if (failure->shown) {
+            log(kUpdatePlace + QStringLiteral(": ") + failure->message);
+        } else {
+            ReportError(host_, app_, kind_, ui::kCaptionError, kUpdatePlace, failure->message);
+        }
+        return false;
+    }
+    if (!completed) {
+        log(kUpdatePlace + QStringLiteral(": ") + CancelledText());
+        ui::services().message(ui::hostWidget(host_), ui::kCaptionWarning, CancelledText(),
+                               ui::Buttons::Ok);
+        return false;
+    }
+    return swapped_;
+}
+
+bool Upgrader::work() {
+    // The new database starts as a copy of the template beside the project, under a name of
+    // its own, so that the project stays untouched until the copy is complete.
+    try {
+        newFile_ = files::copyToNewFile(template_, dbFile_ + QStringLiteral(".upgrade-"),
+                                        files::modeOf(dbFile_));
+    } catch (const std::exception& e) {
+        throw Failure{kTemplateCopyFailed + dbFile_ + QStringLiteral("\n\n") + base::messageOf(e)};
+    }
+    reached(Stage::TemplateCopied);
+    started_ = true;
+
+    oldDm_ = std::make_unique<TdmFDac>(nullptr, host_, app_);
+    oldDm_->dbFile = dbFile_;
+    if (!oldDm_->Connect()) {
+        throw Failure{QStringLiteral("Не удалось подключиться к базе данных: ") + dbFile_, true};
+    }
+    tune(*oldDm_);
+    prepareOld();
+    reached(Stage::OldLocked);
+
+    backup_ = dbFile_ + base::formatDateTime(now(), QStringLiteral(".yymmdd_hhnnss"));
+    try {
+        backupIsLink_ = files::addName(dbFile_, backup_);
+        backupMade_ = true;
+    } catch (const std::exception& e) {
+        throw Failure{kRenameFailed + dbFile_ + QStringLiteral("\n\n") + base::messageOf(e)};
+    }
+    reached(Stage::BackupNamed);
+
+    newDm_ = std::make_unique<TdmFDac>(nullptr, host_, app_);
+    newDm_->dbFile = newFile_;
+    if (!newDm_->Connect()) {
+        throw Failure{QStringLiteral("Не удалось подключиться к базе данных: ") + newFile_, true};
+    }
+    tune(*newDm_);
+    // The new file is thrown away on any failure, so its writes need no journal on disk and no
+    // flush per table; it is flushed once, when complete.
+    newDm_->con->execute(QStringLiteral("PRAGMA journal_mode = MEMORY"));
+    newDm_->con->execute(QStringLiteral("PRAGMA synchronous = OFF"));
+    lookups_ = std::make_unique<LookupCache>(*newDm_);
+
+    progress_ = ProgressCreate(ui::hostWidget(host_), 1, QStringLiteral("Обновление данных"), 0, 1,
+                               0, kTotalSteps, false);
+    log(QStringLiteral("Обновление данных начало..."));
+    setTriggers(QStringLiteral("off"));
+    const auto& list = copyList();
+    for (int n = 0; n < static_cast<int>(list.size()); ++n) {
+        if (!copyTable(n, list[static_cast<size_t>(n)])) {
+            return false;
+        }
+    }
+    setTriggers(QStringLiteral("on"));
+    reached(Stage::TablesCopied);
+    closeNew();
+    reached(Stage::NewClosed);
+    swap();
+    return true;
+}
+
+void Upgrader::prepareOld() {
+    db::Connection& con = *oldDm_->con;
+    // Rows still in a WAL belong to the old database: folded into its file first, so that the
+    // file alone (the backup) holds all of them.
+    if (con.scalar(QStringLiteral("PRAGMA journal_mode"))
+            .toString()
+            .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+        const db::ExecResult r = con.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        if (!r.rows.empty() && r.rows[0].value(0).toInt() != 0) {
+            throw base::Error(QStringLiteral(
+                "Журнал базы данных не удалось перенести в файл проекта: база данных занята "
+                "другим подключением."));
+        }
+    }
+    // Writers are kept out until the new database has taken the project's place, so that no
+    // row written meanwhile could stay behind in the old file.
+    if (sqlite3_db_readonly(con.handle(), "main") == 1) {
+        con.execute(QStringLiteral("BEGIN"));
+    } else {
+        con.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    // Reading the version also proves the file is a readable database.
+    oldVersion_ = ReadVersion(con);
+}
+
+bool Upgrader::copyTable(int n, const CopyTable& table) {
+    const QString name = QLatin1String(table.name);
+    if (hooks_ != nullptr && hooks_->beforeTable) {
+        hooks_->beforeTable(n, name, *newDm_);
+    }
+    if (ProgressStep(progress_, QString(), QStringLiteral("\r\nТаблица - ") + name, 0, 1, n,
+                     kTotalSteps)) {
+        return false;
+    }
+    log(QStringLiteral("Обновление данных в ") + name);
+    const QString oldName = TableName(*oldDm_->con, name);
+    if (oldName.isEmpty()) {
+        return true;
+    }
+    const QString newName = TableName(*newDm_->con, name);
+    if (newName.isEmpty()) {
+        throw base::Error(QStringLiteral("В шаблоне нет таблицы ") + name);
+    }
+    db::Transaction& tr = *newDm_->trWrite;
+    tr.start();
+    try {
+        if (name == QLatin1String("Pol_DocumentStructure") &&
+            VersionGreater(QStringLiteral("0.49"), oldVersion_)) {
+            // Older databases kept the section tree in another form: it is built anew from the
+            // template's tree (the old rows stay in the backup).
+            newDm_->ExecSQL(
+                QStringLiteral("Insert Into Pol_DocumentStructure (ID, ID_Table) Select "
+                               "ID, (Id_Row || ID_Table) From d_DocumentStruct Order By "
+                               "ID"),
+                {}, {}, false);
+        } else {
+            TableCopy copy(oldDm_->con->handle(), *newDm_, oldName, newName, table.fixUp,
+                           *lookups_);
+            const qint64 count = copy.rowCount();
+            const int max = static_cast<int>(std::min<qint64>(count - 1, INT_MAX));
+            QElapsedTimer pump;
+            pump.start();
+            for (qint64 i = 0;; ++i) {
+                if (ProgressCancelled(progress_) || pump.elapsed() >= kPumpMs) {
+                    pump.restart();
+                    if (ProgressStep(progress_, QString(), QString(),
+                                     static_cast<int>(std::min<qint64>(i, INT_MAX)), max, n + 1,
+                                     kTotalSteps)) {
+                        tr.rollback();
+                        return false;
+                    }
+                }
+                if (!copy.copyNext()) {
+                    break;
+                }
+                if (hooks_ != nullptr && hooks_->afterRow) {
+                    hooks_->afterRow(n, i);
+                }
+            }
+            if (copy.copied() != count) {
+                throw base::Error(QStringLiteral("Таблица %1: скопировано %2 строк из %3")
+                                      .arg(name)
+                                      .arg(copy.copied())
+                                      .arg(count));
+            }
+            copy.carrySequence();
+            if (name == QLatin1String("ForestData")) {
+                newDm_->ExecSQL(
+                    QStringLiteral("Update ForestData Set Object_Name=(Select Content From "
+                                   "d_Objects d Where d.ID=ForestData.Object_ID) Where Object_ID "
+                                   "not Null and Object_Name is Null"),
+                    {}, {}, false);
+            }
+        }
+        tr.commit();
+    } catch (...) {
+        if (tr.isActive()) {
+            try {
+                tr.rollback();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    return true;
+}
+
+void Upgrader::setTriggers(const QString& state) {
+    newDm_->ExecSQL(QStringLiteral("Update Settings Set Param_Value = :Value Where Param_Name = "
+                                   "'triggers_state'"),
+                    {}, {state}, true);
+}
+
+void Upgrader::closeNew() {
+    // Back to an ordinary journal in the file header, so the project opens as any other.
+    newDm_->con->execute(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    newDm_->con->close();
+    newDm_.reset();
+    lookups_.reset();
+    files::syncFile(newFile_);
+    // Proof that what was written reads back as a database of the template's kind.
+    db::Connection check;
+    check.open(newFile_, db::ConnectionOptions{5000, true});
+    if (ReadVersion(check).isEmpty()) {
+        throw base::Error(QStringLiteral("Новая база данных не читается: ") + newFile_);
+    }
+    check.close();
+}
+
+void Upgrader::swap() {
+    // Closing ends the lock; in WAL mode SQLite folds and removes the WAL of the last
+    // connection.
+    oldDm_->con->close();
+    oldDm_.reset();
+    // A journal or WAL left under the project's name belongs to the old database: SQLite would
+    // replay it into the new file. Someone else still has the old database open.
+    for (const char* suffix : {"-wal", "-journal"}) {
+        const QString side = dbFile_ + QLatin1String(suffix);
+        if (files::exists(side)) {
+            throw base::Error(kRenameFailed + dbFile_ + QStringLiteral("\n\n") +
+                              QStringLiteral("Рядом с файлом проекта остался журнал %1: база "
+                                             "данных открыта другой программой.")
+                                  .arg(side));
+        }
+    }
+    reached(Stage::BeforeSwap);
+    files::replace(newFile_, dbFile_);
+    swapped_ = true;
+    newFile_.clear();
+    reached(Stage::Swapped);
+}
+
+void Upgrader::finish() noexcept {
+    try {
+        lookups_.reset();
+        newDm_.reset();
+        oldDm_.reset();
+    } catch (...) {
+    }
+    if (swapped_) {
+        pack();
+    } else {
+        restore();
+    }
+    if (started_) {
+        try {
+            ProgressDone(progress_, QStringLiteral("\r\nОбновление закончено."), false);
+            log(QStringLiteral("Обновление закончено."));
+        } catch (...) {
+        }
+    }
+}
+
+void Upgrader::restore() noexcept {
+    // The project file was never touched: what is undone is only what the upgrade added.
+    try {
+        if (!newFile_.isEmpty()) {
+            files::removeFile(newFile_);
+            files::removeFile(newFile_ + QStringLiteral("-journal"));
+            newFile_.clear();
+        }
+        if (backupMade_) {
+            // The backup is a second name of the project file (or a copy of it): dropped only
+            // while the project name still holds the data.
+            if (files::exists(dbFile_) && (!backupIsLink_ || files::sameFile(dbFile_, backup_))) {
+                files::removeFile(backup_);
+            } else {
+                log(kUpdatePlace + QStringLiteral(": резервная копия сохранена: ") + backup_);
+            }
+            backupMade_ = false;
+        }
+        files::syncFolderOf(dbFile_);
+    } catch (const std::exception& e) {
+        log(kUpdatePlace + QStringLiteral(": ") + base::messageOf(e));
+    }
+}
+
+void Upgrader::pack() noexcept {
+    const QString archive = backup_ + QStringLiteral(".zip");
+    try {
+        PackVerified(backup_, archive);
+        reached(Stage::Packed);
+        files::removeFile(backup_);
+        files::syncFolderOf(backup_);
+    } catch (const std::exception& e) {
+        try {
+            log(kUpdatePlace +
+                QStringLiteral(": Не удалось упаковать старый файл проекта в архив %1: %2. Файл "
+                               "сохранен без упаковки: %3")
+                    .arg(archive, base::messageOf(e), backup_));
+        } catch (...) {
+        }
+    }
+}
+
+bool createFromTemplate(const QString& templateFile, const QString& dbFile) {
+    // Written beside the project under a name of its own and then given the project's name,
+    // which it never takes from a file that appeared meanwhile.
+    const QString part =
+        files::copyToNewFile(templateFile, dbFile + QStringLiteral(".new-"), newFileMode());
+    try {
+        files::moveNoReplace(part, dbFile);
+    } catch (...) {
+        files::removeFile(part);
+        throw;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString CancelledText() {
+    return QStringLiteral(
+        "Обновление данных прервано пользователем. Файл проекта оставлен без изменений.");
+}
+
+bool CheckDbVersion(std::uintptr_t host, int kind, const QString& appFolder,
+                    const QString& templateFolder, const QString& dbFile) {
+    try {
+        if (!files::exists(dbFile)) {
+            return true;
+        }
+        TdmFDac dm(nullptr, host, appFolder);
+        bool templateRead = false;
+        bool projectRead = false;
+        const QString templateVersion =
+            GetDbVersion(dm, kind, templateFolder + kTemplateName, &templateRead);
+        const QString projectVersion = GetDbVersion(dm, kind, dbFile, &projectRead);
+        // A version that could not be read is no reason to rebuild a database.
+        return templateRead && projectRead && VersionGreater(templateVersion, projectVersion);
+    } catch (const std::exception& e) {
+        ReportError(host, appFolder, kind, ui::kCaptionError, QStringLiteral("CheckDbVersion"),
+                    base::messageOf(e));
+        return false;
+    }
+}
+
+bool UpdateDatabase(std::uintptr_t host, int kind, const QString& appFolder,
+                    const QString& templateFolder, const QString& dbFile, const Hooks* hooks) {
+    const QString templateFile = templateFolder + kTemplateName;
+    if (!files::exists(dbFile)) {
+        try {
+            return createFromTemplate(templateFile, dbFile);
+        } catch (const std::exception& e) {
+            ReportError(host, appFolder, kind, ui::kCaptionError, kUpdatePlace,
+                        kTemplateCopyFailed + dbFile + QStringLiteral("\n\n") + base::messageOf(e));
+            return false;
+        }
+    }
+    Upgrader upgrader(host, kind, appFolder, templateFile, dbFile, hooks);
+    return upgrader.run();
+}
+
+}  // namespace upgrade

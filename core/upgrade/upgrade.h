@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class TdmFDac;
+
+// The check and upgrade of a project database against the template.
+//
+// The upgrade never alters the project database in place and never lets it lose a row:
+//   - the template is copied into a new file beside the project, which is filled with the old
+//     rows while the old database stays the project, under its own name and locked against
+//     writers;
+//   - the old file gets its backup name as a second name (never replacing a file of that name),
+//     after its WAL, if any, was checkpointed into it;
+//   - only the complete new database is renamed into the project's place, in one step, and
+//     only when no journal or WAL of the old one is left next to that name;
+//   - on a cancel or any failure the new file is removed and the old one is the project as
+//     before; after a crash or a kill, at any moment, the project file is either the old
+//     database or the complete new one;
+//   - only after success is the old file packed into "<backup>.zip", which is reopened and
+//     checked before the unpacked backup is removed; when packing fails the backup stays.
+
+namespace upgrade {
+
+// The moments of an upgrade at which tests interrupt or disturb it.
+enum class Stage {
+    TemplateCopied,  // the new file exists beside the project, still the template
+    OldLocked,       // the old database is open, checkpointed, locked and its version read
+    BackupNamed,     // the old file has its backup name as well
+    TablesCopied,    // every table is copied, "triggers_state" is "on", not yet flushed
+    NewClosed,       // the new file is complete and on disk
+    BeforeSwap,      // the old database is closed; the new one is about to take its place
+    Swapped,         // the new database is the project
+    Packed,          // the verified archive exists; the backup is about to be removed
+};
+
+// Fault injection and test settings for one upgrade; every member is optional.
+struct Hooks {
+    // The clock of the backup name (default: the current local time).
+    std::function<QDateTime()> now;
+    // Called at each stage reached.
+    std::function<void(Stage)> at;
+    // Called before the n-th table of the copy list (from 0) is begun, with the new database.
+    std::function<void(int n, const QString& table, TdmFDac& newDm)> beforeTable;
+    // Called after each row copied, with the table number and the row number (from 0).
+    std::function<void(int n, qint64 row)> afterRow;
+    // How long the connections wait for another connection's lock (default: theirs).
+    int busyTimeoutMs = -1;
+};
+
+// True when the project database must be created or upgraded: the file does not exist, or the
+// template's version is greater than the project's. A version that cannot be read (the file is
+// locked, not a database, unreadable) means "do not upgrade": the reason is shown and the result
+// is false. The template file is templateFolder + "forestry_template.db".
+bool CheckDbVersion(std::uintptr_t host, int kind, const QString& appFolder,
+                    const QString& templateFolder, const QString& dbFile);
+
+// Creates the project database from the template when it does not exist; otherwise rebuilds it
+// from the template and copies the old rows into it. True when the project database now holds
+// the template's schema with the user's rows. Every failure is logged (kind, appFolder) and
+// shown in a box owned by the host window; a cancel is logged and shown as a cancel.
+bool UpdateDatabase(std::uintptr_t host, int kind, const QString& appFolder,
+                    const QString& templateFolder, const QString& dbFile,
+                    const Hooks* hooks = nullptr);
+
+// The text logged and shown when the user cancels the upgrade.
+QString CancelledText();
+
+}  // namespace upgrade

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace upgrade {
+
+// Packs `file` into the new archive `archive` as its one entry, named after the file's own
+// name and compressed with Deflate, then reopens the archive and reads the entry back: its
+// name, size and CRC must be those of the file before the archive counts as written. An
+// existing file named `archive` is never replaced. A failure is base::Error and leaves no
+// archive behind; `file` itself is never changed.
+void PackVerified(const QString& file, const QString& archive);
+
+// Reopens an archive and checks that it holds exactly one entry named `entryName`, compressed
+// with Deflate, whose bytes read back have the given size and CRC-32. base::Error otherwise.
+void VerifyArchive(const QString& archive, const QString& entryName, qint64 size, quint32 crc);
+
+}  // namespace upgrade
