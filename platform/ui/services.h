@@ -24,6 +24,9 @@ struct LookupRequest {
     QString keyField;     // the field whose value the choice returns
     QVariant code;        // in: the current value (none: null); out: the chosen value
     QString baseFilter;   // a condition appended after " Where " when not empty
+    // The values of the :Name placeholders of baseFilter, in order of first appearance; they
+    // are bound to the statement, never written into its text.
+    QVariantList baseFilterValues;
     QString filterField;  // narrowed by the typed text
     QString sortField;
     QList<int> columnWidths;  // fields 1..n are shown with these widths
@@ -32,6 +35,9 @@ struct LookupRequest {
     // The editor of the list's rows, or empty for none: called with the owner window and the
     // row's key (null: a new row; out: the saved row's key); true when the row was saved.
     std::function<bool(QWidget*, QVariant&)> editor;
+    // The table the editor's rows live in, from which a row of the list is deleted by its ID;
+    // empty: the table the list's ID column comes from.
+    QString editTable;
 };
 
 // The lookup selection dialog: true and request.code set when the person chose a row; false

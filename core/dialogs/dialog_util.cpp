@@ -1,0 +1,107 @@
+#include "core/dialogs/dialog_util.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QPalette>
+#include <QWidget>
+
+#include "core/dac/dm_fdac.h"
+#include "core/dialogs/edit_dialog.h"
+#include "platform/base/error.h"
+#include "platform/db/query.h"
+#include "platform/ui/services.h"
+
+qint64 EditDialogRowId(const QVariant& p_id) {
+    if (p_id.isNull() || !p_id.isValid()) {
+        return 0;
+    }
+    if (p_id.typeId() == QMetaType::QString && p_id.toString().trimmed().isEmpty()) {
+        return 0;
+    }
+    bool ok = false;
+    const qint64 id = p_id.toLongLong(&ok);
+    if (!ok) {
+        throw base::Error(
+            QStringLiteral("'%1' не является допустимым целым числом").arg(p_id.toString()));
+    }
+    return id;
+}
+
+namespace dialogs {
+
+namespace {
+const char* const kMarkProperty = "forestryLabelMark";
+}
+
+void applyDialogFont(QWidget* form) {
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(12);
+    form->setFont(f);
+}
+
+bool guarded(QWidget* owner, const std::function<void()>& handler) {
+    try {
+        handler();
+        return true;
+    } catch (const db::Abort&) {
+        return false;
+    } catch (const std::exception& e) {
+        ui::showError(owner, base::messageOf(e));
+        return false;
+    }
+}
+
+ControlsSuspended::ControlsSuspended(db::Query* q) : q_(q) {
+    if (q_ != nullptr) {
+        q_->disableControls();
+    }
+}
+
+ControlsSuspended::~ControlsSuspended() {
+    if (q_ != nullptr) {
+        q_->enableControls();
+    }
+}
+
+void setLabelMark(QLabel* label, LabelMark mark) {
+    label->setProperty(kMarkProperty, static_cast<int>(mark));
+    QPalette p = label->parentWidget() != nullptr ? label->parentWidget()->palette() : QPalette();
+    switch (mark) {
+        case LabelMark::Missing:
+            p.setColor(QPalette::WindowText, QColor(0x80, 0x00, 0x00));  // maroon
+            break;
+        case LabelMark::Given:
+            p.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x00));  // green
+            break;
+        case LabelMark::Normal:
+            break;
+    }
+    label->setPalette(p);
+}
+
+LabelMark labelMark(const QLabel* label) {
+    const QVariant v = label->property(kMarkProperty);
+    return v.isValid() ? static_cast<LabelMark>(v.toInt()) : LabelMark::Normal;
+}
+
+QLabel* makeLinkLabel(const QString& text, const QString& name, QWidget* parent,
+                      std::function<void()> onClick) {
+    auto* label =
+        new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()), parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::RichText);
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    label->setCursor(Qt::PointingHandCursor);
+    QObject::connect(label, &QLabel::linkActivated, label,
+                     [onClick = std::move(onClick)](const QString&) { onClick(); });
+    return label;
+}
+
+void refocus(QWidget* owner) {
+    if (owner != nullptr) {
+        owner->activateWindow();
+        owner->setFocus();
+    }
+}
+
+}  // namespace dialogs

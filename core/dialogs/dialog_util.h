@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QWidget;
+
+namespace db {
+class Query;
+}
+
+namespace dialogs {
+
+// The font every dialog of the library is drawn in (before the window scale).
+void applyDialogFont(QWidget* form);
+
+// Runs a handler of a modal dialog. An exception never leaves it: its message is shown in
+// the application's error box ("Ошибка", owned by the window) and false is returned.
+bool guarded(QWidget* owner, const std::function<void()>& handler);
+
+// Suspends the bound controls of a dataset for the lifetime of the object.
+class ControlsSuspended {
+  public:
+    explicit ControlsSuspended(db::Query* q);
+    ~ControlsSuspended();
+    ControlsSuspended(const ControlsSuspended&) = delete;
+    ControlsSuspended& operator=(const ControlsSuspended&) = delete;
+
+  private:
+    db::Query* q_;
+};
+
+// The marks of the labels of required inputs.
+enum class LabelMark { Normal, Missing, Given };
+void setLabelMark(QLabel* label, LabelMark mark);
+LabelMark labelMark(const QLabel* label);
+
+// A text that looks like a link ("Просмотреть", "Очистить"), greyed when disabled.
+QLabel* makeLinkLabel(const QString& text, const QString& name, QWidget* parent,
+                      std::function<void()> onClick);
+
+// Gives the owner window the focus again after a dialog closed.
+void refocus(QWidget* owner);
+
+}  // namespace dialogs

@@ -1,0 +1,527 @@
+#include "core/dialogs/document_dialog.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/dac/dm_fdac.h"
+#include "core/dialogs/dialog_util.h"
+#include "core/dialogs/edit_dialog.h"
+#include "core/dialogs/glyphs.h"
+#include "core/dialogs/private_temp.h"
+#include "core/dialogs/spr_select.h"
+#include "platform/base/error.h"
+#include "platform/db/query.h"
+#include "platform/ui/data_controls.h"
+#include "platform/ui/scaling.h"
+#include "platform/ui/services.h"
+
+namespace {
+
+const QString kEmptyFile = QStringLiteral("Отсутствует");
+const QString kSignature = QStringLiteral("ЭЦП");
+const QString kClearQuestion =
+    QStringLiteral("Вы действительно хотите удалить прикрепленный образ документа?");
+
+const QString kDocSql = QStringLiteral(
+    "Select ID, Nn, Doc_Type, Doc_Code, Doc_Number, Doc_Date, Doc_Series, Doc_Name, Doc_Issue, "
+    "File_Name, File_Ext, File_Obj, File_Sign From Documents Where ID = :ID");
+
+QLabel* makeLabel(const QString& text, const char* name, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QToolButton* makeToolButton(const char* name, const QString& hint, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(hint);
+    b->setFixedSize(24, 22);
+    return b;
+}
+
+bool hasDigits(const QString& text) {
+    for (const QChar c : text) {
+        if (c.isDigit()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The chosen file's whole content, read when the row is posted.
+QByteArray readWhole(QFile& f) {
+    if (!f.seek(0)) {
+        throw base::Error(QStringLiteral("Не удалось прочитать файл \"%1\"").arg(f.fileName()));
+    }
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        throw base::Error(QStringLiteral("Не удалось прочитать файл \"%1\": %2")
+                              .arg(f.fileName(), f.errorString()));
+    }
+    return bytes;
+}
+
+std::unique_ptr<QFile> openForReading(const QString& name) {
+    auto f = std::make_unique<QFile>(name);
+    if (!f->open(QIODevice::ReadOnly)) {
+        throw base::Error(
+            QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(name, f->errorString()));
+    }
+    return f;
+}
+
+}  // namespace
+
+bool EditDocument(QWidget* Par, TdmFDac& dm_p, QVariant& p_id) {
+    const qint64 id = EditDialogRowId(p_id);
+    struct Refocus {
+        QWidget* owner;
+        ~Refocus() { dialogs::refocus(owner); }
+    } refocusOwner{Par};
+    TfmDocument form(Par);
+    form.dm = &dm_p;
+    const int percent = dm_p.Settings.WinScale;
+    ui::scaleForm(&form, percent > 0 ? percent / 100.0 : 1.0);
+    form.DocID = id;
+    form.FormShow();
+    if (form.exec() != QDialog::Accepted) {
+        return false;
+    }
+    p_id = QVariant(form.DocID);
+    return true;
+}
+
+TfmDocument::TfmDocument(QWidget* Par)
+    : QDialog(Par, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("TfmDocument"));
+    setWindowTitle(QStringLiteral("Документ"));
+    dialogs::applyDialogFont(this);
+
+    qDoc = new db::Query(this);
+    qDoc->setObjectName(QStringLiteral("qDoc"));
+    qDoc->setKeyFields(QStringLiteral("ID"));
+    qDoc->setAutoIncrementField(QStringLiteral("ID"));
+    qDoc->setUpdateTable(QStringLiteral("Documents"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 8);
+    auto* grid = new QGridLayout();
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+    grid->setColumnStretch(1, 1);
+
+    llDocGroup = makeLabel(QStringLiteral("Группа документа"), "llDocGroup", this);
+    cbDocGroup = new QComboBox(this);
+    cbDocGroup->setObjectName(QStringLiteral("cbDocGroup"));
+    cbDocGroup->addItems({QStringLiteral("Документ-основание"),
+                          QStringLiteral("Удостоверяющий документ"),
+                          QStringLiteral("Схема расположения")});
+    cbDocGroup->setCurrentIndex(-1);
+    grid->addWidget(llDocGroup, 0, 0);
+    grid->addWidget(cbDocGroup, 0, 1);
+
+    llDocType = makeLabel(QStringLiteral("Тип документа"), "llDocType", this);
+    edDocType = new QLineEdit(this);
+    edDocType->setObjectName(QStringLiteral("edDocType"));
+    edDocType->setReadOnly(true);
+    lbDocCode = makeLabel(QString(), "lbDocCode", this);
+    lbDocCode->hide();
+    bbDocType = makeToolButton("bbDocType", QStringLiteral("Выбрать тип документа"), this);
+    bbDocType->setText(QStringLiteral("..."));
+    auto* typeRow = new QHBoxLayout();
+    typeRow->setSpacing(2);
+    typeRow->addWidget(edDocType, 1);
+    typeRow->addWidget(bbDocType);
+    grid->addWidget(llDocType, 1, 0);
+    grid->addLayout(typeRow, 1, 1);
+
+    llDocName = makeLabel(QStringLiteral("Название документа"), "llDocName", this);
+    edDocName = new ui::DbLineEdit(this);
+    edDocName->setObjectName(QStringLiteral("edDocName"));
+    bbDocName =
+        makeToolButton("bbDocName", QStringLiteral("Создать неформализованное описание"), this);
+    bbDocName->setIcon(dialogs::glyph(dialogs::Glyph::Edit));
+    bbDocName->setIconSize(QSize(14, 14));
+    auto* nameRow = new QHBoxLayout();
+    nameRow->setSpacing(2);
+    nameRow->addWidget(edDocName, 1);
+    nameRow->addWidget(bbDocName);
+    grid->addWidget(llDocName, 2, 0);
+    grid->addLayout(nameRow, 2, 1);
+
+    llDocSeries = makeLabel(QStringLiteral("Серия"), "llDocSeries", this);
+    edDocSeries = new ui::DbLineEdit(this);
+    edDocSeries->setObjectName(QStringLiteral("edDocSeries"));
+    llDocNumber = makeLabel(QStringLiteral("№"), "llDocNumber", this);
+    edDocNumber = new ui::DbLineEdit(this);
+    edDocNumber->setObjectName(QStringLiteral("edDocNumber"));
+    llDocDate = makeLabel(QStringLiteral("Дата выдачи"), "llDocDate", this);
+    edDocDate = new ui::DbDateEdit(this);
+    edDocDate->setObjectName(QStringLiteral("edDocDate"));
+    edDocDate->setMinimumWidth(105);
+    bbClearDate = makeToolButton("bbClearDate", QStringLiteral("Очистить дату"), this);
+    bbClearDate->setIcon(dialogs::glyph(dialogs::Glyph::Clear));
+    bbClearDate->setIconSize(QSize(12, 12));
+    auto* numberRow = new QHBoxLayout();
+    numberRow->setSpacing(6);
+    numberRow->addWidget(edDocSeries, 2);
+    numberRow->addSpacing(6);
+    numberRow->addWidget(llDocNumber);
+    numberRow->addWidget(edDocNumber, 3);
+    numberRow->addSpacing(6);
+    numberRow->addWidget(llDocDate);
+    numberRow->addWidget(edDocDate, 2);
+    numberRow->addSpacing(-4);
+    numberRow->addWidget(bbClearDate);
+    grid->addWidget(llDocSeries, 3, 0);
+    grid->addLayout(numberRow, 3, 1);
+
+    llDocIssue = makeLabel(QStringLiteral("Организация, выдавшая документ"), "llDocIssue", this);
+    edDocIssue = new ui::DbLineEdit(this);
+    edDocIssue->setObjectName(QStringLiteral("edDocIssue"));
+    grid->addWidget(llDocIssue, 4, 0);
+    grid->addWidget(edDocIssue, 4, 1);
+
+    llFile = makeLabel(QStringLiteral("Образ документа"), "llFile", this);
+    bbLoadFile = makeToolButton("bbLoadFile", QStringLiteral("Загрузить образ документа"), this);
+    bbLoadFile->setIcon(dialogs::glyph(dialogs::Glyph::Load));
+    bbLoadFile->setIconSize(QSize(16, 16));
+    lbFileExt = makeLabel(kEmptyFile, "lbFileExt", this);
+    lbFileExt->setMinimumWidth(72);
+    lbViewFile =
+        dialogs::makeLinkLabel(QStringLiteral("Просмотреть"), QStringLiteral("lbViewFile"), this,
+                               [this] { dialogs::guarded(this, [this] { lbViewFileClick(); }); });
+    lbClearFile = dialogs::makeLinkLabel(QStringLiteral("Очистить"), QStringLiteral("lbClearFile"),
+                                         this, [this] { lbClearFileClick(); });
+    edFileName = new QLineEdit(this);
+    edFileName->setObjectName(QStringLiteral("edFileName"));
+    edFileName->setMaxLength(255);
+    auto* fileRow = new QHBoxLayout();
+    fileRow->setSpacing(8);
+    fileRow->addWidget(bbLoadFile);
+    fileRow->addWidget(lbFileExt);
+    fileRow->addWidget(lbViewFile);
+    fileRow->addWidget(lbClearFile);
+    fileRow->addWidget(edFileName, 1);
+    grid->addWidget(llFile, 5, 0);
+    grid->addLayout(fileRow, 5, 1);
+
+    llSign = makeLabel(QStringLiteral("Подпись документа"), "llSign", this);
+    bbLoadSign =
+        makeToolButton("bbLoadSign", QStringLiteral("Загрузить файл подписи документа"), this);
+    bbLoadSign->setIcon(dialogs::glyph(dialogs::Glyph::Load));
+    bbLoadSign->setIconSize(QSize(16, 16));
+    lbSignState = makeLabel(kEmptyFile, "lbSignState", this);
+    lbSignState->setMinimumWidth(72);
+    lbClearSign = dialogs::makeLinkLabel(QStringLiteral("Очистить"), QStringLiteral("lbClearSign"),
+                                         this, [this] { lbClearSignClick(); });
+    auto* signRow = new QHBoxLayout();
+    signRow->setSpacing(8);
+    signRow->addWidget(bbLoadSign);
+    signRow->addWidget(lbSignState);
+    signRow->addWidget(lbClearSign);
+    signRow->addStretch();
+    grid->addWidget(llSign, 6, 0);
+    grid->addLayout(signRow, 6, 1);
+
+    layout->addLayout(grid);
+    layout->addSpacing(6);
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    bbOk = new QPushButton(QStringLiteral("&OK"), this);
+    bbOk->setObjectName(QStringLiteral("bbOk"));
+    bbOk->setDefault(true);
+    bbCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    bbCancel->setObjectName(QStringLiteral("bbCancel"));
+    buttons->addWidget(bbOk);
+    buttons->addWidget(bbCancel);
+    layout->addLayout(buttons);
+
+    edDocName->setField(qDoc, QStringLiteral("Doc_Name"));
+    edDocSeries->setField(qDoc, QStringLiteral("Doc_Series"));
+    edDocNumber->setField(qDoc, QStringLiteral("Doc_Number"));
+    edDocDate->setField(qDoc, QStringLiteral("Doc_Date"));
+    edDocIssue->setField(qDoc, QStringLiteral("Doc_Issue"));
+
+    auto check = [this] { CheckDocumentInput(); };
+    connect(cbDocGroup, &QComboBox::currentIndexChanged, this, [this] {
+        if (!loading_) {
+            cbDocGroupChange();
+        }
+    });
+    connect(edDocName, &QLineEdit::textChanged, this, check);
+    connect(edDocNumber, &QLineEdit::textChanged, this, check);
+    connect(edDocDate, &QLineEdit::textChanged, this, check);
+    connect(edFileName, &QLineEdit::textChanged, this, check);
+    connect(bbDocType, &QToolButton::clicked, this,
+            [this] { dialogs::guarded(this, [this] { bbDocTypeClick(); }); });
+    connect(bbDocName, &QToolButton::clicked, this,
+            [this] { dialogs::guarded(this, [this] { bbDocNameClick(); }); });
+    connect(bbClearDate, &QToolButton::clicked, this,
+            [this] { dialogs::guarded(this, [this] { bbClearDateClick(); }); });
+    connect(bbLoadFile, &QToolButton::clicked, this,
+            [this] { dialogs::guarded(this, [this] { bbLoadFileClick(); }); });
+    connect(bbLoadSign, &QToolButton::clicked, this,
+            [this] { dialogs::guarded(this, [this] { bbLoadSignClick(); }); });
+    connect(bbOk, &QPushButton::clicked, this,
+            [this] { dialogs::guarded(this, [this] { bbOkClick(); }); });
+    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    resize(600, sizeHint().height());
+}
+
+TfmDocument::~TfmDocument() {
+    AppliedStream.reset();
+    AppliedSignStream.reset();
+}
+
+void TfmDocument::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    bbCancel->setFocus();
+}
+
+void TfmDocument::done(int result) {
+    // Closing in any way lets the chosen files go and discards a row that was not posted.
+    AppliedStream.reset();
+    AppliedSignStream.reset();
+    qDoc->close();
+    QDialog::done(result);
+}
+
+QString TfmDocument::DocCode() const {
+    return lbDocCode->text();
+}
+
+void TfmDocument::setDocType(const QString& code, const QString& text) {
+    lbDocCode->setText(code);
+    edDocType->setText(text);
+    edDocType->setCursorPosition(0);
+}
+
+void TfmDocument::FormShow() {
+    qDoc->close();
+    qDoc->setConnection(dm->con);
+    qDoc->setTransaction(dm->trWrite);
+    qDoc->setSql(kDocSql);
+    qDoc->paramByName(QStringLiteral("ID")).setValue(DocID);
+    qDoc->open();
+    isNew_ = qDoc->isEmpty();
+    if (isNew_) {
+        qDoc->append();
+    } else {
+        qDoc->edit();
+    }
+
+    const db::Field& type = qDoc->fieldByName(QStringLiteral("Doc_Type"));
+    int group = -1;
+    if (!type.isNull()) {
+        bool ok = false;
+        const int t = type.value().toInt(&ok);
+        group = ok && t >= 1 && t <= 3 ? t - 1 : -1;
+    }
+    loading_ = true;
+    cbDocGroup->setCurrentIndex(group);
+    loading_ = false;
+    cbDocGroup->setEnabled(group < 0 || isNew_);
+
+    const QString code = qDoc->fieldByName(QStringLiteral("Doc_Code")).asString();
+    setDocType(code, code.isEmpty()
+                         ? QString()
+                         : dm->GetContent(QStringLiteral("d_Documents"), QStringLiteral("ID"), code,
+                                          QStringLiteral("Content"), false));
+
+    AppliedState = qDoc->fieldByName(QStringLiteral("File_Obj")).isNull()
+                       ? TAppliedState::asEmpty
+                       : TAppliedState::asApplied;
+    lbFileExt->setText(qDoc->fieldByName(QStringLiteral("File_Ext")).asString());
+    edFileName->setText(qDoc->fieldByName(QStringLiteral("File_Name")).asString());
+
+    if (qDoc->fieldByName(QStringLiteral("File_Sign")).isNull()) {
+        AppliedSignState = TAppliedState::asEmpty;
+    } else {
+        AppliedSignState = TAppliedState::asApplied;
+        lbSignState->setText(kSignature);
+    }
+    CheckDocumentInput();
+}
+
+void TfmDocument::CheckDocumentInput() {
+    if (checking_) {
+        return;  // clearing the file name below reports a change of its own
+    }
+    checking_ = true;
+    if (AppliedState == TAppliedState::asEmpty) {
+        lbFileExt->setText(kEmptyFile);
+        edFileName->clear();
+    }
+    lbViewFile->setEnabled(AppliedState == TAppliedState::asApplied);
+    lbClearFile->setEnabled(AppliedState != TAppliedState::asEmpty);
+    if (AppliedSignState == TAppliedState::asEmpty) {
+        lbSignState->setText(kEmptyFile);
+    }
+    lbClearSign->setEnabled(AppliedSignState != TAppliedState::asEmpty);
+
+    using dialogs::LabelMark;
+    auto given = [](bool ok) { return ok ? LabelMark::Given : LabelMark::Missing; };
+    const int group = cbDocGroup->currentIndex();
+    dialogs::setLabelMark(llDocGroup, given(group >= 0));
+    dialogs::setLabelMark(llDocType, given(!DocCode().isEmpty()));
+    if (group == 0 || group == 1) {
+        dialogs::setLabelMark(llDocName, given(!edDocName->text().isEmpty()));
+        dialogs::setLabelMark(llDocNumber, given(!edDocNumber->text().isEmpty()));
+        dialogs::setLabelMark(llDocDate, given(hasDigits(edDocDate->text())));
+        dialogs::setLabelMark(llFile, LabelMark::Normal);
+    } else {
+        dialogs::setLabelMark(llDocName, LabelMark::Normal);
+        dialogs::setLabelMark(llDocNumber, LabelMark::Normal);
+        dialogs::setLabelMark(llDocDate, LabelMark::Normal);
+        dialogs::setLabelMark(llFile,
+                              group == 2 ? given(lbClearFile->isEnabled()) : LabelMark::Normal);
+    }
+    bool ok = true;
+    for (QLabel* l : {llDocGroup, llDocType, llDocName, llDocNumber, llDocDate, llFile}) {
+        ok = ok && dialogs::labelMark(l) != LabelMark::Missing;
+    }
+    bbOk->setEnabled(ok);
+    checking_ = false;
+}
+
+void TfmDocument::cbDocGroupChange() {
+    // Another group has other types: the type is chosen again from its list.
+    setDocType(QString(), QString());
+    CheckDocumentInput();
+}
+
+void TfmDocument::bbDocTypeClick() {
+    QVariant code = DocCode();
+    const int group = cbDocGroup->currentIndex() + 1;
+    if (SprSelect(this, QStringLiteral("Выбрать тип документа"), *dm,
+                  QStringLiteral("Select ID, Content From d_Documents"), QStringLiteral("ID"), code,
+                  QStringLiteral("Doc_Type = :Doc_Type"), QStringLiteral("Content"),
+                  QStringLiteral("Content"), {400}, 1, false, {}, {group})) {
+        const QString chosen = code.toString();
+        setDocType(chosen, dm->GetContent(QStringLiteral("d_Documents"), QStringLiteral("ID"),
+                                          chosen, QStringLiteral("Content"), false));
+    }
+    CheckDocumentInput();
+}
+
+void TfmDocument::bbDocNameClick() {
+    qDoc->fieldByName(QStringLiteral("Doc_Name")).setValue(edDocType->text());
+    CheckDocumentInput();
+}
+
+void TfmDocument::bbClearDateClick() {
+    qDoc->fieldByName(QStringLiteral("Doc_Date")).clear();
+    CheckDocumentInput();
+}
+
+void TfmDocument::bbLoadFileClick() {
+    const QString name = ui::services().openFileName(
+        this, QStringLiteral("Открыть образ документа"), QString(),
+        QStringLiteral("Документы (*.pdf *.zip);;PDF документ (*.pdf);;ZIP документ (*.zip);;"
+                       "Все файлы (*)"));
+    if (name.isEmpty()) {
+        return;
+    }
+    AppliedStream.reset();
+    AppliedStream = openForReading(name);
+    AppliedState = TAppliedState::asChanged;
+    const QFileInfo info(name);
+    lbFileExt->setText(info.suffix().left(10).toUpper());
+    edFileName->setText(info.fileName());
+    CheckDocumentInput();
+}
+
+void TfmDocument::bbLoadSignClick() {
+    const QString name =
+        ui::services().openFileName(this, QStringLiteral("Открыть образ документа"), QString(),
+                                    QStringLiteral("Файл подписи (*.sig)"));
+    if (name.isEmpty()) {
+        return;
+    }
+    AppliedSignStream.reset();
+    AppliedSignStream = openForReading(name);
+    AppliedSignState = TAppliedState::asChanged;
+    lbSignState->setText(kSignature);
+    CheckDocumentInput();
+}
+
+void TfmDocument::lbClearFileClick() {
+    if (AppliedState == TAppliedState::asEmpty ||
+        ui::services().message(this, ui::kCaptionWarning, kClearQuestion, ui::Buttons::YesNo) !=
+            ui::Answer::Yes) {
+        return;
+    }
+    AppliedStream.reset();
+    AppliedState = TAppliedState::asEmpty;
+    CheckDocumentInput();
+}
+
+void TfmDocument::lbClearSignClick() {
+    if (AppliedSignState == TAppliedState::asEmpty ||
+        ui::services().message(this, ui::kCaptionWarning, kClearQuestion, ui::Buttons::YesNo) !=
+            ui::Answer::Yes) {
+        return;
+    }
+    AppliedSignStream.reset();
+    AppliedSignState = TAppliedState::asEmpty;
+    CheckDocumentInput();
+}
+
+void TfmDocument::lbViewFileClick() {
+    if (AppliedState != TAppliedState::asApplied) {
+        return;
+    }
+    const QString file =
+        WritePrivateTempFile(qDoc->fieldByName(QStringLiteral("File_Name")).asString(),
+                             qDoc->fieldByName(QStringLiteral("File_Obj")).asBytes());
+    ui::services().openExternally(file);
+}
+
+void TfmDocument::bbOkClick() {
+    if (!bbOk->isEnabled()) {
+        return;
+    }
+    qDoc->fieldByName(QStringLiteral("Doc_Type")).setValue(cbDocGroup->currentIndex() + 1);
+    qDoc->fieldByName(QStringLiteral("Doc_Code")).setValue(DocCode());
+    db::Field& obj = qDoc->fieldByName(QStringLiteral("File_Obj"));
+    db::Field& ext = qDoc->fieldByName(QStringLiteral("File_Ext"));
+    db::Field& name = qDoc->fieldByName(QStringLiteral("File_Name"));
+    switch (AppliedState) {
+        case TAppliedState::asEmpty:
+            obj.clear();
+            ext.clear();
+            name.clear();
+            break;
+        case TAppliedState::asChanged:
+            obj.setValue(readWhole(*AppliedStream));
+            ext.setValue(lbFileExt->text());
+            name.setValue(edFileName->text());
+            break;
+        case TAppliedState::asApplied:
+            break;
+    }
+    db::Field& sign = qDoc->fieldByName(QStringLiteral("File_Sign"));
+    switch (AppliedSignState) {
+        case TAppliedState::asEmpty:
+            sign.clear();
+            break;
+        case TAppliedState::asChanged:
+            sign.setValue(readWhole(*AppliedSignStream));
+            break;
+        case TAppliedState::asApplied:
+            break;
+    }
+    qDoc->post();
+    DocID = qDoc->fieldByName(QStringLiteral("ID")).asInteger();
+    accept();
+}

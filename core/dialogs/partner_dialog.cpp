@@ -1,0 +1,468 @@
+#include "core/dialogs/partner_dialog.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/dac/dm_fdac.h"
+#include "core/dialogs/dialog_util.h"
+#include "core/dialogs/document_dialog.h"
+#include "core/dialogs/edit_dialog.h"
+#include "core/dialogs/spr_select.h"
+#include "platform/base/error.h"
+#include "platform/db/query.h"
+#include "platform/ui/actions.h"
+#include "platform/ui/scaling.h"
+#include "platform/ui/services.h"
+
+namespace {
+
+// A document's one-line description, as every list of documents shows it.
+QString describe(const QString& alias) {
+    return QStringLiteral(
+               "Trim(ifnull(%1Doc_Name, '') || ' ' || ifnull(%1Doc_Series, '') || ' №' || "
+               "ifnull(%1Doc_Number, '') || ' от ' || ifnull(%1Doc_Date, ''))")
+        .arg(alias);
+}
+
+QString partnerSql() {
+    return QStringLiteral(
+               "Select p.*, (Select %1 From Documents d Where d.ID = p.Document_ID) as Document, "
+               "(Select %1 From Documents d Where d.ID = p.Emp_Document_ID) as Emp_Document "
+               "From Partners p Where p.ID = :ID")
+        .arg(describe(QStringLiteral("d.")));
+}
+
+QString documentsSql(const QString& where) {
+    return QStringLiteral("Select ID, %1 as Content From Documents%2 Order By ID")
+        .arg(describe(QString()), where);
+}
+
+const QStringList kPosts = {
+    QStringLiteral("Директор "),
+    QStringLiteral("Генеральный директор"),
+    QStringLiteral("Исполняющий обязанности"),
+    QStringLiteral("Представитель"),
+    QStringLiteral("Заместитель"),
+    QStringLiteral("Руководитель"),
+    QStringLiteral("Управляющий"),
+};
+
+db::Query* makeQuery(QObject* owner, const char* name) {
+    auto* q = new db::Query(owner);
+    q->setObjectName(QString::fromLatin1(name));
+    return q;
+}
+
+// Builds the rows of a panel: a label at the left, the controls at the right.
+class PanelBuilder {
+  public:
+    PanelBuilder(QWidget* panel, db::Query* q) : panel_(panel), q_(q) {
+        grid_ = new QGridLayout(panel);
+        grid_->setContentsMargins(0, 0, 0, 0);
+        grid_->setHorizontalSpacing(8);
+        grid_->setVerticalSpacing(6);
+        grid_->setColumnStretch(1, 1);
+    }
+
+    ui::DbLineEdit* edit(const QString& name, const QString& field) {
+        auto* e = new ui::DbLineEdit(panel_);
+        e->setObjectName(name);
+        e->setField(q_, field);
+        return e;
+    }
+    ui::DbDateEdit* date(const QString& name, const QString& field) {
+        auto* e = new ui::DbDateEdit(panel_);
+        e->setObjectName(name);
+        e->setField(q_, field);
+        e->setMaximumWidth(110);
+        return e;
+    }
+
+    void row(const QString& label, std::initializer_list<QWidget*> controls,
+             bool stretchLast = true) {
+        auto* l = new QLabel(label, panel_);
+        grid_->addWidget(l, row_, 0);
+        auto* line = new QHBoxLayout();
+        line->setSpacing(4);
+        int i = 0;
+        const int n = static_cast<int>(controls.size());
+        for (QWidget* c : controls) {
+            ++i;
+            const bool isButton = qobject_cast<QToolButton*>(c) != nullptr;
+            line->addWidget(c, isButton ? 0 : 1);
+            if (i == n && !stretchLast) {
+                line->addStretch(2);
+            }
+        }
+        grid_->addLayout(line, row_, 1);
+        ++row_;
+    }
+    void fill() { grid_->setRowStretch(row_, 1); }
+
+    // The three name parts in a row.
+    void names(const QString& label, const QString& prefix, const QString& fieldPrefix) {
+        row(label, {edit(QStringLiteral("ed%1LastName").arg(prefix), fieldPrefix + "LastName"),
+                    edit(QStringLiteral("ed%1FirstName").arg(prefix), fieldPrefix + "FirstName"),
+                    edit(QStringLiteral("ed%1Partmonic").arg(prefix), fieldPrefix + "Partmonic")});
+    }
+
+    QWidget* panel() const { return panel_; }
+
+  private:
+    QWidget* panel_;
+    db::Query* q_;
+    QGridLayout* grid_;
+    int row_ = 0;
+};
+
+QToolButton* ellipsis(QWidget* parent, const QString& name, const QString& hint) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(QStringLiteral("..."));
+    b->setToolTip(hint);
+    b->setFixedSize(24, 22);
+    return b;
+}
+
+ui::DbLookupCombo* lookup(QWidget* parent, const QString& name, db::Query* q, const QString& field,
+                          db::Query* list) {
+    auto* c = new ui::DbLookupCombo(parent);
+    c->setObjectName(name);
+    c->setField(q, field);
+    c->setList(list, QStringLiteral("ID"), QStringLiteral("Content"));
+    c->setMinimumContentsLength(20);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return c;
+}
+
+}  // namespace
+
+bool EditPartner(QWidget* Par, TdmFDac& dm_p, QVariant& p_id) {
+    const qint64 id = EditDialogRowId(p_id);
+    struct Refocus {
+        QWidget* owner;
+        ~Refocus() { dialogs::refocus(owner); }
+    } refocusOwner{Par};
+    TfmPartner form(Par);
+    form.dm = &dm_p;
+    const int percent = dm_p.Settings.WinScale;
+    ui::scaleForm(&form, percent > 0 ? percent / 100.0 : 1.0);
+    form.ParID = id;
+    form.FormShow();
+    if (form.exec() != QDialog::Accepted) {
+        return false;
+    }
+    p_id = QVariant(form.ParID);
+    return true;
+}
+
+namespace dialogs {
+
+DbComboEdit::DbComboEdit(QWidget* parent)
+    : QComboBox(parent), link_(this, [this] { showValue(); }) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    ui::guardEditingKeys(lineEdit());
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) { store(t); });
+    connect(this, qOverload<int>(&QComboBox::activated), this,
+            [this](int i) { store(itemText(i)); });
+}
+
+void DbComboEdit::setField(db::Query* query, const QString& field) {
+    link_.bind(query, field);
+}
+
+void DbComboEdit::store(const QString& text) {
+    if (showing_ || link_.field() == nullptr) {
+        return;
+    }
+    QString error;
+    if (!link_.writeText(text, &error) && !error.isEmpty()) {
+        ui::showError(window(), error);
+        showValue();
+    }
+}
+
+void DbComboEdit::showValue() {
+    showing_ = true;
+    setCurrentIndex(-1);
+    setEditText(link_.text());
+    lineEdit()->setCursorPosition(0);
+    showing_ = false;
+}
+
+}  // namespace dialogs
+
+TfmPartner::TfmPartner(QWidget* Par)
+    : QDialog(Par, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("TfmPartner"));
+    setWindowTitle(QStringLiteral("Организация/физическое лицо"));
+    dialogs::applyDialogFont(this);
+    setSizeGripEnabled(true);
+
+    qPartner = makeQuery(this, "qPartner");
+    qPartner->setUpdateTable(QStringLiteral("Partners"));
+    qPartner->setKeyFields(QStringLiteral("ID"));
+    qPartner->setAutoIncrementField(QStringLiteral("ID"));
+    qDoc1 = makeQuery(this, "qDoc1");
+    qDoc1->setReadOnly(true);
+    qDoc2 = makeQuery(this, "qDoc2");
+    qDoc2->setReadOnly(true);
+    qCountries = makeQuery(this, "qCountries");
+    qCountries->setReadOnly(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 8);
+    layout->setSpacing(8);
+
+    auto* top = new QHBoxLayout();
+    auto* llPartnerType = new QLabel(QStringLiteral("Правовая форма"), this);
+    llPartnerType->setObjectName(QStringLiteral("llPartnerType"));
+    edPartnerType = new QLineEdit(this);
+    edPartnerType->setObjectName(QStringLiteral("edPartnerType"));
+    edPartnerType->setReadOnly(true);
+    bbPartnerType =
+        ellipsis(this, QStringLiteral("bbPartnerType"), QStringLiteral("Правовая форма"));
+    top->addWidget(llPartnerType);
+    top->addWidget(edPartnerType, 1);
+    top->addWidget(bbPartnerType);
+    layout->addLayout(top);
+
+    // The three kinds share one place; only the panel of the partner's kind is shown.
+    auto* kinds = new QWidget(this);
+    kinds->setObjectName(QStringLiteral("pnKinds"));
+    auto* stack = new QGridLayout(kinds);
+    stack->setContentsMargins(0, 0, 0, 0);
+
+    pnOrg = new QWidget(kinds);
+    pnOrg->setObjectName(QStringLiteral("pnOrg"));
+    {
+        PanelBuilder b(pnOrg, qPartner);
+        b.row(QStringLiteral("Организация"), {b.edit(QStringLiteral("edOrgName"), "Org_Name")});
+        b.row(QStringLiteral("ИНН (10 цифр)"), {b.edit(QStringLiteral("edOrgInn"), "Inn")}, false);
+        b.row(QStringLiteral("ОГРН (13 цифр)"), {b.edit(QStringLiteral("edOrgOgrn"), "Ogrn")},
+              false);
+        b.row(QStringLiteral("E-Mail"), {b.edit(QStringLiteral("edOrgEmail"), "Email")});
+        b.row(QStringLiteral("Телефон"), {b.edit(QStringLiteral("edOrgPhone"), "Phone")}, false);
+        b.fill();
+    }
+
+    auto personPanel = [this](QWidget* panel, const QString& p, bool entrepreneur) {
+        PanelBuilder b(panel, qPartner);
+        b.names(entrepreneur ? QStringLiteral("ФИО ИП") : QStringLiteral("ФИО"), p, QString());
+        b.row(QStringLiteral("Дата рождения"),
+              {b.date(QStringLiteral("ed%1BirthDate").arg(p), "BirthDate")}, false);
+        b.row(QStringLiteral("Гражданство"),
+              {lookup(panel, QStringLiteral("cb%1Citizenship").arg(p), qPartner, "Citizenship",
+                      qCountries)},
+              false);
+        b.row(QStringLiteral("Место рождения"),
+              {b.edit(QStringLiteral("ed%1BirthPlace").arg(p), "BirthPlace")});
+        b.row(QStringLiteral("ИНН (12 цифр)"), {b.edit(QStringLiteral("ed%1Inn").arg(p), "Inn")},
+              false);
+        if (entrepreneur) {
+            b.row(QStringLiteral("ОГРНИП (15 цифр)"),
+                  {b.edit(QStringLiteral("ed%1Ogrn").arg(p), "Ogrn")}, false);
+        }
+        b.row(QStringLiteral("СНИЛС (11 цифр)"),
+              {b.edit(QStringLiteral("ed%1Snils").arg(p), "Snils")}, false);
+        auto* doc =
+            lookup(panel, QStringLiteral("cb%1Document").arg(p), qPartner, "Document_ID", qDoc2);
+        auto* button = ellipsis(panel, QStringLiteral("bb%1Document").arg(p),
+                                QStringLiteral("Документ, удостоверяющий личность"));
+        b.row(QStringLiteral("Документ, удост. личность"), {doc, button});
+        b.row(QStringLiteral("E-Mail"), {b.edit(QStringLiteral("ed%1Email").arg(p), "Email")});
+        b.row(QStringLiteral("Телефон"), {b.edit(QStringLiteral("ed%1Phone").arg(p), "Phone")},
+              false);
+        b.fill();
+        return std::pair{doc, button};
+    };
+    pnPer = new QWidget(kinds);
+    pnPer->setObjectName(QStringLiteral("pnPer"));
+    std::tie(cbPerDocument, bbPerDocument) = personPanel(pnPer, QStringLiteral("Per"), false);
+    pnIp = new QWidget(kinds);
+    pnIp->setObjectName(QStringLiteral("pnIp"));
+    std::tie(cbIpDocument, bbIpDocument) = personPanel(pnIp, QStringLiteral("Ip"), true);
+    for (QWidget* w : {pnOrg, pnPer, pnIp}) {
+        stack->addWidget(w, 0, 0);
+    }
+    layout->addWidget(kinds, 1);
+
+    gbEmp = new QGroupBox(QStringLiteral("Представитель"), this);
+    gbEmp->setObjectName(QStringLiteral("gbEmp"));
+    {
+        auto* inner = new QWidget(gbEmp);
+        auto* box = new QVBoxLayout(gbEmp);
+        box->setContentsMargins(8, 6, 8, 8);
+        box->addWidget(inner);
+        PanelBuilder b(inner, qPartner);
+        b.names(QStringLiteral("ФИО"), QStringLiteral("Emp"), QStringLiteral("Emp_"));
+        cbEmpPost = new dialogs::DbComboEdit(inner);
+        cbEmpPost->setObjectName(QStringLiteral("cbEmpPost"));
+        cbEmpPost->addItems(kPosts);
+        cbEmpPost->setField(qPartner, QStringLiteral("Emp_Post"));
+        b.row(QStringLiteral("Должность"), {cbEmpPost});
+        cbEmpDocument = lookup(inner, QStringLiteral("cbEmpDocument"), qPartner,
+                               QStringLiteral("Emp_Document_ID"), qDoc1);
+        bbEmpDocument = ellipsis(inner, QStringLiteral("bbEmpDocument"),
+                                 QStringLiteral("Документ представителя"));
+        b.row(QStringLiteral("Документ"), {cbEmpDocument, bbEmpDocument});
+        b.row(QStringLiteral("E-Mail"), {b.edit(QStringLiteral("edEmpEmail"), "Emp_Email")});
+        b.row(QStringLiteral("Телефон"), {b.edit(QStringLiteral("edEmpPhone"), "Emp_Phone")},
+              false);
+        b.row(QStringLiteral("Адрес"), {b.edit(QStringLiteral("edEmpAddress"), "Emp_Address")});
+    }
+    layout->addWidget(gbEmp);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    bbOk = new QPushButton(QStringLiteral("&OK"), this);
+    bbOk->setObjectName(QStringLiteral("bbOk"));
+    bbOk->setDefault(true);
+    bbCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    bbCancel->setObjectName(QStringLiteral("bbCancel"));
+    buttons->addWidget(bbOk);
+    buttons->addWidget(bbCancel);
+    layout->addLayout(buttons);
+
+    connect(bbPartnerType, &QToolButton::clicked, this,
+            [this] { dialogs::guarded(this, [this] { bbPartnerTypeClick(); }); });
+    for (QToolButton* b : {bbPerDocument, bbIpDocument}) {
+        connect(b, &QToolButton::clicked, this,
+                [this] { dialogs::guarded(this, [this] { bbDocumentClick(); }); });
+    }
+    connect(bbEmpDocument, &QToolButton::clicked, this,
+            [this] { dialogs::guarded(this, [this] { bbEmpDocumentClick(); }); });
+    connect(bbOk, &QPushButton::clicked, this,
+            [this] { dialogs::guarded(this, [this] { bbOkClick(); }); });
+    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    resize(640, sizeHint().height());
+}
+
+TfmPartner::~TfmPartner() = default;
+
+void TfmPartner::done(int result) {
+    // An unposted row is discarded with the queries.
+    qPartner->close();
+    qDoc1->close();
+    qDoc2->close();
+    qCountries->close();
+    QDialog::done(result);
+}
+
+int TfmPartner::PartnerKind() const {
+    const db::Field* f = qPartner->findField(QStringLiteral("PartnerType_ID"));
+    if (f == nullptr || f->isNull()) {
+        return 0;
+    }
+    bool ok = false;
+    const int kind = f->value().toInt(&ok);
+    return ok ? kind : 0;
+}
+
+void TfmPartner::FormShow() {
+    for (db::Query* q : {qCountries, qDoc1, qDoc2}) {
+        q->close();
+        q->setConnection(dm->con);
+        q->setTransaction(dm->trRead);
+    }
+    qCountries->setSql(QStringLiteral("Select ID, Content From d_Countries Order By Content"));
+    qDoc1->setSql(documentsSql(QString()));
+    qDoc2->setSql(documentsSql(QStringLiteral(" Where Doc_Type = 2")));
+    qCountries->open();
+    qDoc1->open();
+    qDoc2->open();
+
+    qPartner->close();
+    qPartner->setConnection(dm->con);
+    qPartner->setTransaction(dm->trWrite);
+    qPartner->setSql(partnerSql());
+    qPartner->paramByName(QStringLiteral("ID")).setValue(ParID);
+    qPartner->open();
+    if (qPartner->isEmpty()) {
+        qPartner->append();
+    } else {
+        qPartner->edit();
+    }
+    ShowPartnerType();
+}
+
+void TfmPartner::ShowPartnerType() {
+    const QString type = qPartner->fieldByName(QStringLiteral("PartnerType_ID")).asString();
+    edPartnerType->setText(type.isEmpty()
+                               ? QString()
+                               : dm->GetContent(QStringLiteral("d_Partners"), QStringLiteral("ID"),
+                                                type, QStringLiteral("Content"), false));
+    edPartnerType->setCursorPosition(0);
+    const int kind = PartnerKind();
+    pnOrg->setVisible(kind == 0);
+    pnPer->setVisible(kind == 1);
+    pnIp->setVisible(kind == 2);
+}
+
+void TfmPartner::bbPartnerTypeClick() {
+    QVariant code = qPartner->fieldByName(QStringLiteral("PartnerType_ID")).value();
+    bool chosen = false;
+    {
+        dialogs::ControlsSuspended suspended(qPartner);
+        chosen = SprSelect(this, QStringLiteral("Правовая форма"), *dm,
+                           QStringLiteral("Select ID, Content From d_Partners"),
+                           QStringLiteral("ID"), code, QString(), QStringLiteral("Content"),
+                           QStringLiteral("ID"), {200}, 1, false);
+        if (chosen) {
+            qPartner->fieldByName(QStringLiteral("PartnerType_ID")).setValue(code);
+        }
+    }
+    if (chosen) {
+        ShowPartnerType();
+    }
+}
+
+void TfmPartner::bbDocumentClick() {
+    QVariant id = qPartner->fieldByName(QStringLiteral("Document_ID")).value();
+    if (EditDocument(this, *dm, id)) {
+        qPartner->fieldByName(QStringLiteral("Document_ID")).setValue(id);
+        qDoc2->refresh();
+        qDoc1->refresh();
+    }
+}
+
+void TfmPartner::bbEmpDocumentClick() {
+    QVariant id = qPartner->fieldByName(QStringLiteral("Emp_Document_ID")).value();
+    if (EditDocument(this, *dm, id)) {
+        qPartner->fieldByName(QStringLiteral("Emp_Document_ID")).setValue(id);
+        qDoc1->refresh();
+        qDoc2->refresh();
+    }
+}
+
+void TfmPartner::bbOkClick() {
+    auto clear = [this](std::initializer_list<const char*> names) {
+        for (const char* n : names) {
+            qPartner->fieldByName(QString::fromLatin1(n)).clear();
+        }
+    };
+    switch (PartnerKind()) {
+        case 0:
+            clear({"FirstName", "LastName", "Partmonic", "Snils"});
+            break;
+        case 1:
+            clear({"Org_Name", "Ogrn"});
+            break;
+        case 2:
+            clear({"Org_Name"});
+            break;
+        default:
+            break;
+    }
+    qPartner->post();
+    ParID = qPartner->fieldByName(QStringLiteral("ID")).asInteger();
+    accept();
+}

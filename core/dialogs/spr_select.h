@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+#include "core/dialogs/edit_dialog.h"
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class TdmFDac;
+
+namespace db {
+class Query;
+class UpdateSql;
+}  // namespace db
+namespace ui {
+class DataGrid;
+struct LookupRequest;
+}  // namespace ui
+
+// The lookup selection dialog: every editor of the system lets the person pick a row of a list
+// through it (a dictionary table, the documents or partners of a database, forest objects).
+//
+// SprSelect(AOwner, caption, dm, SprSQL, KeyField, Code, BasicFilter, FilterField, SortField,
+//           ColWidths, RowLines, ShowRecNo, EditDialog, BasicFilterValues, EditTable)
+//   SprSQL      a select without Where or Order By of its own; field 0 is the key compared with
+//               Code and never shown, fields 1..ColWidths.size() are shown with those widths
+//               (pixels at 100 %). A caller that wants the key visible selects it twice.
+//   KeyField    the field whose value is returned in Code ("ID" for nearly every list).
+//   Code        in: the key of the row to make current; out on true: the chosen row's KeyField.
+//   BasicFilter a fixed condition (empty for none). Values go in as :Name placeholders whose
+//               values BasicFilterValues gives in order of first appearance
+//               ("Doc_Type = :Doc_Type", {2}); they are bound, never written into the text.
+//   FilterField the field the search box narrows by (upper-cased, substring, LIKE wildcards
+//               typed by the person keep their meaning); empty: no search.
+//   SortField   the text after " Order By "; empty for none.
+//   RowLines    text lines per grid row. ShowRecNo shows record numbers beside the rows.
+//   EditDialog  the editor of the listed rows (empty: no add, change and delete buttons).
+//   EditTable   the table whose row delete removes, by its ID; empty: the table of the ID field.
+// Result: true when the person confirmed a row (Code set); false on cancel or close, Code as it
+// was even when rows were added, changed or deleted meanwhile.
+// Goes through ui::services().pickLookup, so tests script it; the dialog below is the installed
+// picker. Errors of the list statement are base::Error to the caller.
+bool SprSelect(QWidget* AOwner, const QString& caption, TdmFDac& dm, const QString& SprSQL,
+               const QString& KeyField, QVariant& Code, const QString& BasicFilter,
+               const QString& FilterField, const QString& SortField, const QList<int>& ColWidths,
+               int RowLines, bool ShowRecNo, const TEditDialog& EditDialog = {},
+               const QVariantList& BasicFilterValues = {}, const QString& EditTable = {});
+
+// The picker behind ui::services().pickLookup: shows TfmSprSelect for a request whose
+// connection holds a TdmFDac*. Installed when this unit is linked; tests with fake services
+// route their lookups here with `fake.lookupHandler = RunSprSelect`.
+bool RunSprSelect(ui::LookupRequest& request);
+
+// The modal list. One form per call; nothing survives it but the chosen code and what the
+// editor or a delete wrote.
+class TfmSprSelect : public QDialog {
+    Q_OBJECT
+  public:
+    using Editor = std::function<bool(QWidget*, QVariant&)>;
+
+    explicit TfmSprSelect(QWidget* AOwner = nullptr);
+    ~TfmSprSelect() override;
+
+    TdmFDac* dm = nullptr;
+    QString SprSQL;
+    QString BasicFilter;  // " Where (" condition ")", or empty
+    QVariantList BasicFilterValues;
+    QString FilterField;
+    QString SortField;
+    QVariant Code;  // the row to return to across rebuilds
+    Editor EditDialog;
+    QString EditTable;
+
+    // Components.
+    db::Query* q;
+    db::UpdateSql* qUSQL;
+    ui::DataGrid* gr;
+    QFrame* pnEdit;
+    QToolButton* bbAdd;   // tag 0
+    QToolButton* bbEdit;  // tag 1
+    QToolButton* bbDel;   // tag 2
+    QLineEdit* edFilter;
+    QToolButton* bbClear;
+    QPushButton* bbOk;
+    QPushButton* bbCancel;
+
+    // Sets everything up from the request, builds and opens the list, sizes the form.
+    // Errors of the list statement are base::Error.
+    void Prepare(const ui::LookupRequest& request);
+
+    // Builds and opens the list (at opening, on every change of the search text, after each
+    // add, change and delete), keeps Code current and sizes the height.
+    void OpenSpr();
+    // The edit buttons: 0 add, 1 change, 2 delete.
+    void sbEditClick(int tag);
+    // "&Выбрать", Enter and a double click: only with rows.
+    void bbOkClick();
+    void bbClearClick();
+
+    // The form's width for the shown columns and its height for a number of rows.
+    static int FormWidthFor(const QList<int>& colWidths, double scale);
+    static int FormHeightFor(int records, int rowLines, double scale);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    double scale() const;
+    bool shown_ = false;
+};

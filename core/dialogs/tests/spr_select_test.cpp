@@ -1,0 +1,250 @@
+#include "core/dialogs/spr_select.h"
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "core/dialogs/tests/dialogs_fixture.h"
+#include "platform/db/query.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/services.h"
+
+namespace {
+
+using dialogs_test::onModal;
+
+class SprSelectTest : public dialogs_test::DialogsTest {
+  protected:
+    void SetUp() override {
+        DialogsTest::SetUp();
+        dm->ExecSQL(QStringLiteral(
+                        "Create Table t_Trees (ID INTEGER PRIMARY KEY AUTOINCREMENT, Content TEXT, "
+                        "Kind TEXT);"
+                        "Insert Into t_Trees (Content, Kind) Values ('Сосна', 'a\"b'), "
+                        "('сосна обыкн.', 'c''d'), ('Ель', 'a\"b'), ('Береза', 'x');"
+                        "Create View v_Trees As Select ID, Content, Kind From t_Trees;"),
+                    {}, {}, true);
+        fake.lookupHandler = &RunSprSelect;
+    }
+
+    ui::LookupRequest request(
+        const QString& sql = QStringLiteral("Select ID, Content From t_Trees")) {
+        ui::LookupRequest r;
+        r.caption = QStringLiteral("Порода");
+        r.connection = dm.get();
+        r.sql = sql;
+        r.keyField = QStringLiteral("ID");
+        r.filterField = QStringLiteral("Content");
+        r.sortField = QStringLiteral("ID");
+        r.columnWidths = {200};
+        return r;
+    }
+
+    QStringList shown(TfmSprSelect& form) {
+        QStringList out;
+        for (int r = 0; r < form.q->recordCount(); ++r) {
+            out << form.q->text(r, 1);
+        }
+        return out;
+    }
+};
+
+TEST_F(SprSelectTest, SearchNarrowsByTheUpperCasedTextAsABoundPattern) {
+    TfmSprSelect form;
+    form.Prepare(request());
+    EXPECT_EQ(form.q->recordCount(), 4);
+    form.edFilter->setText(QStringLiteral("сос"));
+    EXPECT_EQ(shown(form), QStringList({"Сосна", "сосна обыкн."}));
+    EXPECT_FALSE(form.q->sql().contains(QStringLiteral("СОС")));
+    form.edFilter->setText(QStringLiteral("с_с"));  // the LIKE wildcards keep their meaning
+    EXPECT_EQ(shown(form), QStringList({"Сосна", "сосна обыкн."}));
+    form.bbClear->click();
+    EXPECT_EQ(form.q->recordCount(), 4);
+    form.edFilter->setText(QStringLiteral("Ель"));
+    form.FilterField.clear();  // no search field: the list is not narrowed
+    form.OpenSpr();
+    EXPECT_EQ(form.q->recordCount(), 4);
+}
+
+TEST_F(SprSelectTest, BasicFilterValuesAreBoundAndSelectExactlyTheirRows) {
+    struct Case {
+        QString value;
+        QString search;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"a\"b", "", {"Сосна", "Ель"}},
+        {"c'd", "", {"сосна обыкн."}},
+        {"a\"b", "сос", {"Сосна"}},
+        {"x' or '1'='1", "", {}},
+    };
+    for (const Case& c : cases) {
+        ui::LookupRequest r = request();
+        r.baseFilter = QStringLiteral("Kind = :Kind");
+        r.baseFilterValues = {c.value};
+        TfmSprSelect form;
+        form.Prepare(r);
+        form.edFilter->setText(c.search);
+        EXPECT_EQ(shown(form), c.rows) << c.value.toStdString();
+        EXPECT_FALSE(form.q->sql().contains(c.value));
+        const QString tail = c.search.isEmpty()
+                                 ? QStringLiteral(" Where (Kind = :Kind) Order By ID")
+                                 : QStringLiteral(
+                                       " Where (Kind = :Kind) and UCase(Content) Like "
+                                       ":SprSelectSearch Order By ID");
+        EXPECT_TRUE(form.q->sql().endsWith(tail)) << form.q->sql().toStdString();
+        EXPECT_EQ(form.bbOk->isEnabled(), !c.rows.isEmpty());
+    }
+}
+
+TEST_F(SprSelectTest, ChoosingReturnsTheKeyFieldOfTheRowAndCancelKeepsTheCode) {
+    const qint64 spruce = scalar(*dm, "Select ID From t_Trees Where Content = 'Ель'").toLongLong();
+    QVariant code = spruce;
+    onModal<TfmSprSelect>([&](TfmSprSelect& f) {
+        EXPECT_EQ(f.q->field(1).asString(), QStringLiteral("Ель"));  // the code's row is current
+        EXPECT_FALSE(f.pnEdit->isVisibleTo(&f));                     // no editor: no edit bar
+        f.q->next();
+        f.bbOk->click();
+    });
+    EXPECT_TRUE(SprSelect(nullptr, "Порода", *dm, "Select ID, Content, Kind From t_Trees",
+                          "Content", code, "", "Content", "ID", {200, 60}, 1, false));
+    EXPECT_EQ(code, QVariant(QStringLiteral("Береза")));
+
+    QVariant unknown = 999;  // no such row: the first row is current
+    onModal<TfmSprSelect>([&](TfmSprSelect& f) {
+        EXPECT_EQ(f.q->recNo(), 1);
+        f.bbCancel->click();
+    });
+    EXPECT_FALSE(SprSelect(nullptr, "Порода", *dm, "Select ID, Content From t_Trees", "ID", unknown,
+                           "", "Content", "ID", {200}, 1, false));
+    EXPECT_EQ(unknown, QVariant(999));
+}
+
+TEST_F(SprSelectTest, CancelAfterAddingKeepsTheNewRowAndTheCode) {
+    qint64 added = 0;
+    const TEditDialog editor = [&](QWidget*, TdmFDac& m, QVariant& id) {
+        EXPECT_EQ(id, QVariant(0));  // add asks for a new row
+        added = insert(m, "Insert Into t_Trees (Content) Values ('Лиственница')");
+        id = added;
+        return true;
+    };
+    QVariant code = 1;
+    onModal<TfmSprSelect>([&](TfmSprSelect& f) {
+        ASSERT_TRUE(f.pnEdit->isVisibleTo(&f));
+        f.bbAdd->click();
+        EXPECT_EQ(f.Code, QVariant(added));
+        EXPECT_EQ(f.q->recordCount(), 5);
+        EXPECT_EQ(f.q->field(1).asString(), QStringLiteral("Лиственница"));  // the new row
+        f.bbCancel->click();
+    });
+    EXPECT_FALSE(SprSelect(nullptr, "Порода", *dm, "Select ID, Content From t_Trees", "ID", code,
+                           "", "Content", "ID", {200}, 1, false, editor));
+    EXPECT_EQ(code, QVariant(1));
+    EXPECT_EQ(scalar(*dm, "Select Count(*) From t_Trees Where ID = :id", {added}), 1);
+}
+
+TEST_F(SprSelectTest, ChangeCallsTheEditorWithTheRowIdAndDeclinedEditChangesNothing) {
+    QList<QVariant> asked;
+    bool confirm = false;
+    ui::LookupRequest r = request(QStringLiteral("Select ID, Content From t_Trees"));
+    r.editor = [&](QWidget*, QVariant& id) {
+        asked << id;
+        return confirm;
+    };
+    r.code = 3;
+    TfmSprSelect form;
+    form.Prepare(r);
+    form.sbEditClick(1);
+    EXPECT_EQ(form.q->recNo(), 3);
+    confirm = true;
+    form.q->first();
+    form.sbEditClick(1);
+    EXPECT_EQ(asked, QList<QVariant>({3, 1}));
+    EXPECT_EQ(form.Code, QVariant(1));
+}
+
+TEST_F(SprSelectTest, DeleteRemovesTheRowFromTheNamedTableByItsId) {
+    ui::LookupRequest r = request(QStringLiteral("Select ID, Content From v_Trees"));
+    r.editor = [](QWidget*, QVariant&) { return false; };
+    r.editTable = QStringLiteral("t_Trees");  // a view lists them; the table holds them
+    r.code = 2;
+    TfmSprSelect form;
+    form.Prepare(r);
+    fake.answers = {ui::Answer::No};
+    form.sbEditClick(2);
+    EXPECT_EQ(form.q->recordCount(), 4);
+    fake.answers = {ui::Answer::Yes};
+    form.sbEditClick(2);
+    EXPECT_EQ(fake.messages.back().text,
+              QStringLiteral("Вы действительно хотите удалить выбранную строку?"));
+    EXPECT_EQ(fake.messages.back().caption, ui::kCaptionWarning);
+    EXPECT_EQ(scalar(*dm, "Select Group_Concat(ID) From t_Trees"), QVariant("1,3,4"));
+    EXPECT_TRUE(form.Code.isNull());
+    EXPECT_EQ(form.q->recNo(), 1);  // the first row is current again
+}
+
+TEST_F(SprSelectTest, EmptyListCannotBeConfirmed) {
+    ui::LookupRequest r = request();
+    r.baseFilter = QStringLiteral("ID < :none");
+    r.baseFilterValues = {0};
+    TfmSprSelect form;
+    form.Prepare(r);
+    EXPECT_FALSE(form.bbOk->isEnabled());
+    form.bbOkClick();
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(SprSelectTest, SizeFollowsColumnsRowsAndScale) {
+    struct Case {
+        int records, lines;
+        double scale;
+        int height;
+    };
+    const Case heights[] = {
+        {0, 1, 1.0, 141}, {3, 2, 1.0, 253}, {30, 1, 1.0, 450}, {30, 1, 1.5, 675}, {0, 1, 0.5, 70},
+    };
+    for (const Case& c : heights) {
+        EXPECT_EQ(TfmSprSelect::FormHeightFor(c.records, c.lines, c.scale), c.height)
+            << c.records << " " << c.lines << " " << c.scale;
+    }
+    EXPECT_EQ(TfmSprSelect::FormWidthFor({200}, 1.0), 250);
+    EXPECT_EQ(TfmSprSelect::FormWidthFor({400}, 1.0), 447);
+    EXPECT_EQ(TfmSprSelect::FormWidthFor({60, 60, 250}, 1.5), 631);
+
+    // A real form: an empty list, then four rows of two lines at 150 %.
+    ui::LookupRequest r = request();
+    r.baseFilter = QStringLiteral("ID < 0");
+    TfmSprSelect empty;
+    empty.Prepare(r);
+    EXPECT_EQ(empty.size(), QSize(250, 141));
+    dm->cWinScale = 1.5;
+    dm->Settings.WinScale = 150;
+    ui::LookupRequest wide = request();
+    wide.columnWidths = {400};
+    wide.rowLines = 2;
+    TfmSprSelect scaled;
+    scaled.Prepare(wide);
+    EXPECT_EQ(scaled.size(), QSize(670, (5 * 32 + 125) * 3 / 2));
+}
+
+TEST_F(SprSelectTest, ScreenshotWithEditBarAndRecordNumbers) {
+    ui::LookupRequest r = request(QStringLiteral("Select ID, ID, Content, Kind From t_Trees"));
+    r.caption = QStringLiteral("Выбор породы");
+    r.columnWidths = {40, 200, 60};
+    r.editor = [](QWidget*, QVariant&) { return false; };
+    r.showRecordNumbers = true;
+    r.code = 2;
+    TfmSprSelect form;
+    form.Prepare(r);
+    form.show();
+    EXPECT_TRUE(form.gr->verticalHeader()->isVisible());
+    dialogs_test::screenshot(form, "spr_select");
+    form.edFilter->setText(QStringLiteral("сос"));
+    dialogs_test::screenshot(form, "spr_select_search");
+}
+
+}  // namespace
