@@ -183,12 +183,20 @@ TdmFDac::TdmFDac(QObject* AOwner, std::uintptr_t a_handle, const QString& a_path
 }
 
 TdmFDac::~TdmFDac() {
-    // DataModuleDestroy: an open transaction is rolled back with the connection.
-    try {
-        con->close();
-    } catch (...) {
-        // A pending edit that cannot be posted any more is lost with the window.
+    // DataModuleDestroy. The module's own queries close with their events (a pending layer
+    // edit is posted); queries of other owners on this connection are only detached: their
+    // owner may be half destroyed already (a dialog deletes its children after its own
+    // destructor), so no handler of theirs may run now. Destroying the connection rolls back
+    // an open transaction.
+    for (db::Query* q : {qLayers, qObj, qObjPoints, qDocs, qPartners}) {
+        try {
+            q->close();
+        } catch (...) {
+            // A pending edit that cannot be posted any more is lost with the window.
+        }
     }
+    delete con;
+    con = nullptr;
 }
 
 QWidget* TdmFDac::ownerWindow() const {
@@ -218,6 +226,9 @@ bool TdmFDac::Connect() {
 db::Query& TdmFDac::OpenSQL(db::Query& q, const QString& txt, const QVariantList& args,
                             const QVariantList& par) {
     q.close();
+    if (q.connection() == nullptr) {
+        q.setConnection(con);
+    }
     q.params().clear();
     q.setSql(base::format(txt, args));
     q.params().assign(par);

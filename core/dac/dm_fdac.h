@@ -34,7 +34,9 @@ class TdmFDac : public QObject {
     // a_handle: owner window of the module's message boxes (a host window handle or the
     // winId() of a dialog of ours; 0: none). a_path: the application folder, used as passed.
     TdmFDac(QObject* AOwner, std::uintptr_t a_handle, const QString& a_path);
-    // DataModuleDestroy: closes the connection (an open transaction is rolled back).
+    // DataModuleDestroy: closes the module's own queries (with their events), then the
+    // connection: other queries on it are detached without events, an open transaction is
+    // rolled back.
     ~TdmFDac() override;
 
     // --- Fields ---
@@ -99,7 +101,8 @@ class TdmFDac : public QObject {
     // Closes q, sets its text to txt formatted with args (base::format: "%s", "%d", "%%"),
     // recreates its parameters from the :Name markers in order of first appearance, gives
     // parameter i the value par[i] (a null QVariant: NULL; further values ignored) and opens
-    // it. The query keeps its connection and transaction. Failures are base::Error.
+    // it. The query keeps its connection (con when it has none) and its transaction.
+    // Failures are base::Error.
     db::Query& OpenSQL(db::Query& q, const QString& txt, const QVariantList& args = {},
                        const QVariantList& par = {});
     // The same on a new query on con with trRead, which belongs to the caller.

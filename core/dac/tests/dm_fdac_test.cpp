@@ -147,11 +147,16 @@ TEST_F(DmFDacTest, GetContentBindsTheKey) {
         const char* content;
     };
     const Case cases[] = {
-        {"it's", false, "quote"}, {"say \"hi\"", false, "double"}, {"05:12:3", false, "colon"},
-        {"12", false, ""},        {"12", true, "first 12"},  // the first row whose key begins with
-                                                             // 12
-        {"x", false, ""},                                    // NULL content
-        {"nothing", false, ""},   {"' or 1=1 --", false, ""},      {"a_", true, "underscore"},
+        {"it's", false, "quote"},
+        {"say \"hi\"", false, "double"},
+        {"05:12:3", false, "colon"},
+        {"12", false, ""},
+        {"12", true, "first 12"},  // the first row whose key begins with
+                                   // 12
+        {"x", false, ""},          // NULL content
+        {"nothing", false, ""},
+        {"' or 1=1 --", false, ""},
+        {"a_", true, "underscore"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(dm.GetContent(QStringLiteral("Keys"), QStringLiteral("Code"),
@@ -296,6 +301,25 @@ TEST_F(DmFDacTest, DestroyingTheModuleRollsBackItsTransaction) {
     }
     ASSERT_TRUE(dm.Connect());
     EXPECT_EQ(one(QStringLiteral("Select Count(*) From Keys")), QVariant(qlonglong(7)));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DmFDacTest, QueriesOfOtherOwnersOutliveTheModuleWithoutEvents) {
+    auto module = std::make_unique<TdmFDac>(nullptr, 0, dir.path());
+    module->dbFile = dm.dbFile;
+    ASSERT_TRUE(module->Connect());
+    db::Query q(module->con);
+    bool fired = false;
+    q.events.beforeClose = [&fired](db::Query&) { fired = true; };
+    q.setSql(QStringLiteral("Select * From Keys"));
+    q.open();
+    module.reset();
+    EXPECT_FALSE(fired);
+    EXPECT_FALSE(q.isOpen());
+    EXPECT_EQ(q.connection(), nullptr);
 }
 
 }  // namespace
