@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMap>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -31,6 +32,34 @@ QMap<std::uintptr_t, Entry>& registry() {
 std::uintptr_t g_nextHandle = 1;
 
 const QString kShow = QStringLiteral("Показать детали >>");
+
+// A navy bar whose percentage reads white over the filled part and black over the rest.
+class NavyBar : public QProgressBar {
+  public:
+    using QProgressBar::QProgressBar;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QRect r = rect().adjusted(0, 0, -1, -1);
+        p.fillRect(r, Qt::white);
+        p.setPen(QColor(0x80, 0x80, 0x80));
+        p.drawRect(r);
+        const int span = maximum() - minimum();
+        const int filled = span > 0 ? static_cast<int>(static_cast<long long>(value() - minimum()) *
+                                                       (r.width() - 1) / span)
+                                    : 0;
+        const QRect done(r.left() + 1, r.top() + 1, filled, r.height() - 1);
+        p.fillRect(done, QColor(0, 0, 0x80));
+        const QString label = text();
+        p.setPen(Qt::black);
+        p.setClipRect(QRect(done.right() + 1, r.top(), r.width(), r.height()));
+        p.drawText(r, Qt::AlignCenter, label);
+        p.setPen(Qt::white);
+        p.setClipRect(done);
+        p.drawText(r, Qt::AlignCenter, label);
+    }
+};
 const QString kHide = QStringLiteral("Скрыть детали <<");
 
 }  // namespace
@@ -54,15 +83,15 @@ TfmProgress::TfmProgress(QWidget* owner, bool enhanced, bool banner)
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     llTotal_ = new QLabel(QStringLiteral("Общий статус"), this);
-    pbTotal_ = new QProgressBar(this);
+    pbTotal_ = new NavyBar(this);
     pbTotal_->setObjectName(QStringLiteral("pbTotal"));
     llCurrent_ = new QLabel(QStringLiteral("Статус операции"), this);
-    pbCurrent_ = new QProgressBar(this);
+    pbCurrent_ = new NavyBar(this);
     pbCurrent_->setObjectName(QStringLiteral("pbCurrent"));
     for (QProgressBar* bar : {pbTotal_, pbCurrent_}) {
         bar->setTextVisible(true);
-        bar->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: navy; }"));
-        bar->setAlignment(Qt::AlignCenter);
+        bar->setFormat(QStringLiteral("%p%"));
+        bar->setMinimumHeight(20);
     }
     auto* row = new QHBoxLayout();
     llDetails_ = new QLabel(this);
