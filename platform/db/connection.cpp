@@ -116,11 +116,16 @@ struct Connection::Impl {
         StatementHandle stmt;
         int tail;  // offset of the text after the statement
     };
+    struct Entry {
+        std::vector<Cached> statements;
+        bool inUse = false;  // a text never runs twice at once; if it did, the inner run
+                             // would prepare statements of its own
+    };
     struct Hash {
         size_t operator()(const QByteArray& b) const noexcept { return qHash(b); }
     };
     // The prepared statements of a text, in order.
-    std::unordered_map<QByteArray, std::vector<Cached>, Hash> cache;
+    std::unordered_map<QByteArray, Entry, Hash> cache;
     QHash<QString, QHash<QString, ColumnInfo>> tables;  // upper-case names
 };
 
@@ -210,22 +215,25 @@ int Connection::run(const QByteArray& sql, const Binder& binder, const Statement
     sqlite3* db = handle();
     const char* text = sql.constData();
     const int size = static_cast<int>(sql.size());
-    // Taken out while in use: a text never runs twice at once.
-    std::vector<Impl::Cached> prepared;
-    if (auto it = impl_->cache.find(sql); it != impl_->cache.end()) {
-        prepared = std::move(it->second);
-        impl_->cache.erase(it);
+    if (impl_->cache.size() >= kStatementCacheLimit &&
+        impl_->cache.find(sql) == impl_->cache.end()) {
+        // Texts built from values come and go; keep the cache small. Entries in use stay.
+        std::erase_if(impl_->cache, [](const auto& e) { return !e.second.inUse; });
     }
-    std::vector<Impl::Cached> done;
-    done.reserve(prepared.size());
+    Impl::Entry* entry = &impl_->cache[sql];
+    std::vector<Impl::Cached> own;  // statements of a nested run of the same text
+    std::vector<Impl::Cached>& statements = entry->inUse ? own : entry->statements;
+    struct InUse {
+        Impl::Entry* e;
+        bool was;
+        ~InUse() { e->inUse = was; }
+    } inUse{entry, entry->inUse};
+    entry->inUse = true;
     int offset = 0;
     int changes = 0;
     bool rowsTaken = false;
     for (size_t k = 0; offset < size; ++k) {
-        Impl::Cached c;
-        if (k < prepared.size()) {
-            c = std::move(prepared[k]);
-        } else {
+        if (k == statements.size()) {
             sqlite3_stmt* raw = nullptr;
             const char* rest = nullptr;
             if (sqlite3_prepare_v2(db, text + offset, size - offset, &raw, &rest) != SQLITE_OK) {
@@ -233,12 +241,12 @@ int Connection::run(const QByteArray& sql, const Binder& binder, const Statement
                 sqlite3_finalize(raw);
                 throw base::Error(message);
             }
-            c.stmt.reset(raw);
-            c.tail = static_cast<int>(rest - text);
+            if (raw == nullptr) {
+                break;  // only blanks or comments were left
+            }
+            statements.push_back(Impl::Cached{StatementHandle(raw), static_cast<int>(rest - text)});
         }
-        if (!c.stmt) {
-            break;  // only blanks or comments were left
-        }
+        Impl::Cached& c = statements[k];
         sqlite3_stmt* s = c.stmt.get();
         const int params = sqlite3_bind_parameter_count(s);
         try {
@@ -284,36 +292,37 @@ int Connection::run(const QByteArray& sql, const Binder& binder, const Statement
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
         offset = c.tail;
-        done.push_back(std::move(c));
     }
-    if (impl_->cache.size() >= kStatementCacheLimit) {
-        impl_->cache.clear();  // texts built from values come and go; keep the cache small
-    }
-    impl_->cache.emplace(sql, std::move(done));
     return changes;
 }
 
 int Connection::runAtomic(const QByteArray& sql, const Binder& binder,
                           const StatementSink& onColumns, const StatementSink& onRow) {
-    if (!severalStatements(sql)) {
+    // A text run before tells from its prepared statements whether it holds several.
+    const auto it = impl_->cache.find(sql);
+    const bool several = it != impl_->cache.end() && !it->second.statements.empty()
+                             ? it->second.statements.size() > 1
+                             : severalStatements(sql);
+    if (!several) {
         return run(sql, binder, onColumns, onRow);  // one statement is atomic by itself
     }
-    // Runs never nest (no code of ours runs inside one), so one name serves; a fixed text
-    // keeps the prepared statements of the savepoint in the cache.
-    const QByteArray name = "fx_atomic";
-    exec(("SAVEPOINT " + name).constData());
+    // Runs never nest (no code of ours runs inside one), so one name serves; fixed texts keep
+    // the prepared statements of the savepoint in the cache.
+    static const QByteArray begin = QByteArrayLiteral("SAVEPOINT fx_atomic");
+    static const QByteArray release = QByteArrayLiteral("RELEASE fx_atomic");
+    run(begin, {}, {}, {});
     int changes = 0;
     try {
         changes = run(sql, binder, onColumns, onRow);
     } catch (...) {
         if (sqlite3_get_autocommit(db_.get()) == 0) {
-            sqlite3_exec(db_.get(), ("ROLLBACK TO " + name + "; RELEASE " + name).constData(),
-                         nullptr, nullptr, nullptr);
+            sqlite3_exec(db_.get(), "ROLLBACK TO fx_atomic; RELEASE fx_atomic", nullptr, nullptr,
+                         nullptr);
         }
         syncTransactionState();
         throw;
     }
-    exec(("RELEASE " + name).constData());
+    run(release, {}, {}, {});
     return changes;
 }
 

@@ -375,8 +375,8 @@ QVariant Field::fromStored(QVariant stored) const {
     return stored;
 }
 
-QVariant Field::toStored(const QVariant& value) const {
-    if (value.isNull()) {
+QVariant Field::toStored(QVariant value) const {
+    if (!value.isValid()) {
         return QVariant();
     }
     switch (value.typeId()) {

@@ -119,7 +119,7 @@ class Field {
 
     // A stored value (as the row store keeps it) as this field's value, and back.
     QVariant fromStored(QVariant stored) const;
-    QVariant toStored(const QVariant& value) const;
+    QVariant toStored(QVariant value) const;
 
     Query* query_;
     int index_;

@@ -280,7 +280,9 @@ void Query::buildFields(const std::vector<ColumnMeta>& meta, const RowStore& sto
         }
     }
     updateParams_.clear();
+    columnFields_.clear();
     genInsert_ = genModify_ = genDelete_ = Generated();
+    target_ = WriteTarget();
     QSet<QString> used;
     for (size_t i = 0; i < meta.size(); ++i) {
         Field& f = *fields_[i];
@@ -499,14 +501,14 @@ QVariant Query::oldValueOf(int field) const {
     return storedValue(current_, field);
 }
 
-void Query::setFieldValue(int field, const QVariant& value) {
+void Query::setFieldValue(int field, QVariant value) {
     ensureOpen();
     if (!isEditing()) {
         throw base::Error(
             QStringLiteral("Набор данных '%1' не в режиме редактирования").arg(objectName()));
     }
     const auto f = static_cast<size_t>(field);
-    buffer_[f] = value;
+    buffer_[f] = std::move(value);
     written_[f] = true;
     modified_ = true;
     if (!controlsDisabled()) {
@@ -781,15 +783,14 @@ void Query::post() {
     }
     // Written to the database: the buffer becomes the row.
     const int row = current_;
-    std::vector<QVariant> stored(buffer_.size());
     for (size_t f = 0; f < buffer_.size(); ++f) {
-        stored[f] = fields_[f]->toStored(buffer_[f]);
+        buffer_[f] = fields_[f]->toStored(std::move(buffer_[f]));
     }
     if (inserting) {
-        store_->insertRow(insertRow_, stored);
+        store_->insertRow(insertRow_, buffer_);
     } else {
-        for (size_t f = 0; f < stored.size(); ++f) {
-            store_->set(row, static_cast<int>(f), stored[f]);
+        for (size_t f = 0; f < buffer_.size(); ++f) {
+            store_->set(row, static_cast<int>(f), buffer_[f]);
         }
     }
     clearBuffer();
@@ -891,7 +892,35 @@ void Query::checkBrowseMode() {
 
 // --- Writing rows ---
 
+const Query::WriteTarget& Query::writeTarget() const {
+    WriteTarget& t = target_;
+    if (!t.valid || t.updateTable != updateTable_ || t.keyFields != keyFields_ ||
+        t.autoIncField != autoIncField_) {
+        t.valid = false;
+        t.updateTable = updateTable_;
+        t.keyFields = keyFields_;
+        t.autoIncField = autoIncField_;
+        t.base = computeBaseTable();
+        t.autoInc = computeAutoIncIndex(t.base);
+        t.keys = computeKeyFieldIndexes(t.base, t.autoInc);
+        t.valid = true;
+    }
+    return t;
+}
+
 QString Query::baseTable() const {
+    return writeTarget().base;
+}
+
+int Query::autoIncIndex() const {
+    return writeTarget().autoInc;
+}
+
+std::vector<int> Query::keyFieldIndexes() const {
+    return writeTarget().keys;
+}
+
+QString Query::computeBaseTable() const {
     if (!updateTable_.isEmpty()) {
         return updateTable_;
     }
@@ -915,12 +944,11 @@ QString Query::baseTable() const {
     return QString();
 }
 
-int Query::autoIncIndex() const {
+int Query::computeAutoIncIndex(const QString& base) const {
     if (!autoIncField_.isEmpty()) {
         const Field* f = findField(autoIncField_);
         return f != nullptr ? f->index_ : -1;
     }
-    const QString base = baseTable();
     for (const auto& f : fields_) {
         if (f->autoInc_ && f->originTable_.compare(base, Qt::CaseInsensitive) == 0) {
             return f->index_;
@@ -929,22 +957,23 @@ int Query::autoIncIndex() const {
     return -1;
 }
 
-std::vector<int> Query::keyFieldIndexes() const {
+std::vector<int> Query::computeKeyFieldIndexes(const QString& base, int autoInc) const {
     std::vector<int> out;
     const QStringList keys = splitNames(keyFields_);
     if (!keys.isEmpty()) {
         for (const QString& k : keys) {
-            out.push_back(fieldByName(k).index_);
+            if (const Field* f = findField(k)) {
+                out.push_back(f->index_);
+            }
         }
         return out;
     }
-    if (const int ai = autoIncIndex(); ai >= 0) {
-        return {ai};
+    if (autoInc >= 0) {
+        return {autoInc};
     }
     if (const Field* f = findField(QStringLiteral("ID"))) {
         return {f->index_};
     }
-    const QString base = baseTable();
     for (const auto& f : fields_) {
         if (f->key_ && f->originTable_.compare(base, Qt::CaseInsensitive) == 0) {
             out.push_back(f->index_);
@@ -973,7 +1002,7 @@ Query::FirstRow Query::runUpdate(const QString& text, const std::vector<QVariant
         [&](sqlite3_stmt* s) {
             columns = sqlite3_column_count(s);
             for (int i = 0; i < columns; ++i) {
-                first.columns.append(fromUtf8(sqlite3_column_name(s, i)));
+                first.fields.push_back(fieldOfColumn(sqlite3_column_name(s, i)));
             }
         },
         [&](sqlite3_stmt* s) {
@@ -987,15 +1016,29 @@ Query::FirstRow Query::runUpdate(const QString& text, const std::vector<QVariant
     return first;
 }
 
+int Query::fieldOfColumn(const char* name) {
+    const QByteArrayView wanted(name);
+    for (const auto& [column, field] : columnFields_) {
+        if (QByteArrayView(column) == wanted) {
+            return field;
+        }
+    }
+    const Field* f = findField(QString::fromUtf8(wanted));
+    const int field = f != nullptr ? f->index_ : -1;
+    columnFields_.emplace_back(QByteArray(wanted.data(), wanted.size()), field);
+    return field;
+}
+
 void Query::writeBack(const FirstRow& row) {
     if (!row.found) {
         return;
     }
-    for (qsizetype i = 0; i < row.columns.size(); ++i) {
-        if (const Field* f = findField(row.columns[i])) {
-            buffer_[static_cast<size_t>(f->index_)] = f->fromStored(row.values[i]);
+    for (size_t i = 0; i < row.fields.size(); ++i) {
+        if (const int f = row.fields[i]; f >= 0) {
+            buffer_[static_cast<size_t>(f)] =
+                fields_[static_cast<size_t>(f)]->fromStored(row.values[static_cast<qsizetype>(i)]);
             if (!controlsDisabled()) {
-                emit fieldChanged(current_, f->index_);
+                emit fieldChanged(current_, f);
             }
         }
     }
@@ -1037,9 +1080,10 @@ const QByteArray& Query::utf8Of(const QString& text) {
 }
 
 int Query::resolveUpdateParam(QByteArrayView name) {
-    const QByteArray key = QByteArray::fromRawData(name.data(), name.size());
-    if (auto it = updateParams_.constFind(key); it != updateParams_.constEnd()) {
-        return it.value();
+    for (const auto& [known, code] : updateParams_) {
+        if (QByteArrayView(known) == name) {
+            return code;
+        }
     }
     const QString text = QString::fromUtf8(name);
     int code = -1;
@@ -1052,7 +1096,7 @@ int Query::resolveUpdateParam(QByteArrayView name) {
             code = -f->index_ - 2;
         }
     }
-    updateParams_.insert(QByteArray(name.data(), name.size()), code);
+    updateParams_.emplace_back(QByteArray(name.data(), name.size()), code);
     return code;
 }
 
@@ -1265,7 +1309,7 @@ void Query::refreshRecord() {
             [&](sqlite3_stmt* s) {
                 columns = sqlite3_column_count(s);
                 for (int i = 0; i < columns; ++i) {
-                    row.columns.append(fromUtf8(sqlite3_column_name(s, i)));
+                    row.fields.push_back(fieldOfColumn(sqlite3_column_name(s, i)));
                 }
             },
             [&](sqlite3_stmt* s) {
@@ -1280,9 +1324,11 @@ void Query::refreshRecord() {
     if (!row.found) {
         throw base::Error(QStringLiteral("Запись не найдена"));
     }
-    for (qsizetype i = 0; i < row.columns.size(); ++i) {
-        if (const Field* f = findField(row.columns[i])) {
-            store_->set(current_, f->index_, f->toStored(f->fromStored(row.values[i])));
+    for (size_t i = 0; i < row.fields.size(); ++i) {
+        if (const int f = row.fields[i]; f >= 0) {
+            const Field& field = *fields_[static_cast<size_t>(f)];
+            store_->set(current_, f,
+                        field.toStored(field.fromStored(row.values[static_cast<qsizetype>(i)])));
         }
     }
     if (!controlsDisabled()) {

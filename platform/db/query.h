@@ -301,7 +301,7 @@ class Query : public QObject {
     friend class Connection;
     struct ColumnMeta;
     struct FirstRow {
-        QStringList columns;
+        std::vector<int> fields;  // per column: the field of that name, or -1
         QVariantList values;
         bool found = false;
     };
@@ -320,12 +320,24 @@ class Query : public QObject {
     QVariant storedValue(int storeRow, int field) const;
     QVariant bufferOrStored(int field) const;
     QVariant oldValueOf(int field) const;
-    void setFieldValue(int field, const QVariant& value);
+    void setFieldValue(int field, QVariant value);
     int findRowByIndexes(const std::vector<int>& fields, const QVariantList& wanted,
                          const LocateOptions& options) const;
     void enterInsert(int position);
     void discardInsert();
     void checkRequired() const;
+    // Where generated statements write, worked out once per set-up and column list.
+    struct WriteTarget {
+        bool valid = false;
+        QString updateTable, keyFields, autoIncField;  // the set-up it was worked out for
+        QString base;
+        int autoInc = -1;
+        std::vector<int> keys;
+    };
+    const WriteTarget& writeTarget() const;
+    QString computeBaseTable() const;
+    int computeAutoIncIndex(const QString& base) const;
+    std::vector<int> computeKeyFieldIndexes(const QString& base, int autoInc) const;
     QString baseTable() const;
     QString requireBaseTable() const;
     int autoIncIndex() const;
@@ -381,7 +393,10 @@ class Query : public QObject {
     int insertRow_ = -1;  // view row of the row being inserted
     int disableCount_ = 0;
     Generated genInsert_, genModify_, genDelete_;
-    QHash<QByteArray, int> updateParams_;
+    std::vector<std::pair<QByteArray, int>> updateParams_;  // see resolveUpdateParam
+    std::vector<std::pair<QByteArray, int>> columnFields_;  // result column -> field
+    int fieldOfColumn(const char* name);
+    mutable WriteTarget target_;
     std::vector<std::pair<QString, QByteArray>> updateTexts_;
 };
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include <QStringEncoder>
+
 #include "platform/base/error.h"
 #include "platform/base/number.h"
 #include "platform/db/sqlite_util.h"
@@ -226,6 +228,45 @@ uint32_t ByteArena::put(const char* data, size_t length) {
     return position;
 }
 
+uint32_t ByteArena::putUtf8(QStringView text, uint32_t& length) {
+    const size_t most = static_cast<size_t>(text.size()) * 3;
+    if (most > kBlockSize) {
+        const QByteArray utf8 = text.toUtf8();
+        length = static_cast<uint32_t>(utf8.size());
+        return put(utf8.constData(), static_cast<size_t>(utf8.size()));
+    }
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    if (blocks_.empty() && first_.size() + most <= kBlockSize) {
+        const size_t at = first_.size();
+        first_.resize(at + most);
+        char* end = encoder.appendToBuffer(first_.data() + at, text);
+        length = static_cast<uint32_t>(end - (first_.data() + at));
+        first_.resize(at + length);
+        used_ += length;
+        return static_cast<uint32_t>(at);
+    }
+    if (!(lastOpen_ && fill_ + most <= kBlockSize)) {
+        newBlock();
+    }
+    char* start = blocks_.back().get() + fill_;
+    char* end = encoder.appendToBuffer(start, text);
+    length = static_cast<uint32_t>(end - start);
+    const auto position = static_cast<uint32_t>((blocks_.size() << kBlockBits) + fill_);
+    fill_ += length;
+    used_ += length;
+    return position;
+}
+
+void ByteArena::newBlock() {
+    constexpr size_t kMaxBlocks = (size_t(1) << (32 - kBlockBits)) - 1;
+    if (blocks_.size() + 1 >= kMaxBlocks) {
+        throw base::Error(QStringLiteral("Слишком большой результат запроса"));
+    }
+    blocks_.push_back(std::unique_ptr<char[]>(new char[kBlockSize]));
+    lastOpen_ = true;
+    fill_ = 0;
+}
+
 uint32_t ColumnData::putBytes(const char* data, size_t length) {
     return bytes_.put(data, length);
 }
@@ -421,9 +462,14 @@ void ColumnData::set(int row, const QVariant& value) {
             if (!value.isValid()) {
                 lengths_[r] = kNullLength;
                 offsets_[r] = 0;
+            } else if (kind_ == Kind::Text) {
+                // Encoded straight into the column's bytes, without a QByteArray between.
+                const QString* text = static_cast<const QString*>(value.constData());
+                uint32_t length = 0;
+                offsets_[r] = bytes_.putUtf8(*text, length);
+                lengths_[r] = length;
             } else {
-                const QByteArray bytes =
-                    kind_ == Kind::Text ? value.toString().toUtf8() : value.toByteArray();
+                const QByteArray bytes = value.toByteArray();
                 offsets_[r] = putBytes(bytes.constData(), static_cast<size_t>(bytes.size()));
                 lengths_[r] = static_cast<uint32_t>(bytes.size());
             }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 #include <cstdint>
 #include <cstdlib>
@@ -102,6 +103,8 @@ class PodVector {
 class ByteArena {
   public:
     uint32_t put(const char* data, size_t length);
+    // Text stored as UTF-8; length receives its byte count.
+    uint32_t putUtf8(QStringView text, uint32_t& length);
     const char* at(uint32_t position) const {
         const uint32_t block = position >> kBlockBits;
         return block == 0 ? first_.data() + position
@@ -110,6 +113,7 @@ class ByteArena {
     size_t used() const { return used_; }
 
   private:
+    void newBlock();
     static constexpr uint32_t kBlockBits = 18;
     static constexpr uint32_t kBlockSize = 1u << kBlockBits;
 
