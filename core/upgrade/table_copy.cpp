@@ -181,14 +181,14 @@ class InsertRow final : public record_copy::TargetRow {
     void clear() { std::fill(cells_.begin(), cells_.end(), Cell::Unset); }
 
     // The columns that received something, as the key of their insert statement.
-    std::string mask() const {
-        std::string m(cells_.size(), '0');
+    const std::string& mask() {
+        mask_.assign(cells_.size(), '0');
         for (size_t i = 0; i < cells_.size(); ++i) {
             if (cells_[i] != Cell::Unset) {
-                m[i] = '1';
+                mask_[i] = '1';
             }
         }
-        return m;
+        return mask_;
     }
 
     // Binds the assigned columns, in field order, to the statement made for mask().
@@ -219,6 +219,7 @@ class InsertRow final : public record_copy::TargetRow {
     std::vector<Cell> cells_;
     std::vector<int> raw_;
     std::vector<QVariant> values_;
+    std::string mask_;
 };
 
 }  // namespace

@@ -15,6 +15,9 @@ namespace upgrade {
 
 namespace {
 
+// The fastest Deflate level: the archive is a safety copy, and the upgrade waits for it.
+constexpr zip_uint32_t kDeflateLevel = 1;
+
 struct ArchiveCloser {
     void operator()(zip_t* z) const noexcept { zip_discard(z); }
 };
@@ -141,7 +144,7 @@ void PackVerified(const QString& file, const QString& archive) {
                 failArchive(archive, z.get());
             }
             if (zip_set_file_compression(z.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
-                                         0) != 0) {
+                                         kDeflateLevel) != 0) {
                 failArchive(archive, z.get());
             }
             if (zip_close(z.get()) != 0) {
