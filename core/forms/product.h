@@ -3,12 +3,7 @@
 #include <QPixmap>
 #include <QString>
 
-// What the library says about itself.
-inline const QString kProductTitle = QStringLiteral("Торвален: Ворзалин");
-inline const QString kProductVersion = QStringLiteral("1.30");
-
-// The maker's web site (the change list and the notice's text append paths to it).
-inline const QString kMakerSite = QStringLiteral("https://torvalen.example");
+#include "core/product.h"
 
 // The published version of the system: the first line of "published_version.txt" in the
 // application folder, which an update service or the administrator drops there; empty text

@@ -4,15 +4,13 @@
 #include <QString>
 #include <utility>
 
+#include "core/product.h"
 #include "reports/periodic/common/tag_flags.h"
 
 namespace periodic {
 
-// The scheme and host of the agency's XML namespaces: one setting for every document.
-inline const QString kNamespaceBase = QStringLiteral("http://rosleshoz.gov.ru");
-
-// The product title written into the service block of every document.
-inline const QString kProductTitle = QStringLiteral("Торвален: Ворзалин");
+// The scheme and host of the agency's XML namespaces (one setting for every document).
+inline const QString& kNamespaceBase = kAgencyNamespaceBase;
 
 // What tells the four periodic documents' writers apart, as far as the shared skeleton goes.
 // Everything not named here is the same in all four.
