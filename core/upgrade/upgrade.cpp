@@ -343,6 +343,12 @@ void Upgrader::swap() {
                                   .arg(side));
         }
     }
+    // The name must still stand for the file that was copied: a file put there meanwhile by
+    // someone else would otherwise be replaced unseen.
+    if (backupIsLink_ && !files::sameFile(dbFile_, backup_)) {
+        throw base::Error(kRenameFailed + dbFile_ + QStringLiteral("\n\n") +
+                          QStringLiteral("Файл проекта был заменен во время обновления."));
+    }
     reached(Stage::BeforeSwap);
     files::replace(newFile_, dbFile_);
     swapped_ = true;
