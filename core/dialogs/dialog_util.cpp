@@ -1,5 +1,6 @@
 #include "core/dialogs/dialog_util.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QLabel>
 #include <QPalette>
@@ -84,17 +85,56 @@ LabelMark labelMark(const QLabel* label) {
     return v.isValid() ? static_cast<LabelMark>(v.toInt()) : LabelMark::Normal;
 }
 
+namespace {
+
+// A link drawn as plain grey text while disabled, so that it does not look clickable.
+class LinkLabel : public QLabel {
+  public:
+    LinkLabel(const QString& text, QWidget* parent) : QLabel(parent), caption_(text) {
+        setTextFormat(Qt::RichText);
+        setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        showCaption();
+    }
+
+  protected:
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::EnabledChange) {
+            showCaption();
+        }
+    }
+
+  private:
+    void showCaption() {
+        const QString escaped = caption_.toHtmlEscaped();
+        if (isEnabled()) {
+            setText(QStringLiteral("<a href=\"#\">%1</a>").arg(escaped));
+            setCursor(Qt::PointingHandCursor);
+        } else {
+            setText(QStringLiteral("<span style=\"color:%1\">%2</span>")
+                        .arg(palette().color(QPalette::Disabled, QPalette::WindowText).name(),
+                             escaped));
+            unsetCursor();
+        }
+    }
+    QString caption_;
+};
+
+}  // namespace
+
 QLabel* makeLinkLabel(const QString& text, const QString& name, QWidget* parent,
                       std::function<void()> onClick) {
-    auto* label =
-        new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()), parent);
+    auto* label = new LinkLabel(text, parent);
     label->setObjectName(name);
-    label->setTextFormat(Qt::RichText);
-    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    label->setCursor(Qt::PointingHandCursor);
     QObject::connect(label, &QLabel::linkActivated, label,
                      [onClick = std::move(onClick)](const QString&) { onClick(); });
     return label;
+}
+
+void detachChildren(QObject* form) {
+    for (QObject* child : form->findChildren<QObject*>()) {
+        child->disconnect(form);
+    }
 }
 
 void refocus(QWidget* owner) {

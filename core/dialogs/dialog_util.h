@@ -4,6 +4,7 @@
 #include <functional>
 
 class QLabel;
+class QObject;
 class QWidget;
 
 namespace db {
@@ -39,6 +40,10 @@ LabelMark labelMark(const QLabel* label);
 // A text that looks like a link ("Просмотреть", "Очистить"), greyed when disabled.
 QLabel* makeLinkLabel(const QString& text, const QString& name, QWidget* parent,
                       std::function<void()> onClick);
+
+// Cuts every signal of a form's children to the form: called first in a form's destructor,
+// so that controls and datasets going away do not call handlers of a half-destroyed form.
+void detachChildren(QObject* form);
 
 // Gives the owner window the focus again after a dialog closed.
 void refocus(QWidget* owner);

@@ -160,9 +160,11 @@ TfmDocument::TfmDocument(QWidget* Par)
     llDocSeries = makeLabel(QStringLiteral("Серия"), "llDocSeries", this);
     edDocSeries = new ui::DbLineEdit(this);
     edDocSeries->setObjectName(QStringLiteral("edDocSeries"));
+    edDocSeries->setMinimumWidth(70);
     llDocNumber = makeLabel(QStringLiteral("№"), "llDocNumber", this);
     edDocNumber = new ui::DbLineEdit(this);
     edDocNumber->setObjectName(QStringLiteral("edDocNumber"));
+    edDocNumber->setMinimumWidth(110);
     llDocDate = makeLabel(QStringLiteral("Дата выдачи"), "llDocDate", this);
     edDocDate = new ui::DbDateEdit(this);
     edDocDate->setObjectName(QStringLiteral("edDocDate"));
@@ -204,6 +206,7 @@ TfmDocument::TfmDocument(QWidget* Par)
     edFileName = new QLineEdit(this);
     edFileName->setObjectName(QStringLiteral("edFileName"));
     edFileName->setMaxLength(255);
+    edFileName->setMinimumWidth(150);
     auto* fileRow = new QHBoxLayout();
     fileRow->setSpacing(8);
     fileRow->addWidget(bbLoadFile);
@@ -275,10 +278,11 @@ TfmDocument::TfmDocument(QWidget* Par)
             [this] { dialogs::guarded(this, [this] { bbOkClick(); }); });
     connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    resize(600, sizeHint().height());
+    resize(640, sizeHint().height());
 }
 
 TfmDocument::~TfmDocument() {
+    dialogs::detachChildren(this);
     AppliedStream.reset();
     AppliedSignStream.reset();
 }

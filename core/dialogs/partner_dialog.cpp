@@ -346,7 +346,9 @@ TfmPartner::TfmPartner(QWidget* Par)
     resize(640, sizeHint().height());
 }
 
-TfmPartner::~TfmPartner() = default;
+TfmPartner::~TfmPartner() {
+    dialogs::detachChildren(this);
+}
 
 void TfmPartner::done(int result) {
     // An unposted row is discarded with the queries.

@@ -182,6 +182,7 @@ TfmSprSelect::TfmSprSelect(QWidget* AOwner)
 }
 
 TfmSprSelect::~TfmSprSelect() {
+    dialogs::detachChildren(this);
     gr->setDataset(nullptr);
 }
 

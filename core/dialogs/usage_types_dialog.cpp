@@ -70,6 +70,7 @@ TfmUsageTypes::TfmUsageTypes(QWidget* AOwner)
 }
 
 TfmUsageTypes::~TfmUsageTypes() {
+    dialogs::detachChildren(this);
     gr->setDataset(nullptr);
 }
 

@@ -1,0 +1,250 @@
+#include "core/dialogs/document_dialog.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/dialogs/dialog_util.h"
+#include "core/dialogs/private_temp.h"
+#include "core/dialogs/spr_select.h"
+#include "core/dialogs/tests/dialogs_fixture.h"
+#include "platform/base/error.h"
+#include "platform/db/query.h"
+#include "platform/ui/data_controls.h"
+
+namespace {
+
+using dialogs::LabelMark;
+
+unsigned modeOf(const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    return st.st_mode & 0777;
+}
+using dialogs_test::onModal;
+
+class DocumentDialogTest : public dialogs_test::DialogsTest {
+  protected:
+    // A document of group 1 with an image and a signature.
+    qint64 storedDocument(const QString& fileName = QStringLiteral("scan.pdf")) {
+        return insert(*dm,
+                      "Insert Into Documents (Doc_Type, Doc_Code, Doc_Name, Doc_Number, Doc_Date, "
+                      "File_Name, File_Ext, File_Obj, File_Sign) Values (1, '0101', 'Договор', "
+                      "'12', '2024-03-01', :name, 'PDF', :obj, :sign)",
+                      {fileName, QByteArray("%PDF\0image", 10), QByteArray("sig\0nature", 10)});
+    }
+
+    void open(TfmDocument& form, qint64 id) {
+        form.dm = dm.get();
+        form.DocID = id;
+        form.FormShow();
+    }
+
+    static void type(QLineEdit* edit, const QString& text) {
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+    }
+};
+
+TEST_F(DocumentDialogTest, OkWaitsForTheRequiredInputsOfTheGroup) {
+    TfmDocument form;
+    open(form, 0);
+    EXPECT_TRUE(form.cbDocGroup->isEnabled());
+    EXPECT_EQ(form.cbDocGroup->currentIndex(), -1);
+    EXPECT_FALSE(form.bbOk->isEnabled());
+    EXPECT_EQ(dialogs::labelMark(form.llDocGroup), LabelMark::Missing);
+
+    form.cbDocGroup->setCurrentIndex(0);
+    EXPECT_FALSE(form.bbOk->isEnabled());  // no type yet
+    fake.lookupAnswers = {QVariant(QStringLiteral("0102"))};
+    form.bbDocTypeClick();
+    ASSERT_EQ(fake.lookups.size(), 1);
+    EXPECT_EQ(fake.lookups[0].caption, QStringLiteral("Выбрать тип документа"));
+    EXPECT_EQ(fake.lookups[0].baseFilter, QStringLiteral("Doc_Type = :Doc_Type"));
+    EXPECT_EQ(fake.lookups[0].baseFilterValues, QVariantList({1}));
+    EXPECT_EQ(form.edDocType->text(), QStringLiteral("Договор купли-продажи лесных насаждений"));
+    EXPECT_EQ(dialogs::labelMark(form.llDocType), LabelMark::Given);
+
+    struct Step {
+        QLineEdit* edit;
+        QString text;
+        bool okAfter;
+    };
+    const Step steps[] = {
+        {form.edDocName, "Contract 7", false},
+        {form.edDocNumber, "15/2", false},
+        {form.edDocDate, "01032024", true},
+    };
+    for (const Step& s : steps) {
+        EXPECT_FALSE(form.bbOk->isEnabled());
+        type(s.edit, s.text);
+        EXPECT_EQ(form.bbOk->isEnabled(), s.okAfter) << s.text.toStdString();
+    }
+    EXPECT_EQ(dialogs::labelMark(form.llFile), LabelMark::Normal);
+
+    // Another group: the type is chosen again; a scheme needs an image, not a name or date.
+    form.cbDocGroup->setCurrentIndex(2);
+    EXPECT_TRUE(form.DocCode().isEmpty());
+    EXPECT_TRUE(form.edDocType->text().isEmpty());
+    fake.lookupAnswers = {QVariant(QStringLiteral("0301"))};
+    form.bbDocTypeClick();
+    EXPECT_EQ(fake.lookups[1].baseFilterValues, QVariantList({3}));
+    EXPECT_EQ(dialogs::labelMark(form.llFile), LabelMark::Missing);
+    EXPECT_EQ(dialogs::labelMark(form.llDocDate), LabelMark::Normal);
+    EXPECT_FALSE(form.bbOk->isEnabled());
+    testsupport::writeAll(dir.file("plan.zip"), "PK");
+    fake.openNames = {dir.file("plan.zip")};
+    form.bbLoadFileClick();
+    EXPECT_EQ(dialogs::labelMark(form.llFile), LabelMark::Given);
+    EXPECT_TRUE(form.bbOk->isEnabled());
+}
+
+TEST_F(DocumentDialogTest, LoadedFileIsStoredWithItsNameUpperCasedExtensionAndExactBytes) {
+    const QByteArray bytes("%PDF-1.4\0\r\n\xff\xfe binary", 20);
+    QDir().mkpath(dir.file("in"));
+    testsupport::writeAll(dir.file("in/scan.Pdf"), bytes);
+    QVariant id;  // null: a new row
+    onModal<TfmDocument>([&](TfmDocument& f) {
+        dialogs_test::screenshot(f, "document_new");
+        f.cbDocGroup->setCurrentIndex(1);
+        f.lbDocCode->setText(QStringLiteral("21"));
+        f.qDoc->fieldByName("Doc_Name").setValue(QStringLiteral("Паспорт"));
+        f.qDoc->fieldByName("Doc_Number").setValue(QStringLiteral("123456"));
+        f.qDoc->fieldByName("Doc_Date").setValue(QDate(2010, 5, 4));
+        fake.openNames = {dir.file("in/scan.Pdf")};
+        f.bbLoadFileClick();
+        EXPECT_EQ(f.lbFileExt->text(), QStringLiteral("PDF"));
+        EXPECT_EQ(f.edFileName->text(), QStringLiteral("scan.Pdf"));
+        EXPECT_FALSE(f.lbViewFile->isEnabled());  // only a stored file is viewed
+        EXPECT_TRUE(f.lbClearFile->isEnabled());
+        dialogs_test::screenshot(f, "document_filled");
+        f.bbOk->click();
+    });
+    ASSERT_TRUE(EditDocument(nullptr, *dm, id));
+    ASSERT_EQ(id.typeId(), QMetaType::LongLong);
+    auto row = dm->OpenSQL(
+        "Select Doc_Type, Doc_Code, File_Name, File_Ext, File_Obj, File_Sign From Documents "
+        "Where ID = :id",
+        {}, {id});
+    ASSERT_FALSE(row->isEmpty());
+    EXPECT_EQ(row->field(0).value(), 2);
+    EXPECT_EQ(row->field(1).value(), QStringLiteral("21"));
+    EXPECT_EQ(row->field(2).value(), QStringLiteral("scan.Pdf"));
+    EXPECT_EQ(row->field(3).value(), QStringLiteral("PDF"));
+    EXPECT_EQ(row->field(4).asBytes(), bytes);
+    EXPECT_TRUE(row->field(5).isNull());
+}
+
+TEST_F(DocumentDialogTest, ClearingTheSignatureKeepsTheImage) {
+    const qint64 id = storedDocument();
+    TfmDocument form;
+    open(form, id);
+    EXPECT_FALSE(form.cbDocGroup->isEnabled());  // an existing document keeps its group
+    EXPECT_EQ(form.lbSignState->text(), QStringLiteral("ЭЦП"));
+    EXPECT_EQ(form.edDocType->text(), QStringLiteral("Договор аренды лесного участка"));
+    fake.answers = {ui::Answer::No, ui::Answer::Yes};
+    form.lbClearSignClick();
+    EXPECT_EQ(form.AppliedSignState, TAppliedState::asApplied);  // declined: nothing changes
+    form.lbClearSignClick();
+    EXPECT_EQ(fake.messages.back().text,
+              QStringLiteral("Вы действительно хотите удалить прикрепленный образ документа?"));
+    EXPECT_EQ(form.lbSignState->text(), QStringLiteral("Отсутствует"));
+    EXPECT_FALSE(form.lbClearSign->isEnabled());
+    form.edFileName->setText(QStringLiteral("renamed.pdf"));  // not saved for a kept image
+    ASSERT_TRUE(form.bbOk->isEnabled());
+    form.bbOkClick();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    auto row = dm->OpenSQL("Select File_Name, File_Obj, File_Sign From Documents Where ID = :id",
+                           {}, {id});
+    EXPECT_EQ(row->field(0).value(), QStringLiteral("scan.pdf"));
+    EXPECT_EQ(row->field(1).asBytes(), QByteArray("%PDF\0image", 10));
+    EXPECT_TRUE(row->field(2).isNull());
+}
+
+TEST_F(DocumentDialogTest, ClearingTheImageStoresNoFile) {
+    const qint64 id = storedDocument();
+    TfmDocument form;
+    open(form, id);
+    form.lbClearFileClick();  // answered Yes
+    EXPECT_EQ(form.lbFileExt->text(), QStringLiteral("Отсутствует"));
+    EXPECT_TRUE(form.edFileName->text().isEmpty());
+    EXPECT_FALSE(form.lbViewFile->isEnabled());
+    form.bbOkClick();
+    auto row = dm->OpenSQL(
+        "Select File_Name is Null, File_Ext is Null, File_Obj is Null, length(File_Sign) From "
+        "Documents Where ID = :id",
+        {}, {id});
+    EXPECT_EQ(row->field(0).value(), 1);
+    EXPECT_EQ(row->field(1).value(), 1);
+    EXPECT_EQ(row->field(2).value(), 1);
+    EXPECT_EQ(row->field(3).value(), 10);
+}
+
+TEST_F(DocumentDialogTest, ViewingWritesTheStoredBytesUnderTheLastNameComponentInThePrivateFolder) {
+    struct Case {
+        QString stored;
+        QString shown;  // empty: refused
+    };
+    const Case cases[] = {
+        {"../../x", "x"},
+        {"..\\..\\evil.pdf", "evil.pdf"},
+        {"C:\\Docs/sub\\scan.pdf", "scan.pdf"},
+        {"..", ""},
+        {"dir/", ""},
+    };
+    for (const Case& c : cases) {
+        fake.opened.clear();
+        fake.messages.clear();
+        const qint64 id = storedDocument(c.stored);
+        TfmDocument form;
+        open(form, id);
+        ASSERT_TRUE(form.lbViewFile->isEnabled());
+        dialogs::guarded(&form, [&] { form.lbViewFileClick(); });
+        if (c.shown.isEmpty()) {
+            EXPECT_TRUE(fake.opened.isEmpty()) << c.stored.toStdString();
+            EXPECT_EQ(fake.messages.size(), 1);
+            continue;
+        }
+        ASSERT_EQ(fake.opened.size(), 1) << c.stored.toStdString();
+        const QString expected =
+            dir.file("tmp/forestry-") + QString::number(::getuid()) + "/" + c.shown;
+        EXPECT_EQ(fake.opened[0], expected);
+        EXPECT_EQ(testsupport::readAll(expected), QByteArray("%PDF\0image", 10));
+        EXPECT_EQ(modeOf(expected), 0600);
+        EXPECT_EQ(modeOf(QFileInfo(expected).path()), 0700);
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.file("x")));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("evil.pdf")));
+}
+
+TEST_F(DocumentDialogTest, CancelSavesNothingAndAnIdThatIsNoIntegerRaises) {
+    const qint64 before = scalar(*dm, "Select Count(*) From Documents").toLongLong();
+    QVariant id = 0;
+    onModal<TfmDocument>([](TfmDocument& f) {
+        f.qDoc->fieldByName("Doc_Name").setValue(QStringLiteral("Черновик"));
+        f.bbCancel->click();
+    });
+    EXPECT_FALSE(EditDocument(nullptr, *dm, id));
+    EXPECT_EQ(id, QVariant(0));
+    EXPECT_EQ(scalar(*dm, "Select Count(*) From Documents").toLongLong(), before);
+
+    QVariant bad = QStringLiteral("abc");
+    EXPECT_THROW(EditDocument(nullptr, *dm, bad), base::Error);
+    EXPECT_EQ(bad, QVariant(QStringLiteral("abc")));
+}
+
+TEST_F(DocumentDialogTest, ScreenshotOfAStoredDocument) {
+    const qint64 id = storedDocument();
+    TfmDocument form;
+    open(form, id);
+    form.show();
+    dialogs_test::screenshot(form, "document_stored");
+}
+
+}  // namespace
