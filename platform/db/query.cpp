@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QMetaMethod>
 #include <QSet>
 #include <algorithm>
 
@@ -512,7 +513,9 @@ void Query::setFieldValue(int field, QVariant value) {
     written_[f] = true;
     modified_ = true;
     if (!controlsDisabled()) {
-        emit fieldChanged(current_, field);
+        if (fieldObservers_ > 0) {
+            emit fieldChanged(current_, field);
+        }
     }
 }
 
@@ -759,7 +762,9 @@ void Query::post() {
         throw base::Error(QStringLiteral("Набор данных '%1' не в режиме редактирования или вставки")
                               .arg(objectName()));
     }
-    emit updateRecordRequested();
+    if (editorObservers_ > 0) {
+        emit updateRecordRequested();
+    }
     fire(events.beforePost);
     if (!isEditing()) {
         return;  // the handler settled the row itself
@@ -882,7 +887,9 @@ void Query::checkBrowseMode() {
     if (!isEditing()) {
         return;
     }
-    emit updateRecordRequested();
+    if (editorObservers_ > 0) {
+        emit updateRecordRequested();
+    }
     if (modified_) {
         post();
     } else {
@@ -1038,7 +1045,9 @@ void Query::writeBack(const FirstRow& row) {
             buffer_[static_cast<size_t>(f)] =
                 fields_[static_cast<size_t>(f)]->fromStored(row.values[static_cast<qsizetype>(i)]);
             if (!controlsDisabled()) {
-                emit fieldChanged(current_, f);
+                if (fieldObservers_ > 0) {
+                    emit fieldChanged(current_, f);
+                }
             }
         }
     }
@@ -1337,6 +1346,28 @@ void Query::refreshRecord() {
 }
 
 // --- Bound views ---
+
+// The per-field signals are emitted for every value a loop writes; counting their receivers
+// saves the signal machinery when nobody listens.
+void Query::connectNotify(const QMetaMethod& signal) {
+    if (signal == QMetaMethod::fromSignal(&Query::fieldChanged)) {
+        ++fieldObservers_;
+    } else if (signal == QMetaMethod::fromSignal(&Query::updateRecordRequested)) {
+        ++editorObservers_;
+    }
+}
+
+void Query::disconnectNotify(const QMetaMethod& signal) {
+    // Called with the connection lists locked: nothing here may ask Qt about connections. A
+    // disconnection of everything at once (an invalid method) keeps the counts: emitting to
+    // nobody is harmless, missing a receiver is not.
+    if (signal == QMetaMethod::fromSignal(&Query::fieldChanged) && fieldObservers_ > 0) {
+        --fieldObservers_;
+    } else if (signal == QMetaMethod::fromSignal(&Query::updateRecordRequested) &&
+               editorObservers_ > 0) {
+        --editorObservers_;
+    }
+}
 
 void Query::disableControls() {
     if (disableCount_++ == 0) {

@@ -296,6 +296,10 @@ class Query : public QObject {
     // Emitted at the start of post(): data-aware editors write their pending text now.
     void updateRecordRequested();
 
+  protected:
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
+
   private:
     friend class Field;
     friend class Connection;
@@ -392,6 +396,8 @@ class Query : public QObject {
     bool modified_ = false;
     int insertRow_ = -1;  // view row of the row being inserted
     int disableCount_ = 0;
+    int fieldObservers_ = 0;   // receivers of fieldChanged (never fewer than there are)
+    int editorObservers_ = 0;  // receivers of updateRecordRequested
     Generated genInsert_, genModify_, genDelete_;
     std::vector<std::pair<QByteArray, int>> updateParams_;  // see resolveUpdateParam
     std::vector<std::pair<QByteArray, int>> columnFields_;  // result column -> field

@@ -235,7 +235,9 @@ uint32_t ByteArena::putUtf8(QStringView text, uint32_t& length) {
         length = static_cast<uint32_t>(utf8.size());
         return put(utf8.constData(), static_cast<size_t>(utf8.size()));
     }
-    QStringEncoder encoder(QStringEncoder::Utf8);
+    // UTF-8 keeps no state between whole strings: one encoder serves every call.
+    static thread_local QStringEncoder encoder(QStringEncoder::Utf8,
+                                               QStringConverter::Flag::Stateless);
     if (blocks_.empty() && first_.size() + most <= kBlockSize) {
         const size_t at = first_.size();
         first_.resize(at + most);
@@ -485,6 +487,30 @@ void ColumnData::set(int row, const QVariant& value) {
 }
 
 void ColumnData::insert(int row, const QVariant& value) {
+    if (row == size_) {
+        // Appending, the common case: straight to the end, without the shifts of an insert.
+        if (!value.isValid()) {
+            appendNull();
+            return;
+        }
+        const int type = value.typeId();
+        if (kind_ == Kind::Integer && type == QMetaType::LongLong) {
+            appendInt(value.toLongLong());
+            return;
+        }
+        if (kind_ == Kind::Real && type == QMetaType::Double) {
+            appendReal(value.toDouble());
+            return;
+        }
+        if (kind_ == Kind::Text && type == QMetaType::QString) {
+            uint32_t length = 0;
+            offsets_.push_back(
+                bytes_.putUtf8(*static_cast<const QString*>(value.constData()), length));
+            lengths_.push_back(length);
+            ++size_;
+            return;
+        }
+    }
     switch (kind_) {
         case Kind::Undecided:
             ++undecidedNulls_;

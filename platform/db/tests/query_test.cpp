@@ -546,6 +546,15 @@ TEST_F(QueryTest, ObserversSeeRowsWithoutCopiesAndDisabledControlsAreCounted) {
     EXPECT_FALSE(q.controlsDisabled());
     q.enableControls();  // unbalanced: ignored
     EXPECT_FALSE(q.controlsDisabled());
+
+    // A receiver that goes leaves the others informed.
+    int seen = 0;
+    auto first = QObject::connect(&q, &db::Query::fieldChanged, [](int, int) {});
+    QObject::connect(&q, &db::Query::fieldChanged, [&seen](int, int) { ++seen; });
+    QObject::disconnect(first);
+    q.edit();
+    set("Name", QStringLiteral("seen"));
+    EXPECT_EQ(seen, 1);
 }
 
 }  // namespace
