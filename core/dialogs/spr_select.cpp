@@ -1,8 +1,10 @@
 #include "core/dialogs/spr_select.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -174,6 +176,7 @@ TfmSprSelect::TfmSprSelect(QWidget* AOwner)
     bottom->addWidget(bbCancel);
     layout->addWidget(pnBottom);
 
+    edFilter->installEventFilter(this);
     connect(edFilter, &QLineEdit::textChanged, this,
             [this] { dialogs::guarded(this, [this] { OpenSpr(); }); });
     connect(bbClear, &QToolButton::clicked, this, [this] { bbClearClick(); });
@@ -248,7 +251,25 @@ void TfmSprSelect::showEvent(QShowEvent* event) {
     if (!shown_) {
         shown_ = true;
         ui::scaleGrids(this, scale());
+        edFilter->setFocus();
     }
+}
+
+bool TfmSprSelect::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edFilter && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                QCoreApplication::sendEvent(gr, event);
+                return true;
+            default:
+                break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfmSprSelect::OpenSpr() {

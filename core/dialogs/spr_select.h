@@ -110,6 +110,8 @@ class TfmSprSelect : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    // The search box keeps the focus; the keys that move through a list move the grid.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     double scale() const;

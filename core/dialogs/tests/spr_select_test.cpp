@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include "core/dialogs/tests/dialogs_fixture.h"
@@ -106,8 +107,13 @@ TEST_F(SprSelectTest, ChoosingReturnsTheKeyFieldOfTheRowAndCancelKeepsTheCode) {
     onModal<TfmSprSelect>([&](TfmSprSelect& f) {
         EXPECT_EQ(f.q->field(1).asString(), QStringLiteral("Ель"));  // the code's row is current
         EXPECT_FALSE(f.pnEdit->isVisibleTo(&f));                     // no editor: no edit bar
-        f.q->next();
-        f.bbOk->click();
+        // Down in the search box moves the list; a double click chooses.
+        QTest::keyClick(f.edFilter, Qt::Key_Down);
+        EXPECT_EQ(f.q->field(1).asString(), QStringLiteral("Береза"));
+        const QRect cell = f.gr->visualRect(f.gr->model()->index(f.q->recNo() - 1, 0));
+        QTest::mousePress(f.gr->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseRelease(f.gr->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(f.gr->viewport(), Qt::LeftButton, {}, cell.center());
     });
     EXPECT_TRUE(SprSelect(nullptr, "Порода", *dm, "Select ID, Content, Kind From t_Trees",
                           "Content", code, "", "Content", "ID", {200, 60}, 1, false));
