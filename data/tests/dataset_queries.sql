@@ -1297,3 +1297,74 @@ Select Last_Insert_Autogen() AS ID;
 Update Pol_FireCharacteristics Set Forestry_ID = :NEW_Forestry_ID, SubForestry_ID = :NEW_SubForestry_ID, Tract_ID = :NEW_Tract_ID, Quarter = :NEW_Quarter, TaxationUnit = :NEW_TaxationUnit, ObjNumber = :NEW_ObjNumber, AreaFireClasses_1 = :NEW_AreaFireClasses_1, AreaFireClasses_2 = :NEW_AreaFireClasses_2, AreaFireClasses_3 = :NEW_AreaFireClasses_3, AreaFireClasses_4 = :NEW_AreaFireClasses_4, AreaFireClasses_5 = :NEW_AreaFireClasses_5, MiddleClass = :NEW_MiddleClass Where ID = :OLD_ID;
 Select ID From Pol_FireCharacteristics Where ID = :NEW_ID;
 Delete From Pol_FireCharacteristics Where ID = :OLD_ID
+
+-- ---------------------------------------------------------------------------------------------
+-- Forest use report dialog (the texts the dialog builds; the row statements come from the
+-- table's own column list) and the skeleton's own statements
+
+-- query: useReport.qHdr.dialog
+Select h.*, (Select d.Content From d_Subjects d Where d.ID = Subject_ID) as Subject, (Select d.Content From d_ExAuthorities d Where d.ID = ExAuthority_ID) as ExAuthority, (Select d.Content From d_Forestries d Where d.ID = Forestry_ID) as Forestry, (Select Trim(ifnull(p.Emp_LastName, "") || " " || ifnull(p.Emp_FirstName, "") || " " || ifnull(p.Emp_Partmonic, "")) From Partners p Where p.ID = Partner_ID) as Signer_Name, (Select Trim(ifnull(d.Doc_Name, "") || " " || ifnull(d.Doc_Series, "") || " №" || ifnull(d.Doc_Number, "") || " от " || ifnull(d.Doc_Date, "")) From Documents d Where d.ID = Contract_ID) as Contract, (Select d.Doc_Name From Documents d Where d.ID = Contract_ID) as Contract_Name, (Select Trim(ifnull(d.Doc_Series, "") || " №" || ifnull(d.Doc_Number, "")) From Documents d Where d.ID = Contract_ID) as Contract_Number, (Select d.Doc_Date From Documents d Where d.ID = Contract_ID) as Contract_Date From FUR_Header h
+
+-- query: useReport.qHdrUSQL.dialog
+Insert Into FUR_Header (FurNumber, DateBegin, DateEnd, Subject_ID, ExAuthority_ID, Forestry_ID, Partner_ID, Signer_Date, Contract_ID, Contract_RegNumber, Contract_RegDate) Values (:NEW_FurNumber, :NEW_DateBegin, :NEW_DateEnd, :NEW_Subject_ID, :NEW_ExAuthority_ID, :NEW_Forestry_ID, :NEW_Partner_ID, :NEW_Signer_Date, :NEW_Contract_ID, :NEW_Contract_RegNumber, :NEW_Contract_RegDate);
+Select Last_Insert_Autogen() AS ID;
+Update FUR_Header Set FurNumber = :NEW_FurNumber, DateBegin = :NEW_DateBegin, DateEnd = :NEW_DateEnd, Subject_ID = :NEW_Subject_ID, ExAuthority_ID = :NEW_ExAuthority_ID, Forestry_ID = :NEW_Forestry_ID, Partner_ID = :NEW_Partner_ID, Signer_Date = :NEW_Signer_Date, Contract_ID = :NEW_Contract_ID, Contract_RegNumber = :NEW_Contract_RegNumber, Contract_RegDate = :NEW_Contract_RegDate Where ID = :OLD_ID;
+Delete From FUR_Header Where ID = :OLD_ID;
+Select h.*, (Select d.Content From d_Subjects d Where d.ID = Subject_ID) as Subject, (Select d.Content From d_ExAuthorities d Where d.ID = ExAuthority_ID) as ExAuthority, (Select d.Content From d_Forestries d Where d.ID = Forestry_ID) as Forestry, (Select Trim(ifnull(p.Emp_LastName, "") || " " || ifnull(p.Emp_FirstName, "") || " " || ifnull(p.Emp_Partmonic, "")) From Partners p Where p.ID = Partner_ID) as Signer_Name, (Select Trim(ifnull(d.Doc_Name, "") || " " || ifnull(d.Doc_Series, "") || " №" || ifnull(d.Doc_Number, "") || " от " || ifnull(d.Doc_Date, "")) From Documents d Where d.ID = Contract_ID) as Contract, (Select d.Doc_Name From Documents d Where d.ID = Contract_ID) as Contract_Name, (Select Trim(ifnull(d.Doc_Series, "") || " №" || ifnull(d.Doc_Number, "")) From Documents d Where d.ID = Contract_ID) as Contract_Number, (Select d.Doc_Date From Documents d Where d.ID = Contract_ID) as Contract_Date From FUR_Header h Where ID = :OLD_ID
+
+-- query: useReport.qDocList
+Select d.ID, Trim(ifnull(d.Doc_Name, "") || " " || ifnull(d.Doc_Series, "") || " №" || ifnull(d.Doc_Number, "") || " от " || ifnull(d.Doc_Date, "")) as Content From Documents d Where d.Doc_Type in (1, 2)
+
+-- query: useReport.qWH.dialog
+Select w.*, (Select d.Content From d_Forestries d Where d.ID = Forestry_ID) as Forestry, (Select d.Content From d_SubForestries d Where d.ID = SubForestry_ID) as SubForestry, (Select d.Content From d_Tracts d Where d.ID = Tract_ID) as Tract, (Select d.Content From d_Farms d Where d.ID = Farm_ID) as Farm, (Select d.Content From d_FormCuttings d Where d.ID = FormCutting_ID) as FormCutting, (Select d.Content From d_TypeCuttings d Where d.ID = TypeCutting_ID) as TypeCutting, (Select d.Content From d_Trees d Where d.ID = Tree_ID) as Tree, (Select d.Content From d_Woods d Where d.ID = Wood_ID) as Wood, (Select d.Content From d_Sortiments d Where d.ID = Sortiment_ID) as Sortiment From FUR_WoodHarvesting w Order By Forestry_ID, SubForestry_ID, Tract_ID, Quarter, TaxationUnit, CuttingArea
+
+-- query: useReport.qWHUSQL.dialog
+Insert Into FUR_WoodHarvesting (Forestry_ID, SubForestry_ID, Tract_ID, Quarter, TaxationUnit, CuttingArea, AreaSquare, AreaCutting, Farm_ID, FormCutting_ID, TypeCutting_ID, Tree_ID, Wood_ID, Sortiment_ID, Value, Note) Values (:NEW_Forestry_ID, :NEW_SubForestry_ID, :NEW_Tract_ID, :NEW_Quarter, :NEW_TaxationUnit, :NEW_CuttingArea, :NEW_AreaSquare, :NEW_AreaCutting, :NEW_Farm_ID, :NEW_FormCutting_ID, :NEW_TypeCutting_ID, :NEW_Tree_ID, :NEW_Wood_ID, :NEW_Sortiment_ID, :NEW_Value, :NEW_Note);
+Select Last_Insert_Autogen() AS ID;
+Update FUR_WoodHarvesting Set Forestry_ID = :NEW_Forestry_ID, SubForestry_ID = :NEW_SubForestry_ID, Tract_ID = :NEW_Tract_ID, Quarter = :NEW_Quarter, TaxationUnit = :NEW_TaxationUnit, CuttingArea = :NEW_CuttingArea, AreaSquare = :NEW_AreaSquare, AreaCutting = :NEW_AreaCutting, Farm_ID = :NEW_Farm_ID, FormCutting_ID = :NEW_FormCutting_ID, TypeCutting_ID = :NEW_TypeCutting_ID, Tree_ID = :NEW_Tree_ID, Wood_ID = :NEW_Wood_ID, Sortiment_ID = :NEW_Sortiment_ID, Value = :NEW_Value, Note = :NEW_Note Where ID = :OLD_ID;
+Delete From FUR_WoodHarvesting Where ID = :OLD_ID;
+Select w.*, (Select d.Content From d_Forestries d Where d.ID = Forestry_ID) as Forestry, (Select d.Content From d_SubForestries d Where d.ID = SubForestry_ID) as SubForestry, (Select d.Content From d_Tracts d Where d.ID = Tract_ID) as Tract, (Select d.Content From d_Farms d Where d.ID = Farm_ID) as Farm, (Select d.Content From d_FormCuttings d Where d.ID = FormCutting_ID) as FormCutting, (Select d.Content From d_TypeCuttings d Where d.ID = TypeCutting_ID) as TypeCutting, (Select d.Content From d_Trees d Where d.ID = Tree_ID) as Tree, (Select d.Content From d_Woods d Where d.ID = Wood_ID) as Wood, (Select d.Content From d_Sortiments d Where d.ID = Sortiment_ID) as Sortiment From FUR_WoodHarvesting w Where ID = :OLD_ID
+
+-- query: useReport.qNotWH.dialog
+Select n.*, (Select d.Content From d_UsageTypes d Where d.ID = UsageType_ID) as UsageType, (Select d.Content From d_Forestries d Where d.ID = Forestry_ID) as Forestry, (Select d.Content From d_SubForestries d Where d.ID = SubForestry_ID) as SubForestry, (Select d.Content From d_Tracts d Where d.ID = Tract_ID) as Tract, (Select d.Content From d_Resources d Where d.ID = Resource_ID) as Resource, (Select d.ShortName From d_UnitTypes d Where d.ID = UnitType_ID) as UnitType From FUR_NotWoodHarvesting n Order By UsageType_ID, Forestry_ID, SubForestry_ID, Tract_ID, Quarter, TaxationUnit
+
+-- query: useReport.qNotWHUSQL.dialog
+Insert Into FUR_NotWoodHarvesting (UsageType_ID, Forestry_ID, SubForestry_ID, Tract_ID, Quarter, TaxationUnit, Area, Resource_ID, UnitType_ID, Volume) Values (:NEW_UsageType_ID, :NEW_Forestry_ID, :NEW_SubForestry_ID, :NEW_Tract_ID, :NEW_Quarter, :NEW_TaxationUnit, :NEW_Area, :NEW_Resource_ID, :NEW_UnitType_ID, :NEW_Volume);
+Select Last_Insert_Autogen() AS ID;
+Update FUR_NotWoodHarvesting Set UsageType_ID = :NEW_UsageType_ID, Forestry_ID = :NEW_Forestry_ID, SubForestry_ID = :NEW_SubForestry_ID, Tract_ID = :NEW_Tract_ID, Quarter = :NEW_Quarter, TaxationUnit = :NEW_TaxationUnit, Area = :NEW_Area, Resource_ID = :NEW_Resource_ID, UnitType_ID = :NEW_UnitType_ID, Volume = :NEW_Volume Where ID = :OLD_ID;
+Delete From FUR_NotWoodHarvesting Where ID = :OLD_ID;
+Select n.*, (Select d.Content From d_UsageTypes d Where d.ID = UsageType_ID) as UsageType, (Select d.Content From d_Forestries d Where d.ID = Forestry_ID) as Forestry, (Select d.Content From d_SubForestries d Where d.ID = SubForestry_ID) as SubForestry, (Select d.Content From d_Tracts d Where d.ID = Tract_ID) as Tract, (Select d.Content From d_Resources d Where d.ID = Resource_ID) as Resource, (Select d.ShortName From d_UnitTypes d Where d.ID = UnitType_ID) as UnitType From FUR_NotWoodHarvesting n Where ID = :OLD_ID
+
+-- query: useReport.qMeas.dialog
+Select m.*, (Select d.Content From d_Measures d Where d.ID = Measure_ID) as Measure, (Select d.Content From d_Objects d Where d.ID = Object_ID) as Object, (Select d.Content From d_Forestries d Where d.ID = Forestry_ID) as Forestry, (Select d.Content From d_SubForestries d Where d.ID = SubForestry_ID) as SubForestry, (Select d.Content From d_Tracts d Where d.ID = Tract_ID) as Tract, (Select d.Content From d_Farms d Where d.ID = Farm_ID) as Farm, (Select d.Content From d_FormCuttings d Where d.ID = FormCutting_ID) as FormCutting, (Select d.Content From d_TypeCuttings d Where d.ID = TypeCutting_ID) as TypeCutting, (Select d.Content From d_Trees d Where d.ID = Tree_ID) as Tree, (Select d.Content From d_Woods d Where d.ID = Wood_ID) as Wood, (Select d.Content From d_Sortiments d Where d.ID = Sortiment_ID) as Sortiment From FUR_Measures m Order By Measure_ID, Object_ID, Forestry_ID, SubForestry_ID, Tract_ID, Quarter, TaxationUnit, CuttingArea
+
+-- query: useReport.qMeasUSQL.dialog
+Insert Into FUR_Measures (Measure_ID, Object_ID, Forestry_ID, SubForestry_ID, Tract_ID, Quarter, TaxationUnit, CuttingArea, Area, Farm_ID, FormCutting_ID, TypeCutting_ID, Tree_ID, Wood_ID, Sortiment_ID, Value, CommercialValue) Values (:NEW_Measure_ID, :NEW_Object_ID, :NEW_Forestry_ID, :NEW_SubForestry_ID, :NEW_Tract_ID, :NEW_Quarter, :NEW_TaxationUnit, :NEW_CuttingArea, :NEW_Area, :NEW_Farm_ID, :NEW_FormCutting_ID, :NEW_TypeCutting_ID, :NEW_Tree_ID, :NEW_Wood_ID, :NEW_Sortiment_ID, :NEW_Value, :NEW_CommercialValue);
+Select Last_Insert_Autogen() AS ID;
+Update FUR_Measures Set Measure_ID = :NEW_Measure_ID, Object_ID = :NEW_Object_ID, Forestry_ID = :NEW_Forestry_ID, SubForestry_ID = :NEW_SubForestry_ID, Tract_ID = :NEW_Tract_ID, Quarter = :NEW_Quarter, TaxationUnit = :NEW_TaxationUnit, CuttingArea = :NEW_CuttingArea, Area = :NEW_Area, Farm_ID = :NEW_Farm_ID, FormCutting_ID = :NEW_FormCutting_ID, TypeCutting_ID = :NEW_TypeCutting_ID, Tree_ID = :NEW_Tree_ID, Wood_ID = :NEW_Wood_ID, Sortiment_ID = :NEW_Sortiment_ID, Value = :NEW_Value, CommercialValue = :NEW_CommercialValue Where ID = :OLD_ID;
+Delete From FUR_Measures Where ID = :OLD_ID;
+Select m.*, (Select d.Content From d_Measures d Where d.ID = Measure_ID) as Measure, (Select d.Content From d_Objects d Where d.ID = Object_ID) as Object, (Select d.Content From d_Forestries d Where d.ID = Forestry_ID) as Forestry, (Select d.Content From d_SubForestries d Where d.ID = SubForestry_ID) as SubForestry, (Select d.Content From d_Tracts d Where d.ID = Tract_ID) as Tract, (Select d.Content From d_Farms d Where d.ID = Farm_ID) as Farm, (Select d.Content From d_FormCuttings d Where d.ID = FormCutting_ID) as FormCutting, (Select d.Content From d_TypeCuttings d Where d.ID = TypeCutting_ID) as TypeCutting, (Select d.Content From d_Trees d Where d.ID = Tree_ID) as Tree, (Select d.Content From d_Woods d Where d.ID = Wood_ID) as Wood, (Select d.Content From d_Sortiments d Where d.ID = Sortiment_ID) as Sortiment From FUR_Measures m Where ID = :OLD_ID
+
+-- query: useReport.qAtt.dialog
+Select ID, Attachment_ID, (Select d.File_Name From Documents d Where d.ID = Attachment_ID) as Attachment From FUR_Attachments Order By ID
+
+-- query: useReport.qAttUSQL.dialog
+Insert Into FUR_Attachments (Attachment_ID) Values (:NEW_Attachment_ID);
+Select Last_Insert_Autogen() AS ID;
+Update FUR_Attachments Set Attachment_ID = :NEW_Attachment_ID Where ID = :OLD_ID;
+Delete From FUR_Attachments Where ID = :OLD_ID;
+Select ID, Attachment_ID, (Select d.File_Name From Documents d Where d.ID = Attachment_ID) as Attachment From FUR_Attachments Where ID = :OLD_ID
+
+
+-- query: skeleton.updateColumns
+Select name From pragma_table_info(:T)
+
+-- query: skeleton.boundPickers
+Select ID, Content, (Select d.Content From d_LandTypes d Where d.ID = LandType_ID) as LandType, ID From d_ExAuthorities Where Subject_ID = :Subject_ID Order By Content;
+Select ID, Content, LandType_name, ID From d_Forestries Where Subject_ID = :Subject_ID and ID = :ID Order By Content;
+Select ID, Content, ID From d_SubForestries Where Forestry_ID = :Forestry_ID Order By Content;
+Select ID, Content, ID From d_Tracts Where SubForestry_ID = :SubForestry_ID Order By Content
+
+-- query: skeleton.pasteInsert
+Insert Into FUR_WoodHarvesting (Forestry_ID,SubForestry_ID,Tract_ID,Quarter,AreaSquare) Values(:P1,:P2,:P3,:P4,:P5);
+Delete From FUR_WoodHarvesting

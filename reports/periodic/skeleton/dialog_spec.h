@@ -1,0 +1,184 @@
+#pragma once
+
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "platform/ui/grid_columns.h"
+
+namespace db {
+class Query;
+}
+
+namespace periodic {
+
+// The description of one periodic report dialog: everything in which the four dialogs differ
+// as far as the shared skeleton (TPeriodicReportForm) goes. Each dialog fills one in its
+// constructor; the skeleton builds the window, the queries, the grids, the commands, the
+// pickers, the add-rows menu and the paste from it. What no table can say (the header page,
+// the writer, the print, a picker of the dialog's own) the dialog adds through the skeleton's
+// virtual functions.
+
+// The picker behind a grid column's ellipsis button, chosen by the column's field. The same
+// field opens the same picker in every grid of the dialog.
+struct RowPicker {
+    enum class Kind {
+        Table,        // SelectFromTable: a plain dictionary (ID, Content)
+        Forestry,     // SelectForestry: the header's subject, with the forestry filter
+        SubForestry,  // SelectSubForestry: the row's forestry
+        Tract,        // SelectTract: the row's sub-forestry
+        Attachment,   // SelectAttachment: the project's documents that carry a file
+        Custom,       // the dialog's own picker (run)
+    };
+    QString field;  // the field the grid column shows ("Farm")
+    Kind kind = Kind::Table;
+    // Table: the list's caption, the dictionary table, the key column set, the list's width.
+    QString caption;
+    QString table;
+    QString keyColumn;
+    int width = 200;
+    // Custom: runs on the page grid's dataset.
+    std::function<void(db::Query&)> run;
+
+    static RowPicker fromTable(const QString& field, const QString& caption, const QString& table,
+                               const QString& keyColumn, int width) {
+        RowPicker p;
+        p.field = field;
+        p.kind = Kind::Table;
+        p.caption = caption;
+        p.table = table;
+        p.keyColumn = keyColumn;
+        p.width = width;
+        return p;
+    }
+    static RowPicker of(const QString& field, Kind kind) {
+        RowPicker p;
+        p.field = field;
+        p.kind = kind;
+        return p;
+    }
+    static RowPicker custom(const QString& field, std::function<void(db::Query&)> run) {
+        RowPicker p;
+        p.field = field;
+        p.kind = Kind::Custom;
+        p.run = std::move(run);
+        return p;
+    }
+};
+
+// A grid column with an ellipsis button: the skeleton binds the button to the edit command,
+// which runs the picker of the column's field (a column with a button whose field has no
+// picker does nothing).
+inline ui::ColumnSpec pickerColumn(const QString& field, const QString& title, int width) {
+    return ui::ColumnSpec(field, title, width).withButton([] {});
+}
+
+// A page with an editable grid on an editing query of one table: a row table of the document,
+// or its attachments table.
+struct RowPageSpec {
+    QString page;     // the page's objectName ("tsWoodHarvesting")
+    QString caption;  // its tab caption, kept with its blanks
+    QString grid;     // "grWoodHarvesting"
+    QString query;    // "qWH"
+    QString table;    // "FUR_WoodHarvesting": the table the query edits and add rows fill
+    // The select list with its From clause, without Where and Order By; its outer "ID" is the
+    // table's key (the row's fetch statement appends " Where ID = :OLD_ID").
+    QString select;
+    QString orderBy;  // empty: no order
+    QList<ui::ColumnSpec> columns;
+    // The widths set at load, column by column from the first (a shorter list leaves the other
+    // columns at their design width); empty: the design widths stay.
+    QList<int> widths;
+    int titleLines = 3;
+    // The attachments page: never a target of add rows.
+    bool attachments = false;
+};
+
+// A picker of a header column through the lookup dialog.
+struct HeaderPickerSpec {
+    QString action;   // "aSubjectSelect": the action the "..." button of the header page runs
+    QString hint;     // the action's caption and hint
+    QString caption;  // the list's caption; empty: the text of the label `label`
+    QString label;    // the objectName of the label whose text is the caption ("llSubject")
+    QString sql;      // the list statement; field 0 is the hidden key
+    // The list is limited to the rows whose filterKey column equals the header's filterValue
+    // column ("Subject_ID" = the header's Subject_ID); empty: no limit.
+    QString filterKey;
+    QString filterValue;
+    QString filterField = QStringLiteral("Content");  // narrowed by the typed text
+    QString sortField;
+    QList<int> widths;
+    int lines = 1;
+    QString column;      // the header column set
+    QStringList clears;  // the header columns cleared with a new value
+};
+
+// An item of the add-rows popup: another row table of the dialog, or the clipboard.
+struct AddRowsSource {
+    int tag = 0;
+    QString caption;
+    QString table;  // the source table; empty: the clipboard
+    bool separatorBefore = false;
+};
+
+// The statement that copies every row of one row table into another: a format filled with the
+// target table and then the source table.
+struct CopyStatement {
+    QString source;
+    QString target;
+    QString sql;
+};
+
+// A grid field whose pasted text is looked up in its dictionary: exact ("d_%sies" from the
+// field without its last letter: Forestry -> d_Forestries) or exact, then by prefix ("d_%ss"
+// from the field: Tract -> d_Tracts). The column inserted is the field followed by "_ID".
+struct PasteLookup {
+    QString field;
+    bool exact = false;
+};
+
+struct PeriodicDialogSpec {
+    QString caption;     // the window's title
+    QSize clientSize;    // the designed client area (the frame sizes the window afterwards)
+    QString openingLog;  // written when the load starts; empty: none
+    QString closingLog;  // written when the window closes; empty: none
+
+    // The header page and query: one row per project database.
+    QString headerPage = QStringLiteral("tsHeader");
+    QString headerCaption = QStringLiteral("Общие сведения");
+    QString headerQuery = QStringLiteral("qHdr");
+    QString headerTable;
+    QString headerSelect;  // select list with From, as for RowPageSpec
+
+    // The list of the contract combo box: ID and Content.
+    QString docListSql;
+
+    // The widths the load gives the documents and partners grids, column by column.
+    QList<int> docsWidths = {50, 100, 300, 70, 300, 40};
+    QList<int> partnersWidths = {50, 350, 100, 105, 150, 100, 250};
+
+    // The pages with row grids, in page order; the attachments page last.
+    QList<RowPageSpec> rowPages;
+
+    QList<RowPicker> pickers;
+    QList<HeaderPickerSpec> headerPickers;
+
+    // The add-rows popup and its copy statements; no sources: no add-rows command.
+    QList<AddRowsSource> addRows;
+    QList<CopyStatement> copies;
+    QList<PasteLookup> pasteLookups;
+
+    // The check box "По умолчанию" on the toolbar, limiting the rows' forestry picker to the
+    // header's forestry.
+    bool forestryFilter = true;
+
+    // The buttons below the pages.
+    QString xmlCaption;
+    QString reportCaption;
+    // The document's schema under the application folder, as the system names it.
+    QString xsdPath;
+};
+
+}  // namespace periodic

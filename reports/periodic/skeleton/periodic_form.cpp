@@ -1,0 +1,1295 @@
+#include "reports/periodic/skeleton/periodic_form.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "core/dac/dm_fdac.h"
+#include "core/dialogs/dialog_util.h"
+#include "core/dialogs/dictionary_exchange.h"
+#include "core/dialogs/document_dialog.h"
+#include "core/dialogs/partner_dialog.h"
+#include "core/dialogs/spr_select.h"
+#include "core/log.h"
+#include "platform/base/error.h"
+#include "platform/base/format.h"
+#include "platform/base/path.h"
+#include "platform/db/query.h"
+#include "platform/ui/actions.h"
+#include "platform/ui/data_controls.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/scaling.h"
+#include "platform/ui/services.h"
+#include "reports/periodic/common/xml_writer.h"
+#include "reports/periodic/skeleton/header_page.h"
+#include "reports/periodic/skeleton/paste.h"
+#include "reports/periodic/skeleton/toolbar_glyphs.h"
+
+namespace periodic {
+
+namespace {
+
+const QString kDeleteRowQuestion = QStringLiteral("Вы действительно хотите удалить строку?");
+const QString kDeleteRowsQuestion = QStringLiteral("Удалить внесенные ранее строки?");
+
+// The text a key value is compared by: NULL and empty text alike.
+QString keyText(const QVariant& v) {
+    return v.isNull() || !v.isValid() ? QString() : v.toString();
+}
+
+QVariant valueOf(const db::Query& q, const QString& field) {
+    if (!q.isOpen() || q.isEmpty()) {
+        return {};
+    }
+    return q.fieldByName(field).value();
+}
+
+QString textOf(const db::Query& q, const QString& field) {
+    if (!q.isOpen() || q.isEmpty()) {
+        return {};
+    }
+    return q.fieldByName(field).asString();
+}
+
+// Resumes the display updates of every query of a window when it goes.
+class AllControlsSuspended {
+  public:
+    explicit AllControlsSuspended(QObject* owner) : owner_(owner) {
+        TdmFDac::DisableAllControls(owner_);
+    }
+    ~AllControlsSuspended() { TdmFDac::EnableAllControls(owner_); }
+    AllControlsSuspended(const AllControlsSuspended&) = delete;
+    AllControlsSuspended& operator=(const AllControlsSuspended&) = delete;
+
+  private:
+    QObject* owner_;
+};
+
+// A pending row is settled the way a person leaving it would expect: a new row nobody typed
+// into is dropped, anything else is posted (a failure is raised).
+void postPendingRow(db::Query* q) {
+    if (q == nullptr || !q->isOpen() || !q->isEditing()) {
+        return;
+    }
+    if (q->state() == db::State::Insert && !q->isModified()) {
+        q->cancel();
+        return;
+    }
+    q->post();
+}
+
+}  // namespace
+
+TPeriodicReportForm::TPeriodicReportForm(TRect TSettings::*rect, QWidget* parent)
+    : TReportForm(rect, parent), DocumentEditor(EditDocument), PartnerEditor(EditPartner) {
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    setObjectName(QStringLiteral("fmPeriodicReport"));
+    tmr = new QTimer(this);
+    tmr->setObjectName(QStringLiteral("tmr"));
+    tmr->setInterval(5);
+    tmr->setSingleShot(true);
+    connect(tmr, &QTimer::timeout, this, [this] { tmrTimer(); });
+}
+
+TPeriodicReportForm::~TPeriodicReportForm() {
+    // The grids let go of the datasets before the module and the queries go.
+    const QList<ui::DataGrid*> grids = findChildren<ui::DataGrid*>();
+    for (ui::DataGrid* g : grids) {
+        g->setDataset(nullptr);
+    }
+}
+
+void TPeriodicReportForm::CreateModule(std::uintptr_t host, const QString& appFolder,
+                                       const QString& databaseFile) {
+    auto* module = new TdmFDac(this, host, appFolder);
+    module->dbFile = databaseFile;
+    AttachModule(module);
+}
+
+TSettings& TPeriodicReportForm::ModuleSettings() {
+    if (dm == nullptr) {
+        throw base::Error(QStringLiteral("Модуль соединения не создан"));
+    }
+    return dm->Settings;
+}
+
+void TPeriodicReportForm::SetWinScale(double factor) {
+    if (dm != nullptr) {
+        dm->cWinScale = factor;
+    }
+}
+
+void TPeriodicReportForm::AttachModule(TdmFDac* module) {
+    if (built_) {
+        return;
+    }
+    dm = module;
+    Build();
+    built_ = true;
+}
+
+bool TPeriodicReportForm::run(const std::function<void()>& command) {
+    return dialogs::guarded(this, command);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building the window
+
+void TPeriodicReportForm::Build() {
+    setWindowTitle(spec.caption);
+    dialogs::applyDialogFont(this);
+    if (spec.clientSize.isValid()) {
+        resize(spec.clientSize);
+    }
+
+    // Queries: the header, the contract list, one per row page.
+    qHdr = new db::Query(dm->con, this);
+    qHdr->setObjectName(spec.headerQuery);
+    qHdr->setTransaction(dm->trWrite);
+    qHdr->setSql(spec.headerSelect);
+    qHdrUSQL = new db::UpdateSql(this);
+    qHdrUSQL->setObjectName(spec.headerQuery + QStringLiteral("USQL"));
+    qHdr->setUpdateSql(qHdrUSQL);
+    qHdr->events.afterPost = [this](db::Query& q) { qDataAfterPost(q); };
+    qHdr->events.beforeClose = [this](db::Query& q) { qDataBeforeClose(q); };
+
+    qDocList = new db::Query(dm->con, this);
+    qDocList->setObjectName(QStringLiteral("qDocList"));
+    qDocList->setTransaction(dm->trRead);
+    qDocList->setReadOnly(true);
+    qDocList->setSql(spec.docListSql);
+
+    // Actions. The row commands' keys work while the focus is in a grid (its in-place editors
+    // included), so a text box of the header keeps its own Del and Enter.
+    const auto command = [this](void (TPeriodicReportForm::*handler)()) {
+        return [this, handler] { run([this, handler] { (this->*handler)(); }); };
+    };
+    aAddRow = ui::makeAction(this, QStringLiteral("aAddRow"), QStringLiteral("Добавить строку"),
+                             Qt::Key_Insert, command(&TPeriodicReportForm::aAddRowExecute));
+    aEditRow = ui::makeAction(this, QStringLiteral("aEditRow"), QStringLiteral("Изменить строку"),
+                              Qt::Key_Return, command(&TPeriodicReportForm::aEditRowExecute));
+    aEditRow->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    aDelRow = ui::makeAction(this, QStringLiteral("aDelRow"), QStringLiteral("Удалить строку"),
+                             Qt::Key_Delete, command(&TPeriodicReportForm::aDelRowExecute));
+    aCommitRow =
+        ui::makeAction(this, QStringLiteral("aCommitRow"), QStringLiteral("Сохранить изменения"),
+                       Qt::Key_F2, command(&TPeriodicReportForm::aCommitRowExecute));
+    aRefreshTable =
+        ui::makeAction(this, QStringLiteral("aRefreshTable"), QStringLiteral("Обновить таблицу"),
+                       Qt::Key_F5, command(&TPeriodicReportForm::aRefreshTableExecute));
+    aCloneRow =
+        ui::makeAction(this, QStringLiteral("aCloneRow"), QStringLiteral("Клонировать строку"), {},
+                       command(&TPeriodicReportForm::aCloneRowExecute));
+    aClearCell = ui::makeAction(this, QStringLiteral("aClearCell"), QStringLiteral("Очистить поле"),
+                                {}, command(&TPeriodicReportForm::aClearCellExecute));
+    // Del is shown beside it, but the key belongs to the delete command.
+    ui::setShownShortcut(aClearCell, Qt::Key_Delete);
+    if (!spec.addRows.isEmpty()) {
+        aAddRows =
+            ui::makeAction(this, QStringLiteral("aAddRows"), QStringLiteral("Добавить строки"), {},
+                           command(&TPeriodicReportForm::aAddRowsExecute));
+    }
+    aFromDictionary =
+        ui::makeAction(this, QStringLiteral("aFromDictionary"), QStringLiteral("Из справочника"),
+                       {}, command(&TPeriodicReportForm::aFromDictionaryExecute));
+    aToDictionary =
+        ui::makeAction(this, QStringLiteral("aToDictionary"), QStringLiteral("В справочник"), {},
+                       command(&TPeriodicReportForm::aToDictionaryExecute));
+    for (QAction* a : {aAddRow, aEditRow, aDelRow, aCommitRow, aRefreshTable, aCloneRow, aClearCell,
+                       aAddRows, aFromDictionary, aToDictionary}) {
+        if (a != nullptr) {
+            a->setProperty("category", QStringLiteral("Commands"));
+            removeAction(a);  // bound to the grids below, not to the whole window
+        }
+    }
+
+    // Header actions.
+    for (const HeaderPickerSpec& p : spec.headerPickers) {
+        QAction* a = ui::makeAction(this, p.action, p.hint, {},
+                                    [this, p] { run([this, &p] { HeaderPickerExecute(p); }); });
+        a->setProperty("category", QStringLiteral("Header"));
+        headerActions_.insert(p.action, a);
+    }
+    aPartnerSelect = ui::makeAction(this, QStringLiteral("aPartnerSelect"),
+                                    QStringLiteral("Отправитель документа"), {},
+                                    command(&TPeriodicReportForm::aPartnerSelectExecute));
+    aContractSelect = ui::makeAction(this, QStringLiteral("aContractSelect"),
+                                     QStringLiteral("Информация о документе основания"), {},
+                                     command(&TPeriodicReportForm::aContractSelectExecute));
+    for (QAction* a : {aPartnerSelect, aContractSelect}) {
+        a->setProperty("category", QStringLiteral("Header"));
+        headerActions_.insert(a->objectName(), a);
+    }
+
+    // Popups.
+    pmCmds = new QMenu(this);
+    pmCmds->setObjectName(QStringLiteral("pmCmds"));
+    for (QAction* a : {aAddRow, aEditRow, aDelRow, aCommitRow, aRefreshTable, aClearCell,
+                       aFromDictionary, aToDictionary}) {
+        pmCmds->addAction(a);
+    }
+    pmAddRows = new QMenu(this);
+    pmAddRows->setObjectName(QStringLiteral("pmAddRows"));
+    for (const AddRowsSource& s : spec.addRows) {
+        if (s.separatorBefore) {
+            pmAddRows->addSeparator();
+        }
+        QAction* item = pmAddRows->addAction(s.caption);
+        item->setObjectName(QStringLiteral("miAddRows%1").arg(s.tag));
+        item->setData(s.tag);
+        connect(item, &QAction::triggered, this,
+                [this, tag = s.tag] { run([this, tag] { pmAddRowsClick(tag); }); });
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    layout->addWidget(buildToolbar());
+
+    pc = new QTabWidget(this);
+    pc->setObjectName(QStringLiteral("pc"));
+    layout->addWidget(pc, 1);
+
+    // Header page: the dialog's own controls in a scroll box.
+    tsHeader = new QWidget(pc);
+    tsHeader->setObjectName(spec.headerPage);
+    auto* headerLayout = new QVBoxLayout(tsHeader);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    sbHeader = new QScrollArea(tsHeader);
+    sbHeader->setObjectName(QStringLiteral("sbHeader"));
+    sbHeader->setWidgetResizable(true);
+    sbHeader->setFrameShape(QFrame::NoFrame);
+    auto* headerContent = new QWidget(sbHeader);
+    headerContent->setObjectName(QStringLiteral("pnHeader"));
+    {
+        HeaderPage page(headerContent, qHdr);
+        BuildHeader(page);
+        page.finish();
+    }
+    sbHeader->setWidget(headerContent);
+    headerLayout->addWidget(sbHeader);
+    pc->addTab(tsHeader, spec.headerCaption);
+    cbPartner = findChild<ui::DbLookupCombo*>(QStringLiteral("cbPartner"));
+    cbContract = findChild<ui::DbLookupCombo*>(QStringLiteral("cbContract"));
+
+    for (const RowPageSpec& s : spec.rowPages) {
+        buildRowPage(s);
+    }
+
+    // Documents and forest users of the project, read-only, through the shared queries.
+    const auto sharedPage = [this](const QString& name, const QString& caption,
+                                   const QString& gridName, db::Query* q,
+                                   QList<ui::ColumnSpec> columns, ui::DataGrid*& grid) {
+        auto* page = new QWidget(pc);
+        page->setObjectName(name);
+        auto* l = new QVBoxLayout(page);
+        l->setContentsMargins(0, 0, 0, 0);
+        grid = makeGrid(page, gridName);
+        grid->setColumns(std::move(columns));
+        grid->setTitleLines(2);
+        grid->setReadOnly(true);
+        grid->setRowSelect(true);
+        grid->setFitColumns(true);
+        grid->setDataset(q);
+        l->addWidget(grid);
+        pc->addTab(page, caption);
+        return page;
+    };
+    tsDocs = sharedPage(QStringLiteral("tsDocs"), QStringLiteral(" Документы "),
+                        QStringLiteral("grDocs"), dm->qDocs,
+                        {{QStringLiteral("Doc_Series"), QStringLiteral("Серия"), 50},
+                         {QStringLiteral("Doc_Number"), QStringLiteral("Номер"), 100},
+                         {QStringLiteral("Doc_Name"), QStringLiteral("Наименование"), 300},
+                         {QStringLiteral("Doc_Date"), QStringLiteral("Дата"), 70},
+                         {QStringLiteral("File_Name"), QStringLiteral("Название файла"), 300},
+                         {QStringLiteral("File_Ext"), QStringLiteral("Образ"), 40}},
+                        grDocs);
+    tsPartners =
+        sharedPage(QStringLiteral("tsPartners"), QStringLiteral(" Лесопользователи "),
+                   QStringLiteral("grPartners"), dm->qPartners,
+                   {{QStringLiteral("ID"), QStringLiteral("Nn"), 50},
+                    {QStringLiteral("PartnerName"), QStringLiteral("Наименование/ФИО"), 350},
+                    {QStringLiteral("Inn"), QStringLiteral("ИНН"), 100},
+                    {QStringLiteral("PartnerOgrn"), QStringLiteral("ОГРН/СНИЛС"), 105},
+                    {QStringLiteral("Email"), QStringLiteral("E-mail"), 150},
+                    {QStringLiteral("Phone"), QStringLiteral("Телефон"), 100},
+                    {QStringLiteral("EmployeeName"), QStringLiteral("ФИО представителя"), 250}},
+                   grPartners);
+    connect(pc, &QTabWidget::currentChanged, this, [this](int i) { pcChange(i); });
+
+    // Buttons below the pages.
+    pnButtons = new QWidget(this);
+    pnButtons->setObjectName(QStringLiteral("pnButtons"));
+    auto* buttons = new QHBoxLayout(pnButtons);
+    buttons->setContentsMargins(0, 2, 0, 2);
+    const auto button = [this](const QString& name, const QString& caption) {
+        auto* b = new QPushButton(caption, pnButtons);
+        b->setObjectName(name);
+        // Enter in a text box of the header must not press a button.
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        return b;
+    };
+    bbXml = button(QStringLiteral("bbXml"), spec.xmlCaption);
+    bbReport = button(QStringLiteral("bbReport"), spec.reportCaption);
+    bbCancel = button(QStringLiteral("bbCancel"), QStringLiteral("Закрыть"));
+    buttons->addWidget(bbXml);
+    buttons->addWidget(bbReport);
+    buttons->addStretch();
+    buttons->addWidget(bbCancel);
+    connect(bbXml, &QPushButton::clicked, this, [this] { run([this] { bbXmlClick(); }); });
+    connect(bbReport, &QPushButton::clicked, this, [this] { run([this] { bbReportClick(); }); });
+    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(pnButtons);
+    AfterBuild();
+}
+
+QWidget* TPeriodicReportForm::buildToolbar() {
+    tbCmds = new QToolBar(this);
+    tbCmds->setObjectName(QStringLiteral("tbCmds"));
+    // Glyphs with the captions as hints: the ten commands and the filter fit on one line.
+    tbCmds->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    tbCmds->setIconSize(QSize(20, 20));
+    const std::pair<QAction*, CommandGlyph> glyphs[] = {
+        {aAddRow, CommandGlyph::AddRow},
+        {aEditRow, CommandGlyph::EditRow},
+        {aDelRow, CommandGlyph::DeleteRow},
+        {aClearCell, CommandGlyph::ClearCell},
+        {aCloneRow, CommandGlyph::CloneRow},
+        {aAddRows, CommandGlyph::AddRows},
+        {aCommitRow, CommandGlyph::CommitRow},
+        {aRefreshTable, CommandGlyph::RefreshTable},
+        {aFromDictionary, CommandGlyph::FromDictionary},
+        {aToDictionary, CommandGlyph::ToDictionary},
+    };
+    for (const auto& [action, g] : glyphs) {
+        if (action != nullptr) {
+            action->setIcon(commandGlyph(g));
+        }
+    }
+    for (QAction* a :
+         {aAddRow, aEditRow, aDelRow, aClearCell, aCloneRow, aAddRows, aCommitRow, aRefreshTable}) {
+        if (a != nullptr) {
+            tbCmds->addAction(a);
+        }
+    }
+    tbCmds->addSeparator();
+    tbCmds->addAction(aFromDictionary);
+    tbCmds->addAction(aToDictionary);
+    if (spec.forestryFilter) {
+        auto* gap = new QWidget(tbCmds);
+        gap->setFixedWidth(30);
+        tbCmds->addWidget(gap);
+        cbForestryFilter = new QCheckBox(QStringLiteral("По умолчанию"), tbCmds);
+        cbForestryFilter->setObjectName(QStringLiteral("cbForestryFilter"));
+        cbForestryFilter->setChecked(true);
+        tbCmds->addWidget(cbForestryFilter);
+    }
+    return tbCmds;
+}
+
+ui::DataGrid* TPeriodicReportForm::makeGrid(QWidget* page, const QString& name) {
+    auto* grid = new ui::DataGrid(page);
+    grid->setObjectName(name);
+    grid->setPopupMenu(pmCmds);
+    // A double click runs the edit command (a picker or the cell's editing), not the editor.
+    grid->setEditTriggers(QAbstractItemView::AnyKeyPressed);
+    connect(grid, &QAbstractItemView::doubleClicked, this, [this] { aEditRow->trigger(); });
+    // A grid without rows has no cursor: the column a person points at is remembered, so a
+    // picker can fill the first row.
+    connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, grid](const QModelIndex& current) {
+                if (current.isValid()) {
+                    lastColumn_[grid] = current.column();
+                }
+            });
+    grid->horizontalHeader()->viewport()->installEventFilter(this);
+    bindCommandKeys(grid);
+    return grid;
+}
+
+void TPeriodicReportForm::bindCommandKeys(ui::DataGrid* grid) {
+    for (QAction* a : {aAddRow, aEditRow, aDelRow, aCommitRow, aRefreshTable}) {
+        grid->addAction(a);
+    }
+}
+
+void TPeriodicReportForm::buildRowPage(const RowPageSpec& s) {
+    RowPage rp;
+    rp.spec = s;
+    rp.query = new db::Query(dm->con, this);
+    rp.query->setObjectName(s.query);
+    rp.query->setTransaction(dm->trWrite);
+    rp.query->setSql(s.orderBy.isEmpty() ? s.select
+                                         : s.select + QStringLiteral(" Order By ") + s.orderBy);
+    rp.usql = new db::UpdateSql(this);
+    rp.usql->setObjectName(s.query + QStringLiteral("USQL"));
+    rp.query->setUpdateSql(rp.usql);
+    rp.query->events.afterPost = [this](db::Query& q) { qDataAfterPost(q); };
+    rp.query->events.afterDelete = [this](db::Query& q) { qDataAfterDelete(q); };
+    if (s.attachments) {
+        rp.query->events.beforeClose = [this](db::Query& q) { qDataBeforeClose(q); };
+    }
+
+    rp.page = new QWidget(pc);
+    rp.page->setObjectName(s.page);
+    auto* l = new QVBoxLayout(rp.page);
+    l->setContentsMargins(0, 0, 0, 0);
+    rp.grid = makeGrid(rp.page, s.grid);
+    QList<ui::ColumnSpec> columns = s.columns;
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns[c].button) {
+            columns[c].button = [this, grid = rp.grid, c] {
+                grid->setSelectedColumn(c);
+                aEditRow->trigger();
+            };
+        }
+    }
+    rp.grid->setColumns(columns);
+    rp.grid->setTitleLines(s.titleLines);
+    rp.grid->setDataset(rp.query);
+    l->addWidget(rp.grid);
+    pc->addTab(rp.page, s.caption);
+    if (s.attachments) {
+        qAtt = rp.query;
+        grAttachments = rp.grid;
+        tsAttachments = rp.page;
+    }
+    rowPages_.append(rp);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Look-ups of the window's parts
+
+const TPeriodicReportForm::RowPage* TPeriodicReportForm::rowPage(const QString& name) const {
+    for (const RowPage& rp : rowPages_) {
+        if (rp.spec.query == name || rp.spec.grid == name || rp.spec.page == name ||
+            rp.spec.table == name) {
+            return &rp;
+        }
+    }
+    return nullptr;
+}
+
+bool TPeriodicReportForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        for (const RowPage& rp : rowPages_) {
+            QHeaderView* header = rp.grid->horizontalHeader();
+            if (watched == header->viewport()) {
+                const auto* mouse = static_cast<QMouseEvent*>(event);
+                const int column = header->logicalIndexAt(mouse->position().toPoint());
+                if (column >= 0) {
+                    lastColumn_[rp.grid] = column;
+                }
+            }
+        }
+    }
+    return TReportForm::eventFilter(watched, event);
+}
+
+int TPeriodicReportForm::SelectedColumn(const ui::DataGrid* grid) const {
+    const int column = grid->selectedColumn();
+    if (column >= 0) {
+        return column;
+    }
+    const db::Query* q = grid->dataset();
+    if (q != nullptr && q->isOpen() && q->isEmpty()) {
+        return lastColumn_.value(grid, -1);
+    }
+    return -1;
+}
+
+const TPeriodicReportForm::RowPage* TPeriodicReportForm::rowPageOfGrid(
+    const ui::DataGrid* grid) const {
+    for (const RowPage& rp : rowPages_) {
+        if (rp.grid == grid) {
+            return &rp;
+        }
+    }
+    return nullptr;
+}
+
+QAction* TPeriodicReportForm::headerAction(const QString& name) const {
+    return headerActions_.value(name, nullptr);
+}
+
+ui::DataGrid* TPeriodicReportForm::PageGrid(QWidget* page) const {
+    if (page == nullptr) {
+        return nullptr;
+    }
+    if (page == tsDocs) {
+        return grDocs;
+    }
+    if (page == tsPartners) {
+        return grPartners;
+    }
+    for (const RowPage& rp : rowPages_) {
+        if (rp.page == page) {
+            return rp.grid;
+        }
+    }
+    return nullptr;
+}
+
+QList<db::Query*> TPeriodicReportForm::EditingQueries() const {
+    QList<db::Query*> list{qHdr};
+    for (const RowPage& rp : rowPages_) {
+        list.append(rp.query);
+    }
+    return list;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Showing, loading, closing
+
+void TPeriodicReportForm::showEvent(QShowEvent* event) {
+    TReportForm::showEvent(event);
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+}
+
+void TPeriodicReportForm::FormShow() {
+    if (dm == nullptr) {
+        return;
+    }
+    // The module's message boxes belong to this window from now on.
+    dm->Handle = static_cast<std::uintptr_t>(winId());
+    pc->setCurrentWidget(tsHeader);
+    if (!loadStarted_) {
+        loadStarted_ = true;
+        tmr->start();
+    }
+}
+
+void TPeriodicReportForm::prepareUpdateSql(db::Query* q, db::UpdateSql* usql, const QString& table,
+                                           const QString& select) {
+    // Every column of the table but ID: the template's own list, read from the database.
+    const db::ExecResult info = dm->con->execute(
+        QStringLiteral("Select name From pragma_table_info(:T)"), QVariantList{table});
+    QStringList columns;
+    for (const QVariantList& row : info.rows) {
+        const QString name = row.value(0).toString();
+        if (name.compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0) {
+            columns.append(name);
+        }
+    }
+    if (info.rows.empty()) {
+        throw base::Error(QStringLiteral("no such table: ") + table);
+    }
+    QStringList values;
+    QStringList sets;
+    for (const QString& c : columns) {
+        values.append(QStringLiteral(":NEW_") + c);
+        sets.append(c + QStringLiteral(" = :NEW_") + c);
+    }
+    usql->insertSql =
+        (columns.isEmpty() ? QStringLiteral("Insert Into %1 Default Values").arg(table)
+                           : QStringLiteral("Insert Into %1 (%2) Values (%3)")
+                                 .arg(table, columns.join(QStringLiteral(", ")),
+                                      values.join(QStringLiteral(", ")))) +
+        QStringLiteral(";\nSelect Last_Insert_Autogen() AS ID");
+    usql->modifySql = columns.isEmpty() ? QString()
+                                        : QStringLiteral("Update %1 Set %2 Where ID = :OLD_ID")
+                                              .arg(table, sets.join(QStringLiteral(", ")));
+    usql->deleteSql = QStringLiteral("Delete From %1 Where ID = :OLD_ID").arg(table);
+    usql->fetchRowSql = select + QStringLiteral(" Where ID = :OLD_ID");
+    q->setUpdateTable(table);
+}
+
+void TPeriodicReportForm::OpenHeader() {
+    prepareUpdateSql(qHdr, qHdrUSQL, spec.headerTable, spec.headerSelect);
+    qHdr->open();
+    if (qHdr->isEmpty()) {
+        // The one header row of the project database, every column but ID empty.
+        qHdr->append();
+        qHdr->post();
+        qHdr->refresh();
+    }
+}
+
+void TPeriodicReportForm::tmrTimer() {
+    tmr->stop();
+    if (!spec.openingLog.isEmpty()) {
+        WriteLog(dm->AppPath, kLogForestry, spec.openingLog);
+    }
+    if (!dm->Connect()) {
+        // The module has shown its message.
+        close();
+        return;
+    }
+    try {
+        WriteLog(dm->AppPath, kLogForestry,
+                 QStringLiteral("Соединение с БД: ") + dm->con->fileName());
+        qDocList->open();
+        dm->qDocs->open();
+        grDocs->setColumnWidths(spec.docsWidths);
+        dm->qPartners->open();
+        grPartners->setColumnWidths(spec.partnersWidths);
+        OpenHeader();
+        for (const RowPage& rp : rowPages_) {
+            prepareUpdateSql(rp.query, rp.usql, rp.spec.table, rp.spec.select);
+            rp.query->open();
+            if (!rp.spec.widths.isEmpty()) {
+                rp.grid->setColumnWidths(rp.spec.widths);
+            }
+        }
+        AfterLoad();
+        if (!gridsScaled_) {
+            gridsScaled_ = true;
+            ui::scaleGrids(this, dm->cWinScale);
+        }
+    } catch (const std::exception& e) {
+        ReportError(this, dm->AppPath, kLogForestry, ui::kCaptionError, QStringLiteral("tmrTimer"),
+                    base::messageOf(e));
+    }
+}
+
+void TPeriodicReportForm::PostPending() {
+    for (const RowPage& rp : rowPages_) {
+        if (rp.grid->cellEditor() != nullptr) {
+            rp.grid->commitEditor();
+        }
+    }
+    // A text typed into a header box that has not left it yet gets in with the post.
+    for (db::Query* q : EditingQueries()) {
+        postPendingRow(q);
+    }
+}
+
+void TPeriodicReportForm::PostForOutput() {
+    PostPending();
+    for (db::Query* q : EditingQueries()) {
+        if (q != nullptr && q->isOpen()) {
+            q->refresh();
+        }
+    }
+}
+
+bool TPeriodicReportForm::postForClose() {
+    for (const RowPage& rp : rowPages_) {
+        if (rp.grid->cellEditor() != nullptr) {
+            rp.grid->commitEditor();
+        }
+    }
+    for (db::Query* q : EditingQueries()) {
+        try {
+            postPendingRow(q);
+        } catch (const std::exception& e) {
+            // The row stays as typed; the person sees where it is and decides.
+            ui::showError(this, base::messageOf(e));
+            if (q == qHdr) {
+                pc->setCurrentWidget(tsHeader);
+            } else {
+                for (const RowPage& rp : rowPages_) {
+                    if (rp.query == q) {
+                        pc->setCurrentWidget(rp.page);
+                    }
+                }
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TPeriodicReportForm::FormClose() {
+    if (dm == nullptr) {
+        return true;
+    }
+    if (!postForClose()) {
+        return false;
+    }
+    try {
+        qDocList->close();
+        dm->qDocs->close();
+        dm->qPartners->close();
+        qHdr->close();
+        for (const RowPage& rp : rowPages_) {
+            rp.query->close();
+        }
+    } catch (const std::exception& e) {
+        ui::showError(this, base::messageOf(e));
+    }
+    if (!spec.closingLog.isEmpty()) {
+        WriteLog(dm->AppPath, kLogForestry, spec.closingLog);
+    }
+    return true;
+}
+
+void TPeriodicReportForm::done(int result) {
+    if (!closed_) {
+        if (!FormClose()) {
+            return;
+        }
+        closed_ = true;
+    }
+    TReportForm::done(result);
+}
+
+void TPeriodicReportForm::pcChange(int index) {
+    if (ui::DataGrid* grid = PageGrid(pc->widget(index))) {
+        grid->setFocus();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dataset events
+
+void TPeriodicReportForm::qDataAfterPost(db::Query& DataSet) {
+    dialogs::ControlsSuspended suspended(&DataSet);
+    const qint64 id = DataSet.field(0).asInteger();
+    DataSet.refresh();
+    DataSet.locate(DataSet.field(0).name(), QVariant::fromValue<qlonglong>(id));
+}
+
+void TPeriodicReportForm::qDataAfterDelete(db::Query& DataSet) {
+    DataSet.refresh();
+}
+
+void TPeriodicReportForm::qDataBeforeClose(db::Query& DataSet) {
+    if (DataSet.isEditing()) {
+        DataSet.post();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Header pickers and buttons
+
+void TPeriodicReportForm::HeaderPickerExecute(const HeaderPickerSpec& p) {
+    dialogs::ControlsSuspended suspended(qHdr);
+    QString caption = p.caption;
+    if (caption.isEmpty() && !p.label.isEmpty()) {
+        if (const auto* l = findChild<QLabel*>(p.label)) {
+            caption = l->text();
+        }
+    }
+    QString filter;
+    QVariantList filterValues;
+    if (!p.filterKey.isEmpty()) {
+        // The header's value is bound; an empty one matches no row, so the list is empty.
+        filter = p.filterKey + QStringLiteral(" = :") + p.filterKey;
+        filterValues.append(textOf(*qHdr, p.filterValue));
+    }
+    const QVariant current = valueOf(*qHdr, p.column);
+    QVariant code = current;
+    if (!SprSelect(this, caption, *dm, p.sql, QStringLiteral("ID"), code, filter, p.filterField,
+                   p.sortField, p.widths, p.lines, false, {}, filterValues)) {
+        return;
+    }
+    if (keyText(code) == keyText(current)) {
+        return;
+    }
+    storeChoice(*qHdr, p.column, code, p.clears);
+}
+
+void TPeriodicReportForm::aPartnerSelectExecute() {
+    const QVariant current = valueOf(*qHdr, QStringLiteral("Partner_ID"));
+    QVariant id = current;
+    if (PartnerEditor(this, *dm, id) && dm->qPartners->isOpen()) {
+        dm->qPartners->refresh();
+    }
+    // The partner the editor left becomes the header's, like a choice made in the box; it is
+    // stored with the header's next post.
+    if (cbPartner != nullptr && keyText(id) != keyText(current) && dm->qPartners->isOpen()) {
+        const int row = dm->qPartners->findRow(QStringLiteral("ID"), {id});
+        if (row >= 0) {
+            cbPartner->choose(row);
+        }
+    }
+}
+
+void TPeriodicReportForm::aContractSelectExecute() {
+    QVariant id = valueOf(*qHdr, QStringLiteral("Contract_ID"));
+    if (!DocumentEditor(this, *dm, id)) {
+        return;
+    }
+    if (dm->qDocs->isOpen()) {
+        dm->qDocs->refresh();
+    }
+    // The contract list is read again too: a new document must be shown in the box.
+    if (qDocList->isOpen()) {
+        qDocList->refresh();
+    }
+    storeChoice(*qHdr, QStringLiteral("Contract_ID"), id, {});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Row pickers
+
+void TPeriodicReportForm::storeChoice(db::Query& DataSet, const QString& KeyField,
+                                      const QVariant& value, const QStringList& clears) {
+    if (!DataSet.isEditing()) {
+        if (DataSet.isEmpty()) {
+            DataSet.append();
+        } else {
+            DataSet.edit();
+        }
+    }
+    DataSet.fieldByName(KeyField).setValue(value);
+    for (const QString& c : clears) {
+        DataSet.fieldByName(c).clear();
+    }
+    DataSet.post();
+}
+
+bool TPeriodicReportForm::SelectFromTable(db::Query& DataSet, const QString& Caption,
+                                          const QString& Table, const QString& KeyField,
+                                          int Width) {
+    dialogs::ControlsSuspended suspended(&DataSet);
+    const QVariant current = valueOf(DataSet, KeyField);
+    QVariant code = current;
+    if (!SprSelect(this, Caption, *dm, QStringLiteral("Select ID, Content From ") + Table,
+                   QStringLiteral("ID"), code, QString(), QStringLiteral("Content"),
+                   QStringLiteral("Content"), {Width}, 1, false)) {
+        return false;
+    }
+    if (keyText(code) == keyText(current)) {
+        return false;
+    }
+    storeChoice(DataSet, KeyField, code, {});
+    return true;
+}
+
+void TPeriodicReportForm::SelectForestry(db::Query& DataSet) {
+    dialogs::ControlsSuspended suspended(&DataSet);
+    QString filter = QStringLiteral("Subject_ID = :Subject_ID");
+    QVariantList values{textOf(*qHdr, QStringLiteral("Subject_ID"))};
+    if (cbForestryFilter != nullptr && cbForestryFilter->isChecked()) {
+        // Only the header's forestry, and nothing while the header has none.
+        filter += QStringLiteral(" and ID = :ID");
+        values.append(textOf(*qHdr, QStringLiteral("Forestry_ID")));
+    }
+    const QVariant current = valueOf(DataSet, QStringLiteral("Forestry_ID"));
+    QVariant code = current;
+    if (!SprSelect(this, QStringLiteral("Лесничество"), *dm,
+                   QStringLiteral("Select ID, Content, LandType_name, ID From d_Forestries"),
+                   QStringLiteral("ID"), code, filter, QStringLiteral("Content"),
+                   QStringLiteral("Content"), {200, 200, 60}, 1, false, {}, values)) {
+        return;
+    }
+    if (keyText(code) == keyText(current)) {
+        return;
+    }
+    storeChoice(DataSet, QStringLiteral("Forestry_ID"), code,
+                {QStringLiteral("SubForestry_ID"), QStringLiteral("Tract_ID")});
+}
+
+void TPeriodicReportForm::SelectSubForestry(db::Query& DataSet) {
+    dialogs::ControlsSuspended suspended(&DataSet);
+    const QVariant current = valueOf(DataSet, QStringLiteral("SubForestry_ID"));
+    QVariant code = current;
+    if (!SprSelect(this, QStringLiteral("Участковое лесничество"), *dm,
+                   QStringLiteral("Select ID, Content, ID From d_SubForestries"),
+                   QStringLiteral("ID"), code, QStringLiteral("Forestry_ID = :Forestry_ID"),
+                   QStringLiteral("Content"), QStringLiteral("Content"), {320, 60}, 1, false, {},
+                   {textOf(DataSet, QStringLiteral("Forestry_ID"))})) {
+        return;
+    }
+    if (keyText(code) == keyText(current)) {
+        return;
+    }
+    storeChoice(DataSet, QStringLiteral("SubForestry_ID"), code, {QStringLiteral("Tract_ID")});
+}
+
+void TPeriodicReportForm::SelectTract(db::Query& DataSet) {
+    dialogs::ControlsSuspended suspended(&DataSet);
+    const QVariant current = valueOf(DataSet, QStringLiteral("Tract_ID"));
+    QVariant code = current;
+    if (!SprSelect(this, QStringLiteral("Наименование урочища"), *dm,
+                   QStringLiteral("Select ID, Content, ID From d_Tracts"), QStringLiteral("ID"),
+                   code, QStringLiteral("SubForestry_ID = :SubForestry_ID"),
+                   QStringLiteral("Content"), QStringLiteral("Content"), {400, 60}, 1, false, {},
+                   {textOf(DataSet, QStringLiteral("SubForestry_ID"))})) {
+        return;
+    }
+    if (keyText(code) == keyText(current)) {
+        return;
+    }
+    storeChoice(DataSet, QStringLiteral("Tract_ID"), code, {});
+}
+
+bool TPeriodicReportForm::SelectAttachment(db::Query& DataSet) {
+    dialogs::ControlsSuspended suspended(&DataSet);
+    const QVariant current = valueOf(DataSet, QStringLiteral("Attachment_ID"));
+    QVariant code = current;
+    TEditDialog editor = DocumentEditor;
+    if (!SprSelect(this, QStringLiteral("Выбор вложения"), *dm,
+                   QStringLiteral("Select ID, Doc_Number, File_Name From Documents"),
+                   QStringLiteral("ID"), code, QStringLiteral("not File_Name is NULL"),
+                   QStringLiteral("File_Name"), QStringLiteral("File_Name"), {40, 400}, 1, false,
+                   editor, {}, QStringLiteral("Documents"))) {
+        return false;
+    }
+    if (keyText(code) == keyText(current)) {
+        return false;
+    }
+    storeChoice(DataSet, QStringLiteral("Attachment_ID"), code, {});
+    return true;
+}
+
+bool TPeriodicReportForm::RunPicker(const QString& field, db::Query& DataSet) {
+    for (const RowPicker& p : spec.pickers) {
+        if (p.field.compare(field, Qt::CaseInsensitive) != 0) {
+            continue;
+        }
+        switch (p.kind) {
+            case RowPicker::Kind::Table:
+                SelectFromTable(DataSet, p.caption, p.table, p.keyColumn, p.width);
+                break;
+            case RowPicker::Kind::Forestry:
+                SelectForestry(DataSet);
+                break;
+            case RowPicker::Kind::SubForestry:
+                SelectSubForestry(DataSet);
+                break;
+            case RowPicker::Kind::Tract:
+                SelectTract(DataSet);
+                break;
+            case RowPicker::Kind::Attachment:
+                SelectAttachment(DataSet);
+                break;
+            case RowPicker::Kind::Custom:
+                if (p.run) {
+                    p.run(DataSet);
+                }
+                break;
+        }
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Toolbox commands
+
+namespace {
+
+// Hands the text of an open cell editor to the dataset and posts a pending insert or edit.
+void postGrid(ui::DataGrid* grid) {
+    if (grid->cellEditor() != nullptr) {
+        grid->commitEditor();
+    }
+    db::Query* q = grid->dataset();
+    if (q != nullptr && q->isOpen() && q->isEditing()) {
+        q->post();
+    }
+}
+
+bool hasRows(const db::Query* q) {
+    return q != nullptr && q->isOpen() && !q->isEmpty();
+}
+
+}  // namespace
+
+void TPeriodicReportForm::aAddRowExecute() {
+    ui::DataGrid* grid = PageGrid(pc->currentWidget());
+    if (grid == nullptr || grid->dataset() == nullptr) {
+        return;
+    }
+    postGrid(grid);
+    db::Query* q = grid->dataset();
+    if (grid == grDocs || grid == grPartners) {
+        QVariant id = 0;
+        const TEditDialog& editor = grid == grDocs ? DocumentEditor : PartnerEditor;
+        if (editor(this, *dm, id)) {
+            q->refresh();
+            q->locate(QStringLiteral("ID"), id);
+            qDocList->refresh();
+        }
+        return;
+    }
+    q->append();
+    grid->setFocus();
+}
+
+void TPeriodicReportForm::aEditRowExecute() {
+    ui::DataGrid* grid = PageGrid(pc->currentWidget());
+    if (grid == nullptr || grid->dataset() == nullptr) {
+        return;
+    }
+    db::Query* q = grid->dataset();
+    if (grid == grDocs || grid == grPartners) {
+        QVariant id = valueOf(*q, QStringLiteral("ID"));
+        const TEditDialog& editor = grid == grDocs ? DocumentEditor : PartnerEditor;
+        if (editor(this, *dm, id)) {
+            // Re-reading the lists also shows the header's contract and partner anew.
+            q->refresh();
+            q->locate(QStringLiteral("ID"), id);
+            qDocList->refresh();
+        }
+        return;
+    }
+    const int column = SelectedColumn(grid);
+    if (column < 0) {
+        return;
+    }
+    if (!grid->hasButton(column)) {
+        grid->startEditing();
+        return;
+    }
+    RunPicker(grid->columns().at(column).field, *q);
+}
+
+void TPeriodicReportForm::aDelRowExecute() {
+    ui::DataGrid* grid = PageGrid(pc->currentWidget());
+    db::Query* q = grid != nullptr ? grid->dataset() : nullptr;
+    if (!hasRows(q)) {
+        return;
+    }
+    if (ui::services().message(this, ui::kCaptionWarning, kDeleteRowQuestion, ui::Buttons::YesNo) !=
+        ui::Answer::Yes) {
+        return;
+    }
+    dialogs::ControlsSuspended suspended(q);
+    // A row still being entered is deleted by dropping it; the stored row the cursor falls
+    // back to is not the one the person meant.
+    if (q->state() == db::State::Insert) {
+        q->cancel();
+        return;
+    }
+    q->cancel();
+    if (!q->isEmpty()) {
+        q->remove();
+    }
+}
+
+void TPeriodicReportForm::aCommitRowExecute() {
+    if (ui::DataGrid* grid = PageGrid(pc->currentWidget())) {
+        postGrid(grid);
+    }
+}
+
+void TPeriodicReportForm::aRefreshTableExecute() {
+    ui::DataGrid* grid = PageGrid(pc->currentWidget());
+    if (grid != nullptr && grid->dataset() != nullptr && grid->dataset()->isOpen()) {
+        grid->dataset()->refresh();
+    }
+}
+
+void TPeriodicReportForm::aCloneRowExecute() {
+    ui::DataGrid* grid = PageGrid(pc->currentWidget());
+    if (grid == nullptr || grid->dataset() == nullptr) {
+        return;
+    }
+    postGrid(grid);
+    db::Query* q = grid->dataset();
+    if (!hasRows(q)) {
+        return;
+    }
+    QVariantList values;
+    for (int i = 0; i < q->fieldCount(); ++i) {
+        values.append(q->field(i).value());
+    }
+    q->append();
+    // Field 0 is the ID; the looked-up texts are read-only and come back with the refresh.
+    for (int i = 1; i < q->fieldCount(); ++i) {
+        db::Field& f = q->field(i);
+        if (!f.isReadOnly()) {
+            f.setValue(values.at(i));
+        }
+    }
+    q->post();
+}
+
+void TPeriodicReportForm::aClearCellExecute() {
+    ui::DataGrid* grid = PageGrid(pc->currentWidget());
+    db::Query* q = grid != nullptr ? grid->dataset() : nullptr;
+    if (!hasRows(q)) {
+        return;
+    }
+    const int column = grid->selectedColumn();
+    if (column <= 0) {
+        return;
+    }
+    dialogs::ControlsSuspended suspended(q);
+    if (!q->isEditing()) {
+        q->edit();
+    }
+    const QString field = grid->columns().at(column).field;
+    // A column with a button shows a looked-up text: the identifier behind it is cleared.
+    q->fieldByName(grid->hasButton(column) ? field + QStringLiteral("_ID") : field).clear();
+    q->post();
+}
+
+void TPeriodicReportForm::aAddRowsExecute() {
+    pmAddRows->popup(QCursor::pos());
+}
+
+void TPeriodicReportForm::aFromDictionaryExecute() {
+    ui::DataGrid* grid = PageGrid(pc->currentWidget());
+    if (grid != grDocs && grid != grPartners) {
+        return;
+    }
+    const QVariant id =
+        CopyFromDictionary(this, *dm, grid->dataset(), QStringLiteral("aFromDictionaryExecute"));
+    if (!id.isNull() && qDocList->isOpen()) {
+        qDocList->refresh();
+    }
+}
+
+void TPeriodicReportForm::aToDictionaryExecute() {
+    ui::DataGrid* grid = PageGrid(pc->currentWidget());
+    if (grid != grDocs && grid != grPartners) {
+        return;
+    }
+    CopyToDictionary(this, *dm, grid->dataset(), QStringLiteral("aToDictionaryExecute"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Adding rows
+
+void TPeriodicReportForm::pmAddRowsClick(int tag) {
+    const RowPage* target = nullptr;
+    for (const RowPage& rp : rowPages_) {
+        if (rp.page == pc->currentWidget() && !rp.spec.attachments) {
+            target = &rp;
+        }
+    }
+    if (target == nullptr) {
+        return;
+    }
+    postGrid(target->grid);
+    const AddRowsSource* source = nullptr;
+    for (const AddRowsSource& s : spec.addRows) {
+        if (s.tag == tag) {
+            source = &s;
+        }
+    }
+    if (source == nullptr) {
+        return;
+    }
+    const CopyStatement* copy = nullptr;
+    if (!source->table.isEmpty()) {
+        if (source->table == target->spec.table) {
+            return;
+        }
+        for (const CopyStatement& c : spec.copies) {
+            if (c.source == source->table && c.target == target->spec.table) {
+                copy = &c;
+            }
+        }
+        if (copy == nullptr) {
+            return;
+        }
+    }
+    const ui::Answer answer = ui::services().message(this, ui::kCaptionWarning, kDeleteRowsQuestion,
+                                                     ui::Buttons::YesNoCancel);
+    if (answer == ui::Answer::Cancel) {
+        return;
+    }
+    // The deletion and the rows that replace them stand or fall together: a failed copy or
+    // paste line leaves the table as it was.
+    dm->trWrite->start();
+    try {
+        if (answer == ui::Answer::Yes) {
+            dm->ExecSQL(QStringLiteral("Delete From %s"), {target->spec.table}, {}, false);
+        }
+        if (copy != nullptr) {
+            dm->ExecSQL(copy->sql, {target->spec.table, source->table}, {}, false);
+        } else {
+            PasteRows(*target);
+        }
+        dm->trWrite->commit();
+    } catch (...) {
+        if (dm->trWrite->isActive()) {
+            dm->trWrite->rollback();
+        }
+        throw;
+    }
+    target->query->refresh();
+}
+
+void TPeriodicReportForm::PasteRows(const RowPage& target) {
+    const QStringList lines = pasteLines(ui::services().clipboardText());
+    const QList<ui::ColumnSpec>& columns = target.grid->columns();
+    for (const QString& line : lines) {
+        const QStringList cells = pasteCells(line);
+        QStringList names;
+        QStringList markers;
+        QVariantList values;
+        // The first column (the row's number) never takes a cell.
+        for (int i = 0; i < cells.size() && i + 1 < columns.size(); ++i) {
+            const QString field = columns.at(i + 1).field;
+            QString name = field;
+            QString value = cells.at(i);
+            for (const PasteLookup& l : spec.pasteLookups) {
+                if (l.field != field) {
+                    continue;
+                }
+                name = field + QStringLiteral("_ID");
+                if (!value.isEmpty()) {
+                    const QString table = pasteDictionary(field, l.exact);
+                    QString id = dm->GetContent(table, QStringLiteral("Content"), value,
+                                                QStringLiteral("ID"), false);
+                    if (id.isEmpty() && !l.exact) {
+                        id = dm->GetContent(table, QStringLiteral("Content"), value,
+                                            QStringLiteral("ID"), true);
+                    }
+                    value = id;
+                }
+            }
+            // By the type of the field the column shows (the text of a dictionary column).
+            if (const db::Field* f = target.query->findField(field)) {
+                if (f->type() == db::FieldType::Float) {
+                    value.replace(QLatin1Char(','), QLatin1Char('.'));
+                } else {
+                    value = cutToLength(value, f->size());
+                }
+            }
+            names.append(name);
+            markers.append(QStringLiteral(":P%1").arg(i + 1));
+            values.append(value);
+        }
+        if (names.isEmpty()) {
+            continue;
+        }
+        dm->ExecSQL(
+            QStringLiteral("Insert Into %s (%s) Values(%s)"),
+            {target.spec.table, names.join(QLatin1Char(',')), markers.join(QLatin1Char(','))},
+            values, false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Print and XML
+
+void TPeriodicReportForm::bbReportClick() {
+    PostForOutput();
+    AllControlsSuspended suspended(this);
+    PrintReport();
+}
+
+void TPeriodicReportForm::bbXmlClick() {
+    PostForOutput();
+    std::unique_ptr<TXmlPeriodicWriter> writer = CreateWriter();
+    AllControlsSuspended suspended(this);
+    if (!writer->CreateXml()) {
+        return;  // the save dialog was cancelled
+    }
+    if (writer->CheckOK) {
+        const QString text = writer->CheckXml(base::joinPath(dm->AppPath, spec.xsdPath));
+        writer->CheckOK = text.isEmpty();
+        if (!text.isEmpty()) {
+            ui::showError(this, text);
+        }
+    }
+    ui::showInfo(this, writer->CheckOK
+                           ? QStringLiteral("Создание xml-файла успешно завершено.")
+                           : QStringLiteral("Создание xml-файла выполнено с ошибками."));
+}
+
+}  // namespace periodic

@@ -1,0 +1,776 @@
+// The forest use report dialog, opened through the report dialog frame on a project made from
+// the template, driven offscreen with scripted message boxes, save dialogs, clipboard and
+// lookup picker.
+
+#include "reports/periodic/usage_report/usage_report_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include "core/dac/dm_fdac.h"
+#include "platform/db/query.h"
+#include "platform/testsupport/printers.h"
+#include "platform/ui/data_controls.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/testing/fake_services.h"
+#include "platform/xml/document.h"
+#include "reports/periodic/usage_report/tests/fixture.h"
+
+namespace {
+
+using ui::Answer;
+using usagetest::Project;
+
+// A report in progress: a header, rows in every section, a document with a file.
+const char kRows[] = R"(
+INSERT INTO d_ExAuthorities (ID, Content, Subject_ID, LandType_ID, Value, ID_OLD) VALUES
+  ('0050', 'Комитет лесного хозяйства Московской области', '50', '1', '50', '50');
+INSERT INTO d_Tracts (ID, Content, Subject_ID, SubForestry_ID) VALUES
+  ('T_1', 'Урочище Тестовое', '50', '50:G_U3098');
+INSERT INTO Documents (ID, Doc_Type, Doc_Number, Doc_Series, Doc_Name, Doc_Date, File_Name,
+                       File_Ext, File_Obj) VALUES
+  (1, 1, '12/3', NULL, 'Договор аренды', '2020-01-15', NULL, NULL, NULL),
+  (2, 1, '7', NULL, 'Доверенность', '2023-05-04', NULL, NULL, NULL),
+  (3, 3, 'С-1', NULL, 'Схема', NULL, 'plan.pdf', 'pdf', X'25504446');
+INSERT INTO Partners (ID, PartnerType_ID, Org_Name, Inn, Ogrn, Phone, Emp_FirstName,
+                      Emp_LastName, Emp_Post, Emp_Document_ID, Emp_Address) VALUES
+  (1, 0, 'ООО Лес', '7701234567', '1027700132195', '12', 'Иван', 'Петров', 'Директор', 2,
+   'Москва');
+INSERT INTO FUR_Header (FurNumber, DateBegin, DateEnd, Subject_ID, ExAuthority_ID, Forestry_ID,
+                        Partner_ID, Signer_Date, Contract_ID, Contract_RegNumber,
+                        Contract_RegDate) VALUES
+  ('5', '2024-01-01', '2024-12-31', '50', '0050', '50:G_01531', 1, '2025-01-20', 1, 'R-1',
+   '2020-02-01');
+INSERT INTO FUR_WoodHarvesting (ID, Forestry_ID, SubForestry_ID, Tract_ID, Quarter, TaxationUnit,
+    CuttingArea, AreaSquare, AreaCutting, Farm_ID, FormCutting_ID, TypeCutting_ID, Tree_ID,
+    Wood_ID, Sortiment_ID, Value, Note) VALUES
+  (1, '50:G_01531', '50:G_U3098', 'T_1', '12', '3', 'Л-1', 1.5, 1.25, '3510001', '1', '0001',
+   '100100', '000001', '1', 120.5, 'первая'),
+  (2, '50:G_01531', '50:G_U3103', NULL, '14', '1', 'Л-2', 2.75, 2.5, '3510002', '2', '0003',
+   '100200', '000002', '2', 80, NULL);
+INSERT INTO FUR_NotWoodHarvesting (ID, UsageType_ID, Forestry_ID, SubForestry_ID, Tract_ID,
+    Quarter, TaxationUnit, Area, Resource_ID, UnitType_ID, Volume) VALUES
+  (1, '2', '50:G_01534', '50:G_U3148', 'P_3179', '7', '2', 10.25, '1', '168', 3);
+INSERT INTO FUR_Measures (ID, Measure_ID, Object_ID, Forestry_ID, SubForestry_ID, Quarter,
+    TaxationUnit, CuttingArea, Area, Farm_ID, FormCutting_ID, TypeCutting_ID, Tree_ID, Wood_ID,
+    Sortiment_ID, Value, CommercialValue) VALUES
+  (1, '100', '0001', '50:G_01531', '50:G_U3098', '1', '4', 'Л-9', 0.5, '3510003', '2', '0001',
+   '100100', '000001', '3', 7.5, 5.5);
+INSERT INTO FUR_Attachments (ID, Attachment_ID) VALUES (1, 3);
+)";
+
+// Types text the way a keyboard does, one key at a time (any script).
+void type(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        const Qt::Key key = c.isDigit() ? Qt::Key(Qt::Key_0 + c.digitValue()) : Qt::Key_A;
+        QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
+    }
+}
+
+void processFor(int ms) {
+    QTest::qWait(ms);
+}
+
+// Waits until the deferred load has opened the last query, or the window has closed.
+void waitForLoad(TfmUsageReport& form) {
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired() && form.isVisible() && !(form.qAtt && form.qAtt->isOpen())) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+class UsageReportDialog : public ::testing::Test {
+  protected:
+    void SetUp() override { project = std::make_unique<Project>(kRows); }
+
+    // Opens the dialog through the frame, lets it load, runs drive and closes it when drive
+    // left it open.
+    void open(const std::function<void(TfmUsageReport&)>& drive) {
+        RunReportFrame(
+            0, project->path(), project->path(), QStringLiteral("UsageReportDialog"),
+            [] { return std::make_unique<TfmUsageReport>(); },
+            [&](TReportForm* f) {
+                auto& form = static_cast<TfmUsageReport&>(*f);
+                form.show();
+                form.activateWindow();
+                (void)QTest::qWaitForWindowActive(&form);
+                waitForLoad(form);
+                if (drive) {
+                    drive(form);
+                }
+                if (form.isVisible()) {
+                    form.done(QDialog::Rejected);
+                }
+            });
+    }
+
+    static void page(TfmUsageReport& form, const char* name) {
+        form.pc->setCurrentWidget(form.findChild<QWidget*>(name));
+        QApplication::processEvents();
+    }
+    static ui::DataGrid* grid(TfmUsageReport& form, const char* name) {
+        return form.findChild<ui::DataGrid*>(name);
+    }
+    // The column a person points at: a cell of the current row, or on a grid without rows the
+    // column's title.
+    static void selectColumn(ui::DataGrid* g, int column) {
+        if (g->model()->rowCount() > 0) {
+            g->setSelectedColumn(column);
+            return;
+        }
+        QHeaderView* h = g->horizontalHeader();
+        const QPoint at(h->sectionViewportPosition(column) + 5, 5);
+        QTest::mousePress(h->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, at);
+    }
+    static void cell(ui::DataGrid* g, int row, int column) {
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(row, column));
+    }
+
+    QVariant sql(const QString& text) const { return project->scalar(text); }
+    int count(const QString& table) const {
+        return sql(QStringLiteral("Select Count(*) From ") + table).toInt();
+    }
+
+    ui::testing::FakeServices fake;
+    std::unique_ptr<Project> project;
+};
+
+// --- Opening ----------------------------------------------------------------------------------
+
+TEST_F(UsageReportDialog, OpeningCreatesTheOneHeaderRowOnceAndLogsTheOpening) {
+    project = std::make_unique<Project>();
+    bool loaded = false;
+    open([&](TfmUsageReport& form) {
+        loaded = form.qAtt->isOpen();
+        EXPECT_EQ(form.windowTitle(), "Отчет об использовании лесов");
+        EXPECT_EQ(form.pc->currentWidget(), form.tsHeader);
+        // The widths the load sets, at a window scale of 100 %.
+        EXPECT_EQ(grid(form, "grWoodHarvesting")->columnWidth(11), 400);
+        EXPECT_EQ(grid(form, "grMeasures")->columnWidth(17), 100);
+        EXPECT_EQ(form.qHdr->recordCount(), 1);
+    });
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(count("FUR_Header"), 1);
+    EXPECT_EQ(sql("Select Count(*) From FUR_Header Where FurNumber is NULL and DateBegin is NULL "
+                  "and Subject_ID is NULL and Partner_ID is NULL and Contract_RegDate is NULL")
+                  .toInt(),
+              1);
+    open(nullptr);
+    EXPECT_EQ(count("FUR_Header"), 1);
+    const QString log = project->log();
+    EXPECT_EQ(log.count("Открытие окна отчета об использовании лесов..."), 2);
+    EXPECT_EQ(log.count("Соединение с БД: " + project->dbFile()), 2);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+}
+
+TEST_F(UsageReportDialog, MissingDatabaseIsReportedAndTheDialogClosesItself) {
+    QFile::remove(project->dbFile());
+    bool visible = true;
+    open([&](TfmUsageReport& form) { visible = form.isVisible(); });
+    EXPECT_FALSE(visible);
+    ASSERT_EQ(fake.texts().size(), 1);
+    EXPECT_EQ(fake.texts()[0], "Файл базы данных \"" + project->dbFile() + "\" не найден.");
+    EXPECT_FALSE(QFile::exists(project->dbFile()));
+}
+
+// --- Header pickers and buttons -----------------------------------------------------------
+
+TEST_F(UsageReportDialog, HeaderSubjectClearsTheForestryOnlyWhenItChanges) {
+    open([&](TfmUsageReport& form) {
+        QAction* subject = form.headerAction("aSubjectSelect");
+        fake.lookupAnswers = {QVariant("50")};  // the subject already set
+        subject->trigger();
+        ASSERT_EQ(fake.lookups.size(), 1);
+        const ui::LookupRequest& r = fake.lookups[0];
+        EXPECT_EQ(r.caption, "Субъект РФ");
+        EXPECT_EQ(r.sql, "Select ID, ID, Content From d_Subjects");
+        EXPECT_EQ(r.code.toString(), "50");
+        EXPECT_EQ(r.sortField, "ID");
+        EXPECT_EQ(r.columnWidths, QList<int>({30, 300}));
+        EXPECT_EQ(sql("Select Forestry_ID From FUR_Header").toString(), "50:G_01531");
+
+        fake.lookupAnswers = {QVariant("77")};
+        subject->trigger();
+        EXPECT_EQ(sql("Select Subject_ID From FUR_Header").toString(), "77");
+        EXPECT_TRUE(sql("Select Forestry_ID From FUR_Header").isNull());
+        EXPECT_EQ(sql("Select ExAuthority_ID From FUR_Header").toString(), "0050");
+        EXPECT_EQ(form.findChild<QLineEdit*>("edSubject")->text(), "Москва");
+
+        // The authority list is limited to the header's subject, bound as a value.
+        form.headerAction("aExAutoritySelect")->trigger();
+        const ui::LookupRequest& a = fake.lookups.last();
+        EXPECT_EQ(a.caption, "Орган гос. власти");
+        EXPECT_EQ(a.baseFilter, "Subject_ID = :Subject_ID");
+        EXPECT_EQ(a.baseFilterValues, QVariantList({"77"}));
+        EXPECT_EQ(a.rowLines, 2);
+        EXPECT_EQ(a.columnWidths, QList<int>({310, 100, 40}));
+    });
+}
+
+TEST_F(UsageReportDialog, PartnerAndContractButtonsTakeWhatTheEditorsLeft) {
+    open([&](TfmUsageReport& form) {
+        form.PartnerEditor = [](QWidget*, TdmFDac& dm, QVariant& id) {
+            EXPECT_EQ(id.toInt(), 1);
+            dm.ExecSQL("Insert Into Partners (PartnerType_ID, Org_Name) Values (0, 'ООО Новый')",
+                       {}, {}, true);
+            id = dm.con->lastInsertRowId();
+            return true;
+        };
+        form.DocumentEditor = [](QWidget*, TdmFDac& dm, QVariant& id) {
+            EXPECT_EQ(id.toInt(), 1);
+            dm.ExecSQL(
+                "Insert Into Documents (Doc_Type, Doc_Name, Doc_Number, Doc_Date) Values "
+                "(1, 'Договор', '99', '2021-03-04')",
+                {}, {}, true);
+            id = dm.con->lastInsertRowId();
+            return true;
+        };
+        form.aPartnerSelect->trigger();
+        EXPECT_EQ(form.cbPartner->currentText(), "ООО Новый");
+        EXPECT_EQ(form.qHdr->state(), db::State::Edit);  // stored with the next post
+        form.aContractSelect->trigger();
+        EXPECT_EQ(sql("Select Doc_Name From Documents Where ID = (Select Contract_ID From "
+                      "FUR_Header)")
+                      .toString(),
+                  "Договор");
+        EXPECT_EQ(form.cbContract->currentText(), "Договор  №99 от 2021-03-04");
+    });
+    EXPECT_EQ(sql("Select Org_Name From Partners Where ID = (Select Partner_ID From FUR_Header)")
+                  .toString(),
+              "ООО Новый");
+}
+
+// --- Row pickers ------------------------------------------------------------------------------
+
+TEST_F(UsageReportDialog, RowPickersCascadeAndTheForestryFilter) {
+    project->exec("Delete From FUR_WoodHarvesting");
+    open([&](TfmUsageReport& form) {
+        page(form, "tsWoodHarvesting");
+        ui::DataGrid* g = grid(form, "grWoodHarvesting");
+        const auto pick = [&](int column, const QVariant& answer) {
+            selectColumn(g, column);
+            fake.lookupAnswers = {answer};
+            form.aEditRow->trigger();
+            return fake.lookups.last();
+        };
+        // With "По умолчанию": only the header's forestry. On an empty grid the choice appends
+        // a row and posts it.
+        ui::LookupRequest r = pick(1, "50:G_01531");
+        EXPECT_EQ(r.caption, "Лесничество");
+        EXPECT_EQ(r.sql, "Select ID, Content, LandType_name, ID From d_Forestries");
+        EXPECT_EQ(r.baseFilter, "Subject_ID = :Subject_ID and ID = :ID");
+        EXPECT_EQ(r.baseFilterValues, QVariantList({"50", "50:G_01531"}));
+        EXPECT_EQ(count("FUR_WoodHarvesting"), 1);
+        r = pick(2, "50:G_U3098");
+        EXPECT_EQ(r.baseFilter, "Forestry_ID = :Forestry_ID");
+        EXPECT_EQ(r.baseFilterValues, QVariantList({"50:G_01531"}));
+        r = pick(3, "T_1");
+        EXPECT_EQ(r.baseFilterValues, QVariantList({"50:G_U3098"}));
+        EXPECT_EQ(g->cellText(0, 3), "Урочище Тестовое");
+        EXPECT_EQ(count("FUR_WoodHarvesting"), 1);
+
+        // The same forestry changes nothing; another one clears the sub-forestry and tract.
+        pick(1, "50:G_01531");
+        EXPECT_EQ(sql("Select Tract_ID From FUR_WoodHarvesting").toString(), "T_1");
+        form.cbForestryFilter->setChecked(false);
+        r = pick(1, "50:G_01534");
+        EXPECT_EQ(r.baseFilter, "Subject_ID = :Subject_ID");
+        EXPECT_EQ(r.baseFilterValues, QVariantList({"50"}));
+        EXPECT_EQ(sql("Select Forestry_ID From FUR_WoodHarvesting").toString(), "50:G_01534");
+        EXPECT_TRUE(sql("Select SubForestry_ID From FUR_WoodHarvesting").isNull());
+        EXPECT_TRUE(sql("Select Tract_ID From FUR_WoodHarvesting").isNull());
+        EXPECT_EQ(g->cellText(0, 1), "Истринское");
+
+        // A plain dictionary column, through its ellipsis button; a cancelled picker stores
+        // nothing.
+        fake.lookupAnswers = {QVariant("3510002")};
+        g->runButton(9);
+        EXPECT_EQ(fake.lookups.last().caption, "Хозяйства");
+        EXPECT_EQ(fake.lookups.last().sql, "Select ID, Content From d_Farms");
+        EXPECT_EQ(fake.lookups.last().columnWidths, QList<int>({200}));
+        EXPECT_EQ(sql("Select Farm_ID From FUR_WoodHarvesting").toString(), "3510002");
+        fake.lookupAnswers = {std::nullopt};
+        g->runButton(9);
+        EXPECT_EQ(sql("Select Farm_ID From FUR_WoodHarvesting").toString(), "3510002");
+
+        // Enter on a column without a button edits the cell.
+        cell(g, 0, 4);
+        form.aEditRow->trigger();
+        EXPECT_NE(g->cellEditor(), nullptr);
+
+        // The unit list shows full names; the grid shows the short one.
+        page(form, "tsNotWoodHarvesting");
+        ui::DataGrid* n = grid(form, "grNotWoodHarvesting");
+        n->setSelectedColumn(9);
+        fake.lookupAnswers = {QVariant("059")};
+        form.aEditRow->trigger();
+        EXPECT_EQ(fake.lookups.last().sql, "Select ID, Content From d_UnitTypes");
+        EXPECT_EQ(n->cellText(0, 9), "га");
+    });
+}
+
+TEST_F(UsageReportDialog, ForestryFilterWithoutHeaderForestryListsNothing) {
+    project->exec("Update FUR_Header Set Forestry_ID = NULL");
+    open([&](TfmUsageReport& form) {
+        page(form, "tsMeasures");
+        grid(form, "grMeasures")->setSelectedColumn(3);
+        form.aEditRow->trigger();
+        ASSERT_EQ(fake.lookups.size(), 1);
+        EXPECT_EQ(fake.lookups[0].baseFilterValues, QVariantList({"50", ""}));
+    });
+}
+
+TEST_F(UsageReportDialog, AttachmentPickerOffersTheDocumentsWithAFile) {
+    project->exec("Delete From FUR_Attachments");
+    open([&](TfmUsageReport& form) {
+        page(form, "tsAttachments");
+        ui::DataGrid* g = grid(form, "grAttachments");
+        selectColumn(g, 1);
+        fake.lookupAnswers = {QVariant(3)};
+        form.aEditRow->trigger();
+        const ui::LookupRequest& r = fake.lookups.last();
+        EXPECT_EQ(r.caption, "Выбор вложения");
+        EXPECT_EQ(r.sql, "Select ID, Doc_Number, File_Name From Documents");
+        EXPECT_EQ(r.baseFilter, "not File_Name is NULL");
+        EXPECT_EQ(r.filterField, "File_Name");
+        EXPECT_TRUE(static_cast<bool>(r.editor));
+        EXPECT_EQ(g->cellText(0, 1), "plan.pdf");
+    });
+    EXPECT_EQ(sql("Select Attachment_ID From FUR_Attachments").toInt(), 3);
+}
+
+// --- Row commands -----------------------------------------------------------------------------
+
+TEST_F(UsageReportDialog, RowCommandsWithTheirKeysInTheGrid) {
+    open([&](TfmUsageReport& form) {
+        // On the header page the keys belong to the text boxes and the commands do nothing.
+        auto* number = form.findChild<QLineEdit*>("edFurNumber");
+        number->setFocus();
+        QTest::keyClick(number, Qt::Key_Delete);
+        form.aDelRow->trigger();
+        EXPECT_TRUE(fake.messages.isEmpty());
+
+        page(form, "tsWoodHarvesting");
+        ui::DataGrid* g = grid(form, "grWoodHarvesting");
+        db::Query* q = form.qWH;
+        cell(g, 1, 16);
+        fake.answers = {Answer::No};
+        QTest::keyClick(g, Qt::Key_Delete);
+        ASSERT_EQ(fake.messages.size(), 1);
+        EXPECT_EQ(fake.messages[0].caption, "Предупреждение");
+        EXPECT_EQ(fake.messages[0].text, "Вы действительно хотите удалить строку?");
+        EXPECT_EQ(fake.messages[0].buttons, ui::Buttons::YesNo);
+        EXPECT_EQ(count("FUR_WoodHarvesting"), 2);
+
+        // Clone: a new ID with the same editable values, identifiers included; the cursor
+        // follows it.
+        cell(g, 0, 16);
+        form.aCloneRow->trigger();
+        EXPECT_EQ(count("FUR_WoodHarvesting"), 3);
+        EXPECT_EQ(q->fieldByName("ID").asInt(), 3);
+        EXPECT_EQ(q->fieldByName("Tract_ID").asString(), "T_1");
+        EXPECT_EQ(q->fieldByName("Tract").asString(), "Урочище Тестовое");
+        EXPECT_DOUBLE_EQ(q->fieldByName("Value").asFloat(), 120.5);
+
+        // Clear field: the identifier behind a looked-up text, a plain value, never the ID.
+        cell(g, q->currentRow(), 9);
+        form.aClearCell->trigger();
+        EXPECT_TRUE(sql("Select Farm_ID From FUR_WoodHarvesting Where ID = 3").isNull());
+        EXPECT_EQ(g->cellText(q->currentRow(), 9), "");
+        cell(g, q->currentRow(), 16);
+        form.aClearCell->trigger();
+        EXPECT_TRUE(sql("Select Note From FUR_WoodHarvesting Where ID = 3").isNull());
+        cell(g, q->currentRow(), 0);
+        form.aClearCell->trigger();
+        EXPECT_EQ(q->fieldByName("ID").asInt(), 3);
+
+        fake.answers = {Answer::Yes};
+        cell(g, q->currentRow(), 16);
+        QTest::keyClick(g, Qt::Key_Delete);
+        EXPECT_EQ(count("FUR_WoodHarvesting Where ID = 3"), 0);
+        EXPECT_EQ(q->recordCount(), 2);
+
+        // Ins appends a row; F2 stores it; F5 reads the table again.
+        QTest::keyClick(g, Qt::Key_Insert);
+        EXPECT_EQ(q->state(), db::State::Insert);
+        q->fieldByName("Quarter").setValue("99");
+        QTest::keyClick(g, Qt::Key_F2);
+        EXPECT_EQ(count("FUR_WoodHarvesting Where Quarter = '99'"), 1);
+        project->exec("Insert Into FUR_WoodHarvesting (Quarter) Values ('100')");
+        QTest::keyClick(g, Qt::Key_F5);
+        EXPECT_EQ(q->recordCount(), 4);
+
+        // Del on a row still being entered drops that row and nothing else.
+        QTest::keyClick(g, Qt::Key_Insert);
+        fake.answers = {Answer::Yes};
+        QTest::keyClick(g, Qt::Key_Delete);
+        EXPECT_EQ(q->state(), db::State::Browse);
+        EXPECT_EQ(count("FUR_WoodHarvesting"), 4);
+
+        // An empty grid asks nothing.
+        page(form, "tsNotWoodHarvesting");
+        project->exec("Delete From FUR_NotWoodHarvesting");
+        form.aRefreshTable->trigger();
+        const int before = fake.messages.size();
+        form.aDelRow->trigger();
+        form.aCloneRow->trigger();
+        form.aClearCell->trigger();
+        EXPECT_EQ(fake.messages.size(), before);
+    });
+}
+
+// --- Adding rows ------------------------------------------------------------------------------
+
+TEST_F(UsageReportDialog, CopyingSectionsAsksAboutTheEarlierRows) {
+    open([&](TfmUsageReport& form) {
+        // I into II, keeping the rows there: the place and the area travel.
+        page(form, "tsNotWoodHarvesting");
+        fake.answers = {Answer::No};
+        form.pmAddRowsClick(1);
+        ASSERT_EQ(fake.messages.size(), 1);
+        EXPECT_EQ(fake.messages[0].text, "Удалить внесенные ранее строки?");
+        EXPECT_EQ(fake.messages[0].buttons, ui::Buttons::YesNoCancel);
+        EXPECT_EQ(count("FUR_NotWoodHarvesting"), 3);
+        EXPECT_EQ(form.qNotWH->recordCount(), 3);
+        EXPECT_EQ(sql("Select group_concat(Forestry_ID || ':' || Quarter || ':' || Area || ':' || "
+                      "ifnull(Tract_ID, '-'), ',') From (Select * From FUR_NotWoodHarvesting "
+                      "Where UsageType_ID is NULL and Resource_ID is NULL and UnitType_ID is NULL "
+                      "and Volume is NULL Order By ID)")
+                      .toString(),
+                  "50:G_01531:12:1.5:T_1,50:G_01531:14:2.75:-");
+
+        // Cancel changes nothing.
+        fake.answers = {Answer::Cancel};
+        form.pmAddRowsClick(3);
+        EXPECT_EQ(count("FUR_NotWoodHarvesting"), 3);
+
+        // III into I, replacing its rows: the cutting data travel too.
+        page(form, "tsWoodHarvesting");
+        fake.answers = {Answer::Yes};
+        form.pmAddRowsClick(3);
+        EXPECT_EQ(count("FUR_WoodHarvesting"), 1);
+        EXPECT_EQ(form.qWH->recordCount(), 1);
+        const QString row = QStringLiteral(
+            "Select Forestry_ID || '|' || SubForestry_ID || '|' || Quarter || '|' || TaxationUnit "
+            "|| '|' || CuttingArea || '|' || AreaSquare || '|' || Farm_ID || '|' || "
+            "FormCutting_ID || '|' || TypeCutting_ID || '|' || Tree_ID || '|' || Wood_ID || '|' "
+            "|| Sortiment_ID || '|' || Value || '|' || ifnull(AreaCutting, 'NULL') || '|' || "
+            "ifnull(Note, 'NULL') From FUR_WoodHarvesting");
+        EXPECT_EQ(sql(row).toString(),
+                  "50:G_01531|50:G_U3098|1|4|Л-9|0.5|3510003|2|0001|100100|000001|3|7.5|NULL|NULL");
+
+        // The page's own section asks nothing and changes nothing; on the attachments page
+        // nothing happens at all.
+        const int asked = fake.messages.size();
+        form.pmAddRowsClick(1);
+        page(form, "tsAttachments");
+        form.pmAddRowsClick(2);
+        EXPECT_EQ(fake.messages.size(), asked);
+        EXPECT_EQ(count("FUR_WoodHarvesting"), 1);
+    });
+}
+
+TEST_F(UsageReportDialog, PastingATableFromTheClipboard) {
+    const QString line1 = QStringList({"Дмитровское", "Деденевское", "Урочище Тест", "1,5", "3",
+                                       "Л-1", "1,5", "2", "Хвой", "Сплошная", "Рубка спелых",
+                                       "СОСНА", "", "", "12,25", "О \"кавычках\"); --", "лишняя"})
+                              .join('\t');
+    const QString line2 = "Дмитров\tНет такого\t\t7";
+    const QString line3 = "\t\t\t123456789012345678901234";
+    fake.clipboard = line1 + "\r\n\r\n" + line2 + "\n" + line3 + "\r\n";
+    open([&](TfmUsageReport& form) {
+        page(form, "tsWoodHarvesting");
+        fake.answers = {Answer::Yes};
+        form.pmAddRowsClick(4);
+        EXPECT_EQ(form.qWH->recordCount(), 3);
+    });
+    ASSERT_EQ(count("FUR_WoodHarvesting"), 3);
+    const auto row = [&](int n, const QString& columns) {
+        return sql(QStringLiteral("Select %1 From FUR_WoodHarvesting Order By ID Limit 1 Offset %2")
+                       .arg(columns)
+                       .arg(n - 1));
+    };
+    const QString all = QStringLiteral(
+        "Forestry_ID || '|' || SubForestry_ID || '|' || Tract_ID || '|' || Quarter || '|' || "
+        "TaxationUnit || '|' || CuttingArea || '|' || AreaSquare || '|' || AreaCutting || '|' || "
+        "Farm_ID || '|' || FormCutting_ID || '|' || TypeCutting_ID || '|' || Tree_ID || '|' || "
+        "Wood_ID || '|' || Sortiment_ID || '|' || Value || '|' || Note");
+    // Exact forestry and sub-forestry, a tract and a farm by the beginning of their names, a
+    // decimal comma stored as a point in number columns and as typed in a text column.
+    EXPECT_EQ(row(1, all).toString(),
+              "50:G_01531|50:G_U3098|T_1|1,5|3|Л-1|1.5|2.0|3510001|1|0001|100100|||12.25|"
+              "О \"кавычках\"); --");
+    EXPECT_EQ(row(1, "typeof(AreaSquare)").toString(), "real");
+    // A forestry must match exactly; a short line leaves the other columns out.
+    EXPECT_EQ(row(2, "Forestry_ID || '|' || SubForestry_ID || '|' || Tract_ID || '|' || Quarter")
+                  .toString(),
+              "|||7");
+    EXPECT_TRUE(row(2, "TaxationUnit").isNull());
+    EXPECT_TRUE(row(2, "AreaSquare").isNull());
+    // A text is cut to its column's declared length (Quarter is VARCHAR(20)).
+    EXPECT_EQ(row(3, "Quarter").toString(), "12345678901234567890");
+}
+
+TEST_F(UsageReportDialog, FailedPasteLineLeavesTheTableAsItWas) {
+    project->exec(
+        "CREATE TRIGGER no_bad BEFORE INSERT ON FUR_WoodHarvesting WHEN NEW.Quarter = 'bad' "
+        "BEGIN SELECT RAISE(ABORT, 'строка отклонена'); END;");
+    fake.clipboard = "Дмитровское\t\t\t1\nДмитровское\t\t\tbad\n";
+    open([&](TfmUsageReport& form) {
+        page(form, "tsWoodHarvesting");
+        fake.answers = {Answer::Yes};
+        form.findChild<QAction*>("miAddRows4")->trigger();
+    });
+    EXPECT_EQ(count("FUR_WoodHarvesting"), 2);  // the earlier rows are still there
+    EXPECT_TRUE(fake.texts().last().contains("строка отклонена"))
+        << fake.texts().join("\n").toStdString();
+}
+
+// --- Documents and partners -------------------------------------------------------------------
+
+TEST_F(UsageReportDialog, DocumentsPageEditorsAndTheDictionaryExchange) {
+    project->exec(
+        "Insert Into Documents (ID, Doc_Type, Doc_Name, Doc_Number, Doc_Date) Values "
+        "(40, 1, 'Договор из справочника', '40', '2019-09-09')",
+        project->dir.file("forestry_dictionary.db"));
+    open([&](TfmUsageReport& form) {
+        page(form, "tsDocs");
+        ui::DataGrid* g = grid(form, "grDocs");
+        EXPECT_EQ(g->dataset(), form.dm->qDocs);
+        QVariant seen;
+        form.DocumentEditor = [&](QWidget*, TdmFDac& dm, QVariant& id) {
+            seen = id;
+            if (id.toInt() != 0) {
+                return false;
+            }
+            dm.ExecSQL("Insert Into Documents (Doc_Type, Doc_Name) Values (2, 'Паспорт')", {}, {},
+                       true);
+            id = dm.con->lastInsertRowId();
+            return true;
+        };
+        form.aAddRow->trigger();
+        EXPECT_EQ(seen.toInt(), 0);
+        EXPECT_EQ(form.dm->qDocs->fieldByName("Doc_Name").asString(), "Паспорт");
+        const int listed = form.qDocList->recordCount();
+
+        form.dm->qDocs->locate("ID", 2);
+        form.aEditRow->trigger();
+        EXPECT_EQ(seen.toInt(), 2);
+
+        fake.lookupAnswers = {QVariant(40)};
+        form.aFromDictionary->trigger();
+        EXPECT_EQ(fake.lookups.last().caption, "Выбор документа");
+        EXPECT_EQ(count("Documents Where Doc_Name = 'Договор из справочника'"), 1);
+        EXPECT_EQ(form.qDocList->recordCount(), listed + 1);
+
+        form.dm->qDocs->locate("ID", 3);
+        form.aToDictionary->trigger();
+        EXPECT_EQ(fake.texts().last(), "Выбранный документ скопирован в справочник.");
+
+        // On a row page the exchange does nothing.
+        page(form, "tsWoodHarvesting");
+        const int shown = fake.messages.size();
+        form.aToDictionary->trigger();
+        EXPECT_EQ(fake.messages.size(), shown);
+    });
+    db::Connection dict;
+    dict.open(project->dir.file("forestry_dictionary.db"));
+    EXPECT_EQ(dict.scalar("Select Count(*) From Documents Where File_Name = 'plan.pdf'").toInt(),
+              1);
+}
+
+TEST_F(UsageReportDialog, PartnersPageDeletesThroughTheSharedQuery) {
+    project->exec(
+        "Insert Into Partners (ID, PartnerType_ID, Org_Name) Values (5, 0, 'ООО Лишнее')");
+    open([&](TfmUsageReport& form) {
+        page(form, "tsPartners");
+        form.dm->qPartners->locate("ID", 5);
+        fake.answers = {Answer::Yes};
+        form.aDelRow->trigger();
+    });
+    EXPECT_EQ(count("Partners Where ID = 5"), 0);
+    EXPECT_EQ(count("Partners"), 1);
+}
+
+// --- Print and XML ----------------------------------------------------------------------------
+
+TEST_F(UsageReportDialog, XmlButtonWritesAndValidatesTheDocument) {
+    const QString target = project->path() + "Отчет 2024";
+    fake.saveNames = {target};
+    open([&](TfmUsageReport& form) {
+        // A value still being typed goes into the document.
+        form.qHdr->edit();
+        form.qHdr->fieldByName("Contract_RegNumber").setValue("R-2");
+        form.bbXml->click();
+    });
+    ASSERT_EQ(fake.savePrompts.size(), 1);
+    EXPECT_TRUE(fake.savePrompts[0].startsWith("forestUsageReport_"));
+    ASSERT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(fake.messages[0].caption, "Информация");
+    EXPECT_EQ(fake.messages[0].text, "Создание xml-файла успешно завершено.");
+    EXPECT_TRUE(QFile::exists(target + "/forestUsageReport.xml"));
+    EXPECT_EQ(testsupport::readAll(target + "/files/plan.pdf"), "%PDF");
+    EXPECT_TRUE(testsupport::readAll(target + "/forestUsageReport.xml").contains("R-2"));
+}
+
+TEST_F(UsageReportDialog, HeaderOnlyProjectShowsTheMissingValuesAndIsNotValidated) {
+    project = std::make_unique<Project>();
+    fake.saveNames = {project->path() + "out"};
+    open([&](TfmUsageReport& form) { form.bbXml->click(); });
+    // The writer's messages in the order of the document, then the outcome; no validation.
+    const QStringList texts = fake.texts();
+    ASSERT_EQ(texts.size(), 4) << texts.join("\n").toStdString();
+    EXPECT_EQ(texts[0],
+              "Не заполнено поле \"Наименование органа государственной власти, органа местного "
+              "самоуправления\".");
+    EXPECT_TRUE(texts[1].startsWith("Неправильный ИНН лесопользователя (юр. лица): \"\""));
+    EXPECT_EQ(texts[2], "Не указана дата договора аренды лесного участка или иного документа.");
+    EXPECT_EQ(texts[3], "Создание xml-файла выполнено с ошибками.");
+    EXPECT_EQ(fake.messages.last().caption, "Информация");
+    EXPECT_TRUE(QFile::exists(project->path() + "out/forestUsageReport.xml"));
+}
+
+TEST_F(UsageReportDialog, CancellingTheSaveDialogCreatesAndShowsNothing) {
+    const QStringList before =
+        QDir(project->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    fake.saveNames = {QString()};
+    open([&](TfmUsageReport& form) { form.bbXml->click(); });
+    EXPECT_EQ(fake.savePrompts.size(), 1);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    QStringList after = QDir(project->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    after.removeAll("forestry.cfg");
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(UsageReportDialog, PrintPostsTheEditsAndResumesTheGrids) {
+    open([&](TfmUsageReport& form) {
+        form.qWH->edit();
+        form.qWH->fieldByName("Note").setValue("к печати");
+        // The preview is modal: the person closes it.
+        bool previewShown = false;
+        QTimer::singleShot(200, [&] {
+            if (QWidget* preview = QApplication::activeModalWidget()) {
+                previewShown = preview != &form;
+                preview->close();
+            }
+        });
+        form.bbReport->click();
+#ifdef FORESTRY_HAVE_USAGE_PRINT
+        EXPECT_TRUE(previewShown);
+#endif
+        EXPECT_EQ(form.qWH->state(), db::State::Browse);
+        EXPECT_FALSE(form.qWH->controlsDisabled());
+        EXPECT_FALSE(form.qHdr->controlsDisabled());
+    });
+    EXPECT_EQ(count("FUR_WoodHarvesting Where Note = 'к печати'"), 1);
+}
+
+// --- Closing ----------------------------------------------------------------------------------
+
+TEST_F(UsageReportDialog, ClosingStoresTheRectangleAndEveryPendingEdit) {
+    testsupport::writeAll(
+        project->dir.file("forestry.cfg"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><forestDeclaration><settings>"
+        "<dictionary_file/><rumb_format>0</rumb_format><win_scale>100</win_scale></settings>"
+        "<forms><fmUsageReport left=\"0\" top=\"0\" right=\"1000\" bottom=\"800\"/></forms>"
+        "</forestDeclaration>");
+    open([&](TfmUsageReport& form) {
+        auto* number = form.findChild<QLineEdit*>("edFurNumber");
+        number->setFocus();
+        number->selectAll();
+        type(number, "17");
+        // A cell still being typed in section I, a new attachment row.
+        page(form, "tsWoodHarvesting");
+        ui::DataGrid* g = grid(form, "grWoodHarvesting");
+        cell(g, 0, 16);
+        ASSERT_TRUE(g->startEditing());
+        auto* editor = qobject_cast<QLineEdit*>(g->cellEditor());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        type(editor, "исправлено");
+        form.qAtt->append();
+        form.qAtt->fieldByName("Attachment_ID").setValue(2);
+        form.move(40, 50);
+        form.resize(1100, 700);
+        form.done(QDialog::Rejected);
+        EXPECT_FALSE(form.isVisible());
+    });
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(sql("Select FurNumber From FUR_Header").toString(), "17");
+    EXPECT_EQ(sql("Select Note From FUR_WoodHarvesting Where ID = 1").toString(), "исправлено");
+    EXPECT_EQ(count("FUR_Attachments Where Attachment_ID = 2"), 1);
+    const xml::Document cfg = xml::Document::load(project->dir.file("forestry.cfg"));
+    const xml::Element r = cfg.select("forestDeclaration/forms/fmUsageReport");
+    EXPECT_EQ(r.attribute("right").toInt() - r.attribute("left").toInt(), 1100);
+    EXPECT_EQ(r.attribute("bottom").toInt() - r.attribute("top").toInt(), 700);
+}
+
+TEST_F(UsageReportDialog, AFailedPostAtClosingIsReportedAndKeepsTheDialogOpen) {
+    project->exec(
+        "CREATE TRIGGER no_note BEFORE UPDATE ON FUR_WoodHarvesting WHEN NEW.Note = 'нельзя' "
+        "BEGIN SELECT RAISE(ABORT, 'примечание отклонено'); END;");
+    open([&](TfmUsageReport& form) {
+        form.qWH->edit();
+        form.qWH->fieldByName("Note").setValue("нельзя");
+        form.done(QDialog::Rejected);
+        EXPECT_TRUE(form.isVisible());
+        ASSERT_EQ(fake.messages.size(), 1);
+        EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+        EXPECT_TRUE(fake.messages[0].text.contains("примечание отклонено"));
+        EXPECT_EQ(form.pc->currentWidget()->objectName(), "tsWoodHarvesting");
+        EXPECT_EQ(form.qWH->fieldByName("Note").asString(), "нельзя");  // kept as typed
+        form.qWH->cancel();
+        form.done(QDialog::Rejected);
+        EXPECT_FALSE(form.isVisible());
+    });
+}
+
+// --- What a person sees -----------------------------------------------------------------------
+
+TEST_F(UsageReportDialog, ScreenshotOfEveryPage) {
+    const QString folder = QStringLiteral(FORESTRY_BINARY_DIR) + "screenshots/";
+    QDir().mkpath(folder);
+    open([&](TfmUsageReport& form) {
+        form.resize(1184, 640);
+        for (int i = 0; i < form.pc->count(); ++i) {
+            form.pc->setCurrentIndex(i);
+            processFor(20);
+            const QString name = form.pc->widget(i)->objectName();
+            EXPECT_TRUE(form.grab().save(folder + "usage_report_" + name + ".png"));
+        }
+        // The toolbar and popup in the order of the system.
+        QStringList toolbar;
+        for (QAction* a : form.tbCmds->actions()) {
+            if (!a->isSeparator() && !a->objectName().isEmpty()) {
+                toolbar << a->objectName();
+            }
+        }
+        EXPECT_EQ(toolbar, QStringList({"aAddRow", "aEditRow", "aDelRow", "aClearCell", "aCloneRow",
+                                        "aAddRows", "aCommitRow", "aRefreshTable",
+                                        "aFromDictionary", "aToDictionary"}));
+        QStringList popup;
+        for (QAction* a : form.pmCmds->actions()) {
+            popup << a->objectName();
+        }
+        EXPECT_EQ(popup,
+                  QStringList({"aAddRow", "aEditRow", "aDelRow", "aCommitRow", "aRefreshTable",
+                               "aClearCell", "aFromDictionary", "aToDictionary"}));
+        EXPECT_TRUE(form.cbForestryFilter->isChecked());
+    });
+}
+
+}  // namespace

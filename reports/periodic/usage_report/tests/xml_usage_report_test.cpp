@@ -1,0 +1,189 @@
+// The forest use report's XML document from the dialog's own queries on a project made from
+// the template: a complete report validates against our 4.1 schema; the flag rules of the row
+// sections decide which elements appear and which missing values are reported.
+
+#include "reports/periodic/usage_report/xml_usage_report.h"
+
+#include <gtest/gtest.h>
+
+#include "core/dac/dm_fdac.h"
+#include "platform/db/query.h"
+#include "platform/testsupport/printers.h"
+#include "platform/ui/testing/fake_services.h"
+#include "reports/periodic/common/xml_profile.h"
+#include "reports/periodic/usage_report/tests/fixture.h"
+#include "reports/periodic/usage_report/usage_report_dialog.h"
+
+namespace {
+
+using usagetest::Project;
+
+const char kComplete[] = R"(
+INSERT INTO d_ExAuthorities (ID, Content, Subject_ID, LandType_ID, Value, ID_OLD) VALUES
+  ('0050', 'Комитет лесного хозяйства Московской области', '50', '1', '50', '50');
+INSERT INTO Documents (ID, Doc_Type, Doc_Number, Doc_Series, Doc_Name, Doc_Date, File_Name,
+                       File_Ext, File_Obj, File_Sign) VALUES
+  (1, 1, '12/3', NULL, 'Договор аренды', '2020-01-15', NULL, NULL, NULL, NULL),
+  (2, 1, '7', NULL, 'Доверенность', '2023-05-04', NULL, NULL, NULL, NULL),
+  (3, 3, NULL, NULL, 'Схема', NULL, 'plan.pdf', 'pdf', X'25504446', X'0102');
+INSERT INTO Partners (ID, PartnerType_ID, Org_Name, Inn, Ogrn, Phone, Emp_FirstName,
+                      Emp_LastName, Emp_Post, Emp_Document_ID, Emp_Address) VALUES
+  (1, 0, 'ООО Лес', '7701234567', '1027700132195', '12', 'Иван', 'Петров', 'Директор', 2,
+   'Москва');
+INSERT INTO FUR_Header (FurNumber, DateBegin, DateEnd, Subject_ID, ExAuthority_ID, Forestry_ID,
+                        Partner_ID, Signer_Date, Contract_ID, Contract_RegNumber,
+                        Contract_RegDate) VALUES
+  ('5', '2024-01-01', '2024-12-31', '50', '0050', '50:G_01531', 1, '2025-01-20', 1, 'R-1',
+   '2020-02-01');
+INSERT INTO FUR_WoodHarvesting (ID, Forestry_ID, SubForestry_ID, Quarter, TaxationUnit,
+    CuttingArea, AreaSquare, AreaCutting, Farm_ID, FormCutting_ID, TypeCutting_ID, Tree_ID,
+    Wood_ID, Sortiment_ID, Value, Note) VALUES
+  (4, '50:G_01531', '50:G_U3098', '12', '3', '1', 1.5, 1.25, '3510001', '1', '0001', '100100',
+   '000001', '1', 120.5, 'пример'),
+  (5, '50:G_01531', NULL, '13', NULL, '2', NULL, NULL, '3510002', NULL, '0001', NULL,
+   '000002', NULL, NULL, NULL);
+INSERT INTO FUR_NotWoodHarvesting (ID, UsageType_ID, Forestry_ID, SubForestry_ID, Tract_ID,
+    Quarter, TaxationUnit, Area, Resource_ID, UnitType_ID, Volume) VALUES
+  (6, '2', '50:G_01534', '50:G_U3148', 'P_3179', '7', '2', 10.25, '1', '168', 3),
+  (7, '3', '50:G_01534', NULL, NULL, '8', '', 2, NULL, NULL, NULL);
+INSERT INTO FUR_Measures (ID, Measure_ID, Object_ID, Forestry_ID, Quarter, TaxationUnit, Area,
+                          Value, CommercialValue) VALUES
+  (8, '100', '0001', '50:G_01531', '1', '1', 0.5, 0, 5.5);
+INSERT INTO FUR_Attachments (ID, Attachment_ID) VALUES (1, 3);
+)";
+
+class XmlUsageReport : public ::testing::Test {
+  protected:
+    void open(const char* rows) {
+        project = std::make_unique<Project>(rows);
+        form = std::make_unique<TfmUsageReport>();
+        form->CreateModule(0, project->path(), project->dbFile());
+        form->tmrTimer();
+        ASSERT_TRUE(form->qMeas->isOpen()) << fake.texts().join("\n").toStdString();
+        fake.messages.clear();
+    }
+    std::unique_ptr<TXmlUsageReport> writer() {
+        return std::make_unique<TXmlUsageReport>(form->dm, form->qHdr, form->qWH, form->qNotWH,
+                                                 form->qMeas);
+    }
+    QString eval(const QString& xpath) {
+        const auto& p = periodic::usageReportProfile();
+        return form->dm->xml.evaluate(
+            xpath, {{"d", periodic::agencyNamespace(p.defaultNamespace)},
+                    {"ct", periodic::agencyNamespace(p.prefixes.value(0).second)}});
+    }
+    QString schema() const {
+        return project->path() + "Схемы/forestry/forestUsageReport/4.1/forestUsageReport.xsd";
+    }
+
+    ui::testing::FakeServices fake;
+    std::unique_ptr<Project> project;
+    std::unique_ptr<TfmUsageReport> form;
+};
+
+TEST_F(XmlUsageReport, CompleteReportIsValidAndCarriesEverySection) {
+    open(kComplete);
+    fake.saveNames = {project->path() + "out"};
+    auto w = writer();
+    ASSERT_TRUE(w->CreateXml());
+    EXPECT_TRUE(w->CheckOK) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(w->CheckXml(schema()), "");
+    EXPECT_EQ(w->XmlFile, project->path() + "out/forestUsageReport.xml");
+    EXPECT_EQ(testsupport::readAll(project->path() + "out/files/plan.pdf"), "%PDF");
+
+    struct Case {
+        const char* xpath;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"string(//d:serviceInfo/ct:version)", "4.1"},
+        {"string(//d:serviceInfo/ct:name)", "forestUsageReport"},
+        {"string(//d:header/d:executiveAuthority/@id)", "0050"},
+        {"string(//d:header/d:executiveAuthority/@name)",
+         "Комитет лесного хозяйства Московской области"},
+        {"string(//d:header/d:forestry/@name)", "Дмитровское"},
+        {"string(//d:period/ct:end)", "2024-12-31"},
+        {"string(//d:contract/ct:registrationNumber)", "R-1"},
+        {"string(//d:signerData/ct:date)", "2025-01-20"},
+        // Section I, in the dialog's order (the row without sub-forestry first); the row without
+        // values gets the required zeros.
+        {"count(//d:woodHarvesting/d:row)", "2"},
+        {"string(//d:woodHarvesting/d:row[2]/d:location/ct:subforestry/@name)", "Деденевское"},
+        {"string(//d:woodHarvesting/d:row[2]/d:areaCutting)", "1.25"},
+        {"string(//d:woodHarvesting/d:row[2]/d:farm)", "Хвойное"},
+        {"string(//d:woodHarvesting/d:row[2]/d:formCutting)", "Сплошная"},
+        {"string(//d:woodHarvesting/d:row[2]/d:tree/@id)", "100100"},
+        {"string(//d:woodHarvesting/d:row[2]/d:value)", "120.5"},
+        {"string(//d:woodHarvesting/d:row[2]/d:note)", "пример"},
+        {"string(//d:woodHarvesting/d:row[1]/d:value)", "0"},
+        {"string(//d:woodHarvesting/d:row[1]/d:areaSquare)", "0"},
+        {"count(//d:woodHarvesting/d:row[1]/d:tree)", "0"},
+        {"count(//d:woodHarvesting/d:row[1]/d:formCutting)", "0"},
+        {"count(//d:woodHarvesting/d:row[1]/d:note)", "0"},
+        // Section II: the unit by its full name; no resource, no unit, no volume on row 2.
+        {"string(//d:notWoodHarvesting/d:row[1]/d:unitType/@name)", "Тонна"},
+        {"string(//d:notWoodHarvesting/d:row[1]/d:location/ct:tract/@id)", "P_3179"},
+        {"string(//d:notWoodHarvesting/d:row[1]/d:volume)", "3"},
+        {"count(//d:notWoodHarvesting/d:row[2]/d:resourceType)", "0"},
+        {"count(//d:notWoodHarvesting/d:row[2]/d:unitType)", "0"},
+        {"count(//d:notWoodHarvesting/d:row[2]/d:volume)", "0"},
+        // Section III: a zero volume and a missing farm leave their elements out.
+        {"count(//d:measure/d:row)", "1"},
+        {"string(//d:measure/d:row/d:measure/@name)", "Строительство объекта"},
+        {"count(//d:measure/d:row/d:value)", "0"},
+        {"count(//d:measure/d:row/d:farm)", "0"},
+        {"string(//d:measure/d:row/d:commercialValue)", "5.5"},
+        {"string(//d:attachments/d:file/ct:signature)", "AQI="},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(eval(c.xpath), c.expected) << c.xpath;
+    }
+    // The writer walked the rows with the datasets' own cursors.
+    EXPECT_TRUE(form->qWH->eof());
+}
+
+TEST_F(XmlUsageReport, HeaderOnlyReportHasEmptySectionsAndReportsTheFirstMissingValue) {
+    open("");
+    fake.saveNames = {project->path() + "out"};
+    auto w = writer();
+    ASSERT_TRUE(w->CreateXml());
+    EXPECT_FALSE(w->CheckOK);
+    // The first missing value of the document, then the fixed checks that report every time.
+    const QStringList texts = fake.texts();
+    ASSERT_EQ(texts.size(), 3) << texts.join("\n").toStdString();
+    EXPECT_EQ(texts[0],
+              "Не заполнено поле \"Наименование органа государственной власти, органа местного "
+              "самоуправления\".");
+    EXPECT_TRUE(texts[1].startsWith("Неправильный ИНН лесопользователя (юр. лица): \"\""));
+    EXPECT_EQ(texts[2], "Не указана дата договора аренды лесного участка или иного документа.");
+    EXPECT_EQ(eval("count(//d:woodHarvesting/*)"), "0");
+    EXPECT_EQ(eval("count(//d:notWoodHarvesting/*)"), "0");
+    EXPECT_EQ(eval("count(//d:measure/*)"), "0");
+    EXPECT_EQ(eval("count(//d:attachments/*)"), "0");
+    EXPECT_EQ(eval("string(//d:header/d:executiveAuthority/@id)"), "");
+}
+
+TEST_F(XmlUsageReport, MissingFarmOfAWoodHarvestingRowNamesTheRow) {
+    open(R"(
+INSERT INTO d_ExAuthorities (ID, Content, Subject_ID) VALUES ('0050', 'Комитет', '50');
+INSERT INTO Partners (ID, PartnerType_ID, Org_Name, Inn, Ogrn, Emp_FirstName, Emp_LastName)
+  VALUES (1, 0, 'ООО Лес', '7701234567', '1027700132195', 'Иван', 'Петров');
+INSERT INTO Documents (ID, Doc_Type, Doc_Number, Doc_Name, Doc_Date) VALUES
+  (1, 1, '1', 'Договор', '2020-01-15');
+INSERT INTO FUR_Header (DateBegin, DateEnd, ExAuthority_ID, Forestry_ID, Partner_ID, Contract_ID)
+  VALUES ('2024-01-01', '2024-12-31', '0050', '50:G_01531', 1, 1);
+INSERT INTO FUR_WoodHarvesting (ID, Forestry_ID, Quarter, TypeCutting_ID, Wood_ID)
+  VALUES (12, '50:G_01531', '1', '0001', '000001');
+INSERT INTO FUR_Measures (ID, Measure_ID, Object_ID, Forestry_ID, Quarter)
+  VALUES (13, '100', '0001', '50:G_01531', '1');
+)");
+    fake.saveNames = {project->path() + "out"};
+    auto w = writer();
+    ASSERT_TRUE(w->CreateXml());
+    EXPECT_EQ(fake.texts(), QStringList({"Не указано поле \"Хозяйство\" в строке: 12"}));
+    EXPECT_EQ(eval("count(//d:woodHarvesting/d:row/d:farm)"), "1");
+    EXPECT_EQ(eval("string(//d:woodHarvesting/d:row/d:farm)"), "");
+    EXPECT_EQ(eval("count(//d:measure/d:row/d:farm)"), "0");
+}
+
+}  // namespace

@@ -1,0 +1,404 @@
+#include "reports/periodic/usage_report/usage_report_dialog.h"
+
+#include "core/dac/dm_fdac.h"
+#include "platform/db/query.h"
+#include "reports/periodic/common/xml_profile.h"
+#include "reports/periodic/skeleton/header_page.h"
+#include "reports/periodic/usage_report/xml_usage_report.h"
+#ifdef FORESTRY_HAVE_USAGE_PRINT
+#include "reports/periodic/usage_report/usage_report_print.h"
+#endif
+
+using periodic::AddRowsSource;
+using periodic::CopyStatement;
+using periodic::HeaderPickerSpec;
+using periodic::PasteLookup;
+using periodic::PeriodicDialogSpec;
+using periodic::pickerColumn;
+using periodic::RowPageSpec;
+using periodic::RowPicker;
+using ui::ColumnSpec;
+
+namespace {
+
+const QString kWH = QStringLiteral("FUR_WoodHarvesting");
+const QString kNotWH = QStringLiteral("FUR_NotWoodHarvesting");
+const QString kMeas = QStringLiteral("FUR_Measures");
+
+// The text of a dictionary row beside its identifier.
+QString lookup(const char* table, const char* key, const char* as) {
+    return QStringLiteral(" (Select d.Content From %1 d Where d.ID = %2) as %3")
+        .arg(QLatin1String(table), QLatin1String(key), QLatin1String(as));
+}
+
+// The basis document's one-line description, as the contract list shows it.
+const QString kDocContent = QStringLiteral(
+    "Trim(ifnull(d.Doc_Name, \"\") || \" \" || ifnull(d.Doc_Series, \"\") || \" №\" || "
+    "ifnull(d.Doc_Number, \"\") || \" от \" || ifnull(d.Doc_Date, \"\"))");
+
+QString headerSelect() {
+    return QStringLiteral("Select h.*,") + lookup("d_Subjects", "Subject_ID", "Subject") + "," +
+           lookup("d_ExAuthorities", "ExAuthority_ID", "ExAuthority") + "," +
+           lookup("d_Forestries", "Forestry_ID", "Forestry") +
+           QStringLiteral(
+               ", (Select Trim(ifnull(p.Emp_LastName, \"\") || \" \" || ifnull(p.Emp_FirstName, "
+               "\"\") || \" \" || ifnull(p.Emp_Partmonic, \"\")) From Partners p Where p.ID = "
+               "Partner_ID) as Signer_Name, (Select ") +
+           kDocContent +
+           QStringLiteral(
+               " From Documents d Where d.ID = Contract_ID) as Contract, (Select d.Doc_Name From "
+               "Documents d Where d.ID = Contract_ID) as Contract_Name, (Select "
+               "Trim(ifnull(d.Doc_Series, \"\") || \" №\" || ifnull(d.Doc_Number, \"\")) From "
+               "Documents d Where d.ID = Contract_ID) as Contract_Number, (Select d.Doc_Date From "
+               "Documents d Where d.ID = Contract_ID) as Contract_Date From FUR_Header h");
+}
+
+QString locationLookups() {
+    return lookup("d_Forestries", "Forestry_ID", "Forestry") + "," +
+           lookup("d_SubForestries", "SubForestry_ID", "SubForestry") + "," +
+           lookup("d_Tracts", "Tract_ID", "Tract");
+}
+
+QString cuttingLookups() {
+    return lookup("d_Farms", "Farm_ID", "Farm") + "," +
+           lookup("d_FormCuttings", "FormCutting_ID", "FormCutting") + "," +
+           lookup("d_TypeCuttings", "TypeCutting_ID", "TypeCutting") + "," +
+           lookup("d_Trees", "Tree_ID", "Tree") + "," + lookup("d_Woods", "Wood_ID", "Wood") + "," +
+           lookup("d_Sortiments", "Sortiment_ID", "Sortiment");
+}
+
+ColumnSpec idColumn() {
+    return ColumnSpec(QStringLiteral("ID"), QStringLiteral("Nn"), 35).centred().asReadOnly();
+}
+
+const QString kForestryTitle = QStringLiteral("Лесничество");
+const QString kSubForestryTitle = QStringLiteral("Участковое лесничество");
+const QString kTractTitle = QStringLiteral("Наименование урочища");
+const QString kQuarterTitle = QStringLiteral("N лесного квартала");
+const QString kUnitTitle = QStringLiteral("N л/т выдела");
+const QString kCuttingAreaTitle = QStringLiteral("Номер лесосеки");
+const QString kFarmTitle = QStringLiteral("Хозяйство");
+const QString kFormCuttingTitle = QStringLiteral("Форма рубки");
+const QString kTypeCuttingTitle = QStringLiteral("Вид рубки");
+const QString kTreeTitle = QStringLiteral("Древесные породы");
+const QString kWoodTitle = QStringLiteral("Породы древесины");
+const QString kSortimentTitle = QStringLiteral("Сортименты");
+const QString kValueTitle = QStringLiteral("Объем древесины, куб. м.");
+
+RowPageSpec woodHarvestingPage() {
+    RowPageSpec s;
+    s.page = QStringLiteral("tsWoodHarvesting");
+    s.caption = QStringLiteral(" Использование лесов для заготовки древесины ");
+    s.grid = QStringLiteral("grWoodHarvesting");
+    s.query = QStringLiteral("qWH");
+    s.table = kWH;
+    s.select = QStringLiteral("Select w.*,") + locationLookups() + "," + cuttingLookups() +
+               QStringLiteral(" From FUR_WoodHarvesting w");
+    s.orderBy = QStringLiteral(
+        "Forestry_ID, SubForestry_ID, Tract_ID, Quarter, TaxationUnit, "
+        "CuttingArea");
+    s.columns = {
+        idColumn(),
+        pickerColumn(QStringLiteral("Forestry"), kForestryTitle, 150),
+        pickerColumn(QStringLiteral("SubForestry"), kSubForestryTitle, 170),
+        pickerColumn(QStringLiteral("Tract"), kTractTitle, 150),
+        {QStringLiteral("Quarter"), kQuarterTitle, 60},
+        {QStringLiteral("TaxationUnit"), kUnitTitle, 50},
+        {QStringLiteral("CuttingArea"), kCuttingAreaTitle, 80},
+        ColumnSpec(QStringLiteral("AreaSquare"), QStringLiteral("Площадь лесосеки, га"), 80)
+            .right()
+            .withFormat(QStringLiteral("0.0000")),
+        {QStringLiteral("AreaCutting"), QStringLiteral("Площадь рубки, га"), 80},
+        pickerColumn(QStringLiteral("Farm"), kFarmTitle, 130),
+        pickerColumn(QStringLiteral("FormCutting"), kFormCuttingTitle, 200),
+        pickerColumn(QStringLiteral("TypeCutting"), kTypeCuttingTitle, 400),
+        pickerColumn(QStringLiteral("Tree"), kTreeTitle, 200),
+        pickerColumn(QStringLiteral("Wood"), kWoodTitle, 300),
+        pickerColumn(QStringLiteral("Sortiment"), kSortimentTitle, 300),
+        {QStringLiteral("Value"), kValueTitle, 70},
+        {QStringLiteral("Note"), QStringLiteral("Примечание"), 300},
+    };
+    s.widths = {35, 150, 170, 150, 60, 50, 80, 80, 80, 130, 200, 400, 200, 300, 300, 70, 300};
+    return s;
+}
+
+RowPageSpec notWoodHarvestingPage() {
+    RowPageSpec s;
+    s.page = QStringLiteral("tsNotWoodHarvesting");
+    s.caption =
+        QStringLiteral(" Использование лесов в целях, не связанных с заготовкой древесины ");
+    s.grid = QStringLiteral("grNotWoodHarvesting");
+    s.query = QStringLiteral("qNotWH");
+    s.table = kNotWH;
+    s.select = QStringLiteral("Select n.*,") + lookup("d_UsageTypes", "UsageType_ID", "UsageType") +
+               "," + locationLookups() + "," + lookup("d_Resources", "Resource_ID", "Resource") +
+               QStringLiteral(
+                   ", (Select d.ShortName From d_UnitTypes d Where d.ID = "
+                   "UnitType_ID) as UnitType From FUR_NotWoodHarvesting n");
+    s.orderBy = QStringLiteral(
+        "UsageType_ID, Forestry_ID, SubForestry_ID, Tract_ID, Quarter, TaxationUnit");
+    s.columns = {
+        idColumn(),
+        pickerColumn(QStringLiteral("UsageType"), QStringLiteral("Вид использования лесов"), 500),
+        pickerColumn(QStringLiteral("Forestry"), kForestryTitle, 150),
+        pickerColumn(QStringLiteral("SubForestry"), kSubForestryTitle, 170),
+        pickerColumn(QStringLiteral("Tract"), kTractTitle, 150),
+        {QStringLiteral("Quarter"), kQuarterTitle, 60},
+        {QStringLiteral("TaxationUnit"), kUnitTitle, 50},
+        ColumnSpec(QStringLiteral("Area"), QStringLiteral("Площадь, га"), 80).right(),
+        pickerColumn(QStringLiteral("Resource"),
+                     QStringLiteral("Вид заготавливаемых лесных ресурсов"), 350),
+        pickerColumn(QStringLiteral("UnitType"), QStringLiteral("Ед. изм."), 70),
+        {QStringLiteral("Volume"), QStringLiteral("Объем использ. лесов"), 75},
+    };
+    s.widths = {35, 500, 150, 170, 150, 60, 50, 80, 350, 70, 75};
+    return s;
+}
+
+RowPageSpec measuresPage() {
+    RowPageSpec s;
+    s.page = QStringLiteral("tsMeasures");
+    s.caption = QStringLiteral(" Мероприятия, связанные с использованием лесов ");
+    s.grid = QStringLiteral("grMeasures");
+    s.query = QStringLiteral("qMeas");
+    s.table = kMeas;
+    s.select = QStringLiteral("Select m.*,") + lookup("d_Measures", "Measure_ID", "Measure") + "," +
+               lookup("d_Objects", "Object_ID", "Object") + "," + locationLookups() + "," +
+               cuttingLookups() + QStringLiteral(" From FUR_Measures m");
+    s.orderBy = QStringLiteral(
+        "Measure_ID, Object_ID, Forestry_ID, SubForestry_ID, Tract_ID, "
+        "Quarter, TaxationUnit, CuttingArea");
+    s.columns = {
+        idColumn(),
+        pickerColumn(QStringLiteral("Measure"),
+                     QStringLiteral("Мероприятия, связанные с использованием лесов"), 300),
+        pickerColumn(QStringLiteral("Object"), QStringLiteral("Вид объекта"), 300),
+        pickerColumn(QStringLiteral("Forestry"), kForestryTitle, 150),
+        pickerColumn(QStringLiteral("SubForestry"), kSubForestryTitle, 170),
+        pickerColumn(QStringLiteral("Tract"), kTractTitle, 150),
+        {QStringLiteral("Quarter"), kQuarterTitle, 60},
+        {QStringLiteral("TaxationUnit"), kUnitTitle, 80},
+        {QStringLiteral("CuttingArea"), kCuttingAreaTitle, 80},
+        ColumnSpec(QStringLiteral("Area"), QStringLiteral("Площадь лесосеки, га"), 130).right(),
+        pickerColumn(QStringLiteral("Farm"), kFarmTitle, 200),
+        pickerColumn(QStringLiteral("FormCutting"), kFormCuttingTitle, 400),
+        pickerColumn(QStringLiteral("TypeCutting"), kTypeCuttingTitle, 200),
+        pickerColumn(QStringLiteral("Tree"), kTreeTitle, 300),
+        pickerColumn(QStringLiteral("Wood"), kWoodTitle, 300),
+        pickerColumn(QStringLiteral("Sortiment"), kSortimentTitle, 90),
+        {QStringLiteral("Value"), kValueTitle, 100},
+        {QStringLiteral("CommercialValue"), QStringLiteral("Объем деловой древесины, куб. м."),
+         100},
+    };
+    // The load sets columns 0 to 16; the commercial volume keeps its design width.
+    s.widths = {35, 300, 300, 150, 170, 150, 60, 80, 80, 130, 200, 400, 200, 300, 300, 90, 100};
+    return s;
+}
+
+RowPageSpec attachmentsPage() {
+    RowPageSpec s;
+    s.page = QStringLiteral("tsAttachments");
+    s.caption = QStringLiteral(" Файлы вложений ");
+    s.grid = QStringLiteral("grAttachments");
+    s.query = QStringLiteral("qAtt");
+    s.table = QStringLiteral("FUR_Attachments");
+    s.select = QStringLiteral(
+        "Select ID, Attachment_ID, (Select d.File_Name From Documents d Where d.ID = "
+        "Attachment_ID) as Attachment From FUR_Attachments");
+    s.orderBy = QStringLiteral("ID");
+    s.columns = {idColumn(),
+                 pickerColumn(QStringLiteral("Attachment"), QStringLiteral("Файл вложения"), 600)};
+    s.titleLines = 2;
+    s.attachments = true;
+    return s;
+}
+
+}  // namespace
+
+PeriodicDialogSpec TfmUsageReport::Description() {
+    PeriodicDialogSpec d;
+    d.caption = QStringLiteral("Отчет об использовании лесов");
+    d.clientSize = QSize(1184, 560);
+    d.openingLog = QStringLiteral("Открытие окна отчета об использовании лесов...");
+    d.headerTable = QStringLiteral("FUR_Header");
+    d.headerSelect = headerSelect();
+    d.docListSql = QStringLiteral("Select d.ID, ") + kDocContent +
+                   QStringLiteral(" as Content From Documents d Where d.Doc_Type in (1, 2)");
+    d.rowPages = {woodHarvestingPage(), notWoodHarvestingPage(), measuresPage(), attachmentsPage()};
+
+    using Kind = RowPicker::Kind;
+    d.pickers = {
+        RowPicker::of(QStringLiteral("Forestry"), Kind::Forestry),
+        RowPicker::of(QStringLiteral("SubForestry"), Kind::SubForestry),
+        RowPicker::of(QStringLiteral("Tract"), Kind::Tract),
+        RowPicker::fromTable(QStringLiteral("Farm"), QStringLiteral("Хозяйства"),
+                             QStringLiteral("d_Farms"), QStringLiteral("Farm_ID"), 200),
+        RowPicker::fromTable(QStringLiteral("FormCutting"), QStringLiteral("Формы рубки"),
+                             QStringLiteral("d_FormCuttings"), QStringLiteral("FormCutting_ID"),
+                             200),
+        RowPicker::fromTable(QStringLiteral("TypeCutting"), QStringLiteral("Виды рубок"),
+                             QStringLiteral("d_TypeCuttings"), QStringLiteral("TypeCutting_ID"),
+                             500),
+        RowPicker::fromTable(QStringLiteral("Tree"), QStringLiteral("Древесные породы"),
+                             QStringLiteral("d_Trees"), QStringLiteral("Tree_ID"), 200),
+        RowPicker::fromTable(QStringLiteral("Wood"), QStringLiteral("Породы древесины"),
+                             QStringLiteral("d_Woods"), QStringLiteral("Wood_ID"), 200),
+        RowPicker::fromTable(QStringLiteral("Sortiment"), QStringLiteral("Сортименты"),
+                             QStringLiteral("d_Sortiments"), QStringLiteral("Sortiment_ID"), 400),
+        RowPicker::fromTable(QStringLiteral("UsageType"),
+                             QStringLiteral("Виды использования лесов"),
+                             QStringLiteral("d_UsageTypes"), QStringLiteral("UsageType_ID"), 600),
+        RowPicker::fromTable(QStringLiteral("Resource"),
+                             QStringLiteral("Виды заготавливаемых лесных ресурсов"),
+                             QStringLiteral("d_Resources"), QStringLiteral("Resource_ID"), 400),
+        // The unit list shows the full names; the grid shows the short ones.
+        RowPicker::fromTable(QStringLiteral("UnitType"), QStringLiteral("Единицы измерения"),
+                             QStringLiteral("d_UnitTypes"), QStringLiteral("UnitType_ID"), 200),
+        RowPicker::fromTable(QStringLiteral("Measure"),
+                             QStringLiteral("Мероприятия, связанные с использованием лесов"),
+                             QStringLiteral("d_Measures"), QStringLiteral("Measure_ID"), 400),
+        RowPicker::fromTable(QStringLiteral("Object"), QStringLiteral("Виды объектов"),
+                             QStringLiteral("d_Objects"), QStringLiteral("Object_ID"), 400),
+        RowPicker::of(QStringLiteral("Attachment"), Kind::Attachment),
+    };
+
+    HeaderPickerSpec subject;
+    subject.action = QStringLiteral("aSubjectSelect");
+    subject.hint = QStringLiteral("Субъект РФ");
+    subject.label = QStringLiteral("llSubject");
+    subject.sql = QStringLiteral("Select ID, ID, Content From d_Subjects");
+    subject.sortField = QStringLiteral("ID");
+    subject.widths = {30, 300};
+    subject.column = QStringLiteral("Subject_ID");
+    subject.clears = {QStringLiteral("Forestry_ID")};
+
+    HeaderPickerSpec authority;
+    authority.action = QStringLiteral("aExAutoritySelect");
+    authority.hint = QStringLiteral("Выбрать орган гос. власти");
+    authority.label = QStringLiteral("llExAuthority");
+    authority.sql = QStringLiteral(
+        "Select ID, Content, (Select d.Content From d_LandTypes d Where d.ID = LandType_ID) as "
+        "LandType, ID From d_ExAuthorities");
+    authority.filterKey = QStringLiteral("Subject_ID");
+    authority.filterValue = QStringLiteral("Subject_ID");
+    authority.sortField = QStringLiteral("Content");
+    authority.widths = {310, 100, 40};
+    authority.lines = 2;
+    authority.column = QStringLiteral("ExAuthority_ID");
+
+    HeaderPickerSpec forestry;
+    forestry.action = QStringLiteral("aForestrySelect");
+    forestry.hint = QStringLiteral("Наименование лесничества");
+    forestry.caption = QStringLiteral("Лесничество");
+    forestry.sql = QStringLiteral("Select ID, Content, LandType_name, ID From d_Forestries");
+    forestry.filterKey = QStringLiteral("Subject_ID");
+    forestry.filterValue = QStringLiteral("Subject_ID");
+    forestry.sortField = QStringLiteral("Content");
+    forestry.widths = {200, 200, 60};
+    forestry.column = QStringLiteral("Forestry_ID");
+    d.headerPickers = {subject, authority, forestry};
+
+    d.addRows = {
+        {1, QStringLiteral("из Использования лесов для заготовки древесины"), kWH, false},
+        {2, QStringLiteral("из Использования лесов, не связанных с заготовкой древесины "), kNotWH,
+         false},
+        {3, QStringLiteral("из Мероприятии, связанных с использованием лесов"), kMeas, false},
+        {4, QStringLiteral("из буфера обмена"), QString(), true},
+    };
+    // The place and the area always travel (the area is AreaSquare in section I, Area in II
+    // and III); between sections I and III the cutting data travel too.
+    const QString placeAndArea = QStringLiteral(
+        "Insert Into %s (Forestry_ID, SubForestry_ID, Quarter, Tract_ID, TaxationUnit, Area) "
+        "Select Forestry_ID, SubForestry_ID, Quarter, Tract_ID, TaxationUnit, Area From %s");
+    d.copies = {
+        {kWH, kNotWH,
+         QStringLiteral("Insert Into %s (Forestry_ID, SubForestry_ID, Quarter, Tract_ID, "
+                        "TaxationUnit, Area) Select Forestry_ID, SubForestry_ID, Quarter, "
+                        "Tract_ID, TaxationUnit, AreaSquare From %s")},
+        {kWH, kMeas,
+         QStringLiteral("Insert Into %s (Forestry_ID, SubForestry_ID, Quarter, Tract_ID, "
+                        "TaxationUnit, CuttingArea, Area,  Farm_ID, FormCutting_ID, "
+                        "TypeCutting_ID, Tree_ID, Wood_ID, Sortiment_ID, Value) Select "
+                        "Forestry_ID, SubForestry_ID, Quarter, Tract_ID, TaxationUnit, "
+                        "CuttingArea, AreaSquare,  Farm_ID, FormCutting_ID, TypeCutting_ID, "
+                        "Tree_ID, Wood_ID, Sortiment_ID, Value From %s")},
+        {kNotWH, kWH,
+         QStringLiteral("Insert Into %s (Forestry_ID, SubForestry_ID, Quarter, Tract_ID, "
+                        "TaxationUnit, AreaSquare) Select Forestry_ID, SubForestry_ID, Quarter, "
+                        "Tract_ID, TaxationUnit, Area From %s")},
+        {kNotWH, kMeas, placeAndArea},
+        {kMeas, kNotWH, placeAndArea},
+        {kMeas, kWH,
+         QStringLiteral("Insert Into %s (Forestry_ID, SubForestry_ID, Quarter, Tract_ID, "
+                        "TaxationUnit, CuttingArea, AreaSquare,  Farm_ID, FormCutting_ID, "
+                        "TypeCutting_ID, Tree_ID, Wood_ID, Sortiment_ID, Value) Select "
+                        "Forestry_ID, SubForestry_ID, Quarter, Tract_ID, TaxationUnit, "
+                        "CuttingArea, Area,  Farm_ID, FormCutting_ID, TypeCutting_ID, Tree_ID, "
+                        "Wood_ID, Sortiment_ID, Value From %s")},
+    };
+    d.pasteLookups = {
+        {QStringLiteral("Forestry"), true},     {QStringLiteral("SubForestry"), true},
+        {QStringLiteral("Tract"), false},       {QStringLiteral("Farm"), false},
+        {QStringLiteral("FormCutting"), false}, {QStringLiteral("TypeCutting"), false},
+        {QStringLiteral("Tree"), false},        {QStringLiteral("Wood"), false},
+        {QStringLiteral("Sortiment"), false},   {QStringLiteral("UsageType"), false},
+        {QStringLiteral("Resource"), false},    {QStringLiteral("UnitType"), false},
+        {QStringLiteral("Measure"), false},     {QStringLiteral("Object"), false}};
+    d.forestryFilter = true;
+    d.xmlCaption = QStringLiteral("Отчет об исп. лесов (Xml-файл)");
+    d.reportCaption = QStringLiteral("Отчет об исп. лесов (отчет)");
+    d.xsdPath = periodic::usageReportProfile().xsdPath;
+    return d;
+}
+
+TfmUsageReport::TfmUsageReport(QWidget* parent)
+    : TPeriodicReportForm(&TSettings::UsageReport, parent) {
+    setObjectName(QStringLiteral("fmUsageReport"));
+    spec = Description();
+}
+
+void TfmUsageReport::AfterBuild() {
+    qWH = rowPage(QStringLiteral("qWH"))->query;
+    qNotWH = rowPage(QStringLiteral("qNotWH"))->query;
+    qMeas = rowPage(QStringLiteral("qMeas"))->query;
+}
+
+void TfmUsageReport::BuildHeader(periodic::HeaderPage& page) {
+    page.text(QStringLiteral("edFurNumber"), QStringLiteral("Номер документа"),
+              QStringLiteral("FurNumber"), 200);
+    page.period(QStringLiteral("Деклар. период"), QStringLiteral("deDateBegin"),
+                QStringLiteral("DateBegin"), QStringLiteral("deDateEnd"),
+                QStringLiteral("DateEnd"));
+    page.picker(QStringLiteral("edSubject"), QStringLiteral("llSubject"),
+                QStringLiteral("Субъект РФ"), QStringLiteral("Subject"),
+                headerAction(QStringLiteral("aSubjectSelect")));
+    page.picker(QStringLiteral("edExAuthority"), QStringLiteral("llExAuthority"),
+                QStringLiteral("Орган гос. власти"), QStringLiteral("ExAuthority"),
+                headerAction(QStringLiteral("aExAutoritySelect")));
+    page.picker(QStringLiteral("edForestry"), QStringLiteral("llForestry"),
+                QStringLiteral("Лесничество"), QStringLiteral("Forestry"),
+                headerAction(QStringLiteral("aForestrySelect")));
+    page.combo(QStringLiteral("cbPartner"), QStringLiteral("Отправитель документа"),
+               QStringLiteral("Partner_ID"), dm->qPartners, QStringLiteral("ID"),
+               QStringLiteral("PartnerName"), aPartnerSelect);
+    page.date(QStringLiteral("deSignerDate"), QStringLiteral("Дата подписания"),
+              QStringLiteral("Signer_Date"));
+    page.combo(QStringLiteral("cbContract"), QStringLiteral("Документ"),
+               QStringLiteral("Contract_ID"), qDocList, QStringLiteral("ID"),
+               QStringLiteral("Content"), aContractSelect);
+    page.text(QStringLiteral("edContractRegNumber"), QStringLiteral("Номер гос. регистрации права"),
+              QStringLiteral("Contract_RegNumber"), 200);
+    page.date(QStringLiteral("deContractRegDate"), QStringLiteral("Дата гос. регистрации права"),
+              QStringLiteral("Contract_RegDate"));
+}
+
+std::unique_ptr<periodic::TXmlPeriodicWriter> TfmUsageReport::CreateWriter() {
+    // The writer reads the attachments table itself.
+    return std::make_unique<TXmlUsageReport>(dm, qHdr, qWH, qNotWH, qMeas);
+}
+
+void TfmUsageReport::PrintReport() {
+#ifdef FORESTRY_HAVE_USAGE_PRINT
+    PrintUsageReport(this, UsageReportPrintSources{dm, qHdr, qAtt, qWH, qNotWH, qMeas});
+#endif
+}

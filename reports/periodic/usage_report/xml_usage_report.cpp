@@ -1,0 +1,156 @@
+#include "reports/periodic/usage_report/xml_usage_report.h"
+
+#include "core/dac/dm_fdac.h"
+#include "platform/db/query.h"
+
+namespace {
+
+const TTagRefTypes kRequired{rtIsRequired};
+const TTagRefTypes kNone{};
+
+QString text(const db::Query& q, const QString& field) {
+    const db::Field* f = q.findField(field);
+    return f != nullptr ? f->asString() : QString();
+}
+
+qint64 rowId(const db::Query& q) {
+    return q.fieldByName(QStringLiteral("ID")).asInteger();
+}
+
+}  // namespace
+
+TXmlUsageReport::TXmlUsageReport(TdmFDac* dm_p, db::Query* q_hdr, db::Query* q_wh, db::Query* q_nwh,
+                                 db::Query* q_meas)
+    : TXmlPeriodicWriter(periodic::usageReportProfile(), dm_p),
+      qHdr(q_hdr),
+      qWH(q_wh),
+      qNotWH(q_nwh),
+      qMeas(q_meas) {}
+
+QString TXmlUsageReport::contentOf(const QString& table, const QString& id) {
+    if (id.isEmpty()) {
+        return QString();
+    }
+    return dm->GetContent(table, QStringLiteral("ID"), id, QStringLiteral("Content"), false);
+}
+
+void TXmlUsageReport::xml_Sections(xml::Element root) {
+    xml_serviceInfo(root);
+    xml_Header(root);
+    xml_WoodHarvesting(root);
+    xml_NotWoodHarvesting(root);
+    xml_Measures(root);
+    xml_Attachments(root);
+}
+
+void TXmlUsageReport::xml_Header(xml::Element Root) {
+    xml::Element header = Root.appendChild(QStringLiteral("header"));
+    const db::Query& h = *qHdr;
+    const QString authority = text(h, QStringLiteral("ExAuthority_ID"));
+    xml_tag_ref(header, QStringLiteral("executiveAuthority"),
+                QStringLiteral("Наименование органа государственной власти, органа местного "
+                               "самоуправления"),
+                authority, contentOf(QStringLiteral("d_ExAuthorities"), authority), 0, kRequired);
+    const QString forestry = text(h, QStringLiteral("Forestry_ID"));
+    xml_tag_ref(header, QStringLiteral("forestry"), QStringLiteral("Лесничество"), forestry,
+                contentOf(QStringLiteral("d_Forestries"), forestry), 0, kRequired);
+    const qint64 partner = h.fieldByName(QStringLiteral("Partner_ID")).isNull()
+                               ? 0
+                               : h.fieldByName(QStringLiteral("Partner_ID")).asInteger();
+    xml_Partner(header, partner);
+    const db::Field& begin = h.fieldByName(QStringLiteral("DateBegin"));
+    const db::Field& end = h.fieldByName(QStringLiteral("DateEnd"));
+    xml_Period(header, begin.isNull(), begin.asDate(), end.isNull(), end.asDate());
+    xml_Contract(header, text(h, QStringLiteral("Contract_ID")),
+                 text(h, QStringLiteral("Contract_RegNumber")),
+                 h.fieldByName(QStringLiteral("Contract_RegDate")).value());
+    xml_SignerData(header, partner, h.fieldByName(QStringLiteral("Signer_Date")).value());
+}
+
+void TXmlUsageReport::xml_WoodHarvesting(xml::Element Root) {
+    xml::Element section = Root.appendChild(QStringLiteral("woodHarvesting"));
+    db::Query& q = *qWH;
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 id = rowId(q);
+        xml::Element row = section.appendChild(QStringLiteral("row"));
+        xml_Location(row, q, id, true);
+        xml_tag_num(row, QStringLiteral("areaSquare"), text(q, QStringLiteral("AreaSquare")),
+                    kRequired);
+        xml_tag_num(row, QStringLiteral("areaCutting"), text(q, QStringLiteral("AreaCutting")),
+                    kRequired);
+        xml_tag_str(row, QStringLiteral("farm"), QStringLiteral("Хозяйство"),
+                    text(q, QStringLiteral("Farm")), id, kRequired);
+        xml_tag_str(row, QStringLiteral("formCutting"), QString(),
+                    text(q, QStringLiteral("FormCutting")), id, kNone);
+        xml_tag_ref(row, QStringLiteral("typeCutting"), QStringLiteral("Вид рубкИ"),
+                    text(q, QStringLiteral("TypeCutting_ID")),
+                    text(q, QStringLiteral("TypeCutting")), id, kRequired);
+        xml_tag_ref(row, QStringLiteral("tree"), QString(), text(q, QStringLiteral("Tree_ID")),
+                    text(q, QStringLiteral("Tree")), id, kNone);
+        xml_tag_ref(row, QStringLiteral("wood"), QStringLiteral("Порода древесины"),
+                    text(q, QStringLiteral("Wood_ID")), text(q, QStringLiteral("Wood")), id,
+                    kRequired);
+        xml_tag_ref(row, QStringLiteral("sortiment"), QString(),
+                    text(q, QStringLiteral("Sortiment_ID")), text(q, QStringLiteral("Sortiment")),
+                    id, kNone);
+        xml_tag_num(row, QStringLiteral("value"), text(q, QStringLiteral("Value")), kRequired);
+        xml_tag_str(row, QStringLiteral("note"), QString(), text(q, QStringLiteral("Note")), id,
+                    kNone);
+    }
+}
+
+void TXmlUsageReport::xml_NotWoodHarvesting(xml::Element Root) {
+    xml::Element section = Root.appendChild(QStringLiteral("notWoodHarvesting"));
+    db::Query& q = *qNotWH;
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 id = rowId(q);
+        xml::Element row = section.appendChild(QStringLiteral("row"));
+        xml_tag_ref(row, QStringLiteral("usageType"), QStringLiteral("Вид использования лесов"),
+                    text(q, QStringLiteral("UsageType_ID")), text(q, QStringLiteral("UsageType")),
+                    id, kRequired);
+        xml_Location(row, q, id, false);
+        xml_tag_num(row, QStringLiteral("area"), text(q, QStringLiteral("Area")), kRequired);
+        xml_tag_ref(row, QStringLiteral("resourceType"), QString(),
+                    text(q, QStringLiteral("Resource_ID")), text(q, QStringLiteral("Resource")), id,
+                    kNone);
+        // The unit's full name, not the short one the dialog shows.
+        const QString unit = text(q, QStringLiteral("UnitType_ID"));
+        xml_tag_ref(row, QStringLiteral("unitType"), QString(), unit,
+                    contentOf(QStringLiteral("d_UnitTypes"), unit), id, kNone);
+        xml_tag_num(row, QStringLiteral("volume"), text(q, QStringLiteral("Volume")), kNone);
+    }
+}
+
+void TXmlUsageReport::xml_Measures(xml::Element Root) {
+    xml::Element section = Root.appendChild(QStringLiteral("measure"));
+    db::Query& q = *qMeas;
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 id = rowId(q);
+        xml::Element row = section.appendChild(QStringLiteral("row"));
+        xml_tag_ref(row, QStringLiteral("measure"), QStringLiteral("Наименование мероприятия"),
+                    text(q, QStringLiteral("Measure_ID")), text(q, QStringLiteral("Measure")), id,
+                    kRequired);
+        xml_tag_ref(row, QStringLiteral("object"), QStringLiteral("Вид объекта"),
+                    text(q, QStringLiteral("Object_ID")), text(q, QStringLiteral("Object")), id,
+                    kRequired);
+        xml_Location(row, q, id, true);
+        xml_tag_num(row, QStringLiteral("area"), text(q, QStringLiteral("Area")), kRequired);
+        xml_tag_str(row, QStringLiteral("farm"), QString(), text(q, QStringLiteral("Farm")), id,
+                    kNone);
+        xml_tag_str(row, QStringLiteral("formCutting"), QString(),
+                    text(q, QStringLiteral("FormCutting")), id, kNone);
+        xml_tag_ref(row, QStringLiteral("typeCutting"), QString(),
+                    text(q, QStringLiteral("TypeCutting_ID")),
+                    text(q, QStringLiteral("TypeCutting")), id, kNone);
+        xml_tag_ref(row, QStringLiteral("tree"), QString(), text(q, QStringLiteral("Tree_ID")),
+                    text(q, QStringLiteral("Tree")), id, kNone);
+        xml_tag_ref(row, QStringLiteral("wood"), QString(), text(q, QStringLiteral("Wood_ID")),
+                    text(q, QStringLiteral("Wood")), id, kNone);
+        xml_tag_ref(row, QStringLiteral("sortiment"), QString(),
+                    text(q, QStringLiteral("Sortiment_ID")), text(q, QStringLiteral("Sortiment")),
+                    id, kNone);
+        xml_tag_num(row, QStringLiteral("value"), text(q, QStringLiteral("Value")), kNone);
+        xml_tag_num(row, QStringLiteral("commercialValue"),
+                    text(q, QStringLiteral("CommercialValue")), kNone);
+    }
+}
