@@ -11,7 +11,7 @@ sanitize="$3"
 packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev libgl-dev libsqlite3-dev libxml2-dev libpcre2-dev libzip-dev
           libxlsxwriter-dev libgtest-dev libgmock-dev libbenchmark-dev
-          poppler-utils unzip fonts-dejavu-core)
+          poppler-utils unzip fonts-dejavu-core fonts-liberation)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <map>
+
+#include "core/dac/dm_fdac.h"
+#include "platform/db/query.h"
+#include "platform/report/export.h"
+#include "platform/report/preview.h"
+#include "platform/report/text_layout.h"
+#include "platform/ui/testing/fake_services.h"
+#include "reports/periodic/usage_report/tests/fixture.h"
+#include "reports/periodic/usage_report/usage_report_dialog.h"
+#include "reports/periodic/usage_report/usage_report_print_detail.h"
+
+namespace {
+
+// A quarter's report of a sole trader: two rows of section I on one cutting area and one on
+// another, no row in section II, two measures of one kind and one of another in section III.
+const char* const kRows = R"sql(
+Insert Into Documents (ID, Doc_Type, Doc_Name, Doc_Series, Doc_Number, Doc_Date) Values
+  (1, 1, 'Договор аренды лесного участка', 'АБ', '15-2023', '2023-05-17'),
+  (2, 2, 'Паспорт гражданина РФ', '4510', '123456', '2010-02-01');
+Insert Into Partners (ID, PartnerType_ID, Org_Name, Inn, Ogrn, Phone, Emp_LastName,
+    Emp_FirstName, Emp_Partmonic, Emp_Address, Emp_Document_ID) Values
+  (1, 2, 'ИП Иванов Иван Иванович', '500100732259', '304500116000157', '+7 (495) 123-45-67',
+   'Иванов', 'Иван', 'Иванович', 'Московская обл., г. Дмитров, ул. Лесная, д. 1', 2);
+Insert Into FUR_Header (FurNumber, DateBegin, DateEnd, ExAuthority_ID, Partner_ID, Signer_Date,
+    Contract_ID, Contract_RegNumber, Contract_RegDate) Values
+  ('7', '2024-01-01', '2024-03-31', '0029', 1, '2024-04-05', 1, '50-50/001-2023-1',
+   '2023-06-01');
+Insert Into FUR_WoodHarvesting (Forestry_ID, SubForestry_ID, Tract_ID, Quarter, TaxationUnit,
+    CuttingArea, AreaSquare, AreaCutting, Farm_ID, FormCutting_ID, TypeCutting_ID, Tree_ID,
+    Sortiment_ID, Value, Note) Values
+  ('50:G_01531', '50:G_U3098', 'P_3179', '12', '4', '1', 1.25, 1, '3510001', '1', '0001',
+   '100100', '1', 120, 'Ветровал'),
+  ('50:G_01531', '50:G_U3098', 'P_3179', '12', '4', '1', 0.5, 0.25, '3510001', '1', '0001',
+   '100200', '2', 30.5, NULL),
+  ('50:G_01534', '50:G_U3148', NULL, '3', '7', '2', 2, 2, NULL, '2', '0003', '100100', '1', 15,
+   NULL);
+Insert Into FUR_Measures (Measure_ID, Object_ID, Forestry_ID, SubForestry_ID, Quarter,
+    TaxationUnit, CuttingArea, Area, Value, CommercialValue) Values
+  ('100', '0001', '50:G_01531', '50:G_U3098', '12', '4', '1', 0.1, 5, 3),
+  ('100', '0002', '50:G_01531', '50:G_U3098', '12', '5', NULL, 0.2, 6, 4),
+  ('200', '0001', '50:G_01534', NULL, '3', NULL, NULL, 0.05, NULL, NULL);
+)sql";
+
+const QString kPeriod = QStringLiteral("за Январь - Март 2024 года (нарастающим итогом)");
+
+QByteArray runTool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": "
+                               << p.readAllStandardError().toStdString();
+    return p.readAllStandardOutput();
+}
+
+// The character data of the elements with this local name, parsed as XML.
+QStringList elementTexts(const QByteArray& xml, const QString& name) {
+    QStringList out;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == name) {
+            out << r.readElementText(QXmlStreamReader::IncludeChildElements);
+        }
+    }
+    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
+    return out;
+}
+
+// The lines of a text with runs of blanks made one blank.
+QStringList lines(const QString& text) {
+    QStringList out;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        out << line.simplified();
+    }
+    return out;
+}
+
+// The cells of a sheet as rows: items of one top edge, left to right.
+using Rows = std::map<double, QStringList>;
+Rows rowsOf(const report::PreparedPage& page, double from, double to) {
+    std::vector<const report::PreparedText*> items;
+    for (const report::PreparedText& item : page.items) {
+        if (item.rect.top() >= from - 0.01 && item.rect.top() < to - 0.01) {
+            items.push_back(&item);
+        }
+    }
+    std::sort(items.begin(), items.end(), [](auto* a, auto* b) {
+        return std::pair(a->rect.top(), a->rect.left()) < std::pair(b->rect.top(), b->rect.left());
+    });
+    Rows rows;
+    for (const report::PreparedText* item : items) {
+        rows[std::round(item->rect.top() * 100) / 100].append(item->text);
+    }
+    return rows;
+}
+
+// The top of the first item with this text on the sheet; -1 when none.
+double topOf(const report::PreparedPage& page, const QString& text) {
+    for (const report::PreparedText& item : page.items) {
+        if (item.text == text) {
+            return item.rect.top();
+        }
+    }
+    return -1;
+}
+
+class UsagePrint : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        form.CreateModule(0, project.path() + "/", project.dbFile());
+        form.tmrTimer();
+        ASSERT_TRUE(services.messages.isEmpty()) << services.texts().join("\n").toStdString();
+        ASSERT_EQ(form.qWH->rowCount(), 3);
+        ASSERT_EQ(form.qMeas->rowCount(), 3);
+    }
+
+    UsageReportPrintSources sources() {
+        return {form.dm, form.qHdr, form.qAtt, form.qWH, form.qNotWH, form.qMeas};
+    }
+
+    report::PreparedReport prepared() {
+        report::PreparedReport pages;
+        usage_print::PrepareUsageReport(sources(), pages);
+        return pages;
+    }
+
+    ui::testing::FakeServices services;
+    usagetest::Project project{kRows};
+    testsupport::TempDir out;
+    TfmUsageReport form;
+};
+
+// The print button: the form in the preview, exported from there to PDF, DOCX and XLSX; the
+// dialog's queries keep their statements, rows and cursors.
+TEST_F(UsagePrint, PreviewExportsTheFormAndLeavesTheDialogsQueriesAsTheyWere) {
+    struct Seen {
+        QString sql;
+        int rows;
+        int current;
+    };
+    const QList<db::Query*> queries = {form.qHdr, form.qAtt, form.qWH, form.qNotWH, form.qMeas};
+    form.qWH->goToRow(1);
+    QList<Seen> before;
+    for (db::Query* q : queries) {
+        before.append({q->sql(), q->rowCount(), q->currentRow()});
+    }
+
+    services.saveNames = {out.file("form.pdf"), out.file("form.docx"), out.file("form.xlsx")};
+    bool previewed = false;
+    QTimer::singleShot(0, &form, [&] {
+        auto* preview = qobject_cast<report::PreviewDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(preview, nullptr);
+        previewed = true;
+        EXPECT_EQ(preview->findChild<QWidget*>("pageView") != nullptr, true);
+        for (const auto format :
+             {report::ExportFormat::Pdf, report::ExportFormat::Docx, report::ExportFormat::Xlsx}) {
+            EXPECT_TRUE(preview->exportTo(format));
+        }
+        preview->reject();
+    });
+    form.bbReport->click();
+    ASSERT_TRUE(previewed);
+    EXPECT_TRUE(services.messages.isEmpty()) << services.texts().join("\n").toStdString();
+
+    for (qsizetype i = 0; i < queries.size(); ++i) {
+        SCOPED_TRACE(queries[i]->objectName().toStdString());
+        EXPECT_TRUE(queries[i]->isOpen());
+        EXPECT_EQ(queries[i]->sql(), before[i].sql);
+        EXPECT_EQ(queries[i]->rowCount(), before[i].rows);
+        EXPECT_EQ(queries[i]->currentRow(), before[i].current);
+        EXPECT_FALSE(queries[i]->controlsDisabled());
+    }
+    EXPECT_EQ(form.qNotWH->rowCount(), 0);
+
+    // PDF: the period, the two cutting areas' totals and the section totals on their lines.
+    const QString pdf =
+        QString::fromUtf8(runTool("pdftotext", {"-layout", out.file("form.pdf"), "-"}));
+    const QStringList pdfLines = lines(pdf);
+    EXPECT_TRUE(pdfLines.contains(kPeriod)) << pdf.toStdString();
+    const QStringList areaTotals = pdfLines.filter("Итого на лесосеке");
+    ASSERT_EQ(areaTotals.size(), 2) << pdf.toStdString();
+    EXPECT_EQ(areaTotals[0], "Итого на лесосеке x x x x 1.7500 1.2500 x x x x x 150.5 x");
+    EXPECT_EQ(areaTotals[1], "Итого на лесосеке x x x x 2.0000 2.0000 x x x x x 15 x");
+    EXPECT_TRUE(pdfLines.contains("Итого x x x x 3.7500 3.2500 x x x x x 165.5 x"));
+    EXPECT_TRUE(pdfLines.contains("Итого x x x x x 0.0000 x x 0")) << pdf.toStdString();
+    EXPECT_TRUE(pdfLines.contains("Итого x x x x x x x 0.3500 x x x x x 11 7"));
+
+    // PNG pictures of the sheets, for a person to look at.
+    const QString shots = QString(FORESTRY_BINARY_DIR) + "screenshots";
+    QDir().mkpath(shots);
+    QFile::remove(shots + "/usage_report_print.pdf");
+    QFile::copy(out.file("form.pdf"), shots + "/usage_report_print.pdf");
+    runTool("pdftoppm", {"-r", "120", "-png", out.file("form.pdf"), shots + "/usage_report_print"});
+    EXPECT_TRUE(QFile::exists(shots + "/usage_report_print-1.png"));
+
+    // DOCX and XLSX: real archives with the same texts.
+    const QStringList texts = {kPeriod,
+                               "ФОРМА N 1-ИЛ",
+                               "ОТЧЕТ ОБ ИСПОЛЬЗОВАНИИ ЛЕСОВ",
+                               "Итого на лесосеке",
+                               "1.7500",
+                               "Иванов",
+                               "15-2023",
+                               "II. Использование лесов в целях, не связанных с заготовкой "
+                               "древесины"};
+    runTool("unzip", {"-tq", out.file("form.docx")});
+    const QString docx =
+        elementTexts(runTool("unzip", {"-p", out.file("form.docx"), "word/document.xml"}), "t")
+            .join("|");
+    runTool("unzip", {"-tq", out.file("form.xlsx")});
+    const QString xlsx =
+        elementTexts(runTool("unzip", {"-p", out.file("form.xlsx"), "xl/sharedStrings.xml"}), "t")
+            .join("|");
+    const QStringList xlsxValues = elementTexts(
+        runTool("unzip", {"-p", out.file("form.xlsx"), "xl/worksheets/sheet1.xml"}), "v");
+    for (const QString& t : texts) {
+        EXPECT_TRUE(docx.contains(t)) << t.toStdString();
+        if (t != "1.7500") {
+            EXPECT_TRUE(xlsx.contains(t)) << t.toStdString();
+        }
+    }
+    EXPECT_EQ(docx.count("Итого на лесосеке"), 2);
+    EXPECT_EQ(xlsx.count("Итого на лесосеке"), 1);  // one shared string, used twice
+    EXPECT_TRUE(xlsxValues.contains("1.75"));       // the area total, a typed number
+}
+// An empty section prints its title, its heads with their numbers, one blank line and its
+// total line; the dialog's query keeps its own statement and no row.
+TEST_F(UsagePrint, EmptySectionPrintsHeadsOneBlankLineAndItsTotal) {
+    const QString sql = form.qNotWH->sql();
+    const report::PreparedReport pages = prepared();
+    ASSERT_EQ(pages.pageCount(), 1);
+    const report::PreparedPage& page = pages.page(0);
+    const double from =
+        topOf(page, "II. Использование лесов в целях, не связанных с заготовкой древесины");
+    const double to = topOf(page, "III. Мероприятия, связанные с использованием лесов");
+    ASSERT_GT(from, 0);
+    ASSERT_GT(to, from);
+    std::vector<QStringList> rows;
+    for (const auto& [top, texts] : rowsOf(page, from, to)) {
+        rows.push_back(texts);
+    }
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[1].size(), 10);
+    EXPECT_EQ(rows[1].first(), "Вид использования лесов");
+    EXPECT_EQ(rows[2], QString("1 2 3 4 5 6 7 8 9 10").split(' '));
+    EXPECT_EQ(rows[3], QStringList(10, QString()));
+    EXPECT_EQ(rows[4], QString("Итого x x x x x 0.0000 x x 0").split(' '));
+    EXPECT_EQ(form.qNotWH->sql(), sql);
+    EXPECT_EQ(form.qNotWH->rowCount(), 0);
+}
+
+// The period line takes the Russian month names of the stored dates and the year of the end;
+// anything that is not a stored date prints empty.
+TEST_F(UsagePrint, PeriodLineNamesTheMonthsOfTheStoredDates) {
+    const struct {
+        const char* begin;
+        const char* end;
+        const char* line;
+    } cases[] = {
+        {"2024-10-01", "2024-12-31", "за Октябрь - Декабрь 2024 года (нарастающим итогом)"},
+        {"2023-02-01", "2023-05-31", "за Февраль - Май 2023 года (нарастающим итогом)"},
+        {nullptr, nullptr, "за  -   года (нарастающим итогом)"},
+        {"01.01.2024", "2024-13-01", "за  -  2024 года (нарастающим итогом)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        db::Connection con;
+        con.open(project.dbFile());
+        con.execute("Update FUR_Header Set DateBegin = :B, DateEnd = :E",
+                    QVariantList{c.begin ? QVariant(c.begin) : QVariant(),
+                                 c.end ? QVariant(c.end) : QVariant()});
+        EXPECT_TRUE(prepared().texts().contains(c.line));
+    }
+}
+
+// A legal entity prints no identity document; the basis document prints its name, its number
+// without the series, the registration number and its date.
+TEST_F(UsagePrint, SenderAndBasisDocument) {
+    QStringList texts = prepared().texts();
+    for (const char* t :
+         {"Паспорт гражданина РФ", "4510", "123456", "304500116000157", "500100732259",
+          "Договор аренды лесного участка", "15-2023", "50-50/001-2023-1", "17.05.2023"}) {
+        EXPECT_TRUE(texts.contains(t)) << t;
+    }
+    EXPECT_FALSE(texts.join('|').contains("АБ"));
+    EXPECT_FALSE(texts.contains("01.06.2023"));  // the registration date is stored only
+
+    project.exec("Update Partners Set PartnerType_ID = 0");
+    texts = prepared().texts();
+    EXPECT_TRUE(texts.contains("ИП Иванов Иван Иванович"));
+    for (const char* t : {"Паспорт гражданина РФ", "4510", "123456"}) {
+        EXPECT_FALSE(texts.contains(t)) << t;
+    }
+}
+
+// A row still being edited in the dialog is posted before the form is read, and the form shows
+// it; the query is back in browsing, on the same row.
+TEST_F(UsagePrint, PendingEditIsPostedAndPrinted) {
+    form.qWH->goToRow(2);
+    form.qWH->edit();
+    form.qWH->fieldByName("AreaSquare").setValue(7.125);
+    const QStringList texts = prepared().texts();
+    EXPECT_TRUE(texts.contains("7.1250"));
+    EXPECT_TRUE(texts.contains("8.8750"));  // the section's total
+    EXPECT_EQ(form.qWH->state(), db::State::Browse);
+    EXPECT_EQ(form.qWH->currentRow(), 2);
+    EXPECT_EQ(project.scalar("Select Sum(AreaSquare) From FUR_WoodHarvesting").toDouble(), 8.875);
+}
+
+// Nothing of the form is cut off: every cell lies between the margins, every word fits the
+// width of its cell (lines break at blanks and after hyphens) and every text its height.
+TEST_F(UsagePrint, NothingIsCutOff) {
+    const report::PreparedReport pages = prepared();
+    ASSERT_FALSE(pages.isEmpty());
+    report::detail::TextMeasure measure;
+    const QRegularExpression breaks("[\\s\\x{200B}]+|(?<=-)");
+    QStringList cut;
+    for (const report::PreparedPage& page : pages.pages()) {
+        const QRectF body(QPointF(page.margins.left(), page.margins.top()),
+                          QPointF(page.size.width() - page.margins.right(),
+                                  page.size.height() - page.margins.bottom()));
+        for (const report::PreparedText& item : page.items) {
+            if (!body.adjusted(-0.01, -0.01, 0.01, 0.01).contains(item.rect)) {
+                cut << QString("%1: off the sheet").arg(item.text);
+            }
+            if (item.text.trimmed().isEmpty()) {
+                continue;
+            }
+            const report::FontSpec& spec = pages.font(item.font);
+            const QFontMetricsF fm(report::detail::toQFont(spec));
+            const double width =
+                (item.rect.width() - 2 * report::detail::kPaddingX) * report::detail::kUnitsPerMm;
+            for (const QString& word : item.text.split(breaks, Qt::SkipEmptyParts)) {
+                if (fm.horizontalAdvance(word) > width + 1) {
+                    cut << QString("%1 (%2 mm): %3")
+                               .arg(item.text)
+                               .arg(item.rect.width())
+                               .arg(word);
+                }
+            }
+            if (measure.cellHeight(spec, item.text, item.rect.width(), item.wordWrap) >
+                item.rect.height() + 0.01) {
+                cut << QString("%1: higher than %2 mm").arg(item.text).arg(item.rect.height());
+            }
+        }
+    }
+    EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+}
+
+}  // namespace

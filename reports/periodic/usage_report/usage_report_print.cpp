@@ -1,0 +1,851 @@
+#include "reports/periodic/usage_report/usage_report_print.h"
+
+#include <QFontMetricsF>
+#include <QRectF>
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "core/dac/dm_fdac.h"
+#include "platform/base/error.h"
+#include "platform/db/query.h"
+#include "platform/report/dataset.h"
+#include "platform/report/engine.h"
+#include "platform/report/preview.h"
+#include "platform/report/query_dataset.h"
+#include "platform/report/text_layout.h"
+#include "platform/report/value_text.h"
+#include "reports/periodic/usage_report/usage_report_print_detail.h"
+
+namespace usage_print {
+
+namespace {
+
+using report::Band;
+using report::CellStyle;
+using report::DataBand;
+using report::FontSpec;
+using report::HAlign;
+using report::VAlign;
+
+// --- The header query ------------------------------------------------------------------------
+
+const std::array<const char*, 12> kMonths = {"Январь",   "Февраль", "Март",   "Апрель",
+                                             "Май",      "Июнь",    "Июль",   "Август",
+                                             "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
+
+// True in SQL when the column holds a stored date ("yyyy-mm-dd"); the month and the year are
+// read from a stored date only, anything else prints empty.
+QString isStoredDate(const QString& column) {
+    return QStringLiteral("ifnull(%1, '') Glob '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'")
+        .arg(column);
+}
+
+QString monthName(const QString& column) {
+    QString sql =
+        QStringLiteral("Case When %1 Then Case substr(%2, 6, 2)").arg(isStoredDate(column), column);
+    for (size_t i = 0; i < kMonths.size(); ++i) {
+        sql += QStringLiteral(" When '%1' Then '%2'")
+                   .arg(static_cast<int>(i) + 1, 2, 10, QLatin1Char('0'))
+                   .arg(QString::fromUtf8(kMonths[i]));
+    }
+    return sql + QStringLiteral(" Else '' End Else '' End");
+}
+
+// The identity document's column, empty for a legal entity (partner type 0).
+QString identityColumn(const char* column, const char* as) {
+    return QStringLiteral("Case When p.PartnerType_ID = 0 Then '' Else ed.%1 End as %2")
+        .arg(QLatin1String(column), QLatin1String(as));
+}
+
+QString contentOf(const char* table, const char* key, const char* as) {
+    return QStringLiteral("(Select d.Content From %1 d Where d.ID = h.%2) as %3")
+        .arg(QLatin1String(table), QLatin1String(key), QLatin1String(as));
+}
+
+// --- Styles ----------------------------------------------------------------------------------
+
+const QString kFamily = QStringLiteral("Arial");
+constexpr double kWidth = 190;     // between the margins of the A4 portrait sheet
+constexpr double kRow = 4;         // a data row before it grows to its texts
+constexpr double kHeadSize = 5;    // column heads
+constexpr double kDataSize = 5.5;  // rows and totals
+const QString kAreaFormat = QStringLiteral("0.0000");
+
+FontSpec font(double size, bool bold = false, bool underline = false) {
+    FontSpec f;
+    f.family = kFamily;
+    f.size = size;
+    f.bold = bold;
+    f.underline = underline;
+    return f;
+}
+
+CellStyle text(double size, HAlign align = HAlign::Left, bool bold = false) {
+    CellStyle s;
+    s.font = font(size, bold);
+    s.align = align;
+    return s;
+}
+
+CellStyle boxed(double size, HAlign align = HAlign::Center, bool bold = false) {
+    CellStyle s = text(size, align, bold);
+    s.frames = report::frame::All;
+    return s;
+}
+
+// --- Framed tables ---------------------------------------------------------------------------
+
+// A cell of a framed table: it spans `rows` rows from `row` and `cols` columns from `col`.
+struct GridCell {
+    int row;
+    int col;
+    int rows;
+    int cols;
+    QString text;
+    const CellStyle* style = nullptr;  // the table's style when null
+};
+
+// Lays a table of cells over the columns at `top` of the band. Every row is as high as its
+// cells need to show their texts whole (at least minRow); a cell spanning several rows grows
+// the last of them when the rows are not enough. Returns the table's height.
+double addGrid(Band& band, double top, const std::vector<double>& widths,
+               const std::vector<GridCell>& cells, const CellStyle& style, double minRow) {
+    int rowCount = 0;
+    for (const GridCell& c : cells) {
+        rowCount = std::max(rowCount, c.row + c.rows);
+    }
+    std::vector<double> xs(widths.size() + 1, 0.0);
+    for (size_t i = 0; i < widths.size(); ++i) {
+        xs[i + 1] = xs[i] + widths[i];
+    }
+    auto styleOf = [&](const GridCell& c) -> const CellStyle& {
+        return c.style ? *c.style : style;
+    };
+
+    // Cells of one row first, so that a spanning cell only adds what its rows still lack.
+    std::vector<const GridCell*> order;
+    for (const GridCell& c : cells) {
+        order.push_back(&c);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const GridCell* a, const GridCell* b) { return a->rows < b->rows; });
+    std::vector<double> heights(static_cast<size_t>(rowCount), minRow);
+    report::detail::TextMeasure measure;
+    for (const GridCell* c : order) {
+        const CellStyle& s = styleOf(*c);
+        const double need =
+            measure.cellHeight(s.font, c->text, xs[c->col + c->cols] - xs[c->col], s.wordWrap);
+        double have = 0;
+        for (int r = c->row; r < c->row + c->rows; ++r) {
+            have += heights[static_cast<size_t>(r)];
+        }
+        if (need > have) {
+            heights[static_cast<size_t>(c->row + c->rows - 1)] += need - have;
+        }
+    }
+    std::vector<double> ys(static_cast<size_t>(rowCount) + 1, top);
+    for (size_t r = 0; r < heights.size(); ++r) {
+        ys[r + 1] = ys[r] + heights[r];
+    }
+    for (const GridCell& c : cells) {
+        const auto r0 = static_cast<size_t>(c.row);
+        const auto r1 = static_cast<size_t>(c.row + c.rows);
+        band.add(QRectF(xs[c.col], ys[r0], xs[c.col + c.cols] - xs[c.col], ys[r1] - ys[r0]), c.text,
+                 styleOf(c));
+    }
+    return ys.back() - top;
+}
+
+// One line of text across the band at `top`, as high as it needs. Returns its height.
+double addLine(Band& band, double top, const QString& line, const CellStyle& style, double left = 0,
+               double width = kWidth) {
+    report::detail::TextMeasure measure;
+    const double height = measure.cellHeight(style.font, line, width, style.wordWrap);
+    band.add(QRectF(left, top, width, height), line, style);
+    return height;
+}
+
+// --- Row sections ----------------------------------------------------------------------------
+
+// How a column of a row section prints: place and other texts, numbers of quarters, units
+// and cutting areas (centred), areas in "0.0000" and volumes as stored; areas and volumes are
+// summed in the total lines, the other columns show "x" there.
+enum class Kind { Text, Code, Area, Volume };
+
+struct Column {
+    double width;
+    const char* field;
+    Kind kind;
+};
+
+bool summed(Kind kind) {
+    return kind == Kind::Area || kind == Kind::Volume;
+}
+
+CellStyle columnStyle(Kind kind) {
+    CellStyle s = boxed(kDataSize, HAlign::Left);
+    s.stretch = true;
+    switch (kind) {
+        case Kind::Text:
+            break;
+        case Kind::Code:
+            s.align = HAlign::Center;
+            break;
+        case Kind::Area:
+            s.align = HAlign::Right;
+            s.format = kAreaFormat;
+            break;
+        case Kind::Volume:
+            s.align = HAlign::Right;
+            break;
+    }
+    return s;
+}
+
+std::vector<double> widthsOf(const std::vector<Column>& columns) {
+    std::vector<double> out;
+    for (const Column& c : columns) {
+        out.push_back(c.width);
+    }
+    return out;
+}
+
+QString ref(const QString& dataset, const char* field) {
+    return QStringLiteral("[%1.%2]").arg(dataset, QLatin1String(field));
+}
+
+// Long words of the texts break inside, where their cell ends, instead of being cut off: a
+// word (or the part of a hyphenated word up to its hyphen) wider than its cell gets invisible
+// break opportunities (zero-width spaces) where its lines are full. Names of tracts, objects and
+// resources are often wider than the narrow columns of the form.
+class WordBreaker {
+  public:
+    QString fit(const QString& text, const FontSpec& spec, double cellWidth) {
+        const QFontMetricsF& fm = metrics(spec);
+        const double width =
+            (cellWidth - 2 * report::detail::kPaddingX) * report::detail::kUnitsPerMm;
+        if (fm.horizontalAdvance(text) <= width) {
+            return text;
+        }
+        QString out;
+        QString part;
+        // A word too wide is cut into pieces that each fill a line, so that it begins on a
+        // line of its own and breaks only where a line is full.
+        auto flush = [&] {
+            if (fm.horizontalAdvance(part) > width) {
+                QString piece;
+                for (qsizetype i = 0; i < part.size(); ++i) {
+                    const QChar c = part.at(i);
+                    if (!piece.isEmpty() && !c.isLowSurrogate() &&
+                        fm.horizontalAdvance(piece + c) > width) {
+                        out += piece;
+                        out += QChar(0x200B);
+                        piece.clear();
+                    }
+                    piece += c;
+                }
+                out += piece;
+            } else {
+                out += part;
+            }
+            part.clear();
+        };
+        for (const QChar c : text) {
+            if (c.isSpace()) {
+                flush();
+                out += c;
+            } else {
+                part += c;
+                if (c == QLatin1Char('-')) {
+                    flush();
+                }
+            }
+        }
+        flush();
+        return out;
+    }
+
+  private:
+    const QFontMetricsF& metrics(const FontSpec& spec) {
+        for (const auto& [font, fm] : metrics_) {
+            if (font == spec) {
+                return *fm;
+            }
+        }
+        metrics_.emplace_back(spec, std::make_unique<QFontMetricsF>(report::detail::toQFont(spec)));
+        return *metrics_.back().second;
+    }
+
+    std::vector<std::pair<FontSpec, std::unique_ptr<QFontMetricsF>>> metrics_;
+};
+
+// The band of one row: every field of the section in its framed cell; the row grows to its
+// longest text, long words breaking inside (numbers print as they are).
+Band rowBand(const QString& name, const QString& dataset, const std::vector<Column>& columns) {
+    Band band;
+    band.name = name;
+    band.height = kRow;
+    double x = 0;
+    for (const Column& c : columns) {
+        report::TextCell& cell =
+            band.add(QRectF(x, 0, c.width, kRow), ref(dataset, c.field), columnStyle(c.kind));
+        cell.name = QLatin1String(c.field);
+        x += c.width;
+    }
+    auto breaker = std::make_shared<WordBreaker>();
+    band.beforePrint = [breaker, columns](report::BandContext& context) {
+        const Band& band = context.band();
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (summed(columns[i].kind)) {
+                continue;
+            }
+            const report::TextCell& cell = band.cells[i];
+            const QString text = report::valueText(context.value(cell.name));
+            context.setText(cell.name, breaker->fit(text, cell.font, cell.rect.width()));
+        }
+    };
+    return band;
+}
+
+// A total line: the label over the first labelColumns columns (none: no label), the sums of
+// the areas and volumes, "x" in the other columns.
+Band totalBand(const QString& name, const QString& dataset, const std::vector<Column>& columns,
+               const QString& label, size_t labelColumns) {
+    Band band;
+    band.name = name;
+    band.height = kRow;
+    double x = 0;
+    size_t i = 0;
+    if (labelColumns > 0) {
+        double width = 0;
+        for (; i < labelColumns; ++i) {
+            width += columns[i].width;
+        }
+        CellStyle s = boxed(kDataSize, HAlign::Left, true);
+        s.stretch = true;
+        band.add(QRectF(0, 0, width, kRow), label, s);
+        x = width;
+    }
+    for (; i < columns.size(); ++i) {
+        const Column& c = columns[i];
+        if (summed(c.kind)) {
+            band.add(QRectF(x, 0, c.width, kRow),
+                     QStringLiteral("[SUM(%1.%2)]").arg(dataset, QLatin1String(c.field)),
+                     columnStyle(c.kind));
+        } else {
+            CellStyle s = columnStyle(Kind::Code);
+            band.add(QRectF(x, 0, c.width, kRow), QStringLiteral("x"), s);
+        }
+        x += c.width;
+    }
+    return band;
+}
+
+// The head of a section: its title, the framed column heads and the row of their numbers.
+Band sectionHead(const QString& name, const QString& title, const std::vector<Column>& columns,
+                 const std::vector<GridCell>& heads) {
+    Band band;
+    band.name = name;
+    double y = 3;
+    y += addLine(band, y, title, text(8, HAlign::Left, true));
+    y += 0.5;
+    const std::vector<double> widths = widthsOf(columns);
+    y += addGrid(band, y, widths, heads, boxed(kHeadSize), 3);
+    std::vector<GridCell> numbers;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        numbers.push_back({0, static_cast<int>(i), 1, 1, QString::number(i + 1)});
+    }
+    y += addGrid(band, y, widths, numbers, boxed(kHeadSize), 3);
+    band.height = y;
+    return band;
+}
+
+// A data band over a section's dataset: the head (again on every further sheet), the rows,
+// the total line; without rows, the head, one blank line and the total line.
+DataBand section(const QString& dataset, Band head, Band rows, Band total) {
+    DataBand d;
+    d.dataset = dataset;
+    d.header = std::move(head);
+    d.repeatHeader = true;
+    d.band = std::move(rows);
+    d.footer = std::move(total);
+    d.blankRowWhenEmpty = true;
+    return d;
+}
+
+const QString kForestryHead = QStringLiteral("Наименование лесничества (лесопарка)");
+const QString kSubForestryHead = QStringLiteral("Наименование участкового лесничества");
+const QString kTractHead = QStringLiteral("Наименование урочища (при наличии)");
+const QString kQuarterHead = QStringLiteral("Номер лесного квартала");
+const QString kUnitHead = QStringLiteral("Номер лесотаксационного выдела");
+const QString kCuttingAreaHead = QStringLiteral("Номер лесосеки");
+const QString kFarmHead = QStringLiteral("Хозяйство");
+const QString kHarvestHead = QStringLiteral("Заготовка древесины");
+const QString kFormCuttingHead = QStringLiteral("форма рубки");
+const QString kTypeCuttingHead = QStringLiteral("вид рубки");
+const QString kCompositionHead = QStringLiteral("состав древесины");
+const QString kSpeciesHead = QStringLiteral("видовой (породный) ");
+const QString kAssortmentHead = QStringLiteral("Сортиментный");
+const QString kTotal = QStringLiteral("Итого");
+
+// I. Wood harvesting.
+const std::vector<Column>& woodColumns() {
+    static const std::vector<Column> columns = {
+        {13.5, "Forestry", Kind::Text},     {13.5, "SubForestry", Kind::Text},
+        {13.5, "Tract", Kind::Text},        {9, "Quarter", Kind::Code},
+        {17.2, "TaxationUnit", Kind::Code}, {9, "CuttingArea", Kind::Code},
+        {17.8, "AreaSquare", Kind::Area},   {11, "AreaCutting", Kind::Area},
+        {10.5, "Farm", Kind::Text},         {12.6, "FormCutting", Kind::Text},
+        {14, "TypeCutting", Kind::Text},    {11, "Tree", Kind::Text},
+        {13.5, "Sortiment", Kind::Text},    {11, "Value", Kind::Volume},
+        {12.9, "Note", Kind::Text},
+    };
+    return columns;
+}
+
+DataBand woodSection() {
+    const std::vector<Column>& columns = woodColumns();
+    const std::vector<GridCell> heads = {
+        {0, 0, 3, 1, kForestryHead},
+        {0, 1, 3, 1, kSubForestryHead},
+        {0, 2, 3, 1, kTractHead},
+        {0, 3, 3, 1, kQuarterHead},
+        {0, 4, 3, 1, kUnitHead},
+        {0, 5, 3, 1, kCuttingAreaHead},
+        {0, 6, 1, 2, QStringLiteral("Площадь, га")},
+        {1, 6, 2, 1, QStringLiteral("Лесосеки (лесотаксационного выдела)")},
+        {1, 7, 2, 1, QStringLiteral("рубки")},
+        {0, 8, 3, 1, kFarmHead},
+        {0, 9, 1, 5, kHarvestHead},
+        {1, 9, 2, 1, kFormCuttingHead},
+        {1, 10, 2, 1, kTypeCuttingHead},
+        {1, 11, 1, 2, kCompositionHead},
+        {2, 11, 1, 1, kSpeciesHead},
+        {2, 12, 1, 1, kAssortmentHead},
+        {1, 13, 2, 1, QStringLiteral("Объем древесины, куб. м, всего ")},
+        {0, 14, 3, 1, QStringLiteral("Примечание")},
+    };
+    DataBand d =
+        section(kFrQWH,
+                sectionHead(QStringLiteral("bWoodHarvestingHead"),
+                            QStringLiteral("I. Использование лесов для заготовки древесины"),
+                            columns, heads),
+                rowBand(QStringLiteral("bWoodHarvesting"), kFrQWH, columns),
+                totalBand(QStringLiteral("bWoodHarvestingTotal"), kFrQWH, columns, kTotal, 2));
+    // One cutting area: its place and number joined.
+    report::Group area;
+    area.fields = QStringList{QStringLiteral("Forestry_ID"),  QStringLiteral("SubForestry_ID"),
+                              QStringLiteral("Tract_ID"),     QStringLiteral("Quarter"),
+                              QStringLiteral("TaxationUnit"), QStringLiteral("CuttingArea")};
+    area.footer = totalBand(QStringLiteral("bWoodHarvestingArea"), kFrQWH, columns,
+                            QStringLiteral("Итого на лесосеке"), 2);
+    d.groups.push_back(std::move(area));
+    return d;
+}
+
+// II. Uses without wood harvesting.
+const std::vector<Column>& otherColumns() {
+    static const std::vector<Column> columns = {
+        {27, "UsageType", Kind::Text},   {18, "Forestry", Kind::Text},
+        {18, "SubForestry", Kind::Text}, {18, "Tract", Kind::Text},
+        {11, "Quarter", Kind::Code},     {17.2, "TaxationUnit", Kind::Code},
+        {14, "Area", Kind::Area},        {28, "Resource", Kind::Text},
+        {16, "UnitType", Kind::Code},    {22.8, "Volume", Kind::Volume},
+    };
+    return columns;
+}
+
+DataBand otherSection() {
+    const std::vector<Column>& columns = otherColumns();
+    const std::vector<GridCell> heads = {
+        {0, 0, 1, 1, QStringLiteral("Вид использования лесов")},
+        {0, 1, 1, 1, kForestryHead},
+        {0, 2, 1, 1, kSubForestryHead},
+        {0, 3, 1, 1, kTractHead},
+        {0, 4, 1, 1, kQuarterHead},
+        {0, 5, 1, 1, kUnitHead},
+        {0, 6, 1, 1, QStringLiteral("Площадь, га ")},
+        {0, 7, 1, 1, QStringLiteral("Вид заготавливаемых лесных ресурсов")},
+        {0, 8, 1, 1, QStringLiteral("Единица измерения ")},
+        {0, 9, 1, 1, QStringLiteral("Объем использования лесов ")},
+    };
+    return section(
+        kFrQNotWH,
+        sectionHead(
+            QStringLiteral("bNotWoodHarvestingHead"),
+            QStringLiteral("II. Использование лесов в целях, не связанных с заготовкой древесины"),
+            columns, heads),
+        rowBand(QStringLiteral("bNotWoodHarvesting"), kFrQNotWH, columns),
+        totalBand(QStringLiteral("bNotWoodHarvestingTotal"), kFrQNotWH, columns, kTotal, 1));
+}
+
+// III. Measures connected with the use of forests.
+const std::vector<Column>& measureColumns() {
+    static const std::vector<Column> columns = {
+        {15, "Measure", Kind::Text},        {12.5, "Object", Kind::Text},
+        {13.5, "Forestry", Kind::Text},     {13.5, "SubForestry", Kind::Text},
+        {13.5, "Tract", Kind::Text},        {9, "Quarter", Kind::Code},
+        {17.2, "TaxationUnit", Kind::Code}, {9, "CuttingArea", Kind::Code},
+        {10.5, "Area", Kind::Area},         {10, "Farm", Kind::Text},
+        {12, "FormCutting", Kind::Text},    {11, "TypeCutting", Kind::Text},
+        {10.8, "Tree", Kind::Text},         {13.5, "Sortiment", Kind::Text},
+        {9.5, "Value", Kind::Volume},       {9.5, "CommercialValue", Kind::Volume},
+    };
+    return columns;
+}
+
+DataBand measureSection() {
+    const std::vector<Column>& columns = measureColumns();
+    const std::vector<GridCell> heads = {
+        {0, 0, 3, 1, QStringLiteral("Наименование мероприятий")},
+        {0, 1, 3, 1, QStringLiteral("Вид объекта")},
+        {0, 2, 3, 1, kForestryHead},
+        {0, 3, 3, 1, kSubForestryHead},
+        {0, 4, 3, 1, kTractHead},
+        {0, 5, 3, 1, kQuarterHead},
+        {0, 6, 3, 1, kUnitHead},
+        {0, 7, 3, 1, kCuttingAreaHead},
+        {0, 8, 3, 1, QStringLiteral("Площадь лесосеки, га")},
+        {0, 9, 3, 1, kFarmHead},
+        {0, 10, 1, 4, kHarvestHead},
+        {1, 10, 2, 1, kFormCuttingHead},
+        {1, 11, 2, 1, kTypeCuttingHead},
+        {1, 12, 1, 2, kCompositionHead},
+        {2, 12, 1, 1, kSpeciesHead},
+        {2, 13, 1, 1, kAssortmentHead},
+        {0, 14, 2, 2, QStringLiteral("объем древесины, куб. м")},
+        {2, 14, 1, 1, QStringLiteral("всего")},
+        {2, 15, 1, 1, QStringLiteral("в том числе деловой")},
+    };
+    DataBand d =
+        section(kFrQMeas,
+                sectionHead(QStringLiteral("bMeasuresHead"),
+                            QStringLiteral("III. Мероприятия, связанные с использованием лесов"),
+                            columns, heads),
+                rowBand(QStringLiteral("bMeasures"), kFrQMeas, columns),
+                totalBand(QStringLiteral("bMeasuresTotal"), kFrQMeas, columns, kTotal, 1));
+    report::Group measure;
+    measure.fields = QStringList{QStringLiteral("Measure_ID")};
+    measure.footer = totalBand(QStringLiteral("bMeasuresGroup"), kFrQMeas, columns, QString(), 0);
+    d.groups.push_back(std::move(measure));
+    return d;
+}
+
+// --- The form's own blocks -------------------------------------------------------------------
+
+// The frame table of the form: who submits it, to whom, by when and how often, the form's
+// name and the order that approved it.
+Band titleBand() {
+    Band band;
+    band.name = QStringLiteral("bTitle");
+    double y = addLine(band, 0, QStringLiteral("Форма представления отчета об использовании лесов"),
+                       text(9, HAlign::Center, true));
+    y += 2;
+    const CellStyle cell = boxed(7, HAlign::Left);
+    CellStyle centred = boxed(7, HAlign::Center);
+    CellStyle formName = boxed(10, HAlign::Center, true);
+    // "Ежемесячно" over its small caption, the two in one frame.
+    CellStyle period = boxed(7, HAlign::Center, true);
+    period.frames = report::frame::Left | report::frame::Top | report::frame::Right;
+    period.valign = VAlign::Bottom;
+    CellStyle caption = boxed(5.5, HAlign::Center);
+    caption.frames = report::frame::Left | report::frame::Bottom | report::frame::Right;
+    caption.valign = VAlign::Top;
+    const std::vector<GridCell> cells = {
+        {0, 0, 1, 1,
+         QStringLiteral("Представляют: граждане, в том числе индивидуальные предприниматели, "
+                        "юридические лица, осуществляющие использование лесов"),
+         &cell},
+        {0, 1, 1, 1,
+         QStringLiteral(
+             "Срок представления: не позднее 10-го числа месяца, следующего за отчетным периодом"),
+         &cell},
+        {0, 2, 1, 1, QStringLiteral("ФОРМА N 1-ИЛ"), &formName},
+        {1, 0, 4, 1,
+         QStringLiteral("Кому представляется: органам государственной власти, органам местного "
+                        "самоуправления в пределах их полномочий, определенных в соответствии со "
+                        "статьями 81 - 84 Лесного кодекса Российской Федерации"),
+         &cell},
+        {1, 1, 1, 1, QStringLiteral("Ежемесячно"), &period},
+        {2, 1, 1, 1,
+         QStringLiteral("(при использовании лесов с осуществлением рубок лесных насаждений)"),
+         &caption},
+        {3, 1, 1, 1, QStringLiteral("Ежемесячно"), &period},
+        {4, 1, 1, 1,
+         QStringLiteral("(при использовании лесов без осуществления рубок лесных насаждений, а "
+                        "также гражданами, осуществляющими заготовку древесины для собственных "
+                        "нужд)"),
+         &caption},
+        {1, 2, 2, 1, QStringLiteral("Утверждена приказом Минприроды России от 21.08.2017 N 451"),
+         &centred},
+        {3, 2, 2, 1, QStringLiteral("(возможно представление в электронном виде)"), &centred},
+    };
+    y += addGrid(band, y, {85, 60, 45}, cells, cell, 4);
+    band.height = y;
+    return band;
+}
+
+const std::vector<Column>& senderColumns() {
+    static const std::vector<Column> columns = {
+        {25, "Org_Name", Kind::Text},
+        {15, "Emp_LastName", Kind::Text},
+        {13, "Emp_FirstName", Kind::Text},
+        {15, "Emp_Partmonic", Kind::Text},
+        {15, "Emp_Doc_Name", Kind::Text},
+        {10, "Emp_Doc_Series", Kind::Code},
+        {12, "Emp_Doc_Number", Kind::Code},
+        {19.5, "Ogrn", Kind::Code},
+        {16, "Inn", Kind::Code},
+        {31.5, "Emp_Address", Kind::Text},
+        {18, "Phone", Kind::Text},
+    };
+    return columns;
+}
+
+// The sender: the report's title, the authority it goes to and the table of the person who
+// sends it.
+DataBand senderBlock() {
+    Band head;
+    head.name = QStringLiteral("bSenderHead");
+    double y = 4;
+    y += addLine(head, y, QStringLiteral("ОТЧЕТ ОБ ИСПОЛЬЗОВАНИИ ЛЕСОВ"),
+                 text(10, HAlign::Center, true));
+    y += 1;
+    // The authority's name may take two lines; its caption stays under them.
+    CellStyle authority = text(9, HAlign::Center, true);
+    authority.font.underline = true;
+    authority.valign = VAlign::Bottom;
+    report::detail::TextMeasure measure;
+    const double authorityHeight =
+        2 * measure.cellHeight(authority.font, QStringLiteral("Ж"), kWidth, false);
+    head.add(QRectF(0, y, kWidth, authorityHeight), ref(kFrQFur, "ExAuthority"), authority);
+    y += authorityHeight;
+    y += addLine(head, y,
+                 QStringLiteral("(наименование органа государственной власти, органа местного "
+                                "самоуправления)"),
+                 text(6, HAlign::Center));
+    y += 2;
+    y += addLine(head, y,
+                 QStringLiteral("Информация о лице, представившем отчет об использовании лесов"),
+                 text(8, HAlign::Left, true));
+    y += 0.5;
+    const std::vector<GridCell> heads = {
+        {0, 0, 2, 1, QStringLiteral("Наименование (включая организационно-правовую форму)")},
+        {0, 1, 2, 1, QStringLiteral("Фамилия")},
+        {0, 2, 2, 1, QStringLiteral("Имя")},
+        {0, 3, 2, 1, QStringLiteral("Отчество (при наличии)")},
+        {0, 4, 1, 3, QStringLiteral("Документ, удостоверяющий личность ")},
+        {1, 4, 1, 1, QStringLiteral("наименование")},
+        {1, 5, 1, 1, QStringLiteral("серия")},
+        {1, 6, 1, 1, QStringLiteral("номер")},
+        {0, 7, 2, 1, QStringLiteral("ОГРН/ОГРНИП")},
+        {0, 8, 2, 1, QStringLiteral("ИНН")},
+        {0, 9, 2, 1, QStringLiteral("Место нахождения")},
+        {0, 10, 2, 1, QStringLiteral("Номер контактного телефона")},
+    };
+    y += addGrid(head, y, widthsOf(senderColumns()), heads, boxed(kHeadSize), 3);
+    head.height = y;
+
+    DataBand d;
+    d.dataset = kFrQFur;
+    d.header = std::move(head);
+    d.band = rowBand(QStringLiteral("bSender"), kFrQFur, senderColumns());
+    d.blankRowWhenEmpty = true;
+    return d;
+}
+
+const std::vector<Column>& contractColumns() {
+    static const std::vector<Column> columns = {
+        {70, "Contract_Name", Kind::Text},
+        {45, "Contract_Number", Kind::Code},
+        {45, "Contract_RegNumber", Kind::Code},
+        {30, "Contract_Date", Kind::Code},
+    };
+    return columns;
+}
+
+// The basis document and, under it, the period of the report.
+DataBand contractBlock() {
+    Band head;
+    head.name = QStringLiteral("bContractHead");
+    double y = 3;
+    y += addLine(head, y,
+                 QStringLiteral("Информация о договоре аренды лесного участка или ином документе, "
+                                "на основании которого представляется отчет об использовании "
+                                "лесов"),
+                 text(8, HAlign::Left, true));
+    y += 0.5;
+    const std::vector<GridCell> heads = {
+        {0, 0, 2, 1, QStringLiteral("Вид документа")},
+        {0, 1, 1, 2, QStringLiteral("Номер")},
+        {1, 1, 1, 1, QStringLiteral("договора аренды лесного участка или иного документа")},
+        {1, 2, 1, 1, QStringLiteral("государственной регистрации")},
+        {0, 3, 2, 1, QStringLiteral("Дата")},
+    };
+    y += addGrid(head, y, widthsOf(contractColumns()), heads, boxed(kHeadSize), 3);
+    head.height = y;
+
+    Band period;
+    period.name = QStringLiteral("bPeriod");
+    double py = 3;
+    py += addLine(period, py,
+                  QStringLiteral("за [%1.MonthBegin] - [%1.MonthEnd] [%1.YearEnd] года "
+                                 "(нарастающим итогом)")
+                      .arg(kFrQFur),
+                  text(9, HAlign::Center, true));
+    period.height = py;
+
+    DataBand d;
+    d.dataset = kFrQFur;
+    d.header = std::move(head);
+    d.band = rowBand(QStringLiteral("bContract"), kFrQFur, contractColumns());
+    d.footer = std::move(period);
+    d.blankRowWhenEmpty = true;
+    return d;
+}
+
+// --- Preparing -------------------------------------------------------------------------------
+
+// Suspends the bound controls of the queries for its lifetime (counted, so it nests with the
+// dialog's own suspension).
+class ControlsSuspended {
+  public:
+    explicit ControlsSuspended(std::vector<db::Query*> queries) {
+        for (db::Query* q : queries) {
+            if (q != nullptr && std::find(queries_.begin(), queries_.end(), q) == queries_.end()) {
+                q->disableControls();
+                queries_.push_back(q);
+            }
+        }
+    }
+    ~ControlsSuspended() {
+        for (db::Query* q : queries_) {
+            q->enableControls();
+        }
+    }
+    ControlsSuspended(const ControlsSuspended&) = delete;
+    ControlsSuspended& operator=(const ControlsSuspended&) = delete;
+
+  private:
+    std::vector<db::Query*> queries_;
+};
+
+std::vector<db::Query*> queriesOf(const UsageReportPrintSources& s) {
+    return {s.qHdr, s.qAtt, s.qWH, s.qNotWH, s.qMeas};
+}
+
+}  // namespace
+
+report::Report repFur() {
+    report::Report r;
+    r.name = QStringLiteral("repFur");
+    report::Page page;
+    page.name = QStringLiteral("Page1");
+    page.paper = QSizeF(210, 297);
+    page.margins = QMarginsF(10, 10, 10, 10);
+    page.title = titleBand();
+    page.data.push_back(senderBlock());
+    page.data.push_back(contractBlock());
+    page.data.push_back(woodSection());
+    page.data.push_back(otherSection());
+    page.data.push_back(measureSection());
+    r.pages.push_back(std::move(page));
+    return r;
+}
+
+QString RepHdrSql() {
+    const QStringList columns = {
+        QStringLiteral("h.ID"),
+        QStringLiteral("h.FurNumber"),
+        monthName(QStringLiteral("h.DateBegin")) + QStringLiteral(" as MonthBegin"),
+        monthName(QStringLiteral("h.DateEnd")) + QStringLiteral(" as MonthEnd"),
+        QStringLiteral("Case When %1 Then substr(h.DateEnd, 1, 4) Else '' End as YearEnd")
+            .arg(isStoredDate(QStringLiteral("h.DateEnd"))),
+        QStringLiteral("h.Subject_ID"),
+        contentOf("d_Subjects", "Subject_ID", "Subject"),
+        QStringLiteral("h.ExAuthority_ID"),
+        contentOf("d_ExAuthorities", "ExAuthority_ID", "ExAuthority"),
+        QStringLiteral("h.Forestry_ID"),
+        contentOf("d_Forestries", "Forestry_ID", "Forestry"),
+        QStringLiteral("h.Partner_ID"),
+        QStringLiteral("p.Org_Name"),
+        QStringLiteral("p.Emp_LastName"),
+        QStringLiteral("p.Emp_FirstName"),
+        QStringLiteral("p.Emp_Partmonic"),
+        QStringLiteral("p.Emp_Address"),
+        QStringLiteral("p.Inn"),
+        QStringLiteral("p.Ogrn"),
+        QStringLiteral("p.Phone"),
+        QStringLiteral("Case When p.ID Is Null Then Null Else Trim(ifnull(p.Emp_LastName, '') || "
+                       "' ' || ifnull(p.Emp_FirstName, '') || ' ' || ifnull(p.Emp_Partmonic, "
+                       "'')) End as Signer_Name"),
+        identityColumn("Doc_Name", "Emp_Doc_Name"),
+        identityColumn("Doc_Series", "Emp_Doc_Series"),
+        identityColumn("Doc_Number", "Emp_Doc_Number"),
+        QStringLiteral("h.Signer_Date"),
+        QStringLiteral("h.Contract_ID"),
+        QStringLiteral("c.Doc_Name as Contract_Name"),
+        QStringLiteral("c.Doc_Series as Contract_Series"),
+        QStringLiteral("c.Doc_Number as Contract_Number"),
+        QStringLiteral("c.Doc_Date as Contract_Date"),
+        QStringLiteral("h.Contract_RegNumber"),
+        QStringLiteral("h.Contract_RegDate"),
+    };
+    // The header has one row; should a second have crept in, the form still shows one sender.
+    return QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) +
+           QStringLiteral(
+               " From FUR_Header h Left Join Partners p On p.ID = h.Partner_ID Left Join "
+               "Documents ed On ed.ID = p.Emp_Document_ID Left Join Documents c On c.ID = "
+               "h.Contract_ID Order By h.ID Limit 1");
+}
+
+void PrepareUsageReport(const UsageReportPrintSources& s, report::PreparedReport& pages) {
+    if (s.dm == nullptr || s.qHdr == nullptr || s.qWH == nullptr || s.qNotWH == nullptr ||
+        s.qMeas == nullptr) {
+        throw base::Error(QStringLiteral("Не заданы наборы данных отчета"));
+    }
+    // Everything typed goes in before anything is read; then every query reads anew.
+    for (db::Query* q : {s.qHdr, s.qAtt, s.qWH, s.qNotWH, s.qMeas}) {
+        if (q != nullptr && q->isOpen()) {
+            q->checkBrowseMode();
+        }
+    }
+    for (db::Query* q : {s.qHdr, s.qWH, s.qNotWH, s.qMeas, s.qAtt}) {
+        if (q != nullptr && q->isOpen()) {
+            q->refresh();
+        }
+    }
+    ControlsSuspended suspended(queriesOf(s));
+
+    std::unique_ptr<db::Query> qRepHdr = s.dm->OpenSQL(RepHdrSql());
+    qRepHdr->setObjectName(QStringLiteral("qRepHdr"));
+    // The report reads the rows by number: no cursor moves, no statement is swapped; an empty
+    // section prints its blank line from the template.
+    report::QueryDataset fur(*qRepHdr);
+    report::QueryDataset wood(*s.qWH);
+    report::QueryDataset other(*s.qNotWH);
+    report::QueryDataset measures(*s.qMeas);
+    report::DataSources data;
+    data.add(kFrQFur, fur);
+    data.add(kFrQWH, wood);
+    data.add(kFrQNotWH, other);
+    data.add(kFrQMeas, measures);
+    try {
+        report::prepare(repFur(), data, pages, report::PrepareMode::Clear);
+    } catch (...) {
+        qRepHdr->close();
+        throw;
+    }
+    qRepHdr->close();
+}
+
+}  // namespace usage_print
+
+void PrintUsageReport(QWidget* owner, const UsageReportPrintSources& sources) {
+    usage_print::ControlsSuspended suspended(usage_print::queriesOf(sources));
+    report::PreparedReport pages;
+    usage_print::PrepareUsageReport(sources, pages);
+    report::showPreview(pages, owner);
+}
