@@ -170,6 +170,10 @@ struct PeriodicDialogSpec {
     QList<CopyStatement> copies;
     QList<PasteLookup> pasteLookups;
 
+    // The toolbar and popup of row commands with their keys; a dialog with commands of its own
+    // on each page (the forest declaration) has none.
+    bool toolbox = true;
+
     // The check box "По умолчанию" on the toolbar, limiting the rows' forestry picker to the
     // header's forestry.
     bool forestryFilter = true;

@@ -258,6 +258,7 @@ void TPeriodicReportForm::Build() {
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
     layout->addWidget(buildToolbar());
+    tbCmds->setVisible(spec.toolbox);
 
     pc = new QTabWidget(this);
     pc->setObjectName(QStringLiteral("pc"));
@@ -404,10 +405,12 @@ QWidget* TPeriodicReportForm::buildToolbar() {
 ui::DataGrid* TPeriodicReportForm::makeGrid(QWidget* page, const QString& name) {
     auto* grid = new ui::DataGrid(page);
     grid->setObjectName(name);
-    grid->setPopupMenu(pmCmds);
-    // A double click runs the edit command (a picker or the cell's editing), not the editor.
-    grid->setEditTriggers(QAbstractItemView::AnyKeyPressed);
-    connect(grid, &QAbstractItemView::doubleClicked, this, [this] { aEditRow->trigger(); });
+    if (spec.toolbox) {
+        grid->setPopupMenu(pmCmds);
+        // A double click runs the edit command (a picker or the cell's editing).
+        grid->setEditTriggers(QAbstractItemView::AnyKeyPressed);
+        connect(grid, &QAbstractItemView::doubleClicked, this, [this] { aEditRow->trigger(); });
+    }
     // A grid without rows has no cursor: the column a person points at is remembered, so a
     // picker can fill the first row.
     connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -422,6 +425,9 @@ ui::DataGrid* TPeriodicReportForm::makeGrid(QWidget* page, const QString& name) 
 }
 
 void TPeriodicReportForm::bindCommandKeys(ui::DataGrid* grid) {
+    if (!spec.toolbox) {
+        return;
+    }
     for (QAction* a : {aAddRow, aEditRow, aDelRow, aCommitRow, aRefreshTable}) {
         grid->addAction(a);
     }
@@ -1268,13 +1274,13 @@ void TPeriodicReportForm::PasteRows(const RowPage& target) {
 // Print and XML
 
 void TPeriodicReportForm::bbReportClick() {
-    PostForOutput();
+    PostForPrint();
     AllControlsSuspended suspended(this);
     PrintReport();
 }
 
 void TPeriodicReportForm::bbXmlClick() {
-    PostForOutput();
+    PostForXml();
     std::unique_ptr<TXmlPeriodicWriter> writer = CreateWriter();
     AllControlsSuspended suspended(this);
     if (!writer->CreateXml()) {

@@ -202,6 +202,10 @@ class TPeriodicReportForm : public TReportForm {
     virtual void AfterLoad() {}
     // Before print and XML: posts every pending edit and refreshes the editing queries.
     virtual void PostForOutput();
+    // What the print and the XML button post first (both PostForOutput unless a dialog posts
+    // otherwise).
+    virtual void PostForPrint() { PostForOutput(); }
+    virtual void PostForXml() { PostForOutput(); }
     // The editing queries, in the order they are posted and closed (header, rows, attachments).
     virtual QList<db::Query*> EditingQueries() const;
 

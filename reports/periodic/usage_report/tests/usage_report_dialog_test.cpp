@@ -20,6 +20,8 @@
 #include <QToolBar>
 
 #include "core/dac/dm_fdac.h"
+#include "core/dialogs/document_dialog.h"
+#include "core/dialogs/partner_dialog.h"
 #include "platform/db/query.h"
 #include "platform/testsupport/printers.h"
 #include "platform/ui/data_controls.h"
@@ -162,6 +164,11 @@ TEST_F(UsageReportDialog, OpeningCreatesTheOneHeaderRowOnceAndLogsTheOpening) {
         EXPECT_EQ(grid(form, "grWoodHarvesting")->columnWidth(11), 400);
         EXPECT_EQ(grid(form, "grMeasures")->columnWidth(17), 100);
         EXPECT_EQ(form.qHdr->recordCount(), 1);
+        // The shared editors, unless a test puts its own in place.
+        using Editor = bool (*)(QWidget*, TdmFDac&, QVariant&);
+        ASSERT_NE(form.DocumentEditor.target<Editor>(), nullptr);
+        EXPECT_EQ(*form.DocumentEditor.target<Editor>(), &EditDocument);
+        EXPECT_EQ(*form.PartnerEditor.target<Editor>(), &EditPartner);
     });
     EXPECT_TRUE(loaded);
     EXPECT_EQ(count("FUR_Header"), 1);
@@ -175,6 +182,22 @@ TEST_F(UsageReportDialog, OpeningCreatesTheOneHeaderRowOnceAndLogsTheOpening) {
     EXPECT_EQ(log.count("Открытие окна отчета об использовании лесов..."), 2);
     EXPECT_EQ(log.count("Соединение с БД: " + project->dbFile()), 2);
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+}
+
+TEST_F(UsageReportDialog, GridsAreScaledAtLoad) {
+    testsupport::writeAll(
+        project->dir.file("forestry.cfg"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><forestDeclaration><settings>"
+        "<dictionary_file/><rumb_format>0</rumb_format><win_scale>150</win_scale></settings>"
+        "<forms><fmUsageReport left=\"0\" top=\"0\" right=\"1200\" bottom=\"800\"/></forms>"
+        "</forestDeclaration>");
+    open([&](TfmUsageReport& form) {
+        EXPECT_DOUBLE_EQ(form.dm->cWinScale, 1.5);
+        EXPECT_EQ(grid(form, "grWoodHarvesting")->columnWidth(1), 225);
+        EXPECT_EQ(grid(form, "grMeasures")->columnWidth(17), 150);
+        EXPECT_EQ(grid(form, "grAttachments")->columnWidth(1), 900);
+        EXPECT_EQ(form.size(), QSize(1200, 800));
+    });
 }
 
 TEST_F(UsageReportDialog, MissingDatabaseIsReportedAndTheDialogClosesItself) {
@@ -625,6 +648,19 @@ TEST_F(UsageReportDialog, XmlButtonWritesAndValidatesTheDocument) {
     EXPECT_TRUE(QFile::exists(target + "/forestUsageReport.xml"));
     EXPECT_EQ(testsupport::readAll(target + "/files/plan.pdf"), "%PDF");
     EXPECT_TRUE(testsupport::readAll(target + "/forestUsageReport.xml").contains("R-2"));
+}
+
+TEST_F(UsageReportDialog, ADocumentTheSchemaRefusesShowsTheReasonThenTheOutcome) {
+    // A text kept in a number column: the writer takes it as it stands, the schema does not.
+    project->exec("Update FUR_WoodHarvesting Set Value = 'много' Where ID = 2");
+    fake.saveNames = {project->path() + "out"};
+    open([&](TfmUsageReport& form) { form.bbXml->click(); });
+    ASSERT_EQ(fake.messages.size(), 2) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+    EXPECT_TRUE(fake.messages[0].text.startsWith("Ошибка XML-файла:\r\n" + project->path() +
+                                                 "out/forestUsageReport.xml\r\n\r\n"));
+    EXPECT_EQ(fake.messages[1].caption, "Информация");
+    EXPECT_EQ(fake.messages[1].text, "Создание xml-файла выполнено с ошибками.");
 }
 
 TEST_F(UsageReportDialog, HeaderOnlyProjectShowsTheMissingValuesAndIsNotValidated) {

@@ -1,0 +1,153 @@
+// The skeleton serves a dialog other than the forest use report from its description alone: a
+// reproduction-like dialog with one row page whose first column is not the ID, a picker of its
+// own, only the clipboard as add-rows source and a closing log line.
+
+#include "reports/periodic/skeleton/periodic_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTest>
+
+#include "core/dac/dm_fdac.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/testsupport/tempdir.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/testing/fake_services.h"
+#include "reports/periodic/common/xml_writer.h"
+#include "reports/periodic/skeleton/header_page.h"
+
+namespace {
+
+using periodic::pickerColumn;
+using periodic::RowPicker;
+
+class TfmReproductionLike : public periodic::TPeriodicReportForm {
+  public:
+    TfmReproductionLike() : TPeriodicReportForm(&TSettings::Reproduction) {
+        spec.caption = QStringLiteral("Отчет о воспроизводстве лесов");
+        spec.closingLog = QStringLiteral("Окно отчета о воспроизводстве лесов.");
+        spec.headerTable = QStringLiteral("Frp_Header");
+        spec.headerSelect = QStringLiteral("Select h.* From Frp_Header h");
+        spec.docListSql = QStringLiteral(
+            "Select ID, Doc_Name as Content From Documents Where Doc_Type in (1, 2)");
+        periodic::RowPageSpec rows;
+        rows.page = QStringLiteral("tsReproduction");
+        rows.caption = QStringLiteral("Показатели воспроизводства лесов");
+        rows.grid = QStringLiteral("grReproduction");
+        rows.query = QStringLiteral("qFrp");
+        rows.table = QStringLiteral("Frp_Reproductions");
+        rows.select = QStringLiteral(
+            "Select r.*, (Select d.RowNn From d_ReportRates d Where d.ID = ReportRate_ID) as "
+            "RowNn, (Select d.Content From d_ReportRates d Where d.ID = ReportRate_ID) as "
+            "ReportRate, (Select d.Content From d_Forestries d Where d.ID = Forestry_ID) as "
+            "Forestry From Frp_Reproductions r");
+        rows.orderBy = QStringLiteral("ReportRate_ID");
+        rows.columns = {
+            ui::ColumnSpec(QStringLiteral("RowNn"), QStringLiteral("Nn"), 35),
+            pickerColumn(QStringLiteral("ReportRate"), QStringLiteral("Показатели"), 500),
+            pickerColumn(QStringLiteral("Forestry"), QStringLiteral("Лесничество"), 150),
+            {QStringLiteral("Quarter"), QStringLiteral("N лесного квартала"), 60},
+            ui::ColumnSpec(QStringLiteral("Value"), QStringLiteral("Объем"), 80)};
+        periodic::RowPageSpec att;
+        att.page = QStringLiteral("tsAttachments");
+        att.caption = QStringLiteral(" Файлы вложений ");
+        att.grid = QStringLiteral("grAttachments");
+        att.query = QStringLiteral("qAtt");
+        att.table = QStringLiteral("Frp_Attachments");
+        att.select = QStringLiteral("Select ID, Attachment_ID From Frp_Attachments");
+        att.columns = {{QStringLiteral("ID"), QStringLiteral("Nn"), 35}};
+        att.attachments = true;
+        spec.rowPages = {rows, att};
+        spec.pickers = {RowPicker::custom(QStringLiteral("ReportRate"),
+                                          [this](db::Query& q) {
+                                              ++customPicks;
+                                              (void)q;
+                                          }),
+                        RowPicker::of(QStringLiteral("Forestry"), RowPicker::Kind::Forestry)};
+        spec.addRows = {{4, QStringLiteral("из буфера обмена"), QString(), false}};
+        spec.pasteLookups = {{QStringLiteral("Forestry"), true},
+                             {QStringLiteral("ReportRate"), false}};
+    }
+    int customPicks = 0;
+
+  protected:
+    void BuildHeader(periodic::HeaderPage& page) override {
+        page.text(QStringLiteral("edFrpNumber"), QStringLiteral("Номер документа"),
+                  QStringLiteral("FrpNumber"));
+    }
+    std::unique_ptr<periodic::TXmlPeriodicWriter> CreateWriter() override { return nullptr; }
+    void PrintReport() override {}
+};
+
+class PeriodicForm : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const QString app = QStringLiteral(FORESTRY_APP_DIR);
+        ASSERT_TRUE(QFile::copy(app + "template/forestry_template.db", db()));
+        QFile(db()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        testsupport::writeAll(dir.file("log_forestry.txt"), "");
+        form.CreateModule(0, dir.path(), db());
+        form.show();
+        QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired() && !(form.qAtt && form.qAtt->isOpen())) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        ASSERT_TRUE(form.qAtt->isOpen()) << fake.texts().join("\n").toStdString();
+    }
+    QString db() const { return dir.file("forestry.db"); }
+    QVariant sql(const QString& text) const {
+        db::Connection c;
+        c.open(db());
+        return c.scalar(text);
+    }
+
+    ui::testing::FakeServices fake;
+    testsupport::TempDir dir;
+    TfmReproductionLike form;
+};
+
+TEST_F(PeriodicForm, HeaderRowOnFirstUseAndTheClosingLine) {
+    EXPECT_EQ(sql("Select Count(*) From Frp_Header").toInt(), 1);
+    EXPECT_EQ(form.aAddRows->text(), "Добавить строки");
+    EXPECT_EQ(form.pmAddRows->actions().size(), 1);
+    EXPECT_NE(form.cbForestryFilter, nullptr);
+    form.done(QDialog::Rejected);
+    const QString log = QString::fromUtf8(testsupport::readAll(dir.file("log_forestry.txt")));
+    EXPECT_FALSE(log.contains("Открытие окна"));
+    EXPECT_TRUE(log.contains("Соединение с БД: " + db()));
+    EXPECT_TRUE(log.contains("Окно отчета о воспроизводстве лесов."));
+}
+
+TEST_F(PeriodicForm, ItsOwnPickerAndItsOwnPasteLookups) {
+    form.pc->setCurrentWidget(form.findChild<QWidget*>("tsReproduction"));
+    ui::DataGrid* grid = form.findChild<ui::DataGrid*>("grReproduction");
+    fake.clipboard = "Заготовка улучшенных\tДмитровское\t12\t1,5\n";
+    fake.answers = {ui::Answer::No};
+    form.pmAddRowsClick(4);
+    EXPECT_EQ(sql("Select ReportRate_ID || '|' || Forestry_ID || '|' || Quarter || '|' || Value "
+                  "From Frp_Reproductions")
+                  .toString(),
+              "302|50:G_01531|12|1.5");
+    ASSERT_EQ(form.rowPage("qFrp")->query->recordCount(), 1);
+    // The first column is the line's number, not the ID: it is never cleared or pasted into.
+    grid->setSelectedColumn(1);
+    form.aEditRowExecute();
+    EXPECT_EQ(form.customPicks, 1);
+    grid->setSelectedColumn(0);
+    form.aClearCellExecute();
+    EXPECT_EQ(sql("Select ReportRate_ID From Frp_Reproductions").toInt(), 302);
+
+    // The attachments page is no target of add rows.
+    form.pc->setCurrentWidget(form.tsAttachments);
+    form.pmAddRowsClick(4);
+    EXPECT_EQ(sql("Select Count(*) From Frp_Reproductions").toInt(), 1);
+    EXPECT_EQ(fake.messages.size(), 1);
+}
+
+}  // namespace
