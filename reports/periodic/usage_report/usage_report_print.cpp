@@ -604,28 +604,38 @@ const std::vector<Column>& senderColumns() {
     return columns;
 }
 
-// The sender: the report's title, the authority it goes to and the table of the person who
-// sends it.
+// The report's title and the authority it goes to, as long as its name needs.
+DataBand authorityBlock() {
+    Band title;
+    title.name = QStringLiteral("bReportTitle");
+    title.height = 4 + addLine(title, 4, QStringLiteral("ОТЧЕТ ОБ ИСПОЛЬЗОВАНИИ ЛЕСОВ"),
+                               text(10, HAlign::Center, true));
+    Band authority;
+    authority.name = QStringLiteral("bExAuthority");
+    CellStyle style = text(9, HAlign::Center, true);
+    style.font.underline = true;
+    style.stretch = true;
+    report::detail::TextMeasure measure;
+    const double line = measure.cellHeight(style.font, QStringLiteral("Ж"), kWidth, false);
+    authority.add(QRectF(0, 1, kWidth, line), ref(kFrQFur, "ExAuthority"), style);
+    authority.height = 1 + line;
+
+    DataBand d;
+    d.dataset = kFrQFur;
+    d.header = std::move(title);
+    d.band = std::move(authority);
+    d.blankRowWhenEmpty = true;
+    return d;
+}
+
+// The person who sends the report.
 DataBand senderBlock() {
     Band head;
     head.name = QStringLiteral("bSenderHead");
-    double y = 4;
-    y += addLine(head, y, QStringLiteral("ОТЧЕТ ОБ ИСПОЛЬЗОВАНИИ ЛЕСОВ"),
-                 text(10, HAlign::Center, true));
-    y += 1;
-    // The authority's name may take two lines; its caption stays under them.
-    CellStyle authority = text(9, HAlign::Center, true);
-    authority.font.underline = true;
-    authority.valign = VAlign::Bottom;
-    report::detail::TextMeasure measure;
-    const double authorityHeight =
-        2 * measure.cellHeight(authority.font, QStringLiteral("Ж"), kWidth, false);
-    head.add(QRectF(0, y, kWidth, authorityHeight), ref(kFrQFur, "ExAuthority"), authority);
-    y += authorityHeight;
-    y += addLine(head, y,
-                 QStringLiteral("(наименование органа государственной власти, органа местного "
-                                "самоуправления)"),
-                 text(6, HAlign::Center));
+    double y = addLine(head, 0,
+                       QStringLiteral("(наименование органа государственной власти, органа "
+                                      "местного самоуправления)"),
+                       text(6, HAlign::Center));
     y += 2;
     y += addLine(head, y,
                  QStringLiteral("Информация о лице, представившем отчет об использовании лесов"),
@@ -746,6 +756,7 @@ report::Report repFur() {
     page.paper = QSizeF(210, 297);
     page.margins = QMarginsF(10, 10, 10, 10);
     page.title = titleBand();
+    page.data.push_back(authorityBlock());
     page.data.push_back(senderBlock());
     page.data.push_back(contractBlock());
     page.data.push_back(woodSection());

@@ -235,6 +235,29 @@ TEST_F(UsagePrint, PreviewExportsTheFormAndLeavesTheDialogsQueriesAsTheyWere) {
     EXPECT_EQ(xlsx.count("Итого на лесосеке"), 1);  // one shared string, used twice
     EXPECT_TRUE(xlsxValues.contains("1.75"));       // the area total, a typed number
 }
+// A failure while the form is prepared ends the print with the error box, shows no preview
+// and leaves every query of the dialog with its controls resumed.
+TEST_F(UsagePrint, FailureEndsThePrintWithTheErrorBox) {
+    form.qNotWH->close();
+    bool previewed = false;
+    QTimer::singleShot(0, &form, [&] {
+        if (auto* preview =
+                qobject_cast<report::PreviewDialog*>(QApplication::activeModalWidget())) {
+            previewed = true;
+            preview->reject();
+        }
+    });
+    form.bbReport->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(previewed);
+    ASSERT_EQ(services.messages.size(), 1);
+    EXPECT_EQ(services.messages[0].caption, "Ошибка");
+    for (db::Query* q : {form.qHdr, form.qAtt, form.qWH, form.qNotWH, form.qMeas}) {
+        EXPECT_FALSE(q->controlsDisabled()) << q->objectName().toStdString();
+    }
+    EXPECT_EQ(form.qWH->rowCount(), 3);
+}
+
 // An empty section prints its title, its heads with their numbers, one blank line and its
 // total line; the dialog's query keeps its own statement and no row.
 TEST_F(UsagePrint, EmptySectionPrintsHeadsOneBlankLineAndItsTotal) {
@@ -317,6 +340,45 @@ TEST_F(UsagePrint, PendingEditIsPostedAndPrinted) {
     EXPECT_EQ(form.qWH->state(), db::State::Browse);
     EXPECT_EQ(form.qWH->currentRow(), 2);
     EXPECT_EQ(project.scalar("Select Sum(AreaSquare) From FUR_WoodHarvesting").toDouble(), 8.875);
+}
+
+// Long sections run over several sheets: each further sheet begins with the heads of the
+// section it continues, every cutting area gets its total line, the totals come last.
+TEST_F(UsagePrint, LongSectionsRunOverSheetsWithTheirHeads) {
+    project.exec(
+        "With Recursive n(i) As (Select 1 Union All Select i + 1 From n Where i < 60) "
+        "Insert Into FUR_WoodHarvesting (Forestry_ID, SubForestry_ID, Quarter, TaxationUnit, "
+        "CuttingArea, AreaSquare, AreaCutting, TypeCutting_ID, Value) "
+        "Select '50:G_01586', NULL, '20', i / 10, '5', 0.5, 0.25, '0002', 10 From n;"
+        "With Recursive n(i) As (Select 1 Union All Select i + 1 From n Where i < 40) "
+        "Insert Into FUR_NotWoodHarvesting (UsageType_ID, Forestry_ID, Quarter, Area, "
+        "Resource_ID, UnitType_ID, Volume) Select '2', '50:G_01531', i, 1.5, '1', '006', 2 "
+        "From n");
+    const report::PreparedReport pages = prepared();
+    ASSERT_GE(pages.pageCount(), 3);
+    const QStringList all = pages.texts();
+    EXPECT_EQ(all.count("Итого на лесосеке"), 2 + 7);  // areas 0 to 6 of the new rows
+    EXPECT_TRUE(all.contains("33.7500"));              // 3.75 + 60 * 0.5
+    EXPECT_TRUE(all.contains("60.0000"));              // 40 * 1.5
+    for (int p = 1; p < pages.pageCount(); ++p) {
+        SCOPED_TRACE(p);
+        const report::PreparedPage& page = pages.page(p);
+        const auto first = std::min_element(
+            page.items.begin(), page.items.end(),
+            [](const auto& a, const auto& b) { return a.rect.top() < b.rect.top(); });
+        ASSERT_NE(first, page.items.end());
+        EXPECT_TRUE(first->text.startsWith("I. ") || first->text.startsWith("II. ") ||
+                    first->text.startsWith("III. "))
+            << first->text.toStdString();
+    }
+    const QStringList last = pages.texts(pages.pageCount() - 1);
+    EXPECT_TRUE(last.contains("0.3500"));  // the measures' total
+
+    const QString shots = QString(FORESTRY_BINARY_DIR) + "screenshots";
+    QDir().mkpath(shots);
+    report::exportPdf(pages, out.file("long.pdf"));
+    runTool("pdftoppm",
+            {"-r", "80", "-png", out.file("long.pdf"), shots + "/usage_report_print_long"});
 }
 
 // Nothing of the form is cut off: every cell lies between the margins, every word fits the
