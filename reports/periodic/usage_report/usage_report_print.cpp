@@ -73,12 +73,11 @@ constexpr double kHeadSize = 5;    // column heads
 constexpr double kDataSize = 5.5;  // rows and totals
 const QString kAreaFormat = QStringLiteral("0.0000");
 
-FontSpec font(double size, bool bold = false, bool underline = false) {
+FontSpec font(double size, bool bold) {
     FontSpec f;
     f.family = kFamily;
     f.size = size;
     f.bold = bold;
-    f.underline = underline;
     return f;
 }
 
@@ -158,12 +157,11 @@ double addGrid(Band& band, double top, const std::vector<double>& widths,
     return ys.back() - top;
 }
 
-// One line of text across the band at `top`, as high as it needs. Returns its height.
-double addLine(Band& band, double top, const QString& line, const CellStyle& style, double left = 0,
-               double width = kWidth) {
+// A text across the band at `top`, as high as it needs. Returns its height.
+double addLine(Band& band, double top, const QString& line, const CellStyle& style) {
     report::detail::TextMeasure measure;
-    const double height = measure.cellHeight(style.font, line, width, style.wordWrap);
-    band.add(QRectF(left, top, width, height), line, style);
+    const double height = measure.cellHeight(style.font, line, kWidth, style.wordWrap);
+    band.add(QRectF(0, top, kWidth, height), line, style);
     return height;
 }
 
@@ -335,8 +333,7 @@ Band totalBand(const QString& name, const QString& dataset, const std::vector<Co
                      QStringLiteral("[SUM(%1.%2)]").arg(dataset, QLatin1String(c.field)),
                      columnStyle(c.kind));
         } else {
-            CellStyle s = columnStyle(Kind::Code);
-            band.add(QRectF(x, 0, c.width, kRow), QStringLiteral("x"), s);
+            band.add(QRectF(x, 0, c.width, kRow), QStringLiteral("x"), columnStyle(Kind::Code));
         }
         x += c.width;
     }
