@@ -85,10 +85,11 @@ void processFor(int ms) {
     QTest::qWait(ms);
 }
 
-// Waits until the deferred load has opened the last query, or the window has closed.
+// Waits until the deferred load has run (its timer, started when the window was shown, has
+// fired).
 void waitForLoad(TfmUsageReport& form) {
     QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired() && form.isVisible() && !(form.qAtt && form.qAtt->isOpen())) {
+    while (!deadline.hasExpired() && form.tmr->isActive()) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 }
@@ -208,6 +209,21 @@ TEST_F(UsageReportDialog, MissingDatabaseIsReportedAndTheDialogClosesItself) {
     ASSERT_EQ(fake.texts().size(), 1);
     EXPECT_EQ(fake.texts()[0], "Файл базы данных \"" + project->dbFile() + "\" не найден.");
     EXPECT_FALSE(QFile::exists(project->dbFile()));
+}
+
+TEST_F(UsageReportDialog, AFailingLoadIsReportedAndTheDialogStaysOpen) {
+    project->exec("Drop Table FUR_Measures");
+    open([&](TfmUsageReport& form) {
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(form.qWH->isOpen());
+        EXPECT_TRUE(form.qNotWH->isOpen());
+        EXPECT_FALSE(form.qMeas->isOpen());
+        EXPECT_FALSE(form.qAtt->isOpen());
+    });
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+    EXPECT_TRUE(fake.messages[0].text.contains("FUR_Measures"));
+    EXPECT_TRUE(project->log().contains("tmrTimer: "));
 }
 
 // --- Header pickers and buttons -----------------------------------------------------------
