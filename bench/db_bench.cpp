@@ -38,12 +38,16 @@ double cpuNow() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-double seconds(const std::function<void()>& run) {
-    double best = 1e9;
+// Runs the cases in turns, so that a busy machine weighs on all of them alike; the shortest
+// run of each.
+std::vector<double> interleaved(const std::vector<std::function<void()>>& cases) {
+    std::vector<double> best(cases.size(), 1e9);
     for (int i = 0; i < kRuns; ++i) {
-        const double start = cpuNow();
-        run();
-        best = std::min(best, cpuNow() - start);
+        for (size_t c = 0; c < cases.size(); ++c) {
+            const double start = cpuNow();
+            cases[c]();
+            best[c] = std::min(best[c], cpuNow() - start);
+        }
     }
     return best;
 }
@@ -174,21 +178,22 @@ int main(int argc, char** argv) {
     sqlite3* raw = nullptr;
     sqlite3_open(file.toUtf8().constData(), &raw);
     size_t rawBytes = 0;
-    const double bare = seconds([&] { rawBytes = bareLoop(raw).rawBytes; });
-
     long long checksum = 0;
-    const double ours = seconds([&] {
-        db::Query q(&con);
-        q.setSql(QStringLiteral("Select * From T"));
-        q.open();
-        const int fields = q.fieldCount();
-        for (q.first(); !q.eof(); q.next()) {
-            for (int f = 0; f < fields; ++f) {
-                const QVariant v = q.field(f).value();
-                checksum += v.isNull() ? 0 : 1;
-            }
-        }
-    });
+    const std::vector<double> walk = interleaved({[&] { rawBytes = bareLoop(raw).rawBytes; },
+                                                  [&] {
+                                                      db::Query q(&con);
+                                                      q.setSql(QStringLiteral("Select * From T"));
+                                                      q.open();
+                                                      const int fields = q.fieldCount();
+                                                      for (q.first(); !q.eof(); q.next()) {
+                                                          for (int f = 0; f < fields; ++f) {
+                                                              const QVariant v = q.field(f).value();
+                                                              checksum += v.isNull() ? 0 : 1;
+                                                          }
+                                                      }
+                                                  }});
+    const double bare = walk[0];
+    const double ours = walk[1];
 
     std::printf(
         "open + walk %d rows x 10 columns: bare step loop %.1f ms, query %.1f ms, "
@@ -205,24 +210,43 @@ int main(int argc, char** argv) {
         "Drop Table If Exists P; CREATE TABLE P (ID INTEGER PRIMARY KEY AUTOINCREMENT, I1 "
         "INTEGER, I2 INTEGER, I3 INTEGER, R1 REAL, R2 REAL, R3 REAL, S1 VARCHAR(50), S2 TEXT, "
         "S3 TEXT)";
-    const double prepared = seconds([&] {
+    // The loop; with readBack, also what the update statements below do by hand: a savepoint
+    // around the insert and the select of the new key.
+    auto preparedLoop = [&](bool readBack) {
         check(sqlite3_exec(raw, kPostTable, nullptr, nullptr, nullptr), raw);
         check(sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr), raw);
         sqlite3_stmt* s = nullptr;
+        sqlite3_stmt* key = nullptr;
+        sqlite3_stmt* savepoint = nullptr;
+        sqlite3_stmt* release = nullptr;
         check(sqlite3_prepare_v2(raw,
                                  "INSERT INTO P (I1, I2, I3, R1, R2, R3, S1, S2, S3) VALUES "
                                  "(?,?,?,?,?,?,?,?,?)",
                                  -1, &s, nullptr),
               raw);
+        check(sqlite3_prepare_v2(raw, "Select last_insert_rowid()", -1, &key, nullptr), raw);
+        check(sqlite3_prepare_v2(raw, "SAVEPOINT a", -1, &savepoint, nullptr), raw);
+        check(sqlite3_prepare_v2(raw, "RELEASE a", -1, &release, nullptr), raw);
         for (int i = 0; i < kPosts; ++i) {
+            if (readBack) {
+                check(sqlite3_step(savepoint), raw);
+                sqlite3_reset(savepoint);
+            }
             bindRow(s, i);
             check(sqlite3_step(s), raw);
             sqlite3_reset(s);
+            if (readBack) {
+                check(sqlite3_step(key), raw);
+                sqlite3_reset(key);
+                check(sqlite3_step(release), raw);
+                sqlite3_reset(release);
+            }
         }
-        sqlite3_finalize(s);
+        for (sqlite3_stmt* st : {s, key, savepoint, release}) {
+            sqlite3_finalize(st);
+        }
         check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw);
-    });
-    sqlite3_close(raw);
+    };
 
     auto postRows = [&](db::UpdateSql* usql) {
         con.execute(QString::fromUtf8(kPostTable));
@@ -255,18 +279,22 @@ int main(int argc, char** argv) {
             std::exit(1);
         }
     };
-    const double generated = seconds([&] { postRows(nullptr); });
     db::UpdateSql usql;
     usql.insertSql = QStringLiteral(
         "Insert Into P (I1, I2, I3, R1, R2, R3, S1, S2, S3) Values (:NEW_I1, :NEW_I2, :NEW_I3, "
         ":NEW_R1, :NEW_R2, :NEW_R3, :NEW_S1, :NEW_S2, :NEW_S3);\nSelect Last_Insert_Autogen() AS "
         "ID");
-    const double statements = seconds([&] { postRows(&usql); });
+    const std::vector<double> post =
+        interleaved({[&] { preparedLoop(false); }, [&] { postRows(nullptr); },
+                     [&] { postRows(&usql); }, [&] { preparedLoop(true); }});
+    sqlite3_close(raw);
+    const double prepared = post[0];
     std::printf(
-        "posting %d appended rows in one transaction: prepared INSERT loop %.1f ms, "
-        "generated insert %.1f ms (ratio %.2f), update statements with the key read back "
-        "%.1f ms (ratio %.2f) (target <= 3)\n",
-        kPosts, prepared * 1e3, generated * 1e3, generated / prepared, statements * 1e3,
-        statements / prepared);
+        "posting %d appended rows in one transaction: prepared INSERT loop %.1f ms; query with "
+        "generated insert %.1f ms, ratio %.2f (target <= 3); query with update statements "
+        "(insert, key read back, in a savepoint) %.1f ms, ratio %.2f (the same four statements "
+        "by hand: %.1f ms, ratio %.2f)\n",
+        kPosts, prepared * 1e3, post[1] * 1e3, post[1] / prepared, post[2] * 1e3,
+        post[2] / prepared, post[3] * 1e3, post[3] / prepared);
     return checksum > 0 ? 0 : 1;
 }
