@@ -47,6 +47,10 @@ void EnsureConfig(const QString& fileName);
 // number, is base::Error; the fields read before it keep their new values.
 void LoadSettings(const QString& appFolder, TSettings& s, const QString& fileName);
 
+// The factor of a window scale in percent; a scale of zero or less would leave a window nobody
+// can use, and counts as 100 %.
+inline double WinScaleFactor(int percent) { return percent > 0 ? percent / 100.0 : 1.0; }
+
 // The rectangle field of a window element name ("fmUsageReport" -> UsageReport).
 TRect* RectOf(TSettings& s, const QString& elementName);
 

@@ -89,7 +89,7 @@ bool EditDocument(QWidget* Par, TdmFDac& dm_p, QVariant& p_id) {
     TfmDocument form(Par);
     form.dm = &dm_p;
     const int percent = dm_p.Settings.WinScale;
-    ui::scaleForm(&form, percent > 0 ? percent / 100.0 : 1.0);
+    ui::scaleForm(&form, WinScaleFactor(percent));
     form.DocID = id;
     form.FormShow();
     if (form.exec() != QDialog::Accepted) {

@@ -152,7 +152,7 @@ bool EditPartner(QWidget* Par, TdmFDac& dm_p, QVariant& p_id) {
     TfmPartner form(Par);
     form.dm = &dm_p;
     const int percent = dm_p.Settings.WinScale;
-    ui::scaleForm(&form, percent > 0 ? percent / 100.0 : 1.0);
+    ui::scaleForm(&form, WinScaleFactor(percent));
     form.ParID = id;
     form.FormShow();
     if (form.exec() != QDialog::Accepted) {

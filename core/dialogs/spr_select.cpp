@@ -214,7 +214,7 @@ void TfmSprSelect::Prepare(const ui::LookupRequest& request) {
     dm = *module;
     setWindowTitle(request.caption);
     const int percent = dm->Settings.WinScale;
-    ui::scaleForm(this, percent > 0 ? percent / 100.0 : 1.0);
+    ui::scaleForm(this, WinScaleFactor(percent));
 
     SprSQL = request.sql;
     BasicFilter = request.baseFilter.trimmed().isEmpty()

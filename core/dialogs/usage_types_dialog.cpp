@@ -22,7 +22,7 @@ bool ShowUsageTypes(QWidget* AOwner, TdmFDac& dm, db::Query& qUsageTypes) {
     form.dm = &dm;
     form.qUsageTypes = &qUsageTypes;
     const int percent = dm.Settings.WinScale;
-    ui::scaleForm(&form, percent > 0 ? percent / 100.0 : 1.0);
+    ui::scaleForm(&form, WinScaleFactor(percent));
     form.FormShow();
     return form.exec() == QDialog::Accepted;
 }

@@ -53,11 +53,5 @@ void RunReportFrame(std::uintptr_t host, const QString& appFolder, const QString
                     const std::function<std::unique_ptr<TReportForm>()>& createForm,
                     const std::function<void(TReportForm*)>& instead = nullptr);
 
-// The factor of a window scale in percent; a scale of zero or less would leave a window nobody
-// can use, and counts as 100 %.
-inline double WinScaleFactor(int percent) {
-    return percent > 0 ? percent / 100.0 : 1.0;
-}
-
 // Centres a top-level window on the screen it belongs to.
 void CenterOnScreen(QWidget* window);
