@@ -81,22 +81,8 @@ std::unique_ptr<QFile> openForReading(const QString& name) {
 }  // namespace
 
 bool EditDocument(QWidget* Par, TdmFDac& dm_p, QVariant& p_id) {
-    const qint64 id = EditDialogRowId(p_id);
-    struct Refocus {
-        QWidget* owner;
-        ~Refocus() { dialogs::refocus(owner); }
-    } refocusOwner{Par};
-    TfmDocument form(Par);
-    form.dm = &dm_p;
-    const int percent = dm_p.Settings.WinScale;
-    ui::scaleForm(&form, WinScaleFactor(percent));
-    form.DocID = id;
-    form.FormShow();
-    if (form.exec() != QDialog::Accepted) {
-        return false;
-    }
-    p_id = QVariant(form.DocID);
-    return true;
+    return RunRowEditor<TfmDocument>(Par, dm_p, p_id, &TfmDocument::DocID,
+                                     WinScaleFactor(dm_p.Settings.WinScale));
 }
 
 TfmDocument::TfmDocument(QWidget* Par)

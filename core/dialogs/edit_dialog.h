@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QDialog>
 #include <QVariant>
 #include <functional>
+
+#include "platform/ui/scaling.h"
 
 class QWidget;
 class TdmFDac;
@@ -18,3 +21,31 @@ using TEditDialog = std::function<bool(QWidget* Par, TdmFDac& dm_p, QVariant& p_
 // The row identifier an editor is given: 0 for a new row (null, empty text or 0), else the
 // integer value. A value that is no integer is base::Error.
 qint64 EditDialogRowId(const QVariant& p_id);
+
+namespace dialogs {
+void refocus(QWidget* owner);
+}
+
+// The one way a row editor form runs: the row identifier given to the form's id field (0 for a
+// new row), the form scaled by the module's window scale and shown modally; on confirmation
+// the saved row's identifier comes back in p_id. The owner gets the focus back in every case.
+// REQUIRES: Form has a public `dm` (TdmFDac*), the id field, FormShow() and is a QDialog.
+template <class Form, class Module>
+bool RunRowEditor(QWidget* owner, Module& dm, QVariant& p_id, qint64 Form::*idField,
+                  double scaleFactor) {
+    const qint64 id = EditDialogRowId(p_id);
+    struct Refocus {
+        QWidget* owner;
+        ~Refocus() { dialogs::refocus(owner); }
+    } refocusOwner{owner};
+    Form form(owner);
+    form.dm = &dm;
+    ui::scaleForm(&form, scaleFactor);
+    form.*idField = id;
+    form.FormShow();
+    if (form.exec() != QDialog::Accepted) {
+        return false;
+    }
+    p_id = QVariant(form.*idField);
+    return true;
+}

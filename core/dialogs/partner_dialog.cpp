@@ -144,22 +144,8 @@ ui::DbLookupCombo* lookup(QWidget* parent, const QString& name, db::Query* q, co
 }  // namespace
 
 bool EditPartner(QWidget* Par, TdmFDac& dm_p, QVariant& p_id) {
-    const qint64 id = EditDialogRowId(p_id);
-    struct Refocus {
-        QWidget* owner;
-        ~Refocus() { dialogs::refocus(owner); }
-    } refocusOwner{Par};
-    TfmPartner form(Par);
-    form.dm = &dm_p;
-    const int percent = dm_p.Settings.WinScale;
-    ui::scaleForm(&form, WinScaleFactor(percent));
-    form.ParID = id;
-    form.FormShow();
-    if (form.exec() != QDialog::Accepted) {
-        return false;
-    }
-    p_id = QVariant(form.ParID);
-    return true;
+    return RunRowEditor<TfmPartner>(Par, dm_p, p_id, &TfmPartner::ParID,
+                                    WinScaleFactor(dm_p.Settings.WinScale));
 }
 
 namespace dialogs {
