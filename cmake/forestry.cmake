@@ -46,7 +46,8 @@ function(forestry_test name)
   target_compile_definitions(${name} PRIVATE
     FORESTRY_APP_DIR="${FORESTRY_APP_DIR}/"
     FORESTRY_SOURCE_DIR="${PROJECT_SOURCE_DIR}/"
-    FORESTRY_BINARY_DIR="${PROJECT_BINARY_DIR}/")
+    FORESTRY_BINARY_DIR="${PROJECT_BINARY_DIR}/"
+    FORESTRY_SEED_TEMPLATE="${PROJECT_BINARY_DIR}/testdata/forestry_template.db")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FORESTRY_APP_DIR=${FORESTRY_APP_DIR}/")

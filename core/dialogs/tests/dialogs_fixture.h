@@ -24,7 +24,7 @@ class DialogsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const QString app = QString::fromUtf8(FORESTRY_APP_DIR);
-        ASSERT_TRUE(QFile::copy(app + "template/forestry_template.db", dir.file("forestry.db")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(FORESTRY_SEED_TEMPLATE), dir.file("forestry.db")));
         ASSERT_TRUE(
             QFile::copy(app + "forestry_dictionary.db", dir.file("forestry_dictionary.db")));
         QFile::setPermissions(dir.file("forestry.db"), QFile::ReadOwner | QFile::WriteOwner);

@@ -89,7 +89,7 @@ class PeriodicForm : public ::testing::Test {
   protected:
     void SetUp() override {
         const QString app = QStringLiteral(FORESTRY_APP_DIR);
-        ASSERT_TRUE(QFile::copy(app + "template/forestry_template.db", db()));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(FORESTRY_SEED_TEMPLATE), db()));
         QFile(db()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         testsupport::writeAll(dir.file("log_forestry.txt"), "");
         form.CreateModule(0, dir.path(), db());

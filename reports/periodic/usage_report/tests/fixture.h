@@ -17,7 +17,7 @@ inline const QString kAppDir = QStringLiteral(FORESTRY_APP_DIR);
 class Project {
   public:
     explicit Project(const char* rows = "") {
-        QFile::copy(kAppDir + "template/forestry_template.db", dbFile());
+        QFile::copy(QStringLiteral(FORESTRY_SEED_TEMPLATE), dbFile());
         QFile(dbFile()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         QFile::copy(kAppDir + "forestry_dictionary.db", dir.file("forestry_dictionary.db"));
         QFile(dir.file("forestry_dictionary.db"))
