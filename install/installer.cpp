@@ -1,0 +1,138 @@
+#include "install/installer.h"
+
+#include "platform/base/error.h"
+#include "platform/os/ini.h"
+#include "platform/os/registry.h"
+
+namespace installer {
+
+namespace {
+
+const QString kBrowserEmulation = QStringLiteral(
+    "SOFTWARE\\Microsoft\\Internet Explorer\\MAIN\\FeatureControl\\FEATURE_BROWSER_EMULATION");
+const QString kVersions = QStringLiteral("Software\\MapInfo\\MapInfo\\Professional\\");
+constexpr int kEdgeMode = 11001;
+constexpr int kFirstVersion = 750;
+
+void setBrowserEmulation(os::Registry& reg) {
+    if (!reg.openKey(kBrowserEmulation, true)) {
+        throw base::Error(QStringLiteral("Failed to create key '%1'").arg(kBrowserEmulation));
+    }
+    reg.writeInteger(kBrowserEmulation, QStringLiteral("MapInfow.exe"), kEdgeMode);
+    reg.writeInteger(kBrowserEmulation, QStringLiteral("MapInfoPro.exe"), kEdgeMode);
+}
+
+void registerTools(const Run& run, const QString& iniFile) {
+    os::Registry& reg = *run.registry;
+    if (!reg.openKey(kVersions, true)) {
+        throw base::Error(QStringLiteral("Failed to create key '%1'").arg(kVersions));
+    }
+    const QStringList versions = reg.subKeyNames(kVersions);
+    for (const QString& version : versions) {
+        const std::optional<int> number = ReadInteger(version);
+        if (!number || *number < kFirstVersion) {
+            continue;
+        }
+        const os::IniFile ini(iniFile);
+        for (const QString& section : ini.sections()) {
+            const struct {
+                const char* key;
+                const char* fileKey;
+            } passes[] = {{"Tools", "file"}, {"Tools64", "file_x64"}};
+            for (const auto& pass : passes) {
+                const QString toolKey = kVersions + version + u'\\' + QLatin1String(pass.key);
+                if (!reg.keyExists(toolKey) || !reg.openKey(toolKey, false)) {
+                    continue;
+                }
+                const QString entry = toolKey + u'\\' + section;
+                if (!reg.openKey(entry, true)) {
+                    continue;
+                }
+                auto read = [&](const char* key) {
+                    return ini.readString(section, QLatin1String(key), QString());
+                };
+                reg.writeString(entry, QStringLiteral("Title"), read("title"));
+                reg.writeString(entry, QStringLiteral("Location"),
+                                run.programFolder + read(pass.fileKey));
+                reg.writeString(entry, QStringLiteral("Description"), read("description"));
+                reg.writeString(entry, QStringLiteral("Owner"), read("owner"));
+                const QString load = read("load");
+                const std::optional<int> autoload = ReadInteger(load);
+                if (!autoload) {
+                    throw base::Error(
+                        QStringLiteral("'%1' is not a valid integer value").arg(load));
+                }
+                reg.writeInteger(entry, QStringLiteral("Autoload"), *autoload);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<int> ReadInteger(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u' ') {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    int base = 10;
+    if (i < text.size() && text[i] == u'$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < text.size() && text[i] == u'0' &&
+               (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= text.size()) {
+        return std::nullopt;
+    }
+    qint64 value = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        int digit = -1;
+        if (c >= u'0' && c <= u'9') {
+            digit = c - u'0';
+        } else if (base == 16 && c >= u'a' && c <= u'f') {
+            digit = c - u'a' + 10;
+        } else if (base == 16 && c >= u'A' && c <= u'F') {
+            digit = c - u'A' + 10;
+        } else {
+            return std::nullopt;
+        }
+        value = value * base + digit;
+        // Hexadecimal texts may spell the whole 32-bit pattern; decimal ones stay signed.
+        if (value > (base == 16 ? qint64(0xFFFFFFFF) : qint64(0x7FFFFFFF) + (negative ? 1 : 0))) {
+            return std::nullopt;
+        }
+    }
+    if (base == 16 && !negative) {
+        return static_cast<int>(static_cast<quint32>(value));
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+int Install(const Run& run) {
+    const QString iniFile =
+        run.programFolder +
+        (run.arguments.isEmpty() ? QStringLiteral("install.ini") : run.arguments.first());
+    try {
+        setBrowserEmulation(*run.registry);
+    } catch (const std::exception& e) {
+        run.writeError(base::messageOf(e));
+        return 1;
+    }
+    try {
+        registerTools(run, iniFile);
+    } catch (const std::exception& e) {
+        run.showError(base::messageOf(e));
+    }
+    return 0;
+}
+
+}  // namespace installer

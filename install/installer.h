@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace os {
+class Registry;
+}
+
+namespace installer {
+
+// What one run of the installer works with.
+struct Run {
+    QString programFolder;  // the folder of the program, with its trailing '/'
+    QStringList arguments;  // the command line after the program's name
+    os::Registry* registry = nullptr;
+    // Shows an error box without owner window (caption "Ошибка", one OK button).
+    std::function<void(const QString& text)> showError;
+    // Writes a report to the standard error stream.
+    std::function<void(const QString& text)> writeError;
+};
+
+// Registers the tools listed in the configuration file ("install.ini" in the program folder,
+// or the name given as the first argument, appended to the folder unchanged) with every
+// MapInfo Professional version from 750 on whose Tools or Tools64 key exists, after setting the
+// browser emulation of MapInfo's two executables. Returns the exit code: 0, also after an error
+// box; 1 when the browser emulation could not be set (reported to the error stream, nothing
+// registered).
+int Install(const Run& run);
+
+// A text read as an integer the way the desktop's conversion reads it: optional leading blanks,
+// an optional sign, decimal digits or hexadecimal ones after "$" or "0x", nothing after them,
+// within 32 bits.
+std::optional<int> ReadInteger(const QString& text);
+
+}  // namespace installer

@@ -1,0 +1,242 @@
+// The installer against a registry file and an INI file in a temporary folder: what it writes
+// under which versions, where it stops on an error, and the program's exit codes.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+
+#include "install/installer.h"
+#include "platform/os/registry.h"
+#include "platform/testsupport/tempdir.h"
+
+namespace {
+
+const QString kPro = QStringLiteral("Software\\MapInfo\\MapInfo\\Professional\\");
+const QString kEmulation = QStringLiteral(
+    "SOFTWARE\\Microsoft\\Internet Explorer\\MAIN\\FeatureControl\\FEATURE_BROWSER_EMULATION");
+
+const char kTwoTools[] =
+    "\xEF\xBB\xBF"  // UTF-8, whatever the locale of the test machine
+    "[A]\n"
+    "title=Инструмент А\n"
+    "file=a32.mbx\n"
+    "file_x64=a64.mbx\n"
+    "description=Первый\n"
+    "owner=Торвален\n"
+    "load=1\n"
+    "[B]\n"
+    "title=Tool B\n"
+    "file=b32.mbx\n"
+    "file_x64=b64.mbx\n"
+    "description=Second\n"
+    "owner=Torvalen\n"
+    "load=0\n";
+
+class Installer : public ::testing::Test {
+  protected:
+    QString folder() const { return dir.path() + u'/'; }
+    QString regFile() const { return dir.file("registry.reg"); }
+
+    // A hive with the given keys (created empty).
+    void keys(const QStringList& paths) {
+        os::Registry reg(regFile());
+        for (const QString& p : paths) {
+            ASSERT_TRUE(reg.openKey(p, true)) << p.toStdString();
+        }
+    }
+    int install(const QStringList& args = {}) {
+        os::Registry reg(regFile());
+        installer::Run run;
+        run.programFolder = folder();
+        run.arguments = args;
+        run.registry = &reg;
+        run.showError = [this](const QString& t) { boxes.append(t); };
+        run.writeError = [this](const QString& t) { errors.append(t); };
+        return installer::Install(run);
+    }
+    QString text(const QString& key, const char* name) const {
+        os::Registry reg(regFile());
+        auto v = reg.value(key, QLatin1String(name));
+        return v ? v->text : QStringLiteral("<none>");
+    }
+    std::optional<std::uint32_t> number(const QString& key, const char* name) const {
+        os::Registry reg(regFile());
+        auto v = reg.value(key, QLatin1String(name));
+        if (!v || v->type != os::Registry::Type::DWord) {
+            return std::nullopt;
+        }
+        return v->number;
+    }
+    bool exists(const QString& key) const { return os::Registry(regFile()).keyExists(key); }
+
+    testsupport::TempDir dir;
+    QStringList boxes;
+    QStringList errors;
+};
+
+TEST_F(Installer, ToolsGoUnderEveryTools64KeyAndNoToolsKeyIsCreated) {
+    keys({kPro + "1700\\Tools64", kPro + "2300\\Tools64"});
+    testsupport::writeAll(dir.file("install.ini"), kTwoTools);
+
+    EXPECT_EQ(install(), 0);
+
+    EXPECT_TRUE(boxes.isEmpty() && errors.isEmpty());
+    EXPECT_EQ(number(kEmulation, "MapInfow.exe"), 11001u);
+    EXPECT_EQ(number(kEmulation, "MapInfoPro.exe"), 11001u);
+    for (const char* version : {"1700", "2300"}) {
+        const QString base = kPro + version + "\\Tools64\\";
+        EXPECT_EQ(text(base + "A", "Title"), "Инструмент А");
+        EXPECT_EQ(text(base + "A", "Location"), folder() + "a64.mbx");
+        EXPECT_EQ(text(base + "A", "Description"), "Первый");
+        EXPECT_EQ(text(base + "A", "Owner"), "Торвален");
+        EXPECT_EQ(number(base + "A", "Autoload"), 1u);
+        EXPECT_EQ(text(base + "B", "Location"), folder() + "b64.mbx");
+        EXPECT_EQ(number(base + "B", "Autoload"), 0u);
+        EXPECT_FALSE(exists(kPro + version + "\\Tools"));
+    }
+}
+
+TEST_F(Installer, OnlyVersionsFrom750OnAreUsed) {
+    keys({kPro + "650\\Tools", kPro + "750\\Tools", kPro + "Current\\Tools"});
+    testsupport::writeAll(dir.file("install.ini"), kTwoTools);
+
+    EXPECT_EQ(install(), 0);
+
+    EXPECT_EQ(text(kPro + "750\\Tools\\A", "Location"), folder() + "a32.mbx");
+    EXPECT_FALSE(exists(kPro + "650\\Tools\\A"));
+    EXPECT_FALSE(exists(kPro + "Current\\Tools\\A"));
+}
+
+TEST_F(Installer, ASectionWithoutLoadStopsEverythingAfterItsFirstFourValues) {
+    keys({kPro + "1700\\Tools", kPro + "1700\\Tools64", kPro + "2300\\Tools"});
+    testsupport::writeAll(dir.file("install.ini"),
+                          "[A]\ntitle=T\nfile=a.mbx\ndescription=D\nowner=O\n"
+                          "[B]\ntitle=T2\nfile=b.mbx\nload=1\n");
+
+    EXPECT_EQ(install(), 0);
+
+    EXPECT_EQ(boxes, QStringList{"'' is not a valid integer value"});
+    const QString a = kPro + "1700\\Tools\\A";
+    EXPECT_EQ(text(a, "Title"), "T");
+    EXPECT_EQ(text(a, "Location"), folder() + "a.mbx");
+    EXPECT_EQ(text(a, "Owner"), "O");
+    EXPECT_FALSE(number(a, "Autoload"));
+    EXPECT_FALSE(exists(kPro + "1700\\Tools64\\A"));
+    EXPECT_FALSE(exists(kPro + "1700\\Tools\\B"));
+    EXPECT_FALSE(exists(kPro + "2300\\Tools\\A"));
+}
+
+TEST_F(Installer, MissingFileX64GivesTheProgramFolderAloneAndAnArgumentNamesTheFile) {
+    keys({kPro + "1700\\Tools64"});
+    QDir(dir.path()).mkdir("sub");
+    testsupport::writeAll(dir.file("sub/tools.ini"), "[A]\ntitle=T\nfile=a.mbx\nload=$10\n");
+
+    EXPECT_EQ(install({"sub/tools.ini"}), 0);
+
+    EXPECT_EQ(text(kPro + "1700\\Tools64\\A", "Location"), folder());
+    EXPECT_EQ(number(kPro + "1700\\Tools64\\A", "Autoload"), 16u);
+}
+
+TEST_F(Installer, ASecondRunChangesNothingAndForeignValuesStay) {
+    keys({kPro + "1700\\Tools"});
+    {
+        os::Registry reg(regFile());
+        ASSERT_TRUE(reg.openKey(kPro + "1700\\Tools\\A", true));
+        reg.writeString(kPro + "1700\\Tools\\A", "Extra", "kept");
+        reg.writeString(kPro + "1700\\Tools\\A", "Title", "old");
+    }
+    testsupport::writeAll(dir.file("install.ini"), kTwoTools);
+    ASSERT_EQ(install(), 0);
+    const QByteArray first = testsupport::readAll(regFile());
+
+    ASSERT_EQ(install(), 0);
+
+    EXPECT_EQ(testsupport::readAll(regFile()), first);
+    EXPECT_EQ(text(kPro + "1700\\Tools\\A", "Title"), "Инструмент А");
+    EXPECT_EQ(text(kPro + "1700\\Tools\\A", "Extra"), "kept");
+}
+
+TEST_F(Installer, NothingToRegisterIsNoError) {
+    // No ini file, no versions: the version key is made, nothing else, no message.
+    EXPECT_EQ(install(), 0);
+    EXPECT_TRUE(boxes.isEmpty() && errors.isEmpty());
+    EXPECT_TRUE(exists(kPro));
+    EXPECT_TRUE(os::Registry(regFile()).subKeyNames(kPro).isEmpty());
+}
+
+TEST_F(Installer, AHiveThatCannotBeWrittenEndsWithCodeOneAndNothingRegistered) {
+    testsupport::writeAll(dir.file("blocker"), "");
+    os::Registry reg(dir.file("blocker/registry.reg"));
+    installer::Run run;
+    run.programFolder = folder();
+    run.registry = &reg;
+    run.showError = [this](const QString& t) { boxes.append(t); };
+    run.writeError = [this](const QString& t) { errors.append(t); };
+
+    EXPECT_EQ(installer::Install(run), 1);
+
+    EXPECT_TRUE(boxes.isEmpty());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("FEATURE_BROWSER_EMULATION")) << errors[0].toStdString();
+    EXPECT_FALSE(reg.keyExists(kPro));
+}
+
+TEST(ReadInteger, TheDesktopsIntegerTexts) {
+    const struct {
+        const char* text;
+        std::optional<int> value;
+    } cases[] = {
+        {"0", 0},
+        {"1", 1},
+        {"-5", -5},
+        {"+7", 7},
+        {"  12", 12},
+        {"$1F", 31},
+        {"0x10", 16},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"$FFFFFFFF", -1},
+        {"", std::nullopt},
+        {"12 ", std::nullopt},
+        {"1.5", std::nullopt},
+        {"abc", std::nullopt},
+        {"2147483648", std::nullopt},
+        {"$", std::nullopt},
+        {"-", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(installer::ReadInteger(QString::fromUtf8(c.text)), c.value) << c.text;
+    }
+}
+
+// The program itself: the configuration file is taken relative to its own folder.
+TEST(InstallProgram, RegistersFromItsFolderAndFailsWithCodeOneOnAnUnwritableHive) {
+    testsupport::TempDir dir;
+    const QString program = QStringLiteral(FORESTRY_INSTALL_PROGRAM);
+    const QString programFolder = QFileInfo(program).absolutePath();
+    testsupport::writeAll(dir.file("tools.ini"), kTwoTools);
+    {
+        os::Registry reg(dir.file("registry.reg"));
+        ASSERT_TRUE(reg.openKey(kPro + "1700\\Tools", true));
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FORESTRY_REGISTRY", dir.file("registry.reg"));
+    p.setProcessEnvironment(env);
+    p.start(program, {QDir(programFolder).relativeFilePath(dir.file("tools.ini"))});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    os::Registry reg(dir.file("registry.reg"));
+    EXPECT_EQ(reg.value(kPro + "1700\\Tools\\B", "Location")->text, programFolder + "/b32.mbx");
+
+    testsupport::writeAll(dir.file("blocker"), "");
+    env.insert("FORESTRY_REGISTRY", dir.file("blocker/registry.reg"));
+    p.setProcessEnvironment(env);
+    p.start(program, {});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("FEATURE_BROWSER_EMULATION"));
+}
+
+}  // namespace
