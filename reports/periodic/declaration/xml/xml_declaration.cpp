@@ -1,0 +1,838 @@
+#include "reports/periodic/declaration/xml/xml_declaration.h"
+
+#include <QSaveFile>
+
+#include "core/dac/dm_fdac.h"
+#include "core/routines.h"
+#include "platform/base/datetime.h"
+#include "platform/base/error.h"
+#include "platform/base/format.h"
+#include "platform/base/number.h"
+#include "platform/base/path.h"
+#include "platform/db/query.h"
+
+namespace {
+
+using periodic::trimValue;
+
+// --- Patterns of the forest user's identifiers and their messages.
+
+const QString kInnJuridical = QStringLiteral("([0-9]{1}[1-9]{1}|[1-9]{1}[0-9]{1})[0-9]{8}");
+const QString kInnPhysical = QStringLiteral("([0-9]{1}[1-9]{1}|[1-9]{1}[0-9]{1})[0-9]{10}");
+const QString kInnEntrepreneur = QStringLiteral("\\d{12}");
+const QString kOgrn = QStringLiteral("(1|5|2|3|4)([0-9]{12}|[0-9]{14})");
+
+const QString kMsgInnJuridical = QStringLiteral(
+    "Неправильный ИНН лесопользователя (юр. лица): \"%s\"\r\n\r\nИНН юр. лица должен состоять из "
+    "10 цифр (только цифры без пробелов и дефисов).");
+const QString kMsgOgrnJuridical = QStringLiteral(
+    "Неправильный ОГРН лесопользователя (юр. лица): \"%s\"\r\n\r\nОГРН должен состоять из 13 или "
+    "15 цифр (только цифры без пробелов и дефисов).");
+const QString kMsgInnPhysical = QStringLiteral(
+    "Неправильный ИНН лесопользователя (физ. лица): \"%s\"\r\n\r\nИНН физ. лица должен состоять "
+    "из 12 цифр (только цифры без пробелов и дефисов).");
+const QString kMsgOgrnEntrepreneur = QStringLiteral(
+    "Неправильный ОГРН лесопользователя (ИП): \"%s\"\r\n\r\nОГРН должен состоять из 13 или 15 "
+    "цифр (только цифры без пробелов и дефисов).");
+const QString kMsgInnEntrepreneur = QStringLiteral(
+    "Неправильный ИНН лесопользователя (ИП): \"%s\"\r\n\r\nИНН физ. лица должен состоять из 12 "
+    "цифр (только цифры без пробелов и дефисов).");
+
+// The cutting block is all or nothing; its messages say so.
+const QString kCuttingHint = QStringLiteral(
+    "\r\n\r\nРаздел \"Рубка лесных насаждений\" заполняетется полностью (Площадь рубки, Форма "
+    "рубки, Вид рубки, Породный состав, Объем заготовки).\r\nЛибо он не заполняется совсем, "
+    "тогда он будет исключен из xml-файла.");
+
+// The key of a forest object: its five placing columns joined without separator, a NULL
+// taken as empty (the same key the dialog and the print compare).
+QString objIdOf(const QString& alias) {
+    const QString p = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    return QStringLiteral(
+               "(ifnull(%1ObjNumber, '') || ifnull(%1Forestry_ID, '') || "
+               "ifnull(%1SubForestry_ID, '') || ifnull(%1Tract_ID, '') || ifnull(%1Quarter, ''))")
+        .arg(p);
+}
+
+QString text(const db::Query& q, const QString& column) {
+    const db::Field* f = q.findField(column);
+    return f != nullptr ? f->asString() : QString();
+}
+
+QVariant valueOf(const db::Query& q, const QString& column) {
+    const db::Field* f = q.findField(column);
+    return f != nullptr ? f->value() : QVariant();
+}
+
+// A date value (QDate, QDateTime or the stored ISO text) as "yyyy-mm-dd"; empty for NULL and
+// for a value that is not a date.
+QString xmlDate(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) {
+        return QString();
+    }
+    QDate d;
+    if (v.typeId() == QMetaType::QDate) {
+        d = v.toDate();
+    } else if (v.typeId() == QMetaType::QDateTime) {
+        d = v.toDateTime().date();
+    } else {
+        d = base::parseStoredDate(v.toString().trimmed());
+    }
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+// An identifier column read as an integer; NULL and text that is not a number give 0.
+qint64 idOf(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) {
+        return 0;
+    }
+    const std::optional<double> n = base::textToNumber(v.toString());
+    return n ? static_cast<qint64>(*n) : 0;
+}
+
+QVariant rowArg(qint64 id) {
+    return QVariant::fromValue<qlonglong>(id);
+}
+
+QString orZero(const QString& value) {
+    return value.isEmpty() ? QStringLiteral("0") : value;
+}
+
+// The stored name of a file, written as its last component so that the file lands in
+// "files" and the document names it as it lies there.
+QString fileNameOf(const QString& stored) {
+    return base::lastComponent(stored);
+}
+
+}  // namespace
+
+TXmlDeclaration::TXmlDeclaration(TdmFDac* dm_p, db::Query* q_dec, db::Query* q_ut,
+                                 db::Query* q_data)
+    : TXmlPeriodicWriter(periodic::declarationProfile(), dm_p),
+      qDec(q_dec),
+      qUsageTypes(q_ut),
+      qData(q_data) {}
+
+QString TXmlDeclaration::XsdFile(const QString& appPath) {
+    return base::joinPath(appPath, periodic::declarationProfile().xsdPath);
+}
+
+void TXmlDeclaration::xml_Sections(xml::Element root) {
+    xml_serviceInfo(root);
+    xml_NumberDate(root);
+    xml_Header(root);
+    xml_harvestingWood(root);
+    xml_harvestingObject(root);
+    xml_otherUsageTypes(root);
+    xml_otherUsageObjects(root);
+    xml_schemeHarvestingWood(root);
+    xml_schemeObject(root);
+    xml_locationInformation(root);
+    xml_attachments(root);
+}
+
+void TXmlDeclaration::rowFailure(const QString& message) {
+    if (CheckOK) {
+        reportFailure(message);
+    }
+    CheckOK = false;
+}
+
+QString TXmlDeclaration::lookedUp(const QString& column, const QString& table, const QString& id) {
+    if (qDec->findField(column) != nullptr) {
+        return text(*qDec, column);
+    }
+    if (id.isEmpty()) {
+        return QString();
+    }
+    return dm->GetContent(table, QStringLiteral("ID"), id, QStringLiteral("Content"), false);
+}
+
+// --- Number, date and header.
+
+void TXmlDeclaration::xml_NumberDate(xml::Element Root) {
+    // A declaration without number is filed as "without number"; blanks are kept as typed.
+    const QString number = text(*qDec, QStringLiteral("DecNumber"));
+    appendText(Root, QStringLiteral("number"), number.isEmpty() ? QStringLiteral("б/н") : number);
+    const QString date = xmlDate(valueOf(*qDec, QStringLiteral("DecDate")));
+    if (date.isEmpty()) {
+        reportFailure(QStringLiteral("Не указана дата документа."));
+    }
+    appendText(Root, QStringLiteral("date"), date);
+}
+
+void TXmlDeclaration::xml_Header(xml::Element Root) {
+    xml::Element header = Root.appendChild(QStringLiteral("header"));
+    const db::Query& h = *qDec;
+
+    const QString subject = text(h, QStringLiteral("Subject_ID"));
+    if (subject.isEmpty()) {
+        reportFailure(QStringLiteral("Не указан Субъект РФ."));
+    }
+    xml_Reference(header, QStringLiteral("subject"), subject,
+                  lookedUp(QStringLiteral("Subject"), QStringLiteral("d_Subjects"), subject),
+                  QString());
+
+    const QString forestry = text(h, QStringLiteral("Forestry_ID"));
+    if (!forestry.isEmpty()) {
+        xml_Reference(
+            header, QStringLiteral("forestry"), forestry,
+            lookedUp(QStringLiteral("Forestry"), QStringLiteral("d_Forestries"), forestry),
+            QString());
+    }
+
+    const QString authority = text(h, QStringLiteral("ExAuthority_ID"));
+    if (authority.isEmpty()) {
+        reportFailure(
+            QStringLiteral("Не указано наименование органа государственной власти, "
+                           "органа местного самоуправления."));
+    }
+    xml_Reference(
+        header, QStringLiteral("executiveAuthority"), authority,
+        lookedUp(QStringLiteral("ExAuthority"), QStringLiteral("d_ExAuthorities"), authority),
+        QString());
+
+    xml::Element period = header.appendChild(QStringLiteral("period"));
+    const QString begin = xmlDate(valueOf(h, QStringLiteral("DateBegin")));
+    if (begin.isEmpty()) {
+        reportFailure(
+            QStringLiteral("Не указана начальная дата документа декларационного периода."));
+    }
+    appendText(period, QStringLiteral("ct:begin"), begin);
+    const QString end = xmlDate(valueOf(h, QStringLiteral("DateEnd")));
+    if (end.isEmpty()) {
+        reportFailure(
+            QStringLiteral("Не указана конечная дата документа декларационного периода."));
+    }
+    appendText(period, QStringLiteral("ct:end"), end);
+
+    const qint64 partner = idOf(valueOf(h, QStringLiteral("Partner_ID")));
+    xml_Partner(header, partner);
+    xml_Signer(header, partner);
+    xml_Contract(header, text(h, QStringLiteral("Contract_ID")));
+    xml_UsageTypes(header);
+
+    const QString survey = text(h, QStringLiteral("SurveyWorkBool"));
+    const std::optional<double> surveyValue = base::textToNumber(survey);
+    appendText(header, QStringLiteral("surveyWorkBool"),
+               surveyValue && static_cast<qint64>(*surveyValue) > 0 ? QStringLiteral("true")
+                                                                    : QStringLiteral("false"));
+
+    const QString basis = text(h, QStringLiteral("BasisForChange"));
+    if (!basis.isEmpty()) {
+        appendText(header, QStringLiteral("basisForChange"), basis);
+    }
+    const QString coordinates = trimValue(text(h, QStringLiteral("CoordinateSystem")));
+    if (!coordinates.isEmpty()) {
+        appendText(header, QStringLiteral("coordinateSystem"), coordinates);
+    }
+}
+
+void TXmlDeclaration::xml_Partner(xml::Element Root, qint64 Idx) {
+    const periodic::PartnerValues p = periodic::readPartner(*dm, Idx);
+    xml::Element partner = Root.appendChild(QStringLiteral("partner"));
+
+    // A name of one letter is as good as none.
+    auto name = [&](xml::Element person, const QString& element, const QString& value,
+                    const QString& message) {
+        const QString v = trimValue(value);
+        if (v.size() < 2) {
+            reportFailure(message);
+        }
+        appendText(person, element, v);
+    };
+    // "ct:inn" is tested and written whatever the test gave; "ct:ogrn" only when given.
+    auto inn = [&](xml::Element person, const QString& pattern, const QString& message) {
+        const QString v = trimValue(p.inn);
+        CheckByPattern(owner(), CheckOK, v, pattern, message);
+        appendText(person, QStringLiteral("ct:inn"), v);
+    };
+    auto ogrn = [&](xml::Element person, const QString& message) {
+        const QString v = trimValue(p.ogrn);
+        if (v.isEmpty()) {
+            return;
+        }
+        CheckByPattern(owner(), CheckOK, v, kOgrn, message);
+        appendText(person, QStringLiteral("ct:ogrn"), v);
+    };
+    auto patronymic = [&](xml::Element person) {
+        const QString v = trimValue(p.partmonic);
+        if (!v.isEmpty()) {
+            appendText(person, QStringLiteral("ct:patronimic_name"), v);
+        }
+    };
+    auto identity = [&](xml::Element person) {
+        xml_IdentityDocument(person, periodic::readDocument(*dm, p.documentId));
+    };
+
+    xml::Element person;
+    switch (p.type) {
+        case 0:
+            person = partner.appendChild(QStringLiteral("ct:juridicalPerson"));
+            name(person, QStringLiteral("ct:name"), p.orgName,
+                 QStringLiteral("Не указано наименование организации лесопользователя."));
+            inn(person, kInnJuridical, kMsgInnJuridical);
+            ogrn(person, kMsgOgrnJuridical);
+            break;
+        case 1:
+            person = partner.appendChild(QStringLiteral("ct:physicalPerson"));
+            name(person, QStringLiteral("ct:first_name"), p.firstName,
+                 QStringLiteral("Не указано имя лесопользователя (физ. лицо)."));
+            name(person, QStringLiteral("ct:last_name"), p.lastName,
+                 QStringLiteral("Не указана фамилия лесопользователя (физ. лицо)."));
+            patronymic(person);
+            identity(person);
+            inn(person, kInnPhysical, kMsgInnPhysical);
+            break;
+        case 2:
+            person = partner.appendChild(QStringLiteral("ct:individualEntrepreneur"));
+            name(person, QStringLiteral("ct:first_name"), p.firstName,
+                 QStringLiteral("Не указано имя лесопользователя (ИП)."));
+            name(person, QStringLiteral("ct:last_name"), p.lastName,
+                 QStringLiteral("Не указана фамилия лесопользователя (ИП)."));
+            patronymic(person);
+            identity(person);
+            ogrn(person, kMsgOgrnEntrepreneur);
+            inn(person, kInnEntrepreneur, kMsgInnEntrepreneur);
+            break;
+        default:
+            return;  // another kind of partner: "partner" stays empty
+    }
+
+    const QString address = trimValue(p.empAddress);
+    if (!address.isEmpty()) {
+        appendText(person, QStringLiteral("ct:address"), address);
+    }
+    QString contact = trimValue(p.empPhone);
+    if (!contact.isEmpty()) {
+        contact = QStringLiteral(", Телефон: ") + contact;
+    }
+    const QString email = trimValue(p.empEmail);
+    if (!email.isEmpty()) {
+        contact += QStringLiteral(", e-mail: ") + email;
+    }
+    if (!contact.isEmpty()) {
+        appendText(person, QStringLiteral("ct:contactInformation"), contact.mid(2));
+    }
+}
+
+void TXmlDeclaration::xml_Signer(xml::Element Root, qint64 Idx) {
+    const periodic::PartnerValues p = periodic::readPartner(*dm, Idx);
+    xml::Element signer = Root.appendChild(QStringLiteral("signerData"));
+    xml::Element emp = signer.appendChild(QStringLiteral("ct:employee"));
+
+    // The representative signs; without one, the forest user's own name stands.
+    auto either = [](const QString& own, const QString& fallback) {
+        const QString v = trimValue(own);
+        return v.isEmpty() ? trimValue(fallback) : v;
+    };
+    auto optional = [&](xml::Element parent, const QString& element, const QString& value) {
+        if (!value.isEmpty()) {
+            appendText(parent, element, value);
+        }
+    };
+
+    const QString first = either(p.empFirstName, p.firstName);
+    if (first.size() < 2) {
+        reportFailure(QStringLiteral("Не указано имя подписанта документа."));
+    }
+    appendText(emp, QStringLiteral("ct:first_name"), first);
+    const QString last = either(p.empLastName, p.lastName);
+    if (last.size() < 2) {
+        reportFailure(QStringLiteral("Не указана фамилия подписанта документа."));
+    }
+    appendText(emp, QStringLiteral("ct:last_name"), last);
+    optional(emp, QStringLiteral("ct:patronimic_name"), either(p.empPartmonic, p.partmonic));
+    optional(emp, QStringLiteral("ct:post"), trimValue(p.empPost));
+    optional(emp, QStringLiteral("ct:basisAuthority"), trimValue(p.authorityName));
+    optional(emp, QStringLiteral("ct:number"), p.authorityNumber);
+    optional(emp, QStringLiteral("ct:date"), xmlDate(p.authorityDate));
+    optional(emp, QStringLiteral("ct:phone"), trimValue(p.empPhone));
+
+    optional(signer, QStringLiteral("ct:date"),
+             xmlDate(valueOf(*qDec, QStringLiteral("Signer_Date"))));
+    optional(signer, QStringLiteral("ct:organization"),
+             trimValue(text(*qDec, QStringLiteral("Signer_Org"))));
+}
+
+void TXmlDeclaration::xml_Contract(xml::Element Root, const QString& Id) {
+    xml::Element contract = Root.appendChild(QStringLiteral("contract"));
+    const periodic::DocumentValues d = periodic::readDocument(*dm, Id);
+    if (d.name.isEmpty()) {
+        reportFailure(QStringLiteral(
+            "Не указано название документа договора аренды лесного участка или иного документа."));
+    }
+    appendText(contract, QStringLiteral("ct:type"), d.name);
+    if (d.number.isEmpty()) {
+        reportFailure(
+            QStringLiteral("Не указан номер договора аренды лесного участка или иного документа."));
+    }
+    appendText(contract, QStringLiteral("ct:number"), d.number);
+
+    // A stored text that is not a date is reported like a missing one, and the export goes
+    // on, rather than ending it without a document.
+    QString date;
+    const QString stored = d.date.trimmed();
+    if (stored.isEmpty()) {
+        reportFailure(
+            QStringLiteral("Не указана дата договора аренды лесного участка или иного документа."));
+    } else {
+        date = xmlDate(stored);
+        if (date.isEmpty()) {
+            reportFailure(base::format(
+                QStringLiteral("Неправильная дата договора аренды лесного участка или иного "
+                               "документа: \"%s\"."),
+                {stored}));
+        }
+    }
+    appendText(contract, QStringLiteral("ct:date"), date);
+}
+
+void TXmlDeclaration::xml_UsageTypes(xml::Element Root) {
+    xml::Element types = Root.appendChild(QStringLiteral("usageTypes"));
+    db::Query& q = *qUsageTypes;
+    if (!q.isOpen()) {
+        return;
+    }
+    for (q.first(); !q.eof(); q.next()) {
+        xml::Element row = types.appendChild(QStringLiteral("row"));
+        xml_Reference(row, QStringLiteral("usageType"), text(q, QStringLiteral("UsageType_ID")),
+                      text(q, QStringLiteral("UsageType")), QString());
+    }
+}
+
+// --- The appendix sections.
+
+void TXmlDeclaration::openData(int dataType) {
+    qData->close();
+    qData->paramByName(QStringLiteral("Data_Type")).setValue(dataType);
+    qData->open();
+}
+
+void TXmlDeclaration::xml_Location(xml::Element Root, qint64 Idx, bool IsCutting) {
+    const db::Query& q = *qData;
+    xml::Element loc = Root.appendChild(QStringLiteral("location"));
+
+    const QString forestry = text(q, QStringLiteral("Forestry_ID"));
+    if (forestry.isEmpty()) {
+        rowFailure(base::format(QStringLiteral("Не указано наименование лесничества в строке: %d"),
+                                {rowArg(Idx)}));
+    }
+    xml_Reference(loc, QStringLiteral("ct:forestry"), forestry, text(q, QStringLiteral("Forestry")),
+                  QString());
+
+    const QString sub = text(q, QStringLiteral("SubForestry_ID"));
+    if (sub.isEmpty()) {
+        rowFailure(base::format(QStringLiteral("Не указано участкового лесничества в строке: %d"),
+                                {rowArg(Idx)}));
+    }
+    xml_Reference(loc, QStringLiteral("ct:subforestry"), sub,
+                  text(q, QStringLiteral("SubForestry")), QString());
+
+    const QString tract = text(q, QStringLiteral("Tract_ID"));
+    if (!tract.isEmpty()) {
+        xml_Reference(loc, QStringLiteral("ct:tract"), tract, text(q, QStringLiteral("Tract")),
+                      QString());
+    }
+
+    const QString quarter = trimValue(text(q, QStringLiteral("Quarter")));
+    if (quarter.isEmpty()) {
+        rowFailure(base::format(QStringLiteral("Не указан номер лесного квартала в строке: %d"),
+                                {rowArg(Idx)}));
+    }
+    appendText(loc, QStringLiteral("ct:quarter"), quarter);
+
+    const QString unit = trimValue(text(q, QStringLiteral("TaxationUnit")));
+    if (unit.isEmpty()) {
+        rowFailure(
+            base::format(QStringLiteral("Не указан номер лесотаксационного выдела в строке: %d"),
+                         {rowArg(Idx)}));
+    }
+    appendText(loc, QStringLiteral("ct:taxationUnit"), unit);
+
+    const QString number = trimValue(text(q, QStringLiteral("ObjNumber")));
+    if (IsCutting && !number.isEmpty()) {
+        appendText(loc, QStringLiteral("ct:cuttingArea"), number.left(10));
+    }
+}
+
+void TXmlDeclaration::xml_Cutting(xml::Element Root, qint64 Idx) {
+    const db::Query& q = *qData;
+    const QString form = text(q, QStringLiteral("FormCutting"));
+    const QString type = text(q, QStringLiteral("TypeCutting_ID"));
+    const QString farm = text(q, QStringLiteral("Farm_ID"));
+    const QString tree = text(q, QStringLiteral("Tree_ID"));
+    const QString volume = text(q, QStringLiteral("VolumeCutting"));
+    // Nothing of the felling given (its area alone does not count): no block at all.
+    if (trimValue(form + type + farm + tree + volume).isEmpty()) {
+        return;
+    }
+    auto missing = [&](const char* message) {
+        rowFailure(base::format(QString::fromUtf8(message), {rowArg(Idx), kCuttingHint}));
+    };
+
+    xml::Element cutting = Root.appendChild(QStringLiteral("cutting"));
+    appendText(cutting, QStringLiteral("area"), orZero(text(q, QStringLiteral("AreaCutting"))));
+    if (form.isEmpty()) {
+        missing("Не указана форма рубки в строке: %d %s");
+    }
+    appendText(cutting, QStringLiteral("formCutting"), form);
+    if (type.isEmpty()) {
+        missing("Не указан вид рубки в строке: %d %s");
+    }
+    xml_Reference(cutting, QStringLiteral("typeCutting"), type,
+                  text(q, QStringLiteral("TypeCutting")), QString());
+    if (farm.isEmpty()) {
+        missing("Не указано хозяйство в строке: %d %s");
+    }
+    appendText(cutting, QStringLiteral("farm"), text(q, QStringLiteral("Farm")));
+    if (tree.isEmpty()) {
+        missing("Не указан породный состав в строке: %d %s");
+    }
+    xml_Reference(cutting, QStringLiteral("tree"), tree, text(q, QStringLiteral("Tree")),
+                  QString());
+    if (volume.isEmpty()) {
+        missing("Не указан объем в строке: %d %s");
+    }
+    appendText(cutting, QStringLiteral("volume"), volume);
+}
+
+void TXmlDeclaration::xml_harvestingWood(xml::Element Root) {
+    xml::Element section = Root.appendChild(QStringLiteral("harvestingWood"));
+    openData(1);
+    db::Query& q = *qData;
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 id = idOf(valueOf(q, QStringLiteral("ID")));
+        xml::Element row = section.appendChild(QStringLiteral("row"));
+        xml_Location(row, id, true);
+        appendText(row, QStringLiteral("area"), orZero(text(q, QStringLiteral("Area"))));
+        // The felling values of a harvesting row are optional, each on its own.
+        const QString form = text(q, QStringLiteral("FormCutting"));
+        if (!form.isEmpty()) {
+            appendText(row, QStringLiteral("formCutting"), form);
+        }
+        const QString type = text(q, QStringLiteral("TypeCutting_ID"));
+        if (!type.isEmpty()) {
+            xml_Reference(row, QStringLiteral("typeCutting"), type,
+                          text(q, QStringLiteral("TypeCutting")), QString());
+        }
+        if (!text(q, QStringLiteral("Farm_ID")).isEmpty()) {
+            appendText(row, QStringLiteral("farm"), text(q, QStringLiteral("Farm")));
+        }
+        const QString tree = text(q, QStringLiteral("Tree_ID"));
+        if (!tree.isEmpty()) {
+            xml_Reference(row, QStringLiteral("tree"), tree, text(q, QStringLiteral("Tree")),
+                          QString());
+        }
+        const QString unit = text(q, QStringLiteral("UnitType_ID"));
+        if (unit.isEmpty()) {
+            rowFailure(base::format(QStringLiteral("Не указана единица измерения в строке: %d"),
+                                    {rowArg(id)}));
+        }
+        xml_Reference(row, QStringLiteral("unitType"), unit, text(q, QStringLiteral("UnitType")),
+                      QString());
+        const QString volume = text(q, QStringLiteral("Volume"));
+        if (volume.isEmpty()) {
+            rowFailure(base::format(QStringLiteral("Не указан объем в строке: %d"), {rowArg(id)}));
+        }
+        appendText(row, QStringLiteral("volume"), volume);
+    }
+}
+
+void TXmlDeclaration::objectSection(xml::Element Root, const QString& name, int dataType,
+                                    bool numberRequired) {
+    xml::Element section = Root.appendChild(name);
+    openData(dataType);
+    db::Query& q = *qData;
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 id = idOf(valueOf(q, QStringLiteral("ID")));
+        xml::Element row = section.appendChild(QStringLiteral("row"));
+
+        const QString object = text(q, QStringLiteral("Object_ID"));
+        const QString objectName = text(q, QStringLiteral("Object_Name"));
+        if (object.isEmpty() && objectName.isEmpty()) {
+            rowFailure(base::format(
+                QStringLiteral(
+                    "Не указано наименование объекта лесной инфраструктуры в строке: %d"),
+                {rowArg(id)}));
+        }
+        xml_Reference(row, QStringLiteral("object"), object, objectName, QString());
+
+        const QString number = trimValue(text(q, QStringLiteral("ObjNumber")));
+        if (numberRequired) {
+            if (number.isEmpty()) {
+                rowFailure(base::format(
+                    QStringLiteral("Не указан номер объекта лесной инфраструктуры в строке: %d"),
+                    {rowArg(id)}));
+            }
+            appendText(row, QStringLiteral("objectNumber"), number);
+        } else if (!number.isEmpty()) {
+            appendText(row, QStringLiteral("objectNumber"), number);
+        }
+
+        const QString measure = text(q, QStringLiteral("Measure_ID"));
+        if (measure.isEmpty()) {
+            rowFailure(base::format(QStringLiteral("Не указан объект мероприятия в строке: %d"),
+                                    {rowArg(id)}));
+        }
+        xml_Reference(row, QStringLiteral("measure"), measure, text(q, QStringLiteral("Measure")),
+                      QString());
+
+        xml_Location(row, id, false);
+        appendText(row, QStringLiteral("area"), orZero(text(q, QStringLiteral("Area"))));
+        xml_Cutting(row, id);
+    }
+}
+
+void TXmlDeclaration::xml_harvestingObject(xml::Element Root) {
+    objectSection(Root, QStringLiteral("harvestingObject"), 2, true);
+}
+
+void TXmlDeclaration::xml_otherUsageTypes(xml::Element Root) {
+    xml::Element section = Root.appendChild(QStringLiteral("otherUsageTypes"));
+    openData(3);
+    db::Query& q = *qData;
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 id = idOf(valueOf(q, QStringLiteral("ID")));
+        xml::Element row = section.appendChild(QStringLiteral("row"));
+        xml_Location(row, id, true);
+        const QString area = text(q, QStringLiteral("Area"));
+        if (!area.isEmpty() && area != QLatin1String("0")) {
+            appendText(row, QStringLiteral("area"), area);
+        }
+        const QString resource = text(q, QStringLiteral("Resource_ID"));
+        if (!resource.isEmpty()) {
+            xml_Reference(row, QStringLiteral("resource"), resource,
+                          text(q, QStringLiteral("Resource")), QString());
+        }
+        const QString unit = text(q, QStringLiteral("UnitType_ID"));
+        if (!unit.isEmpty()) {
+            xml_Reference(row, QStringLiteral("unitType"), unit,
+                          text(q, QStringLiteral("UnitType")), QString());
+        }
+        const QString volume = text(q, QStringLiteral("Volume"));
+        if (!volume.isEmpty() && volume != QLatin1String("0")) {
+            appendText(row, QStringLiteral("volume"), volume);
+        }
+        xml_Cutting(row, id);
+    }
+}
+
+void TXmlDeclaration::xml_otherUsageObjects(xml::Element Root) {
+    objectSection(Root, QStringLiteral("otherUsageObjects"), 4, false);
+}
+
+QString TXmlDeclaration::taxationUnits(const QString& objId, const QVariant& schemeId) {
+    const bool byScheme = schemeId.isValid();
+    const auto q = dm->OpenSQL(
+        QStringLiteral(
+            "Select TaxationUnit From ForestData Where %s = :ObjID%s "
+            "Group By TaxationUnit Order By CAST(TaxationUnit as Integer), TaxationUnit"),
+        {objIdOf(QString()), byScheme ? QStringLiteral(" And Scheme_ID = :Scheme_ID") : QString()},
+        {objId, schemeId});
+    QStringList units;
+    for (q->first(); !q->eof(); q->next()) {
+        const db::Field& f = q->field(0);
+        if (!f.isNull()) {
+            units << f.asString();
+        }
+    }
+    return units.join(QStringLiteral(", "));
+}
+
+void TXmlDeclaration::schemeSection(xml::Element Root, const QString& name, int dataType,
+                                    bool locationAlways) {
+    xml::Element section = Root.appendChild(name);
+    // One row per object and scheme document; a scheme without a file is not listed.
+    const auto q = dm->OpenSQL(
+        QStringLiteral(
+            "Select %s as ObjID, fd.Scheme_ID, fd.ObjNumber, fd.Forestry_ID, "
+            "(Select f.Content From d_Forestries f Where f.ID = fd.Forestry_ID) as Forestry, "
+            "fd.SubForestry_ID, "
+            "(Select s.Content From d_SubForestries s Where s.ID = fd.SubForestry_ID) as "
+            "SubForestry, fd.Tract_ID, "
+            "(Select t.Content From d_Tracts t Where t.ID = fd.Tract_ID) as Tract, "
+            "fd.Quarter, fd.Scale, d.File_Name "
+            "From ForestData fd Inner Join Documents d On d.ID = fd.Scheme_ID "
+            "Where fd.Data_Type = :Data_Type And d.File_Name is not Null "
+            "Group By ObjID, fd.Scheme_ID"),
+        {objIdOf(QStringLiteral("fd"))}, {dataType});
+    for (q->first(); !q->eof(); q->next()) {
+        const QString objId = text(*q, QStringLiteral("ObjID"));
+        xml::Element row = section.appendChild(QStringLiteral("row"));
+        if (locationAlways || !objId.isEmpty()) {
+            xml::Element loc = row.appendChild(QStringLiteral("location"));
+            xml_Reference(loc, QStringLiteral("ct:forestry"),
+                          text(*q, QStringLiteral("Forestry_ID")),
+                          text(*q, QStringLiteral("Forestry")), QString());
+            xml_Reference(loc, QStringLiteral("ct:subforestry"),
+                          text(*q, QStringLiteral("SubForestry_ID")),
+                          text(*q, QStringLiteral("SubForestry")), QString());
+            const QString tract = text(*q, QStringLiteral("Tract_ID"));
+            if (!tract.isEmpty()) {
+                xml_Reference(loc, QStringLiteral("ct:tract"), tract,
+                              text(*q, QStringLiteral("Tract")), QString());
+            }
+            appendText(loc, QStringLiteral("ct:quarter"),
+                       trimValue(text(*q, QStringLiteral("Quarter"))));
+            appendText(loc, QStringLiteral("ct:taxationUnit"),
+                       taxationUnits(objId, valueOf(*q, QStringLiteral("Scheme_ID"))));
+            const QString number = text(*q, QStringLiteral("ObjNumber"));
+            if (!number.isEmpty()) {
+                appendText(loc, QStringLiteral("ct:cuttingArea"), number.left(10));
+            }
+        }
+        const QString scale = text(*q, QStringLiteral("Scale"));
+        if (scale.isEmpty()) {
+            rowFailure(QStringLiteral("Не указан масштаб схемы в одной из строк."));
+        }
+        appendText(row, QStringLiteral("scale"), QStringLiteral("1:") + scale);
+        appendText(row, QStringLiteral("fileID"),
+                   fileNameOf(text(*q, QStringLiteral("File_Name"))));
+    }
+}
+
+void TXmlDeclaration::xml_schemeHarvestingWood(xml::Element Root) {
+    schemeSection(Root, QStringLiteral("schemeHarvestingWood"), 5, false);
+}
+
+void TXmlDeclaration::xml_schemeObject(xml::Element Root) {
+    schemeSection(Root, QStringLiteral("schemeObject"), 6, true);
+}
+
+// --- Location information of the map objects.
+
+void TXmlDeclaration::xml_locationInformation(xml::Element Root) {
+    xml::Element info = Root.appendChild(QStringLiteral("locationInformation"));
+    const auto objects = dm->OpenSQL(
+        QStringLiteral("Select %s as ObjID, ObjNumber, Forestry_ID, SubForestry_ID, Tract_ID, "
+                       "Quarter, Sum(OverallArea) as OverallArea, Sum(UsageArea) as UsageArea "
+                       "From ForestLayers Group By ObjID Order By ObjID, Quarter"),
+        {objIdOf(QString())});
+    // The points of one object: the tie line (Binding_ID below 0) or the contour. The object's
+    // key is bound as a parameter, never written into the statement.
+    const QString pointsSql = QStringLiteral(
+        "Select fl.ObjNumber, p.Npnt1, p.Npnt2, p.Angle, p.Length, p.X, p.Y "
+        "From Obj_Points p Inner Join ForestLayers fl On fl.LayerMI_ID = p.Object_ID "
+        "Where %s = :ObjID And %s Order By p.Object_ID, p.Npol, p.Npnt1");
+    const QString fl = objIdOf(QStringLiteral("fl"));
+    const int rumbFormat = dm->Settings.RumbFormat;
+
+    // One query object serves the point lists of every object.
+    db::Query points;
+    auto pointList = [&](xml::Element row, const QString& element, const QString& condition,
+                         const QString& objId) {
+        dm->OpenSQL(points, pointsSql, {fl, condition}, {objId});
+        if (points.isEmpty()) {
+            points.close();
+            return;
+        }
+        xml::Element list = row.appendChild(element);
+        for (points.first(); !points.eof(); points.next()) {
+            xml::Element p = list.appendChild(QStringLiteral("row"));
+            appendText(p, QStringLiteral("objectNumber"),
+                       text(points, QStringLiteral("ObjNumber")));
+            appendText(p, QStringLiteral("numberBegin"), text(points, QStringLiteral("Npnt1")));
+            appendText(p, QStringLiteral("numberEnd"), text(points, QStringLiteral("Npnt2")));
+            appendText(
+                p, QStringLiteral("lineDirection"),
+                AzimuthToRumb(points.fieldByName(QStringLiteral("Angle")).asFloat(), rumbFormat));
+            appendText(p, QStringLiteral("lineLength"),
+                       base::formatNumber(points.fieldByName(QStringLiteral("Length")).asFloat(),
+                                          QStringLiteral("0.00")));
+            appendText(p, QStringLiteral("longitude"), text(points, QStringLiteral("X")));
+            appendText(p, QStringLiteral("latitude"), text(points, QStringLiteral("Y")));
+        }
+        points.close();
+    };
+
+    for (objects->first(); !objects->eof(); objects->next()) {
+        const db::Query& o = *objects;
+        const QString objId = text(o, QStringLiteral("ObjID"));
+        xml::Element row = info.appendChild(QStringLiteral("row"));
+
+        xml::Element loc = row.appendChild(QStringLiteral("location"));
+        auto reference = [&](const QString& element, const QString& column, const QString& table) {
+            const QString id = text(o, column);
+            const QString name = id.isEmpty() ? QString()
+                                              : dm->GetContent(table, QStringLiteral("ID"), id,
+                                                               QStringLiteral("Content"), false);
+            xml_Reference(loc, element, id, name, QString());
+        };
+        reference(QStringLiteral("ct:forestry"), QStringLiteral("Forestry_ID"),
+                  QStringLiteral("d_Forestries"));
+        reference(QStringLiteral("ct:subforestry"), QStringLiteral("SubForestry_ID"),
+                  QStringLiteral("d_SubForestries"));
+        if (!text(o, QStringLiteral("Tract_ID")).isEmpty()) {
+            reference(QStringLiteral("ct:tract"), QStringLiteral("Tract_ID"),
+                      QStringLiteral("d_Tracts"));
+        }
+        appendText(loc, QStringLiteral("ct:quarter"), text(o, QStringLiteral("Quarter")));
+        appendText(loc, QStringLiteral("ct:taxationUnit"), taxationUnits(objId, QVariant()));
+
+        appendText(row, QStringLiteral("objectNumber"), text(o, QStringLiteral("ObjNumber")));
+        appendText(row, QStringLiteral("overallArea"),
+                   orZero(text(o, QStringLiteral("OverallArea"))));
+        const QString usage = text(o, QStringLiteral("UsageArea"));
+        if (!usage.isEmpty() && usage != QLatin1String("0")) {
+            appendText(row, QStringLiteral("usageArea"), usage);
+        }
+        pointList(row, QStringLiteral("binding"),
+                  QStringLiteral("p.Binding_ID < 0 And p.Npnt2 >= 0"), objId);
+        pointList(row, QStringLiteral("explication"), QStringLiteral("p.Binding_ID >= 0"), objId);
+    }
+}
+
+// --- Attachments: every document of the project that carries a file.
+
+void TXmlDeclaration::xml_attachments(xml::Element Root) {
+    xml::Element attachments = Root.appendChild(QStringLiteral("attachments"));
+    db::Query& docs = *dm->qDocs;
+    if (!docs.isOpen()) {
+        docs.open();
+    }
+    auto store = [&](const QString& name, const QByteArray& bytes) {
+        const QString path = imgPath + name;
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+            !file.commit()) {
+            throw base::Error(QStringLiteral("Не удается записать файл \"%1\": %2")
+                                  .arg(path, file.errorString()));
+        }
+    };
+
+    for (docs.first(); !docs.eof(); docs.next()) {
+        const db::Field* obj = docs.findField(QStringLiteral("File_Obj"));
+        const QString ext = text(docs, QStringLiteral("File_Ext"));
+        if (ext.isEmpty() || obj == nullptr || obj->isNull()) {
+            continue;
+        }
+        xml::Element file = attachments.appendChild(QStringLiteral("file"));
+        const QString stored = text(docs, QStringLiteral("File_Name"));
+        const QString name = fileNameOf(stored);
+        // A file without a usable name cannot be stored in "files": it is reported (every
+        // time) and its bytes are passed over; the entry is written with what was found.
+        if (stored.isEmpty()) {
+            reportFailure(
+                base::format(QStringLiteral("Не указано имя файла образа документа \"%s\"."),
+                             {text(docs, QStringLiteral("Doc_Name"))}));
+        } else if (name.isEmpty()) {
+            reportFailure(base::format(
+                QStringLiteral("Недопустимое имя файла образа документа \"%s\": \"%s\"."),
+                {text(docs, QStringLiteral("Doc_Name")), stored}));
+        }
+        appendText(file, QStringLiteral("ct:id"), name);
+        appendText(file, QStringLiteral("ct:name"), name);
+        appendText(file, QStringLiteral("ct:extension"), ext);
+        if (name.isEmpty()) {
+            continue;
+        }
+        store(name, obj->asBytes());
+        const db::Field* sign = docs.findField(QStringLiteral("File_Sign"));
+        if (sign != nullptr && !sign->isNull()) {
+            store(name + QStringLiteral(".sig"), sign->asBytes());
+            appendText(file, QStringLiteral("ct:signature"),
+                       FileToBase64(imgPath + name + QStringLiteral(".sig")));
+        }
+    }
+}
