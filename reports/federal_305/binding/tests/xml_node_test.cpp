@@ -1,0 +1,220 @@
+#include "reports/federal_305/binding/xml_node.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <cmath>
+#include <limits>
+
+#include "platform/base/error.h"
+#include "reports/federal_305/binding/i_xml_attachmentTypes_2_1_2.h"
+#include "reports/federal_305/binding/i_xml_forestFireSecurity_3_0_5.h"
+#include "reports/federal_305/binding/namespaces.h"
+
+namespace {
+
+using namespace fgis;
+
+// A document with the report's declarations, to exercise the machinery on plain nodes.
+struct Fixture {
+    std::shared_ptr<forestFireSecurity_3_0_5::IXMLForestFireSecurityType> root =
+        forestFireSecurity_3_0_5::NewFireSecurityDocument();
+    TXMLDocument& doc = root->ownerDocument();
+};
+
+QStringList childNames(const TXMLNode* node) {
+    QStringList names;
+    for (const xml::Element& e : node->element().children()) {
+        names << e.name();
+    }
+    return names;
+}
+
+TEST(XmlValues, IntegerReadsAndWrites) {
+    struct Case {
+        const char* text;
+        int value;
+    };
+    const Case cases[] = {{"7", 7}, {"-12", -12}, {"", 0}, {"7a", 0}, {"1.5", 0}, {" 42 ", 42}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(xmlTextToInt(QString::fromLatin1(c.text)), c.value) << c.text;
+    }
+    EXPECT_EQ(xmlIntToText(7), "7");
+    EXPECT_EQ(xmlIntToText(-1234567), "-1234567");
+}
+
+TEST(XmlValues, DoubleReadsAndWrites) {
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const Case reads[] = {{"", 0.0},        {"   ", 0.0},   {"1234.5", 1234.5},
+                          {"-0.25", -0.25}, {"1E-6", 1e-6}, {"3", 3.0}};
+    for (const Case& c : reads) {
+        EXPECT_DOUBLE_EQ(xmlTextToDouble(QString::fromLatin1(c.text)), c.value) << c.text;
+    }
+    EXPECT_TRUE(std::isnan(xmlTextToDouble("nan")));
+    EXPECT_EQ(xmlTextToDouble("INF"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(xmlTextToDouble("-inf"), -std::numeric_limits<double>::infinity());
+    for (const char* bad : {"1,5", "abc", "Infinity", "1.5x"}) {
+        EXPECT_THROW(xmlTextToDouble(QString::fromLatin1(bad)), base::Error) << bad;
+    }
+
+    struct Write {
+        double value;
+        const char* text;
+    };
+    const Write writes[] = {{1234.5, "1234.5"},
+                            {0.000001, "1E-6"},
+                            {0.00001, "0.00001"},
+                            {2.0, "2"},
+                            {0.0, "0"},
+                            {1e15, "1E15"},
+                            {123456789012345.0, "123456789012345"},
+                            {1.0 / 3.0, "0.333333333333333"},
+                            {std::numeric_limits<double>::infinity(), "INF"},
+                            {-std::numeric_limits<double>::infinity(), "-INF"},
+                            {std::numeric_limits<double>::quiet_NaN(), "NaN"}};
+    for (const Write& w : writes) {
+        EXPECT_EQ(xmlDoubleToText(w.value), QString::fromLatin1(w.text)) << w.text;
+    }
+}
+
+TEST(XmlValues, DoubleWrittenWithPointUnderCommaLocale) {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const QString text = xmlDoubleToText(1234.5);
+    QLocale::setDefault(saved);
+    EXPECT_EQ(text, "1234.5");
+}
+
+TEST(XmlNode, ChildrenAreMadeOnceInTheOrderFirstTouched) {
+    Fixture f;
+    TXMLNode* root = f.doc.documentElement();
+    root->childNode("b")->setText("1");
+    root->childNode("a");
+    root->childNode("b")->setText("2");
+    EXPECT_EQ(childNames(root), (QStringList{"b", "a"}));
+    EXPECT_EQ(root->childNode("b")->text(), "2");
+    EXPECT_EQ(root->childNode("a"), root->childNode("a"));
+}
+
+TEST(XmlNode, NamesTakeTheDeclaredOrTheParentNamespace) {
+    Fixture f;
+    TXMLNode* root = f.doc.documentElement();
+    TXMLNode* period = root->childNode("comR:period");
+    TXMLNode* bare = period->childNode("begin");
+    EXPECT_EQ(bare->nodeName(), "comR:begin");
+    EXPECT_EQ(bare->namespaceURI(), kNsCommonReport);
+    // The same element, asked for by its prefixed name.
+    EXPECT_EQ(period->childNode("comR:begin"), bare);
+
+    TXMLNode* plain = root->childNode("header");
+    EXPECT_EQ(plain->nodeName(), "header");
+    EXPECT_EQ(plain->namespaceURI(), kNsForestFireSecurity);
+    EXPECT_EQ(plain->childNode("x")->namespaceURI(), kNsForestFireSecurity);
+
+    EXPECT_THROW(root->childNode("nope:x"), base::Error);
+}
+
+TEST(XmlNode, UnregisteredChildrenArePlainNodesAndRegisteredOnesTyped) {
+    Fixture f;
+    // The root registers attachments in its own namespace.
+    TXMLNode* att = f.doc.documentElement()->childNode("attachments");
+    EXPECT_NE(dynamic_cast<TXMLAttachmentListType*>(att), nullptr);
+    TXMLNode* other = f.doc.documentElement()->childNode("whatever");
+    EXPECT_EQ(typeid(*other), typeid(TXMLNode));
+    // A registered local name in another namespace does not match.
+    TXMLNode* foreign = f.doc.documentElement()->childNode("attach:attachments");
+    EXPECT_EQ(typeid(*foreign), typeid(TXMLNode));
+}
+
+TEST(XmlNode, TextOfAnElementWithChildrenIsAnError) {
+    Fixture f;
+    TXMLNode* header = f.doc.documentElement()->childNode("header");
+    EXPECT_EQ(header->text(), "");
+    header->childNode("subject");
+    try {
+        (void)header->text();
+        FAIL() << "no error";
+    } catch (const base::Error& e) {
+        EXPECT_EQ(e.message(), "Element \"header\" does not contain a single text node");
+    }
+}
+
+TEST(XmlNode, SettingTextDropsTheNodesOfFormerChildren) {
+    Fixture f;
+    TXMLNode* header = f.doc.documentElement()->childNode("header");
+    header->childNode("subject")->setText("77");
+    header->setText("flat");
+    EXPECT_EQ(header->text(), "flat");
+    // A child asked for again is a new, empty element.
+    EXPECT_EQ(header->childNode("subject")->text(), "");
+}
+
+TEST(XmlNode, WithoutAutoCreateAMissingChildIsAnError) {
+    Fixture f;
+    TXMLNode* root = f.doc.documentElement();
+    root->childNode("present");
+    f.doc.setOptions(f.doc.options() & ~doNodeAutoCreate);
+    EXPECT_NO_THROW(root->childNode("present"));
+    try {
+        root->childNode("absent");
+        FAIL() << "no error";
+    } catch (const base::Error& e) {
+        EXPECT_EQ(e.message(), "Node \"absent\" not found");
+    }
+}
+
+TEST(XmlNode, AddChildAtAPosition) {
+    Fixture f;
+    TXMLNode* root = f.doc.documentElement();
+    root->childNode("a");
+    root->childNode("c");
+    root->addChild("b", 1);
+    root->addChild("z", -1);
+    root->addChild("first", 0);
+    EXPECT_EQ(childNames(root), (QStringList{"first", "a", "b", "c", "z"}));
+    EXPECT_THROW(root->addChild("x", 6), base::Error);
+    EXPECT_THROW(root->addChild("x", -2), base::Error);
+}
+
+TEST(XmlNodeCollection, ItemsAreOnlyTheChildrenWithTheItemName) {
+    Fixture f;
+    TXMLAttachmentListType* list = f.root->attachments();
+    EXPECT_EQ(list->count(), 0);
+    TXMLAttachmentType* a = list->add();
+    TXMLAttachmentType* b = list->add();
+    list->childNode("attach:other");  // not an item
+    TXMLAttachmentType* first = list->insert(0);
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0), first);
+    EXPECT_EQ(list->item(1), a);
+    EXPECT_EQ(list->item(2), b);
+    EXPECT_EQ(list->node(2), b);
+    EXPECT_THROW(list->item(3), base::Error);
+    EXPECT_THROW(list->item(-1), base::Error);
+
+    EXPECT_EQ(list->remove(a), 1);
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1), b);
+    list->deleteAt(0);
+    EXPECT_EQ(list->item(0), b);
+    EXPECT_THROW(list->deleteAt(1), base::Error);
+    list->clear();
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(childNames(list), (QStringList{"attach:other"}));
+}
+
+TEST(XmlNodeCollection, RemovedItemsGiveNewNodesToNewElements) {
+    Fixture f;
+    TXMLAttachmentListType* list = f.root->attachments();
+    list->add()->file()->setFileURI("old");
+    list->clear();
+    TXMLAttachmentType* fresh = list->add();
+    // Whatever address the new element got, its nodes are new and its file is empty.
+    EXPECT_EQ(fresh->file()->fileURI(), "");
+    EXPECT_EQ(list->count(), 1);
+}
+
+}  // namespace
