@@ -1,0 +1,308 @@
+// The document frame: folder and files, the header part, partners, contract, attachments,
+// the first-error rule, the pattern checks, validation and the XML command.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "core/dac/dm_fdac.h"
+#include "reports/development_project/xml/tests/fixture.h"
+#include "reports/development_project/xml/writer.h"
+
+namespace {
+
+using dptest::XmlRun;
+
+TEST(DevelopmentProjectXml, RepresentativeProjectIsWrittenAndValid) {
+    XmlRun run(QString::fromUtf8(dptest::kSections));
+    ASSERT_TRUE(run.written);
+    EXPECT_TRUE(run.writer->CheckOK) << run.fake.texts().join("\n").toStdString();
+    EXPECT_TRUE(run.fake.messages.isEmpty()) << run.fake.texts().join("\n").toStdString();
+    EXPECT_EQ(run.valid(), QString());
+    EXPECT_EQ(run.writer->XmlFile, run.project.path() + "out/forestDevelopmentProject.xml");
+    EXPECT_TRUE(QDir(run.project.path() + "out/files").exists());
+    // The proposed name carries the document's identifier.
+    ASSERT_EQ(run.fake.savePrompts.size(), 1);
+    EXPECT_EQ(run.fake.savePrompts[0], "forestDevelopmentProject_" + run.writer->DocGUID);
+    EXPECT_EQ(run.text("/d:forestDevelopmentProject/d:serviceInfo/ct:guid"), run.writer->DocGUID);
+    EXPECT_EQ(run.text("/d:forestDevelopmentProject/d:serviceInfo/ct:version"), "5.2.1");
+}
+
+TEST(DevelopmentProjectXml, RootDeclaresEveryPrefixAndChildrenComeInOrder) {
+    XmlRun run;
+    ASSERT_TRUE(run.written);
+    const xml::Element root = run.doc.root();
+    EXPECT_EQ(root.name(), "forestDevelopmentProject");
+    EXPECT_EQ(root.namespaceUri(), DevelopmentProjectNamespace());
+    QStringList names;
+    for (const xml::Element& e : root.children()) {
+        names << e.name();
+    }
+    EXPECT_EQ(names,
+              QStringList({"serviceInfo", "preamble", "general", "forestUse", "attachments"}));
+    QStringList general;
+    for (const xml::Element& e : root.firstChild("general").children()) {
+        general << e.name();
+    }
+    EXPECT_EQ(general,
+              QStringList({"forestUser", "usageType", "surveyWorkBool", "contract", "usePeriod",
+                           "executiveAuthority", "regulations", "validityPeriod", "developer",
+                           "yearForestManagement", "comments", "info", "objects", "measures"}));
+    // An empty project is valid as well: the groups are there, the sections are not.
+    EXPECT_EQ(run.valid(), QString());
+}
+
+TEST(DevelopmentProjectXml, HeaderValues) {
+    XmlRun run;
+    ASSERT_TRUE(run.written);
+    const QString p = "/d:forestDevelopmentProject/d:preamble/";
+    const QString g = "/d:forestDevelopmentProject/d:general/";
+    EXPECT_EQ(run.text(p + "d:totalArea"), "125.5");
+    EXPECT_EQ(run.text(p + "d:contract/ct:date"), "2024-03-01");
+    EXPECT_EQ(run.text(p + "d:contract/ct:registrationDate"), "2024-03-15");
+    EXPECT_EQ(run.count(p + "d:basisForChange"), 0);
+    // Paragraphs of blanks only leave no row.
+    EXPECT_EQ(run.count(p + "d:introduction/d:row"), 1);
+    EXPECT_EQ(run.text(p + "d:introduction/d:row/cm:text"), "Проект разработан на десять лет.");
+    EXPECT_EQ(run.text(g + "d:surveyWorkBool"), "true");
+    EXPECT_EQ(run.text(g + "d:usePeriod/cm:perpetual"), "false");
+    EXPECT_EQ(run.text(g + "d:usePeriod/cm:amountMonths"), "0");
+    EXPECT_EQ(run.text(g + "d:executiveAuthority/@name"), "Министерство лесного хозяйства");
+    EXPECT_EQ(run.text(g + "d:validityPeriod"), "2034-12-31");
+    const QString user = g + "d:forestUser/cm:partner/ct:juridicalPerson/";
+    EXPECT_EQ(run.text(user + "ct:inn"), "7701234567");
+    EXPECT_EQ(run.text(user + "ct:ogrn"), "1027700132195");
+    EXPECT_EQ(run.text(user + "ct:contactInformation"),
+              "Телефон: +7 900 000-00-00, e-mail: les@example.ru");
+    const QString signer = g + "d:forestUser/cm:signerData/";
+    EXPECT_EQ(run.text(signer + "ct:employee/ct:basisAuthority"), "Доверенность");
+    EXPECT_EQ(run.text(signer + "ct:employee/ct:date"), "2024-01-10");
+    EXPECT_EQ(run.text(signer + "ct:date"), "2024-04-01");
+    // Both partners carry the header's signing date and organisation.
+    EXPECT_EQ(run.text(g + "d:developer/cm:signerData/ct:organization"), "ООО \"Лес\"");
+    EXPECT_EQ(run.count(g + "d:developer/cm:partner/ct:juridicalPerson/ct:ogrn"), 0);
+}
+
+TEST(DevelopmentProjectXml, ContactInformationOfPhoneOrMail) {
+    struct Case {
+        const char* phone;
+        const char* mail;
+        const char* expected;  // nullptr: no element
+    } cases[] = {{"1", nullptr, "Телефон: 1"},
+                 {nullptr, "a@b", "e-mail: a@b"},
+                 {"1", "a@b", "Телефон: 1, e-mail: a@b"},
+                 {" ", nullptr, nullptr}};
+    for (const Case& c : cases) {
+        XmlRun run(QString(),
+                   QStringLiteral("UPDATE Partners SET Emp_Phone = %1, Emp_Email = %2 WHERE ID = 1")
+                       .arg(c.phone ? QStringLiteral("'%1'").arg(c.phone) : "NULL",
+                            c.mail ? QStringLiteral("'%1'").arg(c.mail) : "NULL"));
+        const QString path =
+            "/d:forestDevelopmentProject/d:general/d:forestUser/cm:partner/"
+            "ct:juridicalPerson/ct:contactInformation";
+        if (c.expected) {
+            EXPECT_EQ(run.text(path), QString::fromUtf8(c.expected));
+        } else {
+            EXPECT_EQ(run.count(path), 0);
+        }
+    }
+}
+
+TEST(DevelopmentProjectXml, OnlyTheFirstMissingValueIsReported) {
+    // Position and grounds both missing: only the first is named; the INN after it still is.
+    XmlRun run(QString(),
+               "UPDATE ForestDevelopmentProject SET Position = '  ', Grounds = NULL; "
+               "UPDATE Partners SET Inn = '12' WHERE ID = 1;");
+    ASSERT_TRUE(run.written);
+    EXPECT_FALSE(run.writer->CheckOK);
+    const QStringList texts = run.fake.texts();
+    ASSERT_EQ(texts.size(), 2) << texts.join("\n").toStdString();
+    EXPECT_EQ(texts[0], "Не заполнено поле \"Описание местоположения лесного участка\".");
+    EXPECT_TRUE(texts[1].startsWith("Неправильный ИНН лесопользователя (юр. лица): \"12\""));
+    EXPECT_EQ(run.fake.messages[0].caption, "Ошибка");
+    // Written all the same, empty.
+    EXPECT_EQ(run.count("/d:forestDevelopmentProject/d:preamble/d:position"), 1);
+    EXPECT_EQ(run.text("/d:forestDevelopmentProject/d:preamble/d:position"), "");
+}
+
+TEST(DevelopmentProjectXml, PatternChecks) {
+    struct Case {
+        int type;
+        const char* inn;
+        const char* ogrn;
+        const char* message;  // the start of the one message expected; nullptr: none
+    } cases[] = {
+        {0, "7701234567", nullptr, nullptr},
+        // The pattern need only occur somewhere in the value.
+        // (the schema still refuses such a value).
+        {0, "x7701234567y", nullptr, nullptr},
+        {0, "", nullptr, "Неправильный ИНН лесопользователя (юр. лица): \"\""},
+        {0, "7701234567", "12", "Неправильный ОГРН лесопользователя (юр. лица): \"12\""},
+        {1, "770123456789", nullptr, nullptr},
+        {1, "7701234567", nullptr, "Неправильный ИНН лесопользователя (физ. лица)"},
+        {2, "000123456789", "304770000000012", nullptr},
+        {2, "123", nullptr, "Неправильный ИНН лесопользователя (ИП)"},
+        {2, "000123456789", "9", "Неправильный ОГРН лесопользователя (ИП)"},
+    };
+    for (const Case& c : cases) {
+        // The physical person and the entrepreneur need their names and identity document
+        // so that no missing value comes first.
+        XmlRun run(
+            QString(),
+            QStringLiteral("INSERT INTO Documents (ID, Doc_Type, Doc_Name, Doc_Series, Doc_Number) "
+                           "VALUES (3, 2, 'Паспорт', '45 01', '123456'); "
+                           "UPDATE Partners SET PartnerType_ID = %1, Inn = '%2', Ogrn = %3, "
+                           "FirstName = 'Олег', LastName = 'Иванов', Document_ID = 3 WHERE ID = 1")
+                .arg(c.type)
+                .arg(QString::fromUtf8(c.inn),
+                     c.ogrn ? QStringLiteral("'%1'").arg(c.ogrn) : QStringLiteral("NULL")));
+        SCOPED_TRACE(c.inn);
+        if (c.message) {
+            ASSERT_EQ(run.fake.messages.size(), 1) << run.fake.texts().join("\n").toStdString();
+            EXPECT_TRUE(run.fake.texts()[0].startsWith(QString::fromUtf8(c.message)))
+                << run.fake.texts()[0].toStdString();
+            EXPECT_FALSE(run.writer->CheckOK);
+        } else {
+            EXPECT_TRUE(run.fake.messages.isEmpty()) << run.fake.texts().join("\n").toStdString();
+            EXPECT_EQ(run.valid().isEmpty(), QString::fromUtf8(c.inn).front().isDigit());
+        }
+    }
+}
+
+TEST(DevelopmentProjectXml, PartnersOfOtherOrMissingKinds) {
+    // An unknown kind: an empty partner element, nothing reported.
+    XmlRun other(QString(), "UPDATE Partners SET PartnerType_ID = 5 WHERE ID = 1");
+    EXPECT_TRUE(other.fake.messages.isEmpty());
+    EXPECT_EQ(other.count("/d:forestDevelopmentProject/d:general/d:forestUser/cm:partner/*"), 0);
+    // The schema does not accept a partner without a person.
+    EXPECT_NE(other.valid(), QString());
+
+    // No forest user at all: a legal entity without a name (reported) and an empty INN that
+    // fails its check as well.
+    XmlRun missing(QString(), "UPDATE ForestDevelopmentProject SET Partner_ID = NULL");
+    const QStringList texts = missing.fake.texts();
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts[0],
+              "Не заполнено поле \"Наименование юридического лица (включая "
+              "организационно-правовую форму)\".");
+    EXPECT_TRUE(texts[1].startsWith("Неправильный ИНН лесопользователя (юр. лица): \"\""));
+}
+
+TEST(DevelopmentProjectXml, ContractWithoutDateIsReportedTwice) {
+    XmlRun run(QString(), "UPDATE Documents SET Doc_Date = NULL WHERE ID = 1");
+    const QString text = "Не указана дата договора аренды лесного участка или иного документа.";
+    EXPECT_EQ(run.fake.texts(), QStringList({text, text}));
+    EXPECT_FALSE(run.writer->CheckOK);
+    EXPECT_EQ(run.count("/d:forestDevelopmentProject/d:preamble/d:contract/ct:date"), 1);
+    EXPECT_EQ(run.text("/d:forestDevelopmentProject/d:preamble/d:contract/ct:date"), "");
+}
+
+TEST(DevelopmentProjectXml, MalformedStoredDateEndsTheRun) {
+    ui::testing::FakeServices fake;
+    dptest::Project project;
+    project.exec("UPDATE ForestDevelopmentProject SET ValidityPeriod = '31.12.2034x'");
+    TdmFDac dm(nullptr, 0, project.path());
+    dm.dbFile = project.dbFile();
+    ASSERT_TRUE(dm.Connect());
+    TXmlDevelopmentProject writer(dm, 1);
+    fake.saveNames.push_back(project.path() + "out");
+    EXPECT_ANY_THROW(writer.CreateXml());
+    EXPECT_FALSE(QFile::exists(project.path() + "out/forestDevelopmentProject.xml"));
+}
+
+TEST(DevelopmentProjectXml, AttachmentsAreSavedBesideTheDocument) {
+    XmlRun run(QString(),
+               "INSERT INTO Documents (ID, Doc_Type, Doc_Name, File_Name, File_Ext, File_Obj, "
+               "File_Sign) VALUES "
+               "(10, 3, 'Схема', 'scheme.pdf', 'pdf', X'255044460A', X'01020304'), "
+               "(11, 3, 'Без файла', 'none.pdf', 'pdf', NULL, NULL), "
+               "(12, 3, 'Путь', '..\\..\\evil.txt', 'txt', X'41', NULL), "
+               "(13, 3, 'Без имени', '', 'jpg', X'42', NULL)");
+    const QString files = run.project.path() + "out/files/";
+    EXPECT_EQ(QFile(files + "scheme.pdf").size(), 5);
+    EXPECT_TRUE(QFile::exists(files + "scheme.pdf.sig"));
+    // Only the last component of a stored name names the file.
+    EXPECT_TRUE(QFile::exists(files + "evil.txt"));
+    EXPECT_FALSE(QFile::exists(run.project.path() + "evil.txt"));
+    const QString a = "/d:forestDevelopmentProject/d:attachments/";
+    EXPECT_EQ(run.count(a + "d:file"), 3);
+    EXPECT_EQ(run.text(a + "d:file[1]/ct:name"), "scheme.pdf");
+    EXPECT_EQ(run.text(a + "d:file[1]/ct:signature"), "AQIDBA==");
+    EXPECT_EQ(run.text(a + "d:file[3]/ct:id"), "");
+    EXPECT_EQ(run.fake.texts(),
+              QStringList({"Не указано имя файла образа документа \"Без имени\"."}));
+    EXPECT_FALSE(run.writer->CheckOK);
+}
+
+TEST(DevelopmentProjectXml, CancelledChoiceCreatesNothing) {
+    ui::testing::FakeServices fake;
+    dptest::Project project;
+    TdmFDac dm(nullptr, 0, project.path());
+    dm.dbFile = project.dbFile();
+    ASSERT_TRUE(dm.Connect());
+    fake.saveNames.push_back(QString());
+    EXPECT_EQ(RunDevelopmentProjectXml(dm, 1), DevelopmentProjectXmlResult::Cancelled);
+    EXPECT_TRUE(fake.messages.isEmpty());
+}
+
+TEST(DevelopmentProjectXml, CommandReportsTheOutcome) {
+    struct Case {
+        const char* sql;
+        DevelopmentProjectXmlResult result;
+        const char* last;
+        int errors;  // messages captioned "Ошибка" before the notice
+    } cases[] = {
+        {"", DevelopmentProjectXmlResult::Written, "Создание xml-файла успешно завершено.", 0},
+        // A reported error: written, not validated.
+        {"UPDATE ForestDevelopmentProject SET Regulations = NULL",
+         DevelopmentProjectXmlResult::WrittenWithErrors, "Создание xml-файла выполнено с ошибками.",
+         1},
+        // Not reported by the writer, caught by the schema: an unknown kind of partner.
+        {"UPDATE Partners SET PartnerType_ID = 7 WHERE ID = 2",
+         DevelopmentProjectXmlResult::WrittenWithErrors, "Создание xml-файла выполнено с ошибками.",
+         1},
+    };
+    for (const Case& c : cases) {
+        ui::testing::FakeServices fake;
+        dptest::Project project;
+        if (c.sql[0] != '\0') {
+            project.exec(QString::fromUtf8(c.sql));
+        }
+        TdmFDac dm(nullptr, 0, project.path());
+        dm.dbFile = project.dbFile();
+        ASSERT_TRUE(dm.Connect());
+        fake.saveNames.push_back(project.path() + "out/");
+        EXPECT_EQ(RunDevelopmentProjectXml(dm, 1), c.result);
+        ASSERT_EQ(fake.messages.size(), c.errors + 1) << fake.texts().join("\n").toStdString();
+        EXPECT_EQ(fake.messages.last().caption, "Информация");
+        EXPECT_EQ(fake.messages.last().text, QString::fromUtf8(c.last));
+        if (c.errors > 0) {
+            EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+        }
+    }
+}
+
+TEST(DevelopmentProjectXml, ValidationReasonIsWrappedAt55) {
+    EXPECT_EQ(devproject::wrapReason(QString(55, 'a')), QString(55, 'a') + "\r\n");
+    EXPECT_EQ(devproject::wrapReason(QString(54, 'a')), QString(54, 'a'));
+    // A reason's own line break starts the count anew.
+    EXPECT_EQ(devproject::wrapReason("ab\r\n" + QString(55, 'c')),
+              "ab\r\n" + QString(54, 'c') + "\r\nc");
+}
+
+TEST(DevelopmentProjectXml, ExistingFolderIsReused) {
+    dptest::Project project;
+    QDir().mkpath(project.path() + "out/files");
+    testsupport::writeAll(project.path() + "out/forestDevelopmentProject.xml", "old");
+    ui::testing::FakeServices fake;
+    TdmFDac dm(nullptr, 0, project.path());
+    dm.dbFile = project.dbFile();
+    ASSERT_TRUE(dm.Connect());
+    TXmlDevelopmentProject writer(dm, 1);
+    fake.saveNames.push_back(project.path() + "out");
+    ASSERT_TRUE(writer.CreateXml());
+    EXPECT_NE(testsupport::readAll(writer.XmlFile), QByteArray("old"));
+}
+
+}  // namespace

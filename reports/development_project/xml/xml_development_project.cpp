@@ -1,0 +1,129 @@
+#include "reports/development_project/xml/xml_development_project.h"
+
+#include "core/dac/dm_fdac.h"
+#include "core/product.h"
+#include "core/routines.h"
+#include "platform/base/format.h"
+#include "platform/ui/services.h"
+#include "platform/xml/schema.h"
+#include "reports/development_project/xml/writer.h"
+
+namespace {
+
+const QString kRoot = QStringLiteral("forestDevelopmentProject");
+
+// The document element with every namespace the sections use, declared once at the root.
+QString rootLiteral() {
+    const QString base = kAgencyNamespaceBase + QStringLiteral("/xmlns/");
+    const struct {
+        const char* prefix;
+        const char* path;
+    } spaces[] = {
+        {"ct", "cTypes/4.5"},
+        {"st", "sTypes/4.4"},
+        {"cm", "commonType/5.2.1"},
+        {"it", "infoType/5.2.1"},
+        {"dsp", "distributionSpecialPurposeType/5.2.1"},
+        {"atr", "averageTaxationRatesType/5.2.1"},
+        {"mt", "measuresType/5.2.1"},
+        {"cfct", "characteristicFireClassesType/5.2.1"},
+        {"pt", "preventionType/5.2.1"},
+        {"afc", "areaForestCareType/5.2.1"},
+        {"san", "sanitaryRecreationalMeasuresType/5.2.1"},
+        {"rp", "reforestationPlanType/5.2.1"},
+        {"fu", "forestUseType/5.2.1"},
+        {"lcw", "locationCuttingsWoodType/5.2.1"},
+        {"vcw", "volumeCuttingsWoodType/5.2.1"},
+        {"of", "objectsForestType/5.2.1"},
+    };
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<") + kRoot +
+                   QStringLiteral(" xmlns:xsi=\"") + xml::kXsiNamespace +
+                   QStringLiteral("\" xmlns:xs=\"") + xml::kXsNamespace +
+                   QStringLiteral("\" xmlns=\"") + DevelopmentProjectNamespace() + QLatin1Char('"');
+    for (const auto& s : spaces) {
+        text += QStringLiteral(" xmlns:") + QString::fromLatin1(s.prefix) + QStringLiteral("=\"") +
+                base + QString::fromLatin1(s.path) + QLatin1Char('"');
+    }
+    return text + QStringLiteral("/>");
+}
+
+}  // namespace
+
+QString DevelopmentProjectXsd() {
+    return QStringLiteral(
+        "Схемы/forestry/forestDevelopmentProject/5.2.1/forestDevelopmentProject.xsd");
+}
+
+QString DevelopmentProjectNamespace() {
+    return kAgencyNamespaceBase + QStringLiteral("/xmlns/forestDevelopmentProject/5.2.1");
+}
+
+TXmlDevelopmentProject::TXmlDevelopmentProject(TdmFDac& dm, qint64 headerId)
+    : dm_(dm), headerId_(headerId) {}
+
+TXmlDevelopmentProject::~TXmlDevelopmentProject() = default;
+
+bool TXmlDevelopmentProject::CreateXml() {
+    CheckOK = true;
+    DocGUID = NewGuidStr();
+    TabNo = 0;
+    // Numbers become text through one routine that always writes '.': nothing of the
+    // process's number formatting needs switching here.
+    const QString chosen = ui::services().saveFileName(
+        dm_.ownerWindow(), QString(),
+        base::format(QStringLiteral("forestDevelopmentProject_%s"), {DocGUID}), QString());
+    if (chosen.isEmpty()) {
+        return false;
+    }
+    // The chosen name is the folder; MakeDir creates its last level.
+    QString folder = chosen;
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
+        folder.chop(1);
+    }
+    MakeDir(folder);
+    XmlPath = folder + QLatin1Char('/');
+    imgPath = XmlPath + QStringLiteral("files/");
+    MakeDir(XmlPath + QStringLiteral("files"));
+
+    dm_.xml.setContent(rootLiteral());
+    dm_.xml.setEncoding(QStringLiteral("UTF-8"));
+    devproject::Writer writer(*this, dm_, headerId_);
+    writer.build(dm_.xml.root());
+
+    const QString file = XmlPath + kRoot + QStringLiteral(".xml");
+    dm_.xml.save(file);
+    XmlFile = file;
+    return true;
+}
+
+QString TXmlDevelopmentProject::CheckXml(const QString& xsdName) const {
+    const QStringList reasons = xml::validate(XmlFile, xsdName);
+    if (reasons.isEmpty()) {
+        return QString();
+    }
+    return QStringLiteral("Ошибка XML-файла:\r\n") + XmlFile + QStringLiteral("\r\n\r\n") +
+           devproject::wrapReason(reasons.first());
+}
+
+DevelopmentProjectXmlResult RunDevelopmentProjectXml(TdmFDac& dm, qint64 headerId, QWidget* owner) {
+    if (owner == nullptr) {
+        owner = dm.ownerWindow();
+    }
+    TXmlDevelopmentProject writer(dm, headerId);
+    if (!writer.CreateXml()) {
+        return DevelopmentProjectXmlResult::Cancelled;
+    }
+    if (writer.CheckOK) {
+        const QString errors = writer.CheckXml(dm.AppPath + DevelopmentProjectXsd());
+        writer.CheckOK = errors.isEmpty();
+        if (!writer.CheckOK) {
+            ui::showError(owner, errors);
+        }
+    }
+    if (writer.CheckOK) {
+        ui::showInfo(owner, QStringLiteral("Создание xml-файла успешно завершено."));
+        return DevelopmentProjectXmlResult::Written;
+    }
+    ui::showInfo(owner, QStringLiteral("Создание xml-файла выполнено с ошибками."));
+    return DevelopmentProjectXmlResult::WrittenWithErrors;
+}
