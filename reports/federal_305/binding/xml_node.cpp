@@ -97,7 +97,7 @@ std::shared_ptr<TXMLDocument> TXMLDocument::create(const QString& rootName,
     }
     literal += QStringLiteral("/>");
 
-    std::shared_ptr<TXMLDocument> doc(new TXMLDocument());
+    auto doc = std::make_shared<TXMLDocument>(Key());
     doc->dom_ = xml::Document::parse(literal);
     doc->root_ = doc->nodeFor(doc->dom_.root(), rootFactory);
     return doc;

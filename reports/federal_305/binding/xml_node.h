@@ -68,7 +68,11 @@ QString xmlDoubleToText(double value);
 // A bound XML document. Owns the DOM and every node object made on it. Made through the
 // new-document functions of the report bindings (held by a shared_ptr that the returned root
 // shares: the root keeps its document alive; dropping the root closes the document).
-class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
+class TXMLDocument {
+    struct Key {
+        explicit Key() = default;
+    };
+
   public:
     // One namespace declaration of the root element.
     struct Declaration {
@@ -83,6 +87,7 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
                                                 const std::vector<Declaration>& declarations,
                                                 TXMLNodeFactory rootFactory);
 
+    explicit TXMLDocument(Key) {}  // through create() only
     ~TXMLDocument();
     TXMLDocument(const TXMLDocument&) = delete;
     TXMLDocument& operator=(const TXMLDocument&) = delete;
@@ -111,8 +116,6 @@ class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
     void forgetSubtree(xml::Element element);
 
   private:
-    TXMLDocument() = default;
-
     xml::Document dom_;
     TXMLDocOptions options_ = doNodeAutoCreate | doAttrNull | doAutoPrefix | doNamespaceDecl;
     std::unordered_map<_xmlNode*, std::unique_ptr<TXMLNode>> nodes_;
