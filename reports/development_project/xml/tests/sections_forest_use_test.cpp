@@ -1,1 +1,165 @@
+// The forest use: wood harvesting, the groups over the generic blocks, the object sections
+// (also in the objects part) and survey work.
+
 #include <gtest/gtest.h>
+
+#include "reports/development_project/xml/tests/fixture.h"
+
+namespace {
+
+using dptest::XmlRun;
+
+const QString kUse = "/d:forestDevelopmentProject/d:forestUse/";
+const QString kObjects = "/d:forestDevelopmentProject/d:general/d:objects/";
+
+QStringList childNames(const xml::Element& e) {
+    QStringList names;
+    for (const xml::Element& c : e.children()) {
+        names << c.name();
+    }
+    return names;
+}
+
+TEST(DevelopmentProjectForestUse, GroupsAndBlocksOfTheRepresentativeProject) {
+    XmlRun run(QString::fromUtf8(dptest::kSections));
+    const xml::Element forestUse = run.doc.root().firstChild("forestUse");
+    EXPECT_EQ(childNames(forestUse),
+              QStringList({"woodHarvesting", "resinHarvesting", "nonTimberResourcesHarvesting",
+                           "hunting", "fishing", "recreation", "geology", "surveyWork"}));
+    // Texts of the header, trimmed; written with their group.
+    EXPECT_EQ(run.text(kUse + "d:resinHarvesting/d:technologies"), "Подсочка");
+    EXPECT_EQ(run.count(kUse + "d:nonTimberResourcesHarvesting/d:technologies"), 1);
+    EXPECT_EQ(run.text(kUse + "d:resinHarvesting/d:volumeResourceResin/fu:table/fu:row/fu:maybe"),
+              "40");
+    // A resource without area: "0" where required.
+    const QString v = kUse + "d:nonTimberResourcesHarvesting/d:volumeResource/fu:table/fu:row/";
+    EXPECT_EQ(run.text(v + "fu:area"), "0");
+    EXPECT_EQ(run.count(v + "fu:typeResource"), 0);
+    EXPECT_EQ(run.text(v + "fu:resource/@name"), "Мох");
+    // Hunting with measures only: an empty cuttings section first; an area of 0 is left out.
+    EXPECT_EQ(childNames(forestUse.firstChild("hunting")),
+              QStringList({"volumeCuttings", "volumeMeasure"}));
+    EXPECT_EQ(run.count(kUse + "d:hunting/d:volumeCuttings/fu:table/*"), 0);
+    EXPECT_EQ(run.count(kUse + "d:hunting/d:volumeMeasure/fu:table/fu:row/fu:area"), 0);
+    EXPECT_EQ(run.text(kUse + "d:hunting/d:volumeMeasure/fu:table/fu:row/fu:measure/@name"),
+              "Рекультивация");
+    // Fishing: its work characteristics and its always written object section.
+    EXPECT_EQ(run.text(kUse + "d:fishing/d:characteristicsWork/fu:table/fu:row/fu:volume"),
+              "1 шт.");
+    EXPECT_EQ(run.count(kUse + "d:fishing/d:locationObject/fu:table/of:projectedObjects/"
+                               "of:nonforestInfrastructure"),
+              1);
+    EXPECT_EQ(childNames(forestUse.firstChild("recreation")),
+              QStringList({"treeRegister", "locationCapitalObject", "locationNonCapitalObject",
+                           "volumeCuttings"}));
+    EXPECT_EQ(run.text(kUse + "d:recreation/d:treeRegister/fu:table/fu:row/fu:tree/@name"),
+              "Сосна");
+    EXPECT_EQ(childNames(forestUse.firstChild("geology")),
+              QStringList({"locationObject", "volumeCuttings", "locationMeasure"}));
+    EXPECT_EQ(run.text(kUse + "d:geology/d:locationMeasure/fu:table/fu:row/fu:year"), "2027");
+    // Survey work: the characteristics nested, a volume of nothing left out.
+    const QString s = kUse + "d:surveyWork/d:characteristicsWork/fu:table/fu:row/";
+    EXPECT_EQ(run.text(s + "fu:characteristics/fu:typeWork"), "Бурение");
+    EXPECT_EQ(run.count(s + "fu:characteristics/fu:volume"), 0);
+    EXPECT_EQ(run.text(s + "fu:area"), "0.3");
+    // The cuttings of the objects part.
+    const QString c = kObjects + "d:volumeCuttings/fu:table/fu:row/";
+    EXPECT_EQ(run.text(c + "fu:object/@name"), "Лесная дорога");
+    EXPECT_EQ(run.text(c + "fu:liquidConiferVolume"), "0");
+    EXPECT_EQ(run.text(c + "fu:year"), "2025");
+}
+
+TEST(DevelopmentProjectForestUse, ObjectSections) {
+    XmlRun run(QString::fromUtf8(dptest::kSections));
+    const QString t = kObjects + "d:locationObject/fu:table/";
+    // Two rows of one existing forest object: one object row with the sum of both areas.
+    const QString forest = t + "of:existingObjects/of:forestInfrastructure/";
+    EXPECT_EQ(run.count(forest + "of:row"), 1);
+    EXPECT_EQ(run.text(forest + "of:row/of:object/@name"), "Лесная дорога");
+    EXPECT_EQ(run.text(forest + "of:row/of:areaObject"), "2");
+    EXPECT_EQ(run.count(forest + "of:row/of:locationInfo/of:row"), 2);
+    const QString second = forest + "of:row/of:locationInfo/of:row[2]/";
+    EXPECT_EQ(run.text(second + "of:length"), "0");
+    EXPECT_EQ(run.text(second + "of:measure/@id"), "");
+    EXPECT_EQ(run.count(second + "of:characteristic"), 0);
+    EXPECT_EQ(run.text(forest + "of:row/of:locationInfo/of:row[1]/of:measure/@name"), "км");
+    EXPECT_EQ(run.text(t + "of:projectedObjects/of:nonforestInfrastructure/of:row/of:object/@id"),
+              "xO2");
+    // The state-2 row and the object of an unknown kind are written nowhere.
+    EXPECT_EQ(run.count(t + "*/*/of:row"), 2);
+    EXPECT_EQ(run.count("//of:location/ct:quarter[. = '9']"), 0);
+}
+
+TEST(DevelopmentProjectForestUse, EmptyObjectSectionAndNoGroups) {
+    XmlRun run;
+    const QString t = kObjects + "d:locationObject/fu:table/";
+    EXPECT_EQ(run.count(t + "of:existingObjects/of:forestInfrastructure"), 1);
+    EXPECT_EQ(run.count(t + "of:existingObjects/of:nonforestInfrastructure"), 1);
+    EXPECT_EQ(run.count(t + "of:projectedObjects/of:forestInfrastructure"), 1);
+    EXPECT_EQ(run.count(t + "of:projectedObjects/of:nonforestInfrastructure"), 1);
+    EXPECT_EQ(run.count(t + "*/*/*"), 0);
+    EXPECT_EQ(run.count(kUse + "*"), 0);
+    EXPECT_EQ(run.writer->TabNo, 2);
+}
+
+TEST(DevelopmentProjectForestUse, WoodVolumeOverSpecialPurposes) {
+    XmlRun run(QString::fromUtf8(dptest::kSections));
+    const QString t = kUse + "d:woodHarvesting/d:volumeCuttingsWood/fu:table/";
+    EXPECT_EQ(run.text(t + "vcw:resources/vcw:area"), "12");
+    EXPECT_EQ(run.text(t + "vcw:resources/vcw:rootVolume"), "1.2");
+    EXPECT_EQ(run.count(t + "vcw:specialPurposeInfo/vcw:row"), 2);
+    const QString first = t + "vcw:specialPurposeInfo/vcw:row[1]/vcw:typeCuttingInfo/vcw:row/";
+    EXPECT_EQ(run.text(first + "vcw:typeCutting"), "Сплошная рубка спелых насаждений");
+    EXPECT_EQ(run.text(first + "vcw:resources/vcw:area"), "5");
+    EXPECT_EQ(run.count(first + "vcw:farmInfo/vcw:row"), 1);
+    // The list over all special purposes: the pair once, with the sums and farms of both.
+    const QString all = t + "vcw:typeCuttingInfo/vcw:row/";
+    EXPECT_EQ(run.count(t + "vcw:typeCuttingInfo/vcw:row"), 1);
+    EXPECT_EQ(run.text(all + "vcw:resources/vcw:area"), "12");
+    EXPECT_EQ(run.count(all + "vcw:farmInfo/vcw:row"), 2);
+    // A farm row without root stock writes "0"; the farms are ordered by name.
+    EXPECT_EQ(run.text(all + "vcw:farmInfo/vcw:row[1]/vcw:farm"), "Лиственное");
+    EXPECT_EQ(run.text(all + "vcw:farmInfo/vcw:row[1]/vcw:resources/vcw:rootVolume"), "0");
+    // The location section: special purposes with their units.
+    const QString loc = kUse + "d:woodHarvesting/d:locationCuttingsWood/fu:table/";
+    EXPECT_EQ(run.text(loc + "lcw:resources/lcw:volume"), "840");
+    EXPECT_EQ(run.text(loc + "lcw:resources/lcw:averageVolume"), "0");
+    const QString row = loc + "lcw:specialPurposeInfo/lcw:row/lcw:locationInfo/lcw:row/";
+    EXPECT_EQ(run.text(row + "lcw:location/ct:forestry/@id"), "xF1");
+    EXPECT_EQ(run.text(row + "lcw:reforestationMethod"), "Посадка");
+    EXPECT_EQ(run.text(row + "lcw:resources/lcw:samplePercentage"), "0");
+    EXPECT_EQ(run.count(kUse + "d:woodHarvesting/*"), 2);
+}
+
+TEST(DevelopmentProjectForestUse, AgriculturalLocationsAlone) {
+    XmlRun run(
+        "INSERT INTO Pol_WoodOnAgriculturalLandsLocation (ID, Forestry_ID, Quarter, "
+        "SpecialPurpose_ID, "
+        "Tree_ID, FormCutting, TypeCutting_ID, Area, ReforestationMethod) VALUES "
+        "(6, 'xF1', '1', 'x1', 'xP1', 'Выборочная', NULL, 2, 'Естественное'), "
+        "(9, 'xF1', '2', 'x1', 'xP1', NULL, 'xW1', 1, 'Посадка');");
+    const xml::Element wood = run.doc.root().firstChild("forestUse").firstChild("woodHarvesting");
+    EXPECT_EQ(childNames(wood), QStringList({"locationCuttingsWoodOnAgriculturalLands"}));
+    const QString rows = kUse +
+                         "d:woodHarvesting/d:locationCuttingsWoodOnAgriculturalLands/"
+                         "fu:table/lcw:specialPurposeInfo/lcw:row/lcw:locationInfo/";
+    EXPECT_EQ(run.text(rows + "../lcw:resources/lcw:area"), "3");
+    // No kind of cutting: left out, no message; no form: written empty and reported.
+    EXPECT_EQ(run.count(rows + "lcw:row[1]/lcw:typeCutting"), 0);
+    EXPECT_EQ(run.text(rows + "lcw:row[2]/lcw:formCutting"), "");
+    EXPECT_EQ(run.fake.texts(),
+              QStringList({"Раздел 37:\r\nНе указано поле \"Форма рубки\" в строке: 9"}));
+}
+
+TEST(DevelopmentProjectForestUse, TechnologiesOfBlanksAreEmpty) {
+    XmlRun run(
+        "INSERT INTO Pol_AgriVolume (Resource_ID, Area, UnitType_ID, Fund, FundAnnual) "
+        "VALUES ('xR1', 1, 'xU1', 2, 3);",
+        "UPDATE ForestDevelopmentProject SET Agri_Technologies = '   '");
+    EXPECT_EQ(run.count(kUse + "d:agriculture/d:technologies"), 1);
+    EXPECT_EQ(run.text(kUse + "d:agriculture/d:technologies"), "");
+    EXPECT_EQ(run.count(kUse + "d:agriculture/d:volumeMeasure"), 0);
+    EXPECT_EQ(run.valid(), QString());
+}
+
+}  // namespace
