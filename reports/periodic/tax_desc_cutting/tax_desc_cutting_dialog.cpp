@@ -1,0 +1,963 @@
+#include "reports/periodic/tax_desc_cutting/tax_desc_cutting_dialog.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/dac/dm_fdac.h"
+#include "core/dialogs/dialog_util.h"
+#include "core/dialogs/spr_select.h"
+#include "core/log.h"
+#include "platform/base/error.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/ui/actions.h"
+#include "platform/ui/data_controls.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/services.h"
+#include "reports/periodic/common/xml_profile.h"
+#include "reports/periodic/skeleton/header_page.h"
+#include "reports/periodic/tax_desc_cutting/tax_desc_cutting_print.h"
+#include "reports/periodic/tax_desc_cutting/xml_tax_desc_cutting.h"
+
+using periodic::HeaderPickerSpec;
+using periodic::PeriodicDialogSpec;
+using periodic::pickerColumn;
+using periodic::RowPageSpec;
+using periodic::RowPicker;
+using ui::ColumnSpec;
+
+namespace {
+
+// The text a key value is compared by: NULL and empty text alike.
+QString keyText(const QVariant& v) {
+    return v.isNull() || !v.isValid() ? QString() : v.toString();
+}
+
+QVariant valueOf(const db::Query* q, const QString& field) {
+    if (q == nullptr || !q->isOpen() || q->isEmpty()) {
+        return {};
+    }
+    return q->fieldByName(field).value();
+}
+
+// The text of a dictionary row beside its identifier (the key qualified by the table alias,
+// so that a dictionary column of the same name never stands in for it).
+QString lookup(const char* table, const QString& key, const char* as) {
+    return QStringLiteral(" (Select d.Content From %1 d Where d.ID = %2) as %3")
+        .arg(QLatin1String(table), key, QLatin1String(as));
+}
+
+QString personName(const QString& key) {
+    return QStringLiteral(
+               "(Select Trim(ifnull(p.Emp_LastName, '') || ' ' || ifnull(p.Emp_FirstName, '') || "
+               "' ' || ifnull(p.Emp_Partmonic, '')) From Partners p Where p.ID = %1)")
+        .arg(key);
+}
+
+// The basis document's one-line description, as the contract list shows it.
+const QString kDocContent = QStringLiteral(
+    "Trim(ifnull(d.Doc_Name, '') || ' ' || ifnull(d.Doc_Series, '') || ' №' || "
+    "ifnull(d.Doc_Number, '') || ' от ' || ifnull(d.Doc_Date, ''))");
+
+QString contourText(const QString& key) {
+    return QStringLiteral(
+               "(Select Trim(c.ID || '. ' || ifnull(c.Comment, '')) From Obj_Contours c Where "
+               "c.ID = %1)")
+        .arg(key);
+}
+
+QString headerSelect() {
+    const QString h = QStringLiteral("h.");
+    return QStringLiteral("Select h.*,") + lookup("d_Subjects", h + "Subject_ID", "Subject") + "," +
+           lookup("d_ForestPurposes", h + "PurposeForest_ID", "PurposeForest") + "," +
+           lookup("d_FormCuttings", h + "FormCutting_ID", "FormCutting") +
+           QStringLiteral(
+               ", (Select substr(d.Content, 1, 255) From d_TypeCuttings d Where d.ID = "
+               "h.TypeCutting_ID) as TypeCutting,") +
+           lookup("d_Farms", h + "Farm_ID", "Farm") + "," +
+           lookup("d_Completeness", h + "Completeness_ID", "Completeness") + ", " +
+           personName(h + "Inspector_ID") + QStringLiteral(" as Inspector_Name, ") +
+           personName(h + "Applicant_ID") +
+           QStringLiteral(
+               " as Applicant_Name, (Select p.Emp_Post From Partners p Where p.ID = "
+               "h.Applicant_ID) as Applicant_Post, (Select ") +
+           kDocContent +
+           QStringLiteral(
+               " From Documents d Where d.ID = h.Contract_ID) as Contract, (Select d.Doc_Name "
+               "From Documents d Where d.ID = h.Contract_ID) as Contract_Name, (Select "
+               "Trim(ifnull(d.Doc_Series, '') || ' №' || ifnull(d.Doc_Number, '')) From "
+               "Documents d Where d.ID = h.Contract_ID) as Contract_Number, (Select d.Doc_Date "
+               "From Documents d Where d.ID = h.Contract_ID) as Contract_Date, ") +
+           contourText(h + "Contour_ID") + QStringLiteral(" as Contour From TDC_Header h");
+}
+
+ColumnSpec idColumn() {
+    return ColumnSpec(QStringLiteral("ID"), QStringLiteral("Nn"), 35).centred().asReadOnly();
+}
+
+ColumnSpec plain(const char* field, const char* title, int width) {
+    return ColumnSpec(QLatin1String(field), QString::fromUtf8(title), width);
+}
+
+ColumnSpec number(const char* field, const char* title, int width) {
+    return plain(field, title, width).right();
+}
+
+ColumnSpec button(const char* field, const char* title, int width) {
+    return pickerColumn(QLatin1String(field), QString::fromUtf8(title), width);
+}
+
+const QList<int> kTaxationWidths = {35,  50, 70, 70, 200, 60, 300, 200, 50,  50, 60,
+                                    200, 60, 50, 75, 75,  75, 70,  65,  65,  65, 50,
+                                    50,  50, 50, 50, 250, 90, 150, 75,  250, 250};
+
+RowPageSpec taxationPage() {
+    RowPageSpec s;
+    s.page = QStringLiteral("tsTaxation");
+    s.caption = QStringLiteral("Таксационное описание");
+    s.grid = QStringLiteral("grTaxation");
+    s.query = QStringLiteral("qTax");
+    s.table = QStringLiteral("TDC_TaxationDescriptions");
+    const QString t = QStringLiteral("t.");
+    s.select = QStringLiteral("Select t.*,") + lookup("d_Bonitets", t + "Bonitet_ID", "Bonitet") +
+               "," + lookup("d_Trees", t + "DiscriptionTree_ID", "DiscriptionTree") + "," +
+               lookup("d_TierKinds", t + "TreeStorey_ID", "TreeStorey") + "," +
+               lookup("d_Completeness", t + "Completeness_ID", "Completeness") + "," +
+               lookup("d_Trees", t + "Tree_ID", "Tree") + "," +
+               lookup("d_Marketabilities", t + "MarketabilityClass_ID", "MarketabilityClass") +
+               "," + lookup("d_LandETypes", t + "LandTwo_ID", "LandTwo") + "," +
+               lookup("d_Reliefs", t + "Relief_ID", "Relief") + "," +
+               lookup("d_ReliefSlopes", t + "ReliefSlope_ID", "ReliefSlope") + "," +
+               lookup("d_LandETypes", t + "LandFour_ID", "LandFour") + "," +
+               lookup("d_ForestryActivities", t + "Activities_ID", "Activities") +
+               QStringLiteral(" From TDC_TaxationDescriptions t");
+    s.orderBy = QStringLiteral("TaxationNumber, TreeStorey_ID, Tree_ID, ID");
+    const QString stock = QStringLiteral("Запас сырорастущего леса, м3");
+    const QString volume = QStringLiteral("Объем заготовки, м3");
+    const QString undergrowth = QStringLiteral("(1*) Характеристика подроста");
+    const QString relief = QStringLiteral("(3*) Характеристика рельефа");
+    s.columns = {
+        idColumn(),
+        plain("TaxationNumber", "№ выдела", 50).centred().merged(),
+        number("TaxationSquare", "Площадь выдела, га", 70).merged(),
+        number("CuttingSquares", "Площадь лесосеки на выделе, га", 70).merged(),
+        button("TreeStorey", "Ярус", 200).merged(),
+        number("TreeStoreyHeight", "Высота яруса, м", 60).merged(),
+        plain("CompositionForestPlantation", "Состав лесного насаждения", 300).merged(),
+        button("Tree", "Порода", 200),
+        number("Age", "Возраст, лет", 50),
+        number("Height", "Высота, м", 50),
+        number("Diameter", "Диаметр, см", 60),
+        button("DiscriptionTree", "Преобладающая порода", 200).merged(),
+        button("Bonitet", "Бонитет", 60).merged(),
+        button("Completeness", "Полнота", 50).merged(),
+        number("StockOnHectare", "на 1 га", 75).withGroup(stock),
+        number("Stock", "общий на выдел", 75).withGroup(stock),
+        number("StockForTree", "по древесным породам", 75).withGroup(stock),
+        button("MarketabilityClass", "Класс товарности", 70),
+        number("Volume", "Всего", 65).withGroup(volume),
+        number("VolumeWoodCommodity", "в том числе деловой", 65).withGroup(volume),
+        number("VolumeFuelWood", "в том числе дровяной", 65).withGroup(volume),
+        plain("Undergrowth", "состав", 50).withGroup(undergrowth).merged(),
+        number("UndergrowthAge", "возраст", 50).withGroup(undergrowth).merged(),
+        number("UndergrowthHeight", "высота", 50).withGroup(undergrowth).merged(),
+        number("UndergrowthCount", "кол-во", 50).withGroup(undergrowth).merged(),
+        number("UndergrowthSquare", "площадь", 50).withGroup(undergrowth).merged(),
+        button("LandTwo", "вид земель", 250)
+            .withGroup(QStringLiteral("(2*) Категория непокрытых лесной растительностью земель"))
+            .merged(),
+        button("Relief", "рельеф", 90).withGroup(relief).merged(),
+        button("ReliefSlope", "напр. склона", 150).withGroup(relief).merged(),
+        number("ReliefDirection", "Уклон в гр.", 75).withGroup(relief).merged(),
+        button("LandFour", "вид земель", 250)
+            .withGroup(QStringLiteral("(4*) Категория нелесных земель"))
+            .merged(),
+        button("Activities", "Лесохозяйственные мероприятия", 250),
+    };
+    s.widths = kTaxationWidths;
+    return s;
+}
+
+RowPageSpec objectsPage() {
+    RowPageSpec s;
+    s.page = QStringLiteral("tsObjects");
+    s.caption = QStringLiteral("Объекты биоразнообразия и НП");
+    s.grid = QStringLiteral("grObjects");
+    s.query = QStringLiteral("qObj");
+    s.table = QStringLiteral("TDC_Objects");
+    s.select = QStringLiteral("Select o.*,") +
+               lookup("d_SpecialObjects", QStringLiteral("o.ObjectName_ID"), "ObjectName") + ", " +
+               contourText(QStringLiteral("o.Contour_ID")) +
+               QStringLiteral(" as Contour From TDC_Objects o");
+    s.orderBy = QStringLiteral("Number, ID");
+    s.columns = {
+        idColumn(),
+        number("Number", "Номер п/п", 100),
+        button("ObjectName", "Наименование объекта", 200),
+        plain("Value", "Характеристика", 300),
+        plain("Event", "Меры охраны", 350),
+        button("Contour", "Контур объекта", 200),
+    };
+    return s;
+}
+
+RowPageSpec attachmentsPage() {
+    RowPageSpec s;
+    s.page = QStringLiteral("tsAttachments");
+    s.caption = QStringLiteral("Файлы вложений");
+    s.grid = QStringLiteral("grAttachments");
+    s.query = QStringLiteral("qAtt");
+    s.table = QStringLiteral("TDC_Attachments");
+    s.select = QStringLiteral(
+        "Select ID, Scale, Attachment_ID, (Select d.File_Name From Documents d Where d.ID = "
+        "Attachment_ID) as Attachment From TDC_Attachments");
+    s.orderBy = QStringLiteral("ID");
+    s.columns = {idColumn(), button("Attachment", "Файл вложения", 600),
+                 plain("Scale", "Масштаб", 100)};
+    s.titleLines = 2;
+    s.attachments = true;
+    return s;
+}
+
+HeaderPickerSpec tablePicker(const char* action, const char* caption, const char* table,
+                             const char* column, int width) {
+    HeaderPickerSpec p;
+    p.action = QLatin1String(action);
+    p.hint = QString::fromUtf8(caption);
+    p.caption = p.hint;
+    p.sql = QStringLiteral("Select ID, Content From ") + QLatin1String(table);
+    p.sortField = QStringLiteral("Content");
+    p.widths = {width};
+    p.column = QLatin1String(column);
+    return p;
+}
+
+// The coordinate systems of the spatial data: shown text and stored key.
+const char* const kCoordinateSystems[][2] = {
+    {"WGS 84 (EPSG:3857)", "wgs84Epsg3857"},
+    {"WGS 84 (EPSG:4087)", "wgs84Epsg4087"},
+    {"WGS 84 (EPSG:4326)", "wgs84Epsg4326"},
+    {"GSK-2011 (EPSG:7681)", "gsk2011Epsg7681"},
+};
+
+QString coordinateSystemsSql() {
+    QStringList parts;
+    int order = 0;
+    for (const auto& cs : kCoordinateSystems) {
+        parts.append(QStringLiteral("Select '%1' as ID, '%2' as Content, %3 as N")
+                         .arg(QLatin1String(cs[1]), QLatin1String(cs[0]))
+                         .arg(++order));
+    }
+    return QStringLiteral("Select ID, Content From (") + parts.join(QStringLiteral(" Union All ")) +
+           QStringLiteral(") Order By N");
+}
+
+// A pending row is settled the way a person leaving it would expect: a new row nobody typed
+// into is dropped, anything else is posted (a failure is raised).
+void postPendingRow(db::Query* q) {
+    if (q == nullptr || !q->isOpen() || !q->isEditing()) {
+        return;
+    }
+    if (q->state() == db::State::Insert && !q->isModified()) {
+        q->cancel();
+        return;
+    }
+    q->post();
+}
+
+const QString kLocationColumns[] = {
+    QStringLiteral("ForestryName"),    QStringLiteral("ForestryNo"),
+    QStringLiteral("SubForestryName"), QStringLiteral("SubForestryNo"),
+    QStringLiteral("Tract"),           QStringLiteral("Quarter"),
+    QStringLiteral("TaxationUnit"),    QStringLiteral("CuttingArea")};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Description
+
+PeriodicDialogSpec TfmTaxDescCutting::Description() {
+    PeriodicDialogSpec d;
+    d.caption = QStringLiteral("Таксационное описание лесосеки");
+    d.clientSize = QSize(1184, 640);
+    d.openingLog = QStringLiteral("Открытие окна таксационного описания лесосеки...");
+    d.headerQuery = QStringLiteral("qTdc");
+    d.headerTable = QStringLiteral("TDC_Header");
+    d.headerSelect = headerSelect();
+    d.docListSql = QStringLiteral("Select d.ID, ") + kDocContent +
+                   QStringLiteral(" as Content From Documents d Where d.Doc_Type in (1, 2)");
+    d.rowPages = {taxationPage(), objectsPage(), attachmentsPage()};
+
+    const auto table = [](const char* field, const char* caption, const char* dictionary,
+                          const char* key, int width) {
+        return RowPicker::fromTable(QLatin1String(field), QString::fromUtf8(caption),
+                                    QLatin1String(dictionary), QLatin1String(key), width);
+    };
+    d.pickers = {
+        table("Activities", "Лесохозяйственные мероприятия", "d_ForestryActivities",
+              "Activities_ID", 300),
+        table("Bonitet", "Класс бонитета", "d_Bonitets", "Bonitet_ID", 100),
+        table("Completeness", "Полнота лесного насаждения", "d_Completeness", "Completeness_ID",
+              100),
+        table("LandFour", "Вид земель", "d_LandETypes", "LandFour_ID", 450),
+        table("LandTwo", "Вид земель", "d_LandETypes", "LandTwo_ID", 450),
+        table("MarketabilityClass", "Класс товарности", "d_Marketabilities",
+              "MarketabilityClass_ID", 100),
+        table("Relief", "Рельеф", "d_Reliefs", "Relief_ID", 100),
+        table("ReliefSlope", "Экспозиция склона (Склон/Уклон)", "d_ReliefSlopes", "ReliefSlope_ID",
+              150),
+        table("DiscriptionTree", "Породы деревьев", "d_Trees", "DiscriptionTree_ID", 300),
+        table("Tree", "Породы деревьев", "d_Trees", "Tree_ID", 300),
+        table("TreeStorey", "Ярус", "d_TierKinds", "TreeStorey_ID", 300),
+        table("ObjectName", "Наименование объекта", "d_SpecialObjects", "ObjectName_ID", 300),
+        // Contour: the dialog's own picker, set when the window is built.
+        RowPicker::of(QStringLiteral("Attachment"), RowPicker::Kind::Attachment),
+    };
+
+    HeaderPickerSpec contour;
+    contour.action = QStringLiteral("aContourSelect");
+    contour.hint = QStringLiteral("Контур лесосеки");
+    contour.caption = contour.hint;
+    contour.sql = QStringLiteral("Select ID, ID, Comment From Obj_Contours");
+    contour.filterField = QStringLiteral("Comment");
+    contour.sortField = QStringLiteral("ID");
+    contour.widths = {40, 200};
+    contour.column = QStringLiteral("Contour_ID");
+    d.headerPickers = {
+        tablePicker("aPurposeSelect", "Целевое назначение лесов", "d_ForestPurposes",
+                    "PurposeForest_ID", 400),
+        tablePicker("aFormCuttingSelect", "Форма рубки", "d_FormCuttings", "FormCutting_ID", 200),
+        tablePicker("aTypeCuttingSelect", "Вид рубки", "d_TypeCuttings", "TypeCutting_ID", 450),
+        tablePicker("aFarmSelect", "Хозяйство", "d_Farms", "Farm_ID", 250),
+        tablePicker("aCompletenessSelect",
+                    "Минимальная относительная допустимая полнота после рубки", "d_Completeness",
+                    "Completeness_ID", 60),
+        contour,
+    };
+    d.toolbox = true;
+    d.forestryFilter = false;
+    d.xmlCaption = QStringLiteral("Таксационное описание (Xml-файл)");
+    d.reportCaption = QStringLiteral("Таксационное описание (отчет)");
+    d.xsdPath = periodic::taxDescCuttingProfile().xsdPath;
+    return d;
+}
+
+TfmTaxDescCutting::TfmTaxDescCutting(QWidget* parent)
+    : TPeriodicReportForm(&TSettings::TaxDescCutting, parent) {
+    setObjectName(QStringLiteral("fmTaxDescCutting"));
+    spec = Description();
+    spec.pickers.append(RowPicker::custom(QStringLiteral("Contour"), [this](db::Query& q) {
+        SelectContour(q, QStringLiteral("Контур объекта"));
+    }));
+}
+
+const QStringList& TfmTaxDescCutting::UnitColumns() {
+    static const QStringList columns = {
+        QStringLiteral("TaxationSquare"),    QStringLiteral("CuttingSquares"),
+        QStringLiteral("Bonitet_ID"),        QStringLiteral("DiscriptionTree_ID"),
+        QStringLiteral("Undergrowth"),       QStringLiteral("UndergrowthAge"),
+        QStringLiteral("UndergrowthHeight"), QStringLiteral("UndergrowthCount"),
+        QStringLiteral("UndergrowthSquare"), QStringLiteral("LandTwo_ID"),
+        QStringLiteral("Relief_ID"),         QStringLiteral("ReliefSlope_ID"),
+        QStringLiteral("ReliefDirection"),   QStringLiteral("LandFour_ID")};
+    return columns;
+}
+
+const QStringList& TfmTaxDescCutting::StoreyColumns() {
+    static const QStringList columns = {QStringLiteral("CompositionForestPlantation"),
+                                        QStringLiteral("TreeStoreyHeight"),
+                                        QStringLiteral("Completeness_ID")};
+    return columns;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building
+
+void TfmTaxDescCutting::BuildHeader(periodic::HeaderPage& page) {
+    qTdc = qHdr;
+
+    // The location row the header names.
+    qLoc = new db::Query(dm->con, this);
+    qLoc->setObjectName(QStringLiteral("qLoc"));
+    qLoc->setTransaction(dm->trWrite);
+    qLoc->setSql(QStringLiteral("Select * From ForestLocations Where ID = :ID"));
+    qLocUSQL = new db::UpdateSql(this);
+    qLocUSQL->setObjectName(QStringLiteral("qLocUSQL"));
+    {
+        QStringList values;
+        QStringList sets;
+        QStringList columns;
+        for (const QString& c : kLocationColumns) {
+            columns.append(c);
+            values.append(QStringLiteral(":NEW_") + c);
+            sets.append(c + QStringLiteral(" = :NEW_") + c);
+        }
+        qLocUSQL->insertSql =
+            QStringLiteral(
+                "Insert Into ForestLocations (%1) Values (%2);\n"
+                "Select Last_Insert_Autogen() AS ID")
+                .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+        qLocUSQL->modifySql = QStringLiteral("Update ForestLocations Set %1 Where ID = :OLD_ID")
+                                  .arg(sets.join(QStringLiteral(", ")));
+        qLocUSQL->deleteSql = QStringLiteral("Delete From ForestLocations Where ID = :OLD_ID");
+        qLocUSQL->fetchRowSql = QStringLiteral("Select * From ForestLocations Where ID = :OLD_ID");
+    }
+    qLoc->setUpdateSql(qLocUSQL);
+    qLoc->setUpdateTable(QStringLiteral("ForestLocations"));
+    qLoc->events.beforeClose = [this](db::Query& q) { qDataBeforeClose(q); };
+    qLoc->events.afterPost = [this](db::Query& q) {
+        // A location row made here becomes the header's, whatever the header named before.
+        const QVariant id = q.fieldByName(QStringLiteral("ID")).value();
+        if (keyText(id) != keyText(locationId_)) {
+            // qLoc now stands on this row: it is read again by it, not reopened from here.
+            locationId_ = QVariant(id.toLongLong());
+            q.paramByName(QStringLiteral("ID")).setValue(locationId_);
+        }
+        if (keyText(valueOf(qTdc, QStringLiteral("Location_ID"))) != keyText(id) &&
+            qTdc->isOpen() && !qTdc->isEmpty()) {
+            if (!qTdc->isEditing()) {
+                qTdc->edit();
+            }
+            qTdc->fieldByName(QStringLiteral("Location_ID")).setValue(id);
+            qTdc->post();
+        }
+    };
+
+    // The list of the coordinate-system combo.
+    qCS = new db::Query(dm->con, this);
+    qCS->setObjectName(QStringLiteral("qCS"));
+    qCS->setTransaction(dm->trRead);
+    qCS->setReadOnly(true);
+    qCS->setSql(coordinateSystemsSql());
+
+    const auto action = [this](const char* name, const char* caption,
+                               void (TfmTaxDescCutting::*handler)()) {
+        QAction* a =
+            ui::makeAction(this, QLatin1String(name), QString::fromUtf8(caption), {},
+                           [this, handler] { run([this, handler] { (this->*handler)(); }); });
+        a->setProperty("category", QStringLiteral("Header"));
+        return a;
+    };
+    aSubjectSelect =
+        action("aSubjectSelect", "Субъект РФ", &TfmTaxDescCutting::aSubjectSelectExecute);
+    aForestrySelect = action("aForestrySelect", "Наименование лесничества",
+                             &TfmTaxDescCutting::aForestrySelectExecute);
+    aSubForestrySelect = action("aSubForestrySelect", "Наименование участкового лесничества",
+                                &TfmTaxDescCutting::aSubForestrySelectExecute);
+    aTractSelect =
+        action("aTractSelect", "Наименование урочища", &TfmTaxDescCutting::aTractSelectExecute);
+    aInspectorSelect = action("aInspectorSelect", "Исполнитель по отводу и таксации лесосеки",
+                              &TfmTaxDescCutting::aInspectorSelectExecute);
+    aApplicantSelect = action("aApplicantSelect", "Заинтересованное лицо",
+                              &TfmTaxDescCutting::aApplicantSelectExecute);
+
+    // The two columns of the page: pnLeft (number, subject, location, purpose, areas, cutting)
+    // and pnPage2, which the resize places beside or below it.
+    canvas_ = new QWidget();
+    canvas_->setObjectName(QStringLiteral("pnCanvas"));
+    pnLeft_ = new QWidget(canvas_);
+    pnLeft_->setObjectName(QStringLiteral("pnLeft"));
+    auto* leftLayout = new QVBoxLayout(pnLeft_);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(0);
+
+    auto* pnTop = new QWidget(pnLeft_);
+    pnTop->setObjectName(QStringLiteral("pnTop"));
+    {
+        periodic::HeaderPage top(pnTop, qTdc);
+        auto* box = new QWidget(pnTop);
+        auto* h = new QHBoxLayout(box);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto* number = new ui::DbLineEdit(box);
+        number->setObjectName(QStringLiteral("edTdcNumber"));
+        number->setField(qTdc, QStringLiteral("TdcNumber"));
+        number->setFixedWidth(150);
+        auto* from = new QLabel(QStringLiteral("от"), box);
+        from->setObjectName(QStringLiteral("llTdcDate"));
+        auto* date = new ui::DbDateEdit(box);
+        date->setObjectName(QStringLiteral("deTdcDate"));
+        date->setField(qTdc, QStringLiteral("TdcDate"));
+        date->setFixedWidth(100);
+        h->addWidget(number);
+        h->addWidget(from);
+        h->addWidget(date);
+        h->addStretch();
+        top.add(top.label(QStringLiteral("llTdcNumber"), QStringLiteral("Номер документа")), box);
+        top.picker(QStringLiteral("edSubject"), QStringLiteral("llSubject"),
+                   QStringLiteral("Субъект РФ"), QStringLiteral("Subject"), aSubjectSelect, 300);
+        top.finish();
+    }
+    leftLayout->addWidget(pnTop);
+
+    auto* location = new QGroupBox(QStringLiteral("Местоположение лесосеки"), pnLeft_);
+    location->setObjectName(QStringLiteral("pnLocation"));
+    pnLocation = location;
+    {
+        periodic::HeaderPage loc(location, qLoc);
+        loc.picker(QStringLiteral("edForestryName"), QStringLiteral("llForestryName"),
+                   QStringLiteral("Наименование лесничества"), QStringLiteral("ForestryName"),
+                   aForestrySelect, 300);
+        loc.text(QStringLiteral("edForestryNo"), QStringLiteral("Номер лесничества"),
+                 QStringLiteral("ForestryNo"), 150);
+        loc.picker(QStringLiteral("edSubForestryName"), QStringLiteral("llSubForestryName"),
+                   QStringLiteral("Наименование уч. лес-ва"), QStringLiteral("SubForestryName"),
+                   aSubForestrySelect, 300);
+        loc.text(QStringLiteral("edSubForestryNo"), QStringLiteral("Номер уч.  лес-ва"),
+                 QStringLiteral("SubForestryNo"), 150);
+        loc.picker(QStringLiteral("edTract"), QStringLiteral("llTract"),
+                   QStringLiteral("Наименование урочища"), QStringLiteral("Tract"), aTractSelect,
+                   300);
+        loc.text(QStringLiteral("edQuarter"), QStringLiteral("Номер лесного квартала"),
+                 QStringLiteral("Quarter"), 100);
+        loc.text(QStringLiteral("edCuttingArea"), QStringLiteral("Номер лесосеки"),
+                 QStringLiteral("CuttingArea"), 100);
+        loc.finish();
+    }
+    leftLayout->addWidget(location);
+
+    auto* pnBottom = new QWidget(pnLeft_);
+    pnBottom->setObjectName(QStringLiteral("pnBottom"));
+    {
+        periodic::HeaderPage bottom(pnBottom, qTdc);
+        bottom.picker(QStringLiteral("edPurposeForest"), QStringLiteral("llPurposeForest"),
+                      QStringLiteral("Целевое назначение лесов"), QStringLiteral("PurposeForest"),
+                      headerAction(QStringLiteral("aPurposeSelect")), 300);
+        const auto area = [&](const char* label, const char* name, const char* field,
+                              const char* inaccuracyName, const char* inaccuracy) {
+            auto* box = new QWidget(pnBottom);
+            auto* h = new QHBoxLayout(box);
+            h->setContentsMargins(0, 0, 0, 0);
+            auto* value = new ui::DbLineEdit(box);
+            value->setObjectName(QLatin1String(name));
+            value->setField(qTdc, QLatin1String(field));
+            value->setFixedWidth(80);
+            auto* caption = new QLabel(QStringLiteral("Погрешность"), box);
+            auto* error = new ui::DbLineEdit(box);
+            error->setObjectName(QLatin1String(inaccuracyName));
+            error->setField(qTdc, QLatin1String(inaccuracy));
+            error->setFixedWidth(80);
+            h->addWidget(value);
+            h->addWidget(caption);
+            h->addWidget(error);
+            h->addStretch();
+            bottom.add(
+                bottom.label(QStringLiteral("ll") + QLatin1String(field), QString::fromUtf8(label)),
+                box);
+        };
+        area("Площадь лесосеки, га", "edAreaSquare", "AreaSquare", "edInaccuracySquare",
+             "InaccuracySquare");
+        area("Эксп. площадь лесосеки, га", "edAreaCutting", "AreaCutting", "edInaccuracyCutting",
+             "InaccuracyCutting");
+        bottom.picker(QStringLiteral("edFormCutting"), QStringLiteral("llFormCutting"),
+                      QStringLiteral("Форма рубки"), QStringLiteral("FormCutting"),
+                      headerAction(QStringLiteral("aFormCuttingSelect")), 300);
+        bottom.picker(QStringLiteral("edTypeCutting"), QStringLiteral("llTypeCutting"),
+                      QStringLiteral("Вид рубки"), QStringLiteral("TypeCutting"),
+                      headerAction(QStringLiteral("aTypeCuttingSelect")), 300);
+        bottom.picker(QStringLiteral("edFarm"), QStringLiteral("llFarm"),
+                      QStringLiteral("Хозяйство"), QStringLiteral("Farm"),
+                      headerAction(QStringLiteral("aFarmSelect")), 300);
+        bottom.finish();
+    }
+    leftLayout->addWidget(pnBottom);
+    leftLayout->addStretch();
+
+    pnPage2 = new QWidget(canvas_);
+    pnPage2->setObjectName(QStringLiteral("pnPage2"));
+    {
+        periodic::HeaderPage p2(pnPage2, qTdc);
+        p2.text(QStringLiteral("edIntensity"), QStringLiteral("Интенсивность рубки, %"),
+                QStringLiteral("Intensity"), 80);
+        p2.picker(QStringLiteral("edCompleteness"), QStringLiteral("llCompleteness"),
+                  QStringLiteral("Минимальная допустимая полнота"), QStringLiteral("Completeness"),
+                  headerAction(QStringLiteral("aCompletenessSelect")), 120);
+        p2.text(QStringLiteral("edUndergrowthSizeOver"),
+                QStringLiteral("Средний диаметр преобл. породы, см"),
+                QStringLiteral("UndergrowthSizeOver"), 80);
+        p2.text(QStringLiteral("edValueCuttingOver"),
+                QStringLiteral("Средний запас древесины, м3/га"),
+                QStringLiteral("ValueCuttingOver"), 80);
+        p2.text(QStringLiteral("edSeedGroups"),
+                QStringLiteral("Семенные группы, куртины, полосы, га"),
+                QStringLiteral("SeedGroups"), 80);
+        p2.text(QStringLiteral("edSingleSeedTree"),
+                QStringLiteral("Единичные семенные деревья, шт./га"),
+                QStringLiteral("SingleSeedTree"), 80);
+        p2.combo(QStringLiteral("cbInspector"),
+                 QStringLiteral("Исполнитель по отводу и таксации лесосеки"),
+                 QStringLiteral("Inspector_ID"), dm->qPartners, QStringLiteral("ID"),
+                 QStringLiteral("PartnerName"), aInspectorSelect, 300);
+        p2.combo(QStringLiteral("cbApplicant"), QStringLiteral("Заинтересованное лицо"),
+                 QStringLiteral("Applicant_ID"), dm->qPartners, QStringLiteral("ID"),
+                 QStringLiteral("PartnerName"), aApplicantSelect, 300);
+        p2.combo(QStringLiteral("cbContract"), QStringLiteral("Документе основание"),
+                 QStringLiteral("Contract_ID"), qDocList, QStringLiteral("ID"),
+                 QStringLiteral("Content"), aContractSelect, 300);
+        p2.combo(QStringLiteral("cbCS"), QStringLiteral("Система координат"),
+                 QStringLiteral("CS_ID"), qCS, QStringLiteral("ID"), QStringLiteral("Content"),
+                 nullptr, 200);
+        p2.picker(QStringLiteral("edContour"), QStringLiteral("llContour"),
+                  QStringLiteral("Контур лесосеки"), QStringLiteral("Contour"),
+                  headerAction(QStringLiteral("aContourSelect")), 300);
+        p2.finish();
+    }
+
+    // The labels of the left column line up across its three panels.
+    int labelWidth = 0;
+    const QList<QLabel*> labels = pnLeft_->findChildren<QLabel*>();
+    for (QLabel* l : labels) {
+        if (l->objectName() != QLatin1String("llTdcDate") && l->buddy() != nullptr) {
+            labelWidth = std::max(labelWidth, l->sizeHint().width());
+        }
+    }
+    for (QLabel* l : labels) {
+        if (l->objectName() != QLatin1String("llTdcDate") && l->buddy() != nullptr) {
+            l->setMinimumWidth(labelWidth);
+        }
+    }
+    pnLeft_->adjustSize();
+    pnPage2->adjustSize();
+    page.add(nullptr, canvas_);
+}
+
+void TfmTaxDescCutting::AfterBuild() {
+    qTax = rowPage(QStringLiteral("qTax"))->query;
+    qObj = rowPage(QStringLiteral("qObj"))->query;
+    qTax->events.afterPost = [this](db::Query& q) { qTaxAfterPost(q); };
+    for (db::Query* q : {qTdc, qTax, qObj, qAtt}) {
+        q->events.beforeScroll = [this](db::Query&) { qBeforeScroll(); };
+        q->events.beforeClose = [this](db::Query& ds) { qDataBeforeClose(ds); };
+    }
+    qTdc->events.afterScroll = [this](db::Query&) { qTdcAfterScroll(); };
+    qTdc->events.beforeRefresh = [this](db::Query&) { qBeforeScroll(); };
+    // A refresh that brings a new link (the header's first post) opens its location.
+    qTdc->events.afterRefresh = [this](db::Query&) {
+        if (keyText(valueOf(qTdc, QStringLiteral("Location_ID"))) != keyText(locationId_) ||
+            !qLoc->isOpen()) {
+            qTdcAfterScroll();
+        }
+    };
+    FormResize();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+void TfmTaxDescCutting::OpenHeader() {
+    qCS->open();
+    TPeriodicReportForm::OpenHeader();
+    if (!qLoc->isOpen()) {
+        qTdcAfterScroll();
+    }
+}
+
+void TfmTaxDescCutting::AfterLoad() {
+    // A header without a location row of its own (a database whose link was lost) gets one,
+    // so that what the person types there is kept and printed.
+    if (qLoc->isOpen() && qLoc->isEmpty()) {
+        qLoc->append();
+        qLoc->fieldByName(QStringLiteral("CuttingArea")).clear();
+        qLoc->post();
+    }
+}
+
+QList<db::Query*> TfmTaxDescCutting::EditingQueries() const {
+    return {qTdc, qLoc, qTax, qObj, qAtt};
+}
+
+void TfmTaxDescCutting::PostForPrint() {
+    // The print shows what is stored: nothing pending is posted first.
+}
+
+void TfmTaxDescCutting::PostForXml() {
+    for (const RowPage& rp : rowPages()) {
+        if (rp.grid->cellEditor() != nullptr) {
+            rp.grid->commitEditor();
+        }
+    }
+    postPendingRow(qTdc);
+    postPendingRow(qLoc);
+    postPendingRow(qTax);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Location
+
+void TfmTaxDescCutting::qTdcAfterScroll() {
+    qLoc->close();
+    locationId_ = valueOf(qTdc, QStringLiteral("Location_ID"));
+    qLoc->paramByName(QStringLiteral("ID"))
+        .setValue(locationId_.isNull() ? QVariant() : QVariant(locationId_.toLongLong()));
+    qLoc->open();
+}
+
+void TfmTaxDescCutting::qBeforeScroll() {
+    if (qLoc != nullptr && qLoc->isOpen() && qLoc->isEditing()) {
+        qLoc->post();
+    }
+}
+
+void TfmTaxDescCutting::editLocation() {
+    if (qLoc->isEditing()) {
+        return;
+    }
+    if (qLoc->isEmpty()) {
+        qLoc->append();
+    } else {
+        qLoc->edit();
+    }
+}
+
+void TfmTaxDescCutting::locationPick(const QString& caption, const QString& sql,
+                                     const QVariant& current, const QString& filterKey,
+                                     const QVariant& filterValue, const QList<int>& widths,
+                                     const std::function<void(const QVariant&)>& store) {
+    dialogs::ControlsSuspended suspended(qLoc);
+    QString filter;
+    QVariantList values;
+    if (!filterKey.isEmpty()) {
+        // The value is bound as text; an empty one matches no row, so the list is empty.
+        filter = filterKey + QStringLiteral(" = :") + filterKey;
+        values.append(keyText(filterValue));
+    }
+    QVariant code = current;
+    if (!SprSelect(this, caption, *dm, sql, QStringLiteral("ID"), code, filter,
+                   QStringLiteral("Content"), QStringLiteral("Content"), widths, 1, false, {},
+                   values)) {
+        return;
+    }
+    if (keyText(code) == keyText(current)) {
+        return;
+    }
+    store(code);
+}
+
+void TfmTaxDescCutting::aSubjectSelectExecute() {
+    dialogs::ControlsSuspended suspended(qTdc);
+    QString caption = QStringLiteral("Субъект РФ");
+    if (const auto* l = findChild<QLabel*>(QStringLiteral("llSubject"))) {
+        caption = l->text();
+    }
+    const QVariant current = valueOf(qTdc, QStringLiteral("Subject_ID"));
+    QVariant code = current;
+    if (!SprSelect(this, caption, *dm, QStringLiteral("Select ID, ID, Content From d_Subjects"),
+                   QStringLiteral("ID"), code, QString(), QStringLiteral("Content"),
+                   QStringLiteral("ID"), {30, 300}, 1, false)) {
+        return;
+    }
+    if (keyText(code) == keyText(current)) {
+        return;
+    }
+    if (!qTdc->isEditing()) {
+        qTdc->edit();
+    }
+    qTdc->fieldByName(QStringLiteral("Subject_ID")).setValue(code);
+    qTdc->post();
+    // The place belongs to the old subject; the quarter and the cutting area stay.
+    dialogs::ControlsSuspended locSuspended(qLoc);
+    editLocation();
+    for (const char* c :
+         {"ForestryName", "ForestryNo", "SubForestryName", "SubForestryNo", "Tract"}) {
+        qLoc->fieldByName(QLatin1String(c)).clear();
+    }
+    qLoc->post();
+}
+
+void TfmTaxDescCutting::aForestrySelectExecute() {
+    locationPick(
+        QStringLiteral("Лесничество"),
+        QStringLiteral("Select ID, Content, LandType_name, ID From d_Forestries"),
+        valueOf(qLoc, QStringLiteral("ForestryNo")), QStringLiteral("Subject_ID"),
+        valueOf(qTdc, QStringLiteral("Subject_ID")), {200, 200, 60}, [this](const QVariant& id) {
+            editLocation();
+            qLoc->fieldByName(QStringLiteral("ForestryNo")).setValue(id);
+            qLoc->fieldByName(QStringLiteral("ForestryName"))
+                .setValue(dm->GetContent(QStringLiteral("d_Forestries"), QStringLiteral("ID"),
+                                         keyText(id), QStringLiteral("Content"), false));
+            for (const char* c : {"SubForestryName", "SubForestryNo", "Tract"}) {
+                qLoc->fieldByName(QLatin1String(c)).clear();
+            }
+            qLoc->post();
+        });
+}
+
+void TfmTaxDescCutting::aSubForestrySelectExecute() {
+    locationPick(
+        QStringLiteral("Участковое лесничество"),
+        QStringLiteral("Select ID, Content, ID From d_SubForestries"),
+        valueOf(qLoc, QStringLiteral("SubForestryNo")), QStringLiteral("Forestry_ID"),
+        valueOf(qLoc, QStringLiteral("ForestryNo")), {400, 60}, [this](const QVariant& id) {
+            editLocation();
+            qLoc->fieldByName(QStringLiteral("SubForestryNo")).setValue(id);
+            qLoc->fieldByName(QStringLiteral("SubForestryName"))
+                .setValue(dm->GetContent(QStringLiteral("d_SubForestries"), QStringLiteral("ID"),
+                                         keyText(id), QStringLiteral("Content"), false));
+            qLoc->fieldByName(QStringLiteral("Tract")).clear();
+            qLoc->post();
+        });
+}
+
+void TfmTaxDescCutting::aTractSelectExecute() {
+    // The row keeps the tract's name while the list compares identifiers: every confirmed
+    // choice is stored.
+    locationPick(QStringLiteral("Наименование урочища"),
+                 QStringLiteral("Select ID, Content, ID From d_Tracts"),
+                 valueOf(qLoc, QStringLiteral("Tract")), QStringLiteral("SubForestry_ID"),
+                 valueOf(qLoc, QStringLiteral("SubForestryNo")), {400, 60},
+                 [this](const QVariant& id) {
+                     editLocation();
+                     qLoc->fieldByName(QStringLiteral("Tract"))
+                         .setValue(dm->GetContent(QStringLiteral("d_Tracts"), QStringLiteral("ID"),
+                                                  keyText(id), QStringLiteral("Content"), false));
+                     qLoc->post();
+                 });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Partners, contour
+
+void TfmTaxDescCutting::partnerButton(const QString& comboName, const QString& field) {
+    const QVariant current = valueOf(qTdc, field);
+    QVariant id = current;
+    if (PartnerEditor(this, *dm, id) && dm->qPartners->isOpen()) {
+        dm->qPartners->refresh();
+    }
+    // The partner the editor left becomes the chosen one, like a choice made in the box; it is
+    // stored with the header's next post.
+    auto* combo = findChild<ui::DbLookupCombo*>(comboName);
+    if (combo != nullptr && keyText(id) != keyText(current) && dm->qPartners->isOpen()) {
+        const int row = dm->qPartners->findRow(QStringLiteral("ID"), {id});
+        if (row >= 0) {
+            combo->choose(row);
+        }
+    }
+}
+
+void TfmTaxDescCutting::aInspectorSelectExecute() {
+    partnerButton(QStringLiteral("cbInspector"), QStringLiteral("Inspector_ID"));
+}
+
+void TfmTaxDescCutting::aApplicantSelectExecute() {
+    partnerButton(QStringLiteral("cbApplicant"), QStringLiteral("Applicant_ID"));
+}
+
+bool TfmTaxDescCutting::SelectContour(db::Query& DataSet, const QString& Caption) {
+    dialogs::ControlsSuspended suspended(&DataSet);
+    const QVariant current = valueOf(&DataSet, QStringLiteral("Contour_ID"));
+    QVariant code = current;
+    if (!SprSelect(this, Caption, *dm, QStringLiteral("Select ID, ID, Comment From Obj_Contours"),
+                   QStringLiteral("ID"), code, QString(), QStringLiteral("Comment"),
+                   QStringLiteral("ID"), {40, 200}, 1, false)) {
+        return false;
+    }
+    if (keyText(code) == keyText(current)) {
+        return false;
+    }
+    if (!DataSet.isEditing()) {
+        if (DataSet.isEmpty()) {
+            DataSet.append();
+        } else {
+            DataSet.edit();
+        }
+    }
+    DataSet.fieldByName(QStringLiteral("Contour_ID")).setValue(code);
+    DataSet.post();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Propagation within a taxation unit
+
+void TfmTaxDescCutting::qTaxAfterPost(db::Query& DataSet) {
+    dialogs::ControlsSuspended suspended(&DataSet);
+    const qint64 id = DataSet.field(0).asInteger();
+    // The keys are compared as texts: a row without a unit (or storey) matches no row.
+    const QString unit = keyText(DataSet.fieldByName(QStringLiteral("TaxationNumber")).value());
+    const QString storey = keyText(DataSet.fieldByName(QStringLiteral("TreeStorey_ID")).value());
+    const auto setList = [](const QStringList& columns) {
+        QStringList sets;
+        for (const QString& c : columns) {
+            sets.append(c + QStringLiteral(" = :") + c);
+        }
+        return sets.join(QStringLiteral(", "));
+    };
+    const auto valuesOf = [&DataSet](const QStringList& columns) {
+        QVariantList values;
+        for (const QString& c : columns) {
+            const db::Field& f = DataSet.fieldByName(c);
+            values.append(f.isNull() ? QVariant() : f.value());
+        }
+        return values;
+    };
+    dm->trWrite->start();
+    try {
+        QVariantList unitValues = valuesOf(UnitColumns());
+        unitValues.append(unit);
+        dm->ExecSQL(QStringLiteral("Update TDC_TaxationDescriptions Set ") +
+                        setList(UnitColumns()) + QStringLiteral(" Where TaxationNumber = :Unit"),
+                    {}, unitValues, false);
+        QVariantList storeyValues = valuesOf(StoreyColumns());
+        storeyValues.append(unit);
+        storeyValues.append(storey);
+        dm->ExecSQL(QStringLiteral("Update TDC_TaxationDescriptions Set ") +
+                        setList(StoreyColumns()) +
+                        QStringLiteral(" Where TaxationNumber = :Unit and TreeStorey_ID = :Storey"),
+                    {}, storeyValues, false);
+        dm->trWrite->commit();
+    } catch (const std::exception& e) {
+        // The sister rows stay as they were; the posted row itself is stored.
+        if (dm->trWrite->isActive()) {
+            dm->trWrite->rollback();
+        }
+        ReportError(this, dm->AppPath, kLogForestry, ui::kCaptionError,
+                    QStringLiteral("qTaxAfterPost"), base::messageOf(e));
+    }
+    DataSet.refresh();
+    DataSet.locate(DataSet.field(0).name(), QVariant::fromValue<qlonglong>(id));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window
+
+void TfmTaxDescCutting::FormResize() {
+    if (canvas_ == nullptr || pnPage2 == nullptr) {
+        return;
+    }
+    const double scale = dm != nullptr && dm->cWinScale > 0 ? dm->cWinScale : 1.0;
+    const QSize left = pnLeft_->sizeHint();
+    pnLeft_->setGeometry(0, 0, left.width(), left.height());
+    const QSize right = pnPage2->sizeHint();
+    int x = 0;
+    int y = 0;
+    // The designed places, moved on where our own left column is larger than designed.
+    if (width() >= 900) {
+        x = std::max(static_cast<int>(510 * scale), left.width());
+        y = 8;
+    } else {
+        y = std::max(static_cast<int>(395 * scale), left.height());
+    }
+    pnPage2->setGeometry(x, y, right.width(), right.height());
+    canvas_->setMinimumSize(std::max(left.width(), x + right.width()),
+                            std::max(left.height(), y + right.height()));
+}
+
+void TfmTaxDescCutting::resizeEvent(QResizeEvent* event) {
+    TPeriodicReportForm::resizeEvent(event);
+    FormResize();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Print and XML
+
+std::unique_ptr<periodic::TXmlPeriodicWriter> TfmTaxDescCutting::CreateWriter() {
+    return std::make_unique<TXmlTaxDescCutting>(dm, qTdc);
+}
+
+void TfmTaxDescCutting::PrintReport() {
+    PrintTaxDescCutting(this, TaxDescCuttingPrintSources{dm, qTdc, qTax});
+}

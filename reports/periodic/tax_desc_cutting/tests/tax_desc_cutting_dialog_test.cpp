@@ -1,0 +1,435 @@
+// The taxation description dialog, opened through the report dialog frame on a project made
+// from the seed template, driven offscreen with scripted message boxes, save dialogs and lookup
+// picker.
+
+#include "reports/periodic/tax_desc_cutting/tax_desc_cutting_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "core/dac/dm_fdac.h"
+#include "platform/db/query.h"
+#include "platform/ui/data_controls.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/testing/fake_services.h"
+#include "platform/xml/document.h"
+#include "reports/periodic/tax_desc_cutting/tests/fixture.h"
+
+namespace {
+
+using tdctest::kRows;
+using tdctest::Project;
+
+void waitForLoad(TfmTaxDescCutting& form) {
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired() && form.tmr->isActive()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+class TaxDescCuttingDialog : public ::testing::Test {
+  protected:
+    void SetUp() override { project = std::make_unique<Project>(kRows); }
+
+    void open(const std::function<void(TfmTaxDescCutting&)>& drive) {
+        RunReportFrame(
+            0, project->path(), project->path(), QStringLiteral("TaxDescCuttingDialog"),
+            [] { return std::make_unique<TfmTaxDescCutting>(); },
+            [&](TReportForm* f) {
+                auto& form = static_cast<TfmTaxDescCutting&>(*f);
+                form.show();
+                form.activateWindow();
+                (void)QTest::qWaitForWindowActive(&form);
+                waitForLoad(form);
+                if (drive) {
+                    drive(form);
+                }
+                if (form.isVisible()) {
+                    form.done(QDialog::Rejected);
+                }
+            });
+    }
+
+    static void page(TfmTaxDescCutting& form, const char* name) {
+        form.pc->setCurrentWidget(form.findChild<QWidget*>(name));
+        QApplication::processEvents();
+    }
+    static ui::DataGrid* grid(TfmTaxDescCutting& form, const char* name) {
+        return form.findChild<ui::DataGrid*>(name);
+    }
+    // Puts the cursor on a row (by its ID) and a column of the grid.
+    static void cell(ui::DataGrid* g, qint64 id, int column) {
+        db::Query* q = g->dataset();
+        ASSERT_TRUE(q->locate("ID", QVariant::fromValue<qlonglong>(id)));
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(q->currentRow(), column));
+    }
+
+    QVariant sql(const QString& text) const { return project->scalar(text); }
+    QString str(const QString& text) const { return sql(text).toString(); }
+
+    ui::testing::FakeServices fake;
+    std::unique_ptr<Project> project;
+};
+
+// --- Opening --------------------------------------------------------------------------------
+
+TEST_F(TaxDescCuttingDialog, FirstOpeningMakesTheOneHeaderWithItsOwnLocation) {
+    project = std::make_unique<Project>();
+    open([&](TfmTaxDescCutting& form) {
+        EXPECT_EQ(form.windowTitle(), "Таксационное описание лесосеки");
+        EXPECT_EQ(form.pc->currentWidget(), form.tsHeader);
+        EXPECT_EQ(form.qTdc->recordCount(), 1);
+        // The location panel stands on the header's location row, empty and editable.
+        ASSERT_TRUE(form.qLoc->isOpen());
+        EXPECT_EQ(form.qLoc->recordCount(), 1);
+        EXPECT_EQ(form.qLoc->fieldByName("ID").value(),
+                  form.qTdc->fieldByName("Location_ID").value());
+        EXPECT_FALSE(form.findChild<QLineEdit*>("edQuarter")->isReadOnly());
+        // No add-rows command and no forestry filter in this dialog.
+        EXPECT_EQ(form.aAddRows, nullptr);
+        EXPECT_EQ(form.cbForestryFilter, nullptr);
+        EXPECT_EQ(grid(form, "grTaxation")->columnWidth(6), 300);
+        EXPECT_EQ(grid(form, "grTaxation")->columnCount(), 32);
+    });
+    EXPECT_EQ(sql("Select Count(*) From TDC_Header").toInt(), 1);
+    EXPECT_EQ(sql("Select Count(*) From ForestLocations").toInt(), 1);
+    EXPECT_EQ(sql("Select Count(*) From TDC_Header h Join ForestLocations l On l.ID = "
+                  "h.Location_ID Where h.TdcNumber is NULL and l.Quarter is NULL")
+                  .toInt(),
+              1);
+    open(nullptr);
+    EXPECT_EQ(sql("Select Count(*) From TDC_Header").toInt(), 1);
+    EXPECT_EQ(sql("Select Count(*) From ForestLocations").toInt(), 1);
+    EXPECT_EQ(project->log().count("Открытие окна таксационного описания лесосеки..."), 2);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+}
+
+TEST_F(TaxDescCuttingDialog, AHeaderThatLostItsLocationGetsANewOneLinked) {
+    project->exec("Delete From ForestLocations");
+    open([&](TfmTaxDescCutting& form) {
+        ASSERT_EQ(form.qLoc->recordCount(), 1);
+        auto* quarter = form.findChild<ui::DbLineEdit*>("edQuarter");
+        quarter->setFocus();
+        quarter->selectAll();
+        QTest::keyClicks(quarter, "33");
+    });
+    EXPECT_EQ(str("Select l.Quarter From TDC_Header h Join ForestLocations l On l.ID = "
+                  "h.Location_ID"),
+              "33");
+}
+
+// --- Location --------------------------------------------------------------------------------
+
+TEST_F(TaxDescCuttingDialog, LocationPickersCascade) {
+    const QString loc =
+        "Select %1 From ForestLocations Where ID = (Select Location_ID From "
+        "TDC_Header)";
+    open([&](TfmTaxDescCutting& form) {
+        // The same subject changes nothing.
+        fake.lookupAnswers = {QVariant("50")};
+        form.aSubjectSelect->trigger();
+        EXPECT_EQ(str(loc.arg("ForestryName")), "Дмитровское");
+
+        // The sub-forestry list is that of the stored forestry number, bound as a value.
+        fake.lookupAnswers = {QVariant("50:G_U3103")};
+        form.aSubForestrySelect->trigger();
+        ui::LookupRequest r = fake.lookups.last();
+        EXPECT_EQ(r.sql, "Select ID, Content, ID From d_SubForestries");
+        EXPECT_EQ(r.baseFilter, "Forestry_ID = :Forestry_ID");
+        EXPECT_EQ(r.baseFilterValues, QVariantList({"50:G_01531"}));
+        EXPECT_EQ(str(loc.arg("SubForestryName")), "Лобненское");
+        EXPECT_TRUE(sql(loc.arg("Tract")).isNull());
+
+        // The tract's name is stored; the list is that of the sub-forestry.
+        fake.lookupAnswers = {QVariant("P_3179")};
+        form.aTractSelect->trigger();
+        EXPECT_EQ(fake.lookups.last().baseFilterValues, QVariantList({"50:G_U3103"}));
+        EXPECT_EQ(str(loc.arg("Tract")), "Лесодолгоруковский лесотехнический участок");
+
+        // Another forestry clears the sub-forestry and the tract.
+        fake.lookupAnswers = {QVariant("50:G_01534")};
+        form.aForestrySelect->trigger();
+        r = fake.lookups.last();
+        EXPECT_EQ(r.caption, "Лесничество");
+        EXPECT_EQ(r.baseFilter, "Subject_ID = :Subject_ID");
+        EXPECT_EQ(r.baseFilterValues, QVariantList({"50"}));
+        EXPECT_EQ(str(loc.arg("ForestryNo")), "50:G_01534");
+        EXPECT_EQ(str(loc.arg("ForestryName")), "Истринское");
+        EXPECT_TRUE(sql(loc.arg("SubForestryNo")).isNull());
+        EXPECT_TRUE(sql(loc.arg("Tract")).isNull());
+        EXPECT_EQ(form.findChild<QLineEdit*>("edForestryName")->text(), "Истринское");
+
+        // Another subject clears the place but keeps the quarter and the cutting area.
+        fake.lookupAnswers = {QVariant("47")};
+        form.aSubjectSelect->trigger();
+        EXPECT_EQ(str("Select Subject_ID From TDC_Header"), "47");
+        EXPECT_EQ(form.findChild<QLineEdit*>("edSubject")->text(), "Ленинградская область");
+        EXPECT_TRUE(sql(loc.arg("ForestryNo")).isNull());
+        EXPECT_TRUE(sql(loc.arg("ForestryName")).isNull());
+        EXPECT_EQ(str(loc.arg("Quarter")), "21");
+        EXPECT_EQ(str(loc.arg("CuttingArea")), "3");
+    });
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+}
+
+TEST_F(TaxDescCuttingDialog, ATypedLocationIsKeptWhenAnotherPageIsUsedAndOnClose) {
+    open([&](TfmTaxDescCutting& form) {
+        auto* quarter = form.findChild<ui::DbLineEdit*>("edQuarter");
+        quarter->setFocus();
+        quarter->selectAll();
+        QTest::keyClicks(quarter, "44");
+        EXPECT_EQ(form.qLoc->state(), db::State::Edit);
+        // Moving another query of the dialog posts the location first.
+        page(form, "tsTaxation");
+        form.qTax->next();
+        EXPECT_EQ(form.qLoc->state(), db::State::Browse);
+        EXPECT_EQ(str("Select Quarter From ForestLocations"), "44");
+        page(form, "tsHeader");
+        auto* area = form.findChild<ui::DbLineEdit*>("edCuttingArea");
+        area->setFocus();
+        area->selectAll();
+        QTest::keyClicks(area, "9");
+    });
+    EXPECT_EQ(str("Select CuttingArea From ForestLocations"), "9");
+}
+
+// --- Taxation rows ----------------------------------------------------------------------------
+
+TEST_F(TaxDescCuttingDialog, UnitAndStoreyValuesSpreadToTheSisterRows) {
+    open([&](TfmTaxDescCutting& form) {
+        page(form, "tsTaxation");
+        db::Query& q = *form.qTax;
+        // A unit column typed in row 3 goes to every row of unit 12, not to unit 14.
+        ASSERT_TRUE(q.locate("ID", 3));
+        q.edit();
+        q.fieldByName("TaxationSquare").setValue(5.25);
+        q.post();
+        EXPECT_EQ(sql("Select Count(*) From TDC_TaxationDescriptions Where TaxationSquare = 5.25")
+                      .toInt(),
+                  3);
+        EXPECT_EQ(
+            sql("Select TaxationSquare From TDC_TaxationDescriptions Where ID = 4").toDouble(),
+            1.5);
+        EXPECT_EQ(q.fieldByName("ID").asInteger(), 3);  // the cursor stays on the posted row
+        // A storey column goes to the rows of the same unit and storey only.
+        ASSERT_TRUE(q.locate("ID", 1));
+        q.edit();
+        q.fieldByName("TreeStoreyHeight").setValue(26);
+        q.fieldByName("Completeness_ID").clear();
+        q.post();
+        EXPECT_EQ(sql("Select TreeStoreyHeight From TDC_TaxationDescriptions Where ID = 2").toInt(),
+                  26);
+        EXPECT_TRUE(
+            sql("Select Completeness_ID From TDC_TaxationDescriptions Where ID = 2").isNull());
+        EXPECT_EQ(sql("Select TreeStoreyHeight From TDC_TaxationDescriptions Where ID = 3").toInt(),
+                  12);
+        EXPECT_EQ(str("Select Completeness_ID From TDC_TaxationDescriptions Where ID = 3"), "03");
+        // The grid shows the spread values after the refresh.
+        EXPECT_EQ(q.rowCount(), 4);
+        ASSERT_TRUE(q.locate("ID", 2));
+        EXPECT_EQ(q.fieldByName("TreeStoreyHeight").asInteger(), 26);
+
+        // A new row typed into an existing unit with empty unit columns empties them there.
+        q.append();
+        q.fieldByName("TaxationNumber").setValue(14);
+        q.post();
+        EXPECT_TRUE(
+            sql("Select TaxationSquare From TDC_TaxationDescriptions Where ID = 4").isNull());
+        // A row without a unit number spreads nothing.
+        q.append();
+        q.fieldByName("TaxationSquare").setValue(9);
+        q.post();
+        EXPECT_EQ(
+            sql("Select Count(*) From TDC_TaxationDescriptions Where TaxationSquare = 9").toInt(),
+            1);
+    });
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+}
+
+TEST_F(TaxDescCuttingDialog, ClearingAndPickingInTheTaxationGrid) {
+    open([&](TfmTaxDescCutting& form) {
+        page(form, "tsTaxation");
+        ui::DataGrid* g = grid(form, "grTaxation");
+        // Nn: nothing; Tree (a button): its identifier; Age: the value itself.
+        cell(g, 2, 0);
+        form.aClearCell->trigger();
+        cell(g, 2, 7);
+        form.aClearCell->trigger();
+        EXPECT_TRUE(sql("Select Tree_ID From TDC_TaxationDescriptions Where ID = 2").isNull());
+        cell(g, 2, 8);
+        form.aClearCell->trigger();
+        EXPECT_TRUE(sql("Select Age From TDC_TaxationDescriptions Where ID = 2").isNull());
+        EXPECT_EQ(sql("Select Count(*) From TDC_TaxationDescriptions").toInt(), 4);
+
+        // The storey column's picker: the storeys dictionary, stored in TreeStorey_ID.
+        cell(g, 2, 4);
+        fake.lookupAnswers = {QVariant("2")};
+        form.aEditRow->trigger();
+        const ui::LookupRequest& r = fake.lookups.last();
+        EXPECT_EQ(r.caption, "Ярус");
+        EXPECT_EQ(r.sql, "Select ID, Content From d_TierKinds");
+        EXPECT_EQ(r.columnWidths, QList<int>({300}));
+        EXPECT_EQ(str("Select TreeStorey_ID From TDC_TaxationDescriptions Where ID = 2"), "2");
+        // Moved into storey 2 of unit 12, the row brings its storey values to that storey.
+        EXPECT_EQ(str("Select CompositionForestPlantation From TDC_TaxationDescriptions Where "
+                      "ID = 3"),
+                  "7С3Е");
+    });
+}
+
+TEST_F(TaxDescCuttingDialog, ObjectsTakeTheirContourAndAttachmentsTheirFile) {
+    open([&](TfmTaxDescCutting& form) {
+        page(form, "tsObjects");
+        ui::DataGrid* g = grid(form, "grObjects");
+        cell(g, 2, 5);
+        fake.lookupAnswers = {QVariant(7)};
+        form.aEditRow->trigger();
+        const ui::LookupRequest& r = fake.lookups.last();
+        EXPECT_EQ(r.caption, "Контур объекта");
+        EXPECT_EQ(r.sql, "Select ID, ID, Comment From Obj_Contours");
+        EXPECT_EQ(r.filterField, "Comment");
+        EXPECT_EQ(sql("Select Contour_ID From TDC_Objects Where ID = 2").toInt(), 7);
+        EXPECT_EQ(g->cellText(form.qObj->currentRow(), 5), "7. Лесосека 1");
+
+        page(form, "tsAttachments");
+        form.aAddRow->trigger();
+        ui::DataGrid* a = grid(form, "grAttachments");
+        a->setSelectedColumn(1);
+        fake.lookupAnswers = {QVariant(3)};
+        form.aEditRow->trigger();
+        EXPECT_EQ(fake.lookups.last().baseFilter, "not File_Name is NULL");
+        EXPECT_EQ(sql("Select Count(*) From TDC_Attachments Where Attachment_ID = 3").toInt(), 2);
+    });
+}
+
+// --- Header -----------------------------------------------------------------------------------
+
+TEST_F(TaxDescCuttingDialog, HeaderPickersAndTheCoordinateSystem) {
+    open([&](TfmTaxDescCutting& form) {
+        fake.lookupAnswers = {QVariant("3")};
+        form.headerAction("aPurposeSelect")->trigger();
+        const ui::LookupRequest& r = fake.lookups.last();
+        EXPECT_EQ(r.caption, "Целевое назначение лесов");
+        EXPECT_EQ(r.sql, "Select ID, Content From d_ForestPurposes");
+        EXPECT_EQ(r.columnWidths, QList<int>({400}));
+        EXPECT_EQ(str("Select PurposeForest_ID From TDC_Header"), "3");
+        EXPECT_EQ(form.findChild<QLineEdit*>("edPurposeForest")->text(), "Резервные леса");
+        // The location is still linked after the header was written back.
+        EXPECT_EQ(sql("Select Count(*) From TDC_Header h Join ForestLocations l On l.ID = "
+                      "h.Location_ID Where l.Quarter = '21'")
+                      .toInt(),
+                  1);
+
+        fake.lookupAnswers = {QVariant(8)};
+        form.headerAction("aContourSelect")->trigger();
+        EXPECT_EQ(sql("Select Contour_ID From TDC_Header").toInt(), 8);
+        EXPECT_EQ(form.findChild<QLineEdit*>("edContour")->text(), "8. Гнездо");
+
+        auto* cs = form.findChild<ui::DbLookupCombo*>("cbCS");
+        ASSERT_NE(cs, nullptr);
+        EXPECT_EQ(cs->currentText(), "WGS 84 (EPSG:4326)");
+        ASSERT_EQ(cs->count(), 4);
+        cs->choose(3);
+        form.qTdc->post();
+        EXPECT_EQ(str("Select CS_ID From TDC_Header"), "gsk2011Epsg7681");
+        EXPECT_EQ(form.findChild<ui::DbLookupCombo*>("cbInspector")->currentText(),
+                  "Сидоров Павел Ильич");
+    });
+}
+
+TEST_F(TaxDescCuttingDialog, PartnerButtonsChooseWhatTheEditorLeft) {
+    open([&](TfmTaxDescCutting& form) {
+        form.PartnerEditor = [](QWidget*, TdmFDac& dm, QVariant& id) {
+            EXPECT_EQ(id.toInt(), 1);
+            dm.ExecSQL("Insert Into Partners (PartnerType_ID, Org_Name) Values (0, 'ООО Новый')",
+                       {}, {}, true);
+            id = dm.con->lastInsertRowId();
+            return true;
+        };
+        form.aApplicantSelect->trigger();
+        EXPECT_EQ(form.findChild<ui::DbLookupCombo*>("cbApplicant")->currentText(), "ООО Новый");
+        EXPECT_EQ(form.qTdc->state(), db::State::Edit);
+    });
+    EXPECT_EQ(str("Select Org_Name From Partners Where ID = (Select Applicant_ID From TDC_Header)"),
+              "ООО Новый");
+    EXPECT_EQ(sql("Select Inspector_ID From TDC_Header").toInt(), 2);
+}
+
+TEST_F(TaxDescCuttingDialog, SecondColumnStandsBesideOrBelow) {
+    open([&](TfmTaxDescCutting& form) {
+        form.resize(1200, 700);
+        QApplication::processEvents();
+        EXPECT_EQ(form.pnPage2->y(), 8);
+        EXPECT_GE(form.pnPage2->x(), 510);
+        EXPECT_GE(form.pnPage2->x(), form.pnLocation->parentWidget()->width());
+        form.resize(850, 700);
+        QApplication::processEvents();
+        EXPECT_EQ(form.pnPage2->x(), 0);
+        EXPECT_GE(form.pnPage2->y(), 395);
+        EXPECT_GE(form.pnPage2->y(), form.pnLocation->parentWidget()->height());
+    });
+}
+
+// --- XML ----------------------------------------------------------------------------------------
+
+TEST_F(TaxDescCuttingDialog, XmlButtonWritesAValidDocument) {
+    const QString target = project->dir.file("out");
+    fake.saveNames = {target};
+    open([&](TfmTaxDescCutting& form) {
+        // A pending header edit goes in first.
+        form.qTdc->edit();
+        form.qTdc->fieldByName("TdcNumber").setValue("16");
+        form.bbXml->click();
+    });
+    ASSERT_EQ(fake.texts(), QStringList({"Создание xml-файла успешно завершено."}))
+        << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(fake.messages[0].caption, "Информация");
+    EXPECT_TRUE(fake.savePrompts[0].startsWith("pilTaxationDescriptionCuttingArea_"));
+    const xml::Document doc =
+        xml::Document::load(target + "/pilTaxationDescriptionCuttingArea.xml");
+    const xml::Namespaces ns{
+        {"t", "http://rosleshoz.gov.ru/xmlns/pilTaxationDescriptionCuttingArea/types/0.1.9"}};
+    EXPECT_EQ(doc.evaluate("string(/t:pilTaxationDescriptionCuttingArea/t:header/t:number)", ns),
+              "16");
+    EXPECT_TRUE(QFile::exists(target + "/files/plan.pdf"));
+    EXPECT_TRUE(QFile::exists(target + "/files/plan.pdf.sig"));
+}
+
+TEST_F(TaxDescCuttingDialog, XmlWithErrorsIsNotValidated) {
+    project->exec("Update TDC_Header Set TdcNumber = NULL");
+    fake.saveNames = {project->dir.file("out")};
+    open([&](TfmTaxDescCutting& form) { form.bbXml->click(); });
+    EXPECT_EQ(fake.texts(),
+              QStringList({"Не заполнено поле \"Номер таксационного описания лесосеки\".",
+                           "Создание xml-файла выполнено с ошибками."}));
+}
+
+// --- Screenshots (not asserted) ----------------------------------------------------------------
+
+TEST_F(TaxDescCuttingDialog, Screenshots) {
+    const QString folder = QStringLiteral(FORESTRY_BINARY_DIR) + "screenshots/";
+    QDir().mkpath(folder);
+    open([&](TfmTaxDescCutting& form) {
+        form.resize(1280, 720);
+        for (const char* name : {"tsHeader", "tsTaxation", "tsObjects", "tsAttachments"}) {
+            page(form, name);
+            QTest::qWait(20);
+            EXPECT_TRUE(form.grab().save(folder + "tax_desc_cutting_" + name + ".png"));
+        }
+        form.resize(850, 720);
+        page(form, "tsHeader");
+        QTest::qWait(20);
+        EXPECT_TRUE(form.grab().save(folder + "tax_desc_cutting_tsHeader_narrow.png"));
+    });
+}
+
+}  // namespace

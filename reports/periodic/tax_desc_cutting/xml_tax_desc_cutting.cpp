@@ -1,0 +1,753 @@
+#include "reports/periodic/tax_desc_cutting/xml_tax_desc_cutting.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QFile>
+#include <QSaveFile>
+#include <cmath>
+#include <optional>
+
+#include "core/dac/dm_fdac.h"
+#include "core/log.h"
+#include "core/product.h"
+#include "core/routines.h"
+#include "platform/base/datetime.h"
+#include "platform/base/error.h"
+#include "platform/base/format.h"
+#include "platform/base/path.h"
+#include "platform/db/query.h"
+#include "platform/ui/services.h"
+
+using periodic::trimValue;
+
+namespace {
+
+const TTagRefTypes kReq{rtIsRequired};
+const TTagRefTypes kOpt{};
+
+QString text(const db::Query& q, const QString& field) {
+    const db::Field* f = q.findField(field);
+    return f != nullptr ? f->asString() : QString();
+}
+
+QVariant value(const db::Query& q, const QString& field) {
+    const db::Field* f = q.findField(field);
+    return f != nullptr ? f->value() : QVariant();
+}
+
+std::optional<QByteArray> bytes(const db::Query& q, const QString& field) {
+    const db::Field* f = q.findField(field);
+    if (f == nullptr || f->isNull()) {
+        return std::nullopt;
+    }
+    return f->value().toByteArray();
+}
+
+// A date field's value: NULL, a QDate/QDateTime, or the stored ISO text.
+QDate dateOf(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) {
+        return QDate();
+    }
+    if (v.typeId() == QMetaType::QDate) {
+        return v.toDate();
+    }
+    if (v.typeId() == QMetaType::QDateTime) {
+        return v.toDateTime().date();
+    }
+    return base::parseStoredDate(v.toString().trimmed());
+}
+
+// The identity document codes the agency's dictionary knows; any other is written as "91".
+const QStringList& identityCodes() {
+    static const QStringList codes = {"01", "03", "05", "07", "08", "10", "11", "12", "13", "14",
+                                      "15", "18", "21", "23", "24", "26", "27", "60", "61", "62"};
+    return codes;
+}
+
+const QString kOgrnJuridicalPattern = QStringLiteral("(1|5|2|3|4)([0-9]{12}|[0-9]{12})");
+const QString kInnJuridicalPattern = QStringLiteral("([0-9]{1}[1-9]{1}|[1-9]{1}[0-9]{1})[0-9]{8}");
+const QString kSnilsPattern = QStringLiteral("[0-9]{11}");
+const QString kInnPhysicalPattern = QStringLiteral("([0-9]{1}[1-9]{1}|[1-9]{1}[0-9]{1})[0-9]{10}");
+const QString kInnEntrepreneurPattern = QStringLiteral("\\d{12}");
+const QString kOgrnipPattern = QStringLiteral("(1|5|2|3|4)([0-9]{12}|[0-9]{14})");
+
+}  // namespace
+
+TXmlTaxDescCutting::TXmlTaxDescCutting(TdmFDac* dm_p, db::Query* q_tdc)
+    : TXmlPeriodicWriter(periodic::taxDescCuttingProfile(), dm_p), qTdc(q_tdc) {}
+
+// ---------------------------------------------------------------------------------------------
+// Elements and tag routines
+
+xml::Element TXmlTaxDescCutting::add(xml::Element Root, const QString& NodeName) {
+    return NodeName.contains(QLatin1Char(':')) ? Root.appendChild(NodeName)
+                                               : Root.appendDefaultChild(NodeName);
+}
+
+xml::Element TXmlTaxDescCutting::put(xml::Element Root, const QString& NodeName,
+                                     const QString& value) {
+    xml::Element e = add(Root, NodeName);
+    if (!e.setText(value)) {
+        WriteLog(appPath(), kLogForestry,
+                 base::format(QStringLiteral("Из значения элемента \"%s\" удалены символы, "
+                                             "недопустимые в XML."),
+                              {e.name()}));
+    }
+    return e;
+}
+
+void TXmlTaxDescCutting::tagStr(xml::Element Root, const QString& NodeName,
+                                const QString& NodeContent, const QString& NodeValue, qint64 Row,
+                                TTagRefTypes TagType) {
+    const QString v = trimValue(NodeValue);
+    if (v.isEmpty() && TagType.contains(rtIsRequired) && CheckOK) {
+        CheckOK = false;
+        ui::showError(owner(),
+                      Row == 0
+                          ? base::format(QStringLiteral("Не заполнено поле \"%s\"."), {NodeContent})
+                          : base::format(QStringLiteral("Не указано поле \"%s\" в строке: %d"),
+                                         {NodeContent, QVariant::fromValue<qlonglong>(Row)}));
+    }
+    if (TagType.contains(rtIsRequired) || TagType.contains(rtIsEmpty) || !v.isEmpty()) {
+        put(Root, NodeName, v);
+    }
+}
+
+void TXmlTaxDescCutting::tagNum(xml::Element Root, const QString& NodeName,
+                                const QString& NodeValue, TTagRefTypes TagType) {
+    const QString v = NodeValue.isEmpty() ? QStringLiteral("0") : NodeValue;
+    if (TagType.contains(rtIsRequired) || TagType.contains(rtIsEmpty) || v != QLatin1String("0")) {
+        put(Root, NodeName, v);
+    }
+}
+
+void TXmlTaxDescCutting::tagDate(xml::Element Root, const QString& NodeName,
+                                 const QString& NodeContent, const QVariant& NodeValue, qint64 Row,
+                                 TTagRefTypes TagType) {
+    const QDate d = dateOf(NodeValue);
+    tagStr(Root, NodeName, NodeContent,
+           d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(), Row, TagType);
+}
+
+void TXmlTaxDescCutting::checked(xml::Element Root, const QString& NodeName, const QString& value,
+                                 const QString& pattern, const QString& message) {
+    const QString v = trimValue(value);
+    CheckByPattern(owner(), CheckOK, v, pattern, message);
+    put(Root, NodeName, v);
+}
+
+QString TXmlTaxDescCutting::writeFile(const QString& name, const QByteArray& data) {
+    const QString path = imgPath + name;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        throw base::Error(
+            QStringLiteral("Не удается записать файл \"%1\": %2").arg(path, file.errorString()));
+    }
+    // The sum is that of the file as it lies in the folder.
+    QFile written(path);
+    if (!written.open(QIODevice::ReadOnly)) {
+        throw base::Error(QStringLiteral("Не удается прочитать файл \"%1\": %2")
+                              .arg(path, written.errorString()));
+    }
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!hash.addData(&written)) {
+        throw base::Error(QStringLiteral("Не удается прочитать файл \"%1\"").arg(path));
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QString TXmlTaxDescCutting::header(const QString& field) const {
+    return qTdc != nullptr && qTdc->isOpen() && !qTdc->isEmpty() ? text(*qTdc, field) : QString();
+}
+
+QVariant TXmlTaxDescCutting::headerValue(const QString& field) const {
+    return qTdc != nullptr && qTdc->isOpen() && !qTdc->isEmpty() ? value(*qTdc, field) : QVariant();
+}
+
+qint64 TXmlTaxDescCutting::headerId(const QString& field) const {
+    const QVariant v = headerValue(field);
+    return v.isNull() || !v.isValid() ? 0 : v.toLongLong();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sections
+
+void TXmlTaxDescCutting::xml_Sections(xml::Element root) {
+    xml_serviceInfo(root);
+    xml_Header(root);
+    xml_Objects(root);
+    xml_CoordinateCutting(root);
+    xml_TaxationDescriptions(root);
+    xml_AttachsExtended(root);
+}
+
+void TXmlTaxDescCutting::xml_serviceInfo(xml::Element Root) {
+    xml::Element info = add(Root, QStringLiteral("serviceInfo"));
+    put(info, QStringLiteral("provider"),
+        base::format(QStringLiteral("%s, версия %s"), {kProductTitle, kProductVersion}));
+    put(info, QStringLiteral("guid"), DocGUID);
+}
+
+void TXmlTaxDescCutting::xml_Header(xml::Element Root) {
+    xml::Element h = add(Root, QStringLiteral("header"));
+    tagStr(h, QStringLiteral("number"), QStringLiteral("Номер таксационного описания лесосеки"),
+           header(QStringLiteral("TdcNumber")), 0, kReq);
+    tagDate(h, QStringLiteral("date"), QStringLiteral("Дата таксационного описания лесосеки"),
+            headerValue(QStringLiteral("TdcDate")), 0, kReq);
+    xml_Location(h, headerId(QStringLiteral("Location_ID")));
+    xml_CuttingAreaInfo(h);
+    xml_SignerData(h, QStringLiteral("inspector"), headerId(QStringLiteral("Inspector_ID")));
+    xml_ForestUserType(h, QStringLiteral("applicant"), headerId(QStringLiteral("Applicant_ID")));
+    xml_SignerData(h, QStringLiteral("signerData"), headerId(QStringLiteral("Applicant_ID")));
+    const qint64 contract = headerId(QStringLiteral("Contract_ID"));
+    if (contract > 0) {
+        xml_Document(h, QStringLiteral("contract"), contract, dtContract);
+    }
+}
+
+void TXmlTaxDescCutting::xml_Location(xml::Element Root, qint64 Id) {
+    const auto q = dm->OpenSQL(
+        QStringLiteral("Select ID, ForestryName, ForestryNo, SubForestryName, SubForestryNo, "
+                       "Tract, Quarter, TaxationUnit, CuttingArea From ForestLocations Where "
+                       "ID = :ID"),
+        {}, {Id});
+    if (q->isEmpty()) {
+        return;
+    }
+    xml::Element loc = add(Root, QStringLiteral("location"));
+    tagStr(loc, QStringLiteral("subject"), QStringLiteral("Субъект РФ"),
+           header(QStringLiteral("Subject_ID")), 0, kReq);
+    tagStr(loc, QStringLiteral("forestry"), QStringLiteral("Номер лесничества"),
+           text(*q, QStringLiteral("ForestryNo")), 0, kReq);
+    tagStr(loc, QStringLiteral("subforestry"), QString(), text(*q, QStringLiteral("SubForestryNo")),
+           0, kOpt);
+    tagStr(loc, QStringLiteral("tract"), QString(), text(*q, QStringLiteral("Tract")), 0, kOpt);
+    tagStr(loc, QStringLiteral("quarter"), QStringLiteral("N Лесного квартала"),
+           text(*q, QStringLiteral("Quarter")), 0, kReq);
+    tagStr(loc, QStringLiteral("cuttingArea"), QString(), text(*q, QStringLiteral("CuttingArea")),
+           0, kOpt);
+    tagStr(loc, QStringLiteral("purposeForest"), QStringLiteral("Целевое назначение лесов"),
+           header(QStringLiteral("PurposeForest_ID")), 0, kReq);
+}
+
+void TXmlTaxDescCutting::xml_AreaType(xml::Element Root, const QString& NodeName, const QString& Sq,
+                                      const QString& Inac) {
+    xml::Element area = add(Root, NodeName);
+    tagNum(area, QStringLiteral("area"), Sq, kReq);
+    tagNum(area, QStringLiteral("inaccuracy"), Inac, kOpt);
+}
+
+void TXmlTaxDescCutting::xml_CuttingAreaInfo(xml::Element Root) {
+    xml::Element info = add(Root, QStringLiteral("cuttingAreaInfo"));
+    xml_AreaType(info, QStringLiteral("areaSquare"), header(QStringLiteral("AreaSquare")),
+                 header(QStringLiteral("InaccuracySquare")));
+    xml_AreaType(info, QStringLiteral("areaCutting"), header(QStringLiteral("AreaCutting")),
+                 header(QStringLiteral("InaccuracyCutting")));
+    tagStr(info, QStringLiteral("formCutting"), QStringLiteral("Форма рубки"),
+           header(QStringLiteral("FormCutting_ID")), 0, kReq);
+    tagStr(info, QStringLiteral("typeCutting"), QStringLiteral("Вид рубки"),
+           header(QStringLiteral("TypeCutting_ID")), 0, kReq);
+    tagStr(info, QStringLiteral("farm"), QString(), header(QStringLiteral("Farm_ID")), 0, kOpt);
+    tagNum(info, QStringLiteral("intensity"), header(QStringLiteral("Intensity")), kReq);
+    tagStr(info, QStringLiteral("relativeCompleteness"), QString(),
+           header(QStringLiteral("Completeness_ID")), 0, kOpt);
+    tagNum(info, QStringLiteral("undergrowthSizeOver"),
+           header(QStringLiteral("UndergrowthSizeOver")), kOpt);
+    tagNum(info, QStringLiteral("valueCuttingOver"), header(QStringLiteral("ValueCuttingOver")),
+           kOpt);
+    tagNum(info, QStringLiteral("seedGroups"), header(QStringLiteral("SeedGroups")), kOpt);
+    tagNum(info, QStringLiteral("singleSeedTree"), header(QStringLiteral("SingleSeedTree")), kOpt);
+}
+
+void TXmlTaxDescCutting::xml_PersonNameType(xml::Element Root, const QString& NodeName,
+                                            const QString& F, const QString& I, const QString& O) {
+    xml::Element name = add(Root, NodeName);
+    tagStr(name, QStringLiteral("complex:last"), QStringLiteral("Фамилия"), F, 0, kReq);
+    tagStr(name, QStringLiteral("complex:first"), QStringLiteral("Имя"), I, 0, kReq);
+    tagStr(name, QStringLiteral("complex:middle"), QStringLiteral("Отчество"), O, 0, kOpt);
+}
+
+void TXmlTaxDescCutting::xml_SignerData(xml::Element Root, const QString& NodeName, qint64 Id) {
+    const auto q = dm->OpenSQL(
+        QStringLiteral("Select p.FirstName, p.LastName, p.Partmonic, p.Emp_FirstName, "
+                       "p.Emp_LastName, p.Emp_Partmonic, p.Emp_Post, p.Emp_Phone, d.Doc_Number, "
+                       "d.Doc_Date, d.Doc_Name From Partners p Left Join Documents d On d.ID = "
+                       "p.Emp_Document_ID Where p.ID = :ID"),
+        {}, {Id});
+    const bool row = !q->isEmpty();
+    const auto field = [&](const char* name) {
+        return row ? text(*q, QLatin1String(name)) : QString();
+    };
+    // The representative's own name, else the person's.
+    const auto name = [&](const char* own, const char* fallback) {
+        const QString v = trimValue(field(own));
+        return v.isEmpty() ? trimValue(field(fallback)) : v;
+    };
+    xml::Element signer = add(Root, NodeName);
+    xml::Element employee = add(signer, QStringLiteral("comR:employee"));
+    xml_PersonNameType(employee, QStringLiteral("fullName"), name("Emp_LastName", "LastName"),
+                       name("Emp_FirstName", "FirstName"), name("Emp_Partmonic", "Partmonic"));
+    tagStr(employee, QStringLiteral("post"), QString(), field("Emp_Post"), 0, kOpt);
+    tagStr(employee, QStringLiteral("basisAuthority"), QString(), field("Doc_Name"), 0, kOpt);
+    tagStr(employee, QStringLiteral("number"), QString(), field("Doc_Number"), 0, kOpt);
+    tagDate(employee, QStringLiteral("date"), QString(),
+            row ? value(*q, QStringLiteral("Doc_Date")) : QVariant(), 0, kOpt);
+    tagStr(employee, QStringLiteral("phone"), QString(), field("Emp_Phone"), 0, kOpt);
+    tagDate(signer, QStringLiteral("comR:date"), QString(),
+            headerValue(QStringLiteral("Signer_Date")), 0, kOpt);
+    tagStr(signer, QStringLiteral("comR:organization"), QString(),
+           header(QStringLiteral("Signer_Org")), 0, kOpt);
+}
+
+void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& NodeName, qint64 Id) {
+    const auto q = dm->OpenSQL(
+        QStringLiteral("Select PartnerType_ID, Org_Name, FirstName, LastName, Partmonic, Inn, "
+                       "Ogrn, Snils, Email, Phone, Document_ID, Emp_FirstName, Emp_LastName, "
+                       "Emp_Partmonic, Emp_Post, Emp_Phone, Emp_Email, Emp_Address, "
+                       "Emp_Document_ID From Partners Where ID = :ID"),
+        {}, {Id});
+    const bool row = !q->isEmpty();
+    const auto field = [&](const char* name) {
+        return row ? text(*q, QLatin1String(name)) : QString();
+    };
+    const QVariant typeValue = row ? value(*q, QStringLiteral("PartnerType_ID")) : QVariant();
+    const int type = typeValue.isNull() || !typeValue.isValid() ? 0 : typeValue.toInt();
+    const qint64 identity = row && !q->fieldByName(QStringLiteral("Document_ID")).isNull()
+                                ? q->fieldByName(QStringLiteral("Document_ID")).asInteger()
+                                : 0;
+    xml::Element user = add(Root, NodeName);
+    const auto birth = [&](xml::Element person) {
+        put(person, QStringLiteral("sub:birthDate"), QStringLiteral("1900-01-01"));
+        put(person, QStringLiteral("sub:birthPlace"), QStringLiteral("Не указано"));
+        put(person, QStringLiteral("sub:citizenship"), QStringLiteral("643"));
+    };
+    const auto contacts = [&](xml::Element person) {
+        tagStr(person, QStringLiteral("sub:email"), QString(), field("Email"), 0, kOpt);
+        tagStr(person, QStringLiteral("sub:phone"), QString(), field("Phone"), 0, kOpt);
+    };
+    switch (type) {
+        case 0: {
+            xml::Element org = add(user, QStringLiteral("comR:Organization"));
+            tagStr(org, QStringLiteral("sub:nameFull"),
+                   QStringLiteral("Наименование юридического лица (включая "
+                                  "организационно-правовую форму)"),
+                   field("Org_Name"), 0, kReq);
+            checked(org, QStringLiteral("sub:ogrn"), field("Ogrn"), kOgrnJuridicalPattern,
+                    QStringLiteral("Неправильный ОГРН юридического лица: \"%s\"\r\n\r\nОГРН "
+                                   "должен состоять из 13 цифр (только цифры без пробелов и "
+                                   "дефисов)."));
+            checked(org, QStringLiteral("sub:inn"), field("Inn"), kInnJuridicalPattern,
+                    QStringLiteral("Неправильный ИНН юридического лица: \"%s\"\r\n\r\nИНН юр. "
+                                   "лица должен состоять из 10 цифр (только цифры без пробелов "
+                                   "и дефисов)."));
+            contacts(org);
+            break;
+        }
+        case 1: {
+            xml::Element person = add(user, QStringLiteral("comR:PrivatePerson"));
+            xml_PersonNameType(person, QStringLiteral("sub:name"), field("LastName"),
+                               field("FirstName"), field("Partmonic"));
+            birth(person);
+            if (!trimValue(field("Snils")).isEmpty()) {
+                checked(person, QStringLiteral("sub:snils"), field("Snils"), kSnilsPattern,
+                        QStringLiteral("Неправильный СНИЛС физического лица: \"%s\"\r\n\r\nСНИЛС "
+                                       "должен состоять из 11 цифр (только цифры без пробелов и "
+                                       "дефисов)."));
+            }
+            xml_Document(person, QStringLiteral("sub:personDocumentIdentity"), identity,
+                         dtIdentity);
+            if (!trimValue(field("Inn")).isEmpty()) {
+                checked(person, QStringLiteral("sub:inn"), field("Inn"), kInnPhysicalPattern,
+                        QStringLiteral("Неправильный ИНН физического лица: \"%s\"\r\n\r\nИНН физ. "
+                                       "лица должен состоять из 12 цифр (только цифры без "
+                                       "пробелов и дефисов)."));
+            }
+            contacts(person);
+            break;
+        }
+        case 2: {
+            xml::Element person = add(user, QStringLiteral("comR:Businessman"));
+            xml_PersonNameType(person, QStringLiteral("sub:name"), field("LastName"),
+                               field("FirstName"), field("Partmonic"));
+            birth(person);
+            checked(person, QStringLiteral("sub:snils"), field("Snils"), kSnilsPattern,
+                    QStringLiteral("Неправильный СНИЛС индивидуального предпринимателя: "
+                                   "\"%s\"\r\n\r\nСНИЛС должен состоять из 11 цифр (только цифры "
+                                   "без пробелов и дефисов)."));
+            xml_Document(person, QStringLiteral("sub:personDocumentIdentity"), identity,
+                         dtIdentity);
+            checked(person, QStringLiteral("sub:inn"), field("Inn"), kInnEntrepreneurPattern,
+                    QStringLiteral("Неправильный ИНН индивидуального предпринимателя: "
+                                   "\"%s\"\r\n\r\nИНН физ. лица должен состоять из 12 цифр "
+                                   "(только цифры без пробелов и дефисов)."));
+            checked(person, QStringLiteral("sub:ogrnip"), field("Ogrn"), kOgrnipPattern,
+                    QStringLiteral("Неправильный ОГРНИП индивидуального предпринимателя: "
+                                   "\"%s\"\r\n\r\nОГРНИП должен состоять из 15 цифр (только "
+                                   "цифры без пробелов и дефисов)."));
+            contacts(person);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void TXmlTaxDescCutting::xml_Document(xml::Element Root, const QString& NodeName, qint64 Id,
+                                      TDocumentType dt) {
+    const auto q = dm->OpenSQL(
+        QStringLiteral("Select Doc_Code, Doc_Number, Doc_Date, Doc_Series, Doc_Name, Doc_Issue "
+                       "From Documents Where ID = :ID"),
+        {}, {Id});
+    const bool row = !q->isEmpty();
+    const auto field = [&](const char* name) {
+        return row ? text(*q, QLatin1String(name)) : QString();
+    };
+    const QVariant date = row ? value(*q, QStringLiteral("Doc_Date")) : QVariant();
+    xml::Element doc = add(Root, NodeName);
+    if (dt == dtContract) {
+        tagStr(doc, QStringLiteral("comR:type"), QStringLiteral("Код документа"), field("Doc_Code"),
+               0, kReq);
+        tagStr(doc, QStringLiteral("comR:number"),
+               QStringLiteral("Номер договора аренды лесного участка или иного документа"),
+               field("Doc_Number"), 0, kReq);
+        tagDate(doc, QStringLiteral("comR:date"),
+                QStringLiteral("Дата договора аренды лесного участка или иного документа"), date, 0,
+                kReq);
+        return;
+    }
+    xml::Element type = add(doc, QStringLiteral("doc:typesIdentityDoc"));
+    const QString code = field("Doc_Code");
+    tagStr(type, QStringLiteral("code"), QStringLiteral("Код документа"),
+           identityCodes().contains(code) ? code : QStringLiteral("91"), 0, kReq);
+    tagStr(type, QStringLiteral("value"), QStringLiteral("Значение справочника"), field("Doc_Name"),
+           0, kReq);
+    tagStr(doc, QStringLiteral("doc:series"), QString(), field("Doc_Series"), 0, kOpt);
+    tagStr(doc, QStringLiteral("doc:number"),
+           QStringLiteral("Номер документа, удостоверяющего личность лесопользователя"),
+           field("Doc_Number"), 0, kReq);
+    tagStr(doc, QStringLiteral("doc:issueName"),
+           QStringLiteral("Наименование органа, выдавшего документ"), field("Doc_Issue"), 0, kReq);
+    tagDate(doc, QStringLiteral("doc:issueDate"), QStringLiteral("Дата выдачи"), date, 0, kReq);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects and coordinates
+
+void TXmlTaxDescCutting::xml_Objects(xml::Element Root) {
+    const auto q = dm->OpenSQL(QStringLiteral(
+        "Select ID, Number, ObjectName_ID, Value, Event, Contour_ID From TDC_Objects Order By "
+        "Number, ID"));
+    if (q->isEmpty()) {
+        return;
+    }
+    xml::Element objects = add(Root, QStringLiteral("objects"));
+    for (q->first(); !q->eof(); q->next()) {
+        const qint64 id = q->fieldByName(QStringLiteral("ID")).asInteger();
+        xml::Element object = add(objects, QStringLiteral("object"));
+        tagStr(object, QStringLiteral("number"), QStringLiteral("Номер п/п объекта"),
+               text(*q, QStringLiteral("Number")), id, kReq);
+        tagStr(object, QStringLiteral("name"), QStringLiteral("Наименование объекта"),
+               text(*q, QStringLiteral("ObjectName_ID")), id, kReq);
+        tagStr(object, QStringLiteral("value"), QStringLiteral("Характеристика объекта"),
+               text(*q, QStringLiteral("Value")), id, kReq);
+        tagStr(object, QStringLiteral("event"), QStringLiteral("Меры охраны объекта"),
+               text(*q, QStringLiteral("Event")), id, kReq);
+        const db::Field& contour = q->fieldByName(QStringLiteral("Contour_ID"));
+        xml_CoordinateType(object, QStringLiteral("coordinateObject"),
+                           contour.isNull() ? 0 : contour.asInteger());
+    }
+}
+
+void TXmlTaxDescCutting::xml_CoordinateCutting(xml::Element Root) {
+    xml_CoordinateType(Root, QStringLiteral("coordinateCutting"),
+                       headerId(QStringLiteral("Contour_ID")));
+}
+
+void TXmlTaxDescCutting::xml_ExplicationRowType(xml::Element Root, const QString& NumberPoint,
+                                                const QString& Longitude, const QString& Latitude) {
+    xml::Element row = add(Root, QStringLiteral("row"));
+    put(row, QStringLiteral("numberPoint"), NumberPoint);
+    put(row, QStringLiteral("longitude"), Longitude);
+    put(row, QStringLiteral("latitude"), Latitude);
+}
+
+void TXmlTaxDescCutting::xml_CoordinateType(xml::Element Root, const QString& NodeName, qint64 Id) {
+    if (Id == 0) {
+        return;
+    }
+    xml::Element block = add(Root, NodeName);
+    tagStr(block, QStringLiteral("CsCode"),
+           QStringLiteral("Система координат ведения пространственных данных ГЛР"),
+           header(QStringLiteral("CS_ID")), 0, kReq);
+    // The tie line from the reference point, then the contour's own points.
+    for (const auto& [element, condition] :
+         {std::pair{QStringLiteral("binding"), QStringLiteral("Binding_ID < 0")},
+          std::pair{QStringLiteral("explication"), QStringLiteral("Binding_ID >= 0")}}) {
+        const auto q = dm->OpenSQL(
+            QStringLiteral("Select Npnt1, Npnt2, Angle, Length, X, Y From Obj_Points Where "
+                           "Object_ID = :ID and %s Order By Object_ID, Npol, Npnt1"),
+            {condition}, {Id});
+        if (q->isEmpty()) {
+            continue;
+        }
+        xml::Element rows = add(block, element);
+        for (q->first(); !q->eof(); q->next()) {
+            xml_ExplicationRowType(rows, text(*q, QStringLiteral("Npnt1")),
+                                   text(*q, QStringLiteral("X")), text(*q, QStringLiteral("Y")));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Taxation descriptions
+
+void TXmlTaxDescCutting::xml_ResourcesType(xml::Element Root, const QString& NodeName,
+                                           const QString& StockOnHectare, const QString& Stock,
+                                           const QString& StockForTree, const QString& Volume) {
+    xml::Element block = add(Root, NodeName);
+    tagNum(block, QStringLiteral("stockOnHectare"), StockOnHectare, kOpt);
+    tagNum(block, QStringLiteral("stock"), Stock, kOpt);
+    tagNum(block, QStringLiteral("stockForTree"), StockForTree, kOpt);
+    tagNum(block, QStringLiteral("volume"), Volume, kOpt);
+}
+
+void TXmlTaxDescCutting::xml_TaxationDescriptions(xml::Element Root) {
+    const auto q = dm->OpenSQL(QStringLiteral(
+        "Select TaxationNumber, Max(TaxationSquare) as \"TaxationSquare\", Max(CuttingSquares) as "
+        "\"CuttingSquares\", Max(Bonitet_ID) as Bonitet_ID, Max(DiscriptionTree_ID) as "
+        "DiscriptionTree_ID, Sum(Stock) as \"Stock\", Sum(Volume) as \"Volume\", (Select "
+        "Sum(Stock) From TDC_TaxationDescriptions) as StockTotal, (Select Sum(Volume) From "
+        "TDC_TaxationDescriptions) as VolumeTotal From TDC_TaxationDescriptions Group By "
+        "TaxationNumber Order By TaxationNumber"));
+    xml::Element all = add(Root, QStringLiteral("taxationDescriptions"));
+    q->first();
+    const bool rows = !q->isEmpty();
+    xml_ResourcesType(all, QStringLiteral("CuttingResources"), QString(),
+                      rows ? text(*q, QStringLiteral("StockTotal")) : QString(), QString(),
+                      rows ? text(*q, QStringLiteral("VolumeTotal")) : QString());
+    for (q->first(); !q->eof(); q->next()) {
+        const QString unit = text(*q, QStringLiteral("TaxationNumber"));
+        xml::Element td = add(all, QStringLiteral("taxationDescription"));
+        tagStr(td, QStringLiteral("taxationNumber"),
+               QStringLiteral("Номер лесотаксационного выдела"), unit, 0, kReq);
+        tagNum(td, QStringLiteral("taxationSquare"), text(*q, QStringLiteral("TaxationSquare")),
+               kReq);
+        tagNum(td, QStringLiteral("CuttingSquares"), text(*q, QStringLiteral("CuttingSquares")),
+               kReq);
+        tagStr(td, QStringLiteral("Bonitet"), QString(), text(*q, QStringLiteral("Bonitet_ID")), 0,
+               kOpt);
+        xml_ResourcesType(td, QStringLiteral("TaxationResources"), QString(),
+                          text(*q, QStringLiteral("Stock")), QString(),
+                          text(*q, QStringLiteral("Volume")));
+        xml_TreesStoreyInfo(td, unit);
+        const QString main = text(*q, QStringLiteral("DiscriptionTree_ID"));
+        if (!main.isEmpty()) {
+            xml_DiscriptionTree(td, unit, main);
+        }
+        xml_AdditionalPlantings(td, unit);
+        xml_ForestsActivities(td, unit);
+    }
+}
+
+void TXmlTaxDescCutting::xml_TreesStoreyInfo(xml::Element Root, const QString& TaxNumber) {
+    const auto q = dm->OpenSQL(
+        QStringLiteral("Select TreeStorey_ID, Max(CompositionForestPlantation) as "
+                       "\"CompositionForestPlantation\", Max(TreeStoreyHeight) as "
+                       "\"TreeStoreyHeight\", Max(Completeness_ID) as \"Completeness_ID\",  "
+                       "Sum(Stock) as \"Stock\", Sum(Volume) as \"Volume\" From "
+                       "TDC_TaxationDescriptions Where TaxationNumber = :TaxationNumber Group By "
+                       "TreeStorey_ID Order By TreeStorey_ID"),
+        {}, {TaxNumber});
+    if (q->isEmpty()) {
+        return;
+    }
+    xml::Element storeys = add(Root, QStringLiteral("treesStoreyInfo"));
+    for (q->first(); !q->eof(); q->next()) {
+        const QString storey = text(*q, QStringLiteral("TreeStorey_ID"));
+        xml::Element info = add(storeys, QStringLiteral("treeStoreyInfo"));
+        tagStr(info, QStringLiteral("compositionForestPlantation"),
+               QStringLiteral("Состав лесного насаждения"),
+               text(*q, QStringLiteral("CompositionForestPlantation")), 0, kReq);
+        tagStr(info, QStringLiteral("treeStorey"), QStringLiteral("Ярус"), storey, 0, kReq);
+        tagNum(info, QStringLiteral("treeStoreyHeight"),
+               text(*q, QStringLiteral("TreeStoreyHeight")), kReq);
+        tagStr(info, QStringLiteral("completeness"), QString(),
+               text(*q, QStringLiteral("Completeness_ID")), 0, kOpt);
+        xml_ResourcesType(info, QStringLiteral("treeStoreyResources"), QString(),
+                          text(*q, QStringLiteral("Stock")), QString(),
+                          text(*q, QStringLiteral("Volume")));
+        xml_TreesInfo(info, TaxNumber, storey);
+    }
+}
+
+void TXmlTaxDescCutting::xml_TreesInfo(xml::Element Root, const QString& TaxNumber,
+                                       const QString& TreeStorey_ID) {
+    const auto q = dm->OpenSQL(
+        QStringLiteral("Select ID, Tree_ID, Age, Height, Diameter, MarketabilityClass_ID, "
+                       "StockOnHectare, Stock, StockForTree, Volume, VolumeWoodCommodity, "
+                       "VolumeFuelWood From TDC_TaxationDescriptions Where TaxationNumber = "
+                       ":TaxationNumber and TreeStorey_ID = :TreeStorey_ID Order By Tree_ID"),
+        {}, {TaxNumber, TreeStorey_ID});
+    xml::Element trees = add(Root, QStringLiteral("treesInfo"));
+    for (q->first(); !q->eof(); q->next()) {
+        const qint64 id = q->fieldByName(QStringLiteral("ID")).asInteger();
+        xml::Element tree = add(trees, QStringLiteral("treeInfo"));
+        xml_TreeType(tree, QStringLiteral("tree"), text(*q, QStringLiteral("Tree_ID")), id);
+        tagNum(tree, QStringLiteral("age"), text(*q, QStringLiteral("Age")), kReq);
+        tagNum(tree, QStringLiteral("height"), text(*q, QStringLiteral("Height")), kOpt);
+        tagNum(tree, QStringLiteral("diameter"), text(*q, QStringLiteral("Diameter")), kReq);
+        tagStr(tree, QStringLiteral("marketabilityClass"), QString(),
+               text(*q, QStringLiteral("MarketabilityClass_ID")), id, kOpt);
+        xml_ResourcesType(
+            tree, QStringLiteral("TreeResources"), text(*q, QStringLiteral("StockOnHectare")),
+            text(*q, QStringLiteral("Stock")), text(*q, QStringLiteral("StockForTree")),
+            text(*q, QStringLiteral("Volume")));
+        tagNum(tree, QStringLiteral("volumeWoodCommodity"),
+               text(*q, QStringLiteral("VolumeWoodCommodity")), kOpt);
+        tagNum(tree, QStringLiteral("volumeFuelWood"), text(*q, QStringLiteral("VolumeFuelWood")),
+               kOpt);
+    }
+}
+
+void TXmlTaxDescCutting::xml_TreeType(xml::Element Root, const QString& NodeName,
+                                      const QString& Tree_ID, qint64 RowIdx) {
+    xml::Element tree = add(Root, NodeName);
+    tagStr(tree, QStringLiteral("tree"), QStringLiteral("Порода деревьев"), Tree_ID, RowIdx, kReq);
+    const QString abbreviation =
+        Tree_ID.isEmpty() ? QString()
+                          : dm->GetContent(QStringLiteral("d_Trees"), QStringLiteral("ID"), Tree_ID,
+                                           QStringLiteral("Abbreviation"), false);
+    tagStr(tree, QStringLiteral("abbreviation"), QStringLiteral("Сокращение"), abbreviation, RowIdx,
+           kReq);
+}
+
+void TXmlTaxDescCutting::xml_DiscriptionTree(xml::Element Root, const QString& TaxNumber,
+                                             const QString& Tree_ID) {
+    xml_TreeType(Root, QStringLiteral("discriptionTree"), Tree_ID, 0);
+    const auto q = dm->OpenSQL(
+        QStringLiteral("Select Sum(Age) as \"AgeSum\", Count(*) as \"AgeCount\" From "
+                       "TDC_TaxationDescriptions Where TaxationNumber = :TaxationNumber and "
+                       "Tree_ID = :Tree_ID"),
+        {}, {TaxNumber, Tree_ID});
+    q->first();
+    const qint64 count = q->isEmpty() ? 0 : q->fieldByName(QStringLiteral("AgeCount")).asInteger();
+    QString age;
+    if (count != 0) {
+        const double sum = q->fieldByName(QStringLiteral("AgeSum")).asFloat();
+        // Halves go to the even neighbour (42.5 gives 42).
+        age =
+            QString::number(static_cast<qint64>(std::nearbyint(sum / static_cast<double>(count))));
+    }
+    tagNum(Root, QStringLiteral("ageMainTree"), age, kOpt);
+}
+
+void TXmlTaxDescCutting::xml_AdditionalPlantings(xml::Element Root, const QString& TaxNumber) {
+    const auto q = dm->OpenSQL(
+        QStringLiteral("Select ID, Undergrowth, UndergrowthAge, UndergrowthHeight, "
+                       "UndergrowthCount, UndergrowthSquare, LandTwo_ID, Relief_ID, "
+                       "ReliefSlope_ID, ReliefDirection, LandFour_ID From TDC_TaxationDescriptions "
+                       "Where TaxationNumber = :TaxationNumber Limit 1"),
+        {}, {TaxNumber});
+    xml::Element plantings = add(Root, QStringLiteral("additionalPlantings"));
+    if (q->isEmpty()) {
+        return;
+    }
+    q->first();
+    const auto field = [&](const char* name) { return text(*q, QLatin1String(name)); };
+    if (!field("Undergrowth").isEmpty()) {
+        xml::Element one = add(plantings, QStringLiteral("one"));
+        put(one, QStringLiteral("One"), QStringLiteral("1"));
+        tagStr(one, QStringLiteral("undergrowth"), QStringLiteral("Подрост - породный состав"),
+               field("Undergrowth"), 0, kReq);
+        tagNum(one, QStringLiteral("undergrowthAge"), field("UndergrowthAge"), kReq);
+        tagStr(one, QStringLiteral("undergrowthHeight"), QStringLiteral("Подрост - высота"),
+               field("UndergrowthHeight"), 0, kReq);
+        tagNum(one, QStringLiteral("undergrowthCount"), field("UndergrowthCount"), kReq);
+        tagNum(one, QStringLiteral("undergrowthSquare"), field("UndergrowthSquare"), kReq);
+    }
+    if (!field("LandTwo_ID").isEmpty()) {
+        xml::Element two = add(plantings, QStringLiteral("two"));
+        put(two, QStringLiteral("Two"), QStringLiteral("2"));
+        tagStr(two, QStringLiteral("landTwo"), QStringLiteral("Вид земель"), field("LandTwo_ID"), 0,
+               kReq);
+    }
+    if (!field("Relief_ID").isEmpty()) {
+        xml::Element three = add(plantings, QStringLiteral("three"));
+        put(three, QStringLiteral("Three"), QStringLiteral("3"));
+        tagStr(three, QStringLiteral("relief"), QStringLiteral("Рельеф состав"), field("Relief_ID"),
+               0, kReq);
+        tagStr(three, QStringLiteral("reliefSlope"), QString(), field("ReliefSlope_ID"), 0, kOpt);
+        tagNum(three, QStringLiteral("reliefDirection"), field("ReliefDirection"), kOpt);
+    }
+    if (!field("LandFour_ID").isEmpty()) {
+        xml::Element four = add(plantings, QStringLiteral("four"));
+        put(four, QStringLiteral("Four"), QStringLiteral("4"));
+        tagStr(four, QStringLiteral("landFour"), QStringLiteral("Вид земель"), field("LandFour_ID"),
+               0, kReq);
+    }
+}
+
+void TXmlTaxDescCutting::xml_ForestsActivities(xml::Element Root, const QString& TaxNumber) {
+    const auto q = dm->OpenSQL(
+        QStringLiteral("Select Activities_ID From TDC_TaxationDescriptions Where TaxationNumber = "
+                       ":TaxationNumber and Activities_ID not Null Group By Activities_ID Order "
+                       "By Activities_ID"),
+        {}, {TaxNumber});
+    if (q->isEmpty()) {
+        return;
+    }
+    xml::Element activities = add(Root, QStringLiteral("forestsActivities"));
+    for (q->first(); !q->eof(); q->next()) {
+        xml::Element a = add(activities, QStringLiteral("forestActivities"));
+        put(a, QStringLiteral("forestryActivities"), text(*q, QStringLiteral("Activities_ID")));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Attachments
+
+void TXmlTaxDescCutting::xml_AttachmentFileType(xml::Element Root, const QString& NodeName,
+                                                const QString& fileURI, const QString& md5sum) {
+    xml::Element file = add(Root, NodeName);
+    tagStr(file, QStringLiteral("fileURI"),
+           QStringLiteral("Идентификатор файла (имя файла в архиве документа или пакета "
+                          "документов)"),
+           fileURI, 0, kReq);
+    tagStr(file, QStringLiteral("md5sum"),
+           QStringLiteral("Хэш (по алгоритму MD5) от данных прикладываемого файла)"), md5sum, 0,
+           kReq);
+}
+
+void TXmlTaxDescCutting::xml_AttachsExtended(xml::Element Root) {
+    const auto q = dm->OpenSQL(QStringLiteral(
+        "Select at.ID, Scale, File_Ext, File_Name, File_Obj, File_Sign From TDC_Attachments at "
+        "Inner Join Documents dc On at.Attachment_ID = dc.ID and File_Name not Null"));
+    xml::Element all = add(Root, QStringLiteral("attachsExtended"));
+    for (q->first(); !q->eof(); q->next()) {
+        const QString stored = text(*q, QStringLiteral("File_Name"));
+        const std::optional<QByteArray> obj = bytes(*q, QStringLiteral("File_Obj"));
+        if (stored.isEmpty() || text(*q, QStringLiteral("File_Ext")).isEmpty() || !obj) {
+            continue;
+        }
+        // Only the last component of the stored name names the file, so that nothing is
+        // written outside "files"; the document names the file as it lies there.
+        const QString name = base::lastComponent(stored);
+        if (name.isEmpty()) {
+            reportFailure(base::format(
+                QStringLiteral("Недопустимое имя файла приложения \"%s\" в строке: %d"),
+                {stored, QVariant::fromValue<qlonglong>(
+                             q->fieldByName(QStringLiteral("ID")).asInteger())}));
+            continue;
+        }
+        const QString sum = writeFile(name, *obj);
+        xml::Element att = add(all, QStringLiteral("attach:attachExtended"));
+        put(att, QStringLiteral("id"), QStringLiteral("ID_") + NewGuidStr());
+        xml_AttachmentFileType(att, QStringLiteral("file"), name, sum);
+        if (const std::optional<QByteArray> sign = bytes(*q, QStringLiteral("File_Sign"))) {
+            const QString sigName = name + QStringLiteral(".sig");
+            xml_AttachmentFileType(att, QStringLiteral("signature"), sigName,
+                                   writeFile(sigName, *sign));
+        }
+        tagStr(att, QStringLiteral("scale"), QString(), text(*q, QStringLiteral("Scale")), 0, kOpt);
+    }
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include "reports/periodic/common/xml_writer.h"
+
+class TdmFDac;
+namespace db {
+class Query;
+}
+
+// Whether xml_Document writes a Documents row as a contract or as an identity document.
+enum TDocumentType { dtContract, dtIdentity };
+
+// The writer of the taxation description's XML document (pilTaxationDescriptionCuttingArea
+// 0.1.9, on the agency's newer common vocabulary: comR, complex, doc, sub, attach). It reads the
+// header from the current row of the dialog's qTdc and every other table itself, through
+// queries it frees before each building operation returns; it writes nothing to the database.
+//
+// Element names are written as the document names them: a prefixed name lives in the
+// namespace the root declares for its prefix; a bare name is always of the document's own
+// (default) namespace, also inside prefixed elements.
+//
+// REQUIRES: the module and qTdc outlive the writer; they stay the caller's.
+class TXmlTaxDescCutting : public periodic::TXmlPeriodicWriter {
+  public:
+    TXmlTaxDescCutting(TdmFDac* dm_p, db::Query* q_tdc);
+
+  protected:
+    void xml_Sections(xml::Element root) override;
+
+    void xml_serviceInfo(xml::Element Root);
+    void xml_Header(xml::Element Root);
+    void xml_Location(xml::Element Root, qint64 Id);
+    void xml_CuttingAreaInfo(xml::Element Root);
+    void xml_SignerData(xml::Element Root, const QString& NodeName, qint64 Id);
+    void xml_ForestUserType(xml::Element Root, const QString& NodeName, qint64 Id);
+    void xml_Document(xml::Element Root, const QString& NodeName, qint64 Id, TDocumentType dt);
+    void xml_Objects(xml::Element Root);
+    void xml_CoordinateCutting(xml::Element Root);
+    void xml_CoordinateType(xml::Element Root, const QString& NodeName, qint64 Id);
+    void xml_TaxationDescriptions(xml::Element Root);
+    void xml_TreesStoreyInfo(xml::Element Root, const QString& TaxNumber);
+    void xml_TreesInfo(xml::Element Root, const QString& TaxNumber, const QString& TreeStorey_ID);
+    void xml_DiscriptionTree(xml::Element Root, const QString& TaxNumber, const QString& Tree_ID);
+    void xml_TreeType(xml::Element Root, const QString& NodeName, const QString& Tree_ID,
+                      qint64 RowIdx);
+    void xml_AdditionalPlantings(xml::Element Root, const QString& TaxNumber);
+    void xml_ForestsActivities(xml::Element Root, const QString& TaxNumber);
+    void xml_AttachsExtended(xml::Element Root);
+    void xml_AreaType(xml::Element Root, const QString& NodeName, const QString& Sq,
+                      const QString& Inac);
+    void xml_PersonNameType(xml::Element Root, const QString& NodeName, const QString& F,
+                            const QString& I, const QString& O);
+    void xml_AttachmentFileType(xml::Element Root, const QString& NodeName, const QString& fileURI,
+                                const QString& md5sum);
+    void xml_ExplicationRowType(xml::Element Root, const QString& NumberPoint,
+                                const QString& Longitude, const QString& Latitude);
+    void xml_ResourcesType(xml::Element Root, const QString& NodeName,
+                           const QString& StockOnHectare, const QString& Stock,
+                           const QString& StockForTree, const QString& Volume);
+
+  private:
+    // An element by the document's naming rule (see the class comment).
+    xml::Element add(xml::Element Root, const QString& NodeName);
+    // A text element written as it is ("fixed" and "plain" values).
+    xml::Element put(xml::Element Root, const QString& NodeName, const QString& value);
+    // The tag routines under the same naming rule, with the first-error rule of the skeleton.
+    void tagStr(xml::Element Root, const QString& NodeName, const QString& NodeContent,
+                const QString& NodeValue, qint64 Row, TTagRefTypes TagType);
+    void tagNum(xml::Element Root, const QString& NodeName, const QString& NodeValue,
+                TTagRefTypes TagType);
+    void tagDate(xml::Element Root, const QString& NodeName, const QString& NodeContent,
+                 const QVariant& NodeValue, qint64 Row, TTagRefTypes TagType);
+    // A pattern check of a trimmed value that reports every failure; the element is written
+    // with the value whether it passed or not.
+    void checked(xml::Element Root, const QString& NodeName, const QString& value,
+                 const QString& pattern, const QString& message);
+    // Writes bytes to imgPath + name (replacing a file of that name) and gives the MD5 sum of
+    // the file as written.
+    QString writeFile(const QString& name, const QByteArray& bytes);
+
+    QString header(const QString& field) const;
+    QVariant headerValue(const QString& field) const;
+    qint64 headerId(const QString& field) const;
+
+    db::Query* qTdc;
+};
