@@ -1,0 +1,226 @@
+#include "reports/periodic/declaration/declaration_sql.h"
+
+namespace declaration_sql {
+
+namespace {
+
+// The text of a dictionary row beside its identifier.
+QString content(const char* table, const char* key, const char* as) {
+    return QStringLiteral("(Select d.Content From %1 d Where d.ID = f.%2) as %3")
+        .arg(QLatin1String(table), QLatin1String(key), QLatin1String(as));
+}
+
+QString headerContent(const char* table, const char* key, const char* as) {
+    return QStringLiteral("(Select d.Content From %1 d Where d.ID = h.%2) as %3")
+        .arg(QLatin1String(table), QLatin1String(key), QLatin1String(as));
+}
+
+// A column of the header's forest user.
+QString partner(const QString& expression, const char* as) {
+    return QStringLiteral("(Select %1 From Partners p Where p.ID = h.Partner_ID) as %2")
+        .arg(expression, QLatin1String(as));
+}
+
+// A column of the representative's document of the header's forest user.
+QString representativeDocument(const QString& expression, const char* as) {
+    return QStringLiteral(
+               "(Select %1 From Partners p Join Documents e On e.ID = p.Emp_Document_ID Where "
+               "p.ID = h.Partner_ID) as %2")
+        .arg(expression, QLatin1String(as));
+}
+
+QString contract(const QString& expression, const char* as) {
+    return QStringLiteral("(Select %1 From Documents c Where c.ID = h.Contract_ID) as %2")
+        .arg(expression, QLatin1String(as));
+}
+
+QString number(const char* alias) {
+    return QStringLiteral("Trim(ifnull(%1.Doc_Series, '') || ' №' || ifnull(%1.Doc_Number, ''))")
+        .arg(QLatin1String(alias));
+}
+
+}  // namespace
+
+QString DecSelect() {
+    const QStringList columns = {
+        QStringLiteral("h.*"),
+        headerContent("d_Subjects", "Subject_ID", "Subject"),
+        headerContent("d_ExAuthorities", "ExAuthority_ID", "ExAuthority"),
+        headerContent("d_Forestries", "Forestry_ID", "Forestry"),
+        partner(QStringLiteral("Trim(ifnull(p.Org_Name, '') || ' ' || ifnull(p.LastName, '') || "
+                               "' ' || ifnull(p.FirstName, '') || ' ' || ifnull(p.Partmonic, ''))"),
+                "Partner_Name"),
+        partner(QStringLiteral("p.Inn"), "Partner_Inn"),
+        partner(QStringLiteral("Trim(ifnull(p.Emp_LastName, '') || ' ' || ifnull(p.Emp_FirstName, "
+                               "'') || ' ' || ifnull(p.Emp_Partmonic, ''))"),
+                "Signer_Name"),
+        partner(QStringLiteral("p.Emp_Post"), "Signer_Post"),
+        representativeDocument(QStringLiteral("e.Doc_Name"), "Emp_DocName"),
+        representativeDocument(number("e"), "Emp_DocNumber"),
+        representativeDocument(QStringLiteral("e.Doc_Date"), "Emp_DocDate"),
+        contract(QStringLiteral("Trim(ifnull(c.Doc_Name, '') || ' ' || ifnull(c.Doc_Series, '') || "
+                                "' №' || ifnull(c.Doc_Number, '') || ' от ' || ifnull(c.Doc_Date, "
+                                "''))"),
+                 "Contract"),
+        contract(QStringLiteral("c.Doc_Name"), "Contract_Name"),
+        contract(number("c"), "Contract_Number"),
+        contract(QStringLiteral("c.Doc_Date"), "Contract_Date"),
+    };
+    return QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) +
+           QStringLiteral(" From ForestDeclaration h");
+}
+
+QString UsageTypesSelect() {
+    return QStringLiteral(
+        "Select u.ID, u.Declaration_ID, u.UsageType_ID, (Select d.Content From d_UsageTypes d "
+        "Where d.ID = u.UsageType_ID) as UsageType From ForestDeclaration_UsageTypes u Where "
+        "u.Declaration_ID = :Declaration_ID Order By CAST(u.UsageType_ID as integer)");
+}
+
+namespace {
+
+QString dataColumnList() {
+    const QStringList columns = {
+        QStringLiteral("f.ID"),
+        QStringLiteral("f.Data_Type"),
+        QStringLiteral("f.ObjNumber"),
+        QStringLiteral("f.Forestry_ID"),
+        content("d_Forestries", "Forestry_ID", "Forestry"),
+        QStringLiteral("f.SubForestry_ID"),
+        content("d_SubForestries", "SubForestry_ID", "SubForestry"),
+        QStringLiteral("f.Tract_ID"),
+        content("d_Tracts", "Tract_ID", "Tract"),
+        QStringLiteral("f.Quarter"),
+        QStringLiteral("f.TaxationUnit"),
+        QStringLiteral("f.Area"),
+        QStringLiteral("f.AreaCutting"),
+        QStringLiteral("f.FormCutting"),
+        QStringLiteral("f.TypeCutting_ID"),
+        content("d_TypeCuttings", "TypeCutting_ID", "TypeCutting"),
+        QStringLiteral("f.Farm_ID"),
+        content("d_Farms", "Farm_ID", "Farm"),
+        QStringLiteral("f.Tree_ID"),
+        content("d_Trees", "Tree_ID", "Tree"),
+        QStringLiteral("f.VolumeCutting"),
+        QStringLiteral("f.Object_ID"),
+        QStringLiteral("f.Object_Name"),
+        QStringLiteral("f.Measure_ID"),
+        content("d_Measures", "Measure_ID", "Measure"),
+        QStringLiteral("f.UnitType_ID"),
+        QStringLiteral(
+            "(Select d.ShortName From d_UnitTypes d Where d.ID = f.UnitType_ID) as UnitType"),
+        QStringLiteral("f.Resource_ID"),
+        content("d_Resources", "Resource_ID", "Resource"),
+        QStringLiteral("f.Volume"),
+        QStringLiteral("f.Scale"),
+        QStringLiteral("f.Scheme_ID"),
+        QStringLiteral("(Select d.File_Name From Documents d Where d.ID = f.Scheme_ID) as Scheme"),
+    };
+    return columns.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+QString DataSelectList() {
+    return QStringLiteral("Select ") + dataColumnList() + QStringLiteral(" From ForestData f");
+}
+
+QString DataSelect() {
+    return DataSelectList() + QStringLiteral(" Where f.Data_Type = :Data_Type");
+}
+
+const QStringList& DataColumns() {
+    static const QStringList columns = {
+        QStringLiteral("Data_Type"),      QStringLiteral("ObjNumber"),
+        QStringLiteral("Forestry_ID"),    QStringLiteral("SubForestry_ID"),
+        QStringLiteral("Tract_ID"),       QStringLiteral("Quarter"),
+        QStringLiteral("TaxationUnit"),   QStringLiteral("Area"),
+        QStringLiteral("AreaCutting"),    QStringLiteral("FormCutting"),
+        QStringLiteral("TypeCutting_ID"), QStringLiteral("Farm_ID"),
+        QStringLiteral("Tree_ID"),        QStringLiteral("VolumeCutting"),
+        QStringLiteral("Object_ID"),      QStringLiteral("Object_Name"),
+        QStringLiteral("Measure_ID"),     QStringLiteral("UnitType_ID"),
+        QStringLiteral("Resource_ID"),    QStringLiteral("Volume"),
+        QStringLiteral("Scale"),          QStringLiteral("Scheme_ID"),
+    };
+    return columns;
+}
+
+QString DataInsertSql() {
+    QStringList values;
+    for (const QString& c : DataColumns()) {
+        values.append(QStringLiteral(":NEW_") + c);
+    }
+    return QStringLiteral(
+               "Insert Into ForestData (%1) Values (%2);\nSelect Last_Insert_Autogen() "
+               "AS ID")
+        .arg(DataColumns().join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+}
+
+QString DataModifySql() {
+    QStringList sets;
+    for (const QString& c : DataColumns()) {
+        sets.append(c + QStringLiteral(" = :NEW_") + c);
+    }
+    return QStringLiteral(
+               "Update ForestData Set %1 Where ID = :OLD_ID;\nSelect ID From ForestData Where ID "
+               "= :NEW_ID")
+        .arg(sets.join(QStringLiteral(", ")));
+}
+
+QString DataDeleteSql() {
+    return QStringLiteral("Delete From ForestData Where ID = :OLD_ID");
+}
+
+QString DataFetchRowSql() {
+    return DataSelectList() + QStringLiteral(" Where f.ID = :OLD_ID");
+}
+
+QString CopyKindSql() {
+    const QString carried = QStringLiteral(
+        "ObjNumber, Forestry_ID, SubForestry_ID, Tract_ID, Quarter, TaxationUnit, Area, "
+        "AreaCutting, FormCutting, TypeCutting_ID, Farm_ID, Tree_ID, VolumeCutting, Object_ID, "
+        "Object_Name, Measure_ID, UnitType_ID, Resource_ID, Volume, Scale, Scheme_ID, Layer_ID");
+    return QStringLiteral(
+               "Insert Into ForestData (Data_Type, %1) Select :Target, %1 From ForestData Where "
+               "Data_Type = :Source Order By ID")
+        .arg(carried);
+}
+
+QString ObjIdExpression(const QString& p) {
+    return QStringLiteral(
+               "(ifnull(%1ObjNumber, '') || ifnull(%1Forestry_ID, '') || ifnull(%1SubForestry_ID, "
+               "'') || ifnull(%1Tract_ID, '') || ifnull(%1Quarter, ''))")
+        .arg(p);
+}
+
+QString ObjectListSql() {
+    return QStringLiteral("Select ") + ObjIdExpression(QStringLiteral("fl.")) +
+           QStringLiteral(
+               " as ObjID, fl.ObjNumber, (Select d.Content From d_Forestries d Where d.ID = "
+               "fl.Forestry_ID) as Forestry, (Select d.Content From d_SubForestries d Where d.ID "
+               "= fl.SubForestry_ID) as SubForestry, (Select d.Content From d_Tracts d Where d.ID "
+               "= fl.Tract_ID) as Tract, fl.Quarter From ForestLayers fl Group By ObjID");
+}
+
+QString ObjectRowSql() {
+    return QStringLiteral(
+               "Select ObjNumber, Forestry_ID, SubForestry_ID, Tract_ID, Quarter From ForestLayers "
+               "Where ") +
+           ObjIdExpression() + QStringLiteral(" = :ObjID Order By ID Limit 1");
+}
+
+QString PrintDataSelect() {
+    return DataSelect() + QStringLiteral(
+                              " Order By f.ObjNumber, f.Forestry_ID, f.SubForestry_ID, f.Tract_ID, "
+                              "f.Quarter, f.TypeCutting_ID, Farm, f.Tree_ID");
+}
+
+QString PrintDataBlankSelect() {
+    // An aggregate without grouping: exactly one row, its columns NULL when no row matches.
+    return QStringLiteral("Select ") + dataColumnList() +
+           QStringLiteral(
+               ", Count(*) as RowCount From ForestData f Where f.Data_Type = :Data_Type");
+}
+
+}  // namespace declaration_sql

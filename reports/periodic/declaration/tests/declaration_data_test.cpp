@@ -1,0 +1,262 @@
+// The object list and the appendices of the forest declaration dialog: the layers' pickers and
+// column commands, the kinds of appendix rows, the object binding, the row pickers, copying
+// rows between kinds and pasting them from the clipboard.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "core/dac/dm_fdac.h"
+#include "platform/db/query.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/testing/fake_services.h"
+#include "reports/periodic/declaration/declaration_dialog.h"
+#include "reports/periodic/declaration/tests/fixture.h"
+
+namespace {
+
+using declarationtest::openDialog;
+using declarationtest::Project;
+
+void trigger(TfmDeclaration& form, const char* action) {
+    auto* a = form.findChild<QAction*>(QString::fromLatin1(action));
+    ASSERT_NE(a, nullptr) << action;
+    a->trigger();
+    QApplication::processEvents();
+}
+
+void kind(TfmDeclaration& form, int dataType) {
+    form.pc->setCurrentWidget(form.tsData);
+    form.tcDataType->setCurrentIndex(dataType - 1);
+    QApplication::processEvents();
+}
+
+void addRows(TfmDeclaration& form, int tag) {
+    auto* item = form.pmAddRows->findChild<QAction*>(QStringLiteral("miAddRows%1").arg(tag));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QApplication::processEvents();
+}
+
+class DeclarationData : public ::testing::Test {
+  protected:
+    QString rows(int dataType, const QString& columns) const {
+        return project
+            ->scalar(QStringLiteral("Select Group_Concat(%1, '|') From (Select * From ForestData "
+                                    "Where Data_Type = %2 Order By ID)")
+                         .arg(columns)
+                         .arg(dataType))
+            .toString();
+    }
+
+    ui::testing::FakeServices fake;
+    std::unique_ptr<Project> project = std::make_unique<Project>();
+};
+
+TEST_F(DeclarationData, EachKindShowsItsOwnColumnsAndTitles) {
+    struct Case {
+        int kind;
+        QList<int> shown;
+        QString number;
+        QString area;
+    };
+    const QList<int> place = {0, 1, 2, 3, 4, 5, 6, 7};
+    const QList<Case> cases = {
+        {1, place + QList<int>{10, 12, 13, 14, 15, 18, 19}, "№ лесосеки",
+         "Площадь эксплуата- ционная"},
+        {2, place + QList<int>{8, 9, 10, 11, 12, 13, 14, 15, 16}, "№ объекта", "Площадь объекта"},
+        {3, place + QList<int>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, "№ лесосеки",
+         "Площадь эксплуата- ционная"},
+        {4, place + QList<int>{8, 9, 10, 11, 12, 13, 14, 15, 16}, "№ объекта", "Площадь объекта"},
+        {5, place + QList<int>{20, 21}, "№ лесосеки", "Площадь эксплуата- ционная"},
+        {1, place + QList<int>{10, 12, 13, 14, 15, 18, 19}, "№ лесосеки",
+         "Площадь эксплуата- ционная"},
+    };
+    project->exec("Insert Into ForestData (Data_Type, ObjNumber) Values (2, 'O2'), (1, 'L1')");
+    openDialog(*project, [&](TfmDeclaration& form) {
+        for (const Case& c : cases) {
+            kind(form, c.kind);
+            QList<int> shown;
+            for (int col = 0; col < form.grData->columnCount(); ++col) {
+                if (form.grData->isColumnVisible(col)) {
+                    shown << col;
+                }
+            }
+            EXPECT_EQ(shown, c.shown) << "kind " << c.kind;
+            EXPECT_EQ(form.grData->columns().at(1).title, c.number) << "kind " << c.kind;
+            EXPECT_EQ(form.grData->columns().at(10).title, c.area) << "kind " << c.kind;
+            EXPECT_EQ(form.qData->recordCount(), c.kind <= 2 ? 1 : 0) << "kind " << c.kind;
+        }
+    });
+}
+
+TEST_F(DeclarationData, ANewRowIsBoundToTheChosenObjectAndKeepsItsQuarterForAnObjectWithout) {
+    openDialog(*project, [&](TfmDeclaration& form) {
+        kind(form, 2);
+        // Object 1 has a quarter, object 2 has none.
+        fake.lookupAnswers.push_back(QVariant("1TF1TS1TT112"));
+        trigger(form, "aDataAddRow");
+        ASSERT_EQ(fake.lookups.size(), 1);
+        EXPECT_EQ(fake.lookups[0].caption, "Выбор объекта");
+        EXPECT_EQ(fake.lookups[0].keyField, "ObjID");
+        EXPECT_EQ(fake.lookups[0].columnWidths, (QList<int>{120, 100, 100, 60, 50}));
+        ASSERT_EQ(form.qData->recordCount(), 1);
+        EXPECT_EQ(form.qData->fieldByName("Tract").asString(), "Урочище Светлое");
+        EXPECT_EQ(form.qData->fieldByName("Data_Type").asInteger(), 2);
+
+        form.grData->setSelectedColumn(5);
+        fake.lookupAnswers.push_back(QVariant("2TF1TS1"));
+        trigger(form, "aDataDblClick");
+        // The clear on the binding column removes the object and keeps the quarter.
+        form.grData->setSelectedColumn(3);
+        trigger(form, "aDataClearCell");
+    });
+    EXPECT_EQ(rows(2,
+                   "ifnull(ObjNumber, '-') || ifnull(Forestry_ID, '-') || ifnull(Tract_ID, "
+                   "'-') || Quarter"),
+              "---12");
+}
+
+TEST_F(DeclarationData, RowPickersStoreIdentifiersTextsAndTheObjectNameCopy) {
+    project->exec("Insert Into ForestData (ID, Data_Type, ObjNumber) Values (1, 2, 'O1')");
+    openDialog(*project, [&](TfmDeclaration& form) {
+        kind(form, 2);
+        const struct {
+            int column;
+            QVariant answer;
+        } choices[] = {{8, "TO1"},  {9, "TM1"},  {12, "Выборочная тестовая"},
+                       {13, "TC1"}, {14, "TH1"}, {15, "TR1"}};
+        for (const auto& c : choices) {
+            form.grData->setFocus();
+            form.grData->setSelectedColumn(c.column);
+            fake.lookupAnswers.push_back(c.answer);
+            trigger(form, "aDataDblClick");
+            EXPECT_EQ(fake.lookups.last().caption, form.grData->columns().at(c.column).title);
+        }
+        EXPECT_EQ(form.qData->fieldByName("TypeCutting").asString(), "Сплошная тестовая рубка");
+        EXPECT_EQ(form.qData->fieldByName("Measure").asString(), "Строительство тестовое");
+        // Clearing the object name drops the object and the copy of its name.
+        form.grData->setSelectedColumn(8);
+        trigger(form, "aDataClearCell");
+        form.grData->setSelectedColumn(13);
+        trigger(form, "aDataClearCell");
+    });
+    EXPECT_EQ(rows(2,
+                   "ifnull(Object_ID, '-') || ifnull(Object_Name, '-') || Measure_ID || "
+                   "FormCutting || ifnull(TypeCutting_ID, '-') || Farm_ID || Tree_ID"),
+              "--TM1Выборочная тестовая-TH1TR1");
+}
+
+TEST_F(DeclarationData, AddRowsCopiesBetweenKindsAndFromTheSameKindDoubles) {
+    project->exec(
+        "Insert Into ForestData (Data_Type, ObjNumber, Area, Layer_ID, Scheme_ID) Values "
+        "(1, 'A', 1.5, 4, 3), (1, 'B', 2, NULL, NULL), (3, 'C', 7, NULL, NULL)");
+    openDialog(*project, [&](TfmDeclaration& form) {
+        kind(form, 3);
+        fake.answers.push_back(ui::Answer::No);  // the kind's own rows stay
+        addRows(form, 1);
+        EXPECT_EQ(form.qData->recordCount(), 3);
+        fake.answers.push_back(ui::Answer::Cancel);
+        addRows(form, 1);
+        EXPECT_EQ(form.qData->recordCount(), 3);
+        kind(form, 1);
+        fake.answers.push_back(ui::Answer::No);
+        addRows(form, 1);
+        EXPECT_EQ(form.qData->recordCount(), 4);
+        kind(form, 6);
+        fake.answers.push_back(ui::Answer::Yes);
+        addRows(form, 6);
+        EXPECT_EQ(form.qData->recordCount(), 0);
+    });
+    // Every column travels, also those the kind does not show.
+    EXPECT_EQ(rows(3,
+                   "ObjNumber || ':' || Area || ':' || ifnull(Layer_ID, '-') || ':' || "
+                   "ifnull(Scheme_ID, '-')"),
+              "C:7.0:-:-|A:1.5:4:3|B:2.0:-:-");
+    EXPECT_EQ(rows(1, "ObjNumber"), "A|B|A|B");
+    EXPECT_EQ(fake.messages.first().text, "Удалить внесенные ранее строки?");
+}
+
+TEST_F(DeclarationData, PasteTurnsDictionaryTextsIntoIdentifiersAndCommasIntoPoints) {
+    openDialog(*project, [&](TfmDeclaration& form) {
+        kind(form, 1);
+        // Number, forestry, sub-forestry, tract (by its beginning), quarter, unit, area, form,
+        // type (by its beginning), farm, tree, unit of measure (by its full text), volume.
+        fake.clipboard = QStringLiteral(
+            "7\tСеверное лесничество\tБоровое участковое\tУрочище Светл\t12\t3\t1,5\tВыборочная "
+            "тестовая\tСплошная тест\tХвойное тестовое\tСосна тестовая\tКубический метр тестовый\t"
+            "10,25\r\n\r\n8\tСеверное\r\n \t ");
+        fake.answers.push_back(ui::Answer::No);
+        addRows(form, 7);
+        EXPECT_EQ(form.qData->recordCount(), 3);
+        fake.clipboard.clear();
+        fake.answers.push_back(ui::Answer::Yes);  // no text: the kind is emptied, nothing added
+        kind(form, 5);
+        project->exec("Insert Into ForestData (Data_Type, ObjNumber) Values (5, 'S')");
+        addRows(form, 7);
+        EXPECT_EQ(form.qData->recordCount(), 0);
+    });
+    EXPECT_EQ(rows(1,
+                   "ObjNumber || ':' || ifnull(Forestry_ID, 'null') || ':' || "
+                   "ifnull(SubForestry_ID, '-') || ':' || ifnull(Tract_ID, '-') || ':' || "
+                   "ifnull(Quarter, '-') || ':' || ifnull(Area, '-') || ':' || "
+                   "ifnull(FormCutting, '-') || ':' || ifnull(TypeCutting_ID, '-') || ':' || "
+                   "ifnull(UnitType_ID, '-') || ':' || ifnull(Volume, '-')"),
+              "7:TF1:TS1:TT1:12:1.5:Выборочная тестовая:TC1:TU1:10.25|"
+              "8::-:-:-:-:-:-:-:-|"
+              "::-:-:-:-:-:-:-:-");
+    EXPECT_EQ(project->scalar("Select typeof(Area) From ForestData Where ObjNumber = '7'"),
+              QVariant("real"));
+}
+
+TEST_F(DeclarationData, ObjectListPickersFollowTheFilterAndColumnsFillAndClear) {
+    project->exec("Insert Into ForestDeclaration (Subject_ID, Forestry_ID) Values ('T1', 'TF2')");
+    openDialog(*project, [&](TfmDeclaration& form) {
+        form.pc->setCurrentWidget(form.tsObjectList);
+        QApplication::processEvents();
+        ui::DataGrid* g = form.grLayers;
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(0, 2));
+        fake.lookupAnswers.push_back(std::nullopt);
+        trigger(form, "aLayersDblClick");
+        ASSERT_EQ(fake.lookups.size(), 1);
+        EXPECT_EQ(fake.lookups[0].baseFilterValues, QVariantList{"TF2"});
+        form.cbForestryFilter->setChecked(false);
+        fake.lookupAnswers.push_back(QVariant("TF2"));
+        trigger(form, "aLayersForestryEdit");
+        EXPECT_EQ(fake.lookups[1].baseFilterValues, QVariantList{"T1"});
+        EXPECT_EQ(g->cellText(0, 2), "Южное лесничество");
+        // The new forestry clears the row's sub-forestry and tract.
+        EXPECT_EQ(g->cellText(0, 3), "");
+        g->setCurrentIndex(g->model()->index(0, 2));
+        trigger(form, "aLayersFillColumn");
+        g->setCurrentIndex(g->model()->index(0, 5));
+        trigger(form, "aLayersClearColumn");
+        g->setCurrentIndex(g->model()->index(0, 8));  // the comment is read-only
+        trigger(form, "aLayersClearCell");
+        EXPECT_EQ(g->footerText(0, 6), "3.75");
+    });
+    EXPECT_EQ(project
+                  ->scalar("Select Group_Concat(Forestry_ID || ':' || ifnull(Quarter, '-'), "
+                           "'|') From ForestLayers")
+                  .toString(),
+              "TF2:-|TF2:-");
+    EXPECT_EQ(project->scalar("Select Count(*) From Obj_Contours Where Comment Is Not Null"),
+              QVariant(2));
+}
+
+TEST_F(DeclarationData, AnEditStillOpenIsPostedWhenTheWindowCloses) {
+    project->exec("Insert Into ForestData (Data_Type, ObjNumber) Values (1, 'L1')");
+    openDialog(*project, [&](TfmDeclaration& form) {
+        kind(form, 1);
+        form.qData->edit();
+        form.qData->fieldByName("TaxationUnit").setValue("44");
+    });
+    EXPECT_EQ(rows(1, "TaxationUnit"), "44");
+}
+
+}  // namespace

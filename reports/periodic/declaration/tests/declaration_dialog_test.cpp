@@ -1,0 +1,283 @@
+// The forest declaration dialog opened through the report dialog frame on a project made from
+// the seed template: its load and close, the header page with the usage types, the documents
+// and partners pages and the XML run, driven offscreen with scripted services.
+
+#include "reports/periodic/declaration/declaration_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "core/dac/dm_fdac.h"
+#include "platform/db/query.h"
+#include "platform/ui/data_controls.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/testing/fake_services.h"
+#include "reports/periodic/declaration/tests/fixture.h"
+
+namespace {
+
+using declarationtest::openDialog;
+using declarationtest::Project;
+
+void trigger(TfmDeclaration& form, const char* action) {
+    auto* a = form.findChild<QAction*>(QString::fromLatin1(action));
+    ASSERT_NE(a, nullptr) << action;
+    a->trigger();
+    QApplication::processEvents();
+}
+
+class DeclarationDialog : public ::testing::Test {
+  protected:
+    ui::testing::FakeServices fake;
+    std::unique_ptr<Project> project = std::make_unique<Project>();
+};
+
+TEST_F(DeclarationDialog, FirstOpeningCreatesTheHeaderRowAndTheClosingIsLogged) {
+    testsupport::writeAll(
+        project->dir.file("forestry.cfg"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><forestDeclaration><settings>"
+        "<dictionary_file/><rumb_format>0</rumb_format><win_scale>100</win_scale></settings>"
+        "<forms><fmDeclartation left=\"0\" top=\"0\" right=\"1100\" bottom=\"700\"/></forms>"
+        "</forestDeclaration>");
+    openDialog(*project, [&](TfmDeclaration& form) {
+        // The window takes its own saved rectangle.
+        EXPECT_EQ(form.size(), QSize(1100, 700));
+        form.resize(1200, 750);
+        EXPECT_EQ(form.windowTitle(), "Лесная декларация");
+        ASSERT_EQ(form.pc->count(), 5);
+        const QStringList names = {"tsBasics", "tsObjectList", "tsData", "tsDocs", "tsPartners"};
+        const QStringList captions = {"Общие сведения", "Список объектов", "Приложения",
+                                      "Документы", "Лесопользователи"};
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(form.pc->widget(i)->objectName(), names[i]);
+            EXPECT_EQ(form.pc->tabText(i), captions[i]);
+        }
+        EXPECT_EQ(form.pc->currentWidget(), form.tsBasics);
+        EXPECT_EQ(form.qDec->recordCount(), 1);
+        EXPECT_TRUE(form.qUsageTypes->isOpen());
+        EXPECT_EQ(form.qUsageTypes->recordCount(), 0);
+        EXPECT_TRUE(form.qData->isOpen());
+        EXPECT_EQ(form.qData->paramByName("Data_Type").value().toInt(), 1);
+        EXPECT_EQ(form.dm->qLayers->recordCount(), 2);
+        EXPECT_EQ(form.grDocs->designWidth(4), 440);
+        EXPECT_EQ(form.bbXml->text(), "Декларация (Xml-файл)");
+        EXPECT_EQ(form.bbReport->text(), "Декларация (отчет)");
+        EXPECT_TRUE(form.cbForestryFilter->isChecked());
+    });
+    EXPECT_EQ(project->count("ForestDeclaration"), 1);
+    EXPECT_EQ(project
+                  ->scalar("Select Count(*) From ForestDeclaration Where DecNumber Is Null And "
+                           "Subject_ID Is Null And Partner_ID Is Null And SurveyWorkBool Is "
+                           "Null")
+                  .toInt(),
+              1);
+    // The next opening takes the rectangle the last one left.
+    openDialog(*project, [&](TfmDeclaration& form) { EXPECT_EQ(form.size(), QSize(1200, 750)); });
+    EXPECT_EQ(project->count("ForestDeclaration"), 1);
+    const QString log = project->log();
+    EXPECT_EQ(log.count("Открытие окна лесной декларации..."), 2);
+    EXPECT_EQ(log.count("Соединение с БД: " + project->dbFile()), 2);
+    EXPECT_EQ(log.count("Оокно лесной декларации закрыто."), 2);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+}
+
+TEST_F(DeclarationDialog, TheUsageTypesPanelStandsBesideTheHeaderFromElevenHundredPixels) {
+    openDialog(*project, [&](TfmDeclaration& form) {
+        form.resize(1099, 700);
+        QApplication::processEvents();
+        EXPECT_EQ(form.pnPage2->pos(), QPoint(0, 300));
+        form.resize(1100, 700);
+        QApplication::processEvents();
+        EXPECT_EQ(form.pnPage2->pos(), QPoint(600, 0));
+    });
+}
+
+TEST_F(DeclarationDialog, HeaderPickersStoreTheChoiceAndANewSubjectKeepsAuthorityAndForestry) {
+    project->exec(
+        "Insert Into ForestDeclaration (Subject_ID, ExAuthority_ID, Forestry_ID) "
+        "Values ('T1', 'TA1', 'TF1')");
+    openDialog(*project, [&](TfmDeclaration& form) {
+        EXPECT_EQ(form.findChild<QLineEdit*>("edForestry")->text(), "Северное лесничество");
+        // The object list's filter box names the header's forestry.
+        EXPECT_EQ(form.cbForestryFilter->text(), "Северное лесничество");
+        fake.lookupAnswers.push_back(QVariant("TF1"));  // the same forestry: nothing changes
+        trigger(form, "aDecForestrySelect");
+        ASSERT_EQ(fake.lookups.size(), 1);
+        EXPECT_EQ(fake.lookups[0].caption, "Лесничество");
+        EXPECT_EQ(fake.lookups[0].baseFilterValues, QVariantList{"T1"});
+        fake.lookupAnswers.push_back(QVariant("TF2"));
+        trigger(form, "aDecForestrySelect");
+        EXPECT_EQ(form.findChild<QLineEdit*>("edForestry")->text(), "Южное лесничество");
+        fake.lookupAnswers.push_back(QVariant("77"));
+        trigger(form, "aDecSubjectSelect");
+        EXPECT_EQ(fake.lookups.last().caption, "Субъект РФ");
+    });
+    EXPECT_EQ(project
+                  ->scalar("Select Subject_ID || '/' || ExAuthority_ID || '/' || Forestry_ID "
+                           "From ForestDeclaration")
+                  .toString(),
+              "77/TA1/TF2");
+}
+
+TEST_F(DeclarationDialog, HeaderFieldsSurveyWorksAndCoordinateSystemAreStoredOnClose) {
+    project->exec("Insert Into ForestDeclaration (SurveyWorkBool) Values (1)");
+    openDialog(*project, [&](TfmDeclaration& form) {
+        EXPECT_TRUE(form.cbSurveyWorkBool->isChecked());
+        form.cbSurveyWorkBool->click();
+        auto* number = form.findChild<ui::DbLineEdit*>("edDecNumber");
+        number->setFocus();
+        QTest::keyClicks(number, "12-D");
+        form.cbCoordSys->setCurrentIndex(2);
+        emit form.cbCoordSys->activated(2);
+        form.mmBasis->setPlainText("Новый договор\nи схема");
+    });
+    EXPECT_EQ(project
+                  ->scalar("Select DecNumber || '/' || SurveyWorkBool || '/' || "
+                           "CoordinateSystem From ForestDeclaration")
+                  .toString(),
+              "12-D/0/ГСК-2011");
+}
+
+TEST_F(DeclarationDialog, UsageTypesListInIntegerOrderAndADeleteAsksFirst) {
+    project->exec(
+        "Insert Into ForestDeclaration (ID) Values (5); Insert Into "
+        "ForestDeclaration_UsageTypes (Declaration_ID, UsageType_ID) Values (5, "
+        "'9010'), (5, '9002'), (4, '9002')");
+    openDialog(*project, [&](TfmDeclaration& form) {
+        ASSERT_EQ(form.qUsageTypes->recordCount(), 2);
+        EXPECT_EQ(form.grUsageTypes->cellText(0, 0), "9002");
+        EXPECT_EQ(form.grUsageTypes->cellText(1, 1), "Тестовый вид 10");
+        fake.answers.push_back(ui::Answer::No);
+        form.sbUsageTypesDel->click();
+        EXPECT_EQ(form.qUsageTypes->recordCount(), 2);
+        form.qUsageTypes->last();
+        fake.answers.push_back(ui::Answer::Yes);
+        form.sbUsageTypesDel->click();
+        EXPECT_EQ(form.qUsageTypes->recordCount(), 1);
+        ASSERT_EQ(fake.messages.size(), 2);
+        EXPECT_EQ(fake.messages[0].text, "Вы действительно хотите удалить выбранную строку?");
+        EXPECT_EQ(fake.messages[0].caption, "Предупреждение");
+    });
+    EXPECT_EQ(project
+                  ->scalar("Select Group_Concat(UsageType_ID) From "
+                           "ForestDeclaration_UsageTypes Where Declaration_ID = 5")
+                  .toString(),
+              "9002");
+}
+
+TEST_F(DeclarationDialog, ContractAndPartnerButtonsStoreTheEditedRowInTheHeader) {
+    openDialog(*project, [&](TfmDeclaration& form) {
+        // The editors are scripted: the contract editor makes a new document, the partner
+        // editor confirms the partner chosen.
+        form.DocumentEditor = [&](QWidget*, TdmFDac& dm, QVariant& id) {
+            dm.ExecSQL(
+                "Insert Into Documents (ID, Doc_Type, Doc_Name, Doc_Number) Values (10, 1, "
+                "'Договор новый', '9')",
+                {}, {}, true);
+            id = 10;
+            return true;
+        };
+        form.PartnerEditor = [&](QWidget*, TdmFDac&, QVariant& id) {
+            id = 1;
+            return true;
+        };
+        trigger(form, "aDecContractSelect");
+        EXPECT_EQ(form.cbContract->currentText(), "Договор новый  №9 от");
+        trigger(form, "aDecPartnerSelect");
+        EXPECT_EQ(form.findChild<QLineEdit*>("edSigner")->text(), "Петров Иван Сергеевич");
+        EXPECT_EQ(form.cbPartner->currentText(), "ООО Лесопользователь");
+    });
+    EXPECT_EQ(project->scalar("Select Contract_ID || '/' || Partner_ID From ForestDeclaration")
+                  .toString(),
+              "10/1");
+}
+
+TEST_F(DeclarationDialog, DocumentsAndPartnersPagesAddEditAndDeleteThroughTheirEditors) {
+    openDialog(*project, [&](TfmDeclaration& form) {
+        form.DocumentEditor = [&](QWidget*, TdmFDac& dm, QVariant& id) {
+            if (id.toInt() == 0) {
+                dm.ExecSQL("Insert Into Documents (ID, Doc_Type, Doc_Name) Values (20, 1, 'Акт')",
+                           {}, {}, true);
+                id = 20;
+            } else {
+                dm.ExecSQL("Update Documents Set Doc_Name = 'Акт 2' Where ID = :ID", {}, {id},
+                           true);
+            }
+            return true;
+        };
+        form.pc->setCurrentWidget(form.tsDocs);
+        form.findChild<QPushButton*>("bbDocAdd")->click();
+        EXPECT_EQ(form.dm->qDocs->fieldByName("ID").asInteger(), 20);
+        // The contract list holds the new basis document.
+        EXPECT_GE(form.qDocList->findRow("ID", {20}), 0);
+        form.grDocs->setFocus();
+        emit form.grDocs->doubleClicked(form.grDocs->model()->index(0, 0));
+        QApplication::processEvents();
+        EXPECT_EQ(form.dm->qDocs->fieldByName("Doc_Name").asString(), "Акт 2");
+        fake.answers.push_back(ui::Answer::Yes);
+        form.findChild<QPushButton*>("bbDocDel")->click();
+        EXPECT_EQ(form.qDocList->findRow("ID", {20}), -1);
+
+        form.PartnerEditor = [&](QWidget*, TdmFDac& dm, QVariant& id) {
+            dm.ExecSQL(
+                "Insert Into Partners (ID, PartnerType_ID, LastName) Values (7, 1, "
+                "'Сидоров')",
+                {}, {}, true);
+            id = 7;
+            return true;
+        };
+        form.pc->setCurrentWidget(form.tsPartners);
+        form.findChild<QPushButton*>("bbPartnerAdd")->click();
+        EXPECT_EQ(form.dm->qPartners->fieldByName("ID").asInteger(), 7);
+        fake.answers.push_back(ui::Answer::No);
+        form.findChild<QPushButton*>("bbPartnerDel")->click();
+        fake.answers.push_back(ui::Answer::Yes);
+        form.findChild<QPushButton*>("bbPartnerDel")->click();
+    });
+    EXPECT_EQ(project->scalar("Select Count(*) From Documents Where ID = 20").toInt(), 0);
+    EXPECT_EQ(project->scalar("Select Count(*) From Partners Where ID = 7").toInt(), 0);
+    EXPECT_EQ(project->count("Partners"), 1);
+}
+
+#ifdef FORESTRY_HAVE_DECLARATION_XML
+TEST_F(DeclarationDialog, XmlRunCancelledShowsNothingAndTheTabKeepsItsKind) {
+    project->exec("Insert Into ForestData (Data_Type, ObjNumber) Values (3, 'K3')");
+    openDialog(*project, [&](TfmDeclaration& form) {
+        form.pc->setCurrentWidget(form.tsData);
+        form.tcDataType->setCurrentIndex(2);
+        QApplication::processEvents();
+        ASSERT_EQ(form.qData->recordCount(), 1);
+        fake.saveNames.push_back(QString());  // the person cancels the folder choice
+        form.bbXml->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+        EXPECT_EQ(form.qData->paramByName("Data_Type").value().toInt(), 3);
+        EXPECT_EQ(form.qData->fieldByName("ObjNumber").asString(), "K3");
+    });
+}
+
+TEST_F(DeclarationDialog, XmlRunOfAnEmptyDeclarationEndsWithErrorsAndReopensTheTab) {
+    openDialog(*project, [&](TfmDeclaration& form) {
+        form.tcDataType->setCurrentIndex(4);
+        QApplication::processEvents();
+        fake.saveNames.push_back(project->dir.file("out"));
+        form.bbXml->click();
+        QApplication::processEvents();
+        ASSERT_FALSE(fake.messages.isEmpty());
+        EXPECT_EQ(fake.messages.last().text, "Создание xml-файла выполнено с ошибками.");
+        EXPECT_EQ(fake.messages.last().caption, "Информация");
+        EXPECT_EQ(form.qData->paramByName("Data_Type").value().toInt(), 5);
+    });
+}
+#endif
+
+}  // namespace
