@@ -125,7 +125,15 @@ QString Writer::dict(const QString& table, const QString& id) {
     if (id.isEmpty()) {
         return QString();
     }
-    return dm_.GetContent(table, QStringLiteral("ID"), id, QStringLiteral("Content"), false);
+    const QString key = table + QLatin1Char('\n') + id;
+    const auto it = dictCache_.constFind(key);
+    if (it != dictCache_.constEnd()) {
+        return *it;
+    }
+    const QString text =
+        dm_.GetContent(table, QStringLiteral("ID"), id, QStringLiteral("Content"), false);
+    dictCache_.insert(key, text);
+    return text;
 }
 
 QString Writer::header(const QString& column) const {

@@ -4,6 +4,7 @@
 // first-error rule, the shared blocks and the section writers. Only the writer's own sources
 // include this.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -203,6 +204,9 @@ class Writer {
     QWidget* owner_;
     qint64 headerId_;
     std::unique_ptr<db::Query> hdr_;
+    // Dictionary texts already looked up in this run ("table\nid" -> text): the dictionaries
+    // do not change while the document is written, and most rows repeat the same few codes.
+    QHash<QString, QString> dictCache_;
 };
 
 // The cuttings for objects (volumeCuttings) over an object volume table: the objects part and

@@ -283,6 +283,30 @@ TEST(DevelopmentProjectXml, CommandReportsTheOutcome) {
     }
 }
 
+TEST(DevelopmentProjectXml, MalformedValuesAreRefusedByTheSchema) {
+    // Values the writer passes on as they are stored; the validation names them.
+    struct Case {
+        const char* sql;
+        const char* element;
+    } cases[] = {
+        {"INSERT INTO Pol_ListQuartersTaxationUnit (Forestry_ID, Quarter, Area) VALUES ('xF1', "
+         "'1', 'много')",
+         "area"},
+        {"INSERT INTO Pol_ObjectVolume (Forestry_ID, Quarter, Object_ID, Year) VALUES ('xF1', '1', "
+         "'xO1', 'в 2025')",
+         "year"},
+        {"UPDATE Partners SET Ogrn = '10277001321951' WHERE ID = 1", "ogrn"},
+    };
+    for (const Case& c : cases) {
+        XmlRun run(QString::fromUtf8(c.sql));
+        SCOPED_TRACE(c.sql);
+        QString errors = run.valid();
+        EXPECT_TRUE(errors.startsWith("Ошибка XML-файла:\r\n" + run.writer->XmlFile + "\r\n\r\n"));
+        EXPECT_TRUE(errors.remove("\r\n").contains("}" + QString::fromUtf8(c.element) + "'"))
+            << errors.toStdString();
+    }
+}
+
 TEST(DevelopmentProjectXml, ValidationReasonIsWrappedAt55) {
     EXPECT_EQ(devproject::wrapReason(QString(55, 'a')), QString(55, 'a') + "\r\n");
     EXPECT_EQ(devproject::wrapReason(QString(54, 'a')), QString(54, 'a'));
