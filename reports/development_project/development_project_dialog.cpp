@@ -1,0 +1,1238 @@
+#include "reports/development_project/development_project_dialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "core/dac/dm_fdac.h"
+#include "core/dialogs/dialog_util.h"
+#include "core/dialogs/document_dialog.h"
+#include "core/dialogs/partner_dialog.h"
+#include "core/dialogs/spr_select.h"
+#include "core/log.h"
+#include "platform/base/error.h"
+#include "platform/db/query.h"
+#include "platform/report/prepared.h"
+#include "platform/ui/actions.h"
+#include "platform/ui/data_controls.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/scaling.h"
+#include "platform/ui/services.h"
+#include "reports/development_project/dm_development_project.h"
+#include "reports/development_project/section_catalog.h"
+#if defined(FORESTRY_HAVE_DEVELOPMENT_XML)
+#include "reports/development_project/xml/xml_development_project.h"
+#endif
+
+TfmDevelopmentProject* fmDevelopmentProject = nullptr;
+
+namespace {
+
+const QString kFormName = QStringLiteral("fmDevelopmentProject");
+const QColor kNavy(0, 0, 128);
+const QColor kGreen(0, 128, 0);
+constexpr int kMarkerRole = Qt::UserRole + 1;
+
+QString place(const char* handler) {
+    return kFormName + QLatin1Char('.') + QLatin1String(handler);
+}
+
+// The header's free texts on the heading pages: label and field.
+struct TextPageField {
+    int page;
+    const char* label;
+    const char* field;
+};
+const TextPageField kTextPageFields[] = {
+    {38, "Проектируемые технологии проведения работ по заготовке живицы", "Resin_Technologies"},
+    {41, "Проектируемые технологии проведения работ по заготовке недревесных лесных ресурсов",
+     "NonTimber_Technologies"},
+    {44, "Характеристика лесных ресурсов (пищевые лесные ресурсы и лекарственные растения)",
+     "Food_Characteristics"},
+    {44,
+     "Проектируемые технологии заготовки пищевых лесных ресурсов и сбора лекарственных "
+     "растений",
+     "Food_Technologies"},
+    {50, "Характеристика проектируемых технологий ведения сельского хозяйства",
+     "Agri_Technologies"},
+};
+
+void postIfEditing(db::Query* q) {
+    if (q != nullptr && q->isOpen() && q->isEditing()) {
+        q->post();
+    }
+}
+
+}  // namespace
+
+TfmDevelopmentProject::TfmDevelopmentProject(QWidget* parent)
+    : TReportForm(&TSettings::DevelopmentProject, parent),
+      DocumentEditor(EditDocument),
+      PartnerEditor(EditPartner),
+      prepared_(std::make_unique<report::PreparedReport>()) {
+    setObjectName(kFormName);
+    setWindowTitle(QStringLiteral("Проект освоения лесов"));
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    tmr = new QTimer(this);
+    tmr->setObjectName(QStringLiteral("tmr"));
+    tmr->setInterval(5);
+    tmr->setSingleShot(true);
+    connect(tmr, &QTimer::timeout, this, [this] { tmrTimer(); });
+    fmDevelopmentProject = this;
+}
+
+TfmDevelopmentProject::~TfmDevelopmentProject() {
+    dialogs::detachChildren(this);
+    const QList<ui::DataGrid*> grids = findChildren<ui::DataGrid*>();
+    for (ui::DataGrid* g : grids) {
+        g->setDataset(nullptr);
+    }
+    if (fmDevelopmentProject == this) {
+        fmDevelopmentProject = nullptr;
+    }
+}
+
+TdmFDac* TfmDevelopmentProject::dm() const {
+    return dmPol != nullptr ? dmPol->dm : nullptr;
+}
+
+void TfmDevelopmentProject::CreateModule(std::uintptr_t host, const QString& appFolder,
+                                         const QString& databaseFile) {
+    if (built_) {
+        return;
+    }
+    WriteLog(appFolder, kLogForestry, QStringLiteral("Проект освоения лесов..."));
+    dmPol = new TdmDevelopmentProject(this, host, appFolder, databaseFile);
+    WriteLog(appFolder, kLogForestry, QStringLiteral("Файл БД: ") + dm()->dbFile);
+    Build();
+    built_ = true;
+}
+
+TSettings& TfmDevelopmentProject::ModuleSettings() {
+    if (dm() == nullptr) {
+        throw base::Error(QStringLiteral("Модуль соединения не создан"));
+    }
+    return dm()->Settings;
+}
+
+void TfmDevelopmentProject::SetWinScale(double factor) {
+    if (dm() != nullptr) {
+        dm()->cWinScale = factor;
+    }
+}
+
+bool TfmDevelopmentProject::run(const std::function<void()>& command) {
+    return dialogs::guarded(this, command);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building the window
+
+ui::DataGrid* TfmDevelopmentProject::MakeGrid(QWidget* parent, const QString& name) {
+    auto* grid = new ui::DataGrid(parent);
+    grid->setObjectName(name);
+    grid->setPopupMenu(pmCmds);
+    grid->setEditTriggers(QAbstractItemView::AnyKeyPressed);
+    connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, grid](const QModelIndex& current) {
+                if (current.isValid()) {
+                    lastColumn_[grid] = current.column();
+                }
+            });
+    grid->horizontalHeader()->viewport()->installEventFilter(this);
+    for (QAction* a : {aAddRow, aEditRow, aDelRow, aClearCell, aCommitRow, aRefreshTable}) {
+        grid->addAction(a);
+    }
+    return grid;
+}
+
+void TfmDevelopmentProject::Build() {
+    dialogs::applyDialogFont(this);
+    resize(1200, 760);
+    TdmFDac* d = dm();
+
+    const auto command = [this](void (TfmDevelopmentProject::*handler)()) {
+        return [this, handler] { run([this, handler] { (this->*handler)(); }); };
+    };
+    aAddRow = ui::makeAction(this, QStringLiteral("aAddRow"), QStringLiteral("Добавить строку"),
+                             Qt::Key_Insert, command(&TfmDevelopmentProject::aAddRowExecute));
+    aEditRow = ui::makeAction(this, QStringLiteral("aEditRow"), QStringLiteral("Изменить строку"),
+                              Qt::Key_Return, command(&TfmDevelopmentProject::aEditRowExecute));
+    aEditRow->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    aDelRow = ui::makeAction(this, QStringLiteral("aDelRow"), QStringLiteral("Удалить строку"),
+                             QKeySequence(Qt::CTRL | Qt::Key_Delete),
+                             command(&TfmDevelopmentProject::aDelRowExecute));
+    aClearCell = ui::makeAction(this, QStringLiteral("aClearCell"), QStringLiteral("Очистить поле"),
+                                QKeySequence(Qt::SHIFT | Qt::Key_Delete),
+                                command(&TfmDevelopmentProject::aClearCellExecute));
+    aCommitRow =
+        ui::makeAction(this, QStringLiteral("aCommitRow"), QStringLiteral("Сохранить изменения"),
+                       Qt::Key_F2, command(&TfmDevelopmentProject::aCommitRowExecute));
+    aRefreshTable =
+        ui::makeAction(this, QStringLiteral("aRefreshTable"), QStringLiteral("Обновить таблицу"),
+                       Qt::Key_F5, command(&TfmDevelopmentProject::aRefreshTableExecute));
+    aCloneRow =
+        ui::makeAction(this, QStringLiteral("aCloneRow"), QStringLiteral("Клонировать строку"), {},
+                       command(&TfmDevelopmentProject::aCloneRowExecute));
+    aPasteRows = ui::makeAction(this, QStringLiteral("aPasteRows"),
+                                QStringLiteral("Встаить из буфера обмена"), {},
+                                command(&TfmDevelopmentProject::aPasteRowsExecute));
+    aPasteRows->setToolTip(QString());
+    aFromDictionary =
+        ui::makeAction(this, QStringLiteral("aFromDictionary"), QStringLiteral("Из справочника"),
+                       {}, command(&TfmDevelopmentProject::aFromDictionaryExecute));
+    aToDictionary =
+        ui::makeAction(this, QStringLiteral("aToDictionary"), QStringLiteral("В справочник"), {},
+                       command(&TfmDevelopmentProject::aToDictionaryExecute));
+    aReportXml = ui::makeAction(this, QStringLiteral("aReportXml"),
+                                QStringLiteral("Проект освоения лесов (XML)"), {},
+                                command(&TfmDevelopmentProject::aReportXmlExecute));
+    aDevPrjSubjectSelect = ui::makeAction(
+        this, QStringLiteral("aDevPrjSubjectSelect"), QStringLiteral("Выбор Субъекта РФ"), {},
+        command(&TfmDevelopmentProject::aDevPrjSubjectSelectExecute));
+    aDevPrjPartnerSelect = ui::makeAction(
+        this, QStringLiteral("aDevPrjPartnerSelect"), QStringLiteral("Выбрать лесопользователя"),
+        {}, command(&TfmDevelopmentProject::aDevPrjPartnerSelectExecute));
+    aDevPrjContractSelect = ui::makeAction(
+        this, QStringLiteral("aDevPrjContractSelect"), QStringLiteral("Выбор документа"), {},
+        command(&TfmDevelopmentProject::aDevPrjContractSelectExecute));
+    aDevPrjExAutoritySelect =
+        ui::makeAction(this, QStringLiteral("aDevPrjExAutoritySelect"),
+                       QStringLiteral("Выбрать орган гос. власти"), {},
+                       command(&TfmDevelopmentProject::aDevPrjExAutoritySelectExecute));
+    aDevPrjDeveloperSelect =
+        ui::makeAction(this, QStringLiteral("aDevPrjDeveloperSelect"),
+                       QStringLiteral("Выбрать разработчика проекта"), {},
+                       command(&TfmDevelopmentProject::aDevPrjDeveloperSelectExecute));
+    for (QAction* a : {aAddRow, aEditRow, aDelRow, aClearCell, aCommitRow, aRefreshTable, aCloneRow,
+                       aPasteRows, aFromDictionary, aToDictionary}) {
+        removeAction(a);  // their keys work in the grids only
+    }
+    QStyle* st = style();
+    aAddRow->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+    aEditRow->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    aDelRow->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
+    aClearCell->setIcon(st->standardIcon(QStyle::SP_DialogResetButton));
+    aCommitRow->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
+    aRefreshTable->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
+    aCloneRow->setIcon(st->standardIcon(QStyle::SP_FileLinkIcon));
+    aPasteRows->setIcon(st->standardIcon(QStyle::SP_ArrowDown));
+    aFromDictionary->setIcon(st->standardIcon(QStyle::SP_ArrowLeft));
+    aToDictionary->setIcon(st->standardIcon(QStyle::SP_ArrowRight));
+
+    pmCmds = new QMenu(this);
+    pmCmds->setObjectName(QStringLiteral("pmCmds"));
+    for (QAction* a : {aAddRow, aEditRow, aDelRow, aCommitRow, aRefreshTable, aClearCell,
+                       aFromDictionary, aToDictionary}) {
+        pmCmds->addAction(a);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+
+    Sep1 = new QSplitter(Qt::Horizontal, this);
+    Sep1->setObjectName(QStringLiteral("Sep1"));
+    layout->addWidget(Sep1, 1);
+
+    tv = new QTreeWidget(Sep1);
+    tv->setObjectName(QStringLiteral("tv"));
+    tv->setHeaderHidden(true);
+    tv->setColumnCount(1);
+    tv->setRootIsDecorated(true);
+    tv->setIndentation(12);
+    tv->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tv->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tv->setWordWrap(false);
+    tv->setMinimumWidth(120);
+    tv->resize(401, tv->height());
+    connect(tv, &QTreeWidget::currentItemChanged, this, [this] { run([this] { tvChange(); }); });
+
+    pn = new QWidget(Sep1);
+    pn->setObjectName(QStringLiteral("pn"));
+    auto* pnLayout = new QVBoxLayout(pn);
+    pnLayout->setContentsMargins(0, 0, 0, 0);
+    pnLayout->setSpacing(2);
+    pnHeader = new QWidget(pn);
+    pnHeader->setObjectName(QStringLiteral("pnHeader"));
+    pnHeader->setFixedHeight(46);
+    auto* hl = new QHBoxLayout(pnHeader);
+    hl->setContentsMargins(6, 2, 6, 2);
+    llHeader = new QLabel(pnHeader);
+    llHeader->setObjectName(QStringLiteral("llHeader"));
+    llHeader->setWordWrap(true);
+    QFont hf = llHeader->font();
+    hf.setBold(true);
+    llHeader->setFont(hf);
+    hl->addWidget(llHeader);
+    pnLayout->addWidget(pnHeader);
+
+    spTexts = new QSplitter(Qt::Vertical, pn);
+    spTexts->setObjectName(QStringLiteral("spTexts"));
+    spTexts->setChildrenCollapsible(false);
+    mmBefore = new ui::DbMemo(spTexts);
+    mmBefore->setObjectName(QStringLiteral("mmBefore"));
+    mmBefore->setField(dmPol->qStruct, QStringLiteral("BeforeTable"));
+    pnTables = new QWidget(spTexts);
+    pnTables->setObjectName(QStringLiteral("pnTables"));
+    auto* tl = new QVBoxLayout(pnTables);
+    tl->setContentsMargins(0, 0, 0, 0);
+    tl->setSpacing(0);
+    tbCmds = new QToolBar(pnTables);
+    tbCmds->setObjectName(QStringLiteral("tbCmds"));
+    tbCmds->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    tbCmds->setIconSize(QSize(18, 18));
+    for (QAction* a : {aAddRow, aEditRow, aDelRow, aClearCell, aCommitRow, aRefreshTable, aCloneRow,
+                       aPasteRows}) {
+        tbCmds->addAction(a);
+    }
+    tbCmds->addSeparator();
+    tbCmds->addAction(aFromDictionary);
+    tbCmds->addAction(aToDictionary);
+    tl->addWidget(tbCmds);
+    pc = new QStackedWidget(pnTables);
+    pc->setObjectName(QStringLiteral("pc"));
+    tl->addWidget(pc, 1);
+    mmAfter = new ui::DbMemo(spTexts);
+    mmAfter->setObjectName(QStringLiteral("mmAfter"));
+    mmAfter->setField(dmPol->qStruct, QStringLiteral("AfterTable"));
+    spTexts->addWidget(mmBefore);
+    spTexts->addWidget(pnTables);
+    spTexts->addWidget(mmAfter);
+    spTexts->setStretchFactor(0, 0);
+    spTexts->setStretchFactor(1, 1);
+    spTexts->setStretchFactor(2, 0);
+    spTexts->setSizes({107, 400, 130});
+    spTexts->handle(1)->setObjectName(QStringLiteral("Sep2"));
+    spTexts->handle(2)->setObjectName(QStringLiteral("Sep3"));
+    pnLayout->addWidget(spTexts, 1);
+    Sep1->addWidget(tv);
+    Sep1->addWidget(pn);
+    Sep1->setStretchFactor(0, 0);
+    Sep1->setStretchFactor(1, 1);
+    Sep1->setSizes({401, 800});
+
+    // Pages: 0 the header, 1..91 the sections, 92 the dictionaries' root, 93 partners, 94
+    // documents.
+    pages_.assign(pol::kPageCount, nullptr);
+    for (int i = 0; i < pol::kPageCount; ++i) {
+        QWidget* page = nullptr;
+        if (i == 0) {
+            page = BuildHeaderPage();
+        } else if (pol::IsTextPage(i)) {
+            page = BuildTextPage(i);
+        } else if (i == pol::kPagePartners || i == pol::kPageDocs) {
+            page = new QWidget(pc);
+            auto* l = new QVBoxLayout(page);
+            l->setContentsMargins(0, 0, 0, 0);
+            ui::DataGrid* g = MakeGrid(page, i == pol::kPagePartners ? QStringLiteral("grPartners")
+                                                                     : QStringLiteral("grDocs"));
+            g->setReadOnly(true);
+            g->setRowSelect(true);
+            g->setTitleLines(2);
+            if (i == pol::kPagePartners) {
+                page->setObjectName(QStringLiteral("tsParthners"));
+                g->setColumns(
+                    {ui::ColumnSpec(QStringLiteral("ID"), QStringLiteral("Nn"), 35),
+                     {QStringLiteral("PartnerName"), QStringLiteral("Наименование/ФИО"), 350},
+                     {QStringLiteral("Inn"), QStringLiteral("ИНН"), 100},
+                     {QStringLiteral("PartnerOgrn"), QStringLiteral("ОГРН/СНИЛС"), 105},
+                     {QStringLiteral("Email"), QStringLiteral("E-mail"), 150},
+                     {QStringLiteral("Phone"), QStringLiteral("Телефон"), 100},
+                     {QStringLiteral("EmployeeName"), QStringLiteral("ФИО представителя"), 250}});
+                g->setDataset(d->qPartners);
+                grPartners = g;
+            } else {
+                page->setObjectName(QStringLiteral("tsDocs"));
+                g->setColumns({{QStringLiteral("Doc_Series"), QStringLiteral("Серия"), 50},
+                               {QStringLiteral("Doc_Number"), QStringLiteral("Номер"), 100},
+                               {QStringLiteral("Doc_Name"), QStringLiteral("Наименование"), 300},
+                               {QStringLiteral("Doc_Date"), QStringLiteral("Дата"), 70},
+                               {QStringLiteral("File_Name"), QStringLiteral("Название файла"), 440},
+                               {QStringLiteral("File_Ext"), QStringLiteral("Образ"), 40}});
+                g->setDataset(d->qDocs);
+                grDocs = g;
+            }
+            connect(g, &QAbstractItemView::doubleClicked, this, [this] { aEditRow->trigger(); });
+            l->addWidget(g);
+        } else if (pol::PageGridTable(i) != nullptr) {
+            page = BuildGridPage(i);
+        } else {
+            page = new QWidget(pc);
+            const QList<const pol::SectionTable*> tables = pol::TablesOfPage(i);
+            page->setObjectName(tables.isEmpty()
+                                    ? QStringLiteral("ts%1").arg(i)
+                                    : QStringLiteral("ts") + QLatin1String(tables.first()->name));
+        }
+        pages_[static_cast<size_t>(i)] = page;
+        pc->addWidget(page);
+    }
+
+    pnButtons = new QWidget(this);
+    pnButtons->setObjectName(QStringLiteral("pnButtons"));
+    auto* bl = new QHBoxLayout(pnButtons);
+    bl->setContentsMargins(0, 2, 0, 2);
+    const auto button = [this](const QString& name, const QString& caption) {
+        auto* b = new QPushButton(caption, pnButtons);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        return b;
+    };
+    bbXml = button(QStringLiteral("bbXml"), QStringLiteral("Проект освоения лесов (XML)"));
+    bbReport = button(QStringLiteral("bbReport"), QStringLiteral("Проект освоения лесов (отчет)"));
+    bbCancel = button(QStringLiteral("bbCancel"), QStringLiteral("Закрыть"));
+    bl->addWidget(bbXml);
+    bl->addWidget(bbReport);
+    bl->addStretch();
+    bl->addWidget(bbCancel);
+    connect(bbXml, &QPushButton::clicked, aReportXml, &QAction::trigger);
+    connect(bbReport, &QPushButton::clicked, this, [this] { run([this] { bbReportClick(); }); });
+    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(pnButtons);
+}
+
+QWidget* TfmDevelopmentProject::BuildGridPage(int index) {
+    auto* page = new QWidget(pc);
+    auto* l = new QVBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(2);
+    const QList<const pol::SectionTable*> tables = pol::TablesOfPage(index);
+    page->setObjectName(index == 27 ? QStringLiteral("tsRefPlan")
+                                    : QStringLiteral("ts") + QLatin1String(tables.first()->name));
+    for (const pol::SectionTable* t : tables) {
+        if (!t->hasGrid()) {
+            continue;
+        }
+        ui::DataGrid* grid = MakeGrid(page, t->gridName());
+        QList<ui::ColumnSpec> columns = pol::GridColumnsOf(*t);
+        for (int c = 0; c < columns.size(); ++c) {
+            if (columns[c].button) {
+                columns[c].button = [this, grid, c] {
+                    grid->setSelectedColumn(c);
+                    aEditRow->trigger();
+                };
+            }
+        }
+        grid->setColumns(columns);
+        grid->setTitleLines(4);
+        grid->setFooterRowCount(pol::FooterRowsOf(columns));
+        grid->setDataset(dmPol->SectionQuery(*t));
+        connect(grid, &QAbstractItemView::doubleClicked, this, [this] { aEditRow->trigger(); });
+        sectionGrids_.insert(QLatin1String(t->name), grid);
+        if (QLatin1String(t->name) == QLatin1String("AvAnVol")) {
+            grid->setMaximumHeight(120);
+            l->addWidget(grid, 0);
+        } else {
+            l->addWidget(grid, 1);
+        }
+    }
+    return page;
+}
+
+QWidget* TfmDevelopmentProject::BuildTextPage(int index) {
+    auto* page = new QWidget(pc);
+    page->setObjectName(QStringLiteral("ts%1").arg(index));
+    auto* l = new QVBoxLayout(page);
+    l->setContentsMargins(6, 6, 6, 6);
+    for (const TextPageField& f : kTextPageFields) {
+        if (f.page != index) {
+            continue;
+        }
+        auto* label = new QLabel(QString::fromUtf8(f.label), page);
+        label->setWordWrap(true);
+        auto* memo = new ui::DbMemo(page);
+        memo->setObjectName(QStringLiteral("mm") +
+                            QString::fromLatin1(f.field).remove(QLatin1Char('_')));
+        memo->setField(dmPol->qDevPrj, QLatin1String(f.field));
+        l->addWidget(label);
+        l->addWidget(memo, 1);
+    }
+    return page;
+}
+
+QWidget* TfmDevelopmentProject::BuildHeaderPage() {
+    db::Query* h = dmPol->qDevPrj;
+    TdmFDac* d = dm();
+    auto* page = new QWidget(pc);
+    page->setObjectName(QStringLiteral("tsBasics"));
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    sbBasics = new QScrollArea(page);
+    sbBasics->setObjectName(QStringLiteral("sbBasics"));
+    sbBasics->setFrameShape(QFrame::NoFrame);
+    sbBasics->setWidgetResizable(false);
+    auto* content = new QWidget(sbBasics);
+    content->setObjectName(QStringLiteral("pnBasics"));
+    pnPage1 = new QWidget(content);
+    pnPage1->setObjectName(QStringLiteral("pnPage1"));
+    auto* g = new QGridLayout(pnPage1);
+    g->setContentsMargins(8, 8, 8, 8);
+    g->setHorizontalSpacing(6);
+    g->setVerticalSpacing(4);
+    int row = 0;
+    const auto addRow = [&](const QString& label, QWidget* control, const QString& labelName = {}) {
+        auto* l = new QLabel(label, pnPage1);
+        if (!labelName.isEmpty()) {
+            l->setObjectName(labelName);
+        }
+        l->setWordWrap(true);
+        g->addWidget(l, row, 0, Qt::AlignTop);
+        g->addWidget(control, row, 1);
+        ++row;
+    };
+    const auto lineEdit = [&](const QString& name, const char* field) {
+        auto* e = new ui::DbLineEdit(pnPage1);
+        e->setObjectName(name);
+        e->setField(h, QLatin1String(field));
+        return e;
+    };
+    const auto memo = [&](const QString& name, const char* field, int height) {
+        auto* m = new ui::DbMemo(pnPage1);
+        m->setObjectName(name);
+        m->setField(h, QLatin1String(field));
+        m->setFixedHeight(height);
+        return m;
+    };
+    const auto combo = [&](const QString& name, const char* field, db::Query* list,
+                           const char* text, QAction* picker) {
+        auto* box = new QWidget(pnPage1);
+        auto* bl = new QHBoxLayout(box);
+        bl->setContentsMargins(0, 0, 0, 0);
+        bl->setSpacing(2);
+        auto* c = new ui::DbLookupCombo(box);
+        c->setObjectName(name);
+        c->setField(h, QLatin1String(field));
+        c->setList(list, QStringLiteral("ID"), QLatin1String(text));
+        auto* b = new QToolButton(box);
+        b->setObjectName(name + QStringLiteral("Button"));
+        b->setText(QStringLiteral("..."));
+        connect(b, &QToolButton::clicked, picker, &QAction::trigger);
+        bl->addWidget(c, 1);
+        bl->addWidget(b);
+        return std::pair<QWidget*, ui::DbLookupCombo*>(box, c);
+    };
+
+    edSubject = new ui::DbEllipsisEdit(pnPage1);
+    edSubject->setObjectName(QStringLiteral("edSubject"));
+    edSubject->setField(h, QStringLiteral("Subject"));
+    edSubject->setAction(aDevPrjSubjectSelect);
+    addRow(QStringLiteral("Субъект РФ"), edSubject, QStringLiteral("llSubject"));
+    auto [partnerBox, partner] = combo(QStringLiteral("cbPartner"), "Partner_ID", d->qPartners,
+                                       "PartnerName", aDevPrjPartnerSelect);
+    cbPartner = partner;
+    addRow(QStringLiteral("Лесопользователь"), partnerBox);
+    addRow(QStringLiteral("Основание для предоставления лесного участка"),
+           memo(QStringLiteral("mmGrounds"), "Grounds", 50));
+    auto [contractBox, contract] = combo(QStringLiteral("cbContract"), "Contract_ID",
+                                         dmPol->qDocList, "Content", aDevPrjContractSelect);
+    cbContract = contract;
+    addRow(QStringLiteral("Договор"), contractBox);
+    addRow(QStringLiteral("Номер гос. регистрации права"),
+           memo(QStringLiteral("mmContractRegNumber"), "Contract_RegNumber", 24));
+    {
+        auto* box = new QWidget(pnPage1);
+        auto* bl = new QHBoxLayout(box);
+        bl->setContentsMargins(0, 0, 0, 0);
+        bl->setSpacing(2);
+        dtContractRegDate = new ui::DbDateEdit(box);
+        dtContractRegDate->setObjectName(QStringLiteral("dtContractRegDate"));
+        dtContractRegDate->setField(h, QStringLiteral("Contract_RegDate"));
+        dtContractRegDate->setMaximumWidth(130);
+        dtContractRegDateEditButtons0 = new QToolButton(box);
+        dtContractRegDateEditButtons0->setObjectName(
+            QStringLiteral("dtContractRegDateEditButtons0"));
+        dtContractRegDateEditButtons0->setText(QStringLiteral("−"));
+        connect(dtContractRegDateEditButtons0, &QToolButton::clicked, this,
+                [this] { run([this] { dtContractRegDateEditButtons0Click(); }); });
+        bl->addWidget(dtContractRegDate);
+        bl->addWidget(dtContractRegDateEditButtons0);
+        bl->addStretch();
+        addRow(QStringLiteral("Дата гос. регистрации права"), box);
+    }
+    edExAuthority = new ui::DbEllipsisEdit(pnPage1);
+    edExAuthority->setObjectName(QStringLiteral("edExAuthority"));
+    edExAuthority->setField(h, QStringLiteral("ExAuthority_Name"));
+    edExAuthority->setAction(aDevPrjExAutoritySelect);
+    addRow(QStringLiteral("Орган гос. власти"), edExAuthority, QStringLiteral("llExAuthority"));
+    auto [developerBox, developer] = combo(QStringLiteral("cbDeveloper"), "Developer_ID",
+                                           d->qPartners, "PartnerName", aDevPrjDeveloperSelect);
+    cbDeveloper = developer;
+    addRow(QStringLiteral("Разработчик проекта"), developerBox);
+    {
+        auto* e = new ui::DbDateEdit(pnPage1);
+        e->setObjectName(QStringLiteral("dtSignerDate"));
+        e->setField(h, QStringLiteral("Signer_Date"));
+        e->setMaximumWidth(130);
+        addRow(QStringLiteral("Дата подписания"), e);
+    }
+    addRow(QStringLiteral("Организация"), lineEdit(QStringLiteral("edSignerOrg"), "Signer_Org"));
+    addRow(QStringLiteral("Адрес"), memo(QStringLiteral("mmAddress"), "Address", 24));
+    cbSurveyWorkBool = new ui::DbCheckBox(pnPage1);
+    cbSurveyWorkBool->setObjectName(QStringLiteral("cbSurveyWorkBool"));
+    cbSurveyWorkBool->setField(h, QStringLiteral("surveyWorkBool"));
+    addRow(QStringLiteral("Признак проведения изыскательских работ"), cbSurveyWorkBool);
+    addRow(QStringLiteral("Площадь лесного участка, га"),
+           lineEdit(QStringLiteral("edTotalArea"), "TotalArea"));
+    {
+        auto* box = new QWidget(pnPage1);
+        auto* bl = new QHBoxLayout(box);
+        bl->setContentsMargins(0, 0, 0, 0);
+        bl->setSpacing(4);
+        for (const auto& [name, field] : {std::pair{"edUsePeriodYears", "UsePeriodYears"},
+                                          std::pair{"edUsePeriodMonths", "UsePeriodMonths"},
+                                          std::pair{"edUsePeriodDays", "UsePeriodDays"}}) {
+            auto* e = lineEdit(QLatin1String(name), field);
+            e->setParent(box);
+            e->setMaximumWidth(50);
+            bl->addWidget(e);
+        }
+        bl->addWidget(new QLabel(QStringLiteral("лет/месяцев/дней"), box));
+        bl->addStretch();
+        addRow(QStringLiteral("Срок использования (если все значения 0 - бессрочный)"), box);
+    }
+    {
+        auto* e = new ui::DbDateEdit(pnPage1);
+        e->setObjectName(QStringLiteral("dtValidityPeriod"));
+        e->setField(h, QStringLiteral("ValidityPeriod"));
+        e->setMaximumWidth(130);
+        addRow(QStringLiteral("Срок действия проекта о. л."), e);
+    }
+    addRow(QStringLiteral("Год последнего лесоустройства"),
+           lineEdit(QStringLiteral("edYearForestManagement"), "YearForestManagement"));
+    addRow(QStringLiteral("Кадастровый номер л/у"),
+           lineEdit(QStringLiteral("edCadastralNumber"), "CadastralNumber"));
+    addRow(QStringLiteral("Описание видов использования лесов"),
+           memo(QStringLiteral("mmUsageType"), "UsageType", 60));
+    addRow(QStringLiteral("Описание местоположения лесного участка"),
+           memo(QStringLiteral("mmPosition"), "Position", 60));
+    g->setColumnMinimumWidth(0, 170);
+    g->setColumnStretch(1, 1);
+    pnPage1->setFixedWidth(577);
+    pnPage1->adjustSize();
+
+    pnPage2 = new QWidget(content);
+    pnPage2->setObjectName(QStringLiteral("pnPage2"));
+    pnPage2->setFixedSize(577, 610);
+    auto* p2 = new QVBoxLayout(pnPage2);
+    p2->setContentsMargins(8, 8, 8, 8);
+    p2->setSpacing(3);
+    p2->addWidget(
+        new QLabel(QStringLiteral("Перечень законодательных и иных документов"), pnPage2));
+    auto* regulations = new ui::DbMemo(pnPage2);
+    regulations->setObjectName(QStringLiteral("mmRegulations"));
+    regulations->setField(h, QStringLiteral("Regulations"));
+    p2->addWidget(regulations, 2);
+    p2->addWidget(new QLabel(QStringLiteral("Основание для внесение изменений в ПОЛ"), pnPage2));
+    auto* basis = new ui::DbMemo(pnPage2);
+    basis->setObjectName(QStringLiteral("mmBasisForChange"));
+    basis->setField(h, QStringLiteral("BasisForChange"));
+    p2->addWidget(basis, 1);
+    p2->addWidget(new QLabel(QStringLiteral("Введение"), pnPage2));
+    grIntro = new ui::DataGrid(pnPage2);
+    grIntro->setObjectName(QStringLiteral("grIntro"));
+    grIntro->setColumns(
+        {ui::ColumnSpec(QStringLiteral("Content"), QStringLiteral("Введение"), 520)});
+    grIntro->setRowLines(18);
+    grIntro->setDataset(dmPol->qIntro);
+    grIntro->horizontalHeader()->setStretchLastSection(true);
+    p2->addWidget(grIntro, 3);
+    p2->addWidget(new QLabel(QStringLiteral("Комментарии к общим сведениям"), pnPage2));
+    grComments = new ui::DataGrid(pnPage2);
+    grComments->setObjectName(QStringLiteral("grComments"));
+    grComments->setColumns(
+        {ui::ColumnSpec(QStringLiteral("Content"), QStringLiteral("Комментарии"), 520)});
+    grComments->setRowLines(2);
+    grComments->setDataset(dmPol->qComm);
+    grComments->horizontalHeader()->setStretchLastSection(true);
+    p2->addWidget(grComments, 2);
+
+    sbBasics->setWidget(content);
+    outer->addWidget(sbBasics);
+    return page;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pages, nodes, grids
+
+QWidget* TfmDevelopmentProject::Page(int index) const {
+    return index >= 0 && index < static_cast<int>(pages_.size()) ? pages_[index] : nullptr;
+}
+
+ui::DataGrid* TfmDevelopmentProject::SectionGrid(const QString& name) const {
+    return sectionGrids_.value(name, nullptr);
+}
+
+int TfmDevelopmentProject::CurrentPage() const {
+    return pc != nullptr ? pc->currentIndex() : -1;
+}
+
+QTreeWidgetItem* TfmDevelopmentProject::Node(int index) const {
+    return index >= 0 && index < static_cast<int>(nodes_.size()) ? nodes_[index] : nullptr;
+}
+
+int TfmDevelopmentProject::NodeMarker(int index) const {
+    const QTreeWidgetItem* n = Node(index);
+    return n != nullptr ? n->data(0, kMarkerRole).toInt() : 0;
+}
+
+int TfmDevelopmentProject::NodeLevel(int index) const {
+    int level = 0;
+    for (const QTreeWidgetItem* n = Node(index); n != nullptr && n->parent() != nullptr;
+         n = n->parent()) {
+        ++level;
+    }
+    return level;
+}
+
+void TfmDevelopmentProject::SelectNode(int index) {
+    if (QTreeWidgetItem* n = Node(index)) {
+        tv->setCurrentItem(n);
+    }
+}
+
+ui::DataGrid* TfmDevelopmentProject::GetActiveGrid(int Sheet) const {
+    try {
+        if (Sheet == pol::kPagePartners) {
+            return grPartners;
+        }
+        if (Sheet == pol::kPageDocs) {
+            return grDocs;
+        }
+        const pol::SectionTable* t = pol::PageGridTable(Sheet);
+        return t != nullptr ? SectionGrid(QLatin1String(t->name)) : nullptr;
+    } catch (const std::exception& e) {
+        ReportError(const_cast<TfmDevelopmentProject*>(this), dm()->AppPath, kLogForestry,
+                    ui::kCaptionError, place("GetActiveGrid"), base::messageOf(e));
+        return nullptr;
+    }
+}
+
+int TfmDevelopmentProject::SelectedColumn(const ui::DataGrid* grid) const {
+    const int column = grid->selectedColumn();
+    if (column >= 0) {
+        return column;
+    }
+    const db::Query* q = grid->dataset();
+    if (q != nullptr && q->isOpen() && q->isEmpty()) {
+        return lastColumn_.value(grid, -1);
+    }
+    return -1;
+}
+
+bool TfmDevelopmentProject::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        for (ui::DataGrid* g : sectionGrids_) {
+            QHeaderView* header = g->horizontalHeader();
+            if (watched == header->viewport()) {
+                const auto* mouse = static_cast<QMouseEvent*>(event);
+                const int column = header->logicalIndexAt(mouse->position().toPoint());
+                if (column >= 0) {
+                    lastColumn_[g] = column;
+                }
+            }
+        }
+    }
+    return TReportForm::eventFilter(watched, event);
+}
+
+void TfmDevelopmentProject::BuildSectionTree() {
+    tv->clear();
+    nodes_.clear();
+    auto* root = new QTreeWidgetItem(tv, {QStringLiteral("Основные сведения")});
+    nodes_.push_back(root);
+    // Children of a node in ID order, each followed by its own children: pre-order.
+    std::function<void(QTreeWidgetItem*, int, int)> AddSectionNodes = [&](QTreeWidgetItem* node,
+                                                                          int level, int parentId) {
+        std::unique_ptr<db::Query> q =
+            dm()->OpenSQL(QStringLiteral("Select * From d_DocumentStruct Where Level=:Level and "
+                                         "Parent_Id=:Parent_Id Order By Id"),
+                          {}, {level, parentId});
+        std::vector<std::pair<int, QString>> rows;
+        for (; !q->eof(); q->next()) {
+            rows.emplace_back(q->fieldByName(QStringLiteral("ID")).asInt(),
+                              q->fieldByName(QStringLiteral("Name")).asString());
+        }
+        q.reset();
+        for (const auto& [id, name] : rows) {
+            auto* child = new QTreeWidgetItem(node, {QStringLiteral("%1. %2").arg(id).arg(name)});
+            nodes_.push_back(child);
+            AddSectionNodes(child, level + 1, id);
+        }
+    };
+    AddSectionNodes(root, 1, 0);
+    auto* dicts = new QTreeWidgetItem(tv, {QStringLiteral("Справочники проекта")});
+    nodes_.push_back(dicts);
+    nodes_.push_back(new QTreeWidgetItem(dicts, {QStringLiteral("Лесопользователи")}));
+    nodes_.push_back(new QTreeWidgetItem(dicts, {QStringLiteral("Документы")}));
+    for (QTreeWidgetItem* n : nodes_) {
+        n->setData(0, kMarkerRole, 0);
+        n->setToolTip(0, QString());
+        tvCustomDrawItem(n);
+    }
+}
+
+void TfmDevelopmentProject::tvCustomDrawItem(QTreeWidgetItem* item) {
+    int level = 0;
+    for (const QTreeWidgetItem* n = item; n->parent() != nullptr; n = n->parent()) {
+        ++level;
+    }
+    QFont f = tv->font();
+    QBrush brush = tv->palette().text();
+    if (level <= 1) {
+        f.setBold(true);
+        if (level == 0) {
+            brush = QBrush(kNavy);
+        }
+    } else if (item->data(0, kMarkerRole).toInt() != 0) {
+        brush = QBrush(kGreen);
+    }
+    item->setFont(0, f);
+    item->setForeground(0, brush);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Showing, loading, closing
+
+void TfmDevelopmentProject::showEvent(QShowEvent* event) {
+    TReportForm::showEvent(event);
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+}
+
+void TfmDevelopmentProject::FormShow() {
+    if (dm() == nullptr) {
+        return;
+    }
+    WriteLog(dm()->AppPath, kLogForestry, QStringLiteral("Открыть окно begin"));
+    dm()->Handle = static_cast<std::uintptr_t>(winId());
+    WriteLog(dm()->AppPath, kLogForestry, QStringLiteral("Открыть окно end"));
+    if (!loadStarted_) {
+        loadStarted_ = true;
+        tmr->start();
+    }
+}
+
+void TfmDevelopmentProject::tmrTimer() {
+    tmr->stop();
+    TdmFDac* d = dm();
+    try {
+        WriteLog(d->AppPath, kLogForestry,
+                 QStringLiteral("Открытие окна проекта освоения лесов..."));
+        if (!d->Connect()) {
+            close();
+            return;
+        }
+        WriteLog(d->AppPath, kLogForestry,
+                 QStringLiteral("Соединение с БД: ") + d->con->fileName());
+        BuildSectionTree();
+        dmPol->qDocList->open();
+        d->qDocs->open();
+        grDocs->setColumnWidths({50, 100, 300, 70, 440, 40});
+        d->qPartners->open();
+        dmPol->qDevPrj->open();
+        if (dmPol->qDevPrj->isEmpty()) {
+            // The project database holds its one header row from the first opening on.
+            dmPol->qDevPrj->append();
+            dmPol->qDevPrj->post();
+            dmPol->qDevPrj->refresh();
+        }
+        cbSurveyWorkBoolClick();
+        dmPol->qStruct->open();
+        if (dmPol->qStruct->isEmpty()) {
+            d->ExecSQL(QStringLiteral("Insert Into Pol_DocumentStructure (ID, ID_Table) Select ID, "
+                                      "(Id_Row || ID_Table) From d_DocumentStruct Order By ID"),
+                       {}, {}, false);
+            dmPol->qStruct->refresh();
+        }
+        dmPol->qIntro->open();
+        dmPol->qComm->open();
+        for (db::Query* q : dmPol->SectionQueries()) {
+            q->open();
+        }
+        ui::scaleGrids(this, d->cWinScale);
+        SetAllNodeStates(0);
+        SelectNode(0);
+        tvChange();
+        FormResize();
+    } catch (const std::exception& e) {
+        ReportError(this, d->AppPath, kLogForestry, ui::kCaptionError, place("tmrTimer"),
+                    base::messageOf(e));
+    }
+}
+
+void TfmDevelopmentProject::cbSurveyWorkBoolClick() {
+    // A stored value above 0 is shown checked and is written back as 1 with the next post.
+    db::Query* h = dmPol->qDevPrj;
+    if (!h->isOpen() || h->isEmpty()) {
+        return;
+    }
+    db::Field& f = h->fieldByName(QStringLiteral("surveyWorkBool"));
+    if (f.isNull()) {
+        return;
+    }
+    const qint64 v = f.asInteger();
+    if (v > 0 && v != 1) {
+        h->edit();
+        f.setValue(1);
+    }
+}
+
+void TfmDevelopmentProject::dtContractRegDateEditButtons0Click() {
+    db::Query* h = dmPol->qDevPrj;
+    if (!h->isOpen()) {
+        return;
+    }
+    if (!h->isEditing()) {
+        h->edit();
+    }
+    h->fieldByName(QStringLiteral("Contract_RegDate")).clear();
+}
+
+void TfmDevelopmentProject::FormClose() {
+    TdmFDac* d = dm();
+    if (d == nullptr) {
+        return;
+    }
+    try {
+        for (ui::DataGrid* g : findChildren<ui::DataGrid*>()) {
+            if (g->cellEditor() != nullptr) {
+                g->commitEditor();
+            }
+        }
+        for (db::Query* q : dmPol->SectionQueries()) {
+            postIfEditing(q);
+            q->close();
+        }
+        dmPol->qDocList->close();
+        d->qDocs->cancel();
+        d->qDocs->close();
+        d->qPartners->cancel();
+        d->qPartners->close();
+        for (db::Query* q : {dmPol->qStruct, dmPol->qIntro, dmPol->qComm, dmPol->qDevPrj}) {
+            postIfEditing(q);
+            q->close();
+        }
+        StoreRect();
+        WriteLog(d->AppPath, kLogForestry, QStringLiteral("Окно проекта освоения лесов закрыто."));
+    } catch (const std::exception& e) {
+        ReportError(this, d->AppPath, kLogForestry, ui::kCaptionError, place("FormClose"),
+                    base::messageOf(e));
+    }
+}
+
+void TfmDevelopmentProject::done(int result) {
+    if (!closed_) {
+        closed_ = true;
+        FormClose();
+    }
+    TReportForm::done(result);
+}
+
+void TfmDevelopmentProject::resizeEvent(QResizeEvent* event) {
+    TReportForm::resizeEvent(event);
+    if (built_) {
+        FormResize();
+    }
+}
+
+void TfmDevelopmentProject::FormResize() {
+    if (sbBasics == nullptr) {
+        return;
+    }
+    sbBasics->verticalScrollBar()->setValue(0);
+    const double s = dm() != nullptr ? dm()->cWinScale : 1.0;
+    pnPage1->adjustSize();
+    pnPage1->move(0, 0);
+    if (frameGeometry().width() >= 1530) {
+        pnPage2->move(ui::scaledPixels(580, s), ui::scaledPixels(10, s));
+    } else {
+        pnPage2->move(0, std::max(ui::scaledPixels(655, s), pnPage1->height()));
+    }
+    QWidget* content = sbBasics->widget();
+    const QRect r = pnPage1->geometry().united(pnPage2->geometry());
+    content->resize(r.right() + 1, r.bottom() + 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tree and its markers
+
+void TfmDevelopmentProject::tvChange() {
+    TdmFDac* d = dm();
+    try {
+        const int left = pc->currentIndex();
+        if (!nodes_.empty() && left >= 0) {
+            tvSetNodeState(left, 0);
+        }
+        QTreeWidgetItem* item = tv->currentItem();
+        const auto it = std::find(nodes_.begin(), nodes_.end(), item);
+        if (it == nodes_.end()) {
+            return;
+        }
+        const int index = static_cast<int>(it - nodes_.begin());
+        pc->setCurrentIndex(index);
+        if (dmPol->qStruct->isOpen()) {
+            dmPol->qStruct->locate(QStringLiteral("ID"), index);
+        }
+        QWidget* page = Page(index);
+        const bool hasControls = page != nullptr && !page->findChildren<QWidget*>().isEmpty();
+        const bool toolbar = hasControls && index != 0 && !pol::IsTextPage(index);
+        tbCmds->setVisible(toolbar);
+        mmBefore->setVisible(toolbar);
+        mmAfter->setVisible(toolbar);
+        const bool dictionaries = index == pol::kPagePartners || index == pol::kPageDocs;
+        aFromDictionary->setVisible(dictionaries);
+        aToDictionary->setVisible(dictionaries);
+        llHeader->setText(item->text(0));
+    } catch (const std::exception& e) {
+        ReportError(this, d->AppPath, kLogForestry, ui::kCaptionError, place("tvChange"),
+                    base::messageOf(e));
+    }
+}
+
+void TfmDevelopmentProject::tvSetNodeState(int Sheet, int Save) {
+    TdmFDac* d = dm();
+    try {
+        QTreeWidgetItem* node = Node(Sheet);
+        if (node == nullptr) {
+            return;
+        }
+        if (ui::DataGrid* grid = GetActiveGrid(Sheet)) {
+            db::Query* q = grid->dataset();
+            db::Query* st = dmPol->qStruct;
+            // The texts belong to the page only when the structure stands on its row (the
+            // dictionaries' pages have none).
+            QString before, after;
+            if (st->isOpen() && !st->isEmpty() &&
+                st->fieldByName(QStringLiteral("ID")).asInteger() == Sheet) {
+                before = st->fieldByName(QStringLiteral("BeforeTable")).asString();
+                after = st->fieldByName(QStringLiteral("AfterTable")).asString();
+            }
+            const int rows = q != nullptr && q->isOpen() ? q->recordCount() : 0;
+            const bool empty = rows == 0 && before.isEmpty() && after.isEmpty();
+            node->setData(0, kMarkerRole, empty ? 0 : Sheet);
+            if (Save == 1) {
+                d->ExecSQL(QStringLiteral("Update Pol_DocumentStructure Set Table_Number=%1:d "
+                                          "Where ID=%0:d"),
+                           {Sheet, rows + static_cast<int>(before.size() + after.size())}, {},
+                           false);
+            }
+            tvCustomDrawItem(node);
+        } else if (Save == 1 && node->childCount() > 0) {
+            node->setData(0, kMarkerRole, 0);
+            int sum = 0;
+            SumChildNodeData(node, sum);
+            if (sum > 0) {
+                node->setData(0, kMarkerRole, sum);
+            }
+            tvCustomDrawItem(node);
+        }
+    } catch (const std::exception& e) {
+        ReportError(this, d->AppPath, kLogForestry, ui::kCaptionError, place("tvSetNodeState"),
+                    base::messageOf(e));
+    }
+}
+
+void TfmDevelopmentProject::SumChildNodeData(QTreeWidgetItem* Node, int& Sum) const {
+    for (int i = 0; i < Node->childCount(); ++i) {
+        QTreeWidgetItem* child = Node->child(i);
+        Sum += child->data(0, kMarkerRole).toInt();
+        if (Sum > 0) {
+            return;
+        }
+        SumChildNodeData(child, Sum);
+        if (Sum > 0) {
+            return;
+        }
+    }
+}
+
+void TfmDevelopmentProject::SetAllNodeStates(int Save) {
+    tv->setUpdatesEnabled(false);
+    treeLocked_ = true;
+    TdmFDac::DisableAllControls(dmPol);
+    const auto finish = [this] {
+        tv->expandAll();
+        TdmFDac::EnableAllControls(dmPol);
+        treeLocked_ = false;
+        tv->setUpdatesEnabled(true);
+        tv->viewport()->update();
+    };
+    try {
+        for (int i = 0; i < pol::kPageCount; ++i) {
+            if (dmPol->qStruct->isOpen()) {
+                dmPol->qStruct->locate(QStringLiteral("ID"), i);
+            }
+            tvSetNodeState(i, Save);
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Header pickers
+
+void TfmDevelopmentProject::PostHeader() {
+    db::Query* h = dmPol->qDevPrj;
+    h->post();
+    h->refresh();
+}
+
+void TfmDevelopmentProject::aDevPrjSubjectSelectExecute() {
+    db::Query* h = dmPol->qDevPrj;
+    dialogs::ControlsSuspended suspended(h);
+    const QVariant current = h->fieldByName(QStringLiteral("Subject_ID")).value();
+    QVariant code = current;
+    if (!SprSelect(this, QStringLiteral("Субъект РФ"), *dm(),
+                   QStringLiteral("Select ID, ID, Content From d_Subjects"), QStringLiteral("ID"),
+                   code, QString(), QStringLiteral("Content"), QStringLiteral("ID"), {30, 300}, 1,
+                   false)) {
+        return;
+    }
+    if (code.toString() == current.toString()) {
+        return;
+    }
+    if (!h->isEditing()) {
+        h->edit();
+    }
+    h->fieldByName(QStringLiteral("Subject_ID")).setValue(code);
+    PostHeader();
+}
+
+void TfmDevelopmentProject::aDevPrjExAutoritySelectExecute() {
+    db::Query* h = dmPol->qDevPrj;
+    dialogs::ControlsSuspended suspended(h);
+    const QVariant current = h->fieldByName(QStringLiteral("ExAuthority_ID")).value();
+    QVariant code = current;
+    if (!SprSelect(this, QStringLiteral("Орган гос. власти"), *dm(),
+                   QStringLiteral("Select ID, Content, (Select d.Content From d_LandTypes d Where "
+                                  "d.ID = LandType_ID) as LandType, ID From d_ExAuthorities"),
+                   QStringLiteral("ID"), code, QStringLiteral("Subject_ID = :Subject_ID"),
+                   QStringLiteral("Content"), QStringLiteral("Content"), {310, 100, 40}, 2, false,
+                   {}, {h->fieldByName(QStringLiteral("Subject_ID")).asString()})) {
+        return;
+    }
+    if (code.toString() == current.toString()) {
+        return;
+    }
+    if (!h->isEditing()) {
+        h->edit();
+    }
+    h->fieldByName(QStringLiteral("ExAuthority_ID")).setValue(code);
+    PostHeader();
+    h->edit();
+    h->fieldByName(QStringLiteral("ExAuthority_Name"))
+        .setValue(h->fieldByName(QStringLiteral("ExAuthority")).value());
+    h->post();
+}
+
+void TfmDevelopmentProject::aDevPrjPartnerSelectExecute() {
+    db::Query* h = dmPol->qDevPrj;
+    dialogs::ControlsSuspended suspended(h);
+    QVariant id = cbPartner->currentKey();
+    if (!PartnerEditor(this, *dm(), id)) {
+        return;
+    }
+    if (!h->isEditing()) {
+        h->edit();
+    }
+    h->fieldByName(QStringLiteral("Partner_ID")).setValue(id);
+    h->post();
+    dm()->qPartners->refresh();
+}
+
+void TfmDevelopmentProject::aDevPrjDeveloperSelectExecute() {
+    db::Query* h = dmPol->qDevPrj;
+    dialogs::ControlsSuspended suspended(h);
+    QVariant id = cbDeveloper->currentKey();
+    if (!PartnerEditor(this, *dm(), id)) {
+        return;
+    }
+    if (!h->isEditing()) {
+        h->edit();
+    }
+    h->fieldByName(QStringLiteral("Developer_ID")).setValue(id);
+    h->post();
+    dm()->qPartners->refresh();
+}
+
+void TfmDevelopmentProject::aDevPrjContractSelectExecute() {
+    db::Query* h = dmPol->qDevPrj;
+    dialogs::ControlsSuspended suspended(h);
+    QVariant id = cbContract->currentKey();
+    if (!DocumentEditor(this, *dm(), id)) {
+        return;
+    }
+    if (!h->isEditing()) {
+        h->edit();
+    }
+    h->fieldByName(QStringLiteral("Contract_ID")).setValue(id);
+    h->post();
+    dm()->qDocs->refresh();
+    dmPol->qDocList->refresh();
+}
+
+// ---------------------------------------------------------------------------------------------
+// XML
+
+void TfmDevelopmentProject::aReportXmlExecute() {
+    // Everything pending is posted and every section's content measure is written first: the
+    // writer reads the database.
+    for (ui::DataGrid* g : findChildren<ui::DataGrid*>()) {
+        if (g->cellEditor() != nullptr) {
+            g->commitEditor();
+        }
+    }
+    for (db::Query* q : dmPol->SectionQueries()) {
+        postIfEditing(q);
+    }
+    for (db::Query* q : {dmPol->qDevPrj, dmPol->qStruct, dmPol->qIntro, dmPol->qComm}) {
+        postIfEditing(q);
+    }
+    if (dmPol->qDevPrj->isOpen()) {
+        dmPol->qDevPrj->refresh();
+    }
+    const int page = CurrentPage();
+    SetAllNodeStates(1);
+    if (dmPol->qStruct->isOpen()) {
+        dmPol->qStruct->locate(QStringLiteral("ID"), page);
+    }
+#if defined(FORESTRY_HAVE_DEVELOPMENT_XML)
+    const qint64 headerId = dmPol->qDevPrj->isOpen() && !dmPol->qDevPrj->isEmpty()
+                                ? dmPol->qDevPrj->fieldByName(QStringLiteral("ID")).asInteger()
+                                : 0;
+    TdmFDac::DisableAllControls(dmPol);
+    try {
+        RunDevelopmentProjectXml(*dm(), headerId, this);
+    } catch (...) {
+        TdmFDac::EnableAllControls(dmPol);
+        throw;
+    }
+    TdmFDac::EnableAllControls(dmPol);
+#else
+    ui::showInfo(this, QStringLiteral("Создание xml-файла проекта освоения лесов недоступно."));
+#endif
+}

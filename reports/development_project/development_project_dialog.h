@@ -1,0 +1,229 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/dialogs/edit_dialog.h"
+#include "core/forms/report_frame.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QSplitter;
+class QStackedWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TdmDevelopmentProject;
+class TdmFDac;
+
+namespace db {
+class Query;
+}
+namespace report {
+class PreparedReport;
+}
+namespace ui {
+class DataGrid;
+class DbCheckBox;
+class DbDateEdit;
+class DbEllipsisEdit;
+class DbLookupCombo;
+class DbMemo;
+}  // namespace ui
+
+// The forest development project dialog: the section tree on the left, the page of the
+// selected section on the right (the header, a grid over the section's table, free texts of
+// the header, the project's partners and documents), the section's texts before and after its
+// table above and below the grid, the row commands, the print of chosen sections and the XML
+// document. Node n of the tree, page n and section n are one (section_catalog.h).
+//
+// Ownership: the form owns its data module, which owns the queries; the grids let go of the
+// datasets before they go. One instance is shown at a time (fmDevelopmentProject).
+class TfmDevelopmentProject : public TReportForm {
+    Q_OBJECT
+  public:
+    explicit TfmDevelopmentProject(QWidget* parent = nullptr);
+    ~TfmDevelopmentProject() override;
+
+    // --- The frame's part ---
+    void CreateModule(std::uintptr_t host, const QString& appFolder,
+                      const QString& databaseFile) override;
+    TSettings& ModuleSettings() override;
+    void SetWinScale(double factor) override;
+
+    TdmDevelopmentProject* dmPol = nullptr;
+    TdmFDac* dm() const;
+
+    // The editors of documents and partners (replaceable, so tests can script them).
+    TEditDialog DocumentEditor;
+    TEditDialog PartnerEditor;
+
+    // --- Components ---
+    QTreeWidget* tv = nullptr;
+    QSplitter* Sep1 = nullptr;
+    QWidget* pn = nullptr;
+    QWidget* pnHeader = nullptr;
+    QLabel* llHeader = nullptr;
+    QSplitter* spTexts = nullptr;  // holds mmBefore, pnTables, mmAfter; its handles Sep2, Sep3
+    ui::DbMemo* mmBefore = nullptr;
+    ui::DbMemo* mmAfter = nullptr;
+    QWidget* pnTables = nullptr;
+    QToolBar* tbCmds = nullptr;
+    QStackedWidget* pc = nullptr;
+    QMenu* pmCmds = nullptr;
+    QWidget* pnButtons = nullptr;
+    QPushButton* bbXml = nullptr;
+    QPushButton* bbReport = nullptr;
+    QPushButton* bbCancel = nullptr;
+    QTimer* tmr = nullptr;
+
+    // The header page.
+    QScrollArea* sbBasics = nullptr;
+    QWidget* pnPage1 = nullptr;
+    QWidget* pnPage2 = nullptr;
+    ui::DbEllipsisEdit* edSubject = nullptr;
+    ui::DbLookupCombo* cbPartner = nullptr;
+    ui::DbLookupCombo* cbContract = nullptr;
+    ui::DbDateEdit* dtContractRegDate = nullptr;
+    QToolButton* dtContractRegDateEditButtons0 = nullptr;
+    ui::DbEllipsisEdit* edExAuthority = nullptr;
+    ui::DbLookupCombo* cbDeveloper = nullptr;
+    ui::DbCheckBox* cbSurveyWorkBool = nullptr;
+    ui::DataGrid* grIntro = nullptr;
+    ui::DataGrid* grComments = nullptr;
+    ui::DataGrid* grPartners = nullptr;
+    ui::DataGrid* grDocs = nullptr;
+
+    QAction* aAddRow = nullptr;
+    QAction* aEditRow = nullptr;
+    QAction* aDelRow = nullptr;
+    QAction* aClearCell = nullptr;
+    QAction* aCommitRow = nullptr;
+    QAction* aRefreshTable = nullptr;
+    QAction* aCloneRow = nullptr;
+    QAction* aPasteRows = nullptr;
+    QAction* aFromDictionary = nullptr;
+    QAction* aToDictionary = nullptr;
+    QAction* aReportXml = nullptr;
+    QAction* aDevPrjSubjectSelect = nullptr;
+    QAction* aDevPrjPartnerSelect = nullptr;
+    QAction* aDevPrjContractSelect = nullptr;
+    QAction* aDevPrjExAutoritySelect = nullptr;
+    QAction* aDevPrjDeveloperSelect = nullptr;
+
+    // The page of an index (0..94) and the grid of a section table by its catalogue name.
+    QWidget* Page(int index) const;
+    ui::DataGrid* SectionGrid(const QString& name) const;
+    int CurrentPage() const;
+    // The tree node of an index in pre-order; nullptr out of range.
+    QTreeWidgetItem* Node(int index) const;
+    int NodeCount() const { return static_cast<int>(nodes_.size()); }
+    int NodeMarker(int index) const;
+    int NodeLevel(int index) const;
+    // Selects a tree node (the change handler shows its page).
+    void SelectNode(int index);
+
+    // --- Handlers ---
+    void FormShow();
+    void tmrTimer();
+    void FormClose();
+    void FormResize();
+    void tvChange();
+    void tvCustomDrawItem(QTreeWidgetItem* item);
+    void cbSurveyWorkBoolClick();
+    void dtContractRegDateEditButtons0Click();
+    void aDevPrjSubjectSelectExecute();
+    void aDevPrjPartnerSelectExecute();
+    void aDevPrjContractSelectExecute();
+    void aDevPrjExAutoritySelectExecute();
+    void aDevPrjDeveloperSelectExecute();
+    void aReportXmlExecute();
+    void done(int result) override;
+
+    // --- Methods of the sections ---
+    ui::DataGrid* GetActiveGrid(int Sheet) const;
+    void tvSetNodeState(int Sheet, int Save);
+    void SetAllNodeStates(int Save);
+    void SumChildNodeData(QTreeWidgetItem* Node, int& Sum) const;
+    void BuildSectionTree();
+
+    // --- Section commands (section_commands.cpp) ---
+    void aAddRowExecute();
+    void aEditRowExecute();
+    void aDelRowExecute();
+    void aCommitRowExecute();
+    void aRefreshTableExecute();
+    void aCloneRowExecute();
+    void aClearCellExecute();
+    void aPasteRowsExecute();
+    void aFromDictionaryExecute();
+    void aToDictionaryExecute();
+    // The picker of a grid field on a dataset; false when the field has none.
+    bool RunPicker(const QString& field, db::Query& DataSet);
+    void SelectForestry(db::Query& DataSet);
+    void SelectSubForestry(db::Query& DataSet);
+    void SelectTract(db::Query& DataSet);
+    void SelectSpecialPurpose(db::Query& DataSet);
+    void SelectProtectionCategory(db::Query& DataSet);
+    void SelectFarm(db::Query& DataSet);
+    void SelectTree(db::Query& DataSet);
+    void SelectObject(db::Query& DataSet);
+    void SelectObjectState(db::Query& DataSet);
+    void SelectMeasure(db::Query& DataSet);
+    void SelectBonitet(db::Query& DataSet);
+    void SelectCompleteness(db::Query& DataSet);
+    void SelectUnitType(db::Query& DataSet);
+    void SelectSanRecreationalMeasure(db::Query& DataSet);
+    void SelectLandCategory(db::Query& DataSet);
+    void SelectFormCutting(db::Query& DataSet);
+    void SelectTypeCutting(db::Query& DataSet);
+    void SelectResource(db::Query& DataSet);
+    // The grid's selected column: the cursor's, or on a grid without rows the column pointed
+    // at last; -1 when none.
+    int SelectedColumn(const ui::DataGrid* grid) const;
+
+    // --- Printing (development_project_print.cpp) ---
+    void bbReportClick();
+    // The prepared pages of the last print (kept until the next print).
+    report::PreparedReport& PreparedPages();
+    // Replaces the preview (tests): called with the prepared pages instead of showing them.
+    std::function<void(const report::PreparedReport&)> ShowPrepared;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void Build();
+    QWidget* BuildHeaderPage();
+    QWidget* BuildGridPage(int index);
+    QWidget* BuildTextPage(int index);
+    ui::DataGrid* MakeGrid(QWidget* parent, const QString& name);
+    void PostHeader();
+    // Runs a command; an exception shows its message and the dialog stays open.
+    bool run(const std::function<void()>& command);
+
+    std::vector<QWidget*> pages_;
+    std::vector<QTreeWidgetItem*> nodes_;
+    QHash<QString, ui::DataGrid*> sectionGrids_;
+    QHash<const ui::DataGrid*, int> lastColumn_;
+    std::unique_ptr<report::PreparedReport> prepared_;
+    bool built_ = false;
+    bool loadStarted_ = false;
+    bool closed_ = false;
+    bool treeLocked_ = false;
+};
+
+// The dialog being shown (null when none).
+extern TfmDevelopmentProject* fmDevelopmentProject;

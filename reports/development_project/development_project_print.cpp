@@ -1,0 +1,299 @@
+#include "reports/development_project/development_project_print.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "core/dac/dm_fdac.h"
+#include "core/dialogs/dialog_util.h"
+#include "platform/db/query.h"
+#include "platform/report/engine.h"
+#include "platform/report/preview.h"
+#include "platform/report/template_file.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/scaling.h"
+#include "reports/development_project/development_project_dialog.h"
+#include "reports/development_project/dm_development_project.h"
+
+namespace {
+
+constexpr int kSectionRole = Qt::UserRole + 1;
+constexpr int kFixedItems = 3;
+
+// Settles the edits of every dataset the print reads.
+void postIfEditing(db::Query* q) {
+    if (q != nullptr && q->isOpen() && q->isEditing()) {
+        q->post();
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The choice of the parts
+
+TfmDevelopmentProjectSelect::TfmDevelopmentProjectSelect(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("fmDevelopmentProjectSelect"));
+    setWindowTitle(QStringLiteral("Выбор разделов"));
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPointSizeF(font().pointSizeF());
+    setFont(f);
+    resize(550, 469);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    sbList = new QWidget(this);
+    sbList->setObjectName(QStringLiteral("sbList"));
+    auto* sl = new QHBoxLayout(sbList);
+    sl->setContentsMargins(0, 0, 0, 0);
+    cbCheckAll = new QToolButton(sbList);
+    cbCheckAll->setObjectName(QStringLiteral("cbCheckAll"));
+    cbCheckAll->setText(QStringLiteral("Все"));
+    cbCheckAll->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    cbCheckAll->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    cbCheckAll->setProperty("Tag", 1);
+    cbCheckNone = new QToolButton(sbList);
+    cbCheckNone->setObjectName(QStringLiteral("cbCheckNone"));
+    cbCheckNone->setText(QStringLiteral("Все"));
+    cbCheckNone->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    cbCheckNone->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    cbCheckNone->setProperty("Tag", 0);
+    connect(cbCheckAll, &QToolButton::clicked, this, [this] { cbCheckClick(1); });
+    connect(cbCheckNone, &QToolButton::clicked, this, [this] { cbCheckClick(0); });
+    sl->addWidget(cbCheckAll);
+    sl->addWidget(cbCheckNone);
+    sl->addStretch();
+    layout->addWidget(sbList);
+
+    clb = new QListWidget(this);
+    clb->setObjectName(QStringLiteral("clb"));
+    clb->setUniformItemSizes(true);
+    layout->addWidget(clb, 1);
+
+    pnButtons = new QWidget(this);
+    pnButtons->setObjectName(QStringLiteral("pnButtons"));
+    auto* bl = new QHBoxLayout(pnButtons);
+    bl->setContentsMargins(0, 0, 0, 0);
+    bl->addStretch();
+    bbOk = new QPushButton(QStringLiteral("Выбрать"), pnButtons);
+    bbOk->setObjectName(QStringLiteral("bbOk"));
+    bbCancel = new QPushButton(QStringLiteral("Отмена"), pnButtons);
+    bbCancel->setObjectName(QStringLiteral("bbCancel"));
+    connect(bbOk, &QPushButton::clicked, this, [this] { bbOkClick(); });
+    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
+    bl->addWidget(bbOk);
+    bl->addWidget(bbCancel);
+    layout->addWidget(pnButtons);
+}
+
+void TfmDevelopmentProjectSelect::FormShow() {
+    clb->clear();
+    for (const char* text : {"Титульный лист", "Введение", "Общие сведения"}) {
+        auto* item = new QListWidgetItem(QString::fromUtf8(text), clb);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        item->setSizeHint(QSize(0, ui::scaledPixels(18, WinScale / 100.0)));
+    }
+    if (tv == nullptr) {
+        return;
+    }
+    const QTreeWidgetItem* selected = tv->tv->currentItem();
+    for (int i = 1; i <= tv->NodeCount() - 3; ++i) {
+        if (tv->NodeMarker(i) == 0 || tv->NodeLevel(i) == 0) {
+            continue;
+        }
+        const QString text = tv->Node(i)->text(0);
+        const int number = text.left(text.indexOf(QLatin1Char('.'))).toInt();
+        auto* item = new QListWidgetItem(text, clb);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setData(kSectionRole, number);
+        item->setSizeHint(QSize(0, ui::scaledPixels(18, WinScale / 100.0)));
+        const bool current = tv->Node(i) == selected;
+        item->setCheckState(current ? Qt::Checked : Qt::Unchecked);
+        if (current) {
+            clb->setCurrentItem(item);
+        }
+    }
+}
+
+void TfmDevelopmentProjectSelect::cbCheckClick(int Tag) {
+    for (int i = 0; i < clb->count(); ++i) {
+        clb->item(i)->setCheckState(Tag == 1 ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void TfmDevelopmentProjectSelect::bbOkClick() {
+    QString mask(kSectionMaskLength, QLatin1Char('0'));
+    for (int i = kFixedItems; i < clb->count(); ++i) {
+        const QListWidgetItem* item = clb->item(i);
+        const int number = item->data(kSectionRole).toInt();
+        if (item->checkState() == Qt::Checked && number >= 1 && number <= kSectionMaskLength) {
+            mask[number - 1] = QLatin1Char('1');
+        }
+    }
+    for (int i = 0; i < kFixedItems && i < clb->count(); ++i) {
+        mask[91 + i] =
+            clb->item(i)->checkState() == Qt::Checked ? QLatin1Char('1') : QLatin1Char('0');
+    }
+    Values = mask;
+    accept();
+}
+
+QString SelectSections(TfmDevelopmentProject* Owner, int WinScale) {
+    struct Refocus {
+        QWidget* owner;
+        ~Refocus() { dialogs::refocus(owner); }
+    } refocus{Owner};
+    TfmDevelopmentProjectSelect form(Owner);
+    form.WinScale = WinScale;
+    ui::scaleForm(&form, WinScale / 100.0);
+    form.tv = Owner;
+    form.FormShow();
+    if (form.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return form.Values;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Templates
+
+QString EmptySectionSQL(int PageIndex, const QString& SQL) {
+    if (PageIndex == 30) {
+        // The three farms of the area in need of care, each with zero areas.
+        QStringList parts;
+        for (const char* farm : {"3510001", "3510002", "3510003"}) {
+            parts.append(QStringLiteral(
+                             "Select Count(*) as Empty, 0 as ID, '%1' as Farm_ID, (Select Content "
+                             "From d_Farms Where Id = '%1') as Farm, '' as Tree_ID, '' as Tree, 0 "
+                             "as Area, 0 as AnnualArea, '' as TypeCare From Pol_AreaForestCare")
+                             .arg(QLatin1String(farm)));
+        }
+        return parts.join(QStringLiteral(" union ")) + QStringLiteral(" Order By Farm_Id");
+    }
+    return QStringLiteral("Select Count(*) as Empty, ") + SQL.mid(7);
+}
+
+QString SectionTemplateFile(const QString& appPath, const QString& part) {
+    return appPath + QStringLiteral("Отчеты/Ворзалин/ПОЛ_%1.fr3").arg(part);
+}
+
+void AttachEmptyRowRule(report::Report& r) {
+    r.beforeBandPrint = [](report::BandContext& c) {
+        if (c.kind() == report::BandKind::Data && !c.datasetName().isEmpty() &&
+            c.hasField(QStringLiteral("Empty"))) {
+            c.setHeight(0);
+        }
+    };
+}
+
+void PrepareTemplate(const QString& FileName, bool& First, const report::DataSources& sources,
+                     report::PreparedReport& prepared) {
+    report::Report r = report::loadTemplate(FileName, report::MissingFile::Empty);
+    AttachEmptyRowRule(r);
+    report::prepare(r, sources, prepared,
+                    First ? report::PrepareMode::Clear : report::PrepareMode::Append);
+    First = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The print command of the dialog
+
+report::PreparedReport& TfmDevelopmentProject::PreparedPages() {
+    return *prepared_;
+}
+
+void TfmDevelopmentProject::bbReportClick() {
+    for (ui::DataGrid* g : findChildren<ui::DataGrid*>()) {
+        if (g->cellEditor() != nullptr) {
+            g->commitEditor();
+        }
+    }
+    for (db::Query* q : dmPol->SectionQueries()) {
+        postIfEditing(q);
+    }
+    for (db::Query* q : {dmPol->qDevPrj, dmPol->qStruct}) {
+        postIfEditing(q);
+        if (q->isOpen()) {
+            q->refresh();
+        }
+    }
+    const int page = CurrentPage();
+    SetAllNodeStates(1);
+    if (dmPol->qStruct->isOpen()) {
+        dmPol->qStruct->locate(QStringLiteral("ID"), page);
+    }
+    const QString mask = SelectSections(this, dm()->Settings.WinScale);
+    if (mask.size() != kSectionMaskLength) {
+        return;
+    }
+    TdmFDac::DisableAllControls(dmPol);
+    struct Finish {
+        TdmDevelopmentProject* m;
+        ~Finish() {
+            try {
+                m->qStructRep->close();
+            } catch (...) {
+            }
+            TdmFDac::EnableAllControls(m);
+        }
+    } finish{dmPol};
+    dmPol->qStructRep->open();
+    bool First = true;
+    const QString app = dm()->AppPath;
+    const report::DataSources& sources = dmPol->ReportSources();
+    if (mask.at(91) == QLatin1Char('1')) {
+        PrepareTemplate(SectionTemplateFile(app, QStringLiteral("_0")), First, sources, *prepared_);
+        PrepareTemplate(SectionTemplateFile(app, QStringLiteral("_1")), First, sources, *prepared_);
+    }
+    if (mask.at(92) == QLatin1Char('1')) {
+        PrepareTemplate(SectionTemplateFile(app, QStringLiteral("_2")), First, sources, *prepared_);
+    }
+    if (mask.at(93) == QLatin1Char('1')) {
+        PrepareTemplate(SectionTemplateFile(app, QStringLiteral("_3")), First, sources, *prepared_);
+    }
+    for (int p = 1; p <= NodeCount() - 3; ++p) {
+        const QString file =
+            SectionTemplateFile(app, QStringLiteral("%1").arg(p, 2, 10, QLatin1Char('0')));
+        if (!QFileInfo::exists(file) || NodeMarker(p) == 0 || mask.at(p - 1) != QLatin1Char('1')) {
+            continue;
+        }
+        db::Query* q = nullptr;
+        QString saved;
+        if (ui::DataGrid* grid = GetActiveGrid(p)) {
+            if (grid->dataset() != nullptr && grid->dataset()->isOpen() &&
+                grid->dataset()->isEmpty()) {
+                q = grid->dataset();
+                saved = q->sql();
+                q->setSql(EmptySectionSQL(p, saved));
+                q->open();
+            }
+        }
+        try {
+            PrepareTemplate(file, First, sources, *prepared_);
+        } catch (...) {
+            if (q != nullptr) {
+                q->setSql(saved);
+                q->open();
+            }
+            throw;
+        }
+        if (q != nullptr) {
+            q->setSql(saved);
+            q->open();
+        }
+    }
+    prepared_->name = QStringLiteral("Проект освоения лесов");
+    if (ShowPrepared) {
+        ShowPrepared(*prepared_);
+    } else {
+        report::showPreview(*prepared_, this);
+    }
+}

@@ -1,0 +1,838 @@
+// The row commands of the development project dialog: add, edit (with the column pickers),
+// delete, commit, refresh, clone, clear a cell, paste rows from the clipboard and the
+// dictionary exchange of documents and partners.
+
+#include <QAction>
+#include <QRegularExpression>
+#include <QSet>
+
+#include "core/dac/dm_fdac.h"
+#include "core/dialogs/dialog_util.h"
+#include "core/dialogs/dictionary_exchange.h"
+#include "core/dialogs/spr_select.h"
+#include "platform/base/error.h"
+#include "platform/db/query.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/services.h"
+#include "reports/development_project/development_project_dialog.h"
+#include "reports/development_project/dm_development_project.h"
+#include "reports/development_project/section_catalog.h"
+
+namespace {
+
+const QString kDeleteRowQuestion = QStringLiteral("Вы действительно хотите удалить строку?");
+
+// How a picker narrows its list by a value of the header or of the row.
+enum class FilterBy { None, HeaderSubject, RowField, Fixed };
+
+// One column picker: the list, the key it stores and what it clears or copies.
+struct PickerSpec {
+    const char* field;  // the grid column's field name
+    const char* caption;
+    const char* sql;
+    const char* keyField;  // the list's field whose value is stored
+    const char* target;    // the dataset field that receives it
+    FilterBy filterBy;
+    const char* filter;       // "Name = :Name" (bound), or the fixed condition
+    const char* filterValue;  // RowField: the row's field bound to the condition
+    const char* filterField;
+    const char* sortField;
+    QList<int> widths;
+    int lines;
+    QStringList clears;      // dependants cleared with a new value (when the dataset has them)
+    const char* copyTable;   // the dictionary whose Content is copied...
+    const char* copyTarget;  // ...into this field (when the dataset has it)
+};
+
+const std::vector<PickerSpec>& pickers() {
+    static const std::vector<PickerSpec> p = {
+        {"Forestry",
+         "Лесничество",
+         "Select ID, Content, LandType_name, ID From d_Forestries",
+         "ID",
+         "Forestry_ID",
+         FilterBy::HeaderSubject,
+         "Subject_ID = :Subject_ID",
+         nullptr,
+         "Content",
+         "Content",
+         {200, 200, 60},
+         1,
+         {"SubForestry_ID", "Tract_ID"},
+         nullptr,
+         nullptr},
+        {"SubForestry",
+         "Участковое лесничество",
+         "Select ID, Content, ID From d_SubForestries",
+         "ID",
+         "SubForestry_ID",
+         FilterBy::RowField,
+         "Forestry_ID = :Forestry_ID",
+         "Forestry_ID",
+         "Content",
+         "Content",
+         {320, 60},
+         1,
+         {"Tract_ID"},
+         nullptr,
+         nullptr},
+        {"Tract",
+         "Наименование урочища",
+         "Select ID, Content, ID From d_Tracts",
+         "ID",
+         "Tract_ID",
+         FilterBy::RowField,
+         "SubForestry_ID = :SubForestry_ID",
+         "SubForestry_ID",
+         "Content",
+         "Content",
+         {400, 60},
+         1,
+         {},
+         nullptr,
+         nullptr},
+        {"SpecialPurpose",
+         "Целевое назначение лесов",
+         "Select ID, Content, ID From d_SpecialPurposes",
+         "ID",
+         "SpecialPurpose_ID",
+         FilterBy::None,
+         nullptr,
+         nullptr,
+         "Content",
+         "Content",
+         {300, 40},
+         1,
+         {"ProtectionCategory_ID"},
+         nullptr,
+         nullptr},
+        {"ProtectionCategory",
+         "Категория защитных лесов",
+         "Select pc.ID as ID, pc.Content as Content, pg.Content as ContentGrp From "
+         "d_ProtectionGroups pg Inner Join d_ProtectionCategories pc On pg.ID = "
+         "pc.ProtectionGroup_ID",
+         "ID",
+         "ProtectionCategory_ID",
+         FilterBy::RowField,
+         "SpecialPurpose_ID = :SpecialPurpose_ID",
+         "SpecialPurpose_ID",
+         "pc.Content",
+         "Content",
+         {400, 200},
+         2,
+         {},
+         nullptr,
+         nullptr},
+        {"Farm",
+         "Хозяйство",
+         "Select ID, Content From d_Farms",
+         "ID",
+         "Farm_ID",
+         FilterBy::None,
+         nullptr,
+         nullptr,
+         "Content",
+         "Content",
+         {200},
+         1,
+         {},
+         nullptr,
+         nullptr},
+        {"Tree",
+         "Преобладающая порода",
+         "Select ID, Content, (Select Content From d_TreeGroups Where Id = Grp) as GrpCnt, ID "
+         "From d_Trees",
+         "ID",
+         "Tree_ID",
+         FilterBy::None,
+         nullptr,
+         nullptr,
+         "Content",
+         "Content",
+         {250, 120, 60},
+         1,
+         {},
+         nullptr,
+         nullptr},
+        // The list joins two tables with a Content each: the search names the object's.
+        {"Object_Name",
+         "Наименование объекта, строения, сооружения",
+         "Select o.ID, o.ID, o.Content as Content, g.Content as GroupName From d_Objects o Inner "
+         "Join d_ObjectGroups g On o.Kind = g.ID",
+         "ID",
+         "Object_ID",
+         FilterBy::None,
+         nullptr,
+         nullptr,
+         "o.Content",
+         "Content",
+         {40, 400, 250},
+         1,
+         {},
+         "d_Objects",
+         "Object_Name"},
+        {"Object",
+         "Наименование объекта, строения, сооружения",
+         "Select o.ID, o.ID, o.Content as Content, g.Content as GroupName From d_Objects o Inner "
+         "Join d_ObjectGroups g On o.Kind = g.ID",
+         "ID",
+         "Object_ID",
+         FilterBy::None,
+         nullptr,
+         nullptr,
+         "o.Content",
+         "Content",
+         {40, 400, 250},
+         1,
+         {},
+         "d_Objects",
+         "Object_Name"},
+        {"State",
+         "Статус объекта",
+         "Select ID, Content From d_ObjectStates",
+         "ID",
+         "Object_State",
+         FilterBy::None,
+         nullptr,
+         nullptr,
+         "Content",
+         "Content",
+         {100},
+         1,
+         {},
+         nullptr,
+         nullptr},
+        {"Measure_Name",
+         "Проектируемые мероприятия",
+         "Select ID, Content, ID From d_Measures",
+         "ID",
+         "Measure_ID",
+         FilterBy::None,
+         nullptr,
+         nullptr,
+         "Content",
+         "Content",
+         {350, 60},
+         1,
+         {},
+         "d_Measures",
+         "Measure_Name"},
+        {"Measure",
+         "Проектируемые мероприятия",
+         "Select ID, Content, ID From d_Measures",
+         "ID",
+         "Measure_ID",
+         FilterBy::None,
+         nullptr,
+         nullptr,
+         "Content",
+         "Content",
+         {350, 60},
+         1,
+         {},
+         "d_Measures",
+         "Measure_Name"},
+        {"Bonitet",
+         "Бонитет",
+         "Select ID, Content From d_Bonitets",
+         "ID",
+         "Bonitet_ID",
+         FilterBy::None,
+         nullptr,
+         nullptr,
+         "Content",
+         "Content",
+         {100},
+         1,
+         {},
+         nullptr,
+         nullptr},
+        {"Completeness",
+         "Полнота насаждения",
+         "Select ID, Content From d_Completeness",
+         "ID",
+         "Completeness_ID",
+         FilterBy::None,
+         nullptr,
+         nullptr,
+         "Content",
+         "Content",
+         {100},
+         1,
+         {},
+         nullptr,
+         nullptr},
+        {"UnitType",
+         "Единица измерения",
+         "Select ID, Content From d_UnitTypes",
+         "ID",
+         "UnitType_ID",
+         FilterBy::None,
+         nullptr,
+         nullptr,
+         "Content",
+         "Content",
+         {200},
+         1,
+         {},
+         nullptr,
+         nullptr},
+        {"SanRecreationalMeasure",
+         "Вид санитарно-оздоровительного мероприятия",
+         "Select ID, Content, ID From d_Events",
+         "ID",
+         "SanRecreationalMeasure_ID",
+         FilterBy::None,
+         nullptr,
+         nullptr,
+         "Content",
+         "Content",
+         {350, 60},
+         1,
+         {},
+         nullptr,
+         nullptr},
+        {"LandCategory",
+         "Категория земель",
+         "Select ID, Content, ID From d_LandCategories",
+         "ID",
+         "LandCategory_ID",
+         FilterBy::None,
+         nullptr,
+         nullptr,
+         "Content",
+         "Content",
+         {450, 60},
+         1,
+         {},
+         nullptr,
+         nullptr},
+        {"FormCutting",
+         "Форма рубки",
+         "Select Content, Content From d_FormCuttings",
+         "Content",
+         "FormCutting",
+         FilterBy::None,
+         nullptr,
+         nullptr,
+         "Content",
+         "Content",
+         {200},
+         1,
+         {},
+         nullptr,
+         nullptr},
+        {"TypeCutting",
+         "Вид рубки",
+         "Select ID, Content_POL From d_TypeCuttings",
+         "ID",
+         "TypeCutting_ID",
+         FilterBy::Fixed,
+         "Content_POL not null",
+         nullptr,
+         "Content_POL",
+         "Content_POL",
+         {420},
+         1,
+         {},
+         nullptr,
+         nullptr},
+        {"Resource",
+         "Вид ресурса",
+         "Select ID, Content From d_Resources",
+         "ID",
+         "Resource_ID",
+         FilterBy::None,
+         nullptr,
+         nullptr,
+         "Content",
+         "Content",
+         {400},
+         1,
+         {},
+         nullptr,
+         nullptr},
+    };
+    return p;
+}
+
+const PickerSpec* pickerOf(const QString& field) {
+    for (const PickerSpec& p : pickers()) {
+        if (field == QLatin1String(p.field)) {
+            return &p;
+        }
+    }
+    return nullptr;
+}
+
+QString keyText(const QVariant& v) {
+    return v.isNull() || !v.isValid() ? QString() : v.toString();
+}
+
+bool hasRows(const db::Query* q) {
+    return q != nullptr && q->isOpen() && !q->isEmpty();
+}
+
+void postGrid(ui::DataGrid* grid) {
+    if (grid->cellEditor() != nullptr) {
+        grid->commitEditor();
+    }
+    db::Query* q = grid->dataset();
+    if (q != nullptr && q->isOpen() && q->isEditing()) {
+        q->post();
+    }
+}
+
+// The lines of pasted text: split at CR LF (a lone LF too, as other programs copy), empty
+// lines dropped.
+QStringList pasteLines(const QString& text) {
+    QStringList out;
+    for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\n")))) {
+        if (!line.isEmpty()) {
+            out.append(line);
+        }
+    }
+    return out;
+}
+
+// A cell trimmed of blanks and control characters at both ends.
+QString trimCell(const QString& cell) {
+    qsizetype b = 0;
+    qsizetype e = cell.size();
+    while (b < e && (cell.at(b).isSpace() || cell.at(b).category() == QChar::Other_Control)) {
+        ++b;
+    }
+    while (e > b &&
+           (cell.at(e - 1).isSpace() || cell.at(e - 1).category() == QChar::Other_Control)) {
+        --e;
+    }
+    return cell.mid(b, e - b);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Pickers
+
+bool TfmDevelopmentProject::RunPicker(const QString& field, db::Query& DataSet) {
+    const PickerSpec* p = pickerOf(field);
+    if (p == nullptr) {
+        return false;
+    }
+    dialogs::ControlsSuspended suspended(&DataSet);
+    const QString target = QLatin1String(p->target);
+    if (DataSet.findField(target) == nullptr) {
+        return true;  // a column whose table keeps no key for it
+    }
+    const QVariant current = hasRows(&DataSet) ? DataSet.fieldByName(target).value() : QVariant();
+    QVariant code = current;
+    QString filter;
+    QVariantList filterValues;
+    switch (p->filterBy) {
+        case FilterBy::None:
+            break;
+        case FilterBy::HeaderSubject:
+            filter = QLatin1String(p->filter);
+            filterValues.append(
+                hasRows(dmPol->qDevPrj)
+                    ? dmPol->qDevPrj->fieldByName(QStringLiteral("Subject_ID")).asString()
+                    : QString());
+            break;
+        case FilterBy::RowField:
+            filter = QLatin1String(p->filter);
+            filterValues.append(hasRows(&DataSet) &&
+                                        DataSet.findField(QLatin1String(p->filterValue))
+                                    ? DataSet.fieldByName(QLatin1String(p->filterValue)).asString()
+                                    : QString());
+            break;
+        case FilterBy::Fixed:
+            filter = QLatin1String(p->filter);
+            break;
+    }
+    if (!SprSelect(this, QString::fromUtf8(p->caption), *dm(), QString::fromUtf8(p->sql),
+                   QLatin1String(p->keyField), code, filter, QLatin1String(p->filterField),
+                   QLatin1String(p->sortField), p->widths, p->lines, false, {}, filterValues)) {
+        return true;
+    }
+    if (keyText(code) == keyText(current)) {
+        return true;
+    }
+    if (!DataSet.isEditing()) {
+        if (DataSet.isEmpty()) {
+            DataSet.append();
+        } else {
+            DataSet.edit();
+        }
+    }
+    DataSet.fieldByName(target).setValue(code);
+    for (const QString& c : p->clears) {
+        if (db::Field* f = DataSet.findField(c)) {
+            f->clear();
+        }
+    }
+    if (p->copyTable != nullptr) {
+        if (db::Field* f = DataSet.findField(QLatin1String(p->copyTarget))) {
+            f->setValue(dm()->GetContent(QLatin1String(p->copyTable), QStringLiteral("ID"),
+                                         keyText(code), QStringLiteral("Content"), false));
+        }
+    }
+    DataSet.post();
+    return true;
+}
+
+void TfmDevelopmentProject::SelectForestry(db::Query& d) {
+    RunPicker(QStringLiteral("Forestry"), d);
+}
+void TfmDevelopmentProject::SelectSubForestry(db::Query& d) {
+    RunPicker(QStringLiteral("SubForestry"), d);
+}
+void TfmDevelopmentProject::SelectTract(db::Query& d) {
+    RunPicker(QStringLiteral("Tract"), d);
+}
+void TfmDevelopmentProject::SelectSpecialPurpose(db::Query& d) {
+    RunPicker(QStringLiteral("SpecialPurpose"), d);
+}
+void TfmDevelopmentProject::SelectProtectionCategory(db::Query& d) {
+    RunPicker(QStringLiteral("ProtectionCategory"), d);
+}
+void TfmDevelopmentProject::SelectFarm(db::Query& d) {
+    RunPicker(QStringLiteral("Farm"), d);
+}
+void TfmDevelopmentProject::SelectTree(db::Query& d) {
+    RunPicker(QStringLiteral("Tree"), d);
+}
+void TfmDevelopmentProject::SelectObject(db::Query& d) {
+    RunPicker(QStringLiteral("Object_Name"), d);
+}
+void TfmDevelopmentProject::SelectObjectState(db::Query& d) {
+    RunPicker(QStringLiteral("State"), d);
+}
+void TfmDevelopmentProject::SelectMeasure(db::Query& d) {
+    RunPicker(QStringLiteral("Measure_Name"), d);
+}
+void TfmDevelopmentProject::SelectBonitet(db::Query& d) {
+    RunPicker(QStringLiteral("Bonitet"), d);
+}
+void TfmDevelopmentProject::SelectCompleteness(db::Query& d) {
+    RunPicker(QStringLiteral("Completeness"), d);
+}
+void TfmDevelopmentProject::SelectUnitType(db::Query& d) {
+    RunPicker(QStringLiteral("UnitType"), d);
+}
+void TfmDevelopmentProject::SelectSanRecreationalMeasure(db::Query& d) {
+    RunPicker(QStringLiteral("SanRecreationalMeasure"), d);
+}
+void TfmDevelopmentProject::SelectLandCategory(db::Query& d) {
+    RunPicker(QStringLiteral("LandCategory"), d);
+}
+void TfmDevelopmentProject::SelectFormCutting(db::Query& d) {
+    RunPicker(QStringLiteral("FormCutting"), d);
+}
+void TfmDevelopmentProject::SelectTypeCutting(db::Query& d) {
+    RunPicker(QStringLiteral("TypeCutting"), d);
+}
+void TfmDevelopmentProject::SelectResource(db::Query& d) {
+    RunPicker(QStringLiteral("Resource"), d);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Row commands
+
+void TfmDevelopmentProject::aAddRowExecute() {
+    ui::DataGrid* grid = GetActiveGrid(CurrentPage());
+    if (grid == nullptr || grid->dataset() == nullptr) {
+        return;
+    }
+    postGrid(grid);
+    db::Query* q = grid->dataset();
+    if (grid == grDocs || grid == grPartners) {
+        QVariant id = 0;
+        const TEditDialog& editor = grid == grDocs ? DocumentEditor : PartnerEditor;
+        if (editor(this, *dm(), id)) {
+            q->refresh();
+            q->locate(QStringLiteral("ID"), id);
+            dmPol->qDocList->refresh();
+        }
+        return;
+    }
+    q->append();
+    grid->setFocus();
+}
+
+void TfmDevelopmentProject::aEditRowExecute() {
+    ui::DataGrid* grid = GetActiveGrid(CurrentPage());
+    if (grid == nullptr || grid->dataset() == nullptr) {
+        return;
+    }
+    db::Query* q = grid->dataset();
+    if (grid == grDocs || grid == grPartners) {
+        if (!hasRows(q)) {
+            return;
+        }
+        QVariant id = q->fieldByName(QStringLiteral("ID")).value();
+        const TEditDialog& editor = grid == grDocs ? DocumentEditor : PartnerEditor;
+        if (editor(this, *dm(), id)) {
+            // Re-reading the lists also shows the header's contract and partners anew.
+            q->refresh();
+            q->locate(QStringLiteral("ID"), id);
+            dmPol->qDocList->refresh();
+        }
+        return;
+    }
+    const int column = SelectedColumn(grid);
+    if (column < 0) {
+        return;
+    }
+    if (!grid->hasButton(column)) {
+        grid->startEditing();
+        return;
+    }
+    RunPicker(grid->columns().at(column).field, *q);
+}
+
+void TfmDevelopmentProject::aDelRowExecute() {
+    ui::DataGrid* grid = GetActiveGrid(CurrentPage());
+    db::Query* q = grid != nullptr ? grid->dataset() : nullptr;
+    if (!hasRows(q)) {
+        return;
+    }
+    if (ui::services().message(this, ui::kCaptionWarning, kDeleteRowQuestion, ui::Buttons::YesNo) !=
+        ui::Answer::Yes) {
+        return;
+    }
+    dialogs::ControlsSuspended suspended(q);
+    // A row still being entered goes by dropping it: the stored row the cursor falls back to
+    // is not the one meant.
+    if (q->state() == db::State::Insert) {
+        q->cancel();
+        return;
+    }
+    q->cancel();
+    if (!q->isEmpty()) {
+        q->remove();
+    }
+}
+
+void TfmDevelopmentProject::aCommitRowExecute() {
+    if (ui::DataGrid* grid = GetActiveGrid(CurrentPage())) {
+        postGrid(grid);
+    }
+}
+
+void TfmDevelopmentProject::aRefreshTableExecute() {
+    ui::DataGrid* grid = GetActiveGrid(CurrentPage());
+    if (grid != nullptr && grid->dataset() != nullptr && grid->dataset()->isOpen()) {
+        grid->dataset()->refresh();
+    }
+}
+
+void TfmDevelopmentProject::aCloneRowExecute() {
+    ui::DataGrid* grid = GetActiveGrid(CurrentPage());
+    if (grid == nullptr || grid->dataset() == nullptr || grid == grDocs || grid == grPartners) {
+        return;
+    }
+    postGrid(grid);
+    db::Query* q = grid->dataset();
+    if (!hasRows(q)) {
+        return;
+    }
+    QVariantList values;
+    for (int i = 0; i < q->fieldCount(); ++i) {
+        values.append(q->field(i).value());
+    }
+    q->append();
+    // Field 0 is the ID; lookup texts, totals and percentages are read-only and come back
+    // with the re-read after the post.
+    for (int i = 1; i < q->fieldCount(); ++i) {
+        db::Field& f = q->field(i);
+        if (!f.isReadOnly()) {
+            f.setValue(values.at(i));
+        }
+    }
+    q->post();
+}
+
+void TfmDevelopmentProject::aClearCellExecute() {
+    ui::DataGrid* grid = GetActiveGrid(CurrentPage());
+    db::Query* q = grid != nullptr ? grid->dataset() : nullptr;
+    if (!hasRows(q) || grid == grDocs || grid == grPartners) {
+        return;
+    }
+    const int column = grid->selectedColumn();
+    if (column <= 0) {
+        return;
+    }
+    const QString field = grid->columns().at(column).field;
+    // A looked-up text is cleared through the key behind it (and its kept copy, if any).
+    QStringList targets;
+    if (grid->hasButton(column)) {
+        if (const PickerSpec* p = pickerOf(field)) {
+            targets.append(QLatin1String(p->target));
+            if (p->copyTarget != nullptr) {
+                targets.append(QLatin1String(p->copyTarget));
+            }
+        } else {
+            targets.append(field + QStringLiteral("_ID"));
+        }
+    } else {
+        targets.append(field);
+    }
+    QList<db::Field*> fields;
+    for (const QString& t : targets) {
+        db::Field* f = q->findField(t);
+        if (f != nullptr && !f->isReadOnly()) {
+            fields.append(f);
+        }
+    }
+    if (fields.isEmpty()) {
+        return;  // a computed column: nothing stored to clear
+    }
+    dialogs::ControlsSuspended suspended(q);
+    if (!q->isEditing()) {
+        q->edit();
+    }
+    for (db::Field* f : fields) {
+        f->clear();
+    }
+    q->post();
+}
+
+void TfmDevelopmentProject::aPasteRowsExecute() {
+    const int page = CurrentPage();
+    const pol::SectionTable* t = pol::PageGridTable(page);
+    if (t == nullptr || page == 6) {
+        return;
+    }
+    ui::DataGrid* grid = SectionGrid(QLatin1String(t->name));
+    if (grid == nullptr) {
+        return;
+    }
+    postGrid(grid);
+    const QString text = ui::services().clipboardText();
+    if (text.isEmpty()) {
+        return;
+    }
+    db::Query* q = grid->dataset();
+    TdmFDac* d = dm();
+    const QString table = QLatin1String(t->table);
+    // The table's own columns: a grid column it lacks (a total, a percentage) takes no cell.
+    QSet<QString> tableColumns;
+    for (const QVariantList& row :
+         d->con
+             ->execute(QStringLiteral("Select name From pragma_table_info(:T)"),
+                       QVariantList{table})
+             .rows) {
+        tableColumns.insert(row.value(0).toString().toUpper());
+    }
+    static const QStringList kIesTables = {
+        QStringLiteral("Forestry"), QStringLiteral("SubForestry"), QStringLiteral("LandCategory"),
+        QStringLiteral("ProtectionCategory")};
+    static const QStringList kSTables = {QStringLiteral("Farm"),
+                                         QStringLiteral("FormCutting"),
+                                         QStringLiteral("Measure"),
+                                         QStringLiteral("Object"),
+                                         QStringLiteral("Resource"),
+                                         QStringLiteral("Sortiment"),
+                                         QStringLiteral("SpecialPurpose"),
+                                         QStringLiteral("Tract"),
+                                         QStringLiteral("Tree"),
+                                         QStringLiteral("TypeCutting"),
+                                         QStringLiteral("UnitType"),
+                                         QStringLiteral("UsageType"),
+                                         QStringLiteral("Wood")};
+    const QList<ui::ColumnSpec>& columns = grid->columns();
+    for (const QString& line : pasteLines(text)) {
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        QStringList names, markers;
+        QVariantList values;
+        for (int i = 0; i < cells.size() && i + 1 < columns.size(); ++i) {
+            const QString field = columns.at(i + 1).field;
+            QString value = trimCell(cells.at(i));
+            QString name = field;
+            const bool ies = kIesTables.contains(field);
+            const bool s = kSTables.contains(field);
+            if ((ies || s) && tableColumns.contains((field + QStringLiteral("_ID")).toUpper())) {
+                // The identifier of the dictionary row named by the cell.
+                name = field + QStringLiteral("_ID");
+                if (!value.isEmpty()) {
+                    const QString dict = ies ? QStringLiteral("d_%1ies").arg(field.chopped(1))
+                                             : QStringLiteral("d_%1s").arg(field);
+                    QString id = d->GetContent(dict, QStringLiteral("Content"), value,
+                                               QStringLiteral("ID"), false);
+                    if (id.isEmpty() && s) {
+                        id = d->GetContent(dict, QStringLiteral("Content"), value,
+                                           QStringLiteral("ID"), true);
+                    }
+                    value = id;
+                }
+            } else if (field == QLatin1String("FormCutting") &&
+                       tableColumns.contains(field.toUpper())) {
+                // The form of cutting is kept as the dictionary's text itself.
+                if (!value.isEmpty()) {
+                    QString content =
+                        d->GetContent(QStringLiteral("d_FormCuttings"), QStringLiteral("Content"),
+                                      value, QStringLiteral("Content"), false);
+                    if (content.isEmpty()) {
+                        content = d->GetContent(QStringLiteral("d_FormCuttings"),
+                                                QStringLiteral("Content"), value,
+                                                QStringLiteral("Content"), true);
+                    }
+                    value = content;
+                }
+            } else if (!tableColumns.contains(field.toUpper())) {
+                db::Field* f = q->findField(field);
+                // A column renamed by the query ("typeWork") is written under its own name.
+                if (f == nullptr || f->originColumn().isEmpty() ||
+                    !tableColumns.contains(f->originColumn().toUpper())) {
+                    continue;
+                }
+                name = f->originColumn();
+            }
+            if (const db::Field* f = q->findField(field)) {
+                if (f->type() == db::FieldType::Float) {
+                    value.replace(QLatin1Char(','), QLatin1Char('.'));
+                } else if (f->type() == db::FieldType::Text && f->size() > 0) {
+                    value = value.left(f->size());
+                }
+            }
+            names.append(name);
+            markers.append(QStringLiteral(":P%1").arg(names.size()));
+            values.append(value);
+        }
+        if (names.isEmpty()) {
+            continue;
+        }
+        d->ExecSQL(QStringLiteral("Insert Into %s (%s) Values(%s)"),
+                   {table, names.join(QLatin1Char(',')), markers.join(QLatin1Char(','))}, values,
+                   false);
+    }
+    q->refresh();
+}
+
+void TfmDevelopmentProject::aFromDictionaryExecute() {
+    ui::DataGrid* grid = GetActiveGrid(CurrentPage());
+    if (grid == nullptr) {
+        return;
+    }
+    postGrid(grid);
+    if (grid != grDocs && grid != grPartners) {
+        return;
+    }
+    const QVariant id =
+        CopyFromDictionary(this, *dm(), grid->dataset(), QStringLiteral("aFromDictionaryExecute"));
+    if (!id.isNull() && dmPol->qDocList->isOpen()) {
+        dmPol->qDocList->refresh();
+    }
+}
+
+void TfmDevelopmentProject::aToDictionaryExecute() {
+    ui::DataGrid* grid = GetActiveGrid(CurrentPage());
+    if (grid == nullptr) {
+        return;
+    }
+    postGrid(grid);
+    if (grid != grDocs && grid != grPartners) {
+        return;
+    }
+    CopyToDictionary(this, *dm(), grid->dataset(), QStringLiteral("aToDictionaryExecute"));
+}
