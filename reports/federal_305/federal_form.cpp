@@ -1,0 +1,1392 @@
+#include "reports/federal_305/federal_form.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCursor>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/dac/dm_fdac.h"
+#include "core/dialogs/dialog_util.h"
+#include "core/dialogs/dictionary_exchange.h"
+#include "core/dialogs/document_dialog.h"
+#include "core/dialogs/partner_dialog.h"
+#include "core/dialogs/spr_select.h"
+#include "core/log.h"
+#include "core/routines.h"
+#include "platform/base/error.h"
+#include "platform/base/format.h"
+#include "platform/db/query.h"
+#include "platform/ui/actions.h"
+#include "platform/ui/data_controls.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/scaling.h"
+#include "platform/ui/services.h"
+#include "reports/federal_305/federal_module.h"
+#include "reports/federal_305/federal_print.h"
+#include "reports/federal_305/paste.h"
+#include "reports/federal_305/toolbar_glyphs.h"
+#ifdef FORESTRY_HAVE_FEDERAL305_XML
+#include "reports/federal_305/xml_federal_writer.h"
+#endif
+
+namespace federal305 {
+
+const FederalDialogSpec& FederalDialogSpec::FireSecurity() {
+    static const FederalDialogSpec s = [] {
+        FederalDialogSpec d;
+        d.formName = QStringLiteral("fmForestFireSecurity");
+        d.caption = QStringLiteral("Отчет об охране лесов от пожаров");
+        d.clientSize = QSize(1156, 561);
+        d.xmlCaption = QStringLiteral("Отчет об охр. лесов от пож. (Xml-файл)");
+        d.reportCaption = QStringLiteral("Отчет об охр. лесов от пож. (отчет)");
+        d.buttonWidth = 220;
+        d.rowsPage = QStringLiteral("tsFireSecurity");
+        d.rowsCaption = QStringLiteral("Показатели охраны лесов от пожаров");
+        d.rowsGrid = QStringLiteral("grFireSecurity");
+        d.openingLog = QStringLiteral("Открытие отчета об охране лесов от пожаров...");
+        d.closingLog = QStringLiteral("Окно отчета охраны лесов от пожаров закрыто.");
+        d.xmlProposed = QStringLiteral("forestFireSecurity_%s");
+        d.xmlFile = QStringLiteral("forestFireSecurity.xml");
+        d.resetRate = 126;
+        d.delDeletesRow = false;
+        return d;
+    }();
+    return s;
+}
+
+const FederalDialogSpec& FederalDialogSpec::Protection() {
+    static const FederalDialogSpec s = [] {
+        FederalDialogSpec d;
+        d.formName = QStringLiteral("fmForestProtection");
+        d.caption = QStringLiteral("Отчет о защите лесов");
+        d.clientSize = QSize(1072, 553);
+        d.xmlCaption = QStringLiteral("Отчет о защите лесов (Xml-файл)");
+        d.reportCaption = QStringLiteral("Отчет о защите лесов (отчет)");
+        d.buttonWidth = 194;
+        d.rowsPage = QStringLiteral("tsProtection");
+        d.rowsCaption = QStringLiteral("Мероприятия по защите лесов");
+        d.rowsGrid = QStringLiteral("grProtection");
+        d.openingLog = QStringLiteral("Открытие отчета о защите лесов...");
+        d.closingLog = QStringLiteral("Окно отчета защиты лесов закрыто.");
+        d.xmlProposed = QStringLiteral("forestProtection_%s");
+        d.xmlFile = QStringLiteral("forestProtection.xml");
+        d.resetRate = 0;
+        d.delDeletesRow = true;
+        return d;
+    }();
+    return s;
+}
+
+namespace {
+
+const QString kDeleteRowQuestion = QStringLiteral("Вы действительно хотите удалить строку?");
+const QString kDeleteRowsQuestion = QStringLiteral("Удалить внесенные ранее строки?");
+
+// The text a key value is compared by: NULL and empty text alike.
+QString keyText(const QVariant& v) {
+    return v.isNull() || !v.isValid() ? QString() : v.toString();
+}
+
+QVariant valueOf(const db::Query& q, const QString& field) {
+    if (!q.isOpen() || q.isEmpty()) {
+        return {};
+    }
+    return q.fieldByName(field).value();
+}
+
+QString textOf(const db::Query& q, const QString& field) {
+    if (!q.isOpen() || q.isEmpty()) {
+        return {};
+    }
+    return q.fieldByName(field).asString();
+}
+
+bool hasRows(const db::Query* q) {
+    return q != nullptr && q->isOpen() && !q->isEmpty();
+}
+
+// Opens the row for writing: the current row is edited, an empty dataset gets a new row.
+void openForWriting(db::Query& q) {
+    if (q.isEditing()) {
+        return;
+    }
+    if (q.isEmpty()) {
+        q.append();
+    } else {
+        q.edit();
+    }
+}
+
+// Sets a key column to a chosen value, clears its dependants and posts.
+void storeChoice(db::Query& q, const QString& keyField, const QVariant& value,
+                 const QStringList& clears) {
+    openForWriting(q);
+    q.fieldByName(keyField).setValue(value);
+    for (const QString& c : clears) {
+        q.fieldByName(c).clear();
+    }
+    q.post();
+}
+
+// Hands the text of an open cell editor to the dataset and posts a pending insert or edit.
+void postGrid(ui::DataGrid* grid) {
+    if (grid->cellEditor() != nullptr) {
+        grid->commitEditor();
+    }
+    db::Query* q = grid->dataset();
+    if (q != nullptr && q->isOpen() && q->isEditing()) {
+        q->post();
+    }
+}
+
+// A pending row is settled the way a person leaving it would expect: a new row nobody typed
+// into is dropped, anything else is posted (a failure is raised).
+void postPendingRow(db::Query* q) {
+    if (q == nullptr || !q->isOpen() || !q->isEditing()) {
+        return;
+    }
+    if (q->state() == db::State::Insert && !q->isModified()) {
+        q->cancel();
+        return;
+    }
+    q->post();
+}
+
+// Suspends the display updates of every query of the data module while it lives.
+class ModuleControlsSuspended {
+  public:
+    explicit ModuleControlsSuspended(QObject* owner) : owner_(owner) {
+        TdmFDac::DisableAllControls(owner_);
+    }
+    ~ModuleControlsSuspended() { TdmFDac::EnableAllControls(owner_); }
+    ModuleControlsSuspended(const ModuleControlsSuspended&) = delete;
+    ModuleControlsSuspended& operator=(const ModuleControlsSuspended&) = delete;
+
+  private:
+    QObject* owner_;
+};
+
+QToolButton* ellipsisButton(QWidget* parent, QAction* action) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(action->objectName() + QStringLiteral("Button"));
+    b->setText(QStringLiteral("..."));
+    b->setToolTip(action->toolTip());
+    b->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(b, &QToolButton::clicked, action, [action] { action->trigger(); });
+    return b;
+}
+
+ui::ColumnSpec picker(const QString& field, const QString& title, int width) {
+    return ui::ColumnSpec(field, title, width).withButton([] {});
+}
+
+}  // namespace
+
+TFederalReportForm::TFederalReportForm(const FederalDialogSpec& spec, TRect TSettings::*rect,
+                                       QWidget* parent)
+    : TReportForm(rect, parent),
+      DocumentEditor(EditDocument),
+      PartnerEditor(EditPartner),
+      spec_(spec) {
+    setObjectName(spec_.formName);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    tmr = new QTimer(this);
+    tmr->setObjectName(QStringLiteral("tmr"));
+    tmr->setInterval(5);
+    tmr->setSingleShot(true);
+    connect(tmr, &QTimer::timeout, this, [this] { tmrTimer(); });
+}
+
+TFederalReportForm::~TFederalReportForm() {
+    dialogs::detachChildren(this);
+    const QList<ui::DataGrid*> grids = findChildren<ui::DataGrid*>();
+    for (ui::DataGrid* g : grids) {
+        g->setDataset(nullptr);
+    }
+}
+
+void TFederalReportForm::CreateModule(std::uintptr_t host, const QString& appFolder,
+                                      const QString& databaseFile) {
+    if (module_ != nullptr) {
+        return;
+    }
+    module_ = CreateDataModule(host, appFolder, databaseFile);
+    dm = module_->dm;
+    WriteLog(dm->AppPath, kLogForestry, QStringLiteral("Файл БД: ") + dm->dbFile);
+    Build();
+}
+
+TSettings& TFederalReportForm::ModuleSettings() {
+    if (dm == nullptr) {
+        throw base::Error(QStringLiteral("Модуль соединения не создан"));
+    }
+    return dm->Settings;
+}
+
+void TFederalReportForm::SetWinScale(double factor) {
+    if (dm != nullptr) {
+        dm->cWinScale = factor;
+    }
+}
+
+bool TFederalReportForm::run(const std::function<void()>& command) {
+    return dialogs::guarded(this, command);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building the window
+
+void TFederalReportForm::Build() {
+    setWindowTitle(spec_.caption);
+    dialogs::applyDialogFont(this);
+    resize(spec_.clientSize);
+
+    const auto command = [this](void (TFederalReportForm::*handler)()) {
+        return [this, handler] { run([this, handler] { (this->*handler)(); }); };
+    };
+    const auto header = [&](QAction*& a, const char* name, const char* caption,
+                            void (TFederalReportForm::*handler)()) {
+        a = ui::makeAction(this, QString::fromLatin1(name), QString::fromUtf8(caption), {},
+                           command(handler));
+        a->setProperty("category", QStringLiteral("Header"));
+    };
+    header(aSubjectSelect, "aSubjectSelect", "Субъект РФ",
+           &TFederalReportForm::aSubjectSelectExecute);
+    header(aMunicipalSelect, "aMunicipalSelect", "Выбрать муниципальный район",
+           &TFederalReportForm::aMunicipalSelectExecute);
+    header(aExAutoritySelect, "aExAutoritySelect", "Выбрать орган гос. власти",
+           &TFederalReportForm::aExAutoritySelectExecute);
+    header(aForestrySelect, "aForestrySelect", "Наименование лесничества",
+           &TFederalReportForm::aForestrySelectExecute);
+    header(aPartnerSelect, "aPartnerSelect", "Отправитель документа",
+           &TFederalReportForm::aPartnerSelectExecute);
+    header(aContractSelect, "aContractSelect", "Информация о документе основания",
+           &TFederalReportForm::aContractSelectExecute);
+
+    // The row commands' keys work while the focus is in a grid (its in-place editors
+    // included), so a text box of the header keeps its own Del and Enter.
+    const auto cmd = [&](QAction*& a, const char* name, const char* caption, QKeySequence key,
+                         void (TFederalReportForm::*handler)()) {
+        a = ui::makeAction(this, QString::fromLatin1(name), QString::fromUtf8(caption), key,
+                           command(handler));
+        a->setProperty("category", QStringLiteral("Commands"));
+        removeAction(a);
+    };
+    cmd(aAddRow, "aAddRow", "Добавить строку", Qt::Key_Insert, &TFederalReportForm::aAddRowExecute);
+    cmd(aEditRow, "aEditRow", "Изменить строку", Qt::Key_Return,
+        &TFederalReportForm::aEditRowExecute);
+    aEditRow->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    // The fire-security grids clear a cell with Del and delete the row with Ctrl+Del; the
+    // protection grids delete the row with Del and clear cells from the toolbar and menu only.
+    cmd(aDelRow, "aDelRow", "Удалить строку",
+        spec_.delDeletesRow ? QKeySequence(Qt::Key_Delete)
+                            : QKeySequence(Qt::CTRL | Qt::Key_Delete),
+        &TFederalReportForm::aDelRowExecute);
+    cmd(aCommitRow, "aCommitRow", "Сохранить изменения", Qt::Key_F2,
+        &TFederalReportForm::aCommitRowExecute);
+    cmd(aRefreshTable, "aRefreshTable", "Обновить таблицу", Qt::Key_F5,
+        &TFederalReportForm::aRefreshTableExecute);
+    cmd(aCloneRow, "aCloneRow", "Клонировать строку", {}, &TFederalReportForm::aCloneRowExecute);
+    cmd(aClearCell, "aClearCell", "Очистить поле",
+        spec_.delDeletesRow ? QKeySequence() : QKeySequence(Qt::Key_Delete),
+        &TFederalReportForm::aClearCellExecute);
+    if (spec_.delDeletesRow) {
+        ui::setShownShortcut(aClearCell, Qt::Key_Delete);
+    }
+    cmd(aAddRows, "aAddRows", "Добавить строки", {}, &TFederalReportForm::aAddRowsExecute);
+    cmd(aFromDictionary, "aFromDictionary", "Из справочника", {},
+        &TFederalReportForm::aFromDictionaryExecute);
+    cmd(aToDictionary, "aToDictionary", "В справочник", {},
+        &TFederalReportForm::aToDictionaryExecute);
+
+    pmCmds = new QMenu(this);
+    pmCmds->setObjectName(QStringLiteral("pmCmds"));
+    for (QAction* a : {aAddRow, aEditRow, aDelRow, aCommitRow, aRefreshTable, aClearCell,
+                       aFromDictionary, aToDictionary}) {
+        pmCmds->addAction(a);
+    }
+    pmAddRows = new QMenu(this);
+    pmAddRows->setObjectName(QStringLiteral("pmAddRows"));
+    QAction* fromClipboard = pmAddRows->addAction(QStringLiteral("из буфера обмена"));
+    fromClipboard->setObjectName(QStringLiteral("miAddRows4"));
+    fromClipboard->setData(4);
+    connect(fromClipboard, &QAction::triggered, this,
+            [this] { run([this] { pmAddRowsClick(); }); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+
+    // Toolbar.
+    tbCmds = new QToolBar(this);
+    tbCmds->setObjectName(QStringLiteral("tbCmds"));
+    tbCmds->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    tbCmds->setIconSize(QSize(20, 20));
+    const std::pair<QAction*, CommandGlyph> glyphs[] = {
+        {aAddRow, CommandGlyph::AddRow},
+        {aEditRow, CommandGlyph::EditRow},
+        {aDelRow, CommandGlyph::DeleteRow},
+        {aClearCell, CommandGlyph::ClearCell},
+        {aCloneRow, CommandGlyph::CloneRow},
+        {aAddRows, CommandGlyph::AddRows},
+        {aCommitRow, CommandGlyph::CommitRow},
+        {aRefreshTable, CommandGlyph::RefreshTable},
+        {aFromDictionary, CommandGlyph::FromDictionary},
+        {aToDictionary, CommandGlyph::ToDictionary},
+    };
+    for (const auto& [action, g] : glyphs) {
+        action->setIcon(commandGlyph(g));
+    }
+    for (QAction* a :
+         {aAddRow, aEditRow, aDelRow, aClearCell, aCloneRow, aAddRows, aCommitRow, aRefreshTable}) {
+        tbCmds->addAction(a);
+    }
+    tbCmds->addSeparator();
+    tbCmds->addAction(aFromDictionary);
+    tbCmds->addAction(aToDictionary);
+    auto* gap = new QWidget(tbCmds);
+    gap->setFixedWidth(30);
+    tbCmds->addWidget(gap);
+    cbForestryFilter = new QCheckBox(QStringLiteral("По умолчанию"), tbCmds);
+    cbForestryFilter->setObjectName(QStringLiteral("cbForestryFilter"));
+    cbForestryFilter->setChecked(true);
+    tbCmds->addWidget(cbForestryFilter);
+    layout->addWidget(tbCmds);
+
+    pc = new QTabWidget(this);
+    pc->setObjectName(QStringLiteral("pc"));
+    layout->addWidget(pc, 1);
+
+    // Header page.
+    tsHeader = new QWidget(pc);
+    tsHeader->setObjectName(QStringLiteral("tsHeader"));
+    auto* headerLayout = new QVBoxLayout(tsHeader);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    sbHeader = new QScrollArea(tsHeader);
+    sbHeader->setObjectName(QStringLiteral("sbHeader"));
+    sbHeader->setWidgetResizable(true);
+    sbHeader->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(sbHeader);
+    content->setObjectName(QStringLiteral("pnHeader"));
+    buildHeader(content);
+    sbHeader->setWidget(content);
+    headerLayout->addWidget(sbHeader);
+    pc->addTab(tsHeader, QStringLiteral("Общие сведения"));
+
+    // The indicator rows.
+    grRows = makeGrid(nullptr, spec_.rowsGrid);
+    {
+        QList<ui::ColumnSpec> columns = {
+            ui::ColumnSpec(QStringLiteral("RowNn"), QStringLiteral("Nn"), 35)
+                .centred()
+                .asReadOnly(),
+            picker(QStringLiteral("ReportRate"), QStringLiteral("Мероприятие"), 500),
+            picker(QStringLiteral("Forestry"), QStringLiteral("Лесничество"), 150),
+            picker(QStringLiteral("SubForestry"), QStringLiteral("Участковое лесничество"), 170),
+            picker(QStringLiteral("Tract"), QStringLiteral("Наименование урочища"), 150),
+            {QStringLiteral("Quarter"), QStringLiteral("N лесного квартала"), 60},
+            {QStringLiteral("TaxationUnit"), QStringLiteral("N л/т выдела"), 50},
+            ui::ColumnSpec(QStringLiteral("Value"), QStringLiteral("Объем вып. мер."), 80).right(),
+            picker(QStringLiteral("UnitType"), QStringLiteral("Ед. изм."), 70),
+            ui::ColumnSpec(QStringLiteral("Year"), QStringLiteral("Год мер."), 40).centred(),
+        };
+        for (int c = 0; c < columns.size(); ++c) {
+            if (columns[c].button) {
+                columns[c].button = [this, c] {
+                    grRows->setSelectedColumn(c);
+                    aEditRow->trigger();
+                };
+            }
+        }
+        grRows->setColumns(columns);
+        grRows->setTitleLines(3);
+        grRows->setRowPixels(19);
+        grRows->setDataset(module_->qRows);
+    }
+    tsRows = addGridPage(spec_.rowsPage, spec_.rowsCaption, grRows);
+
+    grAttachments = makeGrid(nullptr, QStringLiteral("grAttachments"));
+    {
+        QList<ui::ColumnSpec> columns = {
+            ui::ColumnSpec(QStringLiteral("ID"), QStringLiteral("Nn"), 35).centred().asReadOnly(),
+            picker(QStringLiteral("Attachment"), QStringLiteral("Файл вложения"), 600),
+        };
+        columns[1].button = [this] {
+            grAttachments->setSelectedColumn(1);
+            aEditRow->trigger();
+        };
+        grAttachments->setColumns(columns);
+        grAttachments->setTitleLines(2);
+        grAttachments->setDataset(module_->qAtt);
+    }
+    tsAttachments = addGridPage(QStringLiteral("tsAttachments"), QStringLiteral(" Файлы вложений "),
+                                grAttachments);
+
+    const auto sharedGrid = [this](const QString& name, db::Query* q,
+                                   QList<ui::ColumnSpec> columns) {
+        ui::DataGrid* grid = makeGrid(nullptr, name);
+        grid->setColumns(std::move(columns));
+        grid->setTitleLines(2);
+        grid->setReadOnly(true);
+        grid->setRowSelect(true);
+        grid->setFitColumns(true);
+        grid->setDataset(q);
+        return grid;
+    };
+    grDocs = sharedGrid(QStringLiteral("grDocs"), dm->qDocs,
+                        {{QStringLiteral("Doc_Series"), QStringLiteral("Серия"), 50},
+                         {QStringLiteral("Doc_Number"), QStringLiteral("Номер"), 100},
+                         {QStringLiteral("Doc_Name"), QStringLiteral("Наименование"), 300},
+                         {QStringLiteral("Doc_Date"), QStringLiteral("Дата"), 70},
+                         {QStringLiteral("File_Name"), QStringLiteral("Название файла"), 300},
+                         {QStringLiteral("File_Ext"), QStringLiteral("Образ"), 40}});
+    tsDocs = addGridPage(QStringLiteral("tsDocs"), QStringLiteral(" Документы "), grDocs);
+    grPartners =
+        sharedGrid(QStringLiteral("grPartners"), dm->qPartners,
+                   {{QStringLiteral("ID"), QStringLiteral("Nn"), 50},
+                    {QStringLiteral("PartnerName"), QStringLiteral("Наименование/ФИО"), 350},
+                    {QStringLiteral("Inn"), QStringLiteral("ИНН"), 100},
+                    {QStringLiteral("PartnerOgrn"), QStringLiteral("ОГРН/СНИЛС"), 105},
+                    {QStringLiteral("Email"), QStringLiteral("E-mail"), 150},
+                    {QStringLiteral("Phone"), QStringLiteral("Телефон"), 100},
+                    {QStringLiteral("EmployeeName"), QStringLiteral("ФИО представителя"), 250}});
+    tsPartners =
+        addGridPage(QStringLiteral("tsPartners"), QStringLiteral(" Лесопользователи "), grPartners);
+    connect(pc, &QTabWidget::currentChanged, this, [this](int i) { pcChange(i); });
+
+    // Buttons.
+    pnButtons = new QWidget(this);
+    pnButtons->setObjectName(QStringLiteral("pnButtons"));
+    pnButtons->setFixedHeight(45);
+    auto* buttons = new QHBoxLayout(pnButtons);
+    buttons->setContentsMargins(4, 2, 4, 2);
+    const auto button = [this](const QString& name, const QString& caption, int width) {
+        auto* b = new QPushButton(caption, pnButtons);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        if (width > 0) {
+            b->setMinimumWidth(width);
+        }
+        return b;
+    };
+    bbXml = button(QStringLiteral("bbXml"), spec_.xmlCaption, spec_.buttonWidth);
+    bbReport = button(QStringLiteral("bbReport"), spec_.reportCaption, spec_.buttonWidth);
+    bbCancel = button(QStringLiteral("bbCancel"), QStringLiteral("Закрыть"), 0);
+    buttons->addWidget(bbXml);
+    buttons->addWidget(bbReport);
+    buttons->addStretch();
+    buttons->addWidget(bbCancel);
+    connect(bbXml, &QPushButton::clicked, this, [this] { run([this] { bbXmlClick(); }); });
+    connect(bbReport, &QPushButton::clicked, this, [this] { run([this] { bbReportClick(); }); });
+    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(pnButtons);
+}
+
+ui::DataGrid* TFederalReportForm::makeGrid(QWidget* page, const QString& name) {
+    auto* grid = new ui::DataGrid(page != nullptr ? page : this);
+    grid->setObjectName(name);
+    grid->setPopupMenu(pmCmds);
+    grid->setEditTriggers(QAbstractItemView::AnyKeyPressed);
+    connect(grid, &QAbstractItemView::doubleClicked, this, [this] { aEditRow->trigger(); });
+    // A grid without rows has no cursor: the column a person points at is remembered, so a
+    // picker can fill the first row.
+    connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, grid](const QModelIndex& current) {
+                if (current.isValid()) {
+                    lastColumn_[grid] = current.column();
+                }
+            });
+    for (QAction* a : {aAddRow, aEditRow, aDelRow, aCommitRow, aRefreshTable, aClearCell}) {
+        if (!a->shortcut().isEmpty()) {
+            grid->addAction(a);
+        }
+    }
+    return grid;
+}
+
+QWidget* TFederalReportForm::addGridPage(const QString& name, const QString& caption,
+                                         ui::DataGrid* grid) {
+    auto* page = new QWidget(pc);
+    page->setObjectName(name);
+    auto* l = new QVBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    grid->setParent(page);
+    l->addWidget(grid);
+    pc->addTab(page, caption);
+    return page;
+}
+
+void TFederalReportForm::buildHeader(QWidget* content) {
+    db::Query* hdr = module_->qHdr;
+    const ReportTables& t = module_->tables();
+    auto* grid = new QGridLayout(content);
+    grid->setContentsMargins(12, 12, 12, 12);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(8);
+    grid->setColumnStretch(2, 1);
+    int row = 0;
+    const auto label = [&](const QString& name, const QString& text) {
+        auto* l = new QLabel(text, content);
+        l->setObjectName(name);
+        return l;
+    };
+    const auto line = [&](QLabel* l, QWidget* control) {
+        l->setBuddy(control);
+        grid->addWidget(l, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(control, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        ++row;
+    };
+    const auto box = [&]() {
+        auto* w = new QWidget(content);
+        auto* h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(4);
+        return std::make_pair(w, h);
+    };
+    const auto date = [&](QWidget* parent, const QString& name, const QString& field) {
+        auto* e = new ui::DbDateEdit(parent);
+        e->setObjectName(name);
+        e->setField(hdr, field);
+        e->setFixedWidth(100);
+        return e;
+    };
+    const auto pickerEdit = [&](const QString& name, const QString& field, QAction* action) {
+        auto* e = new ui::DbEllipsisEdit(content);
+        e->setObjectName(name);
+        e->setField(hdr, field);
+        e->setAction(action);
+        e->setFixedWidth(500);
+        return e;
+    };
+
+    {
+        auto [w, h] = box();
+        edNumber = new ui::DbLineEdit(w);
+        edNumber->setObjectName(QStringLiteral("edNumber"));
+        edNumber->setField(hdr, t.number);
+        edNumber->setFixedWidth(150);
+        dtDate = date(w, QStringLiteral("dtDate"), t.date);
+        h->addWidget(edNumber);
+        h->addWidget(label(QStringLiteral("llDate"), QStringLiteral("от")));
+        h->addWidget(dtDate);
+        h->addStretch();
+        line(label(QStringLiteral("llNumber"), QStringLiteral("Номер документа")), w);
+    }
+    {
+        auto [w, h] = box();
+        dtDateBegin = date(w, QStringLiteral("dtDateBegin"), QStringLiteral("DateBegin"));
+        dtDateEnd = date(w, QStringLiteral("dtDateEnd"), QStringLiteral("DateEnd"));
+        h->addWidget(dtDateBegin);
+        h->addWidget(label(QStringLiteral("llPeriodDash"), QStringLiteral("-")));
+        h->addWidget(dtDateEnd);
+        h->addStretch();
+        line(label(QStringLiteral("llPeriod"), QStringLiteral("Деклар. период")), w);
+    }
+    edSubject = pickerEdit(QStringLiteral("edSubject"), QStringLiteral("Subject"), aSubjectSelect);
+    line(label(QStringLiteral("llSubject"), QStringLiteral("Субъект РФ")), edSubject);
+    edMunicapalDictrict = pickerEdit(QStringLiteral("edMunicapalDictrict"),
+                                     QStringLiteral("MunicipalDistrict"), aMunicipalSelect);
+    line(label(QStringLiteral("llMunicipalDistrict"), QStringLiteral("Муниципал. район")),
+         edMunicapalDictrict);
+    edExAuthority = pickerEdit(QStringLiteral("edExAuthority"), QStringLiteral("ExAuthority"),
+                               aExAutoritySelect);
+    line(label(QStringLiteral("llExAuthority"), QStringLiteral("Орган гос. власти")),
+         edExAuthority);
+    edForestry =
+        pickerEdit(QStringLiteral("edForestry"), QStringLiteral("Forestry"), aForestrySelect);
+    line(label(QStringLiteral("llForestry"), QStringLiteral("Лесничество")), edForestry);
+    {
+        auto [w, h] = box();
+        cbPartner = new ui::DbLookupCombo(w);
+        cbPartner->setObjectName(QStringLiteral("cbPartner"));
+        cbPartner->setField(hdr, QStringLiteral("Partner_ID"));
+        cbPartner->setList(dm->qPartners, QStringLiteral("ID"), QStringLiteral("PartnerName"));
+        cbPartner->setFixedWidth(500);
+        h->addWidget(cbPartner);
+        h->addWidget(ellipsisButton(w, aPartnerSelect));
+        h->addStretch();
+        line(label(QStringLiteral("llPartner"), QStringLiteral("Отправитель документа")), w);
+    }
+    dtSignerDate = date(content, QStringLiteral("dtSignerDate"), QStringLiteral("Signer_Date"));
+    line(label(QStringLiteral("llSignerDate"), QStringLiteral("Дата подписания")), dtSignerDate);
+    {
+        auto [w, h] = box();
+        cbContract = new ui::DbLookupCombo(w);
+        cbContract->setObjectName(QStringLiteral("cbContract"));
+        cbContract->setField(hdr, QStringLiteral("Contract_ID"));
+        cbContract->setList(module_->qDocList, QStringLiteral("ID"), QStringLiteral("Content"));
+        cbContract->setFixedWidth(500);
+        h->addWidget(cbContract);
+        h->addWidget(ellipsisButton(w, aContractSelect));
+        h->addStretch();
+        line(label(QStringLiteral("llContract"), QStringLiteral("Документ")), w);
+    }
+    edContractRegNumber = new ui::DbLineEdit(content);
+    edContractRegNumber->setObjectName(QStringLiteral("edContractRegNumber"));
+    edContractRegNumber->setField(hdr, QStringLiteral("Contract_RegNumber"));
+    edContractRegNumber->setFixedWidth(300);
+    line(label(QStringLiteral("llContractRegNumber"),
+               QStringLiteral("Номер гос. регистрации права")),
+         edContractRegNumber);
+    dtContractRegDate =
+        date(content, QStringLiteral("dtContractRegDate"), QStringLiteral("Contract_RegDate"));
+    line(label(QStringLiteral("llContractRegDate"), QStringLiteral("Дата гос. регистрации права")),
+         dtContractRegDate);
+    grid->setRowStretch(row, 1);
+    QWidget::setTabOrder(edNumber, dtDate);
+    QWidget::setTabOrder(dtDate, dtDateBegin);
+    QWidget::setTabOrder(dtDateBegin, dtDateEnd);
+    QWidget::setTabOrder(dtDateEnd, edSubject);
+    QWidget::setTabOrder(edSubject, edMunicapalDictrict);
+    QWidget::setTabOrder(edMunicapalDictrict, edExAuthority);
+    QWidget::setTabOrder(edExAuthority, edForestry);
+    QWidget::setTabOrder(edForestry, cbPartner);
+    QWidget::setTabOrder(cbPartner, dtSignerDate);
+    QWidget::setTabOrder(dtSignerDate, cbContract);
+    QWidget::setTabOrder(cbContract, edContractRegNumber);
+    QWidget::setTabOrder(edContractRegNumber, dtContractRegDate);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Showing, loading, closing
+
+void TFederalReportForm::showEvent(QShowEvent* event) {
+    TReportForm::showEvent(event);
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+}
+
+void TFederalReportForm::FormShow() {
+    if (dm == nullptr || loadStarted_) {
+        return;
+    }
+    loadStarted_ = true;
+    WriteLog(dm->AppPath, kLogForestry, QStringLiteral("Открыть окно begin"));
+    dm->Handle = static_cast<std::uintptr_t>(winId());
+    pc->setCurrentWidget(tsHeader);
+    bbXml->setFocus();
+    tmr->start();
+}
+
+void TFederalReportForm::tmrTimer() {
+    tmr->stop();
+    try {
+        WriteLog(dm->AppPath, kLogForestry, spec_.openingLog);
+        if (!dm->Connect()) {
+            // The module has shown its message.
+            close();
+            return;
+        }
+        WriteLog(dm->AppPath, kLogForestry,
+                 QStringLiteral("Соединение с БД: ") + dm->con->fileName());
+        module_->qDocList->open();
+        dm->qDocs->open();
+        grDocs->setColumnWidths({50, 100, 300, 70, 300, 40});
+        dm->qPartners->open();
+        grPartners->setColumnWidths({50, 350, 100, 105, 150, 100, 250});
+        db::Query* hdr = module_->qHdr;
+        hdr->open();
+        if (hdr->isEmpty()) {
+            // The one header row of the project database, every column but ID empty.
+            hdr->append();
+            hdr->post();
+            hdr->refresh();
+        }
+        module_->qRows->open();
+        grRows->setColumnWidths({35, 500, 150, 170, 150, 60, 50, 80, 70});
+        module_->qAtt->open();
+        ui::scaleGrids(this, dm->cWinScale);
+    } catch (const std::exception& e) {
+        ReportError(dm->Handle, dm->AppPath, kLogForestry, ui::kCaptionError,
+                    QStringLiteral("tmrTimer"), base::messageOf(e));
+    }
+}
+
+void TFederalReportForm::FormClose() {
+    if (dm == nullptr) {
+        return;
+    }
+    module_->qDocList->close();
+    dm->qDocs->close();
+    dm->qPartners->close();
+    module_->qHdr->close();
+    module_->qRows->close();
+    module_->qAtt->close();
+    WriteLog(dm->AppPath, kLogForestry, spec_.closingLog);
+}
+
+void TFederalReportForm::done(int result) {
+    if (!closed_ && dm != nullptr) {
+        // What was typed into a grid row goes in before the queries close: a row that cannot be
+        // posted keeps the window open, so the person sees it and decides.
+        try {
+            for (ui::DataGrid* g : {grRows, grAttachments}) {
+                if (g->cellEditor() != nullptr) {
+                    g->commitEditor();
+                }
+            }
+            for (db::Query* q : {module_->qHdr, module_->qRows, module_->qAtt}) {
+                postPendingRow(q);
+            }
+        } catch (const std::exception& e) {
+            ui::showError(this, base::messageOf(e));
+            return;
+        }
+        closed_ = true;
+        try {
+            FormClose();
+        } catch (const std::exception& e) {
+            ui::showError(this, base::messageOf(e));
+        }
+    }
+    TReportForm::done(result);
+}
+
+void TFederalReportForm::pcChange(int index) {
+    if (ui::DataGrid* grid = PageGrid(pc->widget(index))) {
+        grid->setFocus();
+    }
+}
+
+ui::DataGrid* TFederalReportForm::PageGrid(QWidget* page) const {
+    if (page == nullptr) {
+        return nullptr;
+    }
+    if (page == tsRows) {
+        return grRows;
+    }
+    if (page == tsAttachments) {
+        return grAttachments;
+    }
+    if (page == tsPartners) {
+        return grPartners;
+    }
+    if (page == tsDocs) {
+        return grDocs;
+    }
+    return nullptr;
+}
+
+int TFederalReportForm::SelectedColumn(const ui::DataGrid* grid) const {
+    const int column = grid->selectedColumn();
+    if (column >= 0) {
+        return column;
+    }
+    const db::Query* q = grid->dataset();
+    if (q != nullptr && q->isOpen() && q->isEmpty()) {
+        return lastColumn_.value(grid, -1);
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Header pickers
+
+void TFederalReportForm::HeaderSelect(const QString& keyField, const QString& caption,
+                                      const QString& sql, bool bySubject, const QString& sortField,
+                                      const QList<int>& widths, int lines,
+                                      const QStringList& clears) {
+    db::Query& hdr = *module_->qHdr;
+    dialogs::ControlsSuspended suspended(&hdr);
+    QString filter;
+    QVariantList values;
+    if (bySubject) {
+        // The header's subject is bound; with none the list is empty until one is chosen.
+        filter = QStringLiteral("Subject_ID = :Subject_ID");
+        values.append(textOf(hdr, QStringLiteral("Subject_ID")));
+    }
+    const QVariant current = valueOf(hdr, keyField);
+    QVariant code = current;
+    if (!SprSelect(this, caption, *dm, sql, QStringLiteral("ID"), code, filter,
+                   QStringLiteral("Content"), sortField, widths, lines, false, {}, values)) {
+        return;
+    }
+    if (keyText(code) == keyText(current)) {
+        return;
+    }
+    if (!hdr.isEditing()) {
+        hdr.edit();
+    }
+    hdr.fieldByName(keyField).setValue(code);
+    for (const QString& c : clears) {
+        hdr.fieldByName(c).clear();
+    }
+    hdr.post();
+}
+
+void TFederalReportForm::aSubjectSelectExecute() {
+    HeaderSelect(QStringLiteral("Subject_ID"), QStringLiteral("Субъект РФ"),
+                 QStringLiteral("Select ID, ID, Content From d_Subjects"), false,
+                 QStringLiteral("ID"), {30, 300}, 1, {QStringLiteral("Forestry_ID")});
+}
+
+void TFederalReportForm::aMunicipalSelectExecute() {
+    HeaderSelect(QStringLiteral("MunicipalDistrict_ID"), QStringLiteral("Муниципал. район"),
+                 QStringLiteral("Select ID, Content From d_MunicipalDistricts"), false,
+                 QStringLiteral("ID"), {800}, 1, {});
+}
+
+void TFederalReportForm::aExAutoritySelectExecute() {
+    HeaderSelect(QStringLiteral("ExAuthority_ID"), QStringLiteral("Орган гос. власти"),
+                 QStringLiteral("Select ID, Content, (Select d.Content From d_LandTypes d Where "
+                                "d.ID = LandType_ID) as LandType, ID From d_ExAuthorities"),
+                 true, QStringLiteral("Content"), {310, 100, 40}, 2, {});
+}
+
+void TFederalReportForm::aForestrySelectExecute() {
+    HeaderSelect(QStringLiteral("Forestry_ID"), QStringLiteral("Лесничество"),
+                 QStringLiteral("Select ID, Content, LandType_name, ID From d_Forestries"), true,
+                 QStringLiteral("Content"), {200, 200, 60}, 1, {});
+}
+
+void TFederalReportForm::aPartnerSelectExecute() {
+    dialogs::ControlsSuspended suspended(module_->qHdr);
+    const QVariant current = valueOf(*module_->qHdr, QStringLiteral("Partner_ID"));
+    QVariant id = current;
+    if (PartnerEditor(this, *dm, id) && dm->qPartners->isOpen()) {
+        dm->qPartners->refresh();
+    }
+    // The partner the editor left becomes the header's, like a choice made in the box; it is
+    // stored with the header's next post.
+    if (keyText(id) != keyText(current) && dm->qPartners->isOpen()) {
+        const int row = dm->qPartners->findRow(QStringLiteral("ID"), {id});
+        if (row >= 0) {
+            cbPartner->choose(row);
+        }
+    }
+}
+
+void TFederalReportForm::aContractSelectExecute() {
+    db::Query& hdr = *module_->qHdr;
+    dialogs::ControlsSuspended suspended(&hdr);
+    QVariant id = valueOf(hdr, QStringLiteral("Contract_ID"));
+    if (!DocumentEditor(this, *dm, id)) {
+        return;
+    }
+    if (dm->qDocs->isOpen()) {
+        dm->qDocs->refresh();
+    }
+    // The contract list is read again too, so that a new document shows in the box.
+    if (module_->qDocList->isOpen()) {
+        module_->qDocList->refresh();
+    }
+    if (!hdr.isEditing()) {
+        hdr.edit();
+    }
+    hdr.fieldByName(QStringLiteral("Contract_ID")).setValue(id);
+    hdr.post();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Row pickers
+
+bool TFederalReportForm::SelectFromTable(db::Query& DataSet, const QString& Caption,
+                                         const QString& Table, const QString& KeyField, int Width) {
+    dialogs::ControlsSuspended suspended(&DataSet);
+    const QVariant current = valueOf(DataSet, KeyField);
+    QVariant code = current;
+    if (!SprSelect(this, Caption, *dm, QStringLiteral("Select ID, Content From ") + Table,
+                   QStringLiteral("ID"), code, QString(), QStringLiteral("Content"),
+                   QStringLiteral("Content"), {Width}, 1, false)) {
+        return false;
+    }
+    if (keyText(code) == keyText(current)) {
+        return false;
+    }
+    storeChoice(DataSet, KeyField, code, {});
+    return true;
+}
+
+void TFederalReportForm::SelectForestry(db::Query& DataSet) {
+    dialogs::ControlsSuspended suspended(&DataSet);
+    const db::Query& hdr = *module_->qHdr;
+    QString filter = QStringLiteral("Subject_ID = :Subject_ID");
+    QVariantList values{textOf(hdr, QStringLiteral("Subject_ID"))};
+    if (cbForestryFilter->isChecked()) {
+        // Only the header's forestry, and nothing while the header has none.
+        filter += QStringLiteral(" and ID = :ID");
+        values.append(textOf(hdr, QStringLiteral("Forestry_ID")));
+    }
+    const QVariant current = valueOf(DataSet, QStringLiteral("Forestry_ID"));
+    QVariant code = current;
+    if (!SprSelect(this, QStringLiteral("Лесничество"), *dm,
+                   QStringLiteral("Select ID, Content, LandType_name, ID From d_Forestries"),
+                   QStringLiteral("ID"), code, filter, QStringLiteral("Content"),
+                   QStringLiteral("Content"), {200, 200, 60}, 1, false, {}, values)) {
+        return;
+    }
+    if (keyText(code) == keyText(current)) {
+        return;
+    }
+    storeChoice(DataSet, QStringLiteral("Forestry_ID"), code,
+                {QStringLiteral("SubForestry_ID"), QStringLiteral("Tract_ID")});
+}
+
+void TFederalReportForm::SelectSubForestry(db::Query& DataSet) {
+    dialogs::ControlsSuspended suspended(&DataSet);
+    const QVariant current = valueOf(DataSet, QStringLiteral("SubForestry_ID"));
+    QVariant code = current;
+    if (!SprSelect(this, QStringLiteral("Участковое лесничество"), *dm,
+                   QStringLiteral("Select ID, Content, ID From d_SubForestries"),
+                   QStringLiteral("ID"), code, QStringLiteral("Forestry_ID = :Forestry_ID"),
+                   QStringLiteral("Content"), QStringLiteral("Content"), {320, 60}, 1, false, {},
+                   {textOf(DataSet, QStringLiteral("Forestry_ID"))})) {
+        return;
+    }
+    if (keyText(code) == keyText(current)) {
+        return;
+    }
+    storeChoice(DataSet, QStringLiteral("SubForestry_ID"), code, {QStringLiteral("Tract_ID")});
+}
+
+void TFederalReportForm::SelectTract(db::Query& DataSet) {
+    dialogs::ControlsSuspended suspended(&DataSet);
+    const QVariant current = valueOf(DataSet, QStringLiteral("Tract_ID"));
+    QVariant code = current;
+    if (!SprSelect(this, QStringLiteral("Наименование урочища"), *dm,
+                   QStringLiteral("Select ID, Content, ID From d_Tracts"), QStringLiteral("ID"),
+                   code, QStringLiteral("SubForestry_ID = :SubForestry_ID"),
+                   QStringLiteral("Content"), QStringLiteral("Content"), {400, 60}, 1, false, {},
+                   {textOf(DataSet, QStringLiteral("SubForestry_ID"))})) {
+        return;
+    }
+    if (keyText(code) == keyText(current)) {
+        return;
+    }
+    storeChoice(DataSet, QStringLiteral("Tract_ID"), code, {});
+}
+
+void TFederalReportForm::SelectReportRate(db::Query& DataSet) {
+    dialogs::ControlsSuspended suspended(&DataSet);
+    const QVariant current = valueOf(DataSet, QStringLiteral("ReportRate_ID"));
+    QVariant code = current;
+    const int rateType = module_->tables().rateType;
+    if (!SprSelect(this, QStringLiteral("Мероприятие"), *dm,
+                   QStringLiteral("Select ID, RowNn, RowLine, Content, (Select d.ShortName From "
+                                  "d_UnitTypes d Where d.ID = UnitType_ID) as UnitType From "
+                                  "d_ReportRates"),
+                   QStringLiteral("ID"), code, QStringLiteral("RateType_ID=%1").arg(rateType),
+                   QStringLiteral("Content"), QStringLiteral("ID"), {25, 30, 500, 50}, 2, false)) {
+        return;
+    }
+    const bool reset = spec_.resetRate != 0 && keyText(code) == QString::number(spec_.resetRate);
+    if (keyText(code) == keyText(current) && !reset) {
+        return;
+    }
+    const QString id = keyText(code);
+    const QString unit = dm->GetContent(QStringLiteral("d_ReportRates"), QStringLiteral("ID"), id,
+                                        QStringLiteral("UnitType_ID"), false);
+    openForWriting(DataSet);
+    DataSet.fieldByName(QStringLiteral("ReportRate_ID")).setValue(code);
+    db::Field& rate = DataSet.fieldByName(QStringLiteral("ReportRate"));
+    if (module_->tables().protection) {
+        // The row shows the new indicator's own text: a wording of the old one does not carry.
+        rate.clear();
+    } else {
+        rate.setValue(dm->GetContent(QStringLiteral("d_ReportRates"), QStringLiteral("ID"), id,
+                                     QStringLiteral("Content"), false));
+    }
+    db::Field& unitField = DataSet.fieldByName(QStringLiteral("UnitType_ID"));
+    if (unit.isEmpty()) {
+        unitField.clear();
+    } else {
+        unitField.setValue(unit);
+    }
+    DataSet.post();
+}
+
+bool TFederalReportForm::SelectAttachment(db::Query& DataSet) {
+    dialogs::ControlsSuspended suspended(&DataSet);
+    const QVariant current = valueOf(DataSet, QStringLiteral("Attachment_ID"));
+    QVariant code = current;
+    if (!SprSelect(this, QStringLiteral("Выбор вложения"), *dm,
+                   QStringLiteral("Select ID, Doc_Number, File_Name From Documents"),
+                   QStringLiteral("ID"), code, QStringLiteral("not File_Name is NULL"),
+                   QStringLiteral("File_Name"), QStringLiteral("File_Name"), {40, 400}, 1, false,
+                   DocumentEditor, {}, QStringLiteral("Documents"))) {
+        return false;
+    }
+    if (keyText(code) == keyText(current)) {
+        return false;
+    }
+    storeChoice(DataSet, QStringLiteral("Attachment_ID"), code, {});
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Row commands
+
+void TFederalReportForm::aAddRowExecute() {
+    ui::DataGrid* grid = PageGrid(pc->currentWidget());
+    if (grid == nullptr || grid->dataset() == nullptr) {
+        return;
+    }
+    postGrid(grid);
+    db::Query* q = grid->dataset();
+    if (grid == grDocs || grid == grPartners) {
+        QVariant id = 0;
+        const TEditDialog& editor = grid == grDocs ? DocumentEditor : PartnerEditor;
+        if (editor(this, *dm, id)) {
+            q->refresh();
+            q->locate(QStringLiteral("ID"), id);
+            module_->qDocList->refresh();
+        }
+        return;
+    }
+    q->append();
+    grid->setFocus();
+}
+
+void TFederalReportForm::aEditRowExecute() {
+    ui::DataGrid* grid = PageGrid(pc->currentWidget());
+    if (grid == nullptr || grid->dataset() == nullptr) {
+        return;
+    }
+    db::Query* q = grid->dataset();
+    if (grid == grDocs || grid == grPartners) {
+        QVariant id = valueOf(*q, QStringLiteral("ID"));
+        const TEditDialog& editor = grid == grDocs ? DocumentEditor : PartnerEditor;
+        if (editor(this, *dm, id)) {
+            // Reading the lists again shows the header's contract and partner anew too.
+            q->refresh();
+            q->locate(QStringLiteral("ID"), id);
+            module_->qDocList->refresh();
+        }
+        return;
+    }
+    const int column = SelectedColumn(grid);
+    if (column < 0) {
+        return;
+    }
+    const QString field = grid->columns().at(column).field;
+    if (field == QLatin1String("Forestry")) {
+        SelectForestry(*q);
+    } else if (field == QLatin1String("SubForestry")) {
+        SelectSubForestry(*q);
+    } else if (field == QLatin1String("Tract")) {
+        SelectTract(*q);
+    } else if (field == QLatin1String("ReportRate")) {
+        SelectReportRate(*q);
+    } else if (field == QLatin1String("UnitType")) {
+        SelectFromTable(*q, QStringLiteral("Единицы измерения"), QStringLiteral("d_UnitTypes"),
+                        QStringLiteral("UnitType_ID"), 200);
+    } else if (field == QLatin1String("Attachment")) {
+        SelectAttachment(*q);
+    } else {
+        grid->startEditing();
+    }
+}
+
+void TFederalReportForm::aDelRowExecute() {
+    ui::DataGrid* grid = PageGrid(pc->currentWidget());
+    db::Query* q = grid != nullptr ? grid->dataset() : nullptr;
+    if (!hasRows(q)) {
+        return;
+    }
+    if (ui::services().message(this, ui::kCaptionWarning, kDeleteRowQuestion, ui::Buttons::YesNo) !=
+        ui::Answer::Yes) {
+        return;
+    }
+    dialogs::ControlsSuspended suspended(q);
+    // A row still being entered is deleted by dropping it; the stored row the cursor falls
+    // back to is not the one the person meant.
+    if (q->state() == db::State::Insert) {
+        q->cancel();
+        return;
+    }
+    q->cancel();
+    if (!q->isEmpty()) {
+        q->remove();
+    }
+}
+
+void TFederalReportForm::aCommitRowExecute() {
+    if (ui::DataGrid* grid = PageGrid(pc->currentWidget())) {
+        postGrid(grid);
+    }
+}
+
+void TFederalReportForm::aRefreshTableExecute() {
+    ui::DataGrid* grid = PageGrid(pc->currentWidget());
+    if (grid != nullptr && grid->dataset() != nullptr && grid->dataset()->isOpen()) {
+        grid->dataset()->refresh();
+    }
+}
+
+void TFederalReportForm::aCloneRowExecute() {
+    ui::DataGrid* grid = PageGrid(pc->currentWidget());
+    if (grid == nullptr || grid->dataset() == nullptr) {
+        return;
+    }
+    postGrid(grid);
+    db::Query* q = grid->dataset();
+    if (!hasRows(q)) {
+        return;
+    }
+    QVariantList values;
+    for (int i = 0; i < q->fieldCount(); ++i) {
+        values.append(q->field(i).value());
+    }
+    q->append();
+    // Field 0 is the ID; the looked-up texts are read-only and come back with the refresh.
+    for (int i = 1; i < q->fieldCount(); ++i) {
+        db::Field& f = q->field(i);
+        if (!f.isReadOnly()) {
+            f.setValue(values.at(i));
+        }
+    }
+    q->post();
+}
+
+void TFederalReportForm::aClearCellExecute() {
+    ui::DataGrid* grid = PageGrid(pc->currentWidget());
+    db::Query* q = grid != nullptr ? grid->dataset() : nullptr;
+    if (!hasRows(q)) {
+        return;
+    }
+    const int column = grid->selectedColumn();
+    if (column <= 0) {
+        return;
+    }
+    dialogs::ControlsSuspended suspended(q);
+    if (!q->isEditing()) {
+        q->edit();
+    }
+    const QString field = grid->columns().at(column).field;
+    // A column with a button shows a looked-up text: the identifier behind it is cleared.
+    q->fieldByName(grid->hasButton(column) ? field + QStringLiteral("_ID") : field).clear();
+    q->post();
+}
+
+void TFederalReportForm::aAddRowsExecute() {
+    pmAddRows->popup(QCursor::pos());
+}
+
+void TFederalReportForm::aFromDictionaryExecute() {
+    ui::DataGrid* grid = PageGrid(pc->currentWidget());
+    if (grid != grDocs && grid != grPartners) {
+        return;
+    }
+    const QVariant id =
+        CopyFromDictionary(this, *dm, grid->dataset(), QStringLiteral("aFromDictionaryExecute"));
+    if (!id.isNull() && module_->qDocList->isOpen()) {
+        module_->qDocList->refresh();
+    }
+}
+
+void TFederalReportForm::aToDictionaryExecute() {
+    ui::DataGrid* grid = PageGrid(pc->currentWidget());
+    if (grid != grDocs && grid != grPartners) {
+        return;
+    }
+    CopyToDictionary(this, *dm, grid->dataset(), QStringLiteral("aToDictionaryExecute"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows from the clipboard
+
+void TFederalReportForm::pmAddRowsClick() {
+    if (PageGrid(pc->currentWidget()) != grRows) {
+        return;
+    }
+    db::Query* q = module_->qRows;
+    postGrid(grRows);
+    const ui::Answer answer = ui::services().message(this, ui::kCaptionWarning, kDeleteRowsQuestion,
+                                                     ui::Buttons::YesNoCancel);
+    if (answer == ui::Answer::Cancel) {
+        return;
+    }
+    const QString table = module_->tables().rows;
+    const QList<ui::ColumnSpec>& columns = grRows->columns();
+    // The deletion and the rows that replace them stand or fall together: a failed line leaves
+    // the table as it was.
+    dm->trWrite->start();
+    try {
+        if (answer == ui::Answer::Yes) {
+            dm->ExecSQL(QStringLiteral("Delete From %s"), {table}, {}, false);
+        }
+        const QStringList lines = pasteLines(ui::services().clipboardText());
+        for (const QString& line : lines) {
+            const QStringList cells = pasteCells(line);
+            QStringList names;
+            QStringList markers;
+            QVariantList values;
+            // The first column (the indicator's number) never takes a cell.
+            for (int i = 0; i < cells.size() && i + 1 < columns.size(); ++i) {
+                const QString field = columns.at(i + 1).field;
+                QString name = field;
+                QString value = cells.at(i);
+                const bool exact =
+                    field == QLatin1String("Forestry") || field == QLatin1String("SubForestry");
+                const bool byPrefix = field == QLatin1String("Tract") ||
+                                      field == QLatin1String("ReportRate") ||
+                                      field == QLatin1String("UnitType");
+                if (exact || byPrefix) {
+                    name = field + QStringLiteral("_ID");
+                    if (!value.isEmpty()) {
+                        const QString dict = pasteDictionary(field, exact);
+                        QString id = dm->GetContent(dict, QStringLiteral("Content"), value,
+                                                    QStringLiteral("ID"), false);
+                        if (id.isEmpty() && byPrefix) {
+                            id = dm->GetContent(dict, QStringLiteral("Content"), value,
+                                                QStringLiteral("ID"), true);
+                        }
+                        value = id;
+                    }
+                } else if (const db::Field* f = q->findField(field)) {
+                    if (f->type() == db::FieldType::Float) {
+                        value.replace(QLatin1Char(','), QLatin1Char('.'));
+                    } else {
+                        value = cutToLength(value, f->size());
+                    }
+                }
+                names.append(name);
+                markers.append(QStringLiteral(":P%1").arg(i + 1));
+                values.append(value);
+            }
+            if (names.isEmpty()) {
+                continue;
+            }
+            // The values are bound as texts, never written into the statement.
+            dm->ExecSQL(QStringLiteral("Insert Into %s (%s) Values(%s)"),
+                        {table, names.join(QLatin1Char(',')), markers.join(QLatin1Char(','))},
+                        values, false);
+        }
+        dm->trWrite->commit();
+    } catch (...) {
+        if (dm->trWrite->isActive()) {
+            dm->trWrite->rollback();
+        }
+        q->refresh();
+        throw;
+    }
+    q->refresh();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Print and XML
+
+void TFederalReportForm::PostAndRefresh() {
+    for (ui::DataGrid* g : {grRows, grAttachments}) {
+        if (g->cellEditor() != nullptr) {
+            g->commitEditor();
+        }
+    }
+    for (db::Query* q : {module_->qHdr, module_->qRows, module_->qAtt}) {
+        postPendingRow(q);
+    }
+    for (db::Query* q : {module_->qHdr, module_->qRows, module_->qAtt}) {
+        if (q->isOpen()) {
+            q->refresh();
+        }
+    }
+}
+
+void TFederalReportForm::bbReportClick() {
+    PostAndRefresh();
+    ShowFederalReport(this, *module_);
+}
+
+void TFederalReportForm::bbXmlClick() {
+    PostAndRefresh();
+    const QString guid = NewGuidStr();
+    const QString chosen =
+        ui::services().saveFileName(this, QString(), base::format(spec_.xmlProposed, {guid}), {});
+    if (chosen.isEmpty()) {
+        return;
+    }
+    // The chosen name is the output folder, not a file.
+    const QString folder = chosen.endsWith(QLatin1Char('/')) ? chosen : chosen + QLatin1Char('/');
+    bool ok = false;
+    {
+        ModuleControlsSuspended suspended(module_);
+        ok = RunWriter(folder, folder + spec_.xmlFile, folder + QStringLiteral("files/"), guid);
+    }
+    ui::showInfo(this, ok ? QStringLiteral("Создание xml-файла успешно завершено.")
+                          : QStringLiteral("Создание xml-файла выполнено с ошибками."));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The two dialogs
+
+TfmForestFireSecurity::TfmForestFireSecurity(QWidget* parent)
+    : TFederalReportForm(FederalDialogSpec::FireSecurity(), &TSettings::FireSecurity, parent) {}
+
+void TfmForestFireSecurity::CreateModule(std::uintptr_t host, const QString& appFolder,
+                                         const QString& databaseFile) {
+    TFederalReportForm::CreateModule(host, appFolder, databaseFile);
+    tsFireSecurity = tsRows;
+    grFireSecurity = grRows;
+}
+
+TdmFederalReport* TfmForestFireSecurity::CreateDataModule(std::uintptr_t host,
+                                                          const QString& appFolder,
+                                                          const QString& databaseFile) {
+    dmFfs = new TdmForestFireSecurity(this, host, appFolder, databaseFile);
+    return dmFfs;
+}
+
+bool TfmForestFireSecurity::RunWriter(const QString& xmlPath, const QString& xmlFile,
+                                      const QString& imgPath, const QString& guid) {
+#ifdef FORESTRY_HAVE_FEDERAL305_XML
+    TXmlForestFireSecurity_v3_0_5 writer(dmFfs);
+    writer.XmlPath = xmlPath;
+    writer.XmlFile = xmlFile;
+    writer.ImgPath = imgPath;
+    writer.DocGUID = guid;
+    return writer.CreateXml();
+#else
+    (void)xmlPath, (void)xmlFile, (void)imgPath, (void)guid;
+    ui::showError(this, QStringLiteral("Создание xml-файла недоступно."));
+    return false;
+#endif
+}
+
+TfmForestProtection::TfmForestProtection(QWidget* parent)
+    : TFederalReportForm(FederalDialogSpec::Protection(), &TSettings::Protection, parent) {}
+
+void TfmForestProtection::CreateModule(std::uintptr_t host, const QString& appFolder,
+                                       const QString& databaseFile) {
+    TFederalReportForm::CreateModule(host, appFolder, databaseFile);
+    tsProtection = tsRows;
+    grProtection = grRows;
+}
+
+TdmFederalReport* TfmForestProtection::CreateDataModule(std::uintptr_t host,
+                                                        const QString& appFolder,
+                                                        const QString& databaseFile) {
+    dmFpt = new TdmForestProtection(this, host, appFolder, databaseFile);
+    return dmFpt;
+}
+
+bool TfmForestProtection::RunWriter(const QString& xmlPath, const QString& xmlFile,
+                                    const QString& imgPath, const QString& guid) {
+#ifdef FORESTRY_HAVE_FEDERAL305_XML
+    TXmlForestProtection_v3_0_5 writer(dmFpt);
+    writer.XmlPath = xmlPath;
+    writer.XmlFile = xmlFile;
+    writer.ImgPath = imgPath;
+    writer.DocGUID = guid;
+    return writer.CreateXml();
+#else
+    (void)xmlPath, (void)xmlFile, (void)imgPath, (void)guid;
+    ui::showError(this, QStringLiteral("Создание xml-файла недоступно."));
+    return false;
+#endif
+}
+
+}  // namespace federal305

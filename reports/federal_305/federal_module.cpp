@@ -1,0 +1,405 @@
+#include "reports/federal_305/federal_module.h"
+
+#include <QStringList>
+#include <array>
+
+#include "core/dac/dm_fdac.h"
+#include "core/dialogs/dialog_util.h"
+#include "core/log.h"
+#include "platform/db/query.h"
+
+namespace federal305 {
+
+const ReportTables& ReportTables::FireSecurity() {
+    static const ReportTables t{QStringLiteral("Ffs_Header"),
+                                QStringLiteral("Ffs_FireSecurities"),
+                                QStringLiteral("Ffs_Attachments"),
+                                QStringLiteral("FfsNumber"),
+                                QStringLiteral("FfsDate"),
+                                QStringLiteral("qFfs"),
+                                QStringLiteral("qRepFfs"),
+                                QStringLiteral("frQFireSecurity"),
+                                1,
+                                false};
+    return t;
+}
+
+const ReportTables& ReportTables::Protection() {
+    static const ReportTables t{QStringLiteral("Fpt_Header"),
+                                QStringLiteral("Fpt_Protections"),
+                                QStringLiteral("Fpt_Attachments"),
+                                QStringLiteral("FptNumber"),
+                                QStringLiteral("FptDate"),
+                                QStringLiteral("qFpt"),
+                                QStringLiteral("qRepFpt"),
+                                QStringLiteral("frQProtection"),
+                                2,
+                                true};
+    return t;
+}
+
+namespace {
+
+// The text of a dictionary row beside its identifier.
+QString lookup(const QString& table, const QString& key, const QString& as,
+               const QString& column = QStringLiteral("Content")) {
+    return QStringLiteral("(Select d.%1 From %2 d Where d.ID = %3) as %4")
+        .arg(column, table, key, as);
+}
+
+// A document's one-line description ("Договор аренды №12 от 2020-01-15").
+QString docContent(const QString& alias) {
+    return QStringLiteral(
+               "Trim(ifnull(%1.Doc_Name, '') || ' ' || ifnull(%1.Doc_Series, '') || ' №' || "
+               "ifnull(%1.Doc_Number, '') || ' от ' || ifnull(%1.Doc_Date, ''))")
+        .arg(alias);
+}
+
+QString signerName(const QString& alias) {
+    return QStringLiteral(
+               "Trim(ifnull(%1.Emp_LastName, '') || ' ' || ifnull(%1.Emp_FirstName, '') || ' ' || "
+               "ifnull(%1.Emp_Partmonic, ''))")
+        .arg(alias);
+}
+
+QString contractColumn(const QString& expr, const QString& as) {
+    return QStringLiteral("(Select %1 From Documents cd Where cd.ID = h.Contract_ID) as %2")
+        .arg(expr, as);
+}
+
+QStringList headerColumns(const ReportTables& t) {
+    return {t.number,
+            t.date,
+            QStringLiteral("DateBegin"),
+            QStringLiteral("DateEnd"),
+            QStringLiteral("Subject_ID"),
+            QStringLiteral("MunicipalDistrict_ID"),
+            QStringLiteral("ExAuthority_ID"),
+            QStringLiteral("Forestry_ID"),
+            QStringLiteral("Partner_ID"),
+            QStringLiteral("Signer_Date"),
+            QStringLiteral("Contract_ID"),
+            QStringLiteral("Contract_RegNumber"),
+            QStringLiteral("Contract_RegDate")};
+}
+
+const QStringList& rowColumns() {
+    static const QStringList c{QStringLiteral("ReportRate_ID"), QStringLiteral("ReportRate"),
+                               QStringLiteral("Forestry_ID"),   QStringLiteral("SubForestry_ID"),
+                               QStringLiteral("Tract_ID"),      QStringLiteral("Quarter"),
+                               QStringLiteral("TaxationUnit"),  QStringLiteral("Value"),
+                               QStringLiteral("UnitType_ID"),   QStringLiteral("Year")};
+    return c;
+}
+
+// The four statements through which an edited query writes its table. `valueOf` gives the
+// value written for a column (":NEW_<column>" unless a column needs more).
+void prepareUpdateSql(db::UpdateSql& u, const QString& table, const QStringList& columns,
+                      const QString& fetch, const std::function<QString(const QString&)>& valueOf) {
+    const QString upper = table.toUpper();
+    QStringList values;
+    QStringList sets;
+    for (const QString& c : columns) {
+        values.append(valueOf(c));
+        sets.append(c + QStringLiteral(" = ") + valueOf(c));
+    }
+    u.insertSql =
+        QStringLiteral(
+            "Insert Into %1 (%2) Values (%3);\n"
+            "Select Last_Insert_Autogen() AS ID")
+            .arg(upper, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+    u.modifySql = QStringLiteral(
+                      "Update %1 Set %2 Where ID = :OLD_ID;\n"
+                      "Select ID From %1 Where ID = :NEW_ID")
+                      .arg(upper, sets.join(QStringLiteral(", ")));
+    u.deleteSql = QStringLiteral("Delete From %1 Where ID = :OLD_ID").arg(upper);
+    u.fetchRowSql = fetch;
+}
+
+QString newValue(const QString& column) {
+    return QStringLiteral(":NEW_") + column;
+}
+
+db::Query* makeQuery(QObject* owner, TdmFDac* dm, const QString& name, bool write) {
+    auto* q = new db::Query(dm->con, owner);
+    q->setObjectName(name);
+    q->setTransaction(write ? dm->trWrite : dm->trRead);
+    q->setReadOnly(!write);
+    return q;
+}
+
+db::UpdateSql* makeUpdate(QObject* owner, db::Query* q) {
+    auto* u = new db::UpdateSql(owner);
+    u->setObjectName(q->objectName() + QStringLiteral("USQL"));
+    q->setUpdateSql(u);
+    q->setKeyFields(QStringLiteral("ID"));
+    q->setAutoIncrementField(QStringLiteral("ID"));
+    return u;
+}
+
+const std::array<const char*, 12> kMonths = {"Январь",   "Февраль", "Март",   "Апрель",
+                                             "Май",      "Июнь",    "Июль",   "Август",
+                                             "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
+
+// The Russian month name of a stored date, empty for anything strftime cannot read.
+QString monthName(const QString& column) {
+    QString sql = QStringLiteral("Case strftime('%m', %1)").arg(column);
+    for (size_t i = 0; i < kMonths.size(); ++i) {
+        sql += QStringLiteral(" When '%1' Then '%2'")
+                   .arg(static_cast<int>(i) + 1, 2, 10, QLatin1Char('0'))
+                   .arg(QString::fromUtf8(kMonths[i]));
+    }
+    return sql + QStringLiteral(" Else '' End");
+}
+
+}  // namespace
+
+TdmFederalReport::TdmFederalReport(QObject* AOwner, std::uintptr_t a_handle, const QString& a_path,
+                                   const QString& a_dbfile, const ReportTables& tables)
+    : QObject(AOwner), tables_(tables) {
+    // The connection module comes first: every query below runs on its connection.
+    dm = new TdmFDac(AOwner, a_handle, a_path);
+    dm->dbFile = a_dbfile;
+
+    qHdr = makeQuery(this, dm, QStringLiteral("qHdr"), true);
+    qHdrUSQL = makeUpdate(this, qHdr);
+    qHdr->setUpdateTable(tables_.header);
+    qHdr->setSql(HeaderSelect());
+    prepareUpdateSql(*qHdrUSQL, tables_.header, headerColumns(tables_),
+                     HeaderSelect() + QStringLiteral(" Where h.ID = :OLD_ID"), newValue);
+
+    qRows = makeQuery(this, dm, tables_.rowsQuery, true);
+    qRowsUSQL = makeUpdate(this, qRows);
+    qRows->setUpdateTable(tables_.rows);
+    qRows->setSql(RowsSelect() +
+                  QStringLiteral(" Order By f.ReportRate_ID, f.Forestry_ID, f.SubForestry_ID, "
+                                 "f.Tract_ID, f.Quarter, f.TaxationUnit"));
+    const bool protection = tables_.protection;
+    prepareUpdateSql(*qRowsUSQL, tables_.rows, rowColumns(),
+                     RowsSelect() + QStringLiteral(" Where f.ID = :OLD_ID"),
+                     [protection](const QString& c) {
+                         // A protection row keeps no copy of its indicator's text: what the
+                         // grid shows is stored only when it says something else.
+                         if (protection && c == QLatin1String("ReportRate")) {
+                             return QStringLiteral(
+                                 "NullIf(:NEW_ReportRate, (Select d.Content From d_ReportRates d "
+                                 "Where d.ID = :NEW_ReportRate_ID))");
+                         }
+                         return newValue(c);
+                     });
+
+    qAtt = makeQuery(this, dm, QStringLiteral("qAtt"), true);
+    qAttUSQL = makeUpdate(this, qAtt);
+    qAtt->setUpdateTable(tables_.attachments);
+    qAtt->setSql(AttSelect() + QStringLiteral(" Order By a.ID"));
+    prepareUpdateSql(*qAttUSQL, tables_.attachments, {QStringLiteral("Attachment_ID")},
+                     AttSelect() + QStringLiteral(" Where a.ID = :OLD_ID"), newValue);
+
+    qDocList = makeQuery(this, dm, QStringLiteral("qDocList"), false);
+    qDocList->setSql(DocListSql());
+    qRepHdr = makeQuery(this, dm, QStringLiteral("qRepHdr"), false);
+    qRepHdr->setSql(RepHdrSql());
+    qRepRows = makeQuery(this, dm, tables_.repRows, false);
+    qRepRows->setSql(RepRowsSql());
+
+    for (db::Query* q : {qHdr, qRows, qAtt}) {
+        q->events.afterPost = [this](db::Query& d) { qDataAfterPost(d); };
+    }
+    for (db::Query* q : {qRows, qAtt}) {
+        q->events.afterDelete = [this](db::Query& d) { qDataAfterDelete(d); };
+    }
+    for (db::Query* q : {qHdr, qAtt}) {
+        q->events.beforeClose = [this](db::Query& d) { qDataBeforeClose(d); };
+    }
+    if (protection) {
+        // The shown indicator text is what the row stores when it differs (see above).
+        qRows->events.afterOpen = [](db::Query& d) {
+            if (db::Field* f = d.findField(QStringLiteral("ReportRate"))) {
+                f->setReadOnly(false);
+            }
+        };
+    }
+}
+
+TdmFederalReport::~TdmFederalReport() {
+    // Handlers first, so that queries closing while the owner goes fire nothing of ours.
+    for (db::Query* q : {qHdr, qRows, qAtt}) {
+        q->events = db::DataSetEvents();
+    }
+}
+
+QString TdmFederalReport::HeaderSelect() const {
+    const ReportTables& t = tables_;
+    return QStringLiteral("Select h.ID, h.%1, h.%2, h.DateBegin, h.DateEnd, h.Subject_ID, ")
+               .arg(t.number, t.date) +
+           lookup(QStringLiteral("d_Subjects"), QStringLiteral("h.Subject_ID"),
+                  QStringLiteral("Subject")) +
+           QStringLiteral(", h.MunicipalDistrict_ID, ") +
+           lookup(QStringLiteral("d_MunicipalDistricts"), QStringLiteral("h.MunicipalDistrict_ID"),
+                  QStringLiteral("MunicipalDistrict")) +
+           QStringLiteral(", h.ExAuthority_ID, ") +
+           lookup(QStringLiteral("d_ExAuthorities"), QStringLiteral("h.ExAuthority_ID"),
+                  QStringLiteral("ExAuthority")) +
+           QStringLiteral(", h.Forestry_ID, ") +
+           lookup(QStringLiteral("d_Forestries"), QStringLiteral("h.Forestry_ID"),
+                  QStringLiteral("Forestry")) +
+           QStringLiteral(
+               ", h.Partner_ID, (Select %1 From Partners p Where p.ID = h.Partner_ID) "
+               "as Signer_Name, h.Signer_Date, h.Contract_ID, ")
+               .arg(signerName(QStringLiteral("p"))) +
+           contractColumn(docContent(QStringLiteral("cd")), QStringLiteral("Contract")) +
+           QStringLiteral(", ") +
+           contractColumn(QStringLiteral("cd.Doc_Name"), QStringLiteral("Contract_Name")) +
+           QStringLiteral(", ") +
+           contractColumn(QStringLiteral("Trim(ifnull(cd.Doc_Series, '') || ' №' || "
+                                         "ifnull(cd.Doc_Number, ''))"),
+                          QStringLiteral("Contract_Number")) +
+           QStringLiteral(", ") +
+           contractColumn(QStringLiteral("cd.Doc_Date"), QStringLiteral("Contract_Date")) +
+           QStringLiteral(", h.Contract_RegNumber, h.Contract_RegDate From %1 h")
+               .arg(t.header.toUpper());
+}
+
+QString TdmFederalReport::RowsSelect() const {
+    // The fire-security row shows its own text of the indicator (copied when the indicator is
+    // chosen, then edited by the person); the protection row shows the indicator's text unless
+    // the person wrote another.
+    const QString rate = tables_.protection
+                             ? QStringLiteral("Coalesce(NullIf(f.ReportRate, ''), rr.Content)")
+                             : QStringLiteral("f.ReportRate");
+    return QStringLiteral(
+               "Select f.ID, f.ReportRate_ID, rr.RowNn, rr.RowLine, rr.Content as "
+               "ReportRate_Content, rr.Measure_Code, %1 as ReportRate, f.Forestry_ID, ")
+               .arg(rate) +
+           lookup(QStringLiteral("d_Forestries"), QStringLiteral("f.Forestry_ID"),
+                  QStringLiteral("Forestry")) +
+           QStringLiteral(", f.SubForestry_ID, ") +
+           lookup(QStringLiteral("d_SubForestries"), QStringLiteral("f.SubForestry_ID"),
+                  QStringLiteral("SubForestry")) +
+           QStringLiteral(", f.Tract_ID, ") +
+           lookup(QStringLiteral("d_Tracts"), QStringLiteral("f.Tract_ID"),
+                  QStringLiteral("Tract")) +
+           QStringLiteral(", f.Quarter, f.TaxationUnit, f.Value, f.Year, f.UnitType_ID, ") +
+           lookup(QStringLiteral("d_UnitTypes"), QStringLiteral("f.UnitType_ID"),
+                  QStringLiteral("UnitType"), QStringLiteral("ShortName")) +
+           QStringLiteral(" From %1 f Left Join d_ReportRates rr On rr.ID = f.ReportRate_ID")
+               .arg(tables_.rows.toUpper());
+}
+
+QString TdmFederalReport::AttSelect() const {
+    return QStringLiteral(
+               "Select a.ID, a.Attachment_ID, (Select d.File_Name From Documents d Where d.ID = "
+               "a.Attachment_ID) as Attachment From %1 a")
+        .arg(tables_.attachments.toUpper());
+}
+
+QString TdmFederalReport::DocListSql() {
+    return QStringLiteral("Select d.ID, ") + docContent(QStringLiteral("d")) +
+           QStringLiteral(" as Content From Documents d Where d.Doc_Type In (1, 2)");
+}
+
+QString TdmFederalReport::RepHdrSql() const {
+    const ReportTables& t = tables_;
+    const auto identity = [](const char* column) {
+        return QStringLiteral(
+                   "Case When ifnull(p.PartnerType_ID, 0) = 0 Then '' Else ifnull(ed.%1, '') End "
+                   "as Emp_%1")
+            .arg(QLatin1String(column));
+    };
+    return QStringLiteral("Select h.ID, h.%1, h.%2, ").arg(t.number, t.date) +
+           monthName(QStringLiteral("h.DateBegin")) + QStringLiteral(" as MonthBegin, ") +
+           monthName(QStringLiteral("h.DateEnd")) +
+           QStringLiteral(
+               " as MonthEnd, ifnull(strftime('%Y', h.DateEnd), '') as YearEnd, "
+               "h.Subject_ID, ") +
+           lookup(QStringLiteral("d_Subjects"), QStringLiteral("h.Subject_ID"),
+                  QStringLiteral("Subject")) +
+           QStringLiteral(", h.MunicipalDistrict_ID, ") +
+           lookup(QStringLiteral("d_MunicipalDistricts"), QStringLiteral("h.MunicipalDistrict_ID"),
+                  QStringLiteral("MunicipalDistrict")) +
+           QStringLiteral(", h.ExAuthority_ID, ") +
+           lookup(QStringLiteral("d_ExAuthorities"), QStringLiteral("h.ExAuthority_ID"),
+                  QStringLiteral("ExAuthority")) +
+           QStringLiteral(", h.Forestry_ID, ") +
+           lookup(QStringLiteral("d_Forestries"), QStringLiteral("h.Forestry_ID"),
+                  QStringLiteral("Forestry")) +
+           QStringLiteral(
+               ", h.Partner_ID, p.Org_Name, p.Emp_LastName, p.Emp_FirstName, "
+               "p.Emp_Partmonic, p.Emp_Address, p.Inn, p.Ogrn, p.Phone, ") +
+           signerName(QStringLiteral("p")) + QStringLiteral(" as Signer_Name, ") +
+           identity("Doc_Name") + QStringLiteral(", ") + identity("Doc_Series") +
+           QStringLiteral(", ") + identity("Doc_Number") +
+           QStringLiteral(
+               ", h.Signer_Date, h.Contract_ID, cd.Doc_Name as Contract_Name, cd.Doc_Series as "
+               "Contract_Series, cd.Doc_Number as Contract_Number, cd.Doc_Date as "
+               "Contract_Date, h.Contract_RegNumber, h.Contract_RegDate From %1 h "
+               "Left Join Partners p On p.ID = h.Partner_ID "
+               "Left Join Documents ed On ed.ID = p.Emp_Document_ID "
+               "Left Join Documents cd On cd.ID = h.Contract_ID")
+               .arg(t.header.toUpper());
+}
+
+QString TdmFederalReport::RepRowsSql() const {
+    const ReportTables& t = tables_;
+    return QStringLiteral("Select rr.RowNn, rr.RowLine, ") +
+           (t.protection ? QStringLiteral("rr.Grp_name, ") : QString()) +
+           QStringLiteral(
+               "rr.ID as ReportRate_ID, Case When ifnull(f.ReportRate, '') = '' Or f.ReportRate "
+               "= rr.Content Then rr.Content Else rr.Content || ' (' || f.ReportRate || ')' End "
+               "as ReportRateContent, f.Forestry_ID, ") +
+           lookup(QStringLiteral("d_Forestries"), QStringLiteral("f.Forestry_ID"),
+                  QStringLiteral("Forestry")) +
+           QStringLiteral(", f.SubForestry_ID, ") +
+           lookup(QStringLiteral("d_SubForestries"), QStringLiteral("f.SubForestry_ID"),
+                  QStringLiteral("SubForestry")) +
+           QStringLiteral(", f.Tract_ID, ") +
+           lookup(QStringLiteral("d_Tracts"), QStringLiteral("f.Tract_ID"),
+                  QStringLiteral("Tract")) +
+           QStringLiteral(", f.Quarter, f.TaxationUnit, Sum(f.Value) as Value, f.UnitType_ID, ") +
+           lookup(QStringLiteral("d_UnitTypes"), QStringLiteral("f.UnitType_ID"),
+                  QStringLiteral("UnitType"), QStringLiteral("ShortName")) +
+           QStringLiteral(
+               " From d_ReportRates rr Left Join %1 f On rr.ID = f.ReportRate_ID Where "
+               "rr.RateType_ID = %2 Group By rr.RowNn, rr.ID, f.ReportRate, rr.RowLine, "
+               "f.Forestry_ID, f.SubForestry_ID, f.Tract_ID, f.Quarter, f.TaxationUnit, "
+               "f.UnitType_ID Order By rr.ID")
+               .arg(t.rows.toUpper())
+               .arg(t.rateType);
+}
+
+void TdmFederalReport::qDataAfterPost(db::Query& DataSet) {
+    dialogs::ControlsSuspended suspended(&DataSet);
+    const qint64 id = DataSet.field(0).asInteger();
+    DataSet.refresh();
+    DataSet.locate(DataSet.field(0).name(), QVariant::fromValue<qlonglong>(id));
+}
+
+void TdmFederalReport::qDataAfterDelete(db::Query& DataSet) {
+    DataSet.refresh();
+}
+
+void TdmFederalReport::qDataBeforeClose(db::Query& DataSet) {
+    if (DataSet.isEditing()) {
+        DataSet.post();
+    }
+}
+
+TdmForestFireSecurity::TdmForestFireSecurity(QObject* AOwner, std::uintptr_t a_handle,
+                                             const QString& a_path, const QString& a_dbfile)
+    : TdmFederalReport(AOwner, a_handle, a_path, a_dbfile, ReportTables::FireSecurity()),
+      qFfs(qRows),
+      qFfsUSQL(qRowsUSQL),
+      qRepFfs(qRepRows) {
+    setObjectName(QStringLiteral("dmForestFireSecurity"));
+}
+
+TdmForestProtection::TdmForestProtection(QObject* AOwner, std::uintptr_t a_handle,
+                                         const QString& a_path, const QString& a_dbfile)
+    : TdmFederalReport(AOwner, a_handle, a_path, a_dbfile, ReportTables::Protection()),
+      qFpt(qRows),
+      qFptUSQL(qRowsUSQL),
+      qRepFpt(qRepRows) {
+    setObjectName(QStringLiteral("dmForestProtection"));
+}
+
+}  // namespace federal305

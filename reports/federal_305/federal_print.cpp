@@ -1,0 +1,421 @@
+#include "reports/federal_305/federal_print.h"
+
+#include <QRectF>
+#include <algorithm>
+#include <vector>
+
+#include "platform/db/query.h"
+#include "platform/report/dataset.h"
+#include "platform/report/engine.h"
+#include "platform/report/preview.h"
+#include "platform/report/query_dataset.h"
+#include "platform/report/text_layout.h"
+#include "reports/federal_305/federal_module.h"
+
+namespace federal305 {
+
+namespace {
+
+using report::Band;
+using report::CellStyle;
+using report::DataBand;
+using report::FontSpec;
+using report::HAlign;
+
+constexpr double kWidth = 190;  // between the margins of the A4 portrait sheet
+constexpr double kLine = 4;     // a line of 8 pt text before it grows
+
+// The texts in which the two forms differ.
+struct FormTexts {
+    QString formTitle;
+    QString presentedBy;
+    QString formName;
+    QString quarterly;
+    QString yearly;
+    QString approved;
+    QString reportTitle;
+    QString personInfo;
+    QString contractInfo;
+    QString contractDate;
+    std::vector<double> titleWidths;
+};
+
+FormTexts formTexts(bool protection) {
+    if (!protection) {
+        return {QStringLiteral("Форма отчета об охране лесов от пожаров"),
+                QStringLiteral(
+                    "Представляется: гражданами, в том числе индивидуальными предпринимателями, "
+                    "юридическими лицами, осуществляющими в соответствии с Лесным кодексом "
+                    "Российской Федерации использование лесов, а также осуществляющими "
+                    "мероприятия по охране лесов от пожаров"),
+                QStringLiteral("ФОРМА 1-ОЛ"),
+                QStringLiteral("При использовании лесов, а также осуществлении мероприятий по "
+                               "охране лесов от пожаров"),
+                QStringLiteral("Если проектом освоения лесов, лесохозяйственным регламентом в "
+                               "отчетном квартале не предусмотрены мероприятия по охране лесов "
+                               "от пожаров"),
+                QStringLiteral("Утверждена приказом Минприроды России от 09.03.2017 N 78"),
+                QStringLiteral("ОТЧЕТ ОБ ОХРАНЕ ЛЕСОВ ОТ ПОЖАРОВ"),
+                QStringLiteral("Информация о лице, представляющем отчет об охране лесов от "
+                               "пожаров"),
+                QStringLiteral("Информация о договоре аренды или ином документе, на основании "
+                               "которого представляется отчет об охране лесов от пожаров"),
+                QStringLiteral("Дата договора аренды лесного участка или иного документа"),
+                {87.1, 23.0, 79.9}};
+    }
+    return {QStringLiteral("Форма отчета о защите лесов"),
+            QStringLiteral(
+                "Представляется: гражданами, в том числе индивидуальными предпринимателями, "
+                "юридическими лицами, осуществляющими в соответствии с Лесным кодексом "
+                "Российской Федерации использование лесов, а также осуществляющими мероприятия "
+                "по защите лесов"),
+            QStringLiteral("ФОРМА 1-ЗЛ"),
+            QStringLiteral("При использовании лесов, а также осуществлении мероприятий по защите "
+                           "лесов"),
+            QStringLiteral("Если проектом освоения лесов, лесохозяйственным регламентом не "
+                           "предусмотрены рубки лесных насаждений, связанные с осуществлением "
+                           "мероприятий по защите лесов"),
+            QStringLiteral("Утверждена приказом Минприроды России от 09.03.2017 № 78"),
+            QStringLiteral("ОТЧЕТ О ЗАЩИТЕ ЛЕСОВ"),
+            QStringLiteral("Информация о лице, представляющем отчет о защите лесов"),
+            QStringLiteral("Информация о договоре аренды или ином документе, на основании "
+                           "которого представляется отчет о защите лесов"),
+            QStringLiteral("Дата договора аренды или иного документа"),
+            {85.0, 22.9, 82.1}};
+}
+
+FontSpec font(bool bold = false) {
+    FontSpec f;
+    f.family = QStringLiteral("Arial");
+    f.size = 8;
+    f.bold = bold;
+    return f;
+}
+
+CellStyle plain(HAlign align = HAlign::Center, bool bold = false) {
+    CellStyle s;
+    s.font = font(bold);
+    s.align = align;
+    return s;
+}
+
+CellStyle boxed(HAlign align = HAlign::Center, bool bold = false) {
+    CellStyle s = plain(align, bold);
+    s.frames = report::frame::All;
+    return s;
+}
+
+// A cell of a framed table: `rows` rows from `row`, `cols` columns from `col`.
+struct GridCell {
+    int row;
+    int col;
+    int rows;
+    int cols;
+    QString text;
+    CellStyle style;
+};
+
+// Lays a table at `top` of the band; every row is as high as its cells need to show their
+// texts whole (a cell spanning several rows grows the last of them). Returns its height.
+double addGrid(Band& band, double top, const std::vector<double>& widths,
+               std::vector<GridCell> cells) {
+    int rowCount = 0;
+    for (const GridCell& c : cells) {
+        rowCount = std::max(rowCount, c.row + c.rows);
+    }
+    std::vector<double> xs(widths.size() + 1, 0.0);
+    for (size_t i = 0; i < widths.size(); ++i) {
+        xs[i + 1] = xs[i] + widths[i];
+    }
+    std::vector<const GridCell*> order;
+    for (const GridCell& c : cells) {
+        order.push_back(&c);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const GridCell* a, const GridCell* b) { return a->rows < b->rows; });
+    std::vector<double> heights(static_cast<size_t>(rowCount), kLine);
+    report::detail::TextMeasure measure;
+    for (const GridCell* c : order) {
+        const double need =
+            measure.cellHeight(c->style.font, c->text, xs[c->col + c->cols] - xs[c->col], true);
+        double have = 0;
+        for (int r = c->row; r < c->row + c->rows; ++r) {
+            have += heights[static_cast<size_t>(r)];
+        }
+        if (need > have) {
+            heights[static_cast<size_t>(c->row + c->rows - 1)] += need - have;
+        }
+    }
+    std::vector<double> ys(static_cast<size_t>(rowCount) + 1, top);
+    for (size_t r = 0; r < heights.size(); ++r) {
+        ys[r + 1] = ys[r] + heights[r];
+    }
+    for (const GridCell& c : cells) {
+        const auto r0 = static_cast<size_t>(c.row);
+        const auto r1 = static_cast<size_t>(c.row + c.rows);
+        band.add(QRectF(xs[c.col], ys[r0], xs[c.col + c.cols] - xs[c.col], ys[r1] - ys[r0]), c.text,
+                 c.style);
+    }
+    return ys.back() - top;
+}
+
+// A line across the band at `top`, as high as its text needs. Returns its height.
+double addLine(Band& band, double top, const QString& text, const CellStyle& style) {
+    report::detail::TextMeasure measure;
+    const double height = std::max(kLine, measure.cellHeight(style.font, text, kWidth, true));
+    band.add(QRectF(0, top, kWidth, height), text, style);
+    return height;
+}
+
+// A band of one table line over a dataset's fields; the cells grow to the tallest text.
+Band fieldsBand(const QString& name, const QString& dataset, const std::vector<double>& widths,
+                const std::vector<const char*>& fields, const std::vector<HAlign>& aligns) {
+    Band band;
+    band.name = name;
+    band.height = kLine;
+    double x = 0;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        CellStyle s = boxed(aligns.empty() ? HAlign::Center : aligns[i]);
+        s.stretch = true;
+        report::TextCell& cell =
+            band.add(QRectF(x, 0, widths[i], kLine),
+                     QStringLiteral("[%1.\"%2\"]").arg(dataset, QLatin1String(fields[i])), s);
+        cell.name = name + QLatin1String(fields[i]);
+        x += widths[i];
+    }
+    return band;
+}
+
+Band titleBand(const FormTexts& t) {
+    Band band;
+    band.name = QStringLiteral("ReportTitle");
+    const CellStyle left = boxed(HAlign::Left);
+    const CellStyle centre = boxed();
+    band.height = addGrid(
+        band, 0, t.titleWidths,
+        {
+            {0, 0, 1, 3, t.formTitle, centre},
+            {1, 0, 1, 1, t.presentedBy, left},
+            {1, 1, 1, 2, t.formName, boxed(HAlign::Center, true)},
+            {2, 0, 2, 1,
+             QStringLiteral("Срок представления: не позднее 10 числа месяца, следующего за "
+                            "отчетным периодом"),
+             left},
+            {2, 1, 1, 1, QStringLiteral("Ежеквартально"), centre},
+            {2, 2, 1, 1, t.quarterly, left},
+            {3, 1, 1, 1, QStringLiteral("Ежегодно"), centre},
+            {3, 2, 1, 1, t.yearly, left},
+            {4, 0, 2, 1,
+             QStringLiteral("Кому представляется: в органы государственной власти, органы "
+                            "местного самоуправления в пределах их полномочий, определенных в "
+                            "соответствии со статьями 81 - 84 Лесного кодекса Российской "
+                            "Федерации"),
+             left},
+            {4, 1, 1, 2, QStringLiteral("(возможно представление в электронном виде)"), centre},
+            {5, 1, 1, 2, t.approved, centre},
+        });
+    return band;
+}
+
+const std::vector<double> kPartnerWidths = {25.5, 18.0, 18.0, 18.0, 20.0, 9.7,
+                                            15.5, 17.1, 18.1, 14.2, 16.0};
+
+Band partnerHeader(const FormTexts& t) {
+    Band band;
+    band.name = QStringLiteral("PartnerHeader");
+    double y = 2;
+    y += addLine(band, y, t.reportTitle, plain(HAlign::Center, true));
+    // The values stand on a line of their own, underlined by the cell's bottom frame.
+    CellStyle value = plain(HAlign::Center, true);
+    value.frames = report::frame::Bottom;
+    value.stretch = true;
+    const auto valueLine = [&](const QString& field, const QString& caption) {
+        report::TextCell& cell =
+            band.add(QRectF(0, y, kWidth, kLine),
+                     QStringLiteral("[%1.\"%2\"]").arg(kFrQHeader, field), value);
+        cell.name = QStringLiteral("hdr") + field;
+        y += kLine;
+        y += addLine(band, y, caption, plain());
+    };
+    valueLine(QStringLiteral("Subject"),
+              QStringLiteral("(наименование субъекта Российской Федерации)"));
+    valueLine(QStringLiteral("MunicipalDistrict"),
+              QStringLiteral("(наименование муниципального района)"));
+    valueLine(QStringLiteral("ExAuthority"),
+              QStringLiteral("(наименование органа государственной власти, органа местного "
+                             "самоуправления)"));
+    y += kLine;
+    y += addLine(band, y, t.personInfo, plain());
+    y += 1;
+    const CellStyle c = boxed();
+    y += addGrid(
+        band, y, kPartnerWidths,
+        {
+            {0, 0, 2, 1, QStringLiteral("Наименование (включая организационно-правовую форму)"), c},
+            {0, 1, 2, 1, QStringLiteral("Фамилия"), c},
+            {0, 2, 2, 1, QStringLiteral("Имя"), c},
+            {0, 3, 2, 1, QStringLiteral("Отчество (при наличии)"), c},
+            {0, 4, 1, 3, QStringLiteral("Документ, удостоверяющий личность "), c},
+            {1, 4, 1, 1, QStringLiteral("наименование"), c},
+            {1, 5, 1, 1, QStringLiteral("серия"), c},
+            {1, 6, 1, 1, QStringLiteral("номер"), c},
+            {0, 7, 2, 1, QStringLiteral("ОГРН/\nОГРНИП "), c},
+            {0, 8, 2, 1, QStringLiteral("ИНН"), c},
+            {0, 9, 2, 1, QStringLiteral("Место нахождения"), c},
+            {0, 10, 2, 1, QStringLiteral("Номер телефона"), c},
+        });
+    band.height = y;
+    return band;
+}
+
+const std::vector<double> kContractWidths = {78.8, 36.9, 41.6, 32.6};
+
+Band contractHeader(const FormTexts& t) {
+    Band band;
+    band.name = QStringLiteral("ContractHeader");
+    double y = 2;
+    y += addLine(band, y, t.contractInfo, plain());
+    y += 1;
+    const CellStyle c = boxed();
+    y += addGrid(band, y, kContractWidths,
+                 {
+                     {0, 0, 2, 1, QStringLiteral("Вид документа"), c},
+                     {0, 1, 1, 2, QStringLiteral("Номер"), c},
+                     {1, 1, 1, 1, QStringLiteral("договора аренды или иного документа"), c},
+                     {1, 2, 1, 1,
+                      QStringLiteral("государственной регистрации договора аренды или иного "
+                                     "документа"),
+                      c},
+                     {0, 3, 2, 1, t.contractDate, c},
+                 });
+    band.height = y;
+    return band;
+}
+
+Band contractFooter() {
+    Band band;
+    band.name = QStringLiteral("ContractFooter");
+    CellStyle s = plain(HAlign::Center, true);
+    s.stretch = true;
+    band.add(QRectF(0, 2, kWidth, kLine),
+             QStringLiteral("за [frQHeader.\"MonthBegin\"] - [frQHeader.\"MonthEnd\"] "
+                            "[frQHeader.\"YearEnd\"] года (нарастающим итогом)"),
+             s);
+    band.height = 2 + kLine + 1;
+    return band;
+}
+
+const std::vector<double> kRowWidths = {6.5, 57.9, 9.6, 20.6, 20.5, 21.3, 13.0, 11.6, 9.9, 19.0};
+
+Band rowsHeader() {
+    Band band;
+    band.name = QStringLiteral("RowsHeader");
+    const CellStyle c = boxed();
+    const QStringList titles = {QStringLiteral("N п/п"),
+                                QStringLiteral("Показатели"),
+                                QStringLiteral("Код строки"),
+                                QStringLiteral("Наименование лесничества (лесопарка)"),
+                                QStringLiteral("Наименование участкового лесничества"),
+                                QStringLiteral("Наименование урочища (при наличии)"),
+                                QStringLiteral("Номер квартала"),
+                                QStringLiteral("Номер выдела"),
+                                QStringLiteral("Единица измерения"),
+                                QStringLiteral("Объем выполненных мероприятий")};
+    std::vector<GridCell> cells;
+    for (int i = 0; i < titles.size(); ++i) {
+        cells.push_back({0, i, 1, 1, titles.at(i), c});
+        cells.push_back({1, i, 1, 1, QString::number(i + 1), c});
+    }
+    band.height = 2 + addGrid(band, 2, kRowWidths, cells);
+    return band;
+}
+
+}  // namespace
+
+report::Report FederalReportTemplate(const ReportTables& tables) {
+    const FormTexts t = formTexts(tables.protection);
+    report::Report r;
+    r.name = tables.protection ? QStringLiteral("repFpt") : QStringLiteral("repFfs");
+    report::Page page;
+    page.name = QStringLiteral("Page1");
+    page.title = titleBand(t);
+
+    DataBand partner;
+    partner.dataset = kFrQHeader;
+    partner.header = partnerHeader(t);
+    partner.band =
+        fieldsBand(QStringLiteral("PartnerData"), kFrQHeader, kPartnerWidths,
+                   {"Org_Name", "Emp_LastName", "Emp_FirstName", "Emp_Partmonic", "Emp_Doc_Name",
+                    "Emp_Doc_Series", "Emp_Doc_Number", "Ogrn", "Inn", "Emp_Address", "Phone"},
+                   {});
+    page.data.push_back(std::move(partner));
+
+    DataBand contract;
+    contract.dataset = kFrQHeader;
+    contract.header = contractHeader(t);
+    contract.band =
+        fieldsBand(QStringLiteral("ContractData"), kFrQHeader, kContractWidths,
+                   {"Contract_Name", "Contract_Number", "Contract_RegNumber", "Contract_Date"}, {});
+    contract.footer = contractFooter();
+    page.data.push_back(std::move(contract));
+
+    DataBand rows;
+    rows.dataset = tables.frRows;
+    rows.header = rowsHeader();
+    rows.band =
+        fieldsBand(QStringLiteral("Rows"), tables.frRows, kRowWidths,
+                   {"RowNn", "ReportRateContent", "RowLine", "Forestry", "SubForestry", "Tract",
+                    "Quarter", "TaxationUnit", "UnitType", "Value"},
+                   {HAlign::Center, HAlign::Left, HAlign::Center, HAlign::Left, HAlign::Left,
+                    HAlign::Left, HAlign::Center, HAlign::Center, HAlign::Center, HAlign::Center});
+    if (tables.protection) {
+        // A line with the group's name whenever the group changes from the row before.
+        report::Group group;
+        group.fields = {QStringLiteral("Grp_name")};
+        Band header;
+        header.name = QStringLiteral("GroupHeader");
+        header.height = 4.8;
+        CellStyle s = boxed();
+        s.stretch = true;
+        report::TextCell& cell = header.add(
+            QRectF(0, 0, kWidth, 4.8), QStringLiteral("[%1.\"Grp_name\"]").arg(tables.frRows), s);
+        cell.name = QStringLiteral("GrpName");
+        group.header = std::move(header);
+        rows.groups.push_back(std::move(group));
+    }
+    page.data.push_back(std::move(rows));
+    r.pages.push_back(std::move(page));
+    return r;
+}
+
+void PrepareFederalReport(TdmFederalReport& module, report::PreparedReport& pages) {
+    struct CloseAfter {
+        TdmFederalReport& m;
+        ~CloseAfter() {
+            m.qRepHdr->close();
+            m.qRepRows->close();
+        }
+    } closeAfter{module};
+    module.qRepHdr->close();
+    module.qRepHdr->open();
+    module.qRepRows->setSql(module.RepRowsSql());
+    module.qRepRows->open();
+    report::QueryDataset header(*module.qRepHdr);
+    report::QueryDataset rows(*module.qRepRows);
+    report::DataSources sources;
+    sources.add(kFrQHeader, header);
+    sources.add(module.tables().frRows, rows);
+    const report::Report r = FederalReportTemplate(module.tables());
+    report::PreparedReport prepared;
+    report::prepare(r, sources, prepared, report::PrepareMode::Clear);
+    prepared.name = r.name;
+    pages = std::move(prepared);
+}
+
+void ShowFederalReport(QWidget* owner, TdmFederalReport& module) {
+    report::PreparedReport pages;
+    PrepareFederalReport(module, pages);
+    report::showPreview(pages, owner);
+}
+
+}  // namespace federal305

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QIcon>
+
+namespace federal305 {
+
+// The glyphs of the row commands on the dialogs' toolbar, drawn here so that they look the same
+// on every desktop theme. The toolbar shows them alone; the command's caption is its hint.
+enum class CommandGlyph {
+    AddRow,
+    EditRow,
+    DeleteRow,
+    ClearCell,
+    CloneRow,
+    AddRows,
+    CommitRow,
+    RefreshTable,
+    FromDictionary,
+    ToDictionary,
+};
+QIcon commandGlyph(CommandGlyph kind);
+
+}  // namespace federal305

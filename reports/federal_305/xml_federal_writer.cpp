@@ -1,0 +1,604 @@
+#include "reports/federal_305/xml_federal_writer.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QSaveFile>
+#include <memory>
+
+#include "core/dac/dm_fdac.h"
+#include "core/routines.h"
+#include "platform/base/datetime.h"
+#include "platform/base/digest.h"
+#include "platform/base/error.h"
+#include "platform/base/path.h"
+#include "platform/db/query.h"
+#include "platform/ui/services.h"
+#include "reports/federal_305/binding/i_xml_forestFireSecurity_3_0_5.h"
+#include "reports/federal_305/binding/i_xml_forestProtection_3_0_5.h"
+#include "reports/federal_305/binding/namespaces.h"
+#include "reports/federal_305/federal_module.h"
+
+namespace federal305 {
+
+namespace {
+
+// The identifier patterns the agency's schemas check.
+const QString kOgrn = QStringLiteral("(1|5|2|3|4)([0-9]{12}|[0-9]{14})");
+const QString kInnOrg = QStringLiteral("([0-9]{1}[1-9]{1}|[1-9]{1}[0-9]{1})[0-9]{8}");
+const QString kInnPerson = QStringLiteral("([0-9]{1}[1-9]{1}|[1-9]{1}[0-9]{1})[0-9]{10}");
+const QString kSnils = QStringLiteral("[0-9]{11}");
+const QString kOgrnip = QStringLiteral("[0-9]{15}");
+const QString kEmail =
+    QStringLiteral("[0-9a-zA-Z_.\\-]{2,50}[@]{1}[0-9a-zA-Z_.\\/-]{2,50}[.]{1}[a-zA-Z]{2,5}");
+
+const QString kDateFormat = QStringLiteral("yyyy-mm-dd");
+const QString kProvider = QStringLiteral("Торвален: Ворзалин");
+
+QString twoParts(const char* first, const char* second) {
+    return QString::fromUtf8(first) + QStringLiteral("\r\n\r\n") + QString::fromUtf8(second);
+}
+
+QString trimmed(const QString& value) {
+    qsizetype begin = 0;
+    qsizetype end = value.size();
+    while (begin < end && value.at(begin).unicode() <= 0x20) {
+        ++begin;
+    }
+    while (end > begin && value.at(end - 1).unicode() <= 0x20) {
+        --end;
+    }
+    return value.mid(begin, end - begin);
+}
+
+// A row of a one-row query, read by column name (a missing row reads as empty values).
+class Row {
+  public:
+    explicit Row(std::unique_ptr<db::Query> q) : q_(std::move(q)) {}
+    bool found() const { return !q_->isEmpty(); }
+    QVariant value(const char* name) const {
+        return found() ? q_->fieldByName(QLatin1String(name)).value() : QVariant();
+    }
+    QString text(const char* name) const {
+        return found() ? q_->fieldByName(QLatin1String(name)).asString() : QString();
+    }
+    QString date(const char* name) const { return FieldDateToStr(value(name), kDateFormat); }
+    qint64 integer(const char* name) const {
+        return found() ? q_->fieldByName(QLatin1String(name)).asInteger() : 0;
+    }
+
+  private:
+    std::unique_ptr<db::Query> q_;
+};
+
+// Writes bytes into a file of the output folder, replacing one of that name.
+QString saveFile(const QString& fileName, const QByteArray& bytes) {
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        throw base::Error(
+            QStringLiteral("Не удалось записать файл \"%1\": %2").arg(fileName, f.errorString()));
+    }
+    return base::md5Hex(bytes);
+}
+
+// The document of one report, built through its binding. Root is the binding's root class;
+// rowsOf gives the list of forest rows (fireSecurity or protection).
+template <class Root>
+class Builder {
+  public:
+    Builder(TXmlFederalReport305& writer, TdmFederalReport& module, bool& checkOk)
+        : w_(writer), m_(module), dm_(*module.dm), CheckOk(checkOk) {}
+
+    template <class RowsOf>
+    void xml_Root(Root* root, RowsOf rowsOf) {
+        const ReportTables& t = m_.tables();
+        const QString number = w_.tag_str(CheckOk, QString(), 0, hdrText(t.number), kOptional);
+        if (!number.isEmpty()) {
+            root->setID(number);
+        }
+        xml_serviceInfo(root->serviceInfo());
+        root->setDate(w_.tag_str(CheckOk, QStringLiteral("Дата составления документа"), 0,
+                                 hdrDate(t.date), kRequired));
+        xml_header(root->header());
+        auto* forest = root->forest();
+        forest->setForestry(w_.tag_str(CheckOk,
+                                       QStringLiteral("Наименование или учетный номер лесничества"),
+                                       0, hdrText("Forestry_ID"), kRequired));
+        auto* rows = rowsOf(forest);
+        db::Query& q = *m_.qRows;
+        if (q.isOpen()) {
+            q.first();
+            while (!q.eof()) {
+                xml_ForestRow(rows->add(), q);
+                q.next();
+            }
+        }
+        xml_Attachments(root->attachments());
+    }
+
+  private:
+    QString hdrText(const QString& field) const {
+        const db::Query& hdr = *m_.qHdr;
+        return hdr.isOpen() && !hdr.isEmpty() ? hdr.fieldByName(field).asString() : QString();
+    }
+    QString hdrText(const char* field) const { return hdrText(QLatin1String(field)); }
+    QString hdrDate(const QString& field) const {
+        const db::Query& hdr = *m_.qHdr;
+        if (!hdr.isOpen() || hdr.isEmpty()) {
+            return {};
+        }
+        return FieldDateToStr(hdr.fieldByName(field).value(), kDateFormat);
+    }
+    QWidget* owner() const { return dm_.ownerWindow(); }
+
+    void check(const QString& value, const QString& pattern, const QString& message) {
+        CheckByPattern(owner(), CheckOk, value, pattern, message);
+    }
+
+    Row read(const char* sql, const QVariant& id) {
+        return Row(dm_.OpenSQL(QString::fromUtf8(sql), {}, {id}));
+    }
+
+    template <class ServiceInfo>
+    void xml_serviceInfo(ServiceInfo* s) {
+        s->setProvider(kProvider);
+        s->setGuid(w_.DocGUID);
+    }
+
+    template <class Header>
+    void xml_header(Header* h) {
+        h->setSubject(
+            w_.tag_str(CheckOk, QStringLiteral("Субъект РФ"), 0, hdrText("Subject_ID"), kRequired));
+        const QString authority =
+            hdrText("ExAuthority_ID").isEmpty()
+                ? QString()
+                : dm_.GetContent(QStringLiteral("d_ExAuthorities"), QStringLiteral("ID"),
+                                 hdrText("ExAuthority_ID"), QStringLiteral("Value"), false);
+        h->setExecutiveAuthority(w_.tag_str(
+            CheckOk,
+            QStringLiteral(
+                "Наименование органа государственной власти, органа местного самоуправления"),
+            0, authority, kRequired));
+        xml_Period(h->period(), hdrDate(QStringLiteral("DateBegin")),
+                   hdrDate(QStringLiteral("DateEnd")));
+        const QVariant partner = m_.qHdr->isEmpty()
+                                     ? QVariant()
+                                     : m_.qHdr->fieldByName(QStringLiteral("Partner_ID")).value();
+        xml_Partner(h->partner(), partner);
+        xml_SignerData(h->signerData(), partner);
+        xml_Contract(h->contract(), hdrText("Contract_ID"), hdrText("Contract_RegNumber"),
+                     hdrDate(QStringLiteral("Contract_RegDate")));
+    }
+
+    void xml_Period(fgis::IXMLPeriodType* p, const QString& dBegin, const QString& dEnd) {
+        p->setBegin(w_.tag_str(CheckOk, QStringLiteral("Начальная дата"), 0, dBegin, kRequired));
+        p->setEnd(w_.tag_str(CheckOk, QStringLiteral("Конечная дата"), 0, dEnd, kRequired));
+    }
+
+    void xml_Partner(fgis::IXMLForestUserType* p, const QVariant& id) {
+        const Row r = read(
+            "Select PartnerType_ID, Org_Name, FirstName, LastName, Partmonic, Inn, Ogrn, Snils, "
+            "BirthDate, BirthPlace, Citizenship, Email, Phone, Document_ID, Emp_FirstName, "
+            "Emp_LastName, Emp_Partmonic, Emp_Post, Emp_Phone, Emp_Email, Emp_Address, "
+            "Emp_Document_ID From Partners Where ID = :ID",
+            id);
+        switch (r.integer("PartnerType_ID")) {
+            case 0:
+                xml_Organization(p->Organization(), r.text("Org_Name"), r.text("Ogrn"),
+                                 r.text("Inn"), r.text("Emp_Address"), r.text("Email"),
+                                 r.text("Phone"));
+                break;
+            case 1:
+                xml_PrivatePerson(p->PrivatePerson(), r);
+                break;
+            case 2:
+                xml_Businessman(p->Businessman(), r);
+                break;
+            default:
+                break;  // a kind the report has no element for: the partner stays empty
+        }
+    }
+
+    void xml_Organization(fgis::IXMLTypeiiOrganizationType* o, const QString& OrgName,
+                          const QString& OrgOgrn, const QString& OrgInn, const QString& OrgAddress,
+                          const QString& OrgEmail, const QString& OrgPhone) {
+        o->setNameFull(w_.tag_str(
+            CheckOk,
+            QStringLiteral(
+                "Наименование юридического лица (включая организационно-правовую форму)"),
+            0, OrgName, kRequired));
+        const QString ogrn = w_.tag_str(CheckOk, QString(), 0, OrgOgrn, kOptional);
+        if (!ogrn.isEmpty()) {
+            check(ogrn, kOgrn,
+                  twoParts("Неправильный ОГРН организации (юр. лица): \"%s\"",
+                           "ОГРН должен состоять из 13 или 15 цифр (только цифры без пробелов и "
+                           "дефисов)."));
+            o->setOgrn(ogrn);
+        }
+        const QString inn = w_.tag_str(CheckOk, QString(), 0, OrgInn, kOptional);
+        check(inn, kInnOrg,
+              twoParts("Неправильный ИНН организации (юр. лица): \"%s\"",
+                       "ИНН юр. лица должен состоять из 10 цифр (только цифры без пробелов и "
+                       "дефисов)."));
+        o->setInn(inn);
+        const QString address = w_.tag_str(CheckOk, QString(), 0, OrgAddress, kOptional);
+        if (!address.isEmpty()) {
+            o->setAddress(address);
+        }
+        const QString email = w_.tag_str(CheckOk, QString(), 0, OrgEmail, kOptional);
+        if (!email.isEmpty()) {
+            check(email, kEmail, QStringLiteral("Неправильный e-mail организации: \"%s\""));
+            o->setEmail(email);
+        }
+        if (!OrgPhone.isEmpty()) {
+            o->setPhone(OrgPhone);
+        }
+    }
+
+    template <class Person>
+    void personStart(Person* p, const Row& r) {
+        xml_PersonName(p->name(), r.text("LastName"), r.text("FirstName"), r.text("Partmonic"));
+        p->setBirthDate(w_.tag_str(CheckOk, QStringLiteral("Дата рождения"), 0, r.date("BirthDate"),
+                                   kRequired));
+        p->setBirthPlace(w_.tag_str(CheckOk, QStringLiteral("Место рождения"), 0,
+                                    r.text("BirthPlace"), kRequired));
+        p->setCitizenship(w_.tag_str(CheckOk, QStringLiteral("Гражданство"), 0,
+                                     r.text("Citizenship"), kRequired));
+    }
+
+    template <class Person>
+    void personEnd(Person* p, const Row& r, const QString& emailMessage) {
+        const QString email = w_.tag_str(CheckOk, QString(), 0, r.text("Email"), kOptional);
+        if (!email.isEmpty()) {
+            check(email, kEmail, emailMessage);
+            p->setEmail(email);
+        }
+        const QString phone = r.text("Phone");
+        if (!phone.isEmpty()) {
+            p->setPhone(phone);
+        }
+    }
+
+    void xml_PrivatePerson(fgis::IXMLTypeivPrivatePersonType* p, const Row& r) {
+        personStart(p, r);
+        const QString snils = w_.tag_str(CheckOk, QString(), 0, r.text("Snils"), kOptional);
+        if (!snils.isEmpty()) {
+            check(snils, kSnils,
+                  twoParts("Неправильный СНИЛС физического лица: \"%s\"",
+                           "СНИЛС физ. лица должен состоять из 11 цифр (только цифры без пробелов "
+                           "и дефисов)."));
+            p->setSnils(snils);
+        }
+        if (r.integer("Document_ID") > 0) {
+            xml_PersonDocumentIdentity(p->personDocumentIdentity(), r.value("Document_ID"));
+        }
+        const QString inn = w_.tag_str(CheckOk, QString(), 0, r.text("Inn"), kOptional);
+        if (!inn.isEmpty()) {
+            check(inn, kInnPerson,
+                  twoParts("Неправильный ИНН физического лица: \"%s\"",
+                           "ИНН физ. лица должен состоять из 12 цифр (только цифры без пробелов и "
+                           "дефисов)."));
+            p->setInn(inn);
+        }
+        personEnd(p, r, QStringLiteral("Неправильный e-mail физического лица: \"%s\""));
+    }
+
+    void xml_Businessman(fgis::IXMLTypeivBusinessmanType* p, const Row& r) {
+        personStart(p, r);
+        const QString snils = w_.tag_str(CheckOk, QString(), 0, r.text("Snils"), kOptional);
+        if (!snils.isEmpty()) {
+            check(snils, kSnils,
+                  twoParts("Неправильный СНИЛС индивидуального предпринимателя: \"%s\"",
+                           "СНИЛС должен состоять из 11 цифр (только цифры без пробелов и "
+                           "дефисов)."));
+            p->setSnils(snils);
+        }
+        if (r.integer("Document_ID") > 0) {
+            xml_PersonDocumentIdentity(p->personDocumentIdentity(), r.value("Document_ID"));
+        }
+        const QString inn =
+            w_.tag_str(CheckOk, QStringLiteral("ИНН индивидуального предпринимателя"), 0,
+                       r.text("Inn"), kRequired);
+        check(inn, kInnPerson,
+              twoParts("Неправильный ИНН индивидуального предпринимателя: \"%s\"",
+                       "ИНН должен состоять из 12 цифр (только цифры без пробелов и дефисов)."));
+        p->setInn(inn);
+        const QString ogrnip =
+            w_.tag_str(CheckOk, QStringLiteral("ОГРНИП индивидуального предпринимателя"), 0,
+                       r.text("Ogrn"), kRequired);
+        check(ogrnip, kOgrnip,
+              twoParts("Неправильный ОГРНИП индивидуального предпринимателя: \"%s\"",
+                       "ОГРНИП должен состоять из 15 цифр (только цифры без пробелов и "
+                       "дефисов)."));
+        p->setOgrnip(ogrnip);
+        personEnd(p, r,
+                  QStringLiteral("Неправильный e-mail индивидуального предпринимателя: \"%s\""));
+    }
+
+    void xml_PersonName(fgis::IXMLPersonNameType* n, const QString& PerF, const QString& PerI,
+                        const QString& PerO) {
+        n->setLast(w_.tag_str(CheckOk, QStringLiteral("Фамилия"), 0, PerF, kRequired));
+        n->setFirst(w_.tag_str(CheckOk, QStringLiteral("Имя"), 0, PerI, kRequired));
+        if (!PerO.isEmpty()) {
+            n->setMiddle(PerO);
+        }
+    }
+
+    void xml_PersonDocumentIdentity(fgis::IXMLPersonDocumentIdentityType* d, const QVariant& id) {
+        const Row r = read(
+            "Select Doc_Code, Doc_Name, Doc_Number, Doc_Date, Doc_Series, Doc_Issue, Doc_CP From "
+            "Documents Where ID = :ID",
+            id);
+        xml_TypesIdentityDocKind(d->typesIdentityDoc(), r.text("Doc_Code"), r.text("Doc_Name"));
+        const QString series = w_.tag_str(CheckOk, QString(), 0, r.text("Doc_Series"), kOptional);
+        if (!series.isEmpty()) {
+            d->setSeries(series);
+        }
+        d->setNumber(w_.tag_str(CheckOk,
+                                QStringLiteral("Номер документа, удостоверяющего личность"), 0,
+                                r.text("Doc_Number"), kRequired));
+        d->setIssueName(w_.tag_str(
+            CheckOk,
+            QStringLiteral("Наименование органа, выдавшего документ, удостоверяющий личность"), 0,
+            r.text("Doc_Issue"), kRequired));
+        d->setIssueDate(
+            w_.tag_str(CheckOk, QStringLiteral("Дата выдачи документа, удостоверяющего личность"),
+                       0, r.date("Doc_Date"), kRequired));
+        const QString code = w_.tag_str(CheckOk, QString(), 0, r.text("Doc_CP"), kOptional);
+        if (!code.isEmpty()) {
+            d->setIssueCode(code);
+        }
+    }
+
+    void xml_TypesIdentityDocKind(fgis::IXMLTypesIdentityDocKindEType* k, const QString& DocCode,
+                                  const QString& DocName) {
+        k->setCode(w_.tag_str(CheckOk, QStringLiteral("Тип документа, удостоверяющего личность"), 0,
+                              DocCode, kRequired));
+        k->setValue(w_.tag_str(CheckOk,
+                               QStringLiteral("Наименование документа, удостоверяющего личность"),
+                               0, DocName, kRequired));
+    }
+
+    void xml_SignerData(fgis::IXMLSignerDataType* s, const QVariant& id) {
+        const Row r = read(
+            "Select PartnerType_ID, FirstName, LastName, Partmonic, Emp_FirstName, Emp_LastName, "
+            "Emp_Partmonic, Emp_Post, Emp_Phone, Emp_Email, Emp_Address, Doc_Number, Doc_Date, "
+            "Doc_Series, Doc_Name From Partners p Left Join Documents d On p.Emp_Document_ID = "
+            "d.ID Where p.ID = :ID",
+            id);
+        xml_Employee(s->employee(), r.text("Emp_LastName"), r.text("Emp_FirstName"),
+                     r.text("Emp_Partmonic"), r.text("Emp_Post"), r.text("Doc_Name"),
+                     r.text("Doc_Number"), r.date("Doc_Date"), r.text("Emp_Phone"));
+        const QString signed_ = hdrDate(QStringLiteral("Signer_Date"));
+        if (!signed_.isEmpty()) {
+            s->setDate(signed_);
+        }
+    }
+
+    void xml_Employee(fgis::IXMLEmployeeType* e, const QString& EmpF, const QString& EmpI,
+                      const QString& EmpO, const QString& EmpPost, const QString& EmpAuthority,
+                      const QString& EmpNumber, const QString& EmpDate, const QString& EmpPhone) {
+        xml_PersonName(e->fullName(), EmpF, EmpI, EmpO);
+        if (!EmpPost.isEmpty()) {
+            e->setPost(EmpPost);
+        }
+        if (!EmpAuthority.isEmpty()) {
+            e->setBasisAuthority(EmpAuthority);
+        }
+        if (!EmpNumber.isEmpty()) {
+            e->setNumber(EmpNumber);
+        }
+        if (!EmpDate.isEmpty()) {
+            e->setDate(EmpDate);
+        }
+        if (!EmpPhone.isEmpty()) {
+            e->setPhone(EmpPhone);
+        }
+    }
+
+    void xml_Contract(fgis::IXMLContractType* c, const QString& Id, const QString& DocRegNumber,
+                      const QString& DocRegDate) {
+        const auto doc = [&](const char* column) {
+            return Id.isEmpty() ? QString()
+                                : dm_.GetContent(QStringLiteral("Documents"), QStringLiteral("ID"),
+                                                 Id, QLatin1String(column), false);
+        };
+        c->setType(
+            w_.tag_str(CheckOk, QStringLiteral("Вид документа"), 0, doc("Doc_Code"), kRequired));
+        c->setNumber(w_.tag_str(
+            CheckOk, QStringLiteral("Номер договора аренды лесного участка или иного документа"), 0,
+            doc("Doc_Number"), kRequired));
+        const QString dateText = trimmed(doc("Doc_Date"));
+        QString date;
+        if (!dateText.isEmpty()) {
+            const QDate d = base::parseStoredDate(dateText);
+            if (!d.isValid()) {
+                throw base::Error(QStringLiteral("'%1' is not a valid date").arg(dateText));
+            }
+            date = base::formatDateTime(QDateTime(d, QTime(0, 0)), kDateFormat);
+        }
+        c->setDate(w_.tag_str(
+            CheckOk, QStringLiteral("Дата договора аренды лесного участка или иного документа"), 0,
+            date, kRequired));
+        const QString regNumber = w_.tag_str(CheckOk, QString(), 0, DocRegNumber, kOptional);
+        if (!regNumber.isEmpty()) {
+            c->setRegistrationNumber(regNumber);
+        }
+        const QString regDate = w_.tag_str(CheckOk, QString(), 0, DocRegDate, kOptional);
+        if (!regDate.isEmpty()) {
+            c->setRegistrationDate(regDate);
+        }
+    }
+
+    template <class ForestRow>
+    void xml_ForestRow(ForestRow* row, db::Query& ds) {
+        const QString rowNn = ds.fieldByName(QStringLiteral("RowNn")).asString();
+        row->setNumberLine(rowNn);
+        row->setReportRate(ds.fieldByName(QStringLiteral("Measure_Code")).asString());
+        const QString line = ds.fieldByName(QStringLiteral("RowLine")).asString();
+        bool ok = false;
+        const int code = line.trimmed().toInt(&ok);
+        if (!ok) {
+            throw base::Error(QStringLiteral("'%1' is not a valid integer value").arg(line));
+        }
+        row->setCodeLine(code);
+        xml_Location(row->typeLocation(), ds);
+        row->setUnitType(ds.fieldByName(QStringLiteral("UnitType_ID")).asString());
+        row->setValue(ds.fieldByName(QStringLiteral("Value")).asFloat());
+        row->setYear(w_.tag_str(CheckOk, QStringLiteral("Год выполнения мероприятий"),
+                                rowNn.toInt(), ds.fieldByName(QStringLiteral("Year")).asString(),
+                                kRequired));
+    }
+
+    template <class Location>
+    void xml_Location(Location* l, db::Query& ds) {
+        const auto optional = [&](const char* field) {
+            return w_.tag_str(CheckOk, QString(), 0,
+                              ds.fieldByName(QLatin1String(field)).asString(), kOptional);
+        };
+        const QString sub = optional("SubForestry_ID");
+        if (!sub.isEmpty()) {
+            l->setSubforestry(sub);
+        }
+        const QString tract = optional("Tract_ID");
+        if (!tract.isEmpty()) {
+            l->setTract(tract);
+        }
+        const QString quarter = optional("Quarter");
+        if (!quarter.isEmpty()) {
+            l->setQuarter(quarter);
+        }
+        xml_Taxation(l->choice(), ds.fieldByName(QStringLiteral("TaxationUnit")).asString());
+    }
+
+    template <class Taxation>
+    void xml_Taxation(Taxation* t, const QString& taxUnit) {
+        if (!taxUnit.isEmpty()) {
+            t->setTaxationUnit(taxUnit);
+        }
+    }
+
+    void xml_Attachments(fgis::IXMLAttachmentListType* list) {
+        const QString sql =
+            QStringLiteral(
+                "Select at.ID, File_Ext, File_Name, File_Obj, File_Sign From %1 at Inner Join "
+                "Documents dc On at.Attachment_ID = dc.ID and File_Name not Null")
+                .arg(m_.tables().attachments);
+        std::unique_ptr<db::Query> q = dm_.OpenSQL(sql);
+        for (q->first(); !q->eof(); q->next()) {
+            const QString stored = q->fieldByName(QStringLiteral("File_Name")).asString();
+            const db::Field& obj = q->fieldByName(QStringLiteral("File_Obj"));
+            if (stored.isEmpty() ||
+                q->fieldByName(QStringLiteral("File_Ext")).asString().isEmpty() || obj.isNull()) {
+                continue;
+            }
+            // A name from the database never leads out of the attachments folder.
+            const QString name = base::lastComponent(stored);
+            if (name.isEmpty()) {
+                continue;
+            }
+            const int id = q->fieldByName(QStringLiteral("ID")).asInt();
+            auto* att = list->add();
+            const QString md5 = saveFile(w_.ImgPath + name, obj.asBytes());
+            att->setId(QStringLiteral("ID_") + NewGuidStr());
+            xml_AttachmentFile(id, att->file(), name, md5, QString());
+            const db::Field& sign = q->fieldByName(QStringLiteral("File_Sign"));
+            if (!sign.isNull()) {
+                const QString signName = name + QStringLiteral(".sig");
+                const QString signMd5 = saveFile(w_.ImgPath + signName, sign.asBytes());
+                xml_AttachmentFile(id, att->signature()->add(), signName, signMd5, QString());
+            }
+        }
+    }
+
+    void xml_AttachmentFile(int RowIdx, fgis::IXMLAttachmentFileType* f, const QString& attFileURI,
+                            const QString& attMD5, const QString& attFileName) {
+        (void)attFileName;  // always empty: the file's name is its URI
+        f->setFileURI(w_.tag_str(
+            CheckOk,
+            QStringLiteral("Идентификатор файла (имя файла в архиве документа или пакета "
+                           "документов, либо идентификатор вложения в СМЭВ-конверте)"),
+            RowIdx, attFileURI, kRequired));
+        f->setMd5sum(w_.tag_str(
+            CheckOk, QStringLiteral("Хэш (по алгоритму MD5) от данных прикладываемого файла"),
+            RowIdx, attMD5, kRequired));
+    }
+
+    TXmlFederalReport305& w_;
+    TdmFederalReport& m_;
+    TdmFDac& dm_;
+    bool& CheckOk;
+};
+
+// Resumes the display updates of the module's queries when the run ends, however it ends.
+class ControlsOff {
+  public:
+    explicit ControlsOff(QObject* owner) : owner_(owner) { TdmFDac::DisableAllControls(owner_); }
+    ~ControlsOff() { TdmFDac::EnableAllControls(owner_); }
+    ControlsOff(const ControlsOff&) = delete;
+    ControlsOff& operator=(const ControlsOff&) = delete;
+
+  private:
+    QObject* owner_;
+};
+
+}  // namespace
+
+QString TXmlFederalReport305::tag_str(bool& CheckOk, const QString& Content, int Row,
+                                      const QString& Value, TTagRefTypes TagType) {
+    const QString result = trimmed(Value);
+    if (result.isEmpty() && TagType.required && CheckOk) {
+        CheckOk = false;
+        ui::showError(
+            module_->dm->ownerWindow(),
+            Row == 0 ? QStringLiteral("Не заполнено поле \"%1\".").arg(Content)
+                     : QStringLiteral("Не указано поле \"%1\" в строке: %2").arg(Content).arg(Row));
+    }
+    return result;
+}
+
+QString TXmlFederalReport305::SchemaFile() const {
+    return base::joinPath(
+        module_->dm->AppPath,
+        module_->tables().protection
+            ? QStringLiteral("Схемы/forestry_fgis/forestProtection/forestProtection_v3.0.5.xsd")
+            : QStringLiteral(
+                  "Схемы/forestry_fgis/forestFireSecurity/forestFireSecurity_v3.0.5.xsd"));
+}
+
+bool TXmlFederalReport305::CreateXml() {
+    bool CheckOk = true;
+    TdmFDac& dm = *module_->dm;
+    const bool protection = module_->tables().protection;
+    {
+        // The grids do not follow the writer through the rows.
+        ControlsOff off(module_);
+        MakeDir(XmlPath);
+        MakeDir(ImgPath);
+        if (protection) {
+            auto root = fgis::forestProtection_3_0_5::NewProtectionDocument();
+            Builder<fgis::forestProtection_3_0_5::IXMLForestProtectionType> b(*this, *module_,
+                                                                              CheckOk);
+            b.xml_Root(root.get(), [](auto* forest) { return forest->protection(); });
+            root->ownerDocument().saveToFile(XmlFile);
+        } else {
+            auto root = fgis::forestFireSecurity_3_0_5::NewFireSecurityDocument();
+            Builder<fgis::forestFireSecurity_3_0_5::IXMLForestFireSecurityType> b(*this, *module_,
+                                                                                  CheckOk);
+            b.xml_Root(root.get(), [](auto* forest) { return forest->fireSecurity(); });
+            root->ownerDocument().saveToFile(XmlFile);
+        }
+    }
+    if (!CheckOk) {
+        return false;
+    }
+    return ValidateXml(dm.ownerWindow(), XmlFile, SchemaFile(),
+                       protection ? fgis::kNsForestProtection : fgis::kNsForestFireSecurity);
+}
+
+TXmlForestFireSecurity_v3_0_5::TXmlForestFireSecurity_v3_0_5(TdmForestFireSecurity* dm_p)
+    : TXmlFederalReport305(dm_p), dmFfs(dm_p) {}
+
+TXmlForestProtection_v3_0_5::TXmlForestProtection_v3_0_5(TdmForestProtection* dm_p)
+    : TXmlFederalReport305(dm_p), dmFpt(dm_p) {}
+
+}  // namespace federal305

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+
+namespace federal305 {
+
+class TdmFederalReport;
+class TdmForestFireSecurity;
+class TdmForestProtection;
+
+// How one value is written: rtIsRequired, an empty value is reported (the first of a document
+// only) and the element written all the same; rtIsEmpty is accepted and has no effect.
+enum class TTagRefType { rtIsRequired, rtIsEmpty };
+struct TTagRefTypes {
+    bool required = false;
+};
+inline constexpr TTagRefTypes kRequired{true};
+inline constexpr TTagRefTypes kOptional{false};
+
+// The writer of one 3.0.5 report document (fire security or forest protection): it reads the
+// data module's current header row and its rows, the partner, document and attachment rows of
+// the project database, builds the document through the typed binding, writes the attachment
+// files (and their signatures) into ImgPath, saves the document to XmlFile and, when nothing
+// was found wrong, validates it against the report's schema under the application folder.
+// Missing required values (the first only) and identifiers in a wrong format (every one) are
+// told in message boxes owned by the connection module's window; such a document is written
+// but not validated.
+//
+// One writer per export; it changes nothing in the database. Failures while building (an SQL
+// error, a file that cannot be written, a line code or contract date that is no number or date)
+// are base::Error: the document is then not saved.
+class TXmlFederalReport305 {
+  public:
+    QString XmlPath;  // the output folder, ending with '/'
+    QString XmlFile;  // the document's full name
+    QString ImgPath;  // the folder of the attachment files, ending with '/'
+    QString DocGUID;  // written as serviceInfo/guid
+
+    // True when the document was written without a problem found and passed its schema.
+    bool CreateXml();
+
+    // The value without leading and trailing blanks and control characters; an empty one with
+    // TagType required turns CheckOk false and tells "Не заполнено поле \"<Content>\"." (Row 0)
+    // or "Не указано поле \"<Content>\" в строке: <Row>" — only while CheckOk is still true.
+    QString tag_str(bool& CheckOk, const QString& Content, int Row, const QString& Value,
+                    TTagRefTypes TagType);
+
+    // The schema the document is validated against, under the application folder.
+    QString SchemaFile() const;
+
+  protected:
+    explicit TXmlFederalReport305(TdmFederalReport* module) : module_(module) {}
+    ~TXmlFederalReport305() = default;
+    TdmFederalReport* module_;
+};
+
+class TXmlForestFireSecurity_v3_0_5 : public TXmlFederalReport305 {
+  public:
+    explicit TXmlForestFireSecurity_v3_0_5(TdmForestFireSecurity* dm_p);
+    TdmForestFireSecurity* dmFfs;
+};
+
+class TXmlForestProtection_v3_0_5 : public TXmlFederalReport305 {
+  public:
+    explicit TXmlForestProtection_v3_0_5(TdmForestProtection* dm_p);
+    TdmForestProtection* dmFpt;
+};
+
+}  // namespace federal305
