@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "core/dac/dm_fdac.h"
@@ -446,10 +447,17 @@ void TfmDeclaration::FormResize() {
     if (pnPage2 == nullptr || dm == nullptr) {
         return;
     }
+    const int designWidth = ui::scaledPixels(600, dm->cWinScale);
     if (width() >= 1100) {
-        pnPage2->move(ui::scaledPixels(600, dm->cWinScale), 0);
+        const int left = ui::scaledPixels(600, dm->cWinScale);
+        pnPage2->move(left, 0);
+        // Beside the fields the panel gives up what the window lacks of its design width, so
+        // its buttons stay in sight.
+        const int room = sbHeader->viewport()->width() - left;
+        pnPage2->setFixedWidth(std::clamp(room, ui::scaledPixels(420, dm->cWinScale), designWidth));
     } else {
         pnPage2->move(0, ui::scaledPixels(300, dm->cWinScale));
+        pnPage2->setFixedWidth(designWidth);
     }
     // The scroll box scrolls over both panels.
     const QRect both = pnPage1->geometry().united(pnPage2->geometry());

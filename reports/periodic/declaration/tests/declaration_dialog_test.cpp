@@ -248,6 +248,36 @@ TEST_F(DeclarationDialog, DocumentsAndPartnersPagesAddEditAndDeleteThroughTheirE
     EXPECT_EQ(project->count("Partners"), 1);
 }
 
+TEST_F(DeclarationDialog, ScreenshotOfEveryPage) {
+    project->exec(
+        "Insert Into ForestDeclaration (ID, DecNumber, DecDate, Subject_ID, ExAuthority_ID, "
+        "Forestry_ID, DateBegin, DateEnd, Partner_ID, Signer_Date, Contract_ID, BasisForChange, "
+        "CoordinateSystem) Values (1, '15-Д', '2024-03-01', 'T1', 'TA1', 'TF1', '2024-04-01', "
+        "'2025-03-31', 1, '2024-03-02', 1, 'Продление договора', 'WGS-84'); Insert Into "
+        "ForestDeclaration_UsageTypes (Declaration_ID, UsageType_ID) Values (1, '9002'), (1, "
+        "'9010'); Insert Into ForestData (Data_Type, ObjNumber, Forestry_ID, SubForestry_ID, "
+        "Tract_ID, Quarter, TaxationUnit, Area, FormCutting, TypeCutting_ID, Farm_ID, Tree_ID, "
+        "UnitType_ID, Volume) Values (1, '1', 'TF1', 'TS1', 'TT1', '12', '3', 1.5, 'Выборочная "
+        "тестовая', 'TC1', 'TH1', 'TR1', 'TU1', 120)");
+    const QString folder = QStringLiteral(FORESTRY_BINARY_DIR) + "screenshots/";
+    QDir().mkpath(folder);
+    openDialog(*project, [&](TfmDeclaration& form) {
+        for (const QSize size : {QSize(1184, 600), QSize(900, 640)}) {
+            form.resize(size);
+            for (int i = 0; i < form.pc->count(); ++i) {
+                form.pc->setCurrentIndex(i);
+                QTest::qWait(20);
+                const QString name = form.pc->widget(i)->objectName();
+                if (size.width() < 1100 && i > 0) {
+                    continue;
+                }
+                EXPECT_TRUE(form.grab().save(
+                    folder + QStringLiteral("declaration_%1_%2.png").arg(name).arg(size.width())));
+            }
+        }
+    });
+}
+
 #ifdef FORESTRY_HAVE_DECLARATION_XML
 TEST_F(DeclarationDialog, XmlRunCancelledShowsNothingAndTheTabKeepsItsKind) {
     project->exec("Insert Into ForestData (Data_Type, ObjNumber) Values (3, 'K3')");

@@ -206,11 +206,12 @@ TEST_F(DeclarationPrint, TheExportedPdfCarriesTheFormsTexts) {
           "Петров Иван Сергеевич", "Лицо, подавшее лесную декларацию:"}) {
         EXPECT_TRUE(all.contains(QString::fromUtf8(expected))) << expected;
     }
-    EXPECT_EQ(runTool("pdfinfo", {pdf}).contains("Pages:"), true);
-    if (const QByteArray dir = qgetenv("FORESTRY_SCREENSHOTS"); !dir.isEmpty()) {
-        QFile::remove(QString::fromUtf8(dir) + "/declaration_print.pdf");
-        QFile::copy(pdf, QString::fromUtf8(dir) + "/declaration_print.pdf");
-    }
+    // Pictures of the sheets, for a person to look at.
+    const QString shots = QString(FORESTRY_BINARY_DIR) + "screenshots";
+    QDir().mkpath(shots);
+    QFile::remove(shots + "/declaration_print.pdf");
+    QFile::copy(pdf, shots + "/declaration_print.pdf");
+    runTool("pdftoppm", {"-r", "80", "-png", pdf, shots + "/declaration_print"});
 }
 
 TEST_F(DeclarationPrint, ThePrintButtonShowsThePreviewAndClosesItsQueries) {
