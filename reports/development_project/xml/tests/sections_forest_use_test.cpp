@@ -162,4 +162,35 @@ TEST(DevelopmentProjectForestUse, TechnologiesOfBlanksAreEmpty) {
     EXPECT_EQ(run.valid(), QString());
 }
 
+TEST(DevelopmentProjectForestUse, MissingValuesNameTheirSectionAndRow) {
+    struct Case {
+        const char* sql;
+        const char* message;
+    } cases[] = {
+        {"INSERT INTO Pol_WoodVolume (SpecialPurpose_ID, FormCutting, TypeCutting_ID, Farm_ID, "
+         "Area) "
+         "VALUES ('nope', 'Сплошная', 'xW1', 'xH1', 1)",
+         "Раздел 34:\r\nНе указано поле \"Целевое назначение лесов\" в строке: 0"},
+        {"INSERT INTO Pol_AverageTaxationRates (ID, SpecialPurpose_ID, Farm_ID, Tree_ID, Area) "
+         "VALUES (12, 'x1', 'xH1', NULL, 1)",
+         "Раздел 5:\r\nНе указано поле \"Преобладающая порода\" в строке: 12"},
+        {"INSERT INTO Pol_ObjectVolume (ID, Forestry_ID, Quarter, Object_ID) VALUES (3, 'xF1', "
+         "'1', NULL)",
+         "Раздел 14:\r\nНе указано поле \"Наименование объекта, строения, сооружения\" в строке: "
+         "3"},
+        {"INSERT INTO Pol_FoodLocation (ID, Forestry_ID, Quarter, Resource_ID, UnitType_ID, "
+         "Volume) "
+         "VALUES (2, 'xF1', '1', NULL, 'xU1', 1)",
+         "Раздел 46:\r\nНе указано поле \"Преобладающая порода\" в строке: 2"},
+        {"INSERT INTO Pol_LinearCharacteristics (ID, TypeWork, Characteristic, Volume) VALUES (6, "
+         "'a', '', '1')",
+         "Раздел 83:\r\nНе указано поле \"Характеристика и обоснование проектируемых работ\" в "
+         "строке: 6"},
+    };
+    for (const Case& c : cases) {
+        XmlRun run(QString::fromUtf8(c.sql));
+        EXPECT_EQ(run.fake.texts(), QStringList({QString::fromUtf8(c.message)}));
+    }
+}
+
 }  // namespace
