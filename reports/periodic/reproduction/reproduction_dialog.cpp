@@ -1,0 +1,308 @@
+#include "reports/periodic/reproduction/reproduction_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "core/dac/dm_fdac.h"
+#include "core/dialogs/dialog_util.h"
+#include "core/dialogs/spr_select.h"
+#include "platform/db/query.h"
+#include "platform/ui/data_controls.h"
+#include "reports/periodic/common/xml_profile.h"
+#include "reports/periodic/reproduction/reproduction_print.h"
+#include "reports/periodic/reproduction/reproduction_sql.h"
+#include "reports/periodic/reproduction/xml_reproduction.h"
+#include "reports/periodic/skeleton/header_page.h"
+
+using periodic::HeaderPickerSpec;
+using periodic::PeriodicDialogSpec;
+using periodic::pickerColumn;
+using periodic::RowPageSpec;
+using periodic::RowPicker;
+using ui::ColumnSpec;
+
+namespace {
+
+const QString kRowsTable = QStringLiteral("Frp_Reproductions");
+
+RowPageSpec reproductionPage() {
+    RowPageSpec s;
+    s.page = QStringLiteral("tsReproduction");
+    s.caption = QStringLiteral("Показатели воспроизводства лесов");
+    s.grid = QStringLiteral("grReproduction");
+    s.query = QStringLiteral("qFrp");
+    s.table = kRowsTable;
+    s.select = reproduction::RowsSelect();
+    s.orderBy = QStringLiteral(
+        "ReportRate_ID, Forestry_ID, SubForestry_ID, Tract_ID, Quarter, TaxationUnit, Tree_ID");
+    s.columns = {
+        // The line's printed number, not the row's ID.
+        ColumnSpec(QStringLiteral("RowNn"), QStringLiteral("Nn"), 35).centred().asReadOnly(),
+        pickerColumn(QStringLiteral("ReportRate"), QStringLiteral("Показатели"), 500),
+        pickerColumn(QStringLiteral("Forestry"), QStringLiteral("Лесничество"), 150),
+        pickerColumn(QStringLiteral("SubForestry"), QStringLiteral("Участковое лесничество"), 170),
+        pickerColumn(QStringLiteral("Tract"), QStringLiteral("Наименование урочища"), 150),
+        {QStringLiteral("Quarter"), QStringLiteral("N лесного квартала"), 60},
+        {QStringLiteral("TaxationUnit"), QStringLiteral("N л/т выдела"), 50},
+        pickerColumn(QStringLiteral("Tree"), QStringLiteral("Порода древесины"), 250),
+        ColumnSpec(QStringLiteral("Value"), QStringLiteral("Объем вып. мер."), 80).right(),
+        pickerColumn(QStringLiteral("UnitType"), QStringLiteral("Ед. изм."), 70),
+        {QStringLiteral("Note"), QStringLiteral("Примечание"), 150},
+    };
+    s.widths = {35, 500, 150, 170, 150, 60, 50, 250, 80, 70, 150};
+    return s;
+}
+
+RowPageSpec attachmentsPage() {
+    RowPageSpec s;
+    s.page = QStringLiteral("tsAttachments");
+    s.caption = QStringLiteral(" Файлы вложений ");
+    s.grid = QStringLiteral("grAttachments");
+    s.query = QStringLiteral("qAtt");
+    s.table = QStringLiteral("Frp_Attachments");
+    s.select = QStringLiteral(
+        "Select ID, Attachment_ID, (Select d.File_Name From Documents d Where d.ID = "
+        "Attachment_ID) as Attachment From Frp_Attachments");
+    s.orderBy = QStringLiteral("ID");
+    s.columns = {ColumnSpec(QStringLiteral("ID"), QStringLiteral("Nn"), 35).centred().asReadOnly(),
+                 pickerColumn(QStringLiteral("Attachment"), QStringLiteral("Файл вложения"), 600)};
+    s.widths = {35, 600};
+    s.titleLines = 2;
+    s.attachments = true;
+    return s;
+}
+
+// The text a key value is compared by: NULL and empty text alike.
+QString keyText(const QVariant& v) {
+    return v.isNull() || !v.isValid() ? QString() : v.toString();
+}
+
+// The XML export's writer; the report lines it reads are closed when it goes, however the
+// export ended.
+class ReproductionXmlExport : public TXmlReproduction {
+  public:
+    ReproductionXmlExport(TdmFDac* dm_p, db::Query* q_hdr, db::Query* q_frp)
+        : TXmlReproduction(dm_p, q_hdr, q_frp), lines_(q_frp) {}
+    ~ReproductionXmlExport() override {
+        try {
+            lines_->close();
+        } catch (...) {
+            // A read-only list: nothing of it is lost.
+        }
+    }
+    ReproductionXmlExport(const ReproductionXmlExport&) = delete;
+    ReproductionXmlExport& operator=(const ReproductionXmlExport&) = delete;
+
+  private:
+    db::Query* lines_;
+};
+
+}  // namespace
+
+PeriodicDialogSpec TfmReproduction::Description() {
+    PeriodicDialogSpec d;
+    d.caption = QStringLiteral("Отчет о воспроизводстве лесов");
+    d.clientSize = QSize(1048, 500);
+    d.closingLog = QStringLiteral("Окно отчета о воспроизводстве лесов.");
+    d.headerTable = QStringLiteral("Frp_Header");
+    d.headerSelect = reproduction::HeaderSelect();
+    d.docListSql = reproduction::DocListSql();
+    d.rowPages = {reproductionPage(), attachmentsPage()};
+
+    using Kind = RowPicker::Kind;
+    d.pickers = {
+        RowPicker::of(QStringLiteral("Forestry"), Kind::Forestry),
+        RowPicker::of(QStringLiteral("SubForestry"), Kind::SubForestry),
+        RowPicker::of(QStringLiteral("Tract"), Kind::Tract),
+        RowPicker::fromTable(QStringLiteral("Tree"), QStringLiteral("Породы древесины"),
+                             QStringLiteral("d_Trees"), QStringLiteral("Tree_ID"), 300),
+        // The unit list shows the full names; the grid shows the short ones.
+        RowPicker::fromTable(QStringLiteral("UnitType"), QStringLiteral("Единицы измерения"),
+                             QStringLiteral("d_UnitTypes"), QStringLiteral("UnitType_ID"), 200),
+        RowPicker::of(QStringLiteral("Attachment"), Kind::Attachment),
+    };
+
+    HeaderPickerSpec subject;
+    subject.action = QStringLiteral("aSubjectSelect");
+    subject.hint = QStringLiteral("Субъект РФ");
+    subject.label = QStringLiteral("llSubject");
+    subject.sql = QStringLiteral("Select ID, ID, Content From d_Subjects");
+    subject.sortField = QStringLiteral("ID");
+    subject.widths = {30, 300};
+    subject.column = QStringLiteral("Subject_ID");
+    subject.clears = {QStringLiteral("Forestry_ID")};
+
+    HeaderPickerSpec municipal;
+    municipal.action = QStringLiteral("aMunicipalSelect");
+    municipal.hint = QStringLiteral("Выбрать муниципальный район");
+    municipal.label = QStringLiteral("llMunicipalDistrict");
+    municipal.sql = QStringLiteral("Select ID, Content From d_MunicipalDistricts");
+    municipal.sortField = QStringLiteral("ID");
+    municipal.widths = {800};
+    municipal.column = QStringLiteral("MunicipalDistrict_ID");
+
+    HeaderPickerSpec authority;
+    authority.action = QStringLiteral("aExAutoritySelect");
+    authority.hint = QStringLiteral("Выбрать орган гос. власти");
+    authority.label = QStringLiteral("llExAuthority");
+    authority.sql = QStringLiteral(
+        "Select ID, Content, (Select d.Content From d_LandTypes d Where d.ID = LandType_ID) as "
+        "LandType, ID From d_ExAuthorities");
+    authority.filterKey = QStringLiteral("Subject_ID");
+    authority.filterValue = QStringLiteral("Subject_ID");
+    authority.sortField = QStringLiteral("Content");
+    authority.widths = {310, 100, 40};
+    authority.lines = 2;
+    authority.column = QStringLiteral("ExAuthority_ID");
+
+    HeaderPickerSpec forestry;
+    forestry.action = QStringLiteral("aForestrySelect");
+    forestry.hint = QStringLiteral("Наименование лесничества");
+    forestry.caption = QStringLiteral("Лесничество");
+    forestry.sql = QStringLiteral("Select ID, Content, LandType_name, ID From d_Forestries");
+    forestry.filterKey = QStringLiteral("Subject_ID");
+    forestry.filterValue = QStringLiteral("Subject_ID");
+    forestry.sortField = QStringLiteral("Content");
+    forestry.widths = {200, 200, 60};
+    forestry.column = QStringLiteral("Forestry_ID");
+    d.headerPickers = {subject, municipal, authority, forestry};
+
+    d.addRows = {{4, QStringLiteral("из буфера обмена"), QString(), false}};
+    d.pasteLookups = {{QStringLiteral("Forestry"), true}, {QStringLiteral("SubForestry"), true},
+                      {QStringLiteral("Tract"), false},   {QStringLiteral("ReportRate"), false},
+                      {QStringLiteral("Tree"), false},    {QStringLiteral("UnitType"), false}};
+    d.forestryFilter = true;
+    d.xmlCaption = QStringLiteral("Отчет о вост. лесов (Xml-файл)");
+    d.reportCaption = QStringLiteral("Отчет о вост. лесов (отчет)");
+    d.xsdPath = periodic::reproductionProfile().xsdPath;
+    return d;
+}
+
+TfmReproduction::TfmReproduction(QWidget* parent)
+    : TPeriodicReportForm(&TSettings::Reproduction, parent) {
+    setObjectName(QStringLiteral("fmReproduction"));
+    spec = Description();
+    spec.pickers.prepend(RowPicker::custom(QStringLiteral("ReportRate"),
+                                           [this](db::Query& q) { SelectReportRate(q); }));
+}
+
+void TfmReproduction::AfterBuild() {
+    qFrp = rowPage(QStringLiteral("qFrp"))->query;
+    qRepFrp = new db::Query(dm->con, this);
+    qRepFrp->setObjectName(QStringLiteral("qRepFrp"));
+    qRepFrp->setTransaction(dm->trRead);
+    qRepFrp->setReadOnly(true);
+}
+
+void TfmReproduction::BuildHeader(periodic::HeaderPage& page) {
+    // The number and the date of the document on one line.
+    auto* box = new QWidget;
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* number = new ui::DbLineEdit(box);
+    number->setObjectName(QStringLiteral("edFrpNumber"));
+    number->setField(qHdr, QStringLiteral("FrpNumber"));
+    number->setFixedWidth(200);
+    auto* date = new ui::DbDateEdit(box);
+    date->setObjectName(QStringLiteral("deFrpDate"));
+    date->setField(qHdr, QStringLiteral("FrpDate"));
+    date->setFixedWidth(100);
+    auto* from = new QLabel(QStringLiteral("от"), box);
+    from->setObjectName(QStringLiteral("llFrpDate"));
+    from->setBuddy(date);
+    line->addWidget(number);
+    line->addWidget(from);
+    line->addWidget(date);
+    line->addStretch();
+    page.add(page.label(QStringLiteral("llFrpNumber"), QStringLiteral("Номер документа")), box);
+
+    page.period(QStringLiteral("Деклар. период"), QStringLiteral("deDateBegin"),
+                QStringLiteral("DateBegin"), QStringLiteral("deDateEnd"),
+                QStringLiteral("DateEnd"));
+    page.picker(QStringLiteral("edSubject"), QStringLiteral("llSubject"),
+                QStringLiteral("Субъект РФ"), QStringLiteral("Subject"),
+                headerAction(QStringLiteral("aSubjectSelect")));
+    page.picker(QStringLiteral("edMunicipalDistrict"), QStringLiteral("llMunicipalDistrict"),
+                QStringLiteral("Муниципал. район"), QStringLiteral("MunicipalDistrict"),
+                headerAction(QStringLiteral("aMunicipalSelect")));
+    page.picker(QStringLiteral("edExAuthority"), QStringLiteral("llExAuthority"),
+                QStringLiteral("Орган гос. власти"), QStringLiteral("ExAuthority"),
+                headerAction(QStringLiteral("aExAutoritySelect")));
+    page.picker(QStringLiteral("edForestry"), QStringLiteral("llForestry"),
+                QStringLiteral("Лесничество"), QStringLiteral("Forestry"),
+                headerAction(QStringLiteral("aForestrySelect")));
+    page.combo(QStringLiteral("cbPartner"), QStringLiteral("Отправитель документа"),
+               QStringLiteral("Partner_ID"), dm->qPartners, QStringLiteral("ID"),
+               QStringLiteral("PartnerName"), aPartnerSelect);
+    page.date(QStringLiteral("deSignerDate"), QStringLiteral("Дата подписания"),
+              QStringLiteral("Signer_Date"));
+    page.combo(QStringLiteral("cbContract"), QStringLiteral("Документ"),
+               QStringLiteral("Contract_ID"), qDocList, QStringLiteral("ID"),
+               QStringLiteral("Content"), aContractSelect);
+    page.text(QStringLiteral("edContractRegNumber"), QStringLiteral("Номер гос. регистрации права"),
+              QStringLiteral("Contract_RegNumber"), 200);
+    page.date(QStringLiteral("deContractRegDate"), QStringLiteral("Дата гос. регистрации права"),
+              QStringLiteral("Contract_RegDate"));
+}
+
+void TfmReproduction::SelectReportRate(db::Query& DataSet) {
+    dialogs::ControlsSuspended suspended(&DataSet);
+    const bool hasRow = DataSet.isOpen() && !DataSet.isEmpty();
+    const QVariant current =
+        hasRow ? DataSet.fieldByName(QStringLiteral("ReportRate_ID")).value() : QVariant();
+    QVariant code = current;
+    if (!SprSelect(this, QStringLiteral("Мероприятие"), *dm,
+                   QStringLiteral("Select ID, RowNn, RowLine, Content, (Select d.ShortName From "
+                                  "d_UnitTypes d Where d.ID = UnitType_ID) as UnitType, Note "
+                                  "From d_ReportRates"),
+                   QStringLiteral("ID"), code, QStringLiteral("RateType_ID=3"),
+                   QStringLiteral("Content"), QStringLiteral("Nn, ID"), {60, 30, 450, 50, 20}, 2,
+                   false)) {
+        return;
+    }
+    if (keyText(code) == keyText(current)) {
+        return;
+    }
+    if (!DataSet.isEditing()) {
+        if (DataSet.isEmpty()) {
+            DataSet.append();
+        } else {
+            DataSet.edit();
+        }
+    }
+    DataSet.fieldByName(QStringLiteral("ReportRate_ID")).setValue(code);
+    // The line's unit in every case: a line without one clears the row's.
+    const QString line = keyText(code);
+    const QString unit = dm->GetContent(QStringLiteral("d_ReportRates"), QStringLiteral("ID"), line,
+                                        QStringLiteral("UnitType_ID"), false);
+    db::Field& unitField = DataSet.fieldByName(QStringLiteral("UnitType_ID"));
+    if (unit.isEmpty()) {
+        unitField.clear();
+    } else {
+        unitField.setValue(unit);
+    }
+    // The line's note only where the row has none of its own.
+    db::Field& note = DataSet.fieldByName(QStringLiteral("Note"));
+    if (note.asString().trimmed().isEmpty()) {
+        const QString lineNote =
+            dm->GetContent(QStringLiteral("d_ReportRates"), QStringLiteral("ID"), line,
+                           QStringLiteral("Note"), false);
+        if (!lineNote.isEmpty()) {
+            note.setValue(lineNote);
+        }
+    }
+    DataSet.post();
+}
+
+std::unique_ptr<periodic::TXmlPeriodicWriter> TfmReproduction::CreateWriter() {
+    // The writer walks the report lines that have rows; it reads the attachments itself.
+    qRepFrp->close();
+    qRepFrp->setSql(reproduction::RepFrpSql(reproduction::RepFrpVariant::Xml));
+    auto writer = std::make_unique<ReproductionXmlExport>(dm, qHdr, qRepFrp);
+    qRepFrp->open();
+    return writer;
+}
+
+void TfmReproduction::PrintReport() {
+    PrintReproduction(this, ReproductionPrintSources{dm, qHdr, qFrp, qAtt, qRepFrp});
+}

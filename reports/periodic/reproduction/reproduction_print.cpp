@@ -1,0 +1,651 @@
+#include "reports/periodic/reproduction/reproduction_print.h"
+
+#include <QFontMetricsF>
+#include <QRectF>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "core/dac/dm_fdac.h"
+#include "platform/base/error.h"
+#include "platform/db/query.h"
+#include "platform/report/dataset.h"
+#include "platform/report/engine.h"
+#include "platform/report/preview.h"
+#include "platform/report/query_dataset.h"
+#include "platform/report/text_layout.h"
+#include "platform/report/value_text.h"
+#include "reports/periodic/reproduction/reproduction_print_detail.h"
+#include "reports/periodic/reproduction/reproduction_sql.h"
+
+namespace reproduction_print {
+
+namespace {
+
+using report::Band;
+using report::CellStyle;
+using report::DataBand;
+using report::FontSpec;
+using report::HAlign;
+using report::VAlign;
+
+// --- Styles ----------------------------------------------------------------------------------
+
+const QString kFamily = QStringLiteral("Arial");
+constexpr double kWidth = 190;   // between the margins of the A4 portrait sheet
+constexpr double kRow = 4;       // a data row before it grows to its texts
+constexpr double kHeadSize = 5;  // column heads
+constexpr double kDataSize = 6;  // rows
+
+FontSpec font(double size, bool bold) {
+    FontSpec f;
+    f.family = kFamily;
+    f.size = size;
+    f.bold = bold;
+    return f;
+}
+
+CellStyle text(double size, HAlign align = HAlign::Left, bool bold = false) {
+    CellStyle s;
+    s.font = font(size, bold);
+    s.align = align;
+    return s;
+}
+
+CellStyle boxed(double size, HAlign align = HAlign::Center, bool bold = false) {
+    CellStyle s = text(size, align, bold);
+    s.frames = report::frame::All;
+    return s;
+}
+
+QString ref(const QString& dataset, const char* field) {
+    return QStringLiteral("[%1.%2]").arg(dataset, QLatin1String(field));
+}
+
+// --- Framed tables ---------------------------------------------------------------------------
+
+// A cell of a framed table: it spans `rows` rows from `row` and `cols` columns from `col`.
+struct GridCell {
+    int row;
+    int col;
+    int rows;
+    int cols;
+    QString text;
+    const CellStyle* style = nullptr;  // the table's style when null
+};
+
+// Lays a table of cells over the columns at `top` of the band. Every row is as high as its
+// cells need to show their texts whole (at least minRow); a cell spanning several rows grows
+// the last of them when the rows are not enough. Returns the table's height.
+double addGrid(Band& band, double top, const std::vector<double>& widths,
+               const std::vector<GridCell>& cells, const CellStyle& style, double minRow) {
+    int rowCount = 0;
+    for (const GridCell& c : cells) {
+        rowCount = std::max(rowCount, c.row + c.rows);
+    }
+    std::vector<double> xs(widths.size() + 1, 0.0);
+    for (size_t i = 0; i < widths.size(); ++i) {
+        xs[i + 1] = xs[i] + widths[i];
+    }
+    auto styleOf = [&](const GridCell& c) -> const CellStyle& {
+        return c.style ? *c.style : style;
+    };
+    // Cells of one row first, so that a spanning cell only adds what its rows still lack.
+    std::vector<const GridCell*> order;
+    for (const GridCell& c : cells) {
+        order.push_back(&c);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const GridCell* a, const GridCell* b) { return a->rows < b->rows; });
+    std::vector<double> heights(static_cast<size_t>(rowCount), minRow);
+    report::detail::TextMeasure measure;
+    for (const GridCell* c : order) {
+        const CellStyle& s = styleOf(*c);
+        const double need =
+            measure.cellHeight(s.font, c->text, xs[c->col + c->cols] - xs[c->col], s.wordWrap);
+        double have = 0;
+        for (int r = c->row; r < c->row + c->rows; ++r) {
+            have += heights[static_cast<size_t>(r)];
+        }
+        if (need > have) {
+            heights[static_cast<size_t>(c->row + c->rows - 1)] += need - have;
+        }
+    }
+    std::vector<double> ys(static_cast<size_t>(rowCount) + 1, top);
+    for (size_t r = 0; r < heights.size(); ++r) {
+        ys[r + 1] = ys[r] + heights[r];
+    }
+    for (const GridCell& c : cells) {
+        const auto r0 = static_cast<size_t>(c.row);
+        const auto r1 = static_cast<size_t>(c.row + c.rows);
+        band.add(QRectF(xs[c.col], ys[r0], xs[c.col + c.cols] - xs[c.col], ys[r1] - ys[r0]), c.text,
+                 styleOf(c));
+    }
+    return ys.back() - top;
+}
+
+// A text of the given width at (x, top), as high as it needs. Returns its height.
+double addText(Band& band, double x, double top, double width, const QString& line,
+               const CellStyle& style) {
+    report::detail::TextMeasure measure;
+    const double height = measure.cellHeight(style.font, line, width, style.wordWrap);
+    band.add(QRectF(x, top, width, height), line, style);
+    return height;
+}
+
+double addLine(Band& band, double top, const QString& line, const CellStyle& style) {
+    return addText(band, 0, top, kWidth, line, style);
+}
+
+// --- Rows of data ----------------------------------------------------------------------------
+
+// How a column prints: texts at the left, codes and numbers of quarters centred, volumes at
+// the right as stored.
+enum class Kind { Text, Code, Volume };
+
+struct Column {
+    double width;
+    const char* field;
+    Kind kind;
+};
+
+CellStyle columnStyle(Kind kind) {
+    CellStyle s = boxed(kDataSize, HAlign::Left);
+    s.stretch = true;
+    switch (kind) {
+        case Kind::Text:
+            break;
+        case Kind::Code:
+            s.align = HAlign::Center;
+            break;
+        case Kind::Volume:
+            s.align = HAlign::Right;
+            break;
+    }
+    return s;
+}
+
+std::vector<double> widthsOf(const std::vector<Column>& columns) {
+    std::vector<double> out;
+    for (const Column& c : columns) {
+        out.push_back(c.width);
+    }
+    return out;
+}
+
+// Long words break inside, where their cell ends, instead of being cut off: a word (or the
+// part of a hyphenated word up to its hyphen) wider than its cell gets invisible break
+// opportunities (zero-width spaces) where its lines are full. Names of sub-forestries and
+// tracts are often wider than the narrow columns of the form.
+class WordBreaker {
+  public:
+    QString fit(const QString& text, const FontSpec& spec, double cellWidth) {
+        const QFontMetricsF& fm = metrics(spec);
+        const double width =
+            (cellWidth - 2 * report::detail::kPaddingX) * report::detail::kUnitsPerMm;
+        if (fm.horizontalAdvance(text) <= width) {
+            return text;
+        }
+        QString out;
+        QString part;
+        auto flush = [&] {
+            if (fm.horizontalAdvance(part) > width) {
+                QString piece;
+                for (qsizetype i = 0; i < part.size(); ++i) {
+                    const QChar c = part.at(i);
+                    if (!piece.isEmpty() && !c.isLowSurrogate() &&
+                        fm.horizontalAdvance(piece + c) > width) {
+                        out += piece;
+                        out += QChar(0x200B);
+                        piece.clear();
+                    }
+                    piece += c;
+                }
+                out += piece;
+            } else {
+                out += part;
+            }
+            part.clear();
+        };
+        for (const QChar c : text) {
+            if (c.isSpace()) {
+                flush();
+                out += c;
+            } else {
+                part += c;
+                if (c == QLatin1Char('-')) {
+                    flush();
+                }
+            }
+        }
+        flush();
+        return out;
+    }
+
+  private:
+    const QFontMetricsF& metrics(const FontSpec& spec) {
+        for (const auto& [f, fm] : metrics_) {
+            if (f == spec) {
+                return *fm;
+            }
+        }
+        metrics_.emplace_back(spec, std::make_unique<QFontMetricsF>(report::detail::toQFont(spec)));
+        return *metrics_.back().second;
+    }
+
+    std::vector<std::pair<FontSpec, std::unique_ptr<QFontMetricsF>>> metrics_;
+};
+
+// The band of one row: every field in its framed cell; the row grows to its longest text,
+// long words breaking inside (volumes print as they are).
+Band rowBand(const QString& name, const QString& dataset, const std::vector<Column>& columns) {
+    Band band;
+    band.name = name;
+    band.height = kRow;
+    double x = 0;
+    for (const Column& c : columns) {
+        report::TextCell& cell =
+            band.add(QRectF(x, 0, c.width, kRow), ref(dataset, c.field), columnStyle(c.kind));
+        cell.name = QLatin1String(c.field);
+        x += c.width;
+    }
+    auto breaker = std::make_shared<WordBreaker>();
+    band.beforePrint = [breaker, columns](report::BandContext& context) {
+        const Band& b = context.band();
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i].kind == Kind::Volume) {
+                continue;
+            }
+            const report::TextCell& cell = b.cells[i];
+            const QString value = report::valueText(context.value(cell.name));
+            context.setText(cell.name, breaker->fit(value, cell.font, cell.rect.width()));
+        }
+    };
+    return band;
+}
+
+// --- The form's blocks -----------------------------------------------------------------------
+
+// The frame table of the form: who submits it, by when and how often, to whom, the form's
+// name and the order that approved it.
+Band titleBand() {
+    Band band;
+    band.name = QStringLiteral("bTitle");
+    const CellStyle cell = boxed(7, HAlign::Left);
+    const CellStyle heading = boxed(9, HAlign::Center, true);
+    const CellStyle centred = boxed(7, HAlign::Center);
+    const CellStyle formName = boxed(10, HAlign::Center, true);
+    // "Ежеквартально" and "Ежегодно" over their small captions, each pair in one frame.
+    CellStyle period = boxed(7, HAlign::Center, true);
+    period.frames = report::frame::Left | report::frame::Top | report::frame::Right;
+    period.valign = VAlign::Bottom;
+    CellStyle caption = boxed(5.5, HAlign::Center);
+    caption.frames = report::frame::Left | report::frame::Bottom | report::frame::Right;
+    caption.valign = VAlign::Top;
+    const std::vector<GridCell> cells = {
+        {0, 0, 1, 3,
+         QStringLiteral("Форма представления отчета о воспроизводстве лесов и лесоразведении"),
+         &heading},
+        {1, 0, 1, 2,
+         QStringLiteral("Представляют: граждане, в том числе индивидуальные предприниматели, "
+                        "юридические лица, осуществляющие воспроизводство лесов и "
+                        "лесоразведение"),
+         &cell},
+        {1, 2, 5, 1, QStringLiteral("ФОРМА № 1-ВЛ"), &formName},
+        {2, 0, 4, 1,
+         QStringLiteral(
+             "Срок представления: не позднее 10-го числа месяца, следующего за отчетным периодом"),
+         &cell},
+        {2, 1, 1, 1, QStringLiteral("Ежеквартально (нарастающим итогом)"), &period},
+        {3, 1, 1, 1,
+         QStringLiteral("при осуществлении мероприятий по воспроизводству лесов и "
+                        "лесоразведению"),
+         &caption},
+        {4, 1, 1, 1, QStringLiteral("Ежегодно"), &period},
+        {5, 1, 1, 1,
+         QStringLiteral("если проектом освоения лесов, лесохозяйственным регламентом не "
+                        "предусмотрены мероприятия по воспроизводству лесов и лесоразведению"),
+         &caption},
+        {6, 0, 1, 1,
+         QStringLiteral("Кому представляется: органам государственной власти, органам местного "
+                        "самоуправления в пределах их полномочий, определенных в соответствии со "
+                        "статьями 81 - 84 Лесного кодекса Российской Федерации"),
+         &cell},
+        {6, 1, 1, 1, QStringLiteral("(возможно представление в электронном виде)"), &centred},
+        {6, 2, 1, 1, QStringLiteral("Утверждена приказом Минприроды России от 21.08.2017 N 452"),
+         &centred},
+    };
+    band.height = addGrid(band, 0, {85, 60, 45}, cells, cell, 4);
+    return band;
+}
+
+// A header value on a line of its own, as long as it needs, over the caption that names it.
+Band valueBand(const QString& name, const char* field, bool bold, bool underline) {
+    Band band;
+    band.name = name;
+    CellStyle style = text(9, HAlign::Center, bold);
+    style.font.underline = underline;
+    style.stretch = true;
+    report::detail::TextMeasure measure;
+    const double line = measure.cellHeight(style.font, QStringLiteral("Ж"), kWidth, false);
+    report::TextCell& cell = band.add(QRectF(0, 1, kWidth, line), ref(kFrQHeader, field), style);
+    cell.name = QLatin1String(field);
+    band.height = 1 + line;
+    return band;
+}
+
+Band captionBand(const QString& name, const QString& caption) {
+    Band band;
+    band.name = name;
+    band.height = addLine(band, 0, caption, text(6, HAlign::Center));
+    return band;
+}
+
+// The report's title, then the authority, the subject and the district, each over its caption.
+std::vector<DataBand> addresseeBlocks() {
+    Band title;
+    title.name = QStringLiteral("bReportTitle");
+    title.height =
+        4 + addLine(title, 4, QStringLiteral("ОТЧЕТ О ВОСПРОИЗВОДСТВЕ ЛЕСОВ И ЛЕСОРАЗВЕДЕНИИ"),
+                    text(10, HAlign::Center, true));
+    DataBand authority;
+    authority.dataset = kFrQHeader;
+    authority.header = std::move(title);
+    authority.band = valueBand(QStringLiteral("bExAuthority"), "ExAuthority", true, true);
+    authority.blankRowWhenEmpty = true;
+
+    DataBand subject;
+    subject.dataset = kFrQHeader;
+    subject.header =
+        captionBand(QStringLiteral("bExAuthorityCaption"),
+                    QStringLiteral("(наименование органа государственной власти, органа местного "
+                                   "самоуправления)"));
+    subject.band = valueBand(QStringLiteral("bSubject"), "Subject", false, true);
+    subject.blankRowWhenEmpty = true;
+
+    DataBand district;
+    district.dataset = kFrQHeader;
+    district.header = captionBand(QStringLiteral("bSubjectCaption"),
+                                  QStringLiteral("(наименование субъекта Российской Федерации)"));
+    district.band =
+        valueBand(QStringLiteral("bMunicipalDistrict"), "MunicipalDistrict", false, true);
+    district.footer = captionBand(QStringLiteral("bMunicipalDistrictCaption"),
+                                  QStringLiteral("(наименование муниципального района)"));
+    district.blankRowWhenEmpty = true;
+
+    std::vector<DataBand> blocks;
+    blocks.push_back(std::move(authority));
+    blocks.push_back(std::move(subject));
+    blocks.push_back(std::move(district));
+    return blocks;
+}
+
+const std::vector<Column>& senderColumns() {
+    static const std::vector<Column> columns = {
+        {25, "Org_Name", Kind::Text},
+        {15, "Emp_LastName", Kind::Text},
+        {13, "Emp_FirstName", Kind::Text},
+        {15, "Emp_Partmonic", Kind::Text},
+        {15, "Emp_Doc_Name", Kind::Text},
+        {10, "Emp_Doc_Series", Kind::Code},
+        {12, "Emp_Doc_Number", Kind::Code},
+        {19.5, "Ogrn", Kind::Code},
+        {16, "Inn", Kind::Code},
+        {31.5, "Emp_Address", Kind::Text},
+        {18, "Phone", Kind::Text},
+    };
+    return columns;
+}
+
+// The person who sends the report.
+DataBand senderBlock() {
+    Band head;
+    head.name = QStringLiteral("bSenderHead");
+    double y = 3;
+    y += addLine(head, y,
+                 QStringLiteral("Информация о лице, представившем отчет о воспроизводстве лесов и "
+                                "лесоразведении"),
+                 text(8, HAlign::Left, true));
+    y += 0.5;
+    const std::vector<GridCell> heads = {
+        {0, 0, 2, 1, QStringLiteral("Наименование (включая организационно-правовую форму)")},
+        {0, 1, 2, 1, QStringLiteral("Фамилия")},
+        {0, 2, 2, 1, QStringLiteral("Имя")},
+        {0, 3, 2, 1, QStringLiteral("Отчество (при наличии)")},
+        {0, 4, 1, 3, QStringLiteral("Документ, удостоверяющий личность")},
+        {1, 4, 1, 1, QStringLiteral("наименование")},
+        {1, 5, 1, 1, QStringLiteral("серия")},
+        {1, 6, 1, 1, QStringLiteral("номер")},
+        {0, 7, 2, 1, QStringLiteral("ОГРН/ОГРНИП")},
+        {0, 8, 2, 1, QStringLiteral("ИНН")},
+        {0, 9, 2, 1, QStringLiteral("Место нахождения")},
+        {0, 10, 2, 1, QStringLiteral("Номер телефона")},
+    };
+    y += addGrid(head, y, widthsOf(senderColumns()), heads, boxed(kHeadSize), 3);
+    head.height = y;
+
+    DataBand d;
+    d.dataset = kFrQHeader;
+    d.header = std::move(head);
+    d.band = rowBand(QStringLiteral("bSender"), kFrQHeader, senderColumns());
+    d.blankRowWhenEmpty = true;
+    return d;
+}
+
+const std::vector<Column>& contractColumns() {
+    static const std::vector<Column> columns = {
+        {70, "Contract_Name", Kind::Text},
+        {45, "Contract_Number", Kind::Code},
+        {45, "Contract_RegNumber", Kind::Code},
+        {30, "Contract_Date", Kind::Code},
+    };
+    return columns;
+}
+
+// The basis document and, under it, the title of the rows with the period of the report.
+DataBand contractBlock() {
+    Band head;
+    head.name = QStringLiteral("bContractHead");
+    double y = 3;
+    y += addLine(head, y,
+                 QStringLiteral("Информация о договоре аренды лесного участка или ином документе, "
+                                "на основании которого представляется отчет о воспроизводстве "
+                                "лесов и лесоразведении"),
+                 text(8, HAlign::Left, true));
+    y += 0.5;
+    const std::vector<GridCell> heads = {
+        {0, 0, 2, 1, QStringLiteral("Вид документа")},
+        {0, 1, 1, 2, QStringLiteral("Номер")},
+        {1, 1, 1, 1, QStringLiteral("договора аренды лесного участка или иного документа")},
+        {1, 2, 1, 1, QStringLiteral("государственной регистрации")},
+        {0, 3, 2, 1, QStringLiteral("Дата договора аренды лесного участка или иного документа")},
+    };
+    y += addGrid(head, y, widthsOf(contractColumns()), heads, boxed(kHeadSize), 3);
+    head.height = y;
+
+    Band period;
+    period.name = QStringLiteral("bPeriod");
+    double py = 4;
+    py += addLine(period, py, QStringLiteral("Отчет о воспроизводстве лесов и лесоразведении"),
+                  text(9, HAlign::Center, true));
+    py += addLine(period, py,
+                  QStringLiteral("за [%1.MonthBegin] - [%1.MonthEnd] [%1.YearEnd] года "
+                                 "(нарастающим итогом)")
+                      .arg(kFrQHeader),
+                  text(9, HAlign::Center, true));
+    period.height = py + 1;
+
+    DataBand d;
+    d.dataset = kFrQHeader;
+    d.header = std::move(head);
+    d.band = rowBand(QStringLiteral("bContract"), kFrQHeader, contractColumns());
+    d.footer = std::move(period);
+    d.blankRowWhenEmpty = true;
+    return d;
+}
+
+const std::vector<Column>& reproductionColumns() {
+    static const std::vector<Column> columns = {
+        {7, "RowNn", Kind::Code},         {34, "ReportRate", Kind::Text},
+        {9, "RowLine", Kind::Code},       {15, "Tree", Kind::Text},
+        {17, "Forestry", Kind::Text},     {17, "SubForestry", Kind::Text},
+        {16, "Tract", Kind::Text},        {10, "Quarter", Kind::Code},
+        {17, "TaxationUnit", Kind::Code}, {9, "UnitType", Kind::Code},
+        {14, "Value", Kind::Volume},      {25, "Note", Kind::Text},
+    };
+    return columns;
+}
+
+// The report lines: the heads with their numbers (again on every further sheet), one row per
+// line, location, species and unit.
+DataBand reproductionBlock() {
+    const std::vector<Column>& columns = reproductionColumns();
+    const QStringList titles = {
+        QStringLiteral("N п/п"),
+        QStringLiteral("Показатели"),
+        QStringLiteral("Код строки"),
+        QStringLiteral("Порода"),
+        QStringLiteral("Наименование лесничества (лесопарка)"),
+        QStringLiteral("Наименование участкового лесничества"),
+        QStringLiteral("Наименование урочища (при наличии)"),
+        QStringLiteral("№ лесного квартала"),
+        QStringLiteral("№ лесотаксационного выдела"),
+        QStringLiteral("Ед. изм."),
+        QStringLiteral("Объем выполненных мероприятий"),
+        QStringLiteral("Примечание"),
+    };
+    std::vector<GridCell> heads;
+    std::vector<GridCell> numbers;
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+        heads.push_back({0, i, 1, 1, titles.at(i)});
+        numbers.push_back({0, i, 1, 1, QString::number(i + 1)});
+    }
+    Band head;
+    head.name = QStringLiteral("bReproductionHead");
+    double y = 1;
+    const std::vector<double> widths = widthsOf(columns);
+    y += addGrid(head, y, widths, heads, boxed(kHeadSize), 3);
+    y += addGrid(head, y, widths, numbers, boxed(kHeadSize), 3);
+    head.height = y;
+
+    DataBand d;
+    d.dataset = kFrQReproduction;
+    d.header = std::move(head);
+    d.repeatHeader = true;
+    d.band = rowBand(QStringLiteral("bReproduction"), kFrQReproduction, columns);
+    d.blankRowWhenEmpty = true;
+    return d;
+}
+
+// The signature block, with lines to fill by hand.
+Band summaryBand() {
+    Band band;
+    band.name = QStringLiteral("bSummary");
+    const CellStyle label = text(8, HAlign::Left);
+    const CellStyle small = text(5.5, HAlign::Center);
+    CellStyle blank = text(8, HAlign::Center);
+    blank.frames = report::frame::Bottom;
+    const double top = 8;
+    addText(band, 0, top, 45, QStringLiteral("Руководитель"), label);
+    addText(band, 0, top + 3.5, 45, QStringLiteral("юридического лица, гражданин,"), label);
+    addText(band, 0, top + 7, 45, QStringLiteral("индивидуальный предприниматель"), label);
+    struct Blank {
+        double x;
+        double width;
+        const char* caption;
+    };
+    const Blank signature[] = {
+        {48, 50, "(Ф.И.О.)"},
+        {102, 30, "(подпись)"},
+        {136, 54, "(номер контактного телефона с указанием кода города)"},
+    };
+    double bottom = 0;
+    for (const Blank& b : signature) {
+        band.add(QRectF(b.x, top + 4, b.width, 6), QString(), blank);
+        bottom = std::max(bottom, top + 10.3 +
+                                      addText(band, b.x, top + 10.3, b.width,
+                                              QString::fromUtf8(b.caption), small));
+    }
+    const double dateTop = bottom + 4;
+    band.add(QRectF(48, dateTop, 50, 6), QString(), blank);
+    const double h =
+        addText(band, 48, dateTop + 6.3, 50, QStringLiteral("(дата составления документа)"), small);
+    band.height = dateTop + 6.3 + h;
+    return band;
+}
+
+// Closes a query however the print ends.
+class ClosedAfterwards {
+  public:
+    explicit ClosedAfterwards(db::Query* q) : q_(q) {}
+    ~ClosedAfterwards() {
+        try {
+            if (q_ != nullptr) {
+                q_->close();
+            }
+        } catch (...) {
+            // A read-only list: nothing of it is lost.
+        }
+    }
+    ClosedAfterwards(const ClosedAfterwards&) = delete;
+    ClosedAfterwards& operator=(const ClosedAfterwards&) = delete;
+
+  private:
+    db::Query* q_;
+};
+
+}  // namespace
+
+report::Report repFrp() {
+    report::Report r;
+    r.name = QStringLiteral("repFrp");
+    report::Page page;
+    page.name = QStringLiteral("Page1");
+    page.paper = QSizeF(210, 297);
+    page.margins = QMarginsF(10, 10, 10, 10);
+    page.title = titleBand();
+    for (DataBand& d : addresseeBlocks()) {
+        page.data.push_back(std::move(d));
+    }
+    page.data.push_back(senderBlock());
+    page.data.push_back(contractBlock());
+    page.data.push_back(reproductionBlock());
+    page.summary = summaryBand();
+    r.pages.push_back(std::move(page));
+    return r;
+}
+
+void PrepareReproduction(const ReproductionPrintSources& s, report::PreparedReport& pages) {
+    if (s.dm == nullptr || s.qHdr == nullptr || s.qRepFrp == nullptr) {
+        throw base::Error(QStringLiteral("Не заданы наборы данных отчета"));
+    }
+    // Everything typed goes in before anything is read.
+    for (db::Query* q : {s.qHdr, s.qFrp, s.qAtt}) {
+        if (q != nullptr && q->isOpen()) {
+            q->checkBrowseMode();
+        }
+    }
+    ClosedAfterwards linesClosed(s.qRepFrp);
+    s.qRepFrp->close();
+    s.qRepFrp->setSql(reproduction::RepFrpSql(reproduction::RepFrpVariant::Print));
+    s.qRepFrp->open();
+    std::unique_ptr<db::Query> qRepHdr = s.dm->OpenSQL(reproduction::RepHdrSql());
+    qRepHdr->setObjectName(QStringLiteral("qRepHdr"));
+    ClosedAfterwards headerClosed(qRepHdr.get());
+
+    // The report reads the rows by number: no cursor moves.
+    report::QueryDataset header(*qRepHdr);
+    report::QueryDataset lines(*s.qRepFrp);
+    report::DataSources data;
+    data.add(kFrQHeader, header);
+    data.add(kFrQReproduction, lines);
+    report::prepare(repFrp(), data, pages, report::PrepareMode::Clear);
+}
+
+}  // namespace reproduction_print
+
+void PrintReproduction(QWidget* owner, const ReproductionPrintSources& sources) {
+    report::PreparedReport pages;
+    reproduction_print::PrepareReproduction(sources, pages);
+    report::showPreview(pages, owner);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// The statements of the forest reproduction report that more than one part reads: the dialog's
+// editing queries, the report lines with their data (print and XML) and the print header.
+namespace reproduction {
+
+// The header query qHdr: every column of Frp_Header with the texts of its dictionary values,
+// the signer's name and the basis document's description, name, number and date.
+QString HeaderSelect();
+
+// The rows query qFrp: every column of Frp_Reproductions with the line's number and text, the
+// texts of the location, the species and the unit's short name (without Where and Order By).
+QString RowsSelect();
+
+// The contract list of the header: ID and Content of every Documents row of type 1 or 2.
+QString DocListSql();
+
+// The report lines with their data (qRepFrp): one row per line, location, species and unit,
+// with the summed volume, ordered by the line's Nn, then its ID.
+enum class RepFrpVariant {
+    Print,  // every line of RateType_ID 3; a line without rows once, with empty data
+    Xml,    // only the lines that have rows
+};
+QString RepFrpSql(RepFrpVariant variant);
+
+// The print header qRepHdr: the Frp_Header row with the texts of its dictionary values, the
+// sender with the representative's identity document (empty texts for a legal entity), the
+// basis document, and the period as Russian month names and the year of its end.
+QString RepHdrSql();
+
+}  // namespace reproduction

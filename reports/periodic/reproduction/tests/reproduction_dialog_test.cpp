@@ -1,0 +1,429 @@
+// The forest reproduction report dialog, opened through the report dialog frame on a project
+// made from the template, driven offscreen with scripted message boxes, save dialogs, clipboard
+// and lookup picker.
+
+#include "reports/periodic/reproduction/reproduction_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "core/dac/dm_fdac.h"
+#include "platform/db/query.h"
+#include "platform/testsupport/printers.h"
+#include "platform/ui/data_controls.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/testing/fake_services.h"
+#include "platform/xml/document.h"
+#include "reports/periodic/reproduction/tests/fixture.h"
+#include "reports/periodic/reproduction/tests/rows.h"
+
+namespace {
+
+using reprotest::Project;
+using ui::Answer;
+
+// Types text the way a keyboard does, one key at a time (any script).
+void type(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        const Qt::Key key = c.isDigit() ? Qt::Key(Qt::Key_0 + c.digitValue()) : Qt::Key_A;
+        QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
+    }
+}
+
+// Waits until the deferred load has run.
+void waitForLoad(TfmReproduction& form) {
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired() && form.tmr->isActive()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+class ReproductionDialog : public ::testing::Test {
+  protected:
+    void SetUp() override { project = std::make_unique<Project>(reprotest::kRows); }
+
+    // Opens the dialog through the frame, lets it load, runs drive and closes it when drive
+    // left it open.
+    void open(const std::function<void(TfmReproduction&)>& drive) {
+        RunReportFrame(
+            0, project->path(), project->path(), QStringLiteral("ReproductionDialog"),
+            [] { return std::make_unique<TfmReproduction>(); },
+            [&](TReportForm* f) {
+                auto& form = static_cast<TfmReproduction&>(*f);
+                form.show();
+                form.activateWindow();
+                (void)QTest::qWaitForWindowActive(&form);
+                waitForLoad(form);
+                if (drive) {
+                    drive(form);
+                }
+                if (form.isVisible()) {
+                    form.done(QDialog::Rejected);
+                }
+            });
+    }
+
+    static void page(TfmReproduction& form, const char* name) {
+        form.pc->setCurrentWidget(form.findChild<QWidget*>(name));
+        QApplication::processEvents();
+    }
+    static ui::DataGrid* rows(TfmReproduction& form) {
+        return form.findChild<ui::DataGrid*>("grReproduction");
+    }
+    // The column a person points at: a cell of the current row, or on a grid without rows the
+    // column's title.
+    static void selectColumn(ui::DataGrid* g, int column) {
+        if (g->model()->rowCount() > 0) {
+            g->setSelectedColumn(column);
+            return;
+        }
+        QHeaderView* h = g->horizontalHeader();
+        const QPoint at(h->sectionViewportPosition(column) + 5, 5);
+        QTest::mousePress(h->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    QVariant sql(const QString& text) const { return project->scalar(text); }
+    int count(const QString& table) const {
+        return sql(QStringLiteral("Select Count(*) From ") + table).toInt();
+    }
+
+    ui::testing::FakeServices fake;
+    std::unique_ptr<Project> project;
+};
+
+// --- Opening and closing ----------------------------------------------------------------------
+
+TEST_F(ReproductionDialog, OpeningCreatesTheOneHeaderRowOnceAndClosingLogsIt) {
+    project = std::make_unique<Project>();
+    open([&](TfmReproduction& form) {
+        EXPECT_EQ(form.windowTitle(), "Отчет о воспроизводстве лесов");
+        EXPECT_EQ(form.pc->currentWidget(), form.tsHeader);
+        QStringList pages;
+        for (int i = 0; i < form.pc->count(); ++i) {
+            pages << form.pc->widget(i)->objectName() + "=" + form.pc->tabText(i);
+        }
+        EXPECT_EQ(pages, QStringList({"tsHeader=Общие сведения",
+                                      "tsReproduction=Показатели воспроизводства лесов",
+                                      "tsAttachments= Файлы вложений ", "tsDocs= Документы ",
+                                      "tsPartners= Лесопользователи "}));
+        EXPECT_EQ(form.bbXml->text(), "Отчет о вост. лесов (Xml-файл)");
+        EXPECT_EQ(form.bbReport->text(), "Отчет о вост. лесов (отчет)");
+        EXPECT_EQ(rows(form)->columnWidth(1), 500);
+        EXPECT_EQ(rows(form)->columnWidth(7), 250);
+        EXPECT_EQ(form.qHdr->recordCount(), 1);
+        EXPECT_TRUE(form.qAtt->isOpen());
+        EXPECT_FALSE(form.qRepFrp->isOpen());
+        EXPECT_TRUE(form.cbForestryFilter->isChecked());
+        ASSERT_NE(form.findChild<QMenu*>("pmAddRows"), nullptr);
+        EXPECT_EQ(form.pmAddRows->actions().size(), 1);
+        EXPECT_EQ(form.pmAddRows->actions()[0]->text(), "из буфера обмена");
+    });
+    EXPECT_EQ(count("Frp_Header"), 1);
+    EXPECT_EQ(sql("Select Count(*) From Frp_Header Where FrpNumber is NULL and FrpDate is NULL "
+                  "and MunicipalDistrict_ID is NULL and Contract_RegDate is NULL")
+                  .toInt(),
+              1);
+    open(nullptr);
+    EXPECT_EQ(count("Frp_Header"), 1);
+    const QString log = project->log();
+    EXPECT_EQ(log.count("Окно отчета о воспроизводстве лесов."), 2);
+    EXPECT_EQ(log.count("Соединение с БД: " + project->dbFile()), 2);
+    EXPECT_FALSE(log.contains("Открытие окна"));
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+}
+
+TEST_F(ReproductionDialog, ClosingStoresTheRectangleAndThePendingHeaderEdit) {
+    testsupport::writeAll(
+        project->dir.file("forestry.cfg"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><forestDeclaration><settings>"
+        "<dictionary_file/><rumb_format>0</rumb_format><win_scale>100</win_scale></settings>"
+        "<forms><fmReproduction left=\"0\" top=\"0\" right=\"1000\" bottom=\"800\"/></forms>"
+        "</forestDeclaration>");
+    open([&](TfmReproduction& form) {
+        EXPECT_EQ(form.findChild<QLineEdit*>("edSubject")->text(), "Московская область");
+        EXPECT_EQ(form.findChild<QLineEdit*>("edMunicipalDistrict")->text(),
+                  "Дмитровский городской округ");
+        EXPECT_EQ(form.cbContract->currentText(),
+                  "Договор аренды лесного участка АБ №15-2023 от 2023-05-17");
+        auto* number = form.findChild<QLineEdit*>("edFrpNumber");
+        number->setFocus();
+        number->selectAll();
+        type(number, "17");
+        form.resize(1100, 700);
+        form.done(QDialog::Rejected);
+        EXPECT_FALSE(form.isVisible());
+    });
+    EXPECT_EQ(sql("Select FrpNumber From Frp_Header").toString(), "17");
+    const xml::Document cfg = xml::Document::load(project->dir.file("forestry.cfg"));
+    const xml::Element r = cfg.select("forestDeclaration/forms/fmReproduction");
+    EXPECT_EQ(r.attribute("right").toInt() - r.attribute("left").toInt(), 1100);
+    EXPECT_EQ(r.attribute("bottom").toInt() - r.attribute("top").toInt(), 700);
+}
+
+// --- Pickers ----------------------------------------------------------------------------------
+
+TEST_F(ReproductionDialog, HeaderPickersOfSubjectAndMunicipalDistrict) {
+    open([&](TfmReproduction& form) {
+        fake.lookupAnswers = {QVariant("2")};
+        form.headerAction("aMunicipalSelect")->trigger();
+        ASSERT_EQ(fake.lookups.size(), 1);
+        const ui::LookupRequest& m = fake.lookups[0];
+        EXPECT_EQ(m.caption, "Муниципал. район");
+        EXPECT_EQ(m.sql, "Select ID, Content From d_MunicipalDistricts");
+        EXPECT_EQ(m.code.toString(), "1");
+        EXPECT_EQ(m.sortField, "ID");
+        EXPECT_EQ(m.columnWidths, QList<int>({800}));
+        EXPECT_EQ(sql("Select MunicipalDistrict_ID From Frp_Header").toString(), "2");
+        EXPECT_EQ(form.findChild<QLineEdit*>("edMunicipalDistrict")->text(),
+                  "Волоколамский городской округ");
+        EXPECT_EQ(form.headerAction("aMunicipalSelect")->text(), "Выбрать муниципальный район");
+
+        // A new subject clears the header's forestry only.
+        fake.lookupAnswers = {QVariant("29")};
+        form.headerAction("aSubjectSelect")->trigger();
+        EXPECT_EQ(sql("Select Subject_ID From Frp_Header").toString(), "29");
+        EXPECT_TRUE(sql("Select Forestry_ID From Frp_Header").isNull());
+        EXPECT_EQ(sql("Select MunicipalDistrict_ID From Frp_Header").toString(), "2");
+        EXPECT_EQ(sql("Select ExAuthority_ID From Frp_Header").toString(), "0050");
+    });
+}
+
+TEST_F(ReproductionDialog, ReportLinePickerCopiesTheUnitAndANoteOnlyIntoAnEmptyNote) {
+    project->exec(
+        "Delete From Frp_Reproductions;"
+        "Insert Into d_ReportRates (ID, Content, RateType_ID, RowNn, RowLine, Nn, UnitType_ID, "
+        "Note) Values (399, 'Прочие мероприятия', 3, 99, '999', 99, NULL, 'по плану');"
+        "Update d_ReportRates Set Note = 'в переводе на однолетние' Where ID = 300");
+    open([&](TfmReproduction& form) {
+        page(form, "tsReproduction");
+        ui::DataGrid* g = rows(form);
+        const auto pick = [&](const QVariant& line) {
+            selectColumn(g, 1);
+            fake.lookupAnswers = {line};
+            form.aEditRow->trigger();
+        };
+        // On an empty grid the choice appends a row; the line's unit and note come with it.
+        pick(300);
+        ASSERT_EQ(fake.lookups.size(), 1);
+        const ui::LookupRequest& r = fake.lookups[0];
+        EXPECT_EQ(r.caption, "Мероприятие");
+        EXPECT_EQ(r.sql,
+                  "Select ID, RowNn, RowLine, Content, (Select d.ShortName From d_UnitTypes d "
+                  "Where d.ID = UnitType_ID) as UnitType, Note From d_ReportRates");
+        EXPECT_EQ(r.baseFilter, "RateType_ID=3");
+        EXPECT_EQ(r.sortField, "Nn, ID");
+        EXPECT_EQ(r.columnWidths, QList<int>({60, 30, 450, 50, 20}));
+        EXPECT_EQ(r.rowLines, 2);
+        EXPECT_EQ(count("Frp_Reproductions"), 1);
+        EXPECT_EQ(sql("Select ReportRate_ID || '|' || UnitType_ID || '|' || Note From "
+                      "Frp_Reproductions")
+                      .toString(),
+                  "300|166|в переводе на однолетние");
+        EXPECT_EQ(g->cellText(0, 0), "1");
+        EXPECT_EQ(g->cellText(0, 9), "кг");
+
+        // Another line: its unit replaces the row's, its note does not replace the row's own.
+        pick(303);
+        EXPECT_EQ(sql("Select ReportRate_ID || '|' || UnitType_ID || '|' || Note From "
+                      "Frp_Reproductions")
+                      .toString(),
+                  "303|059|в переводе на однолетние");
+        // A line without unit clears the row's; an empty note takes the line's.
+        project->exec("Update Frp_Reproductions Set Note = ''");
+        form.aRefreshTable->trigger();
+        pick(399);
+        EXPECT_TRUE(sql("Select UnitType_ID From Frp_Reproductions").isNull());
+        EXPECT_EQ(sql("Select Note From Frp_Reproductions").toString(), "по плану");
+        // The same line again changes nothing; a cancelled picker neither.
+        project->exec("Update Frp_Reproductions Set Note = 'своё'");
+        form.aRefreshTable->trigger();
+        pick(399);
+        fake.lookupAnswers = {std::nullopt};
+        form.aEditRow->trigger();
+        EXPECT_EQ(sql("Select Note From Frp_Reproductions").toString(), "своё");
+        EXPECT_EQ(count("Frp_Reproductions"), 1);
+    });
+}
+
+TEST_F(ReproductionDialog, RowPickersOfPlaceSpeciesAndUnit) {
+    open([&](TfmReproduction& form) {
+        page(form, "tsReproduction");
+        ui::DataGrid* g = rows(form);
+        ASSERT_EQ(form.qFrp->recordCount(), 3);
+        form.qFrp->locate("ID", 3);
+        const auto pick = [&](int column, const QVariant& answer) {
+            g->setSelectedColumn(column);
+            fake.lookupAnswers = {answer};
+            form.aEditRow->trigger();
+            return fake.lookups.last();
+        };
+        // "По умолчанию": only the header's forestry; another forestry clears place below it.
+        ui::LookupRequest r = pick(2, "50:G_01531");
+        EXPECT_EQ(r.baseFilter, "Subject_ID = :Subject_ID and ID = :ID");
+        EXPECT_EQ(r.baseFilterValues, QVariantList({"50", "50:G_01531"}));
+        EXPECT_EQ(sql("Select Forestry_ID || '|' || ifnull(SubForestry_ID, '-') || '|' || "
+                      "ifnull(Tract_ID, '-') From Frp_Reproductions Where ID = 3")
+                      .toString(),
+                  "50:G_01531|-|-");
+        r = pick(7, "100200");
+        EXPECT_EQ(r.caption, "Породы древесины");
+        EXPECT_EQ(r.sql, "Select ID, Content From d_Trees");
+        EXPECT_EQ(r.columnWidths, QList<int>({300}));
+        r = pick(9, "113");
+        EXPECT_EQ(r.caption, "Единицы измерения");
+        EXPECT_EQ(r.columnWidths, QList<int>({200}));
+        EXPECT_EQ(sql("Select Tree_ID || '|' || UnitType_ID From Frp_Reproductions Where ID = 3")
+                      .toString(),
+                  "100200|113");
+        EXPECT_EQ(g->cellText(form.qFrp->currentRow(), 9), "м3");
+
+        // Enter on a column without a button edits the cell; the first column is never cleared.
+        g->setSelectedColumn(8);
+        form.aEditRow->trigger();
+        EXPECT_NE(g->cellEditor(), nullptr);
+        g->commitEditor();
+        g->setSelectedColumn(0);
+        form.aClearCell->trigger();
+        EXPECT_EQ(count("Frp_Reproductions Where ID = 3 and ReportRate_ID = 303"), 1);
+    });
+}
+
+// --- Paste ------------------------------------------------------------------------------------
+
+TEST_F(ReproductionDialog, PastingRowsFromTheClipboard) {
+    // Report line by the beginning of its text (any report type), forestry exactly, a decimal
+    // comma in the volume, a cell beyond the last column.
+    const QString line1 = QStringList({"Лесовосстановление", "Дмитровское", "Деденевское", "", "12",
+                                       "4", "СОС", "1,5", "Гектар", "пересчёт 1,5", "лишняя"})
+                              .join('\t');
+    const QString line2 = "Строительство лесных дорог\tДмитров\t\t\t7";
+    fake.clipboard = line1 + "\r\n\r\n" + line2 + "\r\n";
+    open([&](TfmReproduction& form) {
+        // Not on the header page.
+        form.pmAddRowsClick(4);
+        EXPECT_TRUE(fake.messages.isEmpty());
+        page(form, "tsReproduction");
+        fake.answers = {Answer::Cancel};
+        form.pmAddRowsClick(4);
+        EXPECT_EQ(count("Frp_Reproductions"), 3);
+        fake.answers = {Answer::Yes};
+        form.findChild<QAction*>("miAddRows4")->trigger();
+        ASSERT_EQ(fake.messages.size(), 2);
+        EXPECT_EQ(fake.messages[1].text, "Удалить внесенные ранее строки?");
+        EXPECT_EQ(form.qFrp->recordCount(), 2);
+    });
+    ASSERT_EQ(count("Frp_Reproductions"), 2);
+    const QString all = QStringLiteral(
+        "ReportRate_ID || '|' || Forestry_ID || '|' || SubForestry_ID || '|' || Tract_ID || '|' "
+        "|| Quarter || '|' || TaxationUnit || '|' || Tree_ID || '|' || Value || '|' || "
+        "UnitType_ID || '|' || Note");
+    EXPECT_EQ(sql("Select " + all + " From Frp_Reproductions Order By ID Limit 1").toString(),
+              "329|50:G_01531|50:G_U3098||12|4|100100|1.5|059|пересчёт 1,5");
+    EXPECT_EQ(sql("Select typeof(Value) From Frp_Reproductions Order By ID Limit 1").toString(),
+              "real");
+    // A line of another report type by its beginning; the forestry must match exactly; the
+    // columns after the short line's last cell stay NULL.
+    EXPECT_EQ(sql("Select ReportRate_ID || '|' || Forestry_ID || '|' || Quarter || '|' || "
+                  "ifnull(Value, 'NULL') From Frp_Reproductions Order By ID Desc Limit 1")
+                  .toString(),
+              "101||7|NULL");
+}
+
+// --- Print and XML ----------------------------------------------------------------------------
+
+TEST_F(ReproductionDialog, XmlButtonWritesAndValidatesTheDocument) {
+    const QString target = project->path() + "Отчет 2024";
+    fake.saveNames = {target};
+    open([&](TfmReproduction& form) {
+        // A value still being typed goes into the document.
+        form.qHdr->edit();
+        form.qHdr->fieldByName("Contract_RegNumber").setValue("R-2");
+        form.bbXml->click();
+        EXPECT_FALSE(form.qRepFrp->isOpen());
+        EXPECT_FALSE(form.qFrp->controlsDisabled());
+    });
+    ASSERT_EQ(fake.savePrompts.size(), 1);
+    EXPECT_TRUE(fake.savePrompts[0].startsWith("forestReproduction_"));
+    ASSERT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(fake.messages[0].caption, "Информация");
+    EXPECT_EQ(fake.messages[0].text, "Создание xml-файла успешно завершено.");
+    const QByteArray written = testsupport::readAll(target + "/forestReproduction.xml");
+    EXPECT_TRUE(written.contains("R-2"));
+    EXPECT_EQ(testsupport::readAll(target + "/files/plan.pdf"), "%PDF");
+}
+
+TEST_F(ReproductionDialog, ADocumentTheSchemaRefusesShowsTheReasonThenTheOutcome) {
+    // A forest user of no known kind: the writer leaves the partner empty without a word, the
+    // schema wants a person and a phone.
+    project->exec("Update Partners Set PartnerType_ID = 3");
+    fake.saveNames = {project->path() + "out"};
+    open([&](TfmReproduction& form) { form.bbXml->click(); });
+    ASSERT_EQ(fake.messages.size(), 2) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+    EXPECT_TRUE(fake.messages[0].text.startsWith("Ошибка XML-файла:\r\n" + project->path() +
+                                                 "out/forestReproduction.xml\r\n\r\n"));
+    EXPECT_EQ(fake.messages[1].text, "Создание xml-файла выполнено с ошибками.");
+}
+
+TEST_F(ReproductionDialog, WriterErrorsSkipTheValidation) {
+    project->exec("Update Frp_Header Set FrpDate = NULL");
+    fake.saveNames = {project->path() + "out"};
+    open([&](TfmReproduction& form) { form.bbXml->click(); });
+    EXPECT_EQ(fake.texts(), QStringList({"Не заполнено поле \"Дата составления документа\".",
+                                         "Создание xml-файла выполнено с ошибками."}));
+    EXPECT_TRUE(QFile::exists(project->path() + "out/forestReproduction.xml"));
+}
+
+TEST_F(ReproductionDialog, PrintPostsTheEditsShowsThePreviewAndClosesItsQueries) {
+    open([&](TfmReproduction& form) {
+        page(form, "tsReproduction");
+        form.qFrp->edit();
+        form.qFrp->fieldByName("Note").setValue("к печати");
+        bool previewShown = false;
+        QTimer::singleShot(200, [&] {
+            if (QWidget* preview = QApplication::activeModalWidget()) {
+                previewShown = preview != &form;
+                preview->close();
+            }
+        });
+        form.bbReport->click();
+        EXPECT_TRUE(previewShown);
+        EXPECT_EQ(form.qFrp->state(), db::State::Browse);
+        EXPECT_FALSE(form.qRepFrp->isOpen());
+        EXPECT_FALSE(form.qFrp->controlsDisabled());
+        EXPECT_FALSE(form.qHdr->controlsDisabled());
+    });
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(count("Frp_Reproductions Where Note = 'к печати'"), 1);
+}
+
+// --- What a person sees -----------------------------------------------------------------------
+
+TEST_F(ReproductionDialog, ScreenshotOfEveryPage) {
+    const QString folder = QStringLiteral(FORESTRY_BINARY_DIR) + "screenshots/";
+    QDir().mkpath(folder);
+    open([&](TfmReproduction& form) {
+        form.resize(1048, 560);
+        for (int i = 0; i < form.pc->count(); ++i) {
+            form.pc->setCurrentIndex(i);
+            QTest::qWait(20);
+            const QString name = form.pc->widget(i)->objectName();
+            EXPECT_TRUE(form.grab().save(folder + "reproduction_" + name + ".png"));
+        }
+    });
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// The forest reproduction report's XML document from the dialog's header query and the report
+// lines in their XML variant, on a project made from the template: a complete report validates
+// against our 3.2 schema, summed rows and the flag rules decide what is written, missing values
+// are reported; and the schema refuses each single fault of a valid document.
+
+#include "reports/periodic/reproduction/xml_reproduction.h"
+
+#include <gtest/gtest.h>
+
+#include "core/dac/dm_fdac.h"
+#include "platform/db/query.h"
+#include "platform/testsupport/printers.h"
+#include "platform/ui/testing/fake_services.h"
+#include "platform/xml/schema.h"
+#include "reports/periodic/common/xml_profile.h"
+#include "reports/periodic/reproduction/reproduction_dialog.h"
+#include "reports/periodic/reproduction/reproduction_sql.h"
+#include "reports/periodic/reproduction/tests/fixture.h"
+#include "reports/periodic/reproduction/tests/rows.h"
+
+namespace {
+
+using reprotest::Project;
+
+class XmlReproduction : public ::testing::Test {
+  protected:
+    void open(const char* rows) {
+        project = std::make_unique<Project>(rows);
+        form = std::make_unique<TfmReproduction>();
+        form->CreateModule(0, project->path(), project->dbFile());
+        form->tmrTimer();
+        ASSERT_TRUE(form->qAtt->isOpen()) << fake.texts().join("\n").toStdString();
+        fake.messages.clear();
+    }
+    // Writes the document into "out" and returns the writer.
+    std::unique_ptr<TXmlReproduction> write() {
+        form->qRepFrp->close();
+        form->qRepFrp->setSql(reproduction::RepFrpSql(reproduction::RepFrpVariant::Xml));
+        form->qRepFrp->open();
+        auto w = std::make_unique<TXmlReproduction>(form->dm, form->qHdr, form->qRepFrp);
+        fake.saveNames = {project->path() + "out"};
+        EXPECT_TRUE(w->CreateXml());
+        return w;
+    }
+    QString eval(const QString& xpath) {
+        const auto& p = periodic::reproductionProfile();
+        return form->dm->xml.evaluate(
+            xpath, {{"d", periodic::agencyNamespace(p.defaultNamespace)},
+                    {"ct", periodic::agencyNamespace(p.prefixes.value(0).second)}});
+    }
+    QString schema() const {
+        return project->path() + "Схемы/forestry/forestReproduction/3.2/forestReproduction.xsd";
+    }
+
+    ui::testing::FakeServices fake;
+    std::unique_ptr<Project> project;
+    std::unique_ptr<TfmReproduction> form;
+};
+
+struct Case {
+    const char* xpath;
+    QString expected;
+};
+
+TEST_F(XmlReproduction, CompleteReportIsValidWithSummedRows) {
+    open(reprotest::kRows);
+    auto w = write();
+    EXPECT_TRUE(w->CheckOK) << fake.texts().join("\n").toStdString();
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(w->XmlFile, project->path() + "out/forestReproduction.xml");
+    EXPECT_EQ(w->CheckXml(schema()), "");
+    EXPECT_EQ(testsupport::readAll(project->path() + "out/files/plan.pdf"), "%PDF");
+    EXPECT_EQ(testsupport::readAll(project->path() + "out/files/plan.pdf.sig"), "\x01\x02");
+
+    const Case cases[] = {
+        {"namespace-uri(/*)", "http://rosleshoz.gov.ru/xmlns/forestReproduction/3.2"},
+        {"string(/d:forestReproduction/d:serviceInfo/ct:version)", "3.2"},
+        {"string(/d:forestReproduction/d:serviceInfo/ct:name)", "forestReproduction"},
+        {"string(/d:forestReproduction/d:date)", "2024-04-05"},
+        {"name(/d:forestReproduction/*[2])", "date"},
+        {"string(//d:header/d:subject/@name)", "Московская область"},
+        {"string(//d:header/d:forestry/@id)", "50:G_01531"},
+        {"string(//d:header/d:municipalDistrict/@name)", "Дмитровский городской округ"},
+        {"string(//d:header/d:executiveAuthority/@id)", "0050"},
+        {"string(//d:period/ct:begin)", "2024-01-01"},
+        // A sole trader: names, identity document, OGRNIP, INN; the phone beside the person.
+        {"name(//d:partner/ct:individualEntrepreneur/*[4])", "ct:identity_document"},
+        {"string(//ct:identity_document/ct:series)", "4510"},
+        {"string(//d:partner/ct:phone)", "+7 (495) 123-45-67"},
+        {"count(//ct:contactInformation | //ct:individualEntrepreneur/ct:address)", "0"},
+        {"string(//d:signerData/ct:employee/ct:post)", "Предприниматель"},
+        {"count(//ct:employee/ct:number | //ct:employee/ct:date)", "0"},
+        {"string(//d:signerData/ct:date)", "2024-04-06"},
+        {"string(//d:contract/ct:date)", "2023-05-17"},
+        {"string(//d:contract/ct:registrationNumber)", "50-50/001-2023-1"},
+        {"count(//ct:registrationDate)", "0"},
+        // Lines in their order (Nn); the two rows of one line, place, species and unit summed.
+        {"count(//d:reproduction/d:row)", "2"},
+        {"string(//d:row[1]/d:numberLine)", "4"},
+        {"string(//d:row[1]/d:reportRate/@id)", "303"},
+        {"string(//d:row[1]/d:codeLine)", "040"},
+        {"count(//d:row[1]/d:tree)", "0"},
+        {"string(//d:row[1]/d:location/ct:tract/@id)", "P_3179"},
+        {"string(//d:row[1]/d:unitType/@name)", "га"},
+        {"string(//d:row[1]/d:value)", "0.75"},
+        {"count(//d:row[1]/d:note)", "0"},
+        {"string(//d:row[2]/d:numberLine)", "30"},
+        {"string(//d:row[2]/d:tree/@name)", "СОСНА"},
+        {"string(//d:row[2]/d:value)", "3.75"},
+        {"string(//d:row[2]/d:note)", "весенняя посадка"},
+        {"count(//d:row[2]/d:location/ct:tract)", "0"},
+        {"string(//d:row[2]/d:location/ct:subforestry/@name)", "Деденевское"},
+        {"string(//d:row[2]/d:location/ct:quarter)", "12"},
+        {"count(//d:row/d:location/ct:cuttingArea)", "0"},
+        {"string(//d:attachments/d:file/ct:name)", "plan.pdf"},
+        {"string(//d:attachments/d:file/ct:signature)", "AQI="},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(eval(c.xpath), c.expected) << c.xpath;
+    }
+}
+
+TEST_F(XmlReproduction, HeaderOnlyReportIsWrittenWithItsMessages) {
+    open("");
+    auto w = write();
+    EXPECT_FALSE(w->CheckOK);
+    // The first missing value, the fixed checks; later missing values silently.
+    EXPECT_EQ(fake.texts(),
+              QStringList({"Не заполнено поле \"Дата составления документа\".",
+                           "Неправильный ИНН лесопользователя (юр. лица): \"\"\r\n\r\nИНН юр. лица "
+                           "должен состоять из 10 цифр (только цифры без пробелов и дефисов).",
+                           "Не указана дата договора аренды лесного участка или иного "
+                           "документа."}));
+    const Case cases[] = {
+        {"count(//d:reproduction)", "1"},
+        {"count(//d:reproduction/*)", "0"},
+        {"count(//d:header/d:forestry)", "0"},
+        {"string(//d:header/d:subject/@id)", ""},
+        {"count(//d:header/d:subject/@description)", "1"},
+        {"count(//d:partner/ct:juridicalPerson/ct:address)", "1"},
+        {"count(//d:partner/ct:phone)", "1"},
+        {"count(//d:attachments/*)", "0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(eval(c.xpath), c.expected) << c.xpath;
+    }
+}
+
+TEST_F(XmlReproduction, KindsOfForestUser) {
+    const struct {
+        const char* update;
+        QStringList messages;
+        Case check;
+    } cases[] = {
+        // A physical person whose identity document has neither name nor number: both told.
+        {"Update Partners Set PartnerType_ID = 1, Inn = '500100732259'; Update Documents Set "
+         "Doc_Name = ' ', Doc_Number = NULL Where ID = 2",
+         {"Не указано название документа, удостоверяющий личность лесопользователя.",
+          "Не указан номер документа, удостоверяющий личность лесопользователя."},
+         {"name(//d:partner/ct:physicalPerson/*[5])", "ct:inn"}},
+        // A legal entity: its address is required and comes after the OGRN.
+        {"Update Partners Set PartnerType_ID = 0, Inn = '7701234567', Ogrn = '1027700132195'",
+         {},
+         {"string(//ct:juridicalPerson/ct:ogrn/following-sibling::*[1])",
+          "Московская обл., г. Дмитров, ул. Лесная, д. 1"}},
+        // Another kind: an empty partner and no phone, nothing told.
+        {"Update Partners Set PartnerType_ID = 3", {}, {"count(//d:partner/*)", "0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.update);
+        fake.messages.clear();
+        open(reprotest::kRows);
+        project->exec(c.update);
+        form->qHdr->refresh();
+        auto w = write();
+        EXPECT_EQ(fake.texts(), c.messages);
+        EXPECT_EQ(eval(c.check.xpath), c.check.expected) << c.check.xpath;
+    }
+}
+
+// Our 3.2 schema is strict: the complete document passes, each single fault of presence,
+// order, namespace, cardinality or value form fails it.
+TEST_F(XmlReproduction, SchemaRefusesEachSingleFault) {
+    open(reprotest::kRows);
+    auto w = write();
+    const QString valid = QString::fromUtf8(testsupport::readAll(w->XmlFile));
+    ASSERT_EQ(w->CheckXml(schema()), "");
+    const struct {
+        const char* what;
+        QString from;
+        QString to;
+    } faults[] = {
+        {"no date", "<date>2024-04-05</date>", ""},
+        {"date not ISO", "<date>2024-04-05</date>", "<date>05.04.2024</date>"},
+        {"decimal comma", "<value>0.75</value>", "<value>0,75</value>"},
+        {"phone missing", "<ct:phone>+7 (495) 123-45-67</ct:phone>\n    </partner>", "</partner>"},
+        {"registration date", "</ct:registrationNumber>",
+         "</ct:registrationNumber><ct:registrationDate>2023-06-01</ct:registrationDate>"},
+        {"common types of another version", "xmlns/cTypes/3.1", "xmlns/cTypes/4.3"},
+        {"empty subject", "<subject id=\"50\"", "<subject id=\"\""},
+        {"cutting area", "<ct:taxationUnit>2</ct:taxationUnit>",
+         "<ct:taxationUnit>2</ct:taxationUnit><ct:cuttingArea>1</ct:cuttingArea>"},
+        {"bad OGRNIP", "<ct:ogrn>304500116000157</ct:ogrn>", "<ct:ogrn>30450011600015</ct:ogrn>"},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.what);
+        ASSERT_TRUE(valid.contains(f.from)) << f.from.toStdString();
+        QString text = valid;
+        text.replace(f.from, f.to);
+        const QString file = project->dir.file("fault.xml");
+        testsupport::writeAll(file, text.toUtf8());
+        EXPECT_FALSE(xml::validate(file, schema()).isEmpty());
+    }
+}
+
+}  // namespace
