@@ -1,0 +1,318 @@
+// The two 3.0.5 report dialogs, opened through the report dialog frame on a project made from
+// the seed template, driven offscreen with scripted message boxes, save dialogs, clipboard and
+// lookup picker.
+
+#include "reports/federal_305/federal_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "core/dac/dm_fdac.h"
+#include "platform/db/query.h"
+#include "platform/ui/data_controls.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/testing/fake_services.h"
+#include "reports/federal_305/federal_module.h"
+#include "reports/federal_305/tests/fixture.h"
+
+namespace {
+
+using fed305test::Project;
+using federal305::TFederalReportForm;
+using federal305::TfmForestFireSecurity;
+using federal305::TfmForestProtection;
+using ui::Answer;
+
+void waitForLoad(TFederalReportForm& form) {
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired() && form.tmr->isActive()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+// Saves a picture of the window for the reviewers (not asserted).
+void screenshot(QWidget* w, const QString& name) {
+    QDir().mkpath(QStringLiteral(FORESTRY_BINARY_DIR "screenshots"));
+    w->grab().save(QStringLiteral(FORESTRY_BINARY_DIR "screenshots/") + name + ".png");
+}
+
+class FederalForm : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override {
+        protection = GetParam();
+        prefix = protection ? QStringLiteral("Fpt") : QStringLiteral("Ffs");
+        rowsTable =
+            protection ? QStringLiteral("Fpt_Protections") : QStringLiteral("Ffs_FireSecurities");
+        project = std::make_unique<Project>();
+    }
+
+    // Opens the dialog through the frame, lets it load, runs drive and closes it when drive
+    // left it open.
+    void open(const std::function<void(TFederalReportForm&)>& drive) {
+        RunReportFrame(
+            0, project->path(), project->path(),
+            protection ? QStringLiteral("ProtectionDialog") : QStringLiteral("FireSecurityDialog"),
+            [this]() -> std::unique_ptr<TReportForm> {
+                if (protection) {
+                    return std::make_unique<TfmForestProtection>();
+                }
+                return std::make_unique<TfmForestFireSecurity>();
+            },
+            [&](TReportForm* f) {
+                auto& form = static_cast<TFederalReportForm&>(*f);
+                form.show();
+                form.activateWindow();
+                (void)QTest::qWaitForWindowActive(&form);
+                waitForLoad(form);
+                if (drive) {
+                    drive(form);
+                }
+                if (form.isVisible()) {
+                    form.done(QDialog::Rejected);
+                }
+            });
+    }
+
+    int rows() { return project->scalar("Select Count(*) From " + rowsTable).toInt(); }
+
+    bool protection = false;
+    QString prefix;
+    QString rowsTable;
+    ui::testing::FakeServices fake;
+    std::unique_ptr<Project> project;
+};
+
+TEST_P(FederalForm, FirstOpeningCreatesTheOneHeaderRowAndLaterOnesNone) {
+    const QString header = prefix + "_Header";
+    ASSERT_EQ(project->scalar("Select Count(*) From " + header).toInt(), 0);
+    open([&](TFederalReportForm& form) {
+        EXPECT_EQ(form.windowTitle(),
+                  protection ? "Отчет о защите лесов" : "Отчет об охране лесов от пожаров");
+        EXPECT_EQ(form.pc->count(), 5);
+        EXPECT_EQ(form.pc->tabText(1), protection ? "Мероприятия по защите лесов"
+                                                  : "Показатели охраны лесов от пожаров");
+        EXPECT_NE(form.findChild<ui::DataGrid*>(protection ? "grProtection" : "grFireSecurity"),
+                  nullptr);
+        EXPECT_TRUE(form.module()->qHdr->isOpen());
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    });
+    open({});
+    EXPECT_EQ(project->scalar("Select Count(*) From " + header).toInt(), 1);
+    const QString log = project->log();
+    EXPECT_TRUE(log.contains(protection ? "Открытие отчета о защите лесов..."
+                                        : "Открытие отчета об охране лесов от пожаров..."));
+    EXPECT_TRUE(log.contains(protection ? "Окно отчета защиты лесов закрыто."
+                                        : "Окно отчета охраны лесов от пожаров закрыто."));
+    EXPECT_TRUE(log.contains("Файл БД: "));
+}
+
+TEST_P(FederalForm, WindowIsAtLeast800By600AndItsRectangleIsKept) {
+    // A small stored rectangle opens at the least size; closing stores the real one.
+    EnsureConfig(project->dir.file("forestry.cfg"));
+    TSettings before;
+    LoadSettings(project->path(), before, project->dir.file("forestry.cfg"));
+    open([&](TFederalReportForm& form) {
+        EXPECT_GE(form.width(), 800);
+        EXPECT_GE(form.height(), 600);
+        form.resize(900, 700);
+    });
+    TSettings s;
+    LoadSettings(project->path(), s, project->dir.file("forestry.cfg"));
+    const TRect r = protection ? s.Protection : s.FireSecurity;
+    const TRect other = protection ? s.FireSecurity : s.Protection;
+    EXPECT_EQ(r.width(), 900);
+    EXPECT_EQ(r.height(), 700);
+    EXPECT_EQ(other, protection ? before.FireSecurity : before.Protection);
+}
+
+TEST_P(FederalForm, SubjectChoiceClearsTheForestryAndTheSameChoiceChangesNothing) {
+    project->exec(fed305test::headerRow(prefix));
+    fake.lookupAnswers = {QVariant("50"), QVariant("77")};
+    open([&](TFederalReportForm& form) {
+        form.aSubjectSelect->trigger();
+        EXPECT_EQ(project->scalar("Select Forestry_ID From " + prefix + "_Header").toString(),
+                  "50:F1");
+        form.aSubjectSelect->trigger();
+        EXPECT_TRUE(project->scalar("Select Forestry_ID From " + prefix + "_Header").isNull());
+        EXPECT_EQ(form.edSubject->text(), "Москва");
+        // The authority list is bound to the header's subject, never written into the text.
+        form.aExAutoritySelect->trigger();
+        ASSERT_EQ(fake.lookups.size(), 3);
+        EXPECT_EQ(fake.lookups.last().baseFilterValues, QVariantList{"77"});
+    });
+}
+
+TEST_P(FederalForm, IndicatorPickerSetsTheUnitAndTheRowsOwnTextAsTheReportSays) {
+    const QString same = protection ? "201" : "126";
+    project->exec(fed305test::headerRow(prefix) + "INSERT INTO " + rowsTable +
+                  " (ReportRate_ID, ReportRate, UnitType_ID) VALUES (" + same +
+                  ", 'своими словами', '006');");
+    fake.lookupAnswers = {QVariant(same), QVariant(protection ? "205" : "101")};
+    open([&](TFederalReportForm& form) {
+        form.pc->setCurrentWidget(form.tsRows);
+        form.grRows->setSelectedColumn(1);
+        form.aEditRow->trigger();
+        // Choosing the current indicator again: only the fire report's indicator 126 resets
+        // the row's text and unit.
+        const QString text = project->scalar("Select ReportRate From " + rowsTable).toString();
+        const QString unit = project->scalar("Select UnitType_ID From " + rowsTable).toString();
+        if (protection) {
+            EXPECT_EQ(text, "своими словами");
+            EXPECT_EQ(unit, "006");
+        } else {
+            EXPECT_TRUE(text.startsWith("Иные меры по охране лесов от пожаров"));
+            EXPECT_EQ(unit, "");
+        }
+        form.grRows->setSelectedColumn(1);
+        form.aEditRow->trigger();
+        EXPECT_EQ(project->scalar("Select ReportRate_ID From " + rowsTable).toInt(),
+                  protection ? 205 : 101);
+        EXPECT_EQ(project->scalar("Select UnitType_ID From " + rowsTable).toString(),
+                  protection ? "059" : "008");
+        const QVariant stored = project->scalar("Select ReportRate From " + rowsTable);
+        // The protection row keeps no copy of the indicator's text but shows it.
+        if (protection) {
+            EXPECT_TRUE(stored.isNull());
+        } else {
+            EXPECT_TRUE(stored.toString().startsWith("Строительство лесных дорог"));
+        }
+        EXPECT_TRUE(form.grRows->cellText(0, 1).startsWith(
+            protection ? "Предупреждение распространения" : "Строительство лесных дорог"));
+    });
+}
+
+TEST_P(FederalForm, ForestryPickersFollowTheHeaderAndClearTheirDependants) {
+    project->exec(fed305test::headerRow(prefix) + "INSERT INTO " + rowsTable +
+                  " (ReportRate_ID, Forestry_ID, SubForestry_ID, Tract_ID) VALUES (" +
+                  (protection ? "201" : "101") + ", '50:F1', '50:S1', '50:T1');");
+    fake.lookupAnswers = {QVariant("50:F2")};
+    open([&](TFederalReportForm& form) {
+        form.pc->setCurrentWidget(form.tsRows);
+        form.grRows->setSelectedColumn(2);
+        form.aEditRow->trigger();
+        ASSERT_EQ(fake.lookups.size(), 1);
+        // "По умолчанию": only the header's forestry of the header's subject.
+        EXPECT_EQ(fake.lookups[0].baseFilterValues, (QVariantList{"50", "50:F1"}));
+        EXPECT_EQ(project->scalar("Select Forestry_ID From " + rowsTable).toString(), "50:F2");
+        EXPECT_TRUE(project->scalar("Select SubForestry_ID From " + rowsTable).isNull());
+        EXPECT_TRUE(project->scalar("Select Tract_ID From " + rowsTable).isNull());
+        form.cbForestryFilter->setChecked(false);
+        form.grRows->setSelectedColumn(2);
+        form.aEditRow->trigger();
+        EXPECT_EQ(fake.lookups[1].baseFilterValues, QVariantList{"50"});
+    });
+}
+
+TEST_P(FederalForm, DeleteAsksAndTheKeysFollowTheReport) {
+    project->exec(fed305test::headerRow(prefix) + "INSERT INTO " + rowsTable +
+                  " (ReportRate_ID, Quarter) VALUES (" + (protection ? "201" : "101") + ", '12');");
+    fake.answers = {Answer::No, Answer::Yes};
+    open([&](TFederalReportForm& form) {
+        form.pc->setCurrentWidget(form.tsRows);
+        form.grRows->setFocus();
+        form.grRows->setSelectedColumn(5);
+        // Del deletes the protection row and clears the fire-security cell; Ctrl+Del deletes
+        // the fire-security row.
+        QTest::keyClick(form.grRows, Qt::Key_Delete);
+        if (protection) {
+            ASSERT_EQ(fake.messages.size(), 1);
+            EXPECT_EQ(fake.messages[0].text, "Вы действительно хотите удалить строку?");
+            EXPECT_EQ(rows(), 1);  // answered No
+            QTest::keyClick(form.grRows, Qt::Key_Delete);
+        } else {
+            EXPECT_TRUE(fake.messages.isEmpty());
+            EXPECT_TRUE(project->scalar("Select Quarter From " + rowsTable).isNull());
+            QTest::keyClick(form.grRows, Qt::Key_Delete, Qt::ControlModifier);
+            ASSERT_EQ(fake.messages.size(), 1);
+            QTest::keyClick(form.grRows, Qt::Key_Delete, Qt::ControlModifier);
+        }
+        EXPECT_EQ(rows(), 0);
+        // An empty grid asks nothing.
+        fake.messages.clear();
+        form.aDelRow->trigger();
+        form.aCloneRow->trigger();
+        EXPECT_TRUE(fake.messages.isEmpty());
+        EXPECT_EQ(rows(), 0);
+    });
+}
+
+TEST_P(FederalForm, PasteLooksUpTheDictionariesAndYesReplacesTheRows) {
+    project->exec(fed305test::headerRow(prefix) + "INSERT INTO " + rowsTable +
+                  " (ReportRate_ID) VALUES (1);");
+    const QString rate =
+        protection ? "при выполнении визуальным способом" : "Тушение лесных пожаров";
+    fake.clipboard = rate + "\tИстринское лесничество\t\t\t12\t3\t1,5\r\n   \r\n";
+    fake.answers = {Answer::Yes};
+    open([&](TFederalReportForm& form) {
+        form.pc->setCurrentWidget(form.tsRows);
+        form.findChild<QAction*>("miAddRows4")->trigger();
+        EXPECT_EQ(fake.messages.value(0).text, "Удалить внесенные ранее строки?");
+        ASSERT_EQ(rows(), 2);
+        EXPECT_EQ(
+            project->scalar("Select ReportRate_ID From " + rowsTable + " Order By ID").toInt(),
+            protection ? 201 : 125);
+        EXPECT_EQ(
+            project->scalar("Select Forestry_ID From " + rowsTable + " Order By ID").toString(),
+            "50:F1");
+        EXPECT_EQ(project->scalar("Select Value From " + rowsTable + " Order By ID").toDouble(),
+                  1.5);
+        EXPECT_EQ(
+            project
+                ->scalar("Select Quarter || '/' || TaxationUnit From " + rowsTable + " Order By ID")
+                .toString(),
+            "12/3");
+        EXPECT_TRUE(
+            project->scalar("Select UnitType_ID From " + rowsTable + " Order By ID").isNull());
+        // A line of blanks is not empty: a row with an empty indicator.
+        EXPECT_EQ(
+            project->scalar("Select ReportRate_ID From " + rowsTable + " Order By ID Desc Limit 1")
+                .toString(),
+            "");
+        EXPECT_EQ(form.module()->qRows->recordCount(), 2);
+    });
+}
+
+TEST_P(FederalForm, PrintShowsThePreviewAndTheXmlCancelWritesNothing) {
+    project->exec(fed305test::headerRow(prefix));
+    fake.saveNames = {QString()};
+    open([&](TFederalReportForm& form) {
+        screenshot(&form, protection ? "protection_header" : "fire_security_header");
+        form.pc->setCurrentWidget(form.tsRows);
+        screenshot(&form, protection ? "protection_rows" : "fire_security_rows");
+        QTimer::singleShot(200, [] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->inherits("report::PreviewDialog") && w->isVisible()) {
+                    screenshot(w, QStringLiteral("preview"));
+                    static_cast<QDialog*>(w)->reject();
+                }
+            }
+        });
+        form.bbReport->click();
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+        EXPECT_FALSE(form.module()->qRepHdr->isOpen());
+        form.bbXml->click();
+        ASSERT_EQ(fake.savePrompts.size(), 1);
+        EXPECT_TRUE(fake.savePrompts[0].startsWith(protection ? "forestProtection_"
+                                                              : "forestFireSecurity_"));
+        EXPECT_TRUE(fake.messages.isEmpty());
+    });
+    EXPECT_EQ(QDir(project->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks),
+              QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, FederalForm, ::testing::Values(false, true),
+                         [](const auto& info) {
+                             return info.param ? std::string("Protection")
+                                               : std::string("FireSecurity");
+                         });
+
+}  // namespace
