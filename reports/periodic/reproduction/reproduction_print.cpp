@@ -541,14 +541,18 @@ DataBand reproductionBlock() {
 Band summaryBand() {
     Band band;
     band.name = QStringLiteral("bSummary");
-    const CellStyle label = text(8, HAlign::Left);
+    const CellStyle label = text(7.5, HAlign::Left);
     const CellStyle small = text(5.5, HAlign::Center);
     CellStyle blank = text(8, HAlign::Center);
     blank.frames = report::frame::Bottom;
     const double top = 8;
-    addText(band, 0, top, 45, QStringLiteral("Руководитель"), label);
-    addText(band, 0, top + 3.5, 45, QStringLiteral("юридического лица, гражданин,"), label);
-    addText(band, 0, top + 7, 45, QStringLiteral("индивидуальный предприниматель"), label);
+    // The three lines of the signer's caption, one under the other.
+    double labelBottom = top;
+    for (const char* line :
+         {"Руководитель", "юридического лица, гражданин,", "индивидуальный предприниматель"}) {
+        labelBottom += addText(band, 0, labelBottom, 46, QString::fromUtf8(line), label);
+    }
+    const double lineTop = labelBottom - 6;
     struct Blank {
         double x;
         double width;
@@ -561,9 +565,9 @@ Band summaryBand() {
     };
     double bottom = 0;
     for (const Blank& b : signature) {
-        band.add(QRectF(b.x, top + 4, b.width, 6), QString(), blank);
-        bottom = std::max(bottom, top + 10.3 +
-                                      addText(band, b.x, top + 10.3, b.width,
+        band.add(QRectF(b.x, lineTop, b.width, 6), QString(), blank);
+        bottom = std::max(bottom, labelBottom + 0.3 +
+                                      addText(band, b.x, labelBottom + 0.3, b.width,
                                               QString::fromUtf8(b.caption), small));
     }
     const double dateTop = bottom + 4;
