@@ -112,7 +112,8 @@ TdmDevelopmentProject::TdmDevelopmentProject(QObject* AOwner, std::uintptr_t a_h
     setObjectName(QStringLiteral("dmDevelopmentProject"));
     // The connection module comes first, with the module's own owner, so that every component
     // below finds its connection.
-    dm = new TdmFDac(AOwner, a_handle, a_path);
+    // Without an owner the module keeps the connection module itself.
+    dm = new TdmFDac(AOwner != nullptr ? AOwner : this, a_handle, a_path);
     dm->dbFile = a_dbfile;
 
     const auto makeQuery = [this](const QString& name, const QString& sql) {

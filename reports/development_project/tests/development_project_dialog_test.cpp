@@ -1,0 +1,225 @@
+// The development project dialog opened through the report frame on a project made from the
+// seed template: opening, the tree and its markers, the pages, the header pickers, resizing.
+
+#include "reports/development_project/development_project_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include "core/dac/dm_fdac.h"
+#include "platform/db/query.h"
+#include "platform/ui/data_controls.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/testing/fake_services.h"
+#include "reports/development_project/dm_development_project.h"
+#include "reports/development_project/tests/fixture.h"
+
+namespace {
+
+using poltest::openDialog;
+using poltest::Project;
+
+const char kRows[] = R"(
+INSERT INTO d_Forestries (ID, Content, Subject_ID) VALUES ('F1', 'Лесничество Первое', '50');
+INSERT INTO Pol_ListQuartersTaxationUnit (Forestry_ID, Quarter, TaxationUnit, Area) VALUES
+  ('F1', '12', '3', 4.5), ('F1', '13', '1', 2);
+INSERT INTO Pol_WaterCharacteristics (WaterObject, Area) VALUES ('Озеро', 1.5);
+INSERT INTO Pol_Introduction (Content) VALUES ('Проект разработан.');
+INSERT INTO Partners (ID, PartnerType_ID, Org_Name, Inn) VALUES (1, 0, 'ООО Лес', '7701234567');
+)";
+
+class DevelopmentProjectDialog : public ::testing::Test {
+  protected:
+    ui::testing::FakeServices fake;
+};
+
+TEST_F(DevelopmentProjectDialog, OpeningAnEmptyProjectCreatesTheHeaderAndTheStructure) {
+    Project project;
+    openDialog(project, [&](TfmDevelopmentProject& form) {
+        EXPECT_EQ(form.windowTitle(), "Проект освоения лесов");
+        ASSERT_EQ(form.NodeCount(), 95);
+        EXPECT_EQ(form.pc->count(), 95);
+        EXPECT_EQ(form.Node(0)->text(0), "Основные сведения");
+        EXPECT_TRUE(form.Node(5)->text(0).startsWith("5. Средние таксационные"));
+        EXPECT_EQ(form.Node(92)->text(0), "Справочники проекта");
+        EXPECT_EQ(form.Node(93)->text(0), "Лесопользователи");
+        EXPECT_EQ(form.Node(94)->text(0), "Документы");
+        // Node n sits at the place of section n: its parent is the heading of its row.
+        EXPECT_EQ(form.Node(13)->parent(), form.Node(12));
+        EXPECT_EQ(form.Node(34)->parent(), form.Node(33));
+        for (int i = 0; i < 95; ++i) {
+            EXPECT_EQ(form.NodeMarker(i), 0) << i;
+        }
+        EXPECT_EQ(form.pc->currentIndex(), 0);
+        EXPECT_EQ(form.llHeader->text(), "Основные сведения");
+        EXPECT_FALSE(form.tbCmds->isVisible());
+        EXPECT_FALSE(form.mmBefore->isVisible());
+        poltest::screenshot(&form, "development_project_header");
+    });
+    EXPECT_EQ(project.count("ForestDevelopmentProject"), 1);
+    EXPECT_EQ(project.count("Pol_DocumentStructure"), 91);
+    EXPECT_EQ(project.scalar("Select ID_Table From Pol_DocumentStructure Where ID = 48").toString(),
+              "huntinglocationObject");
+    openDialog(project, nullptr);
+    EXPECT_EQ(project.count("ForestDevelopmentProject"), 1);
+    EXPECT_EQ(project.count("Pol_DocumentStructure"), 91);
+    const QString log = project.log();
+    EXPECT_EQ(log.count("Открытие окна проекта освоения лесов..."), 2);
+    EXPECT_EQ(log.count("Окно проекта освоения лесов закрыто."), 2);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+}
+
+TEST_F(DevelopmentProjectDialog, MarkersFollowRowsAndTextsAndHeadingsOnlyInASavingPass) {
+    Project project(kRows);
+    project.exec(
+        "Insert Into Pol_DocumentStructure (ID, ID_Table) Select ID, (Id_Row || ID_Table) "
+        "From d_DocumentStruct; Update Pol_DocumentStructure Set BeforeTable = 'x' Where "
+        "ID = 7");
+    openDialog(project, [&](TfmDevelopmentProject& form) {
+        EXPECT_EQ(form.NodeMarker(2), 2);
+        EXPECT_EQ(form.NodeMarker(17), 17);
+        EXPECT_EQ(form.NodeMarker(7), 7);  // no rows, one character before the table
+        EXPECT_EQ(form.NodeMarker(8), 0);
+        EXPECT_EQ(form.NodeMarker(1), 0);  // headings wait for a saving pass
+        EXPECT_EQ(form.Node(7)->foreground(0).color(), QColor(0, 128, 0));
+        EXPECT_NE(form.Node(8)->foreground(0).color(), QColor(0, 128, 0));
+        form.SetAllNodeStates(1);
+        EXPECT_GT(form.NodeMarker(1), 0);
+        EXPECT_GT(form.NodeMarker(15), 0);
+        EXPECT_EQ(form.NodeMarker(12), 0);
+        EXPECT_EQ(form.Node(1)->foreground(0).color(), form.Node(12)->foreground(0).color());
+
+        // Emptying a section and leaving its page clears its marker at once.
+        form.SelectNode(17);
+        QApplication::processEvents();
+        EXPECT_TRUE(form.tbCmds->isVisible());
+        EXPECT_TRUE(form.mmBefore->isVisible());
+        EXPECT_FALSE(form.aFromDictionary->isVisible());
+        fake.answers.push_back(ui::Answer::Yes);
+        form.aDelRow->trigger();
+        form.SelectNode(18);
+        QApplication::processEvents();
+        EXPECT_EQ(form.NodeMarker(17), 0);
+        EXPECT_GT(form.NodeMarker(15), 0);  // its heading keeps its marker until the next pass
+        poltest::screenshot(&form, "development_project_section");
+    });
+    EXPECT_EQ(project.scalar("Select Table_Number From Pol_DocumentStructure Where ID = 7").toInt(),
+              1);
+    EXPECT_EQ(project.scalar("Select Table_Number From Pol_DocumentStructure Where ID = 2").toInt(),
+              2);
+    EXPECT_EQ(project.scalar("Select Table_Number From Pol_DocumentStructure Where ID = 8").toInt(),
+              0);
+    EXPECT_EQ(project.count("Pol_WaterCharacteristics"), 0);
+}
+
+TEST_F(DevelopmentProjectDialog, PagesShowTheirControlsAndTheToolbarWhereRowsAreEdited) {
+    Project project(kRows);
+    openDialog(project, [&](TfmDevelopmentProject& form) {
+        struct Case {
+            int page;
+            bool toolbar;
+            bool dictionaries;
+            const char* grid;
+        };
+        const Case cases[] = {
+            {0, false, false, nullptr},       {1, false, false, nullptr},
+            {2, true, false, "grListQTUnit"}, {3, false, false, nullptr},
+            {27, true, false, "grLandCat"},   {38, false, false, nullptr},
+            {44, false, false, nullptr},      {48, true, false, "grHuntVol"},
+            {92, false, false, nullptr},      {93, true, true, "grPartners"},
+            {94, true, true, "grDocs"},
+        };
+        for (const Case& c : cases) {
+            form.SelectNode(c.page);
+            QApplication::processEvents();
+            EXPECT_EQ(form.pc->currentIndex(), c.page);
+            EXPECT_EQ(form.tbCmds->isVisible(), c.toolbar) << c.page;
+            EXPECT_EQ(form.mmAfter->isVisible(), c.toolbar) << c.page;
+            EXPECT_EQ(form.aToDictionary->isVisible(), c.dictionaries) << c.page;
+            ui::DataGrid* g = form.GetActiveGrid(c.page);
+            EXPECT_EQ(g != nullptr ? g->objectName() : QString(), QString(c.grid ? c.grid : ""))
+                << c.page;
+            EXPECT_EQ(form.llHeader->text(), form.Node(c.page)->text(0));
+        }
+        form.SelectNode(2);
+        QApplication::processEvents();
+        ui::DataGrid* g = form.GetActiveGrid(2);
+        ASSERT_EQ(g->model()->rowCount(), 2);
+        EXPECT_EQ(g->cellText(0, 1), "Лесничество Первое");
+        EXPECT_EQ(g->columns().at(0).title, "Nn");
+        poltest::screenshot(&form, "development_project_grid");
+        form.SelectNode(16);
+        QApplication::processEvents();
+        poltest::screenshot(&form, "development_project_firechar");
+    });
+}
+
+TEST_F(DevelopmentProjectDialog, TheSecondHeaderBlockGoesBesideTheFirstFrom1530PixelsOn) {
+    Project project;
+    openDialog(project, [&](TfmDevelopmentProject& form) {
+        form.resize(1530, 800);
+        QApplication::processEvents();
+        form.FormResize();
+        const int wide = form.frameGeometry().width();
+        if (wide >= 1530) {
+            EXPECT_EQ(form.pnPage2->pos(), QPoint(580, 10));
+        }
+        poltest::screenshot(&form, "development_project_header_wide");
+        form.resize(1300, 800);
+        QApplication::processEvents();
+        form.FormResize();
+        EXPECT_EQ(form.pnPage2->x(), 0);
+        EXPECT_GE(form.pnPage2->y(), 655);
+    });
+}
+
+TEST_F(DevelopmentProjectDialog, ASmallSavedWindowOpensAt800By600) {
+    Project project;
+    testsupport::writeAll(
+        project.dir.file("forestry.cfg"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><forestDeclaration><settings>"
+        "<dictionary_file/><rumb_format>0</rumb_format><win_scale>100</win_scale></settings>"
+        "<forms><fmDevelopmentProject left=\"0\" top=\"0\" right=\"700\" bottom=\"500\"/></forms>"
+        "</forestDeclaration>");
+    openDialog(project,
+               [&](TfmDevelopmentProject& form) { EXPECT_EQ(form.size(), QSize(800, 600)); });
+}
+
+TEST_F(DevelopmentProjectDialog, HeaderPickersStoreTheChoiceAndTheAuthorityText) {
+    Project project(
+        "INSERT INTO d_ExAuthorities (ID, Content, Subject_ID) VALUES ('A1', 'Комитет', '50');");
+    openDialog(project, [&](TfmDevelopmentProject& form) {
+        fake.lookupAnswers.push_back(QVariant("50"));
+        form.aDevPrjSubjectSelect->trigger();
+        ASSERT_EQ(fake.lookups.size(), 1);
+        EXPECT_EQ(fake.lookups[0].caption, "Субъект РФ");
+        fake.lookupAnswers.push_back(QVariant("A1"));
+        form.aDevPrjExAutoritySelect->trigger();
+        ASSERT_EQ(fake.lookups.size(), 2);
+        EXPECT_EQ(fake.lookups[1].baseFilterValues, QVariantList{"50"});
+        EXPECT_FALSE(form.dmPol->qDevPrj->fieldByName("Subject").asString().isEmpty());
+        // Cancelled: nothing changes.
+        form.aDevPrjSubjectSelect->trigger();
+    });
+    EXPECT_EQ(project
+                  .scalar("Select Subject_ID || '/' || ExAuthority_ID || '/' || "
+                          "ExAuthority_Name From ForestDevelopmentProject")
+                  .toString(),
+              "50/A1/Комитет");
+}
+
+TEST_F(DevelopmentProjectDialog, AMissingDatabaseClosesTheDialogAfterItsMessage) {
+    Project project;
+    QFile::remove(project.dbFile());
+    openDialog(project, [&](TfmDevelopmentProject& form) { EXPECT_FALSE(form.isVisible()); });
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_TRUE(fake.messages[0].text.startsWith("Файл базы данных"));
+}
+
+}  // namespace
