@@ -52,10 +52,14 @@ QString lookup(const char* table, const QString& key, const char* as) {
         .arg(QLatin1String(table), key, QLatin1String(as));
 }
 
+// The person's name as the signatures show it: the representative's names, or the person's
+// own when the row names no representative (a specialist registered as a private person).
 QString personName(const QString& key) {
     return QStringLiteral(
-               "(Select Trim(ifnull(p.Emp_LastName, '') || ' ' || ifnull(p.Emp_FirstName, '') || "
-               "' ' || ifnull(p.Emp_Partmonic, '')) From Partners p Where p.ID = %1)")
+               "(Select Coalesce(NullIf(Trim(ifnull(p.Emp_LastName, '') || ' ' || "
+               "ifnull(p.Emp_FirstName, '') || ' ' || ifnull(p.Emp_Partmonic, '')), ''), "
+               "Trim(ifnull(p.LastName, '') || ' ' || ifnull(p.FirstName, '') || ' ' || "
+               "ifnull(p.Partmonic, ''))) From Partners p Where p.ID = %1)")
         .arg(key);
 }
 

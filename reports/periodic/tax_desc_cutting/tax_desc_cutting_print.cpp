@@ -136,9 +136,9 @@ double addHeads(Band& band, double top) {
         {12, 3, 0, QStringLiteral("Запас сырорастущего леса, м³")},
         {12, 1, 1, QStringLiteral("на 1 га")},
         {13, 1, 1, QStringLiteral("общий на выдел")},
-        {14, 1, 1, QStringLiteral("в том числе по древес- ным породам")},
+        {14, 1, 1, QStringLiteral("в том числе по древес-\nным породам")},
         {15, 1, -1, QStringLiteral("Класс товарности")},
-        {16, 1, -1, QStringLiteral("Объем заго- товки, м³")},
+        {16, 1, -1, QStringLiteral("Объем заго-\nтовки, м³")},
         {17, 2, 0, QStringLiteral("Дополнительные характеристики насаждения")},
         {17, 1, 1, QStringLiteral("N*")},
         {18, 1, 1, QStringLiteral("Характеристика")},
@@ -301,8 +301,6 @@ Band totalBand(const QString& name, const QString& label) {
             CellStyle s = boxed(kDataSize, HAlign::Right, true);
             s.stretch = true;
             band.add(rect, QStringLiteral("[SUM(%1.%2)]").arg(kFrQTax, QLatin1String(c.field)), s);
-        } else if (i == 12 || i == 13 || i == 14) {
-            band.add(rect, QString(), boxed(kDataSize));
         } else {
             band.add(rect, QStringLiteral("x"), boxed(kDataSize));
         }
@@ -352,10 +350,14 @@ Band pageFooter() {
     return band;
 }
 
+// The person's name as the signatures show it: the representative's names, or the person's
+// own when the row names no representative (a specialist registered as a private person).
 QString personName(const char* key) {
     return QStringLiteral(
-               "(Select Trim(ifnull(p.Emp_LastName, '') || ' ' || ifnull(p.Emp_FirstName, '') || "
-               "' ' || ifnull(p.Emp_Partmonic, '')) From Partners p Where p.ID = h.%1)")
+               "(Select Coalesce(NullIf(Trim(ifnull(p.Emp_LastName, '') || ' ' || "
+               "ifnull(p.Emp_FirstName, '') || ' ' || ifnull(p.Emp_Partmonic, '')), ''), "
+               "Trim(ifnull(p.LastName, '') || ' ' || ifnull(p.FirstName, '') || ' ' || "
+               "ifnull(p.Partmonic, ''))) From Partners p Where p.ID = h.%1)")
         .arg(QLatin1String(key));
 }
 

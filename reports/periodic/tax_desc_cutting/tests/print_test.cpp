@@ -1,0 +1,209 @@
+// The printed taxation description over the dialog's queries: the units' rows with merged
+// repeated values, the additional characteristics listed in a unit's first rows, the totals,
+// and the PDF a person gets from the preview.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+
+#include "core/dac/dm_fdac.h"
+#include "platform/db/query.h"
+#include "platform/report/export.h"
+#include "platform/testsupport/tempdir.h"
+#include "platform/ui/testing/fake_services.h"
+#include "reports/periodic/tax_desc_cutting/tax_desc_cutting_dialog.h"
+#include "reports/periodic/tax_desc_cutting/tax_desc_cutting_print_detail.h"
+#include "reports/periodic/tax_desc_cutting/tests/fixture.h"
+
+namespace {
+
+using tdctest::kRows;
+using tdctest::Project;
+
+QByteArray runTool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": "
+                               << p.readAllStandardError().toStdString();
+    return p.readAllStandardOutput();
+}
+
+// The lines of a text, blanks collapsed, empty lines dropped.
+QStringList lines(const QString& text) {
+    QStringList out;
+    for (const QString& l : text.split(QLatin1Char('\n'))) {
+        const QString s = l.simplified();
+        if (!s.isEmpty()) {
+            out << s;
+        }
+    }
+    return out;
+}
+
+class TaxDescCuttingPrint : public ::testing::Test {
+  protected:
+    void open(const char* rows) {
+        project = std::make_unique<Project>(rows);
+        form = std::make_unique<TfmTaxDescCutting>();
+        form->CreateModule(0, project->path(), project->dbFile());
+        form->tmrTimer();
+        ASSERT_TRUE(form->qAtt->isOpen()) << fake.texts().join("\n").toStdString();
+    }
+    void prepare() {
+        tdc_print::PrepareTaxDescCutting(
+            TaxDescCuttingPrintSources{form->dm, form->qTdc, form->qTax}, pages);
+    }
+    // The texts of the cells of one column (by its left edge) of the first sheet, top to bottom.
+    QStringList column(double left) const {
+        QStringList out;
+        std::vector<const report::PreparedText*> items;
+        for (const report::PreparedText& t : pages.page(0).items) {
+            // The table's cells: not the title, the location line or the signatures.
+            if (qAbs(t.rect.left() - left) < 0.01 && t.rect.width() < 35.01 &&
+                t.text != QStringLiteral("Дата")) {
+                items.push_back(&t);
+            }
+        }
+        std::sort(items.begin(), items.end(),
+                  [](const auto* a, const auto* b) { return a->rect.top() < b->rect.top(); });
+        for (const auto* t : items) {
+            out << t->text;
+        }
+        return out;
+    }
+
+    ui::testing::FakeServices fake;
+    std::unique_ptr<Project> project;
+    std::unique_ptr<TfmTaxDescCutting> form;
+    report::PreparedReport pages;
+};
+
+// Left edges of the printed columns, from the page margin of 10 mm.
+constexpr double kColTaxationNumber = 10;
+constexpr double kColComposition = 10 + 10 + 12 + 13;
+constexpr double kColStorey = kColComposition + 20;
+constexpr double kColCharNo = 10 + 277 - 20 - 32 - 8;
+constexpr double kColCharText = kColCharNo + 8;
+
+TEST_F(TaxDescCuttingPrint, RowsMergeAndListTheUnitsCharacteristics) {
+    open(kRows);
+    // The grid's cursor and rows stay where they were.
+    ASSERT_TRUE(form->qTax->locate("ID", 3));
+    prepare();
+    EXPECT_EQ(form->qTax->fieldByName("ID").asInteger(), 3);
+    ASSERT_EQ(pages.pageCount(), 1);
+    EXPECT_TRUE(pages.page(0).landscape);
+
+    const QStringList all = pages.texts(0);
+    EXPECT_TRUE(all.contains("Таксационное описание лесосеки N 15"));
+    EXPECT_TRUE(
+        all.contains("Лесничество Дмитровское, участковое лесничество Деденевское, урочище "
+                     "(дача) (при наличии) Урочище Тестовое квартал N 21"));
+    EXPECT_TRUE(all.contains("Петров Иван Сергеевич"));
+    // The inspector names no representative: the person's own name is printed.
+    EXPECT_TRUE(all.contains("Сидоров Павел Ильич"));
+    EXPECT_TRUE(all.contains("Директор"));
+
+    // Unit 12 merges its number and the first storey's composition; the storey column does
+    // not merge. Each group ends with its total line, the table with the cutting area's.
+    EXPECT_EQ(column(kColTaxationNumber),
+              QStringList({"N выдела", "1", "12", "Всего по выделу:", "14",
+                           "Всего по выделу:", "Итого по лесосеке:"}));
+    EXPECT_EQ(column(kColComposition),
+              QStringList({"Состав лесного насаждения", "4", "7С3Е", "10Б", "x", "10Е", "x", "x"}));
+    EXPECT_EQ(column(kColStorey).mid(2, 3),
+              QStringList({"Первый ярус", "Первый ярус", "Второй ярус"}));
+    // Unit 12: undergrowth, then relief (no land without forest cover), then non-forest land;
+    // unit 14 starts again with the first it has.
+    EXPECT_EQ(column(kColCharNo).mid(1), QStringList({"18", "1", "3", "4", "x", "2", "x", "x"}));
+    const QStringList texts = column(kColCharText);
+    ASSERT_EQ(texts.size(), 9);
+    EXPECT_EQ(texts[2], "5Е5Б (15), 2.5 м., 1200 шт/га, 0.50 га");
+    EXPECT_EQ(texts[3], "Равнинный, СВ (5 град)");
+    EXPECT_EQ(texts[4], "Редины естественные");
+    EXPECT_EQ(texts[6], "Несомкнувшиеся лесные культуры");
+}
+
+TEST_F(TaxDescCuttingPrint, TheFifthRowOfAUnitRepeatsAndMergesTheLastCharacteristic) {
+    open(kRows);
+    project->exec(
+        "Insert Into TDC_TaxationDescriptions (TaxationNumber, TreeStorey_ID, Tree_ID, "
+        "Undergrowth, LandTwo_ID, Relief_ID, LandFour_ID) Values "
+        "(20, '1', '100100', 'Е', '1', '1', '3'), (20, '1', '100200', 'Е', '1', '1', '3'), "
+        "(20, '2', '100100', 'Е', '1', '1', '3'), (20, '2', '100200', 'Е', '1', '1', '3'), "
+        "(20, '3', '100100', 'Е', '1', '1', '3')");
+    form->qTax->refresh();
+    prepare();
+    const QStringList numbers = column(kColCharNo);
+    // Unit 20: 1 to 4 in its first four rows, the fifth merged into the fourth; then the
+    // unit's and the cutting area's total lines.
+    EXPECT_EQ(numbers.mid(numbers.size() - 6), QStringList({"1", "2", "3", "4", "x", "x"}));
+}
+
+TEST_F(TaxDescCuttingPrint, TotalsAndThePdf) {
+    open(kRows);
+    testsupport::TempDir out;
+    prepare();
+    report::exportPdf(pages, out.file("tdc.pdf"));
+    const QString pdf =
+        QString::fromUtf8(runTool("pdftotext", {"-layout", out.file("tdc.pdf"), "-"}));
+    const QStringList pdfLines = lines(pdf);
+    const QStringList units = pdfLines.filter("Всего по выделу:");
+    ASSERT_EQ(units.size(), 2) << pdf.toStdString();
+    EXPECT_TRUE(units[0].contains("260 1170 890 x 520")) << units[0].toStdString();
+    EXPECT_TRUE(units[1].contains("150 225 225 x 37.5")) << units[1].toStdString();
+    const QStringList total = pdfLines.filter("Итого по лесосеке:");
+    ASSERT_EQ(total.size(), 1);
+    EXPECT_TRUE(total[0].contains("410 1395 1115 x 557.5")) << total[0].toStdString();
+    EXPECT_TRUE(pdf.contains("Таксационное описание лесосеки N 15"));
+    EXPECT_TRUE(pdf.contains("Исполнитель работ по отводу и таксации лесосеки:"));
+    EXPECT_TRUE(pdf.contains("Равнинный, СВ (5 град)"));
+
+    // Pictures of the sheet, for a person to look at.
+    const QString shots = QString(FORESTRY_BINARY_DIR) + "screenshots";
+    QDir().mkpath(shots);
+    QFile::remove(shots + "/tax_desc_cutting_print.pdf");
+    QFile::copy(out.file("tdc.pdf"), shots + "/tax_desc_cutting_print.pdf");
+    runTool("pdftoppm",
+            {"-r", "110", "-png", out.file("tdc.pdf"), shots + "/tax_desc_cutting_print"});
+    EXPECT_TRUE(QFile::exists(shots + "/tax_desc_cutting_print-1.png"));
+}
+
+TEST_F(TaxDescCuttingPrint, AnEmptyDescriptionPrintsItsHeadsABlankLineAndZeroTotals) {
+    open("");
+    prepare();
+    const QStringList all = pages.texts(0);
+    EXPECT_TRUE(all.contains("Таксационное описание лесосеки N "));
+    EXPECT_TRUE(all.contains("Итого по лесосеке:"));
+    EXPECT_FALSE(all.contains("Всего по выделу:"));
+}
+
+TEST_F(TaxDescCuttingPrint, ThePrintButtonShowsThePreviewOfWhatIsStored) {
+    open(kRows);
+    // An unposted header edit is not printed: the print shows what is stored.
+    form->qTdc->edit();
+    form->qTdc->fieldByName("TdcNumber").setValue("99");
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->inherits("report::PreviewDialog") && w->isVisible()) {
+                shown = true;
+                static_cast<QDialog*>(w)->reject();
+            }
+        }
+    });
+    form->bbReport->click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(form->qTdc->state(), db::State::Edit);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+}
+
+}  // namespace
