@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -17,6 +18,7 @@
 #include <QToolButton>
 
 #include "core/dac/dm_fdac.h"
+#include "core/dialogs/usage_types_dialog.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_controls.h"
 #include "platform/ui/data_grid.h"
@@ -246,6 +248,58 @@ TEST_F(DeclarationDialog, DocumentsAndPartnersPagesAddEditAndDeleteThroughTheirE
     EXPECT_EQ(project->scalar("Select Count(*) From Documents Where ID = 20").toInt(), 0);
     EXPECT_EQ(project->scalar("Select Count(*) From Partners Where ID = 7").toInt(), 0);
     EXPECT_EQ(project->count("Partners"), 1);
+}
+
+TEST_F(DeclarationDialog, UsageTypesAreAddedForTheHeaderRowThroughTheChoiceDialog) {
+    openDialog(*project, [&](TfmDeclaration& form) {
+        // The choice dialog is modal: it is answered once it is up.
+        QTimer::singleShot(50, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* choice = qobject_cast<TfmUsageTypes*>(w)) {
+                    const int row = choice->dUsageTypes->findRow("ID", {"9010"});
+                    choice->gr->selectionModel()->clearSelection();
+                    choice->gr->selectionModel()->select(
+                        choice->gr->model()->index(row, 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                    choice->bbOkClick();
+                }
+            }
+        });
+        form.sbUsageTypeAdd->click();
+        ASSERT_EQ(form.qUsageTypes->recordCount(), 1);
+        EXPECT_EQ(form.qUsageTypes->fieldByName("UsageType").asString(), "Тестовый вид 10");
+    });
+    EXPECT_EQ(project
+                  ->scalar("Select Count(*) From ForestDeclaration_UsageTypes u Join "
+                           "ForestDeclaration h On h.ID = u.Declaration_ID Where "
+                           "u.UsageType_ID = '9010'")
+                  .toInt(),
+              1);
+}
+
+TEST_F(DeclarationDialog, PartnersTravelToTheDictionaryAndBack) {
+    openDialog(*project, [&](TfmDeclaration& form) {
+        form.pc->setCurrentWidget(form.tsPartners);
+        form.findChild<QPushButton*>("bbPartnerToDictionary")->click();
+        ASSERT_FALSE(fake.messages.isEmpty());
+        EXPECT_EQ(fake.messages.last().text, "Выбранный лесопользователь скопирован в справочник.");
+    });
+    db::Connection dic;
+    dic.open(project->dir.file("forestry_dictionary.db"));
+    const QVariant id =
+        dic.scalar("Select Max(ID) From Partners Where Org_Name = 'ООО Лесопользователь'");
+    ASSERT_FALSE(id.isNull());
+    openDialog(*project, [&](TfmDeclaration& form) {
+        form.pc->setCurrentWidget(form.tsPartners);
+        fake.lookupAnswers.push_back(id);
+        form.findChild<QPushButton*>("bbPartnerFromDictionary")->click();
+        EXPECT_EQ(form.dm->qPartners->recordCount(), 2);
+    });
+    EXPECT_EQ(project
+                  ->scalar("Select Count(*) From Partners Where Org_Name = 'ООО "
+                           "Лесопользователь'")
+                  .toInt(),
+              2);
 }
 
 TEST_F(DeclarationDialog, ScreenshotOfEveryPage) {
