@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "core/dac/dm_fdac.h"
+#include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_controls.h"
 #include "platform/ui/data_grid.h"
@@ -253,6 +254,61 @@ TEST_F(TaxDescCuttingDialog, UnitAndStoreyValuesSpreadToTheSisterRows) {
             1);
     });
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+}
+
+TEST_F(TaxDescCuttingDialog, AFailedSpreadIsReportedAndLeavesTheSisterRowsAsTheyWere) {
+    // Row 2 refuses the spread; the posted row itself is stored.
+    project->exec(
+        "Create Trigger Refuse Before Update On TDC_TaxationDescriptions When OLD.ID = 2 and "
+        "NEW.TaxationSquare = 7.5 Begin Select Raise(Abort, 'строка 2 не меняется'); End");
+    open([&](TfmTaxDescCutting& form) {
+        db::Query& q = *form.qTax;
+        ASSERT_TRUE(q.locate("ID", 1));
+        q.edit();
+        q.fieldByName("TaxationSquare").setValue(7.5);
+        q.post();
+        EXPECT_EQ(q.fieldByName("ID").asInteger(), 1);
+        EXPECT_FALSE(form.dm->trWrite->isActive());
+    });
+    EXPECT_EQ(sql("Select TaxationSquare From TDC_TaxationDescriptions Where ID = 1").toDouble(),
+              7.5);
+    EXPECT_EQ(sql("Select TaxationSquare From TDC_TaxationDescriptions Where ID = 2").toDouble(),
+              4.5);
+    EXPECT_EQ(sql("Select TaxationSquare From TDC_TaxationDescriptions Where ID = 3").toDouble(),
+              4.5);
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+    EXPECT_TRUE(fake.messages[0].text.contains("строка 2 не меняется"));
+    EXPECT_TRUE(project->log().contains("qTaxAfterPost: "));
+}
+
+TEST_F(TaxDescCuttingDialog, CloneDeleteAndPendingRowsOnClose) {
+    fake.answers = {ui::Answer::Yes};
+    open([&](TfmTaxDescCutting& form) {
+        page(form, "tsTaxation");
+        ui::DataGrid* g = grid(form, "grTaxation");
+        cell(g, 4, 3);
+        form.aCloneRow->trigger();
+        EXPECT_EQ(sql("Select Count(*) From TDC_TaxationDescriptions Where TaxationNumber = 14 "
+                      "and Tree_ID = '100200' and Stock = 225")
+                      .toInt(),
+                  2);
+        EXPECT_GT(form.qTax->fieldByName("ID").asInteger(), 4);  // the cursor is on the copy
+        form.aDelRow->trigger();
+        EXPECT_EQ(fake.texts().last(), "Вы действительно хотите удалить строку?");
+        EXPECT_EQ(sql("Select Count(*) From TDC_TaxationDescriptions").toInt(), 4);
+
+        // Edits left pending in the rows are stored when the dialog closes.
+        form.qTax->edit();
+        form.qTax->fieldByName("Age").setValue(61);
+        form.qObj->edit();
+        form.qObj->fieldByName("Value").setValue("Сосна 121 год");
+        form.qAtt->edit();
+        form.qAtt->fieldByName("Scale").setValue("1:25000");
+    });
+    EXPECT_EQ(sql("Select Age From TDC_TaxationDescriptions Where ID = 4").toInt(), 61);
+    EXPECT_EQ(str("Select Value From TDC_Objects Where ID = 1"), "Сосна 121 год");
+    EXPECT_EQ(str("Select Scale From TDC_Attachments"), "1:25000");
 }
 
 TEST_F(TaxDescCuttingDialog, ClearingAndPickingInTheTaxationGrid) {
