@@ -410,7 +410,11 @@ class Builder {
         const QString dateText = trimmed(doc("Doc_Date"));
         QString date;
         if (!dateText.isEmpty()) {
-            const QDate d = base::parseStoredDate(dateText);
+            // The date as it is shown ("dd.mm.yyyy"), or as it is stored.
+            QDate d = QDate::fromString(dateText, QStringLiteral("dd.MM.yyyy"));
+            if (!d.isValid()) {
+                d = base::parseStoredDate(dateText);
+            }
             if (!d.isValid()) {
                 throw base::Error(QStringLiteral("'%1' is not a valid date").arg(dateText));
             }

@@ -50,8 +50,10 @@ class TXmlFederalReport305 {
 
   protected:
     explicit TXmlFederalReport305(TdmFederalReport* module) : module_(module) {}
-    ~TXmlFederalReport305() = default;
     TdmFederalReport* module_;
+
+  public:
+    virtual ~TXmlFederalReport305() = default;
 };
 
 class TXmlForestFireSecurity_v3_0_5 : public TXmlFederalReport305 {

@@ -1,0 +1,199 @@
+// The writers of the two 3.0.5 reports over the data modules of a project made from the seed
+// template: the document they save, the files they leave beside it, the checks they tell, and
+// the validation against the delivered schemas.
+
+#include "reports/federal_305/xml_federal_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <memory>
+
+#include "core/dac/dm_fdac.h"
+#include "platform/base/digest.h"
+#include "platform/db/query.h"
+#include "platform/ui/testing/fake_services.h"
+#include "reports/federal_305/federal_module.h"
+#include "reports/federal_305/tests/fixture.h"
+
+namespace {
+
+using fed305test::Project;
+using federal305::TdmFederalReport;
+using federal305::TdmForestFireSecurity;
+using federal305::TdmForestProtection;
+using federal305::TXmlFederalReport305;
+using federal305::TXmlForestFireSecurity_v3_0_5;
+using federal305::TXmlForestProtection_v3_0_5;
+
+class FederalWriter : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override {
+        protection = GetParam();
+        prefix = protection ? QStringLiteral("Fpt") : QStringLiteral("Ffs");
+        rowsTable =
+            protection ? QStringLiteral("Fpt_Protections") : QStringLiteral("Ffs_FireSecurities");
+        root =
+            protection ? QStringLiteral("forestProtection") : QStringLiteral("forestFireSecurity");
+        project = std::make_unique<Project>();
+        project->exec(fed305test::headerRow(prefix) + "INSERT INTO " + rowsTable +
+                      " (ReportRate_ID, Forestry_ID, SubForestry_ID, Tract_ID, Quarter, "
+                      "TaxationUnit, Value, UnitType_ID, Year) VALUES (" +
+                      (protection ? "201" : "101") +
+                      ", '50:F1', '50:S1', '50:T1', '12', '3', 1.5, '008', 2024), (" +
+                      (protection ? "205" : "125") +
+                      ", '50:F1', NULL, NULL, NULL, NULL, NULL, '059', 2024);"
+                      "INSERT INTO " +
+                      prefix + "_Attachments (Attachment_ID) VALUES (3);");
+    }
+
+    // Builds the module, opens the queries the dialog would, runs one writer into out/.
+    bool write() {
+        owner = std::make_unique<QObject>();
+        std::unique_ptr<TXmlFederalReport305> writer;
+        if (protection) {
+            auto* m = new TdmForestProtection(owner.get(), 0, project->path(), project->dbFile());
+            module = m;
+            writer = std::make_unique<TXmlForestProtection_v3_0_5>(m);
+        } else {
+            auto* m = new TdmForestFireSecurity(owner.get(), 0, project->path(), project->dbFile());
+            module = m;
+            writer = std::make_unique<TXmlForestFireSecurity_v3_0_5>(m);
+        }
+        EXPECT_TRUE(module->dm->Connect());
+        module->qHdr->open();
+        module->qRows->open();
+        out = project->dir.file("out") + "/";
+        writer->XmlPath = out;
+        writer->XmlFile = out + root + ".xml";
+        writer->ImgPath = out + "files/";
+        writer->DocGUID = "0f8fad5b-d9cb-469f-a165-70867728950e";
+        return writer->CreateXml();
+    }
+
+    QString xml() const { return QString::fromUtf8(testsupport::readAll(out + root + ".xml")); }
+
+    bool protection = false;
+    QString prefix;
+    QString rowsTable;
+    QString root;
+    QString out;
+    ui::testing::FakeServices fake;
+    std::unique_ptr<Project> project;
+    std::unique_ptr<QObject> owner;
+    TdmFederalReport* module = nullptr;
+};
+
+TEST_P(FederalWriter, CompleteReportIsWrittenWithItsFilesAndPassesItsSchema) {
+    ASSERT_TRUE(QFile::exists(project->path() + "Схемы/forestry_fgis/" + root + "/" + root +
+                              "_v3.0.5.xsd"));
+    EXPECT_TRUE(write()) << fake.texts().join("\n").toStdString();
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    const QString doc = xml();
+    EXPECT_TRUE(doc.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_TRUE(doc.contains("<ID>15</ID>"));
+    EXPECT_TRUE(doc.contains("<provider>Торвален: Ворзалин</provider>"));
+    EXPECT_TRUE(doc.contains("<guid>0f8fad5b-d9cb-469f-a165-70867728950e</guid>"));
+    EXPECT_TRUE(doc.contains("<date>2024-04-05</date>"));
+    EXPECT_TRUE(doc.contains("<executiveAuthority>050</executiveAuthority>"));
+    EXPECT_TRUE(doc.contains("<comR:begin>2024-01-01</comR:begin>"));
+    EXPECT_TRUE(doc.contains("<sub:nameFull>ООО &quot;Лес&quot;</sub:nameFull>") ||
+                doc.contains("<sub:nameFull>ООО \"Лес\"</sub:nameFull>"));
+    EXPECT_TRUE(doc.contains("<cmplx:last>Петров</cmplx:last>"));
+    EXPECT_TRUE(doc.contains("<comR:basisAuthority>Доверенность</comR:basisAuthority>"));
+    EXPECT_TRUE(doc.contains("<comR:type>01</comR:type>"));
+    EXPECT_TRUE(doc.contains("<comR:date>2020-01-15</comR:date>"));
+    EXPECT_TRUE(doc.contains("<" + QString(protection ? "protection" : "fireSecurity") + ">"));
+    // A fractional amount with a point; a row without taxation unit keeps an empty choice.
+    EXPECT_TRUE(doc.contains("<value>1.5</value>"));
+    EXPECT_TRUE(doc.contains("<taxationUnit>3</taxationUnit>"));
+    EXPECT_TRUE(doc.contains("<choice/>"));
+    EXPECT_TRUE(doc.contains("<codeLine>" + QString(protection ? "110" : "10") + "</codeLine>"));
+    // The attachment and its signature, each with its digest.
+    EXPECT_EQ(testsupport::readAll(out + "files/plan.pdf"), QByteArray("%PDF"));
+    EXPECT_EQ(testsupport::readAll(out + "files/plan.pdf.sig"), QByteArray("SI"));
+    EXPECT_TRUE(doc.contains("<attach:fileURI>plan.pdf</attach:fileURI>"));
+    EXPECT_TRUE(doc.contains("<attach:md5sum>" + base::md5Hex("%PDF") + "</attach:md5sum>"));
+    EXPECT_TRUE(doc.contains("<attach:fileURI>plan.pdf.sig</attach:fileURI>"));
+    EXPECT_EQ(doc.count("<attach:signature>"), 1);
+    EXPECT_TRUE(doc.contains("<attach:id>ID_"));
+}
+
+TEST_P(FederalWriter, EmptyNumberWritesNoIdElement) {
+    project->exec("Update " + prefix + "_Header Set " + prefix + "Number = '  '");
+    EXPECT_TRUE(write()) << fake.texts().join("\n").toStdString();
+    const QString doc = xml();
+    EXPECT_FALSE(doc.contains("<ID>"));
+    EXPECT_LT(doc.indexOf("<serviceInfo>"), doc.indexOf("<date>"));
+    EXPECT_TRUE(doc.contains("<" + root + " xmlns=\""));
+}
+
+TEST_P(FederalWriter, OnlyTheFirstMissingValueIsToldAndTheDocumentIsNotValidated) {
+    project->exec("Update " + prefix + "_Header Set DateBegin = NULL, Forestry_ID = NULL");
+    EXPECT_FALSE(write());
+    ASSERT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+    EXPECT_EQ(fake.messages[0].text, "Не заполнено поле \"Начальная дата\".");
+    const QString doc = xml();
+    EXPECT_TRUE(doc.contains("<comR:begin/>"));
+    EXPECT_TRUE(doc.contains("<forestry/>"));
+}
+
+TEST_P(FederalWriter, FormatChecksAreEachToldAndTheValueIsWritten) {
+    // Every wrong identifier is told, also after an earlier problem.
+    project->exec("Update Partners Set Inn = NULL, Ogrn = '12345', Email = 'nobody'");
+    EXPECT_FALSE(write());
+    const QStringList texts = fake.texts();
+    ASSERT_EQ(texts.size(), 3) << texts.join("\n").toStdString();
+    EXPECT_TRUE(texts[0].startsWith("Неправильный ОГРН организации (юр. лица): \"12345\"\r\n\r\n"));
+    EXPECT_TRUE(texts[1].startsWith("Неправильный ИНН организации (юр. лица): \"\"\r\n\r\n"));
+    EXPECT_EQ(texts[2], "Неправильный e-mail организации: \"nobody\"");
+    EXPECT_TRUE(xml().contains("<sub:inn/>"));
+}
+
+TEST_P(FederalWriter, PersonsAndRowsTellTheirOwnMissingFields) {
+    struct Case {
+        const char* sql;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Update Partners Set PartnerType_ID = 1, LastName = 'Сидоров', FirstName = 'Пётр', "
+         "BirthDate = '1980-01-02', BirthPlace = NULL, Citizenship = 'РФ'",
+         "Не заполнено поле \"Место рождения\"."},
+        {"Update Partners Set PartnerType_ID = 2, LastName = 'Сидоров', FirstName = 'Пётр', "
+         "BirthDate = '1980-01-02', BirthPlace = 'Клин', Citizenship = 'РФ', "
+         "Inn = '771234567890', Ogrn = '1234'",
+         "Неправильный ОГРНИП индивидуального предпринимателя: \"1234\"\r\n\r\nОГРНИП должен "
+         "состоять из 15 цифр (только цифры без пробелов и дефисов)."},
+        {"Update %1 Set Year = NULL Where Value = 1.5",
+         "Не указано поле \"Год выполнения мероприятий\" в строке: %2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        SetUp();
+        fake.messages.clear();
+        project->exec(QString::fromUtf8(c.sql).arg(rowsTable));
+        EXPECT_FALSE(write());
+        const QString expected = QString::fromUtf8(c.message).contains("%2")
+                                     ? QString::fromUtf8(c.message).arg(protection ? "2" : "1")
+                                     : QString::fromUtf8(c.message);
+        EXPECT_EQ(fake.texts().value(0), expected) << fake.texts().join("\n").toStdString();
+    }
+}
+
+TEST_P(FederalWriter, FileNameFromTheDatabaseStaysInsideTheFilesFolder) {
+    project->exec("Update Documents Set File_Name = '../../evil.pdf' Where ID = 3");
+    EXPECT_TRUE(write()) << fake.texts().join("\n").toStdString();
+    EXPECT_TRUE(QFile::exists(out + "files/evil.pdf"));
+    EXPECT_FALSE(QFile::exists(project->dir.file("evil.pdf")));
+    EXPECT_TRUE(xml().contains("<attach:fileURI>evil.pdf</attach:fileURI>"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, FederalWriter, ::testing::Values(false, true),
+                         [](const auto& info) {
+                             return info.param ? std::string("Protection")
+                                               : std::string("FireSecurity");
+                         });
+
+}  // namespace
