@@ -572,7 +572,9 @@ void TfmDeclaration::qUsageTypesBeforePost(db::Query& DataSet) {
 void TfmDeclaration::edForestryChange() {
     if (cbForestryFilter != nullptr) {
         if (auto* e = findChild<QLineEdit*>(QStringLiteral("edForestry"))) {
-            cbForestryFilter->setText(e->text());
+            // Without a header forestry the box keeps a caption a person can read.
+            cbForestryFilter->setText(e->text().isEmpty() ? QStringLiteral("По умолчанию")
+                                                          : e->text());
         }
     }
 }

@@ -249,6 +249,36 @@ TEST_F(DeclarationData, ObjectListPickersFollowTheFilterAndColumnsFillAndClear) 
               QVariant(2));
 }
 
+TEST_F(DeclarationData, CloneCopiesTheRowAndDeleteAsksFirst) {
+    project->exec(
+        "Insert Into ForestData (Data_Type, ObjNumber, Forestry_ID, Area, Tree_ID, Scheme_ID) "
+        "Values (1, 'L1', 'TF1', 1.5, 'TR1', 3)");
+    openDialog(*project, [&](TfmDeclaration& form) {
+        kind(form, 1);
+        // The declaration's commands have no keys: Del and Ins in the grid run nothing.
+        form.grData->setFocus();
+        QTest::keyClick(form.grData, Qt::Key_Delete);
+        QTest::keyClick(form.grData, Qt::Key_Insert);
+        EXPECT_TRUE(fake.messages.isEmpty());
+        EXPECT_EQ(form.qData->recordCount(), 1);
+        EXPECT_EQ(form.qData->state(), db::State::Browse);
+        trigger(form, "aDataCloneRow");
+        ASSERT_EQ(form.qData->recordCount(), 2);
+        EXPECT_EQ(form.qData->fieldByName("Tree").asString(), "Сосна тестовая");
+        EXPECT_NE(form.qData->fieldByName("ID").asInteger(), 1);
+        fake.answers.push_back(ui::Answer::No);
+        trigger(form, "aDataDelRow");
+        EXPECT_EQ(form.qData->recordCount(), 2);
+        form.qData->first();
+        fake.answers.push_back(ui::Answer::Yes);
+        trigger(form, "aDataDelRow");
+        EXPECT_EQ(form.qData->recordCount(), 1);
+        EXPECT_EQ(fake.messages.last().text, "Вы действительно хотите удалить строку?");
+    });
+    EXPECT_EQ(rows(1, "ObjNumber || Forestry_ID || Area || Tree_ID || Scheme_ID"), "L1TF11.5TR13");
+    EXPECT_EQ(project->scalar("Select Count(*) From ForestData Where ID = 1").toInt(), 0);
+}
+
 TEST_F(DeclarationData, AnEditStillOpenIsPostedWhenTheWindowCloses) {
     project->exec("Insert Into ForestData (Data_Type, ObjNumber) Values (1, 'L1')");
     openDialog(*project, [&](TfmDeclaration& form) {
