@@ -481,6 +481,11 @@ TEST_F(TaxDescCuttingDialog, Screenshots) {
             QTest::qWait(20);
             EXPECT_TRUE(form.grab().save(folder + "tax_desc_cutting_" + name + ".png"));
         }
+        // The grouped titles of the taxation grid, further right.
+        page(form, "tsTaxation");
+        grid(form, "grTaxation")->scrollTo(grid(form, "grTaxation")->model()->index(0, 26));
+        QTest::qWait(20);
+        EXPECT_TRUE(form.grab().save(folder + "tax_desc_cutting_tsTaxation_right.png"));
         form.resize(850, 720);
         page(form, "tsHeader");
         QTest::qWait(20);
