@@ -309,6 +309,34 @@ TEST_P(FederalForm, PrintShowsThePreviewAndTheXmlCancelWritesNothing) {
               QStringList());
 }
 
+TEST_P(FederalForm, XmlIsWrittenIntoTheFolderOfTheChosenName) {
+    project->exec(fed305test::headerRow(prefix) + "INSERT INTO " + rowsTable +
+                  " (ReportRate_ID, Forestry_ID, Value, UnitType_ID, Year) VALUES (" +
+                  (protection ? "201" : "101") + ", '50:F1', 2.25, '008', 2024);" + "INSERT INTO " +
+                  prefix + "_Attachments (Attachment_ID) VALUES (3);");
+    QDir().mkpath(project->dir.file("out"));
+    fake.saveNames = {project->dir.file("out/report")};
+    const QString file = protection ? "forestProtection.xml" : "forestFireSecurity.xml";
+    open([&](TFederalReportForm& form) {
+        // A value typed and not yet posted goes into the document.
+        form.module()->qHdr->edit();
+        form.module()->qHdr->fieldByName(prefix + "Number").setValue("77");
+        form.bbXml->click();
+        EXPECT_EQ(fake.texts(), QStringList{"Создание xml-файла успешно завершено."});
+        EXPECT_EQ(fake.messages.value(0).caption, "Информация");
+    });
+    const QString doc =
+        QString::fromUtf8(testsupport::readAll(project->dir.file("out/report/") + file));
+    EXPECT_TRUE(doc.contains("<ID>77</ID>"));
+    EXPECT_TRUE(doc.contains("<value>2.25</value>"));
+    EXPECT_TRUE(QFile::exists(project->dir.file("out/report/files/plan.pdf")));
+    // The guid of the document is the one the proposed name carried.
+    const QString guid = fake.savePrompts.value(0).section('_', 1);
+    EXPECT_TRUE(doc.contains("<guid>" + guid + "</guid>")) << guid.toStdString();
+    QFile::copy(project->dir.file("out/report/") + file,
+                QStringLiteral(FORESTRY_BINARY_DIR "screenshots/") + file);
+}
+
 INSTANTIATE_TEST_SUITE_P(Reports, FederalForm, ::testing::Values(false, true),
                          [](const auto& info) {
                              return info.param ? std::string("Protection")
