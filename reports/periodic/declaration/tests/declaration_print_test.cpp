@@ -206,6 +206,15 @@ TEST_F(DeclarationPrint, TheExportedPdfCarriesTheFormsTexts) {
           "Петров Иван Сергеевич", "Лицо, подавшее лесную декларацию:"}) {
         EXPECT_TRUE(all.contains(QString::fromUtf8(expected))) << expected;
     }
+    // The total lines, each as one line of the sheet: labels, "x" and the sums in their columns.
+    for (const char* line :
+         {"Итого по декларации x x x x 3.75 x x x x x 200.5",
+          "Промежуточные итоги x x x x x x 1.25 0.75 x x x x 15",
+          "Промежуточные итоги x x x x x x 1 1 x x x x 2", "Итого x x x x x x 2.25 1.75 x x x x 17",
+          "Итого x x x x 0 x x 0 0 x x x x 0", "1 0 1 ЮВ-45 100.46 37.5 55.75",
+          "1 1 2 ЮЗ-45 50.00 37.6 55.8"}) {
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line;
+    }
     // Pictures of the sheets, for a person to look at.
     const QString shots = QString(FORESTRY_BINARY_DIR) + "screenshots";
     QDir().mkpath(shots);
