@@ -22,17 +22,18 @@ class UpdateSql;
 #define POL_SECTION_QUERIES(X)                                                                     \
     X(ListQTUnit)                                                                                  \
     X(LandPlots)                                                                                   \
-    X(DSPurp) X(AvTaxRates) X(ForPlanLanPlot) X(ProtNatAr) X(Contam) X(RareAn) X(Survey) X(Encumb) \
-        X(ObjLoc) X(ObjVol) X(FireChar) X(WaterChar) X(FirePrev) X(FireEq) X(Prev) X(Foci)         \
-            X(DamDth) X(Sanit) X(RaCont) X(RaTax) X(ArNeedRef) X(LandCat) X(AvAnVol) X(Refor)      \
-                X(ForCare) X(ArForCare) X(Prot) X(WoodVol) X(WoodAgriVol) X(WoodLoc)               \
-                    X(WoodAgriLoc) X(ResinVol) X(ResinLoc) X(NonTmbVol) X(NonTmbLoc) X(FoodVol)    \
-                        X(FoodLoc) X(HuntVol) X(HuntMes) X(AgriVol) X(AgriMes) X(FishChr)          \
-                            X(FishLoc) X(ResChr) X(ResMes) X(RecTree) X(RecCLoc) X(RecNLoc)        \
-                                X(RecVol) X(PlanChr) X(PlanLoc) X(NurChr) X(NurLoc) X(PlGrChr)     \
-                                    X(PlGrMes) X(GeoChr) X(GeoLoc) X(GeoVol) X(GeoMes) X(HydChr)   \
-                                        X(HydLoc) X(HydVol) X(LinChr) X(LinLoc) X(LinVol)          \
-                                            X(TimChr) X(TimLoc) X(TimVol) X(SurChr)
+    X(DSPurp)                                                                                      \
+    X(AvTaxRates) X(ForPlanLanPlot) X(ProtNatAr) X(Contam) X(RareAn) X(Survey) X(Encumb) X(ObjLoc) \
+        X(ObjVol) X(FireChar) X(WaterChar) X(FirePrev) X(FireEq) X(Prev) X(Foci) X(DamDth)         \
+            X(Sanit) X(RaCont) X(RaTax) X(ArNeedRef) X(LandCat) X(AvAnVol) X(Refor) X(ForCare)     \
+                X(ArForCare) X(Prot) X(WoodVol) X(WoodAgriVol) X(WoodLoc) X(WoodAgriLoc)           \
+                    X(ResinVol) X(ResinLoc) X(NonTmbVol) X(NonTmbLoc) X(FoodVol) X(FoodLoc)        \
+                        X(HuntVol) X(HuntMes) X(AgriVol) X(AgriMes) X(FishChr) X(FishLoc)          \
+                            X(ResChr) X(ResMes) X(RecTree) X(RecCLoc) X(RecNLoc) X(RecVol)         \
+                                X(PlanChr) X(PlanLoc) X(NurChr) X(NurLoc) X(PlGrChr) X(PlGrMes)    \
+                                    X(GeoChr) X(GeoLoc) X(GeoVol) X(GeoMes) X(HydChr) X(HydLoc)    \
+                                        X(HydVol) X(LinChr) X(LinLoc) X(LinVol) X(TimChr)          \
+                                            X(TimLoc) X(TimVol) X(SurChr)
 
 // The data module of the forest development project: the header query, the section structure,
 // the introduction and comments, the contract list and one editing query per section table

@@ -797,7 +797,9 @@ void TfmDevelopmentProject::aPasteRowsExecute() {
             }
             names.append(name);
             markers.append(QStringLiteral(":P%1").arg(names.size()));
-            values.append(value);
+            // An empty cell (or a name found in no dictionary) stores NULL, not an empty text
+            // that no lookup and no number would ever match.
+            values.append(value.isEmpty() ? QVariant() : QVariant(value));
         }
         if (names.isEmpty()) {
             continue;

@@ -1,0 +1,122 @@
+// The section catalogue against the seed template: every section query opens, every grid column
+// shows a field of its query, every picker column has its key, and the pages meet the tree.
+
+#include "reports/development_project/section_catalog.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include "core/dac/dm_fdac.h"
+#include "platform/db/query.h"
+#include "reports/development_project/dm_development_project.h"
+#include "reports/development_project/tests/fixture.h"
+
+namespace {
+
+TEST(SectionCatalog, SeventyOneTablesOnTheirPagesWithTheSectionCodesOfTheTree) {
+    const auto& tables = pol::SectionTables();
+    EXPECT_EQ(tables.size(), 71u);
+    QSet<QString> names;
+    for (const pol::SectionTable& t : tables) {
+        EXPECT_FALSE(names.contains(QLatin1String(t.name))) << t.name;
+        names.insert(QLatin1String(t.name));
+        EXPECT_GE(t.page, 2);
+        EXPECT_LE(t.page, 91);
+    }
+    EXPECT_EQ(pol::TablesOfPage(27).size(), 2);
+    EXPECT_EQ(QLatin1String(pol::PageGridTable(27)->name), QLatin1String("LandCat"));
+    EXPECT_EQ(pol::PageGridTable(3), nullptr);
+    EXPECT_EQ(pol::PageGridTable(33), nullptr);
+
+    poltest::Project project;
+    // A page with a table is a section of the tree, never a heading with sections below it.
+    for (const pol::SectionTable& t : tables) {
+        EXPECT_EQ(project
+                      .scalar(QStringLiteral("Select Count(*) From d_DocumentStruct Where "
+                                             "Parent_Id = %1")
+                                  .arg(t.page))
+                      .toInt(),
+                  0)
+            << t.name;
+    }
+    struct Code {
+        int page;
+        const char* code;
+    };
+    for (const Code& c :
+         {Code{2, "infolistQuartersTaxationUnit"}, Code{27, "measuresreforestationPlan"},
+          Code{48, "huntinglocationObject"}, Code{91, "surveyWorkcharacteristicsWork"}}) {
+        EXPECT_EQ(project
+                      .scalar(QStringLiteral("Select Id_Row || ID_Table From d_DocumentStruct "
+                                             "Where ID = %1")
+                                  .arg(c.page))
+                      .toString(),
+                  QLatin1String(c.code));
+    }
+}
+
+TEST(SectionCatalog, EveryQueryOpensAndEveryGridColumnShowsOneOfItsFields) {
+    poltest::Project project;
+    TdmDevelopmentProject module(nullptr, 0, project.path(), project.dbFile());
+    ASSERT_TRUE(module.dm->Connect());
+    for (const pol::SectionTable& t : pol::SectionTables()) {
+        db::Query* q = module.SectionQuery(t);
+        ASSERT_NE(q, nullptr) << t.name;
+        ASSERT_NO_THROW(q->open()) << t.name;
+        EXPECT_EQ(q->field(0).name(), "ID") << t.name;
+        for (const ui::ColumnSpec& c : pol::GridColumnsOf(t)) {
+            // The hunting measures grid shows a year its table does not keep.
+            if (QLatin1String(t.name) == QLatin1String("HuntMes") && c.field == "Year") {
+                EXPECT_EQ(q->findField(c.field), nullptr);
+                continue;
+            }
+            EXPECT_NE(q->findField(c.field), nullptr) << t.name << " " << c.field.toStdString();
+            if (c.button) {
+                EXPECT_TRUE(pol::IsPickerField(c.field));
+            }
+        }
+        // The update statements run: a row goes in, changes and goes out again.
+        ASSERT_NO_THROW(q->append()) << t.name;
+        ASSERT_NO_THROW(q->post()) << t.name;
+        EXPECT_EQ(q->recordCount(), 1) << t.name;
+        EXPECT_GT(q->field(0).asInteger(), 0) << t.name;
+        ASSERT_NO_THROW(q->remove()) << t.name;
+        EXPECT_EQ(project.count(QLatin1String(t.table)), 0) << t.name;
+    }
+}
+
+TEST(SectionCatalog, GridLayoutsFollowTheRulesOfButtonsFootersAndReadOnlyColumns) {
+    const auto columns = [](const char* name) {
+        return pol::GridColumnsOf(*pol::TableByName(name));
+    };
+    const QList<ui::ColumnSpec> list = columns("ListQTUnit");
+    QStringList fields;
+    for (const ui::ColumnSpec& c : list) {
+        fields << c.field;
+    }
+    EXPECT_EQ(fields, QStringList({"ID", "Forestry", "SubForestry", "Tract", "Quarter",
+                                   "TaxationUnit", "Area"}));
+    EXPECT_TRUE(list[1].button);
+    EXPECT_FALSE(list[4].button);
+
+    const QList<ui::ColumnSpec> foci = columns("Foci");
+    EXPECT_EQ(foci.last().field, "Measure");
+    EXPECT_FALSE(foci.last().button);  // the one column of a picker name without a picker
+
+    const QList<ui::ColumnSpec> fire = columns("FireChar");
+    EXPECT_EQ(pol::FooterRowsOf(fire), 2);
+    EXPECT_EQ(fire[3].footers[1].field, "Percent_1");
+    EXPECT_EQ(fire[3].footers[1].format, "0.00");
+    EXPECT_EQ(fire[8].field, "Area");
+    EXPECT_EQ(fire[8].footers[1].text, "100%");
+    EXPECT_TRUE(fire[8].readOnly);
+
+    const QList<ui::ColumnSpec> land = columns("LandCat");
+    EXPECT_EQ(land[1].footers[0].text, "Итого:");
+    EXPECT_TRUE(land.last().readOnly);
+    EXPECT_EQ(land[2].title, "Игого искусственное");
+    EXPECT_EQ(columns("HuntVol").last().title, "Год прове- дения");
+}
+
+}  // namespace
