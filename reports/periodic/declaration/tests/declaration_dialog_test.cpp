@@ -103,6 +103,21 @@ TEST_F(DeclarationDialog, TheUsageTypesPanelStandsBesideTheHeaderFromElevenHundr
     });
 }
 
+TEST_F(DeclarationDialog, TheWindowScaleMovesThePanelAndWidensTheGrids) {
+    testsupport::writeAll(
+        project->dir.file("forestry.cfg"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><forestDeclaration><settings>"
+        "<dictionary_file/><rumb_format>0</rumb_format><win_scale>150</win_scale></settings>"
+        "<forms/></forestDeclaration>");
+    openDialog(*project, [&](TfmDeclaration& form) {
+        EXPECT_EQ(form.grLayers->columnWidth(1), 180);
+        EXPECT_EQ(form.grData->columnWidth(13), 375);
+        form.resize(1700, 800);
+        QApplication::processEvents();
+        EXPECT_EQ(form.pnPage2->pos(), QPoint(900, 0));
+    });
+}
+
 TEST_F(DeclarationDialog, HeaderPickersStoreTheChoiceAndANewSubjectKeepsAuthorityAndForestry) {
     project->exec(
         "Insert Into ForestDeclaration (Subject_ID, ExAuthority_ID, Forestry_ID) "
