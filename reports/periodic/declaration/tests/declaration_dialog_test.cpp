@@ -344,6 +344,11 @@ TEST_F(DeclarationDialog, ScreenshotOfEveryPage) {
                     folder + QStringLiteral("declaration_%1_%2.png").arg(name).arg(size.width())));
             }
         }
+        // The objects of forest infrastructure, with their name and measure columns.
+        form.pc->setCurrentWidget(form.tsData);
+        form.tcDataType->setCurrentIndex(1);
+        QTest::qWait(20);
+        EXPECT_TRUE(form.grab().save(folder + QStringLiteral("declaration_tsData_kind2.png")));
     });
 }
 
