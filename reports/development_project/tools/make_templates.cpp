@@ -38,6 +38,7 @@ CellStyle textStyle(double size = 9, bool bold = false, HAlign align = HAlign::L
     s.font.size = size;
     s.font.bold = bold;
     s.align = align;
+    s.valign = report::VAlign::Top;
     s.stretch = true;
     return s;
 }
@@ -173,7 +174,7 @@ void addHeaderBlock(Page& p, const QList<QPair<QString, QString>>& lines, double
         d.dataset = QStringLiteral("frPolHdr");
         d.band.name = QStringLiteral("mdHeader%1").arg(n++);
         d.band.height = kLine + 1;
-        d.band.add(QRectF(0, 0.5, labelWidth, kLine), literal(label), textStyle(9, true));
+        d.band.add(QRectF(0, 0.5, labelWidth, kLine), literal(label), textStyle(8, true));
         d.band.add(QRectF(labelWidth, 0.5, width - labelWidth, kLine),
                    QStringLiteral("[frPolHdr.%1]").arg(field), textStyle(9));
         p.data.push_back(d);
@@ -305,7 +306,7 @@ int main(int argc, char** argv) {
              {QStringLiteral("Организация"), QStringLiteral("Signer_Org")},
              {QStringLiteral("Дата подписания"), QStringLiteral("Signer_Date")},
              {QStringLiteral("Срок действия проекта"), QStringLiteral("ValidityPeriod")}},
-            190, 60);
+            190, 70);
         rep.pages.push_back(p);
         save(rep, folder, QStringLiteral("_1"));
     }
@@ -355,7 +356,7 @@ int main(int argc, char** argv) {
               QStringLiteral("Regulations")},
              {QStringLiteral("Основание для внесения изменений"),
               QStringLiteral("BasisForChange")}},
-            190, 70);
+            190, 95);
         rep.pages.push_back(p);
         save(rep, folder, QStringLiteral("_3"));
     }

@@ -1,0 +1,228 @@
+// The section-wise print: the choice of parts, the chain of templates, empty sections with
+// texts, and every delivered template prepared against the data module.
+
+#include "reports/development_project/development_project_print.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "core/dac/dm_fdac.h"
+#include "platform/db/query.h"
+#include "platform/report/engine.h"
+#include "platform/report/export.h"
+#include "platform/ui/testing/fake_services.h"
+#include "reports/development_project/dm_development_project.h"
+#include "reports/development_project/tests/fixture.h"
+
+namespace {
+
+using poltest::openDialog;
+using poltest::Project;
+
+const char kRows[] = R"(
+INSERT INTO Pol_DocumentStructure (ID, ID_Table) SELECT ID, (Id_Row || ID_Table) FROM d_DocumentStruct;
+UPDATE Pol_DocumentStructure SET BeforeTable = 'Текст перед таблицей' WHERE ID = 7;
+UPDATE Pol_DocumentStructure SET AfterTable = 'Текст после таблицы' WHERE ID = 2;
+INSERT INTO d_Forestries (ID, Content, Subject_ID) VALUES ('F1', 'Лесничество Первое', '50');
+INSERT INTO Pol_ListQuartersTaxationUnit (Forestry_ID, Quarter, TaxationUnit, Area) VALUES
+  ('F1', '12', '3', 4.5), ('F1', '13', '1', 2);
+INSERT INTO Pol_Introduction (Content) VALUES ('Проект разработан в соответствии с договором.');
+INSERT INTO ForestDevelopmentProject (Subject_ID, TotalArea, Grounds) VALUES ('50', 120.5, 'Аренда');
+)";
+
+// Answers the choice dialog once it is shown: drive gets it, then OK (or Cancel).
+void answerChoice(const std::function<void(TfmDevelopmentProjectSelect&)>& drive, bool ok = true) {
+    QTimer::singleShot(0, [=] {
+        auto* d = qobject_cast<TfmDevelopmentProjectSelect*>(QApplication::activeModalWidget());
+        if (d == nullptr) {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* s = qobject_cast<TfmDevelopmentProjectSelect*>(w); s && s->isVisible()) {
+                    d = s;
+                }
+            }
+        }
+        ASSERT_NE(d, nullptr);
+        drive(*d);
+        if (ok) {
+            d->bbOk->click();
+        } else {
+            d->bbCancel->click();
+        }
+    });
+}
+
+QListWidgetItem* item(TfmDevelopmentProjectSelect& d, const QString& startsWith) {
+    for (int i = 0; i < d.clb->count(); ++i) {
+        if (d.clb->item(i)->text().startsWith(startsWith)) {
+            return d.clb->item(i);
+        }
+    }
+    return nullptr;
+}
+
+class SectionPrint : public ::testing::Test {
+  protected:
+    void SetUp() override { project = std::make_unique<Project>(kRows); }
+    ui::testing::FakeServices fake;
+    std::unique_ptr<Project> project;
+};
+
+TEST_F(SectionPrint, TheChoiceOffersTheSectionsWithContentAndChecksTheSelectedOne) {
+    openDialog(*project, [&](TfmDevelopmentProject& form) {
+        form.SelectNode(2);
+        QApplication::processEvents();
+        QString offered;
+        answerChoice([&](TfmDevelopmentProjectSelect& d) {
+            EXPECT_EQ(d.windowTitle(), "Выбор разделов");
+            EXPECT_EQ(d.clb->item(0)->text(), "Титульный лист");
+            EXPECT_EQ(d.clb->item(1)->text(), "Введение");
+            EXPECT_EQ(d.clb->item(2)->text(), "Общие сведения");
+            ASSERT_NE(item(d, "2. "), nullptr);
+            EXPECT_EQ(item(d, "2. ")->checkState(), Qt::Checked);
+            ASSERT_NE(item(d, "7. "), nullptr);
+            EXPECT_EQ(item(d, "7. ")->checkState(), Qt::Unchecked);
+            EXPECT_NE(item(d, "1. "), nullptr);  // the heading of a section with content
+            EXPECT_EQ(item(d, "8. "), nullptr);
+            EXPECT_EQ(item(d, "12. "), nullptr);
+            for (int i = 0; i < d.clb->count(); ++i) {
+                EXPECT_FALSE(d.clb->item(i)->text().startsWith("Справочники"));
+            }
+            poltest::screenshot(&d, "development_project_choice");
+            d.cbCheckNone->click();
+            EXPECT_EQ(item(d, "2. ")->checkState(), Qt::Unchecked);
+            d.cbCheckAll->click();
+            EXPECT_EQ(d.clb->item(0)->checkState(), Qt::Checked);
+            item(d, "1. ")->setCheckState(Qt::Unchecked);
+            d.clb->item(1)->setCheckState(Qt::Unchecked);
+        });
+        form.ShowPrepared = [&](const report::PreparedReport& pages) {
+            offered = pages.texts().join("\n");
+        };
+        form.bbReport->click();
+        // Title page first (its two sheets), then the general information, then the sections
+        // by number; the unchecked introduction and heading are left out.
+        EXPECT_TRUE(offered.contains("ПРОЕКТ ОСВОЕНИЯ ЛЕСОВ"));
+        EXPECT_TRUE(offered.contains("Общие сведения"));
+        EXPECT_FALSE(offered.contains("Проект разработан в соответствии"));
+        EXPECT_LT(offered.indexOf("ПРОЕКТ ОСВОЕНИЯ ЛЕСОВ"), offered.indexOf("Сведения о проекте"));
+        EXPECT_LT(offered.indexOf("Сведения о проекте"), offered.indexOf("Аренда"));
+        EXPECT_LT(offered.indexOf("Аренда"), offered.indexOf("Лесничество Первое"));
+        EXPECT_FALSE(offered.contains("1. Общие сведения о лесном участке"));
+        EXPECT_TRUE(offered.contains("Текст после таблицы"));
+        EXPECT_TRUE(offered.contains("Текст перед таблицей"));
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+
+        const QString pdf = QStringLiteral(FORESTRY_BINARY_DIR) + "screenshots/pol_print.pdf";
+        QDir().mkpath(QStringLiteral(FORESTRY_BINARY_DIR) + "screenshots");
+        report::exportPdf(form.PreparedPages(), pdf);
+    });
+}
+
+TEST_F(SectionPrint, OnlyTheIntroductionPrintsItsTemplateAloneAndASecondPrintStartsAfresh) {
+    openDialog(*project, [&](TfmDevelopmentProject& form) {
+        QStringList printed;
+        int pages = 0;
+        form.ShowPrepared = [&](const report::PreparedReport& p) {
+            printed = p.texts();
+            pages = p.pageCount();
+        };
+        for (int run = 0; run < 2; ++run) {
+            answerChoice([&](TfmDevelopmentProjectSelect& d) {
+                d.cbCheckNone->click();
+                d.clb->item(1)->setCheckState(Qt::Checked);
+            });
+            form.bbReport->click();
+            EXPECT_EQ(pages, 1);
+            EXPECT_EQ(printed,
+                      QStringList({"Введение", "Проект разработан в соответствии с договором."}));
+        }
+        // Cancel prints nothing.
+        printed.clear();
+        answerChoice([](TfmDevelopmentProjectSelect&) {}, false);
+        form.bbReport->click();
+        EXPECT_TRUE(printed.isEmpty());
+    });
+}
+
+TEST_F(SectionPrint, AnEmptySectionWithATextPrintsItsTextsAndHeadsWithoutADataLine) {
+    openDialog(*project, [&](TfmDevelopmentProject& form) {
+        db::Query* q = form.dmPol->qProtNatAr;
+        const QString own = q->sql();
+        QStringList printed;
+        form.ShowPrepared = [&](const report::PreparedReport& p) { printed = p.texts(); };
+        answerChoice([&](TfmDevelopmentProjectSelect& d) {
+            d.cbCheckNone->click();
+            item(d, "7. ")->setCheckState(Qt::Checked);
+        });
+        form.bbReport->click();
+        ASSERT_FALSE(printed.isEmpty());
+        EXPECT_TRUE(printed.first().startsWith("7. Особо охраняемые"));
+        EXPECT_TRUE(printed.contains("Текст перед таблицей"));
+        EXPECT_TRUE(printed.contains("Режим охраны"));
+        // The query has its own statement back, open and empty.
+        EXPECT_EQ(q->sql(), own);
+        EXPECT_TRUE(q->isOpen());
+        EXPECT_EQ(q->recordCount(), 0);
+        EXPECT_FALSE(form.dmPol->qStructRep->isOpen());
+    });
+}
+
+TEST_F(SectionPrint, TheEmptyAreaOfForestCareGivesTheThreeFarms) {
+    TdmDevelopmentProject module(nullptr, 0, project->path(), project->dbFile());
+    ASSERT_TRUE(module.dm->Connect());
+    db::Query* q = module.qArForCare;
+    q->setSql(EmptySectionSQL(30, q->sql()));
+    q->open();
+    ASSERT_EQ(q->recordCount(), 3);
+    EXPECT_EQ(q->fieldByName("Farm_ID").asString(), "3510001");
+    EXPECT_EQ(q->fieldByName("Empty").asInteger(), 0);
+    EXPECT_FALSE(q->fieldByName("Farm").asString().isEmpty());
+
+    db::Query* other = module.qWaterChar;
+    other->setSql(EmptySectionSQL(17, other->sql()));
+    other->open();
+    ASSERT_EQ(other->recordCount(), 1);
+    EXPECT_TRUE(other->fieldByName("WaterObject").isNull());
+}
+
+TEST_F(SectionPrint, EveryDeliveredTemplatePreparesAgainstTheModulesDatasets) {
+    // One row in every section table, so that every band prints.
+    QStringList inserts;
+    for (const pol::SectionTable& t : pol::SectionTables()) {
+        inserts << QStringLiteral("Insert Into %1 Default Values;").arg(QLatin1String(t.table));
+    }
+    project->exec(inserts.join('\n'));
+    project->exec("Update Pol_DocumentStructure Set Table_Number = 1");
+    TdmDevelopmentProject module(nullptr, 0, project->path(), project->dbFile());
+    ASSERT_TRUE(module.dm->Connect());
+    for (db::Query* q : module.SectionQueries()) {
+        q->open();
+    }
+    for (db::Query* q : {module.qDevPrj, module.qIntro, module.qStructRep}) {
+        q->open();
+    }
+    const QDir folder(project->path() + "Отчеты/Ворзалин");
+    const QStringList files = folder.entryList({"ПОЛ_*.fr3"}, QDir::Files);
+    EXPECT_EQ(files.size(), 95);
+    report::PreparedReport prepared;
+    bool first = true;
+    for (const QString& f : files) {
+        EXPECT_NO_THROW(
+            PrepareTemplate(folder.filePath(f), first, module.ReportSources(), prepared))
+            << f.toStdString();
+    }
+    EXPECT_GE(prepared.pageCount(), 95);
+    // A missing template prepares nothing and is no error.
+    const int pages = prepared.pageCount();
+    PrepareTemplate(folder.filePath("ПОЛ_99.fr3"), first, module.ReportSources(), prepared);
+    EXPECT_EQ(prepared.pageCount(), pages);
+}
+
+}  // namespace
