@@ -285,7 +285,7 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
         return f;
     }
     const ColumnSpec& spec = columns_[column];
-    if (spec.readOnly || spec.button || q->field(fi).isReadOnly()) {
+    if (spec.readOnly || (spec.button && !spec.typedWithButton) || q->field(fi).isReadOnly()) {
         return f;
     }
     return f | Qt::ItemIsEditable;

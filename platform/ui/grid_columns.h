@@ -48,6 +48,9 @@ struct ColumnSpec {
     // edit command). A column with a button is not typed into; a column narrower than the
     // button shows only the button.
     std::function<void()> button;
+    // A column with a button that is typed into all the same (a text picked from a list that
+    // the person may reword); default: a column with a button takes no typing.
+    bool typedWithButton = false;
     // The column's cells of the footer rows, by footer row; missing cells stay empty.
     QList<FooterCell> footers;
 
@@ -83,6 +86,10 @@ struct ColumnSpec {
     }
     ColumnSpec& withButton(std::function<void()> command) {
         button = std::move(command);
+        return *this;
+    }
+    ColumnSpec& typedToo(bool on = true) {
+        typedWithButton = on;
         return *this;
     }
     // Appends the cell of the next footer row.
