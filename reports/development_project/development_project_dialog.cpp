@@ -511,6 +511,10 @@ QWidget* TfmDevelopmentProject::BuildHeaderPage() {
         m->setObjectName(name);
         m->setField(h, QLatin1String(field));
         m->setFixedHeight(height);
+        if (height < 30) {
+            // A one-line text box: no scroll bar crowding its line.
+            m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        }
         return m;
     };
     const auto combo = [&](const QString& name, const char* field, db::Query* list,
@@ -548,7 +552,7 @@ QWidget* TfmDevelopmentProject::BuildHeaderPage() {
     cbContract = contract;
     addRow(QStringLiteral("Договор"), contractBox);
     addRow(QStringLiteral("Номер гос. регистрации права"),
-           memo(QStringLiteral("mmContractRegNumber"), "Contract_RegNumber", 24));
+           memo(QStringLiteral("mmContractRegNumber"), "Contract_RegNumber", 26));
     {
         auto* box = new QWidget(pnPage1);
         auto* bl = new QHBoxLayout(box);
@@ -586,7 +590,7 @@ QWidget* TfmDevelopmentProject::BuildHeaderPage() {
         addRow(QStringLiteral("Дата подписания"), e);
     }
     addRow(QStringLiteral("Организация"), lineEdit(QStringLiteral("edSignerOrg"), "Signer_Org"));
-    addRow(QStringLiteral("Адрес"), memo(QStringLiteral("mmAddress"), "Address", 24));
+    addRow(QStringLiteral("Адрес"), memo(QStringLiteral("mmAddress"), "Address", 26));
     cbSurveyWorkBool = new ui::DbCheckBox(pnPage1);
     cbSurveyWorkBool->setObjectName(QStringLiteral("cbSurveyWorkBool"));
     cbSurveyWorkBool->setField(h, QStringLiteral("surveyWorkBool"));
@@ -998,8 +1002,11 @@ void TfmDevelopmentProject::tvChange() {
         const bool hasControls = page != nullptr && !page->findChildren<QWidget*>().isEmpty();
         const bool toolbar = hasControls && index != 0 && !pol::IsTextPage(index);
         tbCmds->setVisible(toolbar);
-        mmBefore->setVisible(toolbar);
-        mmAfter->setVisible(toolbar);
+        // The project dictionaries have no structure row: their texts would be another
+        // section's.
+        const bool texts = toolbar && index <= pol::kSectionCount;
+        mmBefore->setVisible(texts);
+        mmAfter->setVisible(texts);
         const bool dictionaries = index == pol::kPagePartners || index == pol::kPageDocs;
         aFromDictionary->setVisible(dictionaries);
         aToDictionary->setVisible(dictionaries);

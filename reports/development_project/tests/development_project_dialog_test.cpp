@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -140,7 +141,7 @@ TEST_F(DevelopmentProjectDialog, PagesShowTheirControlsAndTheToolbarWhereRowsAre
             QApplication::processEvents();
             EXPECT_EQ(form.pc->currentIndex(), c.page);
             EXPECT_EQ(form.tbCmds->isVisible(), c.toolbar) << c.page;
-            EXPECT_EQ(form.mmAfter->isVisible(), c.toolbar) << c.page;
+            EXPECT_EQ(form.mmAfter->isVisible(), c.toolbar && c.page <= 91) << c.page;
             EXPECT_EQ(form.aToDictionary->isVisible(), c.dictionaries) << c.page;
             ui::DataGrid* g = form.GetActiveGrid(c.page);
             EXPECT_EQ(g != nullptr ? g->objectName() : QString(), QString(c.grid ? c.grid : ""))
@@ -212,6 +213,30 @@ TEST_F(DevelopmentProjectDialog, HeaderPickersStoreTheChoiceAndTheAuthorityText)
                           "ExAuthority_Name From ForestDevelopmentProject")
                   .toString(),
               "50/A1/Комитет");
+}
+
+TEST_F(DevelopmentProjectDialog, TheXmlCommandWritesTheContentMeasuresFirstAndRunsTheWriter) {
+    Project project(kRows);
+    openDialog(project, [&](TfmDevelopmentProject& form) {
+        form.SelectNode(17);
+        QApplication::processEvents();
+        form.mmBefore->setPlainText("абв");
+        form.bbXml->click();  // the folder's choice cancelled: nothing is shown
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+        EXPECT_EQ(form.pc->currentIndex(), 17);
+        fake.saveNames.push_back(project.dir.file("out"));
+        form.bbXml->click();
+        ASSERT_FALSE(fake.messages.isEmpty());
+        EXPECT_EQ(fake.messages.last().caption, "Информация");
+        EXPECT_TRUE(fake.messages.last().text.startsWith("Создание xml-файла"));
+    });
+    EXPECT_EQ(
+        project.scalar("Select Table_Number From Pol_DocumentStructure Where ID = 17").toInt(), 4);
+    EXPECT_EQ(
+        project.scalar("Select BeforeTable From Pol_DocumentStructure Where ID = 17").toString(),
+        "абв");
+    EXPECT_EQ(project.scalar("Select Table_Number From Pol_DocumentStructure Where ID = 8").toInt(),
+              0);
 }
 
 TEST_F(DevelopmentProjectDialog, AMissingDatabaseClosesTheDialogAfterItsMessage) {
