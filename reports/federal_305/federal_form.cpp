@@ -392,7 +392,8 @@ void TFederalReportForm::Build() {
             ui::ColumnSpec(QStringLiteral("RowNn"), QStringLiteral("Nn"), 35)
                 .centred()
                 .asReadOnly(),
-            picker(QStringLiteral("ReportRate"), QStringLiteral("Мероприятие"), 500),
+            // The indicator is picked, and the row's wording of it typed.
+            picker(QStringLiteral("ReportRate"), QStringLiteral("Мероприятие"), 500).typedToo(),
             picker(QStringLiteral("Forestry"), QStringLiteral("Лесничество"), 150),
             picker(QStringLiteral("SubForestry"), QStringLiteral("Участковое лесничество"), 170),
             picker(QStringLiteral("Tract"), QStringLiteral("Наименование урочища"), 150),

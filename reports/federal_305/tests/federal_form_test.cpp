@@ -11,7 +11,9 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -307,6 +309,38 @@ TEST_P(FederalForm, PrintShowsThePreviewAndTheXmlCancelWritesNothing) {
     });
     EXPECT_EQ(QDir(project->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks),
               QStringList());
+}
+
+TEST_P(FederalForm, IndicatorTextIsTypedIntoTheRow) {
+    project->exec(fed305test::headerRow(prefix) + "INSERT INTO " + rowsTable +
+                  " (ReportRate_ID) VALUES (" + (protection ? "201" : "126") + ");");
+    open([&](TFederalReportForm& form) {
+        form.pc->setCurrentWidget(form.tsRows);
+        form.grRows->setCurrentIndex(form.grRows->model()->index(0, 1));
+        ASSERT_TRUE(form.grRows->startEditing());
+        auto* editor = qobject_cast<QLineEdit*>(form.grRows->cellEditor());
+        ASSERT_NE(editor, nullptr);
+        editor->setText("Уборка захламленности");
+        form.aCommitRow->trigger();
+        EXPECT_EQ(project->scalar("Select ReportRate From " + rowsTable).toString(),
+                  "Уборка захламленности");
+        EXPECT_EQ(form.grRows->cellText(0, 1), "Уборка захламленности");
+    });
+}
+
+TEST_P(FederalForm, WindowScaleWidensTheGridColumns) {
+    EnsureConfig(project->dir.file("forestry.cfg"));
+    QString cfg = QString::fromUtf8(testsupport::readAll(project->dir.file("forestry.cfg")));
+    const QRegularExpression scale(QStringLiteral("<win_scale>[0-9]*</win_scale>"));
+    ASSERT_TRUE(cfg.contains(scale)) << cfg.toStdString();
+    cfg.replace(scale, QStringLiteral("<win_scale>150</win_scale>"));
+    testsupport::writeAll(project->dir.file("forestry.cfg"), cfg.toUtf8());
+    open([&](TFederalReportForm& form) {
+        EXPECT_DOUBLE_EQ(form.dm->cWinScale, 1.5);
+        EXPECT_EQ(form.grRows->designWidth(1), 750);
+        EXPECT_EQ(form.grRows->designWidth(9), 60);
+        EXPECT_EQ(form.grAttachments->designWidth(1), 900);
+    });
 }
 
 TEST_P(FederalForm, XmlIsWrittenIntoTheFolderOfTheChosenName) {

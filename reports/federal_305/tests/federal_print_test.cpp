@@ -104,10 +104,9 @@ TEST_P(FederalPrint, RowsOfOneTextPlaceAndUnitAreSummed) {
     EXPECT_TRUE(texts.contains(content));
 }
 
-TEST_P(FederalPrint, ProtectionGroupsPrintTheirNameOnceAboveTheirRows) {
-    if (!protection) {
-        GTEST_SKIP() << "the fire-security form has no groups";
-    }
+class ProtectionPrint : public FederalPrint {};
+
+TEST_P(ProtectionPrint, GroupsPrintTheirNameOnceAboveTheirRows) {
     const QStringList texts = prepare().split('\n');
     EXPECT_EQ(texts.count("Лесопатологические обследования, в том числе:"), 2);  // group + line
     EXPECT_EQ(texts.count("Предупреждение распространения вредных организмов, в том числе:"), 2);
@@ -132,5 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Reports, FederalPrint, ::testing::Values(false, true),
                              return info.param ? std::string("Protection")
                                                : std::string("FireSecurity");
                          });
+
+INSTANTIATE_TEST_SUITE_P(Reports, ProtectionPrint, ::testing::Values(true));
 
 }  // namespace
