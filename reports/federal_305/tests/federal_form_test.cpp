@@ -284,7 +284,13 @@ TEST_P(FederalForm, PasteLooksUpTheDictionariesAndYesReplacesTheRows) {
 }
 
 TEST_P(FederalForm, PrintShowsThePreviewAndTheXmlCancelWritesNothing) {
-    project->exec(fed305test::headerRow(prefix));
+    project->exec(fed305test::headerRow(prefix) + "INSERT INTO " + rowsTable +
+                  " (ReportRate_ID, Forestry_ID, SubForestry_ID, Tract_ID, Quarter, TaxationUnit, "
+                  "Value, UnitType_ID, Year) VALUES (" +
+                  (protection ? "201" : "101") +
+                  ", '50:F1', '50:S1', '50:T1', '12', '3', 1.5, '008', 2024), (" +
+                  (protection ? "205" : "125") +
+                  ", '50:F1', NULL, NULL, NULL, NULL, 7, '059', 2024);");
     fake.saveNames = {QString()};
     open([&](TFederalReportForm& form) {
         screenshot(&form, protection ? "protection_header" : "fire_security_header");
