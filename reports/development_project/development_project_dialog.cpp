@@ -874,6 +874,22 @@ void TfmDevelopmentProject::tmrTimer() {
         for (db::Query* q : dmPol->SectionQueries()) {
             q->open();
         }
+        // Numbers stand at the right of their cells, as in the printed tables.
+        for (ui::DataGrid* g : sectionGrids_) {
+            QList<ui::ColumnSpec> columns = g->columns();
+            bool changed = false;
+            for (ui::ColumnSpec& c : columns) {
+                const db::Field* f = g->dataset()->findField(c.field);
+                if (f != nullptr && !c.button &&
+                    (f->type() == db::FieldType::Float || f->type() == db::FieldType::Integer)) {
+                    c.right();
+                    changed = true;
+                }
+            }
+            if (changed) {
+                g->setColumns(columns);
+            }
+        }
         ui::scaleGrids(this, d->cWinScale);
         SetAllNodeStates(0);
         SelectNode(0);

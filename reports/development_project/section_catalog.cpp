@@ -404,9 +404,9 @@ const QList<QPair<QString, QString>>& locationGridColumns() {
 // quarters.
 int designWidthOf(const QString& field) {
     static const QHash<QString, int> widths = {
-        {"Forestry", 150}, {"SubForestry", 150}, {"Tract", 120},
-        {"Quarter", 60},   {"TaxationUnit", 60}, {"ObjNumber", 60},
-        {"Year", 50},      {"Age", 50},          {"Number", 60},
+        {"Forestry", 150},    {"SubForestry", 150}, {"Tract", 120}, {"Quarter", 60},
+        {"TaxationUnit", 60}, {"ObjNumber", 60},    {"Year", 50},   {"Age", 50},
+        {"Number", 60},       {"Content", 220},
     };
     const auto it = widths.constFind(field);
     if (it != widths.constEnd()) {

@@ -31,6 +31,12 @@ INSERT INTO d_Forestries (ID, Content, Subject_ID) VALUES ('F1', 'Лесниче
 INSERT INTO Pol_ListQuartersTaxationUnit (Forestry_ID, Quarter, TaxationUnit, Area) VALUES
   ('F1', '12', '3', 4.5), ('F1', '13', '1', 2);
 INSERT INTO Pol_WaterCharacteristics (WaterObject, Area) VALUES ('Озеро', 1.5);
+INSERT INTO Pol_FireCharacteristics (Forestry_ID, AreaFireClasses_1, AreaFireClasses_2,
+  AreaFireClasses_3, AreaFireClasses_4, AreaFireClasses_5, MiddleClass) VALUES
+  ('F1', 10, 20, 5, 0, 0, 2.1), ('F1', 5, 5, 5, 0, 0, 2);
+INSERT INTO d_LandCategories (ID, Content) VALUES ('LC1', 'Вырубки');
+INSERT INTO Pol_ForLandCategory (LandCategory_ID, Synthetic, Sowing, FNatural) VALUES ('LC1', 3, 1, 2);
+INSERT INTO Pol_AverageAnnualVolumes (Synthetic, Sowing, Landing, Combined, FNatural) VALUES (1, 1, 0, 0, 1);
 INSERT INTO Pol_Introduction (Content) VALUES ('Проект разработан.');
 INSERT INTO Partners (ID, PartnerType_ID, Org_Name, Inn) VALUES (1, 0, 'ООО Лес', '7701234567');
 )";
@@ -155,9 +161,12 @@ TEST_F(DevelopmentProjectDialog, PagesShowTheirControlsAndTheToolbarWhereRowsAre
         EXPECT_EQ(g->cellText(0, 1), "Лесничество Первое");
         EXPECT_EQ(g->columns().at(0).title, "Nn");
         poltest::screenshot(&form, "development_project_grid");
-        form.SelectNode(16);
-        QApplication::processEvents();
-        poltest::screenshot(&form, "development_project_firechar");
+        form.resize(1400, 800);
+        for (int p : {16, 27, 44}) {
+            form.SelectNode(p);
+            QApplication::processEvents();
+            poltest::screenshot(&form, QStringLiteral("development_project_page%1").arg(p));
+        }
     });
 }
 
