@@ -237,3 +237,47 @@ TEST_F(SectionCommands, CopyingTheSameDocumentToTheDictionaryTwiceAddsTwoRows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SectionCommands, DocumentsAreAddedAndChangedThroughTheEditorAndFetchedFromTheDictionary) {
+    db::Connection dict;
+    dict.open(project->dir.file("forestry_dictionary.db"));
+    dict.execute(
+        "Insert Into Documents (ID, Doc_Type, Doc_Number, Doc_Name) Values (7, 2, '9', "
+        "'Договор субаренды')");
+    openDialog(*project, [&](TfmDevelopmentProject& form) {
+        int calls = 0;
+        form.DocumentEditor = [&](QWidget*, TdmFDac& d, QVariant& id) {
+            ++calls;
+            if (id.toInt() == 0) {
+                d.con->execute("Insert Into Documents (Doc_Type, Doc_Name) Values (1, 'Новый')");
+                id = d.con->lastInsertRowId();
+            } else {
+                d.con->execute("Update Documents Set Doc_Name = 'Изменен' Where ID = :ID",
+                               QVariantList{id});
+            }
+            return true;
+        };
+        page(form, 94);
+        const int contracts = form.dmPol->qDocList->recordCount();
+        form.aAddRow->trigger();
+        EXPECT_EQ(form.dm()->qDocs->fieldByName("Doc_Name").asString(), "Новый");
+        EXPECT_EQ(form.dmPol->qDocList->recordCount(), contracts + 1);
+        form.aEditRow->trigger();
+        EXPECT_EQ(form.dm()->qDocs->fieldByName("Doc_Name").asString(), "Изменен");
+        EXPECT_EQ(calls, 2);
+        // On a section page the editor is not the documents'.
+        page(form, 2);
+        form.aAddRow->trigger();
+        EXPECT_EQ(calls, 2);
+        page(form, 94);
+        fake.lookupAnswers.push_back(QVariant(7));
+        form.aFromDictionary->trigger();
+        EXPECT_EQ(form.dm()->qDocs->fieldByName("Doc_Name").asString(), "Договор субаренды");
+        EXPECT_EQ(form.dmPol->qDocList->recordCount(), contracts + 2);
+    });
+    EXPECT_EQ(project->count("Documents"), 3);
+}
+
+}  // namespace
