@@ -1,0 +1,54 @@
+#include "core/testing/export_call.h"
+
+#include <dlfcn.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QTimer>
+
+namespace forestrytest {
+
+LoadedLibrary::LoadedLibrary(const char* file) : handle_(dlopen(file, RTLD_NOW | RTLD_LOCAL)) {
+    if (handle_ == nullptr) {
+        const char* why = dlerror();
+        error_ = why != nullptr ? why : "";
+    }
+}
+
+LoadedLibrary::~LoadedLibrary() {
+    if (handle_ != nullptr) {
+        dlclose(handle_);
+    }
+}
+
+DialogExport* LoadedLibrary::dialog(const char* name) const {
+    return handle_ != nullptr ? reinterpret_cast<DialogExport*>(dlsym(handle_, name)) : nullptr;
+}
+
+void callDialogExport(DialogExport* dialog, const QString& folder,
+                      const std::function<bool()>& tick, int intervalMs) {
+    const QByteArray narrow = QFile::encodeName(folder);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (tick()) {
+            poll.stop();
+        }
+    });
+    poll.start(intervalMs);
+    dialog(0, narrow.constData(), narrow.constData());
+    poll.stop();
+}
+
+QDialog* visibleDialog(const QString& objectName) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* d = qobject_cast<QDialog*>(w);
+        if (d != nullptr && d->isVisible() &&
+            (objectName.isEmpty() || d->objectName() == objectName)) {
+            return d;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace forestrytest
