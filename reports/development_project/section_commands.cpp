@@ -3,13 +3,13 @@
 // dictionary exchange of documents and partners.
 
 #include <QAction>
-#include <QRegularExpression>
 #include <QSet>
 
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/dialog_util.h"
 #include "core/dialogs/dictionary_exchange.h"
 #include "core/dialogs/spr_select.h"
+#include "core/forms/paste.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_grid.h"
@@ -383,18 +383,6 @@ void postGrid(ui::DataGrid* grid) {
     }
 }
 
-// The lines of pasted text: split at CR LF (a lone LF too, as other programs copy), empty
-// lines dropped.
-QStringList pasteLines(const QString& text) {
-    QStringList out;
-    for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\n")))) {
-        if (!line.isEmpty()) {
-            out.append(line);
-        }
-    }
-    return out;
-}
-
 // A cell trimmed of blanks and control characters at both ends.
 QString trimCell(const QString& cell) {
     qsizetype b = 0;
@@ -741,7 +729,7 @@ void TfmDevelopmentProject::aPasteRowsExecute() {
                                          QStringLiteral("UsageType"),
                                          QStringLiteral("Wood")};
     const QList<ui::ColumnSpec>& columns = grid->columns();
-    for (const QString& line : pasteLines(text)) {
+    for (const QString& line : forms::pasteLines(text)) {
         const QStringList cells = line.split(QLatin1Char('\t'));
         QStringList names, markers;
         QVariantList values;

@@ -23,6 +23,8 @@
 #include "core/dialogs/document_dialog.h"
 #include "core/dialogs/partner_dialog.h"
 #include "core/dialogs/spr_select.h"
+#include "core/forms/paste.h"
+#include "core/forms/toolbar_glyphs.h"
 #include "core/log.h"
 #include "core/routines.h"
 #include "platform/base/error.h"
@@ -35,8 +37,6 @@
 #include "platform/ui/services.h"
 #include "reports/federal_305/federal_module.h"
 #include "reports/federal_305/federal_print.h"
-#include "reports/federal_305/paste.h"
-#include "reports/federal_305/toolbar_glyphs.h"
 #ifdef FORESTRY_HAVE_FEDERAL305_XML
 #include "reports/federal_305/xml_federal_writer.h"
 #endif
@@ -334,20 +334,20 @@ void TFederalReportForm::Build() {
     tbCmds->setObjectName(QStringLiteral("tbCmds"));
     tbCmds->setToolButtonStyle(Qt::ToolButtonIconOnly);
     tbCmds->setIconSize(QSize(20, 20));
-    const std::pair<QAction*, CommandGlyph> glyphs[] = {
-        {aAddRow, CommandGlyph::AddRow},
-        {aEditRow, CommandGlyph::EditRow},
-        {aDelRow, CommandGlyph::DeleteRow},
-        {aClearCell, CommandGlyph::ClearCell},
-        {aCloneRow, CommandGlyph::CloneRow},
-        {aAddRows, CommandGlyph::AddRows},
-        {aCommitRow, CommandGlyph::CommitRow},
-        {aRefreshTable, CommandGlyph::RefreshTable},
-        {aFromDictionary, CommandGlyph::FromDictionary},
-        {aToDictionary, CommandGlyph::ToDictionary},
+    const std::pair<QAction*, forms::CommandGlyph> glyphs[] = {
+        {aAddRow, forms::CommandGlyph::AddRow},
+        {aEditRow, forms::CommandGlyph::EditRow},
+        {aDelRow, forms::CommandGlyph::DeleteRow},
+        {aClearCell, forms::CommandGlyph::ClearCell},
+        {aCloneRow, forms::CommandGlyph::CloneRow},
+        {aAddRows, forms::CommandGlyph::AddRows},
+        {aCommitRow, forms::CommandGlyph::CommitRow},
+        {aRefreshTable, forms::CommandGlyph::RefreshTable},
+        {aFromDictionary, forms::CommandGlyph::FromDictionary},
+        {aToDictionary, forms::CommandGlyph::ToDictionary},
     };
     for (const auto& [action, g] : glyphs) {
-        action->setIcon(commandGlyph(g));
+        action->setIcon(forms::commandGlyph(g));
     }
     for (QAction* a :
          {aAddRow, aEditRow, aDelRow, aClearCell, aCloneRow, aAddRows, aCommitRow, aRefreshTable}) {
@@ -1220,9 +1220,9 @@ void TFederalReportForm::pmAddRowsClick() {
         if (answer == ui::Answer::Yes) {
             dm->ExecSQL(QStringLiteral("Delete From %s"), {table}, {}, false);
         }
-        const QStringList lines = pasteLines(ui::services().clipboardText());
+        const QStringList lines = forms::pasteLines(ui::services().clipboardText());
         for (const QString& line : lines) {
-            const QStringList cells = pasteCells(line);
+            const QStringList cells = forms::pasteCells(line);
             QStringList names;
             QStringList markers;
             QVariantList values;
@@ -1239,7 +1239,7 @@ void TFederalReportForm::pmAddRowsClick() {
                 if (exact || byPrefix) {
                     name = field + QStringLiteral("_ID");
                     if (!value.isEmpty()) {
-                        const QString dict = pasteDictionary(field, exact);
+                        const QString dict = forms::pasteDictionary(field, exact);
                         QString id = dm->GetContent(dict, QStringLiteral("Content"), value,
                                                     QStringLiteral("ID"), false);
                         if (id.isEmpty() && byPrefix) {
@@ -1252,7 +1252,7 @@ void TFederalReportForm::pmAddRowsClick() {
                     if (f->type() == db::FieldType::Float) {
                         value.replace(QLatin1Char(','), QLatin1Char('.'));
                     } else {
-                        value = cutToLength(value, f->size());
+                        value = forms::cutToLength(value, f->size());
                     }
                 }
                 names.append(name);

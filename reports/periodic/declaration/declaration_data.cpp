@@ -14,14 +14,14 @@
 #include "core/dialogs/dialog_util.h"
 #include "core/dialogs/document_dialog.h"
 #include "core/dialogs/spr_select.h"
+#include "core/forms/paste.h"
+#include "core/forms/toolbar_glyphs.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/services.h"
 #include "reports/periodic/declaration/declaration_dialog.h"
 #include "reports/periodic/declaration/declaration_sql.h"
-#include "reports/periodic/skeleton/paste.h"
-#include "reports/periodic/skeleton/toolbar_glyphs.h"
 
 using ui::ColumnSpec;
 
@@ -187,8 +187,8 @@ QWidget* TfmDeclaration::buildObjectList() {
     QAction* tract =
         command(QStringLiteral("aLayersTractEdit"), QStringLiteral("Наименование урочища"),
                 &TfmDeclaration::aLayersTractEditExecute);
-    edit->setIcon(periodic::commandGlyph(periodic::CommandGlyph::EditRow));
-    clear->setIcon(periodic::commandGlyph(periodic::CommandGlyph::ClearCell));
+    edit->setIcon(forms::commandGlyph(forms::CommandGlyph::EditRow));
+    clear->setIcon(forms::commandGlyph(forms::CommandGlyph::ClearCell));
 
     auto* bar = new QWidget(page);
     auto* h = new QHBoxLayout(bar);
@@ -284,14 +284,14 @@ QWidget* TfmDeclaration::buildData() {
                             &TfmDeclaration::aDataPostExecute);
     QAction* refresh = command(QStringLiteral("aDataRefresh"), QStringLiteral("Обновить таблицу"),
                                &TfmDeclaration::aDataRefreshExecute);
-    dblClick->setIcon(periodic::commandGlyph(periodic::CommandGlyph::EditRow));
-    clearCell->setIcon(periodic::commandGlyph(periodic::CommandGlyph::ClearCell));
-    addRow->setIcon(periodic::commandGlyph(periodic::CommandGlyph::AddRow));
-    delRow->setIcon(periodic::commandGlyph(periodic::CommandGlyph::DeleteRow));
-    cloneRow->setIcon(periodic::commandGlyph(periodic::CommandGlyph::CloneRow));
-    addRows->setIcon(periodic::commandGlyph(periodic::CommandGlyph::AddRows));
-    post->setIcon(periodic::commandGlyph(periodic::CommandGlyph::CommitRow));
-    refresh->setIcon(periodic::commandGlyph(periodic::CommandGlyph::RefreshTable));
+    dblClick->setIcon(forms::commandGlyph(forms::CommandGlyph::EditRow));
+    clearCell->setIcon(forms::commandGlyph(forms::CommandGlyph::ClearCell));
+    addRow->setIcon(forms::commandGlyph(forms::CommandGlyph::AddRow));
+    delRow->setIcon(forms::commandGlyph(forms::CommandGlyph::DeleteRow));
+    cloneRow->setIcon(forms::commandGlyph(forms::CommandGlyph::CloneRow));
+    addRows->setIcon(forms::commandGlyph(forms::CommandGlyph::AddRows));
+    post->setIcon(forms::commandGlyph(forms::CommandGlyph::CommitRow));
+    refresh->setIcon(forms::commandGlyph(forms::CommandGlyph::RefreshTable));
 
     tcDataType = new QTabBar(page);
     tcDataType->setObjectName(QStringLiteral("tcDataType"));
@@ -924,9 +924,9 @@ void TfmDeclaration::PasteData() {
     const int kind = DataType();
     const QList<int> shown = VisibleDataColumns(kind);
     const QList<ui::ColumnSpec>& columns = grData->columns();
-    const QStringList lines = periodic::pasteLines(ui::services().clipboardText());
+    const QStringList lines = forms::pasteLines(ui::services().clipboardText());
     for (const QString& line : lines) {
-        const QStringList cells = periodic::pasteCells(line);
+        const QStringList cells = forms::pasteCells(line);
         QStringList names{QStringLiteral("Data_Type")};
         QStringList markers{QStringLiteral(":P0")};
         QVariantList values{kind};
@@ -945,7 +945,7 @@ void TfmDeclaration::PasteData() {
                 }
                 name = field + QStringLiteral("_ID");
                 if (!value.isEmpty()) {
-                    const QString table = periodic::pasteDictionary(field, rule.exact);
+                    const QString table = forms::pasteDictionary(field, rule.exact);
                     QString id = dm->GetContent(table, QStringLiteral("Content"), value,
                                                 QStringLiteral("ID"), false);
                     if (id.isEmpty() && !rule.exact) {
@@ -967,7 +967,7 @@ void TfmDeclaration::PasteData() {
                 if (f->type() == db::FieldType::Float) {
                     value.replace(QLatin1Char(','), QLatin1Char('.'));
                 } else {
-                    value = periodic::cutToLength(value, f->size());
+                    value = forms::cutToLength(value, f->size());
                 }
             }
             names.append(name);

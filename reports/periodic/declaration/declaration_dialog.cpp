@@ -22,6 +22,7 @@
 #include "core/dialogs/dialog_util.h"
 #include "core/dialogs/dictionary_exchange.h"
 #include "core/dialogs/usage_types_dialog.h"
+#include "core/forms/toolbar_glyphs.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/actions.h"
@@ -33,7 +34,6 @@
 #include "reports/periodic/declaration/declaration_print.h"
 #include "reports/periodic/declaration/declaration_sql.h"
 #include "reports/periodic/skeleton/header_page.h"
-#include "reports/periodic/skeleton/toolbar_glyphs.h"
 #ifdef FORESTRY_HAVE_DECLARATION_XML
 #include "reports/periodic/declaration/xml/xml_declaration.h"
 #endif
@@ -267,11 +267,11 @@ void TfmDeclaration::buildPage2(QWidget* parent) {
     grid->addWidget(grUsageTypes, 1, 0, 2, 1);
 
     const auto smallButton = [this](const QString& name, const QString& hint,
-                                    periodic::CommandGlyph glyph, int tag) {
+                                    forms::CommandGlyph glyph, int tag) {
         auto* b = new QToolButton(pnPage2);
         b->setObjectName(name);
         b->setToolTip(hint);
-        b->setIcon(periodic::commandGlyph(glyph));
+        b->setIcon(forms::commandGlyph(glyph));
         b->setProperty("Tag", tag);
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QToolButton::clicked, this,
@@ -280,10 +280,10 @@ void TfmDeclaration::buildPage2(QWidget* parent) {
     };
     sbUsageTypeAdd = smallButton(QStringLiteral("sbUsageTypeAdd"),
                                  QStringLiteral("Добавить виды использования лесов"),
-                                 periodic::CommandGlyph::AddRow, 0);
+                                 forms::CommandGlyph::AddRow, 0);
     sbUsageTypesDel = smallButton(QStringLiteral("sbUsageTypesDel"),
                                   QStringLiteral("Удалить вид использования лесов"),
-                                  periodic::CommandGlyph::DeleteRow, 1);
+                                  forms::CommandGlyph::DeleteRow, 1);
     auto* buttons = new QVBoxLayout();
     buttons->setSpacing(2);
     buttons->addWidget(sbUsageTypeAdd);

@@ -23,6 +23,8 @@
 #include "core/dialogs/document_dialog.h"
 #include "core/dialogs/partner_dialog.h"
 #include "core/dialogs/spr_select.h"
+#include "core/forms/paste.h"
+#include "core/forms/toolbar_glyphs.h"
 #include "core/log.h"
 #include "platform/base/error.h"
 #include "platform/base/format.h"
@@ -35,8 +37,6 @@
 #include "platform/ui/services.h"
 #include "reports/periodic/common/xml_writer.h"
 #include "reports/periodic/skeleton/header_page.h"
-#include "reports/periodic/skeleton/paste.h"
-#include "reports/periodic/skeleton/toolbar_glyphs.h"
 
 namespace periodic {
 
@@ -364,21 +364,21 @@ QWidget* TPeriodicReportForm::buildToolbar() {
     // Glyphs with the captions as hints: the ten commands and the filter fit on one line.
     tbCmds->setToolButtonStyle(Qt::ToolButtonIconOnly);
     tbCmds->setIconSize(QSize(20, 20));
-    const std::pair<QAction*, CommandGlyph> glyphs[] = {
-        {aAddRow, CommandGlyph::AddRow},
-        {aEditRow, CommandGlyph::EditRow},
-        {aDelRow, CommandGlyph::DeleteRow},
-        {aClearCell, CommandGlyph::ClearCell},
-        {aCloneRow, CommandGlyph::CloneRow},
-        {aAddRows, CommandGlyph::AddRows},
-        {aCommitRow, CommandGlyph::CommitRow},
-        {aRefreshTable, CommandGlyph::RefreshTable},
-        {aFromDictionary, CommandGlyph::FromDictionary},
-        {aToDictionary, CommandGlyph::ToDictionary},
+    const std::pair<QAction*, forms::CommandGlyph> glyphs[] = {
+        {aAddRow, forms::CommandGlyph::AddRow},
+        {aEditRow, forms::CommandGlyph::EditRow},
+        {aDelRow, forms::CommandGlyph::DeleteRow},
+        {aClearCell, forms::CommandGlyph::ClearCell},
+        {aCloneRow, forms::CommandGlyph::CloneRow},
+        {aAddRows, forms::CommandGlyph::AddRows},
+        {aCommitRow, forms::CommandGlyph::CommitRow},
+        {aRefreshTable, forms::CommandGlyph::RefreshTable},
+        {aFromDictionary, forms::CommandGlyph::FromDictionary},
+        {aToDictionary, forms::CommandGlyph::ToDictionary},
     };
     for (const auto& [action, g] : glyphs) {
         if (action != nullptr) {
-            action->setIcon(commandGlyph(g));
+            action->setIcon(forms::commandGlyph(g));
         }
     }
     for (QAction* a :
@@ -1220,10 +1220,10 @@ void TPeriodicReportForm::pmAddRowsClick(int tag) {
 }
 
 void TPeriodicReportForm::PasteRows(const RowPage& target) {
-    const QStringList lines = pasteLines(ui::services().clipboardText());
+    const QStringList lines = forms::pasteLines(ui::services().clipboardText());
     const QList<ui::ColumnSpec>& columns = target.grid->columns();
     for (const QString& line : lines) {
-        const QStringList cells = pasteCells(line);
+        const QStringList cells = forms::pasteCells(line);
         QStringList names;
         QStringList markers;
         QVariantList values;
@@ -1238,7 +1238,7 @@ void TPeriodicReportForm::PasteRows(const RowPage& target) {
                 }
                 name = field + QStringLiteral("_ID");
                 if (!value.isEmpty()) {
-                    const QString table = pasteDictionary(field, l.exact);
+                    const QString table = forms::pasteDictionary(field, l.exact);
                     QString id = dm->GetContent(table, QStringLiteral("Content"), value,
                                                 QStringLiteral("ID"), false);
                     if (id.isEmpty() && !l.exact) {
@@ -1253,7 +1253,7 @@ void TPeriodicReportForm::PasteRows(const RowPage& target) {
                 if (f->type() == db::FieldType::Float) {
                     value.replace(QLatin1Char(','), QLatin1Char('.'));
                 } else {
-                    value = cutToLength(value, f->size());
+                    value = forms::cutToLength(value, f->size());
                 }
             }
             names.append(name);

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace periodic {
+namespace forms {
 
 // The rows of a text copied from a spreadsheet: lines end at CR LF or at LF alone (what other
 // programs put on the clipboard here); empty lines are left out.
@@ -21,4 +21,4 @@ QString pasteDictionary(const QString& field, bool exact);
 // A pasted value cut to a text column's declared length (0: no limit).
 QString cutToLength(const QString& value, int length);
 
-}  // namespace periodic
+}  // namespace forms

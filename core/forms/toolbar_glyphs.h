@@ -2,7 +2,7 @@
 
 #include <QIcon>
 
-namespace federal305 {
+namespace forms {
 
 // The glyphs of the row commands on the dialogs' toolbar, drawn here so that they look the same
 // on every desktop theme. The toolbar shows them alone; the command's caption is its hint.
@@ -20,4 +20,4 @@ enum class CommandGlyph {
 };
 QIcon commandGlyph(CommandGlyph kind);
 
-}  // namespace federal305
+}  // namespace forms

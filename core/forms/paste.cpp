@@ -1,10 +1,10 @@
-#include "reports/periodic/skeleton/paste.h"
+#include "core/forms/paste.h"
 
 #include <QRegularExpression>
 
 #include "platform/base/format.h"
 
-namespace periodic {
+namespace forms {
 
 namespace {
 
@@ -52,4 +52,4 @@ QString cutToLength(const QString& value, int length) {
     return length > 0 && value.size() > length ? value.left(length) : value;
 }
 
-}  // namespace periodic
+}  // namespace forms

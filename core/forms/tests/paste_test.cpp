@@ -1,13 +1,13 @@
-#include "reports/periodic/skeleton/paste.h"
+#include "core/forms/paste.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using periodic::cutToLength;
-using periodic::pasteCells;
-using periodic::pasteDictionary;
-using periodic::pasteLines;
+using forms::cutToLength;
+using forms::pasteCells;
+using forms::pasteDictionary;
+using forms::pasteLines;
 
 TEST(Paste, LinesEndAtCrLfOrLfAndEmptyLinesAreLeftOut) {
     struct Case {

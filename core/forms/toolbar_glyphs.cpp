@@ -1,4 +1,4 @@
-#include "reports/periodic/skeleton/toolbar_glyphs.h"
+#include "core/forms/toolbar_glyphs.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -6,7 +6,7 @@
 
 #include "core/dialogs/glyphs.h"
 
-namespace periodic {
+namespace forms {
 
 namespace {
 
@@ -122,4 +122,4 @@ QIcon commandGlyph(CommandGlyph kind) {
     return QIcon(pm);
 }
 
-}  // namespace periodic
+}  // namespace forms
