@@ -4,17 +4,11 @@
 // the staged schemas and dictionary database beside it) and the project folder, and the rows of
 // a taxation description in progress.
 
-#include <QDir>
-#include <QFile>
-#include <QString>
-#include <QVariant>
-
-#include "platform/db/connection.h"
-#include "platform/testsupport/tempdir.h"
+#include "core/testing/project_fixture.h"
 
 namespace tdctest {
 
-inline const QString kAppDir = QStringLiteral(FORESTRY_APP_DIR);
+inline const QString kAppDir = forestrytest::appDir();
 
 // A cutting area of unit 12 (two storeys: pine and spruce in the first, birch in the second)
 // and unit 14 (one row), its location, an organisation as applicant, an inspector, a basis
@@ -70,42 +64,16 @@ INSERT INTO TDC_Objects (ID, Number, ObjectName_ID, Value, Event, Contour_ID) VA
 INSERT INTO TDC_Attachments (ID, Scale, Attachment_ID) VALUES (1, '1:10000', 3);
 )";
 
-class Project {
+// rows: statements run after the header row has been made (as the dialog's first opening
+// does, with its location row from the template's trigger); empty: an untouched project.
+class Project : public forestrytest::Project {
   public:
-    // rows: statements run after the header row has been made (as the dialog's first opening
-    // does, with its location row from the template's trigger); empty: an untouched project.
-    explicit Project(const char* rows = "") {
-        QFile::copy(QStringLiteral(FORESTRY_SEED_TEMPLATE), dbFile());
-        QFile(dbFile()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        QFile::copy(kAppDir + "forestry_dictionary.db", dir.file("forestry_dictionary.db"));
-        QFile(dir.file("forestry_dictionary.db"))
-            .setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        QFile::link(kAppDir + "Схемы", dir.file("Схемы"));
-        testsupport::writeAll(dir.file("log_forestry.txt"), "");
-        if (rows[0] != '\0') {
-            exec(QStringLiteral("INSERT INTO TDC_Header (TdcNumber) VALUES (NULL);") +
-                 QString::fromUtf8(rows));
-        }
-    }
-
-    QString path() const { return dir.path(); }
-    QString dbFile() const { return dir.file("forestry.db"); }
-
-    void exec(const QString& sql) const {
-        db::Connection c;
-        c.open(dbFile());
-        c.execute(sql);
-    }
-    QVariant scalar(const QString& sql) const {
-        db::Connection c;
-        c.open(dbFile());
-        return c.scalar(sql);
-    }
-    QString log() const {
-        return QString::fromUtf8(testsupport::readAll(dir.file("log_forestry.txt")));
-    }
-
-    testsupport::TempDir dir;
+    explicit Project(const char* rows = "")
+        : forestrytest::Project(
+              rows[0] != '\0'
+                  ? QStringLiteral("INSERT INTO TDC_Header (TdcNumber) VALUES (NULL);") +
+                        QString::fromUtf8(rows)
+                  : QString()) {}
 };
 
 }  // namespace tdctest
