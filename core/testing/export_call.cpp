@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace forestrytest {
@@ -38,6 +39,30 @@ void callDialogExport(DialogExport* dialog, const QString& folder,
     poll.start(intervalMs);
     dialog(0, narrow.constData(), narrow.constData());
     poll.stop();
+}
+
+std::function<bool()> closeWhenLoaded(const QString& objectName, SeenDialog& seen, int maxTicks) {
+    return [objectName, &seen, maxTicks, ticks = 0]() mutable {
+        ++ticks;
+        QDialog* d = visibleDialog();
+        if (d == nullptr) {
+            return false;
+        }
+        if (d->objectName() == objectName) {
+            auto* timer = d->findChild<QTimer*>(QStringLiteral("tmr"));
+            if (timer != nullptr && timer->isActive() && ticks < maxTicks) {
+                return false;
+            }
+            seen.loaded = timer != nullptr && !timer->isActive();
+            seen.title = d->windowTitle();
+            seen.size = d->size();
+            if (auto* pc = d->findChild<QTabWidget*>(QStringLiteral("pc"))) {
+                seen.pages = pc->count();
+            }
+        }
+        d->reject();
+        return false;
+    };
 }
 
 QDialog* visibleDialog(const QString& objectName) {

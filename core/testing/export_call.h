@@ -4,6 +4,7 @@
 // found by its C name and called with narrow folder strings while a timer of the test's looks
 // at the modal window the export runs.
 
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,19 @@ class LoadedLibrary {
 // it is called no more.
 void callDialogExport(DialogExport* dialog, const QString& folder,
                       const std::function<bool()>& tick, int intervalMs = 20);
+
+// What closeWhenLoaded saw of the dialog before it closed it.
+struct SeenDialog {
+    bool loaded = false;  // its deferred load (its "tmr" timer) had run
+    QString title;
+    QSize size;
+    int pages = 0;  // of its page control "pc"
+};
+
+// A tick for callDialogExport: closes every dialog shown; the one of that object name only once
+// its deferred load has run (or after maxTicks ticks), noting first what it showed in seen.
+std::function<bool()> closeWhenLoaded(const QString& objectName, SeenDialog& seen,
+                                      int maxTicks = 200);
 
 // The first visible top-level dialog, of that object name when one is given (nullptr when none
 // is shown).
