@@ -4,23 +4,16 @@
 // (with the staged schemas and dictionary database beside it) and the project folder, with the
 // dictionary rows, forest layers and points the declaration tests need.
 
-#include <QApplication>
-#include <QDeadlineTimer>
-#include <QFile>
 #include <QString>
-#include <QTest>
-#include <QTimer>
 #include <functional>
-#include <memory>
 
-#include "core/forms/report_frame.h"
-#include "platform/db/connection.h"
-#include "platform/testsupport/tempdir.h"
+#include "core/testing/project_fixture.h"
+#include "core/testing/report_dialog.h"
 #include "reports/periodic/declaration/declaration_dialog.h"
 
 namespace declarationtest {
 
-inline const QString kAppDir = QStringLiteral(FORESTRY_APP_DIR);
+inline const QString kAppDir = forestrytest::appDir();
 
 // Dictionary rows of our own (the seed may hold others), two forest objects of the host with
 // their contours and measured lines, a forest user with a representative and two documents.
@@ -62,72 +55,16 @@ INSERT INTO Partners (ID, PartnerType_ID, Org_Name, Inn, Emp_LastName, Emp_First
   (1, 0, 'ООО Лесопользователь', '7701234567', 'Петров', 'Иван', 'Сергеевич', 'Директор', 2);
 )sql";
 
-class Project {
+class Project : public forestrytest::Project {
   public:
-    explicit Project(const char* rows = kBase) {
-        QFile::copy(QStringLiteral(FORESTRY_SEED_TEMPLATE), dbFile());
-        QFile(dbFile()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        QFile::copy(kAppDir + "forestry_dictionary.db", dir.file("forestry_dictionary.db"));
-        QFile(dir.file("forestry_dictionary.db"))
-            .setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        QFile::link(kAppDir + "Схемы", dir.file("Схемы"));
-        // The log is only ever appended to: it exists, as the host's start-up made it.
-        testsupport::writeAll(dir.file("log_forestry.txt"), "");
-        if (rows != nullptr && rows[0] != '\0') {
-            exec(QString::fromUtf8(rows));
-        }
-    }
-
-    QString path() const { return dir.path(); }
-    QString dbFile() const { return dir.file("forestry.db"); }
-
-    void exec(const QString& sql) const {
-        db::Connection c;
-        c.open(dbFile());
-        c.execute(sql);
-    }
-    QVariant scalar(const QString& sql) const {
-        db::Connection c;
-        c.open(dbFile());
-        return c.scalar(sql);
-    }
-    int count(const QString& table) const {
-        return scalar(QStringLiteral("Select Count(*) From ") + table).toInt();
-    }
-    QString log() const {
-        return QString::fromUtf8(testsupport::readAll(dir.file("log_forestry.txt")));
-    }
-
-    testsupport::TempDir dir;
+    explicit Project(const char* rows = kBase) : forestrytest::Project(QString::fromUtf8(rows)) {}
 };
-
-// Waits until the deferred load has run.
-inline void waitForLoad(TfmDeclaration& form) {
-    QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired() && form.tmr->isActive()) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
 
 // Opens the dialog through the frame, lets it load, runs drive and closes it when drive left
 // it open.
 inline void openDialog(const Project& project, const std::function<void(TfmDeclaration&)>& drive) {
-    RunReportFrame(
-        0, project.path(), project.path(), QStringLiteral("DeclarationDialog"),
-        [] { return std::make_unique<TfmDeclaration>(); },
-        [&](TReportForm* f) {
-            auto& form = static_cast<TfmDeclaration&>(*f);
-            form.show();
-            form.activateWindow();
-            (void)QTest::qWaitForWindowActive(&form);
-            waitForLoad(form);
-            if (drive) {
-                drive(form);
-            }
-            if (form.isVisible()) {
-                form.done(QDialog::Rejected);
-            }
-        });
+    forestrytest::openReportDialog<TfmDeclaration>(project.path(),
+                                                   QStringLiteral("DeclarationDialog"), drive);
 }
 
 }  // namespace declarationtest
