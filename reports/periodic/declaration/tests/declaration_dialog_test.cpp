@@ -44,12 +44,7 @@ class DeclarationDialog : public ::testing::Test {
 };
 
 TEST_F(DeclarationDialog, FirstOpeningCreatesTheHeaderRowAndTheClosingIsLogged) {
-    testsupport::writeAll(
-        project->dir.file("forestry.cfg"),
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><forestDeclaration><settings>"
-        "<dictionary_file/><rumb_format>0</rumb_format><win_scale>100</win_scale></settings>"
-        "<forms><fmDeclartation left=\"0\" top=\"0\" right=\"1100\" bottom=\"700\"/></forms>"
-        "</forestDeclaration>");
+    project->writeSettings(QStringLiteral("fmDeclartation"), 1100, 700);
     openDialog(*project, [&](TfmDeclaration& form) {
         // The window takes its own saved rectangle.
         EXPECT_EQ(form.size(), QSize(1100, 700));

@@ -20,12 +20,12 @@
 #include <QTimer>
 
 #include "core/dac/dm_fdac.h"
+#include "core/testing/report_dialog.h"
 #include "platform/db/query.h"
 #include "platform/testsupport/printers.h"
 #include "platform/ui/data_controls.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/testing/fake_services.h"
-#include "platform/xml/document.h"
 #include "reports/periodic/reproduction/tests/fixture.h"
 #include "reports/periodic/reproduction/tests/rows.h"
 
@@ -42,14 +42,6 @@ void type(QWidget* widget, const QString& text) {
     }
 }
 
-// Waits until the deferred load has run.
-void waitForLoad(TfmReproduction& form) {
-    QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired() && form.tmr->isActive()) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
 class ReproductionDialog : public ::testing::Test {
   protected:
     void SetUp() override { project = std::make_unique<Project>(reprotest::kRows); }
@@ -57,22 +49,8 @@ class ReproductionDialog : public ::testing::Test {
     // Opens the dialog through the frame, lets it load, runs drive and closes it when drive
     // left it open.
     void open(const std::function<void(TfmReproduction&)>& drive) {
-        RunReportFrame(
-            0, project->path(), project->path(), QStringLiteral("ReproductionDialog"),
-            [] { return std::make_unique<TfmReproduction>(); },
-            [&](TReportForm* f) {
-                auto& form = static_cast<TfmReproduction&>(*f);
-                form.show();
-                form.activateWindow();
-                (void)QTest::qWaitForWindowActive(&form);
-                waitForLoad(form);
-                if (drive) {
-                    drive(form);
-                }
-                if (form.isVisible()) {
-                    form.done(QDialog::Rejected);
-                }
-            });
+        forestrytest::openReportDialog<TfmReproduction>(
+            project->path(), QStringLiteral("ReproductionDialog"), drive);
     }
 
     static void page(TfmReproduction& form, const char* name) {
@@ -146,12 +124,7 @@ TEST_F(ReproductionDialog, OpeningCreatesTheOneHeaderRowOnceAndClosingLogsIt) {
 }
 
 TEST_F(ReproductionDialog, ClosingStoresTheRectangleAndThePendingHeaderEdit) {
-    testsupport::writeAll(
-        project->dir.file("forestry.cfg"),
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><forestDeclaration><settings>"
-        "<dictionary_file/><rumb_format>0</rumb_format><win_scale>100</win_scale></settings>"
-        "<forms><fmReproduction left=\"0\" top=\"0\" right=\"1000\" bottom=\"800\"/></forms>"
-        "</forestDeclaration>");
+    project->writeSettings(QStringLiteral("fmReproduction"), 1000, 800);
     open([&](TfmReproduction& form) {
         EXPECT_EQ(form.findChild<QLineEdit*>("edSubject")->text(), "Московская область");
         EXPECT_EQ(form.findChild<QLineEdit*>("edMunicipalDistrict")->text(),
@@ -167,10 +140,9 @@ TEST_F(ReproductionDialog, ClosingStoresTheRectangleAndThePendingHeaderEdit) {
         EXPECT_FALSE(form.isVisible());
     });
     EXPECT_EQ(sql("Select FrpNumber From Frp_Header").toString(), "17");
-    const xml::Document cfg = xml::Document::load(project->dir.file("forestry.cfg"));
-    const xml::Element r = cfg.select("forestDeclaration/forms/fmReproduction");
-    EXPECT_EQ(r.attribute("right").toInt() - r.attribute("left").toInt(), 1100);
-    EXPECT_EQ(r.attribute("bottom").toInt() - r.attribute("top").toInt(), 700);
+    const QSize stored = project->storedWindowSize(QStringLiteral("fmReproduction"));
+    EXPECT_EQ(stored.width(), 1100);
+    EXPECT_EQ(stored.height(), 700);
 }
 
 // --- Pickers ----------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "core/dac/dm_fdac.h"
+#include "core/testing/report_dialog.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_controls.h"
@@ -29,34 +30,13 @@ namespace {
 using tdctest::kRows;
 using tdctest::Project;
 
-void waitForLoad(TfmTaxDescCutting& form) {
-    QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired() && form.tmr->isActive()) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
 class TaxDescCuttingDialog : public ::testing::Test {
   protected:
     void SetUp() override { project = std::make_unique<Project>(kRows); }
 
     void open(const std::function<void(TfmTaxDescCutting&)>& drive) {
-        RunReportFrame(
-            0, project->path(), project->path(), QStringLiteral("TaxDescCuttingDialog"),
-            [] { return std::make_unique<TfmTaxDescCutting>(); },
-            [&](TReportForm* f) {
-                auto& form = static_cast<TfmTaxDescCutting&>(*f);
-                form.show();
-                form.activateWindow();
-                (void)QTest::qWaitForWindowActive(&form);
-                waitForLoad(form);
-                if (drive) {
-                    drive(form);
-                }
-                if (form.isVisible()) {
-                    form.done(QDialog::Rejected);
-                }
-            });
+        forestrytest::openReportDialog<TfmTaxDescCutting>(
+            project->path(), QStringLiteral("TaxDescCuttingDialog"), drive);
     }
 
     static void page(TfmTaxDescCutting& form, const char* name) {

@@ -22,12 +22,12 @@
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/document_dialog.h"
 #include "core/dialogs/partner_dialog.h"
+#include "core/testing/report_dialog.h"
 #include "platform/db/query.h"
 #include "platform/testsupport/printers.h"
 #include "platform/ui/data_controls.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/testing/fake_services.h"
-#include "platform/xml/document.h"
 #include "reports/periodic/usage_report/tests/fixture.h"
 
 namespace {
@@ -85,15 +85,6 @@ void processFor(int ms) {
     QTest::qWait(ms);
 }
 
-// Waits until the deferred load has run (its timer, started when the window was shown, has
-// fired).
-void waitForLoad(TfmUsageReport& form) {
-    QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired() && form.tmr->isActive()) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
 class UsageReportDialog : public ::testing::Test {
   protected:
     void SetUp() override { project = std::make_unique<Project>(kRows); }
@@ -101,22 +92,8 @@ class UsageReportDialog : public ::testing::Test {
     // Opens the dialog through the frame, lets it load, runs drive and closes it when drive
     // left it open.
     void open(const std::function<void(TfmUsageReport&)>& drive) {
-        RunReportFrame(
-            0, project->path(), project->path(), QStringLiteral("UsageReportDialog"),
-            [] { return std::make_unique<TfmUsageReport>(); },
-            [&](TReportForm* f) {
-                auto& form = static_cast<TfmUsageReport&>(*f);
-                form.show();
-                form.activateWindow();
-                (void)QTest::qWaitForWindowActive(&form);
-                waitForLoad(form);
-                if (drive) {
-                    drive(form);
-                }
-                if (form.isVisible()) {
-                    form.done(QDialog::Rejected);
-                }
-            });
+        forestrytest::openReportDialog<TfmUsageReport>(project->path(),
+                                                       QStringLiteral("UsageReportDialog"), drive);
     }
 
     static void page(TfmUsageReport& form, const char* name) {
@@ -186,12 +163,7 @@ TEST_F(UsageReportDialog, OpeningCreatesTheOneHeaderRowOnceAndLogsTheOpening) {
 }
 
 TEST_F(UsageReportDialog, GridsAreScaledAtLoad) {
-    testsupport::writeAll(
-        project->dir.file("forestry.cfg"),
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><forestDeclaration><settings>"
-        "<dictionary_file/><rumb_format>0</rumb_format><win_scale>150</win_scale></settings>"
-        "<forms><fmUsageReport left=\"0\" top=\"0\" right=\"1200\" bottom=\"800\"/></forms>"
-        "</forestDeclaration>");
+    project->writeSettings(QStringLiteral("fmUsageReport"), 1200, 800, 150);
     open([&](TfmUsageReport& form) {
         EXPECT_DOUBLE_EQ(form.dm->cWinScale, 1.5);
         EXPECT_EQ(grid(form, "grWoodHarvesting")->columnWidth(1), 225);
@@ -734,12 +706,7 @@ TEST_F(UsageReportDialog, PrintPostsTheEditsAndResumesTheGrids) {
 // --- Closing ----------------------------------------------------------------------------------
 
 TEST_F(UsageReportDialog, ClosingStoresTheRectangleAndEveryPendingEdit) {
-    testsupport::writeAll(
-        project->dir.file("forestry.cfg"),
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><forestDeclaration><settings>"
-        "<dictionary_file/><rumb_format>0</rumb_format><win_scale>100</win_scale></settings>"
-        "<forms><fmUsageReport left=\"0\" top=\"0\" right=\"1000\" bottom=\"800\"/></forms>"
-        "</forestDeclaration>");
+    project->writeSettings(QStringLiteral("fmUsageReport"), 1000, 800);
     open([&](TfmUsageReport& form) {
         auto* number = form.findChild<QLineEdit*>("edFurNumber");
         number->setFocus();
@@ -765,10 +732,9 @@ TEST_F(UsageReportDialog, ClosingStoresTheRectangleAndEveryPendingEdit) {
     EXPECT_EQ(sql("Select FurNumber From FUR_Header").toString(), "17");
     EXPECT_EQ(sql("Select Note From FUR_WoodHarvesting Where ID = 1").toString(), "исправлено");
     EXPECT_EQ(count("FUR_Attachments Where Attachment_ID = 2"), 1);
-    const xml::Document cfg = xml::Document::load(project->dir.file("forestry.cfg"));
-    const xml::Element r = cfg.select("forestDeclaration/forms/fmUsageReport");
-    EXPECT_EQ(r.attribute("right").toInt() - r.attribute("left").toInt(), 1100);
-    EXPECT_EQ(r.attribute("bottom").toInt() - r.attribute("top").toInt(), 700);
+    const QSize stored = project->storedWindowSize(QStringLiteral("fmUsageReport"));
+    EXPECT_EQ(stored.width(), 1100);
+    EXPECT_EQ(stored.height(), 700);
 }
 
 TEST_F(UsageReportDialog, AFailedPostAtClosingIsReportedAndKeepsTheDialogOpen) {
