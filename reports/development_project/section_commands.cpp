@@ -10,6 +10,7 @@
 #include "core/dialogs/dictionary_exchange.h"
 #include "core/dialogs/spr_select.h"
 #include "core/forms/paste.h"
+#include "core/forms/row_commands.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_grid.h"
@@ -19,8 +20,6 @@
 #include "reports/development_project/section_catalog.h"
 
 namespace {
-
-const QString kDeleteRowQuestion = QStringLiteral("Вы действительно хотите удалить строку?");
 
 // How a picker narrows its list by a value of the header or of the row.
 enum class FilterBy { None, HeaderSubject, RowField, Fixed };
@@ -365,23 +364,9 @@ const PickerSpec* pickerOf(const QString& field) {
     return nullptr;
 }
 
-QString keyText(const QVariant& v) {
-    return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
-
-bool hasRows(const db::Query* q) {
-    return q != nullptr && q->isOpen() && !q->isEmpty();
-}
-
-void postGrid(ui::DataGrid* grid) {
-    if (grid->cellEditor() != nullptr) {
-        grid->commitEditor();
-    }
-    db::Query* q = grid->dataset();
-    if (q != nullptr && q->isOpen() && q->isEditing()) {
-        q->post();
-    }
-}
+using forms::hasRows;
+using forms::keyText;
+using forms::postGrid;
 
 // A cell trimmed of blanks and control characters at both ends.
 QString trimCell(const QString& cell) {
@@ -445,13 +430,7 @@ bool TfmDevelopmentProject::RunPicker(const QString& field, db::Query& DataSet) 
     if (keyText(code) == keyText(current)) {
         return true;
     }
-    if (!DataSet.isEditing()) {
-        if (DataSet.isEmpty()) {
-            DataSet.append();
-        } else {
-            DataSet.edit();
-        }
-    }
+    forms::openForWriting(DataSet);
     DataSet.fieldByName(target).setValue(code);
     for (const QString& c : p->clears) {
         if (db::Field* f = DataSet.findField(c)) {
@@ -534,13 +513,8 @@ void TfmDevelopmentProject::aAddRowExecute() {
     postGrid(grid);
     db::Query* q = grid->dataset();
     if (grid == grDocs || grid == grPartners) {
-        QVariant id = 0;
-        const TEditDialog& editor = grid == grDocs ? DocumentEditor : PartnerEditor;
-        if (editor(this, *dm(), id)) {
-            q->refresh();
-            q->locate(QStringLiteral("ID"), id);
-            dmPol->qDocList->refresh();
-        }
+        forms::editDictionaryRow(this, *dm(), grid == grDocs ? DocumentEditor : PartnerEditor, *q,
+                                 0, *dmPol->qDocList);
         return;
     }
     q->append();
@@ -557,14 +531,8 @@ void TfmDevelopmentProject::aEditRowExecute() {
         if (!hasRows(q)) {
             return;
         }
-        QVariant id = q->fieldByName(QStringLiteral("ID")).value();
-        const TEditDialog& editor = grid == grDocs ? DocumentEditor : PartnerEditor;
-        if (editor(this, *dm(), id)) {
-            // Re-reading the lists also shows the header's contract and partners anew.
-            q->refresh();
-            q->locate(QStringLiteral("ID"), id);
-            dmPol->qDocList->refresh();
-        }
+        forms::editDictionaryRow(this, *dm(), grid == grDocs ? DocumentEditor : PartnerEditor, *q,
+                                 q->fieldByName(QStringLiteral("ID")).value(), *dmPol->qDocList);
         return;
     }
     const int column = SelectedColumn(grid);
@@ -580,25 +548,7 @@ void TfmDevelopmentProject::aEditRowExecute() {
 
 void TfmDevelopmentProject::aDelRowExecute() {
     ui::DataGrid* grid = GetActiveGrid(CurrentPage());
-    db::Query* q = grid != nullptr ? grid->dataset() : nullptr;
-    if (!hasRows(q)) {
-        return;
-    }
-    if (ui::services().message(this, ui::kCaptionWarning, kDeleteRowQuestion, ui::Buttons::YesNo) !=
-        ui::Answer::Yes) {
-        return;
-    }
-    dialogs::ControlsSuspended suspended(q);
-    // A row still being entered goes by dropping it: the stored row the cursor falls back to
-    // is not the one meant.
-    if (q->state() == db::State::Insert) {
-        q->cancel();
-        return;
-    }
-    q->cancel();
-    if (!q->isEmpty()) {
-        q->remove();
-    }
+    forms::deleteRow(this, grid != nullptr ? grid->dataset() : nullptr);
 }
 
 void TfmDevelopmentProject::aCommitRowExecute() {
@@ -608,10 +558,7 @@ void TfmDevelopmentProject::aCommitRowExecute() {
 }
 
 void TfmDevelopmentProject::aRefreshTableExecute() {
-    ui::DataGrid* grid = GetActiveGrid(CurrentPage());
-    if (grid != nullptr && grid->dataset() != nullptr && grid->dataset()->isOpen()) {
-        grid->dataset()->refresh();
-    }
+    forms::refreshRows(GetActiveGrid(CurrentPage()));
 }
 
 void TfmDevelopmentProject::aCloneRowExecute() {
@@ -619,25 +566,8 @@ void TfmDevelopmentProject::aCloneRowExecute() {
     if (grid == nullptr || grid->dataset() == nullptr || grid == grDocs || grid == grPartners) {
         return;
     }
-    postGrid(grid);
-    db::Query* q = grid->dataset();
-    if (!hasRows(q)) {
-        return;
-    }
-    QVariantList values;
-    for (int i = 0; i < q->fieldCount(); ++i) {
-        values.append(q->field(i).value());
-    }
-    q->append();
-    // Field 0 is the ID; lookup texts, totals and percentages are read-only and come back
-    // with the re-read after the post.
-    for (int i = 1; i < q->fieldCount(); ++i) {
-        db::Field& f = q->field(i);
-        if (!f.isReadOnly()) {
-            f.setValue(values.at(i));
-        }
-    }
-    q->post();
+    // Lookup texts, totals and percentages are read-only and come back with the re-read.
+    forms::cloneRow(grid);
 }
 
 void TfmDevelopmentProject::aClearCellExecute() {
@@ -731,7 +661,7 @@ void TfmDevelopmentProject::aPasteRowsExecute() {
     const QList<ui::ColumnSpec>& columns = grid->columns();
     for (const QString& line : forms::pasteLines(text)) {
         const QStringList cells = line.split(QLatin1Char('\t'));
-        QStringList names, markers;
+        QStringList names;
         QVariantList values;
         for (int i = 0; i < cells.size() && i + 1 < columns.size(); ++i) {
             const QString field = columns.at(i + 1).field;
@@ -743,15 +673,7 @@ void TfmDevelopmentProject::aPasteRowsExecute() {
                 // The identifier of the dictionary row named by the cell.
                 name = field + QStringLiteral("_ID");
                 if (!value.isEmpty()) {
-                    const QString dict = ies ? QStringLiteral("d_%1ies").arg(field.chopped(1))
-                                             : QStringLiteral("d_%1s").arg(field);
-                    QString id = d->GetContent(dict, QStringLiteral("Content"), value,
-                                               QStringLiteral("ID"), false);
-                    if (id.isEmpty() && s) {
-                        id = d->GetContent(dict, QStringLiteral("Content"), value,
-                                           QStringLiteral("ID"), true);
-                    }
-                    value = id;
+                    value = forms::pastedKey(*d, field, value, ies);
                 }
             } else if (field == QLatin1String("FormCutting") &&
                        tableColumns.contains(field.toUpper())) {
@@ -784,7 +706,6 @@ void TfmDevelopmentProject::aPasteRowsExecute() {
                 }
             }
             names.append(name);
-            markers.append(QStringLiteral(":P%1").arg(names.size()));
             // An empty cell (or a name found in no dictionary) stores NULL, not an empty text
             // that no lookup and no number would ever match.
             values.append(value.isEmpty() ? QVariant() : QVariant(value));
@@ -792,9 +713,7 @@ void TfmDevelopmentProject::aPasteRowsExecute() {
         if (names.isEmpty()) {
             continue;
         }
-        d->ExecSQL(QStringLiteral("Insert Into %s (%s) Values(%s)"),
-                   {table, names.join(QLatin1Char(',')), markers.join(QLatin1Char(','))}, values,
-                   false);
+        forms::insertPastedRow(*d, table, names, values);
     }
     q->refresh();
 }
@@ -808,11 +727,7 @@ void TfmDevelopmentProject::aFromDictionaryExecute() {
     if (grid != grDocs && grid != grPartners) {
         return;
     }
-    const QVariant id =
-        CopyFromDictionary(this, *dm(), grid->dataset(), QStringLiteral("aFromDictionaryExecute"));
-    if (!id.isNull() && dmPol->qDocList->isOpen()) {
-        dmPol->qDocList->refresh();
-    }
+    forms::copyFromDictionary(this, *dm(), grid->dataset(), *dmPol->qDocList);
 }
 
 void TfmDevelopmentProject::aToDictionaryExecute() {

@@ -24,6 +24,7 @@
 #include "core/dialogs/partner_dialog.h"
 #include "core/dialogs/spr_select.h"
 #include "core/forms/paste.h"
+#include "core/forms/row_commands.h"
 #include "core/forms/toolbar_glyphs.h"
 #include "core/log.h"
 #include "core/routines.h"
@@ -91,92 +92,12 @@ const FederalDialogSpec& FederalDialogSpec::Protection() {
 
 namespace {
 
-const QString kDeleteRowQuestion = QStringLiteral("Вы действительно хотите удалить строку?");
-const QString kDeleteRowsQuestion = QStringLiteral("Удалить внесенные ранее строки?");
-
-// The text a key value is compared by: NULL and empty text alike.
-QString keyText(const QVariant& v) {
-    return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
-
-QVariant valueOf(const db::Query& q, const QString& field) {
-    if (!q.isOpen() || q.isEmpty()) {
-        return {};
-    }
-    return q.fieldByName(field).value();
-}
-
-QString textOf(const db::Query& q, const QString& field) {
-    if (!q.isOpen() || q.isEmpty()) {
-        return {};
-    }
-    return q.fieldByName(field).asString();
-}
-
-bool hasRows(const db::Query* q) {
-    return q != nullptr && q->isOpen() && !q->isEmpty();
-}
-
-// Opens the row for writing: the current row is edited, an empty dataset gets a new row.
-void openForWriting(db::Query& q) {
-    if (q.isEditing()) {
-        return;
-    }
-    if (q.isEmpty()) {
-        q.append();
-    } else {
-        q.edit();
-    }
-}
-
-// Sets a key column to a chosen value, clears its dependants and posts.
-void storeChoice(db::Query& q, const QString& keyField, const QVariant& value,
-                 const QStringList& clears) {
-    openForWriting(q);
-    q.fieldByName(keyField).setValue(value);
-    for (const QString& c : clears) {
-        q.fieldByName(c).clear();
-    }
-    q.post();
-}
-
-// Hands the text of an open cell editor to the dataset and posts a pending insert or edit.
-void postGrid(ui::DataGrid* grid) {
-    if (grid->cellEditor() != nullptr) {
-        grid->commitEditor();
-    }
-    db::Query* q = grid->dataset();
-    if (q != nullptr && q->isOpen() && q->isEditing()) {
-        q->post();
-    }
-}
-
-// A pending row is settled the way a person leaving it would expect: a new row nobody typed
-// into is dropped, anything else is posted (a failure is raised).
-void postPendingRow(db::Query* q) {
-    if (q == nullptr || !q->isOpen() || !q->isEditing()) {
-        return;
-    }
-    if (q->state() == db::State::Insert && !q->isModified()) {
-        q->cancel();
-        return;
-    }
-    q->post();
-}
-
-// Suspends the display updates of every query of the data module while it lives.
-class ModuleControlsSuspended {
-  public:
-    explicit ModuleControlsSuspended(QObject* owner) : owner_(owner) {
-        TdmFDac::DisableAllControls(owner_);
-    }
-    ~ModuleControlsSuspended() { TdmFDac::EnableAllControls(owner_); }
-    ModuleControlsSuspended(const ModuleControlsSuspended&) = delete;
-    ModuleControlsSuspended& operator=(const ModuleControlsSuspended&) = delete;
-
-  private:
-    QObject* owner_;
-};
+using forms::keyText;
+using forms::openForWriting;
+using forms::postGrid;
+using forms::textOf;
+using forms::valueOf;
+using ModuleControlsSuspended = forms::AllControlsSuspended;
 
 QToolButton* ellipsisButton(QWidget* parent, QAction* action) {
     auto* b = new QToolButton(parent);
@@ -741,7 +662,7 @@ void TFederalReportForm::done(int result) {
                 }
             }
             for (db::Query* q : {module_->qHdr, module_->qRows, module_->qAtt}) {
-                postPendingRow(q);
+                forms::settleRow(q);
             }
         } catch (const std::exception& e) {
             ui::showError(this, base::messageOf(e));
@@ -897,78 +818,19 @@ void TFederalReportForm::aContractSelectExecute() {
 
 bool TFederalReportForm::SelectFromTable(db::Query& DataSet, const QString& Caption,
                                          const QString& Table, const QString& KeyField, int Width) {
-    dialogs::ControlsSuspended suspended(&DataSet);
-    const QVariant current = valueOf(DataSet, KeyField);
-    QVariant code = current;
-    if (!SprSelect(this, Caption, *dm, QStringLiteral("Select ID, Content From ") + Table,
-                   QStringLiteral("ID"), code, QString(), QStringLiteral("Content"),
-                   QStringLiteral("Content"), {Width}, 1, false)) {
-        return false;
-    }
-    if (keyText(code) == keyText(current)) {
-        return false;
-    }
-    storeChoice(DataSet, KeyField, code, {});
-    return true;
+    return forms::selectFromTable(this, *dm, DataSet, Caption, Table, KeyField, Width);
 }
 
 void TFederalReportForm::SelectForestry(db::Query& DataSet) {
-    dialogs::ControlsSuspended suspended(&DataSet);
-    const db::Query& hdr = *module_->qHdr;
-    QString filter = QStringLiteral("Subject_ID = :Subject_ID");
-    QVariantList values{textOf(hdr, QStringLiteral("Subject_ID"))};
-    if (cbForestryFilter->isChecked()) {
-        // Only the header's forestry, and nothing while the header has none.
-        filter += QStringLiteral(" and ID = :ID");
-        values.append(textOf(hdr, QStringLiteral("Forestry_ID")));
-    }
-    const QVariant current = valueOf(DataSet, QStringLiteral("Forestry_ID"));
-    QVariant code = current;
-    if (!SprSelect(this, QStringLiteral("Лесничество"), *dm,
-                   QStringLiteral("Select ID, Content, LandType_name, ID From d_Forestries"),
-                   QStringLiteral("ID"), code, filter, QStringLiteral("Content"),
-                   QStringLiteral("Content"), {200, 200, 60}, 1, false, {}, values)) {
-        return;
-    }
-    if (keyText(code) == keyText(current)) {
-        return;
-    }
-    storeChoice(DataSet, QStringLiteral("Forestry_ID"), code,
-                {QStringLiteral("SubForestry_ID"), QStringLiteral("Tract_ID")});
+    forms::selectForestry(this, *dm, DataSet, *module_->qHdr, cbForestryFilter->isChecked());
 }
 
 void TFederalReportForm::SelectSubForestry(db::Query& DataSet) {
-    dialogs::ControlsSuspended suspended(&DataSet);
-    const QVariant current = valueOf(DataSet, QStringLiteral("SubForestry_ID"));
-    QVariant code = current;
-    if (!SprSelect(this, QStringLiteral("Участковое лесничество"), *dm,
-                   QStringLiteral("Select ID, Content, ID From d_SubForestries"),
-                   QStringLiteral("ID"), code, QStringLiteral("Forestry_ID = :Forestry_ID"),
-                   QStringLiteral("Content"), QStringLiteral("Content"), {320, 60}, 1, false, {},
-                   {textOf(DataSet, QStringLiteral("Forestry_ID"))})) {
-        return;
-    }
-    if (keyText(code) == keyText(current)) {
-        return;
-    }
-    storeChoice(DataSet, QStringLiteral("SubForestry_ID"), code, {QStringLiteral("Tract_ID")});
+    forms::selectSubForestry(this, *dm, DataSet);
 }
 
 void TFederalReportForm::SelectTract(db::Query& DataSet) {
-    dialogs::ControlsSuspended suspended(&DataSet);
-    const QVariant current = valueOf(DataSet, QStringLiteral("Tract_ID"));
-    QVariant code = current;
-    if (!SprSelect(this, QStringLiteral("Наименование урочища"), *dm,
-                   QStringLiteral("Select ID, Content, ID From d_Tracts"), QStringLiteral("ID"),
-                   code, QStringLiteral("SubForestry_ID = :SubForestry_ID"),
-                   QStringLiteral("Content"), QStringLiteral("Content"), {400, 60}, 1, false, {},
-                   {textOf(DataSet, QStringLiteral("SubForestry_ID"))})) {
-        return;
-    }
-    if (keyText(code) == keyText(current)) {
-        return;
-    }
-    storeChoice(DataSet, QStringLiteral("Tract_ID"), code, {});
+    forms::selectTract(this, *dm, DataSet);
 }
 
 void TFederalReportForm::SelectReportRate(db::Query& DataSet) {
@@ -1011,21 +873,7 @@ void TFederalReportForm::SelectReportRate(db::Query& DataSet) {
 }
 
 bool TFederalReportForm::SelectAttachment(db::Query& DataSet) {
-    dialogs::ControlsSuspended suspended(&DataSet);
-    const QVariant current = valueOf(DataSet, QStringLiteral("Attachment_ID"));
-    QVariant code = current;
-    if (!SprSelect(this, QStringLiteral("Выбор вложения"), *dm,
-                   QStringLiteral("Select ID, Doc_Number, File_Name From Documents"),
-                   QStringLiteral("ID"), code, QStringLiteral("not File_Name is NULL"),
-                   QStringLiteral("File_Name"), QStringLiteral("File_Name"), {40, 400}, 1, false,
-                   DocumentEditor, {}, QStringLiteral("Documents"))) {
-        return false;
-    }
-    if (keyText(code) == keyText(current)) {
-        return false;
-    }
-    storeChoice(DataSet, QStringLiteral("Attachment_ID"), code, {});
-    return true;
+    return forms::selectAttachment(this, *dm, DataSet, DocumentEditor);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1039,13 +887,8 @@ void TFederalReportForm::aAddRowExecute() {
     postGrid(grid);
     db::Query* q = grid->dataset();
     if (grid == grDocs || grid == grPartners) {
-        QVariant id = 0;
-        const TEditDialog& editor = grid == grDocs ? DocumentEditor : PartnerEditor;
-        if (editor(this, *dm, id)) {
-            q->refresh();
-            q->locate(QStringLiteral("ID"), id);
-            module_->qDocList->refresh();
-        }
+        forms::editDictionaryRow(this, *dm, grid == grDocs ? DocumentEditor : PartnerEditor, *q, 0,
+                                 *module_->qDocList);
         return;
     }
     q->append();
@@ -1059,14 +902,8 @@ void TFederalReportForm::aEditRowExecute() {
     }
     db::Query* q = grid->dataset();
     if (grid == grDocs || grid == grPartners) {
-        QVariant id = valueOf(*q, QStringLiteral("ID"));
-        const TEditDialog& editor = grid == grDocs ? DocumentEditor : PartnerEditor;
-        if (editor(this, *dm, id)) {
-            // Reading the lists again shows the header's contract and partner anew too.
-            q->refresh();
-            q->locate(QStringLiteral("ID"), id);
-            module_->qDocList->refresh();
-        }
+        forms::editDictionaryRow(this, *dm, grid == grDocs ? DocumentEditor : PartnerEditor, *q,
+                                 valueOf(*q, QStringLiteral("ID")), *module_->qDocList);
         return;
     }
     const int column = SelectedColumn(grid);
@@ -1094,25 +931,7 @@ void TFederalReportForm::aEditRowExecute() {
 
 void TFederalReportForm::aDelRowExecute() {
     ui::DataGrid* grid = PageGrid(pc->currentWidget());
-    db::Query* q = grid != nullptr ? grid->dataset() : nullptr;
-    if (!hasRows(q)) {
-        return;
-    }
-    if (ui::services().message(this, ui::kCaptionWarning, kDeleteRowQuestion, ui::Buttons::YesNo) !=
-        ui::Answer::Yes) {
-        return;
-    }
-    dialogs::ControlsSuspended suspended(q);
-    // A row still being entered is deleted by dropping it; the stored row the cursor falls
-    // back to is not the one the person meant.
-    if (q->state() == db::State::Insert) {
-        q->cancel();
-        return;
-    }
-    q->cancel();
-    if (!q->isEmpty()) {
-        q->remove();
-    }
+    forms::deleteRow(this, grid != nullptr ? grid->dataset() : nullptr);
 }
 
 void TFederalReportForm::aCommitRowExecute() {
@@ -1122,10 +941,7 @@ void TFederalReportForm::aCommitRowExecute() {
 }
 
 void TFederalReportForm::aRefreshTableExecute() {
-    ui::DataGrid* grid = PageGrid(pc->currentWidget());
-    if (grid != nullptr && grid->dataset() != nullptr && grid->dataset()->isOpen()) {
-        grid->dataset()->refresh();
-    }
+    forms::refreshRows(PageGrid(pc->currentWidget()));
 }
 
 void TFederalReportForm::aCloneRowExecute() {
@@ -1133,44 +949,11 @@ void TFederalReportForm::aCloneRowExecute() {
     if (grid == nullptr || grid->dataset() == nullptr) {
         return;
     }
-    postGrid(grid);
-    db::Query* q = grid->dataset();
-    if (!hasRows(q)) {
-        return;
-    }
-    QVariantList values;
-    for (int i = 0; i < q->fieldCount(); ++i) {
-        values.append(q->field(i).value());
-    }
-    q->append();
-    // Field 0 is the ID; the looked-up texts are read-only and come back with the refresh.
-    for (int i = 1; i < q->fieldCount(); ++i) {
-        db::Field& f = q->field(i);
-        if (!f.isReadOnly()) {
-            f.setValue(values.at(i));
-        }
-    }
-    q->post();
+    forms::cloneRow(grid);
 }
 
 void TFederalReportForm::aClearCellExecute() {
-    ui::DataGrid* grid = PageGrid(pc->currentWidget());
-    db::Query* q = grid != nullptr ? grid->dataset() : nullptr;
-    if (!hasRows(q)) {
-        return;
-    }
-    const int column = grid->selectedColumn();
-    if (column <= 0) {
-        return;
-    }
-    dialogs::ControlsSuspended suspended(q);
-    if (!q->isEditing()) {
-        q->edit();
-    }
-    const QString field = grid->columns().at(column).field;
-    // A column with a button shows a looked-up text: the identifier behind it is cleared.
-    q->fieldByName(grid->hasButton(column) ? field + QStringLiteral("_ID") : field).clear();
-    q->post();
+    forms::clearCell(PageGrid(pc->currentWidget()));
 }
 
 void TFederalReportForm::aAddRowsExecute() {
@@ -1182,11 +965,7 @@ void TFederalReportForm::aFromDictionaryExecute() {
     if (grid != grDocs && grid != grPartners) {
         return;
     }
-    const QVariant id =
-        CopyFromDictionary(this, *dm, grid->dataset(), QStringLiteral("aFromDictionaryExecute"));
-    if (!id.isNull() && module_->qDocList->isOpen()) {
-        module_->qDocList->refresh();
-    }
+    forms::copyFromDictionary(this, *dm, grid->dataset(), *module_->qDocList);
 }
 
 void TFederalReportForm::aToDictionaryExecute() {
@@ -1206,72 +985,50 @@ void TFederalReportForm::pmAddRowsClick() {
     }
     db::Query* q = module_->qRows;
     postGrid(grRows);
-    const ui::Answer answer = ui::services().message(this, ui::kCaptionWarning, kDeleteRowsQuestion,
-                                                     ui::Buttons::YesNoCancel);
+    const ui::Answer answer = forms::askDeleteEarlierRows(this);
     if (answer == ui::Answer::Cancel) {
         return;
     }
     const QString table = module_->tables().rows;
     const QList<ui::ColumnSpec>& columns = grRows->columns();
-    // The deletion and the rows that replace them stand or fall together: a failed line leaves
-    // the table as it was.
-    dm->trWrite->start();
     try {
-        if (answer == ui::Answer::Yes) {
-            dm->ExecSQL(QStringLiteral("Delete From %s"), {table}, {}, false);
-        }
-        const QStringList lines = forms::pasteLines(ui::services().clipboardText());
-        for (const QString& line : lines) {
-            const QStringList cells = forms::pasteCells(line);
-            QStringList names;
-            QStringList markers;
-            QVariantList values;
-            // The first column (the indicator's number) never takes a cell.
-            for (int i = 0; i < cells.size() && i + 1 < columns.size(); ++i) {
-                const QString field = columns.at(i + 1).field;
-                QString name = field;
-                QString value = cells.at(i);
-                const bool exact =
-                    field == QLatin1String("Forestry") || field == QLatin1String("SubForestry");
-                const bool byPrefix = field == QLatin1String("Tract") ||
-                                      field == QLatin1String("ReportRate") ||
-                                      field == QLatin1String("UnitType");
-                if (exact || byPrefix) {
-                    name = field + QStringLiteral("_ID");
-                    if (!value.isEmpty()) {
-                        const QString dict = forms::pasteDictionary(field, exact);
-                        QString id = dm->GetContent(dict, QStringLiteral("Content"), value,
-                                                    QStringLiteral("ID"), false);
-                        if (id.isEmpty() && byPrefix) {
-                            id = dm->GetContent(dict, QStringLiteral("Content"), value,
-                                                QStringLiteral("ID"), true);
+        forms::inWriteTransaction(*dm, [&] {
+            if (answer == ui::Answer::Yes) {
+                dm->ExecSQL(QStringLiteral("Delete From %s"), {table}, {}, false);
+            }
+            const QStringList lines = forms::pasteLines(ui::services().clipboardText());
+            for (const QString& line : lines) {
+                const QStringList cells = forms::pasteCells(line);
+                QStringList names;
+                QVariantList values;
+                // The first column (the indicator's number) never takes a cell.
+                for (int i = 0; i < cells.size() && i + 1 < columns.size(); ++i) {
+                    const QString field = columns.at(i + 1).field;
+                    QString name = field;
+                    QString value = cells.at(i);
+                    const bool exact =
+                        field == QLatin1String("Forestry") || field == QLatin1String("SubForestry");
+                    const bool byPrefix = field == QLatin1String("Tract") ||
+                                          field == QLatin1String("ReportRate") ||
+                                          field == QLatin1String("UnitType");
+                    if (exact || byPrefix) {
+                        name = field + QStringLiteral("_ID");
+                        if (!value.isEmpty()) {
+                            value = forms::pastedKey(*dm, field, value, exact);
                         }
-                        value = id;
-                    }
-                } else if (const db::Field* f = q->findField(field)) {
-                    if (f->type() == db::FieldType::Float) {
-                        value.replace(QLatin1Char(','), QLatin1Char('.'));
                     } else {
-                        value = forms::cutToLength(value, f->size());
+                        value = forms::pastedValue(q->findField(field), value);
                     }
+                    names.append(name);
+                    values.append(value);
                 }
-                names.append(name);
-                markers.append(QStringLiteral(":P%1").arg(i + 1));
-                values.append(value);
+                if (names.isEmpty()) {
+                    continue;
+                }
+                forms::insertPastedRow(*dm, table, names, values);
             }
-            if (names.isEmpty()) {
-                continue;
-            }
-            // The values are bound as texts, never written into the statement.
-            dm->ExecSQL(QStringLiteral("Insert Into %s (%s) Values(%s)"),
-                        {table, names.join(QLatin1Char(',')), markers.join(QLatin1Char(','))},
-                        values, false);
-        }
-        dm->trWrite->commit();
+        });
     } catch (...) {
-        if (dm->trWrite->isActive()) {
-            dm->trWrite->rollback();
-        }
         q->refresh();
         throw;
     }
@@ -1288,7 +1045,7 @@ void TFederalReportForm::PostAndRefresh() {
         }
     }
     for (db::Query* q : {module_->qHdr, module_->qRows, module_->qAtt}) {
-        postPendingRow(q);
+        forms::settleRow(q);
     }
     for (db::Query* q : {module_->qHdr, module_->qRows, module_->qAtt}) {
         if (q->isOpen()) {

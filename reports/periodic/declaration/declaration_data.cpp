@@ -15,6 +15,7 @@
 #include "core/dialogs/document_dialog.h"
 #include "core/dialogs/spr_select.h"
 #include "core/forms/paste.h"
+#include "core/forms/row_commands.h"
 #include "core/forms/toolbar_glyphs.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
@@ -27,44 +28,10 @@ using ui::ColumnSpec;
 
 namespace {
 
-const QString kDeleteRowQuestion = QStringLiteral("Вы действительно хотите удалить строку?");
-const QString kDeleteRowsQuestion = QStringLiteral("Удалить внесенные ранее строки?");
-
-// The text a key value is compared by: NULL and empty text alike.
-QString keyText(const QVariant& v) {
-    return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
-
-bool hasRows(const db::Query* q) {
-    return q != nullptr && q->isOpen() && !q->isEmpty();
-}
-
-QVariant valueOf(const db::Query& q, const QString& field) {
-    if (!q.isOpen() || q.isEmpty()) {
-        return {};
-    }
-    return q.fieldByName(field).value();
-}
-
-QString textOf(const db::Query& q, const QString& field) {
-    if (!q.isOpen() || q.isEmpty()) {
-        return {};
-    }
-    return q.fieldByName(field).asString();
-}
-
-// A pending row is settled the way a person leaving it would expect: a new row nobody typed
-// into is dropped, anything else is posted.
-void settle(db::Query* q) {
-    if (q == nullptr || !q->isOpen() || !q->isEditing()) {
-        return;
-    }
-    if (q->state() == db::State::Insert && !q->isModified()) {
-        q->cancel();
-        return;
-    }
-    q->post();
-}
+using forms::hasRows;
+using forms::keyText;
+using forms::textOf;
+using forms::valueOf;
 
 // The tab captions of the six kinds of appendix rows.
 const QStringList& kindCaptions() {
@@ -452,13 +419,7 @@ QString TfmDeclaration::storedField(const ui::DataGrid* grid, int column) {
 
 void TfmDeclaration::storeValues(db::Query& DataSet,
                                  const QList<QPair<QString, QVariant>>& values) {
-    if (!DataSet.isEditing()) {
-        if (DataSet.isEmpty()) {
-            DataSet.append();
-        } else {
-            DataSet.edit();
-        }
-    }
+    forms::openForWriting(DataSet);
     for (const auto& [field, value] : values) {
         DataSet.fieldByName(field).setValue(value);
     }
@@ -656,7 +617,7 @@ void TfmDeclaration::tcDataTypeChange() {
     if (grData->cellEditor() != nullptr) {
         grData->commitEditor();
     }
-    settle(qData);
+    forms::settleRow(qData);
     qData->close();
     const int kind = DataType();
     const QList<int> shown = VisibleDataColumns(kind);
@@ -727,54 +688,18 @@ void TfmDeclaration::aDataAddRowExecute() {
     if (grData->cellEditor() != nullptr) {
         grData->commitEditor();
     }
-    settle(qData);
+    forms::settleRow(qData);
     qData->append();
     aDataLayerSelectExecute();
     grData->setFocus();
 }
 
 void TfmDeclaration::aDataDelRowExecute() {
-    if (!hasRows(qData)) {
-        return;
-    }
-    if (ui::services().message(this, ui::kCaptionWarning, kDeleteRowQuestion, ui::Buttons::YesNo) !=
-        ui::Answer::Yes) {
-        return;
-    }
-    // A row still being entered is deleted by dropping it.
-    if (qData->state() == db::State::Insert) {
-        qData->cancel();
-        return;
-    }
-    qData->cancel();
-    if (!qData->isEmpty()) {
-        qData->remove();
-    }
+    forms::deleteRow(this, qData, false);
 }
 
 void TfmDeclaration::aDataCloneRowExecute() {
-    if (grData->cellEditor() != nullptr) {
-        grData->commitEditor();
-    }
-    if (qData->isEditing()) {
-        qData->post();
-    }
-    if (!hasRows(qData)) {
-        return;
-    }
-    QVariantList values;
-    for (int i = 0; i < qData->fieldCount(); ++i) {
-        values.append(qData->field(i).value());
-    }
-    qData->append();
-    // Field 0 is the ID; the looked-up texts are read-only and come back with the re-read.
-    for (int i = 1; i < qData->fieldCount(); ++i) {
-        db::Field& f = qData->field(i);
-        if (!f.isReadOnly()) {
-            f.setValue(values.at(i));
-        }
-    }
-    qData->post();
+    forms::cloneRow(grData);
 }
 
 void TfmDeclaration::aDataAddRowsExecute() {
@@ -782,12 +707,7 @@ void TfmDeclaration::aDataAddRowsExecute() {
 }
 
 void TfmDeclaration::aDataPostExecute() {
-    if (grData->cellEditor() != nullptr) {
-        grData->commitEditor();
-    }
-    if (qData->isOpen() && qData->isEditing()) {
-        qData->post();
-    }
+    forms::postGrid(grData);
 }
 
 void TfmDeclaration::aDataRefreshExecute() {
@@ -811,13 +731,7 @@ void TfmDeclaration::aDataLayerSelectExecute() {
     }
     std::unique_ptr<db::Query> object =
         dm->OpenSQL(declaration_sql::ObjectRowSql(), {}, {keyText(code)});
-    if (!qData->isEditing()) {
-        if (qData->isEmpty()) {
-            qData->append();
-        } else {
-            qData->edit();
-        }
-    }
+    forms::openForWriting(*qData);
     if (!object->isEmpty()) {
         for (const char* f : {"ObjNumber", "Forestry_ID", "SubForestry_ID", "Tract_ID"}) {
             qData->fieldByName(QLatin1String(f))
@@ -890,17 +804,14 @@ void TfmDeclaration::pmAddRowsClick(int tag) {
     if (grData->cellEditor() != nullptr) {
         grData->commitEditor();
     }
-    settle(qData);
+    forms::settleRow(qData);
     const int kind = DataType();
-    const ui::Answer answer = ui::services().message(this, ui::kCaptionWarning, kDeleteRowsQuestion,
-                                                     ui::Buttons::YesNoCancel);
+    const ui::Answer answer = forms::askDeleteEarlierRows(this);
     if (answer == ui::Answer::Cancel) {
         return;
     }
-    // The deletion and the rows that replace them stand or fall together: a failed copy or
-    // pasted line leaves the kind as it was.
-    dm->trWrite->start();
-    try {
+    // A failed copy or pasted line leaves the kind as it was.
+    forms::inWriteTransaction(*dm, [&] {
         if (answer == ui::Answer::Yes) {
             dm->ExecSQL(QStringLiteral("Delete From ForestData Where Data_Type = :Data_Type"), {},
                         {kind}, false);
@@ -910,13 +821,7 @@ void TfmDeclaration::pmAddRowsClick(int tag) {
         } else {
             PasteData();
         }
-        dm->trWrite->commit();
-    } catch (...) {
-        if (dm->trWrite->isActive()) {
-            dm->trWrite->rollback();
-        }
-        throw;
-    }
+    });
     qData->refresh();
 }
 
@@ -928,7 +833,6 @@ void TfmDeclaration::PasteData() {
     for (const QString& line : lines) {
         const QStringList cells = forms::pasteCells(line);
         QStringList names{QStringLiteral("Data_Type")};
-        QStringList markers{QStringLiteral(":P0")};
         QVariantList values{kind};
         int next = 0;
         for (int c = 1; c < columns.size() && next < cells.size(); ++c) {
@@ -945,14 +849,7 @@ void TfmDeclaration::PasteData() {
                 }
                 name = field + QStringLiteral("_ID");
                 if (!value.isEmpty()) {
-                    const QString table = forms::pasteDictionary(field, rule.exact);
-                    QString id = dm->GetContent(table, QStringLiteral("Content"), value,
-                                                QStringLiteral("ID"), false);
-                    if (id.isEmpty() && !rule.exact) {
-                        id = dm->GetContent(table, QStringLiteral("Content"), value,
-                                            QStringLiteral("ID"), true);
-                    }
-                    value = id;
+                    value = forms::pastedKey(*dm, field, value, rule.exact);
                 }
             }
             if (field == QLatin1String("Scheme")) {
@@ -963,18 +860,10 @@ void TfmDeclaration::PasteData() {
                                            value, QStringLiteral("ID"), false);
                 }
             }
-            if (const db::Field* f = qData->findField(field)) {
-                if (f->type() == db::FieldType::Float) {
-                    value.replace(QLatin1Char(','), QLatin1Char('.'));
-                } else {
-                    value = forms::cutToLength(value, f->size());
-                }
-            }
+            value = forms::pastedValue(qData->findField(field), value);
             names.append(name);
-            markers.append(QStringLiteral(":P%1").arg(names.size() - 1));
             values.append(value);
         }
-        dm->ExecSQL(QStringLiteral("Insert Into ForestData (%s) Values(%s)"),
-                    {names.join(QLatin1Char(',')), markers.join(QLatin1Char(','))}, values, false);
+        forms::insertPastedRow(*dm, QStringLiteral("ForestData"), names, values);
     }
 }

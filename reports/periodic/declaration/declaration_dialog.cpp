@@ -22,6 +22,7 @@
 #include "core/dialogs/dialog_util.h"
 #include "core/dialogs/dictionary_exchange.h"
 #include "core/dialogs/usage_types_dialog.h"
+#include "core/forms/row_commands.h"
 #include "core/forms/toolbar_glyphs.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
@@ -46,33 +47,13 @@ namespace {
 const QString kDeleteSelectedQuestion =
     QStringLiteral("Вы действительно хотите удалить выбранную строку?");
 
-bool hasRows(const db::Query* q) {
-    return q != nullptr && q->isOpen() && !q->isEmpty();
-}
-
-QVariant valueOf(const db::Query& q, const QString& field) {
-    if (!q.isOpen() || q.isEmpty()) {
-        return {};
-    }
-    return q.fieldByName(field).value();
-}
+using forms::hasRows;
+using forms::settleRow;
+using forms::valueOf;
 
 bool askDelete(QWidget* owner) {
     return ui::services().message(owner, ui::kCaptionWarning, kDeleteSelectedQuestion,
                                   ui::Buttons::YesNo) == ui::Answer::Yes;
-}
-
-// Settles a pending row on leaving: a new row nobody typed into is dropped, anything else is
-// posted (a failure is raised).
-void settleRow(db::Query* q) {
-    if (q == nullptr || !q->isOpen() || !q->isEditing()) {
-        return;
-    }
-    if (q->state() == db::State::Insert && !q->isModified()) {
-        q->cancel();
-        return;
-    }
-    q->post();
 }
 
 HeaderPickerSpec headerPicker(const char* action, const char* hint, const char* label,

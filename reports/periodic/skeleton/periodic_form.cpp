@@ -24,6 +24,7 @@
 #include "core/dialogs/partner_dialog.h"
 #include "core/dialogs/spr_select.h"
 #include "core/forms/paste.h"
+#include "core/forms/row_commands.h"
 #include "core/forms/toolbar_glyphs.h"
 #include "core/log.h"
 #include "platform/base/error.h"
@@ -42,54 +43,11 @@ namespace periodic {
 
 namespace {
 
-const QString kDeleteRowQuestion = QStringLiteral("Вы действительно хотите удалить строку?");
-const QString kDeleteRowsQuestion = QStringLiteral("Удалить внесенные ранее строки?");
-
-// The text a key value is compared by: NULL and empty text alike.
-QString keyText(const QVariant& v) {
-    return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
-
-QVariant valueOf(const db::Query& q, const QString& field) {
-    if (!q.isOpen() || q.isEmpty()) {
-        return {};
-    }
-    return q.fieldByName(field).value();
-}
-
-QString textOf(const db::Query& q, const QString& field) {
-    if (!q.isOpen() || q.isEmpty()) {
-        return {};
-    }
-    return q.fieldByName(field).asString();
-}
-
-// Resumes the display updates of every query of a window when it goes.
-class AllControlsSuspended {
-  public:
-    explicit AllControlsSuspended(QObject* owner) : owner_(owner) {
-        TdmFDac::DisableAllControls(owner_);
-    }
-    ~AllControlsSuspended() { TdmFDac::EnableAllControls(owner_); }
-    AllControlsSuspended(const AllControlsSuspended&) = delete;
-    AllControlsSuspended& operator=(const AllControlsSuspended&) = delete;
-
-  private:
-    QObject* owner_;
-};
-
-// A pending row is settled the way a person leaving it would expect: a new row nobody typed
-// into is dropped, anything else is posted (a failure is raised).
-void postPendingRow(db::Query* q) {
-    if (q == nullptr || !q->isOpen() || !q->isEditing()) {
-        return;
-    }
-    if (q->state() == db::State::Insert && !q->isModified()) {
-        q->cancel();
-        return;
-    }
-    q->post();
-}
+using forms::AllControlsSuspended;
+using forms::keyText;
+using forms::postGrid;
+using forms::textOf;
+using forms::valueOf;
 
 }  // namespace
 
@@ -672,7 +630,7 @@ void TPeriodicReportForm::PostPending() {
     }
     // A text typed into a header box that has not left it yet gets in with the post.
     for (db::Query* q : EditingQueries()) {
-        postPendingRow(q);
+        forms::settleRow(q);
     }
 }
 
@@ -693,7 +651,7 @@ bool TPeriodicReportForm::postForClose() {
     }
     for (db::Query* q : EditingQueries()) {
         try {
-            postPendingRow(q);
+            forms::settleRow(q);
         } catch (const std::exception& e) {
             // The row stays as typed; the person sees where it is and decides.
             ui::showError(this, base::messageOf(e));
@@ -838,113 +796,30 @@ void TPeriodicReportForm::aContractSelectExecute() {
 
 void TPeriodicReportForm::storeChoice(db::Query& DataSet, const QString& KeyField,
                                       const QVariant& value, const QStringList& clears) {
-    if (!DataSet.isEditing()) {
-        if (DataSet.isEmpty()) {
-            DataSet.append();
-        } else {
-            DataSet.edit();
-        }
-    }
-    DataSet.fieldByName(KeyField).setValue(value);
-    for (const QString& c : clears) {
-        DataSet.fieldByName(c).clear();
-    }
-    DataSet.post();
+    forms::storeChoice(DataSet, KeyField, value, clears);
 }
 
 bool TPeriodicReportForm::SelectFromTable(db::Query& DataSet, const QString& Caption,
                                           const QString& Table, const QString& KeyField,
                                           int Width) {
-    dialogs::ControlsSuspended suspended(&DataSet);
-    const QVariant current = valueOf(DataSet, KeyField);
-    QVariant code = current;
-    if (!SprSelect(this, Caption, *dm, QStringLiteral("Select ID, Content From ") + Table,
-                   QStringLiteral("ID"), code, QString(), QStringLiteral("Content"),
-                   QStringLiteral("Content"), {Width}, 1, false)) {
-        return false;
-    }
-    if (keyText(code) == keyText(current)) {
-        return false;
-    }
-    storeChoice(DataSet, KeyField, code, {});
-    return true;
+    return forms::selectFromTable(this, *dm, DataSet, Caption, Table, KeyField, Width);
 }
 
 void TPeriodicReportForm::SelectForestry(db::Query& DataSet) {
-    dialogs::ControlsSuspended suspended(&DataSet);
-    QString filter = QStringLiteral("Subject_ID = :Subject_ID");
-    QVariantList values{textOf(*qHdr, QStringLiteral("Subject_ID"))};
-    if (cbForestryFilter != nullptr && cbForestryFilter->isChecked()) {
-        // Only the header's forestry, and nothing while the header has none.
-        filter += QStringLiteral(" and ID = :ID");
-        values.append(textOf(*qHdr, QStringLiteral("Forestry_ID")));
-    }
-    const QVariant current = valueOf(DataSet, QStringLiteral("Forestry_ID"));
-    QVariant code = current;
-    if (!SprSelect(this, QStringLiteral("Лесничество"), *dm,
-                   QStringLiteral("Select ID, Content, LandType_name, ID From d_Forestries"),
-                   QStringLiteral("ID"), code, filter, QStringLiteral("Content"),
-                   QStringLiteral("Content"), {200, 200, 60}, 1, false, {}, values)) {
-        return;
-    }
-    if (keyText(code) == keyText(current)) {
-        return;
-    }
-    storeChoice(DataSet, QStringLiteral("Forestry_ID"), code,
-                {QStringLiteral("SubForestry_ID"), QStringLiteral("Tract_ID")});
+    forms::selectForestry(this, *dm, DataSet, *qHdr,
+                          cbForestryFilter != nullptr && cbForestryFilter->isChecked());
 }
 
 void TPeriodicReportForm::SelectSubForestry(db::Query& DataSet) {
-    dialogs::ControlsSuspended suspended(&DataSet);
-    const QVariant current = valueOf(DataSet, QStringLiteral("SubForestry_ID"));
-    QVariant code = current;
-    if (!SprSelect(this, QStringLiteral("Участковое лесничество"), *dm,
-                   QStringLiteral("Select ID, Content, ID From d_SubForestries"),
-                   QStringLiteral("ID"), code, QStringLiteral("Forestry_ID = :Forestry_ID"),
-                   QStringLiteral("Content"), QStringLiteral("Content"), {320, 60}, 1, false, {},
-                   {textOf(DataSet, QStringLiteral("Forestry_ID"))})) {
-        return;
-    }
-    if (keyText(code) == keyText(current)) {
-        return;
-    }
-    storeChoice(DataSet, QStringLiteral("SubForestry_ID"), code, {QStringLiteral("Tract_ID")});
+    forms::selectSubForestry(this, *dm, DataSet);
 }
 
 void TPeriodicReportForm::SelectTract(db::Query& DataSet) {
-    dialogs::ControlsSuspended suspended(&DataSet);
-    const QVariant current = valueOf(DataSet, QStringLiteral("Tract_ID"));
-    QVariant code = current;
-    if (!SprSelect(this, QStringLiteral("Наименование урочища"), *dm,
-                   QStringLiteral("Select ID, Content, ID From d_Tracts"), QStringLiteral("ID"),
-                   code, QStringLiteral("SubForestry_ID = :SubForestry_ID"),
-                   QStringLiteral("Content"), QStringLiteral("Content"), {400, 60}, 1, false, {},
-                   {textOf(DataSet, QStringLiteral("SubForestry_ID"))})) {
-        return;
-    }
-    if (keyText(code) == keyText(current)) {
-        return;
-    }
-    storeChoice(DataSet, QStringLiteral("Tract_ID"), code, {});
+    forms::selectTract(this, *dm, DataSet);
 }
 
 bool TPeriodicReportForm::SelectAttachment(db::Query& DataSet) {
-    dialogs::ControlsSuspended suspended(&DataSet);
-    const QVariant current = valueOf(DataSet, QStringLiteral("Attachment_ID"));
-    QVariant code = current;
-    TEditDialog editor = DocumentEditor;
-    if (!SprSelect(this, QStringLiteral("Выбор вложения"), *dm,
-                   QStringLiteral("Select ID, Doc_Number, File_Name From Documents"),
-                   QStringLiteral("ID"), code, QStringLiteral("not File_Name is NULL"),
-                   QStringLiteral("File_Name"), QStringLiteral("File_Name"), {40, 400}, 1, false,
-                   editor, {}, QStringLiteral("Documents"))) {
-        return false;
-    }
-    if (keyText(code) == keyText(current)) {
-        return false;
-    }
-    storeChoice(DataSet, QStringLiteral("Attachment_ID"), code, {});
-    return true;
+    return forms::selectAttachment(this, *dm, DataSet, DocumentEditor);
 }
 
 bool TPeriodicReportForm::RunPicker(const QString& field, db::Query& DataSet) {
@@ -982,25 +857,6 @@ bool TPeriodicReportForm::RunPicker(const QString& field, db::Query& DataSet) {
 // ---------------------------------------------------------------------------------------------
 // Toolbox commands
 
-namespace {
-
-// Hands the text of an open cell editor to the dataset and posts a pending insert or edit.
-void postGrid(ui::DataGrid* grid) {
-    if (grid->cellEditor() != nullptr) {
-        grid->commitEditor();
-    }
-    db::Query* q = grid->dataset();
-    if (q != nullptr && q->isOpen() && q->isEditing()) {
-        q->post();
-    }
-}
-
-bool hasRows(const db::Query* q) {
-    return q != nullptr && q->isOpen() && !q->isEmpty();
-}
-
-}  // namespace
-
 void TPeriodicReportForm::aAddRowExecute() {
     ui::DataGrid* grid = PageGrid(pc->currentWidget());
     if (grid == nullptr || grid->dataset() == nullptr) {
@@ -1009,13 +865,8 @@ void TPeriodicReportForm::aAddRowExecute() {
     postGrid(grid);
     db::Query* q = grid->dataset();
     if (grid == grDocs || grid == grPartners) {
-        QVariant id = 0;
-        const TEditDialog& editor = grid == grDocs ? DocumentEditor : PartnerEditor;
-        if (editor(this, *dm, id)) {
-            q->refresh();
-            q->locate(QStringLiteral("ID"), id);
-            qDocList->refresh();
-        }
+        forms::editDictionaryRow(this, *dm, grid == grDocs ? DocumentEditor : PartnerEditor, *q, 0,
+                                 *qDocList);
         return;
     }
     q->append();
@@ -1029,14 +880,8 @@ void TPeriodicReportForm::aEditRowExecute() {
     }
     db::Query* q = grid->dataset();
     if (grid == grDocs || grid == grPartners) {
-        QVariant id = valueOf(*q, QStringLiteral("ID"));
-        const TEditDialog& editor = grid == grDocs ? DocumentEditor : PartnerEditor;
-        if (editor(this, *dm, id)) {
-            // Re-reading the lists also shows the header's contract and partner anew.
-            q->refresh();
-            q->locate(QStringLiteral("ID"), id);
-            qDocList->refresh();
-        }
+        forms::editDictionaryRow(this, *dm, grid == grDocs ? DocumentEditor : PartnerEditor, *q,
+                                 valueOf(*q, QStringLiteral("ID")), *qDocList);
         return;
     }
     const int column = SelectedColumn(grid);
@@ -1052,25 +897,7 @@ void TPeriodicReportForm::aEditRowExecute() {
 
 void TPeriodicReportForm::aDelRowExecute() {
     ui::DataGrid* grid = PageGrid(pc->currentWidget());
-    db::Query* q = grid != nullptr ? grid->dataset() : nullptr;
-    if (!hasRows(q)) {
-        return;
-    }
-    if (ui::services().message(this, ui::kCaptionWarning, kDeleteRowQuestion, ui::Buttons::YesNo) !=
-        ui::Answer::Yes) {
-        return;
-    }
-    dialogs::ControlsSuspended suspended(q);
-    // A row still being entered is deleted by dropping it; the stored row the cursor falls
-    // back to is not the one the person meant.
-    if (q->state() == db::State::Insert) {
-        q->cancel();
-        return;
-    }
-    q->cancel();
-    if (!q->isEmpty()) {
-        q->remove();
-    }
+    forms::deleteRow(this, grid != nullptr ? grid->dataset() : nullptr);
 }
 
 void TPeriodicReportForm::aCommitRowExecute() {
@@ -1080,10 +907,7 @@ void TPeriodicReportForm::aCommitRowExecute() {
 }
 
 void TPeriodicReportForm::aRefreshTableExecute() {
-    ui::DataGrid* grid = PageGrid(pc->currentWidget());
-    if (grid != nullptr && grid->dataset() != nullptr && grid->dataset()->isOpen()) {
-        grid->dataset()->refresh();
-    }
+    forms::refreshRows(PageGrid(pc->currentWidget()));
 }
 
 void TPeriodicReportForm::aCloneRowExecute() {
@@ -1091,44 +915,11 @@ void TPeriodicReportForm::aCloneRowExecute() {
     if (grid == nullptr || grid->dataset() == nullptr) {
         return;
     }
-    postGrid(grid);
-    db::Query* q = grid->dataset();
-    if (!hasRows(q)) {
-        return;
-    }
-    QVariantList values;
-    for (int i = 0; i < q->fieldCount(); ++i) {
-        values.append(q->field(i).value());
-    }
-    q->append();
-    // Field 0 is the ID; the looked-up texts are read-only and come back with the refresh.
-    for (int i = 1; i < q->fieldCount(); ++i) {
-        db::Field& f = q->field(i);
-        if (!f.isReadOnly()) {
-            f.setValue(values.at(i));
-        }
-    }
-    q->post();
+    forms::cloneRow(grid);
 }
 
 void TPeriodicReportForm::aClearCellExecute() {
-    ui::DataGrid* grid = PageGrid(pc->currentWidget());
-    db::Query* q = grid != nullptr ? grid->dataset() : nullptr;
-    if (!hasRows(q)) {
-        return;
-    }
-    const int column = grid->selectedColumn();
-    if (column <= 0) {
-        return;
-    }
-    dialogs::ControlsSuspended suspended(q);
-    if (!q->isEditing()) {
-        q->edit();
-    }
-    const QString field = grid->columns().at(column).field;
-    // A column with a button shows a looked-up text: the identifier behind it is cleared.
-    q->fieldByName(grid->hasButton(column) ? field + QStringLiteral("_ID") : field).clear();
-    q->post();
+    forms::clearCell(PageGrid(pc->currentWidget()));
 }
 
 void TPeriodicReportForm::aAddRowsExecute() {
@@ -1140,11 +931,7 @@ void TPeriodicReportForm::aFromDictionaryExecute() {
     if (grid != grDocs && grid != grPartners) {
         return;
     }
-    const QVariant id =
-        CopyFromDictionary(this, *dm, grid->dataset(), QStringLiteral("aFromDictionaryExecute"));
-    if (!id.isNull() && qDocList->isOpen()) {
-        qDocList->refresh();
-    }
+    forms::copyFromDictionary(this, *dm, grid->dataset(), *qDocList);
 }
 
 void TPeriodicReportForm::aToDictionaryExecute() {
@@ -1192,15 +979,11 @@ void TPeriodicReportForm::pmAddRowsClick(int tag) {
             return;
         }
     }
-    const ui::Answer answer = ui::services().message(this, ui::kCaptionWarning, kDeleteRowsQuestion,
-                                                     ui::Buttons::YesNoCancel);
+    const ui::Answer answer = forms::askDeleteEarlierRows(this);
     if (answer == ui::Answer::Cancel) {
         return;
     }
-    // The deletion and the rows that replace them stand or fall together: a failed copy or
-    // paste line leaves the table as it was.
-    dm->trWrite->start();
-    try {
+    forms::inWriteTransaction(*dm, [&] {
         if (answer == ui::Answer::Yes) {
             dm->ExecSQL(QStringLiteral("Delete From %s"), {target->spec.table}, {}, false);
         }
@@ -1209,13 +992,7 @@ void TPeriodicReportForm::pmAddRowsClick(int tag) {
         } else {
             PasteRows(*target);
         }
-        dm->trWrite->commit();
-    } catch (...) {
-        if (dm->trWrite->isActive()) {
-            dm->trWrite->rollback();
-        }
-        throw;
-    }
+    });
     target->query->refresh();
 }
 
@@ -1225,7 +1002,6 @@ void TPeriodicReportForm::PasteRows(const RowPage& target) {
     for (const QString& line : lines) {
         const QStringList cells = forms::pasteCells(line);
         QStringList names;
-        QStringList markers;
         QVariantList values;
         // The first column (the row's number) never takes a cell.
         for (int i = 0; i < cells.size() && i + 1 < columns.size(); ++i) {
@@ -1238,35 +1014,18 @@ void TPeriodicReportForm::PasteRows(const RowPage& target) {
                 }
                 name = field + QStringLiteral("_ID");
                 if (!value.isEmpty()) {
-                    const QString table = forms::pasteDictionary(field, l.exact);
-                    QString id = dm->GetContent(table, QStringLiteral("Content"), value,
-                                                QStringLiteral("ID"), false);
-                    if (id.isEmpty() && !l.exact) {
-                        id = dm->GetContent(table, QStringLiteral("Content"), value,
-                                            QStringLiteral("ID"), true);
-                    }
-                    value = id;
+                    value = forms::pastedKey(*dm, field, value, l.exact);
                 }
             }
             // By the type of the field the column shows (the text of a dictionary column).
-            if (const db::Field* f = target.query->findField(field)) {
-                if (f->type() == db::FieldType::Float) {
-                    value.replace(QLatin1Char(','), QLatin1Char('.'));
-                } else {
-                    value = forms::cutToLength(value, f->size());
-                }
-            }
+            value = forms::pastedValue(target.query->findField(field), value);
             names.append(name);
-            markers.append(QStringLiteral(":P%1").arg(i + 1));
             values.append(value);
         }
         if (names.isEmpty()) {
             continue;
         }
-        dm->ExecSQL(
-            QStringLiteral("Insert Into %s (%s) Values(%s)"),
-            {target.spec.table, names.join(QLatin1Char(',')), markers.join(QLatin1Char(','))},
-            values, false);
+        forms::insertPastedRow(*dm, target.spec.table, names, values);
     }
 }
 

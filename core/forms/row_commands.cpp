@@ -1,0 +1,326 @@
+#include "core/forms/row_commands.h"
+
+#include "core/dac/dm_fdac.h"
+#include "core/dialogs/dialog_util.h"
+#include "core/dialogs/dictionary_exchange.h"
+#include "core/dialogs/spr_select.h"
+#include "core/forms/paste.h"
+#include "platform/db/query.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/services.h"
+
+namespace forms {
+
+namespace {
+
+const QString kDeleteRowQuestion = QStringLiteral("Вы действительно хотите удалить строку?");
+const QString kDeleteRowsQuestion = QStringLiteral("Удалить внесенные ранее строки?");
+
+void dropOrRemove(db::Query* q) {
+    if (q->state() == db::State::Insert) {
+        q->cancel();
+        return;
+    }
+    q->cancel();
+    if (!q->isEmpty()) {
+        q->remove();
+    }
+}
+
+}  // namespace
+
+QString keyText(const QVariant& v) {
+    return v.isNull() || !v.isValid() ? QString() : v.toString();
+}
+
+bool hasRows(const db::Query* q) {
+    return q != nullptr && q->isOpen() && !q->isEmpty();
+}
+
+QVariant valueOf(const db::Query& q, const QString& field) {
+    if (!q.isOpen() || q.isEmpty()) {
+        return {};
+    }
+    return q.fieldByName(field).value();
+}
+
+QString textOf(const db::Query& q, const QString& field) {
+    if (!q.isOpen() || q.isEmpty()) {
+        return {};
+    }
+    return q.fieldByName(field).asString();
+}
+
+void openForWriting(db::Query& q) {
+    if (q.isEditing()) {
+        return;
+    }
+    if (q.isEmpty()) {
+        q.append();
+    } else {
+        q.edit();
+    }
+}
+
+void storeChoice(db::Query& q, const QString& keyField, const QVariant& value,
+                 const QStringList& clears) {
+    openForWriting(q);
+    q.fieldByName(keyField).setValue(value);
+    for (const QString& c : clears) {
+        q.fieldByName(c).clear();
+    }
+    q.post();
+}
+
+void postGrid(ui::DataGrid* grid) {
+    if (grid->cellEditor() != nullptr) {
+        grid->commitEditor();
+    }
+    db::Query* q = grid->dataset();
+    if (q != nullptr && q->isOpen() && q->isEditing()) {
+        q->post();
+    }
+}
+
+void settleRow(db::Query* q) {
+    if (q == nullptr || !q->isOpen() || !q->isEditing()) {
+        return;
+    }
+    if (q->state() == db::State::Insert && !q->isModified()) {
+        q->cancel();
+        return;
+    }
+    q->post();
+}
+
+AllControlsSuspended::AllControlsSuspended(QObject* owner) : owner_(owner) {
+    TdmFDac::DisableAllControls(owner_);
+}
+
+AllControlsSuspended::~AllControlsSuspended() {
+    TdmFDac::EnableAllControls(owner_);
+}
+
+void deleteRow(QWidget* parent, db::Query* q, bool suspendControls) {
+    if (!hasRows(q)) {
+        return;
+    }
+    if (ui::services().message(parent, ui::kCaptionWarning, kDeleteRowQuestion,
+                               ui::Buttons::YesNo) != ui::Answer::Yes) {
+        return;
+    }
+    if (suspendControls) {
+        dialogs::ControlsSuspended suspended(q);
+        dropOrRemove(q);
+    } else {
+        dropOrRemove(q);
+    }
+}
+
+void cloneRow(ui::DataGrid* grid) {
+    postGrid(grid);
+    db::Query* q = grid->dataset();
+    if (!hasRows(q)) {
+        return;
+    }
+    QVariantList values;
+    for (int i = 0; i < q->fieldCount(); ++i) {
+        values.append(q->field(i).value());
+    }
+    q->append();
+    for (int i = 1; i < q->fieldCount(); ++i) {
+        db::Field& f = q->field(i);
+        if (!f.isReadOnly()) {
+            f.setValue(values.at(i));
+        }
+    }
+    q->post();
+}
+
+void clearCell(ui::DataGrid* grid) {
+    db::Query* q = grid != nullptr ? grid->dataset() : nullptr;
+    if (!hasRows(q)) {
+        return;
+    }
+    const int column = grid->selectedColumn();
+    if (column <= 0) {
+        return;
+    }
+    dialogs::ControlsSuspended suspended(q);
+    if (!q->isEditing()) {
+        q->edit();
+    }
+    const QString field = grid->columns().at(column).field;
+    q->fieldByName(grid->hasButton(column) ? field + QStringLiteral("_ID") : field).clear();
+    q->post();
+}
+
+void refreshRows(ui::DataGrid* grid) {
+    if (grid != nullptr && grid->dataset() != nullptr && grid->dataset()->isOpen()) {
+        grid->dataset()->refresh();
+    }
+}
+
+void editDictionaryRow(QWidget* parent, TdmFDac& dm, const TEditDialog& editor, db::Query& rows,
+                       QVariant id, db::Query& docList) {
+    if (editor(parent, dm, id)) {
+        // Reading the lists again shows the header's contract and partner anew too.
+        rows.refresh();
+        rows.locate(QStringLiteral("ID"), id);
+        docList.refresh();
+    }
+}
+
+void copyFromDictionary(QWidget* parent, TdmFDac& dm, const db::Query* rows, db::Query& docList) {
+    const QVariant id =
+        CopyFromDictionary(parent, dm, rows, QStringLiteral("aFromDictionaryExecute"));
+    if (!id.isNull() && docList.isOpen()) {
+        docList.refresh();
+    }
+}
+
+bool selectFromTable(QWidget* parent, TdmFDac& dm, db::Query& rows, const QString& caption,
+                     const QString& table, const QString& keyField, int width) {
+    dialogs::ControlsSuspended suspended(&rows);
+    const QVariant current = valueOf(rows, keyField);
+    QVariant code = current;
+    if (!SprSelect(parent, caption, dm, QStringLiteral("Select ID, Content From ") + table,
+                   QStringLiteral("ID"), code, QString(), QStringLiteral("Content"),
+                   QStringLiteral("Content"), {width}, 1, false)) {
+        return false;
+    }
+    if (keyText(code) == keyText(current)) {
+        return false;
+    }
+    storeChoice(rows, keyField, code, {});
+    return true;
+}
+
+void selectForestry(QWidget* parent, TdmFDac& dm, db::Query& rows, const db::Query& header,
+                    bool onlyHeaderForestry) {
+    dialogs::ControlsSuspended suspended(&rows);
+    QString filter = QStringLiteral("Subject_ID = :Subject_ID");
+    QVariantList values{textOf(header, QStringLiteral("Subject_ID"))};
+    if (onlyHeaderForestry) {
+        filter += QStringLiteral(" and ID = :ID");
+        values.append(textOf(header, QStringLiteral("Forestry_ID")));
+    }
+    const QVariant current = valueOf(rows, QStringLiteral("Forestry_ID"));
+    QVariant code = current;
+    if (!SprSelect(parent, QStringLiteral("Лесничество"), dm,
+                   QStringLiteral("Select ID, Content, LandType_name, ID From d_Forestries"),
+                   QStringLiteral("ID"), code, filter, QStringLiteral("Content"),
+                   QStringLiteral("Content"), {200, 200, 60}, 1, false, {}, values)) {
+        return;
+    }
+    if (keyText(code) == keyText(current)) {
+        return;
+    }
+    storeChoice(rows, QStringLiteral("Forestry_ID"), code,
+                {QStringLiteral("SubForestry_ID"), QStringLiteral("Tract_ID")});
+}
+
+void selectSubForestry(QWidget* parent, TdmFDac& dm, db::Query& rows) {
+    dialogs::ControlsSuspended suspended(&rows);
+    const QVariant current = valueOf(rows, QStringLiteral("SubForestry_ID"));
+    QVariant code = current;
+    if (!SprSelect(parent, QStringLiteral("Участковое лесничество"), dm,
+                   QStringLiteral("Select ID, Content, ID From d_SubForestries"),
+                   QStringLiteral("ID"), code, QStringLiteral("Forestry_ID = :Forestry_ID"),
+                   QStringLiteral("Content"), QStringLiteral("Content"), {320, 60}, 1, false, {},
+                   {textOf(rows, QStringLiteral("Forestry_ID"))})) {
+        return;
+    }
+    if (keyText(code) == keyText(current)) {
+        return;
+    }
+    storeChoice(rows, QStringLiteral("SubForestry_ID"), code, {QStringLiteral("Tract_ID")});
+}
+
+void selectTract(QWidget* parent, TdmFDac& dm, db::Query& rows) {
+    dialogs::ControlsSuspended suspended(&rows);
+    const QVariant current = valueOf(rows, QStringLiteral("Tract_ID"));
+    QVariant code = current;
+    if (!SprSelect(parent, QStringLiteral("Наименование урочища"), dm,
+                   QStringLiteral("Select ID, Content, ID From d_Tracts"), QStringLiteral("ID"),
+                   code, QStringLiteral("SubForestry_ID = :SubForestry_ID"),
+                   QStringLiteral("Content"), QStringLiteral("Content"), {400, 60}, 1, false, {},
+                   {textOf(rows, QStringLiteral("SubForestry_ID"))})) {
+        return;
+    }
+    if (keyText(code) == keyText(current)) {
+        return;
+    }
+    storeChoice(rows, QStringLiteral("Tract_ID"), code, {});
+}
+
+bool selectAttachment(QWidget* parent, TdmFDac& dm, db::Query& rows, const TEditDialog& editor) {
+    dialogs::ControlsSuspended suspended(&rows);
+    const QVariant current = valueOf(rows, QStringLiteral("Attachment_ID"));
+    QVariant code = current;
+    if (!SprSelect(parent, QStringLiteral("Выбор вложения"), dm,
+                   QStringLiteral("Select ID, Doc_Number, File_Name From Documents"),
+                   QStringLiteral("ID"), code, QStringLiteral("not File_Name is NULL"),
+                   QStringLiteral("File_Name"), QStringLiteral("File_Name"), {40, 400}, 1, false,
+                   editor, {}, QStringLiteral("Documents"))) {
+        return false;
+    }
+    if (keyText(code) == keyText(current)) {
+        return false;
+    }
+    storeChoice(rows, QStringLiteral("Attachment_ID"), code, {});
+    return true;
+}
+
+ui::Answer askDeleteEarlierRows(QWidget* parent) {
+    return ui::services().message(parent, ui::kCaptionWarning, kDeleteRowsQuestion,
+                                  ui::Buttons::YesNoCancel);
+}
+
+void inWriteTransaction(TdmFDac& dm, const std::function<void()>& work) {
+    dm.trWrite->start();
+    try {
+        work();
+        dm.trWrite->commit();
+    } catch (...) {
+        if (dm.trWrite->isActive()) {
+            dm.trWrite->rollback();
+        }
+        throw;
+    }
+}
+
+QString pastedKey(TdmFDac& dm, const QString& field, const QString& value, bool exact) {
+    const QString table = pasteDictionary(field, exact);
+    QString id =
+        dm.GetContent(table, QStringLiteral("Content"), value, QStringLiteral("ID"), false);
+    if (id.isEmpty() && !exact) {
+        id = dm.GetContent(table, QStringLiteral("Content"), value, QStringLiteral("ID"), true);
+    }
+    return id;
+}
+
+QString pastedValue(const db::Field* field, QString value) {
+    if (field == nullptr) {
+        return value;
+    }
+    if (field->type() == db::FieldType::Float) {
+        value.replace(QLatin1Char(','), QLatin1Char('.'));
+        return value;
+    }
+    return cutToLength(value, field->size());
+}
+
+void insertPastedRow(TdmFDac& dm, const QString& table, const QStringList& names,
+                     const QVariantList& values) {
+    QStringList markers;
+    for (qsizetype i = 1; i <= names.size(); ++i) {
+        markers.append(QStringLiteral(":P%1").arg(i));
+    }
+    // The values are bound, never written into the statement.
+    dm.ExecSQL(QStringLiteral("Insert Into %s (%s) Values(%s)"),
+               {table, names.join(QLatin1Char(',')), markers.join(QLatin1Char(','))}, values,
+               false);
+}
+
+}  // namespace forms

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+#include "core/dialogs/edit_dialog.h"
+
+class QObject;
+class QWidget;
+class TdmFDac;
+
+namespace db {
+class Field;
+class Query;
+}  // namespace db
+namespace ui {
+class DataGrid;
+enum class Answer;
+}  // namespace ui
+
+// The row commands, pickers and clipboard paste the report dialogs share on their grids. Each
+// dialog decides which grid a command acts on; these do the part that is the same everywhere.
+namespace forms {
+
+// --- Rows -----------------------------------------------------------------------------------
+
+// The text a key value is compared by: NULL and empty text alike.
+QString keyText(const QVariant& v);
+
+bool hasRows(const db::Query* q);
+
+// A field of the current row; nothing while the dataset is closed or empty.
+QVariant valueOf(const db::Query& q, const QString& field);
+QString textOf(const db::Query& q, const QString& field);
+
+// Opens the row for writing: the current row is edited, an empty dataset gets a new row.
+void openForWriting(db::Query& q);
+
+// Sets a key column to a chosen value, clears its dependants and posts.
+void storeChoice(db::Query& q, const QString& keyField, const QVariant& value,
+                 const QStringList& clears);
+
+// Hands the text of an open cell editor to the dataset and posts a pending insert or edit.
+void postGrid(ui::DataGrid* grid);
+
+// A pending row is settled the way a person leaving it would expect: a new row nobody typed
+// into is dropped, anything else is posted (a failure is raised).
+void settleRow(db::Query* q);
+
+// Suspends the display updates of every query of a window while it lives.
+class AllControlsSuspended {
+  public:
+    explicit AllControlsSuspended(QObject* owner);
+    ~AllControlsSuspended();
+    AllControlsSuspended(const AllControlsSuspended&) = delete;
+    AllControlsSuspended& operator=(const AllControlsSuspended&) = delete;
+
+  private:
+    QObject* owner_;
+};
+
+// --- Row commands ---------------------------------------------------------------------------
+
+// "Вы действительно хотите удалить строку?": on Yes the current row goes. A row still being
+// entered is dropped instead (the stored row the cursor falls back to is not the one meant).
+// suspendControls: the bound controls rest while the row goes.
+void deleteRow(QWidget* parent, db::Query* q, bool suspendControls = true);
+
+// Posts the grid and appends a copy of its current row: field 0 (the ID) and the read-only
+// fields (looked-up texts, totals) are left for the re-read after the post.
+void cloneRow(ui::DataGrid* grid);
+
+// Clears the selected cell of the current row (never the number column): a column with a
+// button shows a looked-up text, so the identifier behind it ("<field>_ID") is cleared.
+void clearCell(ui::DataGrid* grid);
+
+// Reads the grid's rows again (when it has an open dataset).
+void refreshRows(ui::DataGrid* grid);
+
+// Runs the editor of a document or partner on id (0: a new one); on success the grid's rows
+// and the list of documents are read again, with the edited row current.
+void editDictionaryRow(QWidget* parent, TdmFDac& dm, const TEditDialog& editor, db::Query& rows,
+                       QVariant id, db::Query& docList);
+
+// "Из справочника" on the documents' or partners' rows; the list of documents is read again
+// when something came.
+void copyFromDictionary(QWidget* parent, TdmFDac& dm, const db::Query* rows, db::Query& docList);
+
+// --- Pickers --------------------------------------------------------------------------------
+// Each shows the list with the row's current key; a different choice is stored and posted.
+
+// Any dictionary of "ID, Content": true when a new value was stored.
+bool selectFromTable(QWidget* parent, TdmFDac& dm, db::Query& rows, const QString& caption,
+                     const QString& table, const QString& keyField, int width);
+
+// The forestries of the header's subject; onlyHeaderForestry narrows them to the header's
+// forestry (none while the header has none). A new one clears the subforestry and the tract.
+void selectForestry(QWidget* parent, TdmFDac& dm, db::Query& rows, const db::Query& header,
+                    bool onlyHeaderForestry);
+
+// The subforestries of the row's forestry; a new one clears the tract.
+void selectSubForestry(QWidget* parent, TdmFDac& dm, db::Query& rows);
+
+// The tracts of the row's subforestry.
+void selectTract(QWidget* parent, TdmFDac& dm, db::Query& rows);
+
+// The project's documents with a file, with their editor: true when a new one was stored.
+bool selectAttachment(QWidget* parent, TdmFDac& dm, db::Query& rows, const TEditDialog& editor);
+
+// --- Rows added from elsewhere --------------------------------------------------------------
+
+// "Удалить внесенные ранее строки?": Yes, No or Cancel.
+ui::Answer askDeleteEarlierRows(QWidget* parent);
+
+// Runs work in the module's write transaction: the deletion and the rows that replace them
+// stand or fall together, so a failed copy or pasted line leaves the table as it was.
+void inWriteTransaction(TdmFDac& dm, const std::function<void()>& work);
+
+// The ID of the dictionary row a pasted text names (see pasteDictionary): an exact look-up
+// is by the whole text, the others fall back to the first row starting with it.
+QString pastedKey(TdmFDac& dm, const QString& field, const QString& value, bool exact);
+
+// A pasted text made fit for the field it goes to: a decimal comma for a number, a text cut
+// to the column's length. Unchanged without a field.
+QString pastedValue(const db::Field* field, QString value);
+
+// Inserts one pasted row: names are the table's columns, values are bound in their order.
+void insertPastedRow(TdmFDac& dm, const QString& table, const QStringList& names,
+                     const QVariantList& values);
+
+}  // namespace forms
