@@ -1,5 +1,6 @@
 #include "platform/report/render.h"
 
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
@@ -11,19 +12,25 @@ namespace report {
 
 namespace {
 
-// The fonts of a report, made once per painting.
+// The fonts of a report and their metrics, made once per painting.
 class FontCache {
   public:
     explicit FontCache(const PreparedReport& report) {
         fonts_.reserve(static_cast<size_t>(report.fontCount()));
+        metrics_.reserve(static_cast<size_t>(report.fontCount()));
         for (int i = 0; i < report.fontCount(); ++i) {
             fonts_.push_back(detail::toQFont(report.font(i)));
+            metrics_.emplace_back(fonts_.back());
         }
     }
     const QFont& at(int index) const { return fonts_.at(static_cast<size_t>(index)); }
+    const QFontMetricsF& metrics(int index) const {
+        return metrics_.at(static_cast<size_t>(index));
+    }
 
   private:
     std::vector<QFont> fonts_;
+    std::vector<QFontMetricsF> metrics_;
 };
 
 void paint(QPainter& painter, const PreparedReport& report, const FontCache& fonts, int pageIndex,
@@ -73,8 +80,12 @@ void paint(QPainter& painter, const PreparedReport& report, const FontCache& fon
             currentFont = item.font;
         }
         painter.setPen(Qt::black);
-        painter.drawText(detail::textRect(item.rect),
-                         detail::textFlags(item.align, item.valign, item.wordWrap), item.text);
+        const QRectF textRect = detail::textRect(item.rect);
+        // Broken exactly as when the cell was measured, so the lines fill the grown cell.
+        const QString text = item.wordWrap ? detail::breakLongWords(fonts.metrics(item.font),
+                                                                    item.text, textRect.width())
+                                           : item.text;
+        painter.drawText(textRect, detail::textFlags(item.align, item.valign, item.wordWrap), text);
     }
     painter.restore();
 }

@@ -54,6 +54,58 @@ QRectF textRect(const QRectF& cellMm) {
                   std::max(0.0, r.width()) * kUnitsPerMm, std::max(0.0, r.height()) * kUnitsPerMm);
 }
 
+namespace {
+
+constexpr QChar kZeroWidthSpace(0x200B);
+
+// Spaces the lines may break at; the no-break spaces hold their words together.
+bool breaksAt(QChar c) {
+    return c.isSpace() && c != QChar(0x00A0) && c != QChar(0x2007) && c != QChar(0x202F);
+}
+
+}  // namespace
+
+QString breakLongWords(const QFontMetricsF& fm, const QString& text, double width) {
+    if (fm.horizontalAdvance(text) <= width) {
+        return text;
+    }
+    QString out;
+    out.reserve(text.size() + 8);
+    QString part;
+    // A part too wide is cut into pieces that each fill a line.
+    const auto flush = [&] {
+        if (fm.horizontalAdvance(part) > width) {
+            QString piece;
+            for (const QChar c : part) {
+                if (!piece.isEmpty() && !c.isLowSurrogate() &&
+                    fm.horizontalAdvance(piece + c) > width) {
+                    out += piece;
+                    out += kZeroWidthSpace;
+                    piece.clear();
+                }
+                piece += c;
+            }
+            out += piece;
+        } else {
+            out += part;
+        }
+        part.clear();
+    };
+    for (const QChar c : text) {
+        if (breaksAt(c) || c == kZeroWidthSpace) {
+            flush();
+            out += c;
+        } else {
+            part += c;
+            if (c == QLatin1Char('-')) {
+                flush();
+            }
+        }
+    }
+    flush();
+    return out;
+}
+
 QFontMetricsF& TextMeasure::metrics(const FontSpec& font) {
     for (Entry& e : cache_) {
         if (e.spec == font) {
@@ -64,11 +116,12 @@ QFontMetricsF& TextMeasure::metrics(const FontSpec& font) {
     return *cache_.back().metrics;
 }
 
-double TextMeasure::cellHeight(const FontSpec& font, const QString& text, double widthMm,
+double TextMeasure::cellHeight(const FontSpec& font, const QString& given, double widthMm,
                                bool wordWrap) {
     QFontMetricsF& fm = metrics(font);
     const double width = std::max(0.0, widthMm - 2 * kPaddingX) * kUnitsPerMm;
     double height = fm.height();
+    const QString text = wordWrap ? breakLongWords(fm, given, width) : given;
     if (!text.isEmpty()) {
         const bool oneLine =
             !text.contains(QLatin1Char('\n')) && (!wordWrap || fm.horizontalAdvance(text) <= width);

@@ -27,6 +27,13 @@ int textFlags(HAlign align, VAlign valign, bool wordWrap);
 // The rectangle of the text inside a cell, in layout units.
 QRectF textRect(const QRectF& cellMm);
 
+// The text as a word-wrapped cell of the given inner width (layout units) lays it out. A word
+// wider than the cell, or the part of a hyphenated word up to its hyphen, gets zero-width
+// spaces where its lines are full, so that it begins on a line of its own and breaks at the
+// cell's edge instead of running over the frame. Breaks the text already allows (spaces, line
+// feeds, zero-width spaces) are kept; a text that fits is returned as it is.
+QString breakLongWords(const QFontMetricsF& fm, const QString& text, double width);
+
 // The page layout of a sheet: its paper and orientation, no margins (the sheet carries its
 // own), for printers and PDF writers.
 QPageLayout pageLayout(const PreparedPage& page);

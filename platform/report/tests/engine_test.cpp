@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <cmath>
 
 #include "platform/base/error.h"
 #include "platform/report/engine.h"
+#include "platform/report/render.h"
+#include "platform/report/text_layout.h"
 #include "platform/report/value_text.h"
 
 namespace {
@@ -544,6 +550,94 @@ TEST(Engine, ValueTexts) {
         EXPECT_EQ(report::valueText(c.value, c.format), QString::fromUtf8(c.expected))
             << c.expected;
     }
+}
+
+// The line pieces of a laid-out text: what lies between the breaks the layout may take.
+QStringList pieces(const QString& text) {
+    static const QRegularExpression breaks(QStringLiteral("[\\s\\x{200B}]+|(?<=-)"));
+    return text.split(breaks, Qt::SkipEmptyParts);
+}
+
+TEST(Engine, LongWordsBreakWhereTheirCellEnds) {
+    const QFontMetricsF fm(report::detail::toQFont(report::FontSpec{}));
+    const double width = fm.horizontalAdvance(QStringLiteral("Лесничество")) + 1;
+    const QString zw(QChar(0x200B));
+    struct Case {
+        QString text;
+        bool changed;  // zero-width spaces were put in
+    };
+    const Case cases[] = {
+        {QStringLiteral("Лесничество"), false},
+        {QStringLiteral("Лес и поле, роща"), false},
+        // Each part up to its hyphen fits: the line breaks after the hyphen by itself.
+        {QStringLiteral("Северо-Западное"), false},
+        // Breaks the text already has are the ones taken.
+        {QStringLiteral("Лесничество") + zw + QStringLiteral("Лесничество"), false},
+        {QStringLiteral("Гидролесомелиоративный"), true},
+        {QStringLiteral("Участок Гидролесомелиоративный-Противопожарнейший 12"), true},
+        {QStringLiteral("AB") + zw + QStringLiteral("ГидролесомелиоративныйГидролесо"), true},
+    };
+    for (const Case& c : cases) {
+        const QString laid = report::detail::breakLongWords(fm, c.text, width);
+        EXPECT_EQ(QString(laid).remove(QChar(0x200B)), QString(c.text).remove(QChar(0x200B)))
+            << c.text.toStdString();
+        EXPECT_EQ(laid != c.text, c.changed) << c.text.toStdString();
+        for (const QString& piece : pieces(laid)) {
+            EXPECT_LE(fm.horizontalAdvance(piece.trimmed()), width) << piece.toStdString();
+        }
+    }
+    // A piece fills its line: the long word is cut where the next letter would not fit.
+    const QString laid =
+        report::detail::breakLongWords(fm, QStringLiteral("Гидролесомелиоративный"), width);
+    const QString first = laid.section(QChar(0x200B), 0, 0);
+    EXPECT_GT(fm.horizontalAdvance(laid.left(first.size() + 2).remove(QChar(0x200B))), width);
+}
+
+TEST(Engine, LongWordGrowsItsCellAndStaysInsideItsFrame) {
+    MemoryDataset ds({"Name"});
+    ds.addRow({QString("Лесовосстановительные-противопожарные")});
+    DataSources src;
+    src.add("frQ", ds);
+    DataBand d;
+    d.dataset = "frQ";
+    d.band.height = 5;
+    CellStyle s;
+    s.stretch = true;
+    s.frames = report::frame::All;
+    d.band.add(QRectF(0, 0, 12, 5), "[frQ.Name]", s);
+    const PreparedReport p = run(onePage({d}), src);
+    ASSERT_EQ(p.page(0).items.size(), 1u);
+    const QRectF cell = p.page(0).items[0].rect;
+    // The prepared text is the field's own; the breaks are the layout's business.
+    EXPECT_EQ(p.page(0).items[0].text, "Лесовосстановительные-противопожарные");
+
+    constexpr double kPixelsPerMm = 10;
+    QImage image(300, 600, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        report::renderPage(painter, p, 0, kPixelsPerMm);
+    }
+    // The painter breaks the word as it was measured: as many lines of ink inside the frame
+    // as the cell was grown for (a text running over its cell would be clipped at the edge).
+    const QFontMetricsF fm(report::detail::toQFont(report::FontSpec{}));
+    const double lineMm = fm.height() / report::detail::kUnitsPerMm;
+    const int expected =
+        static_cast<int>(std::lround((cell.height() - 2 * report::detail::kPaddingY) / lineMm));
+    EXPECT_GE(expected, 4);
+    int lines = 0;
+    bool inked = false;
+    for (int y = static_cast<int>((cell.top() + 0.2) * kPixelsPerMm);
+         y < static_cast<int>((cell.bottom() - 0.2) * kPixelsPerMm); ++y) {
+        bool row = false;
+        for (int x = static_cast<int>((cell.left() + 0.2) * kPixelsPerMm);
+             x < static_cast<int>((cell.right() - 0.2) * kPixelsPerMm); ++x) {
+            row = row || qGray(image.pixel(x, y)) < 160;
+        }
+        lines += row && !inked;
+        inked = row;
+    }
+    EXPECT_EQ(lines, expected);
 }
 
 }  // namespace
