@@ -1,9 +1,7 @@
 #include "reports/federal_305/federal_print.h"
 
-#include <QFontMetricsF>
 #include <QRectF>
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 #include "platform/db/query.h"
@@ -12,7 +10,6 @@
 #include "platform/report/preview.h"
 #include "platform/report/query_dataset.h"
 #include "platform/report/text_layout.h"
-#include "platform/report/value_text.h"
 #include "reports/federal_305/federal_module.h"
 
 namespace federal305 {
@@ -108,60 +105,6 @@ CellStyle boxed(HAlign align = HAlign::Center, bool bold = false) {
     return s;
 }
 
-// Long words break inside, where their cell ends, instead of being cut off: a word wider than
-// its cell gets invisible break opportunities (zero-width spaces) where its lines are full.
-// Registration numbers, addresses and the narrow titles of the forms need it.
-class WordBreaker {
-  public:
-    QString fit(const QString& text, const FontSpec& spec, double cellWidth) {
-        const QFontMetricsF& fm = metrics(spec);
-        const double width =
-            (cellWidth - 2 * report::detail::kPaddingX) * report::detail::kUnitsPerMm;
-        QString out;
-        QString word;
-        const auto flush = [&] {
-            if (fm.horizontalAdvance(word) > width) {
-                QString piece;
-                for (const QChar c : word) {
-                    if (!piece.isEmpty() && !c.isLowSurrogate() &&
-                        fm.horizontalAdvance(piece + c) > width) {
-                        out += piece;
-                        out += QChar(0x200B);
-                        piece.clear();
-                    }
-                    piece += c;
-                }
-                out += piece;
-            } else {
-                out += word;
-            }
-            word.clear();
-        };
-        for (const QChar c : text) {
-            if (c.isSpace()) {
-                flush();
-                out += c;
-            } else {
-                word += c;
-            }
-        }
-        flush();
-        return out;
-    }
-
-  private:
-    const QFontMetricsF& metrics(const FontSpec& spec) {
-        for (const auto& [font, fm] : metrics_) {
-            if (font == spec) {
-                return *fm;
-            }
-        }
-        metrics_.emplace_back(spec, std::make_unique<QFontMetricsF>(report::detail::toQFont(spec)));
-        return *metrics_.back().second;
-    }
-    std::vector<std::pair<FontSpec, std::unique_ptr<QFontMetricsF>>> metrics_;
-};
-
 // A cell of a framed table: `rows` rows from `row`, `cols` columns from `col`.
 struct GridCell {
     int row;
@@ -191,10 +134,6 @@ double addGrid(Band& band, double top, const std::vector<double>& widths,
     std::stable_sort(order.begin(), order.end(),
                      [](const GridCell* a, const GridCell* b) { return a->rows < b->rows; });
     std::vector<double> heights(static_cast<size_t>(rowCount), kLine);
-    WordBreaker breaker;
-    for (GridCell& c : cells) {
-        c.text = breaker.fit(c.text, c.style.font, xs[c.col + c.cols] - xs[c.col]);
-    }
     report::detail::TextMeasure measure;
     for (const GridCell* c : order) {
         const double need =
@@ -244,19 +183,6 @@ Band fieldsBand(const QString& name, const QString& dataset, const std::vector<d
         cell.name = name + QLatin1String(fields[i]);
         x += widths[i];
     }
-    auto breaker = std::make_shared<WordBreaker>();
-    std::vector<QString> names;
-    for (const char* f : fields) {
-        names.emplace_back(QLatin1String(f));
-    }
-    band.beforePrint = [breaker, names](report::BandContext& context) {
-        const Band& b = context.band();
-        for (size_t i = 0; i < names.size(); ++i) {
-            const report::TextCell& cell = b.cells[i];
-            const QString text = report::valueText(context.value(names[i]));
-            context.setText(cell.name, breaker->fit(text, cell.font, cell.rect.width()));
-        }
-    };
     return band;
 }
 

@@ -1,6 +1,5 @@
 #include "reports/periodic/reproduction/reproduction_print.h"
 
-#include <QFontMetricsF>
 #include <QRectF>
 #include <algorithm>
 #include <memory>
@@ -14,7 +13,6 @@
 #include "platform/report/preview.h"
 #include "platform/report/query_dataset.h"
 #include "platform/report/text_layout.h"
-#include "platform/report/value_text.h"
 #include "reports/periodic/reproduction/reproduction_print_detail.h"
 #include "reports/periodic/reproduction/reproduction_sql.h"
 
@@ -173,71 +171,8 @@ std::vector<double> widthsOf(const std::vector<Column>& columns) {
     return out;
 }
 
-// Long words break inside, where their cell ends, instead of being cut off: a word (or the
-// part of a hyphenated word up to its hyphen) wider than its cell gets invisible break
-// opportunities (zero-width spaces) where its lines are full. Names of sub-forestries and
-// tracts are often wider than the narrow columns of the form.
-class WordBreaker {
-  public:
-    QString fit(const QString& text, const FontSpec& spec, double cellWidth) {
-        const QFontMetricsF& fm = metrics(spec);
-        const double width =
-            (cellWidth - 2 * report::detail::kPaddingX) * report::detail::kUnitsPerMm;
-        if (fm.horizontalAdvance(text) <= width) {
-            return text;
-        }
-        QString out;
-        QString part;
-        auto flush = [&] {
-            if (fm.horizontalAdvance(part) > width) {
-                QString piece;
-                for (qsizetype i = 0; i < part.size(); ++i) {
-                    const QChar c = part.at(i);
-                    if (!piece.isEmpty() && !c.isLowSurrogate() &&
-                        fm.horizontalAdvance(piece + c) > width) {
-                        out += piece;
-                        out += QChar(0x200B);
-                        piece.clear();
-                    }
-                    piece += c;
-                }
-                out += piece;
-            } else {
-                out += part;
-            }
-            part.clear();
-        };
-        for (const QChar c : text) {
-            if (c.isSpace()) {
-                flush();
-                out += c;
-            } else {
-                part += c;
-                if (c == QLatin1Char('-')) {
-                    flush();
-                }
-            }
-        }
-        flush();
-        return out;
-    }
-
-  private:
-    const QFontMetricsF& metrics(const FontSpec& spec) {
-        for (const auto& [f, fm] : metrics_) {
-            if (f == spec) {
-                return *fm;
-            }
-        }
-        metrics_.emplace_back(spec, std::make_unique<QFontMetricsF>(report::detail::toQFont(spec)));
-        return *metrics_.back().second;
-    }
-
-    std::vector<std::pair<FontSpec, std::unique_ptr<QFontMetricsF>>> metrics_;
-};
-
 // The band of one row: every field in its framed cell; the row grows to its longest text,
-// long words breaking inside (volumes print as they are).
+// long words breaking inside.
 Band rowBand(const QString& name, const QString& dataset, const std::vector<Column>& columns) {
     Band band;
     band.name = name;
@@ -249,18 +184,6 @@ Band rowBand(const QString& name, const QString& dataset, const std::vector<Colu
         cell.name = QLatin1String(c.field);
         x += c.width;
     }
-    auto breaker = std::make_shared<WordBreaker>();
-    band.beforePrint = [breaker, columns](report::BandContext& context) {
-        const Band& b = context.band();
-        for (size_t i = 0; i < columns.size(); ++i) {
-            if (columns[i].kind == Kind::Volume) {
-                continue;
-            }
-            const report::TextCell& cell = b.cells[i];
-            const QString value = report::valueText(context.value(cell.name));
-            context.setText(cell.name, breaker->fit(value, cell.font, cell.rect.width()));
-        }
-    };
     return band;
 }
 

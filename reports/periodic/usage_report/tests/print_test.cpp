@@ -404,7 +404,10 @@ TEST_F(UsagePrint, NothingIsCutOff) {
             const QFontMetricsF fm(report::detail::toQFont(spec));
             const double width =
                 (item.rect.width() - 2 * report::detail::kPaddingX) * report::detail::kUnitsPerMm;
-            for (const QString& word : item.text.split(breaks, Qt::SkipEmptyParts)) {
+            // The words as the layout breaks them where their cell ends.
+            const QString laid =
+                item.wordWrap ? report::detail::breakLongWords(fm, item.text, width) : item.text;
+            for (const QString& word : laid.split(breaks, Qt::SkipEmptyParts)) {
                 if (fm.horizontalAdvance(word) > width + 1) {
                     cut << QString("%1 (%2 mm): %3")
                                .arg(item.text)
