@@ -1,28 +1,23 @@
 // The two dialog exports called the way the host calls them: the library loaded with dlopen,
 // each dialog opened over a project made from the seed template and closed once it has loaded.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QFile>
-#include <QTimer>
 #include <QWidget>
-#include <cstdint>
 
+#include "core/testing/export_call.h"
 #include "reports/federal_305/tests/fixture.h"
 
 namespace {
 
-using DialogFn = void(std::uintptr_t, const char*, const char*);
-
 class Exports : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Exports, DialogOpensOverTheProjectAndClosesWithItsLogLines) {
-    void* lib = dlopen(FORESTRY_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib, nullptr) << dlerror();
-    auto* dialog = reinterpret_cast<DialogFn*>(dlsym(lib, GetParam()));
+    forestrytest::LoadedLibrary lib(FORESTRY_LIBRARY);
+    ASSERT_TRUE(lib.isLoaded()) << lib.error();
+    auto* dialog = lib.dialog(GetParam());
     ASSERT_NE(dialog, nullptr);
 
     fed305test::Project project;
@@ -32,21 +27,17 @@ TEST_P(Exports, DialogOpensOverTheProjectAndClosesWithItsLogLines) {
     // that a failure never blocks the run).
     QDeadlineTimer deadline(10000);
     QString title;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr) {
-            return;
-        }
-        if (project.log().contains(connected) || deadline.hasExpired()) {
-            title = modal->windowTitle();
-            modal->close();
-        }
-    });
-    closer.start(50);
-    const QByteArray folder = QFile::encodeName(project.path());
-    dialog(0, folder.constData(), folder.constData());
-    closer.stop();
+    forestrytest::callDialogExport(
+        dialog, project.path(),
+        [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal != nullptr && (project.log().contains(connected) || deadline.hasExpired())) {
+                title = modal->windowTitle();
+                modal->close();
+            }
+            return false;
+        },
+        50);
 
     EXPECT_EQ(title, protection ? "Отчет о защите лесов" : "Отчет об охране лесов от пожаров");
     const QString log = project.log();
@@ -58,7 +49,6 @@ TEST_P(Exports, DialogOpensOverTheProjectAndClosesWithItsLogLines) {
                                      : "Select Count(*) From Ffs_Header")
                   .toInt(),
               1);
-    dlclose(lib);
 }
 
 INSTANTIATE_TEST_SUITE_P(Library, Exports,

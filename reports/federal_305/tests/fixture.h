@@ -4,17 +4,13 @@
 // the staged schemas and the dictionary database beside it) and the project folder, and the
 // rows the tests of the two reports share.
 
-#include <QDir>
-#include <QFile>
 #include <QString>
-#include <QVariant>
 
-#include "platform/db/connection.h"
-#include "platform/testsupport/tempdir.h"
+#include "core/testing/project_fixture.h"
 
 namespace fed305test {
 
-inline const QString kAppDir = QStringLiteral(FORESTRY_APP_DIR);
+inline const QString kAppDir = forestrytest::appDir();
 
 // A header, a forest user with a representative, a contract, an attachment with a signature,
 // and dictionary rows of a forestry with its sub-forestry and tract.
@@ -55,40 +51,10 @@ inline QString headerRow(const QString& prefix) {
         .arg(table, prefix);
 }
 
-class Project {
+class Project : public forestrytest::Project {
   public:
-    explicit Project(const QString& rows = QString::fromUtf8(kRows)) {
-        QFile::copy(QStringLiteral(FORESTRY_SEED_TEMPLATE), dbFile());
-        QFile(dbFile()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        QFile::copy(kAppDir + "forestry_dictionary.db", dir.file("forestry_dictionary.db"));
-        QFile(dir.file("forestry_dictionary.db"))
-            .setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        QFile::link(kAppDir + "Схемы", dir.file("Схемы"));
-        // The log is only ever appended to: it exists, as the host's start-up made it.
-        testsupport::writeAll(dir.file("log_forestry.txt"), "");
-        if (!rows.isEmpty()) {
-            exec(rows);
-        }
-    }
-
-    QString path() const { return dir.path(); }
-    QString dbFile() const { return dir.file("forestry.db"); }
-
-    void exec(const QString& sql) const {
-        db::Connection c;
-        c.open(dbFile());
-        c.execute(sql);
-    }
-    QVariant scalar(const QString& sql) const {
-        db::Connection c;
-        c.open(dbFile());
-        return c.scalar(sql);
-    }
-    QString log() const {
-        return QString::fromUtf8(testsupport::readAll(dir.file("log_forestry.txt")));
-    }
-
-    testsupport::TempDir dir;
+    explicit Project(const QString& rows = QString::fromUtf8(kRows))
+        : forestrytest::Project(rows) {}
 };
 
 }  // namespace fed305test
