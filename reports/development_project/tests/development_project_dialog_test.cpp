@@ -191,12 +191,7 @@ TEST_F(DevelopmentProjectDialog, TheSecondHeaderBlockGoesBesideTheFirstFrom1530P
 
 TEST_F(DevelopmentProjectDialog, ASmallSavedWindowOpensAt800By600) {
     Project project;
-    testsupport::writeAll(
-        project.dir.file("forestry.cfg"),
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><forestDeclaration><settings>"
-        "<dictionary_file/><rumb_format>0</rumb_format><win_scale>100</win_scale></settings>"
-        "<forms><fmDevelopmentProject left=\"0\" top=\"0\" right=\"700\" bottom=\"500\"/></forms>"
-        "</forestDeclaration>");
+    project.writeSettings(QStringLiteral("fmDevelopmentProject"), 700, 500);
     openDialog(project,
                [&](TfmDevelopmentProject& form) { EXPECT_EQ(form.size(), QSize(800, 600)); });
 }

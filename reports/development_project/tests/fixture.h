@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QString>
 #include <QTest>
 #include <QTimer>
@@ -14,50 +13,25 @@
 #include <memory>
 
 #include "core/forms/report_frame.h"
-#include "platform/db/connection.h"
-#include "platform/testsupport/tempdir.h"
+#include "core/testing/project_fixture.h"
 #include "reports/development_project/development_project_dialog.h"
 
 namespace poltest {
 
-inline const QString kAppDir = QStringLiteral(FORESTRY_APP_DIR);
+inline const QString kAppDir = forestrytest::appDir();
 
-class Project {
+// The dictionary database is a copy of the seed template; the staged print templates are linked.
+inline forestrytest::Layout projectLayout() {
+    forestrytest::Layout layout;
+    layout.dictionary = forestrytest::Layout::Dictionary::Seed;
+    layout.appLink = QStringLiteral("Отчеты");
+    return layout;
+}
+
+class Project : public forestrytest::Project {
   public:
-    explicit Project(const char* rows = "") {
-        QFile::copy(QStringLiteral(FORESTRY_SEED_TEMPLATE), dbFile());
-        QFile(dbFile()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        QFile::copy(QStringLiteral(FORESTRY_SEED_TEMPLATE), dir.file("forestry_dictionary.db"));
-        QFile(dir.file("forestry_dictionary.db"))
-            .setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        QFile::link(kAppDir + "Отчеты", dir.file("Отчеты"));
-        testsupport::writeAll(dir.file("log_forestry.txt"), "");
-        if (rows[0] != '\0') {
-            exec(QString::fromUtf8(rows));
-        }
-    }
-
-    QString path() const { return dir.path(); }
-    QString dbFile() const { return dir.file("forestry.db"); }
-
-    void exec(const QString& sql) const {
-        db::Connection c;
-        c.open(dbFile());
-        c.execute(sql);
-    }
-    QVariant scalar(const QString& sql) const {
-        db::Connection c;
-        c.open(dbFile());
-        return c.scalar(sql);
-    }
-    int count(const QString& table) const {
-        return scalar(QStringLiteral("Select Count(*) From ") + table).toInt();
-    }
-    QString log() const {
-        return QString::fromUtf8(testsupport::readAll(dir.file("log_forestry.txt")));
-    }
-
-    testsupport::TempDir dir;
+    explicit Project(const char* rows = "")
+        : forestrytest::Project(QString::fromUtf8(rows), projectLayout()) {}
 };
 
 // Opens the dialog through the report frame, waits for its deferred load, runs drive and closes
