@@ -5,13 +5,13 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
 #include "core/dac/dm_fdac.h"
+#include "core/testing/project_fixture.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/testing/fake_services.h"
 
@@ -23,13 +23,7 @@ namespace dialogs_test {
 class DialogsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const QString app = QString::fromUtf8(FORESTRY_APP_DIR);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(FORESTRY_SEED_TEMPLATE), dir.file("forestry.db")));
-        ASSERT_TRUE(
-            QFile::copy(app + "forestry_dictionary.db", dir.file("forestry_dictionary.db")));
-        QFile::setPermissions(dir.file("forestry.db"), QFile::ReadOwner | QFile::WriteOwner);
-        QFile::setPermissions(dir.file("forestry_dictionary.db"),
-                              QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(project.ready());
         ASSERT_TRUE(QDir().mkpath(dir.file("tmp")));
         oldTmp_ = qgetenv("TMPDIR");
         qputenv("TMPDIR", dir.file("tmp").toUtf8());
@@ -64,11 +58,20 @@ class DialogsTest : public ::testing::Test {
         return m.con->lastInsertRowId();
     }
 
-    testsupport::TempDir dir;
+    forestrytest::Project project{QString(), layout()};
+    testsupport::TempDir& dir = project.dir;
     ui::testing::FakeServices fake;
     std::unique_ptr<TdmFDac> dm;
 
   private:
+    // The two databases only: no log, no schemas.
+    static forestrytest::Layout layout() {
+        forestrytest::Layout layout;
+        layout.appLink.clear();
+        layout.log = false;
+        return layout;
+    }
+
     QByteArray oldTmp_;
 };
 
