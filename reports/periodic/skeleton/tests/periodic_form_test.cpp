@@ -8,13 +8,12 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTest>
 
 #include "core/dac/dm_fdac.h"
-#include "platform/db/connection.h"
+#include "core/testing/project_fixture.h"
 #include "platform/db/query.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/data_grid.h"
@@ -88,10 +87,7 @@ class TfmReproductionLike : public periodic::TPeriodicReportForm {
 class PeriodicForm : public ::testing::Test {
   protected:
     void SetUp() override {
-        const QString app = QStringLiteral(FORESTRY_APP_DIR);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(FORESTRY_SEED_TEMPLATE), db()));
-        QFile(db()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        testsupport::writeAll(dir.file("log_forestry.txt"), "");
+        ASSERT_TRUE(project.ready());
         form.CreateModule(0, dir.path(), db());
         form.show();
         QDeadlineTimer deadline(5000);
@@ -100,15 +96,19 @@ class PeriodicForm : public ::testing::Test {
         }
         ASSERT_TRUE(form.qAtt->isOpen()) << fake.texts().join("\n").toStdString();
     }
-    QString db() const { return dir.file("forestry.db"); }
-    QVariant sql(const QString& text) const {
-        db::Connection c;
-        c.open(db());
-        return c.scalar(text);
+    QString db() const { return project.dbFile(); }
+    QVariant sql(const QString& text) const { return project.scalar(text); }
+    // The project database and the log only: no dictionary, no schemas.
+    static forestrytest::Layout layout() {
+        forestrytest::Layout layout;
+        layout.dictionary = forestrytest::Layout::Dictionary::None;
+        layout.appLink.clear();
+        return layout;
     }
 
     ui::testing::FakeServices fake;
-    testsupport::TempDir dir;
+    forestrytest::Project project{QString(), layout()};
+    testsupport::TempDir& dir = project.dir;
     TfmReproductionLike form;
 };
 
@@ -118,7 +118,7 @@ TEST_F(PeriodicForm, HeaderRowOnFirstUseAndTheClosingLine) {
     EXPECT_EQ(form.pmAddRows->actions().size(), 1);
     EXPECT_NE(form.cbForestryFilter, nullptr);
     form.done(QDialog::Rejected);
-    const QString log = QString::fromUtf8(testsupport::readAll(dir.file("log_forestry.txt")));
+    const QString log = project.log();
     EXPECT_FALSE(log.contains("Открытие окна"));
     EXPECT_TRUE(log.contains("Соединение с БД: " + db()));
     EXPECT_TRUE(log.contains("Окно отчета о воспроизводстве лесов."));
