@@ -8,6 +8,7 @@
 
 #include "platform/base/error.h"
 #include "platform/report/engine.h"
+#include "platform/report/layout.h"
 #include "platform/report/render.h"
 #include "platform/report/text_layout.h"
 #include "platform/report/value_text.h"
@@ -638,6 +639,43 @@ TEST(Engine, LongWordGrowsItsCellAndStaysInsideItsFrame) {
         inked = row;
     }
     EXPECT_EQ(lines, expected);
+}
+
+TEST(Engine, GridRowsGrowToTheirCellsAndSpanningCellsGrowTheLastRow) {
+    Band band;
+    CellStyle bold = report::boxedStyle("DejaVu Sans", 8, report::HAlign::Center, true);
+    const CellStyle style = report::boxedStyle("DejaVu Sans", 8);
+    const QString longText = "Текст, которому в узкой ячейке нужно несколько строк подряд";
+    const std::vector<double> widths = {15, 20, 25};
+    const std::vector<report::GridCell> cells = {
+        {0, 0, 3, 1, longText + " " + longText},  // spans all rows and needs more than them
+        {0, 1, 1, 2, "Шапка", bold},
+        {1, 1, 1, 1, longText},
+        {1, 2, 1, 1, "x"},
+        {2, 1, 1, 2, "низ"},
+    };
+    const double height = report::addGrid(band, 2, widths, cells, style, 4);
+    ASSERT_EQ(band.cells.size(), cells.size());
+    const auto& c = band.cells;
+    const double line = report::textHeight(style, "Ж", 20);
+    // The rows: at least the minimum; the second as high as its long text.
+    EXPECT_DOUBLE_EQ(c[1].rect.top(), 2.0);
+    EXPECT_DOUBLE_EQ(c[1].rect.height(), std::max(4.0, line));
+    EXPECT_DOUBLE_EQ(c[2].rect.height(), report::textHeight(style, longText, 20));
+    EXPECT_DOUBLE_EQ(c[3].rect.height(), c[2].rect.height());
+    EXPECT_DOUBLE_EQ(c[2].rect.top(), c[1].rect.bottom());
+    EXPECT_DOUBLE_EQ(c[4].rect.top(), c[2].rect.bottom());
+    // The spanning cell covers the table, which grew in its last row to hold it.
+    EXPECT_DOUBLE_EQ(c[0].rect.height(), height);
+    EXPECT_DOUBLE_EQ(height, report::textHeight(style, longText + " " + longText, 15));
+    EXPECT_GT(c[4].rect.height(), 4.0);
+    // Columns side by side; a cell's own style over the table's.
+    EXPECT_DOUBLE_EQ(c[1].rect.left(), 15.0);
+    EXPECT_DOUBLE_EQ(c[1].rect.width(), 45.0);
+    EXPECT_DOUBLE_EQ(c[3].rect.left(), 35.0);
+    EXPECT_TRUE(c[1].font.bold);
+    EXPECT_FALSE(c[2].font.bold);
+    EXPECT_EQ(c[2].frames, report::frame::All);
 }
 
 }  // namespace
