@@ -7,6 +7,7 @@
 #include "platform/db/query.h"
 #include "platform/report/dataset.h"
 #include "platform/report/engine.h"
+#include "platform/report/layout.h"
 #include "platform/report/preview.h"
 #include "platform/report/query_dataset.h"
 #include "platform/report/text_layout.h"
@@ -84,87 +85,29 @@ FormTexts formTexts(bool protection) {
             {85.0, 22.9, 82.1}};
 }
 
-FontSpec font(bool bold = false) {
-    FontSpec f;
-    f.family = QStringLiteral("Arial");
-    f.size = 8;
-    f.bold = bold;
-    return f;
-}
+const QString kFamily = QStringLiteral("Arial");
+constexpr double kSize = 8;
 
 CellStyle plain(HAlign align = HAlign::Center, bool bold = false) {
-    CellStyle s;
-    s.font = font(bold);
-    s.align = align;
-    return s;
+    return report::textStyle(kFamily, kSize, align, bold);
 }
 
 CellStyle boxed(HAlign align = HAlign::Center, bool bold = false) {
-    CellStyle s = plain(align, bold);
-    s.frames = report::frame::All;
-    return s;
+    return report::boxedStyle(kFamily, kSize, align, bold);
 }
 
-// A cell of a framed table: `rows` rows from `row`, `cols` columns from `col`.
-struct GridCell {
-    int row;
-    int col;
-    int rows;
-    int cols;
-    QString text;
-    CellStyle style;
-};
+using report::GridCell;
 
 // Lays a table at `top` of the band; every row is as high as its cells need to show their
 // texts whole (a cell spanning several rows grows the last of them). Returns its height.
 double addGrid(Band& band, double top, const std::vector<double>& widths,
-               std::vector<GridCell> cells) {
-    int rowCount = 0;
-    for (const GridCell& c : cells) {
-        rowCount = std::max(rowCount, c.row + c.rows);
-    }
-    std::vector<double> xs(widths.size() + 1, 0.0);
-    for (size_t i = 0; i < widths.size(); ++i) {
-        xs[i + 1] = xs[i] + widths[i];
-    }
-    std::vector<const GridCell*> order;
-    for (const GridCell& c : cells) {
-        order.push_back(&c);
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const GridCell* a, const GridCell* b) { return a->rows < b->rows; });
-    std::vector<double> heights(static_cast<size_t>(rowCount), kLine);
-    report::detail::TextMeasure measure;
-    for (const GridCell* c : order) {
-        const double need =
-            measure.cellHeight(c->style.font, c->text, xs[c->col + c->cols] - xs[c->col], true);
-        double have = 0;
-        for (int r = c->row; r < c->row + c->rows; ++r) {
-            have += heights[static_cast<size_t>(r)];
-        }
-        if (need > have) {
-            heights[static_cast<size_t>(c->row + c->rows - 1)] += need - have;
-        }
-    }
-    std::vector<double> ys(static_cast<size_t>(rowCount) + 1, top);
-    for (size_t r = 0; r < heights.size(); ++r) {
-        ys[r + 1] = ys[r] + heights[r];
-    }
-    for (const GridCell& c : cells) {
-        const auto r0 = static_cast<size_t>(c.row);
-        const auto r1 = static_cast<size_t>(c.row + c.rows);
-        band.add(QRectF(xs[c.col], ys[r0], xs[c.col + c.cols] - xs[c.col], ys[r1] - ys[r0]), c.text,
-                 c.style);
-    }
-    return ys.back() - top;
+               const std::vector<GridCell>& cells) {
+    return report::addGrid(band, top, widths, cells, boxed(), kLine);
 }
 
 // A line across the band at `top`, as high as its text needs. Returns its height.
 double addLine(Band& band, double top, const QString& text, const CellStyle& style) {
-    report::detail::TextMeasure measure;
-    const double height = std::max(kLine, measure.cellHeight(style.font, text, kWidth, true));
-    band.add(QRectF(0, top, kWidth, height), text, style);
-    return height;
+    return report::addText(band, 0, top, kWidth, text, style, kLine);
 }
 
 // A band of one table line over a dataset's fields; the cells grow to the tallest text.

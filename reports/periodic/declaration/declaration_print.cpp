@@ -11,6 +11,7 @@
 #include "platform/db/query.h"
 #include "platform/report/dataset.h"
 #include "platform/report/engine.h"
+#include "platform/report/layout.h"
 #include "platform/report/preview.h"
 #include "platform/report/query_dataset.h"
 #include "platform/report/text_layout.h"
@@ -39,88 +40,35 @@ const QString kOrder = QStringLiteral(
     "29.04.2021 N 303");
 
 CellStyle text(double size, HAlign align = HAlign::Left, bool bold = false) {
-    CellStyle s;
-    s.font.family = kFamily;
-    s.font.size = size;
-    s.font.bold = bold;
-    s.align = align;
-    return s;
+    return report::textStyle(kFamily, size, align, bold);
 }
 
 CellStyle boxed(double size, HAlign align = HAlign::Center, bool bold = false) {
-    CellStyle s = text(size, align, bold);
-    s.frames = frame::All;
-    return s;
+    return report::boxedStyle(kFamily, size, align, bold);
 }
 
 double heightOf(const CellStyle& style, const QString& line, double width) {
-    report::detail::TextMeasure measure;
-    return measure.cellHeight(style.font, line, width, style.wordWrap);
+    return report::textHeight(style, line, width);
 }
 
 // A text across the band at `top`, as high as it needs. Returns its height.
 double addLine(Band& band, double top, const QString& line, const CellStyle& style, double x = 0,
                double width = kWidth) {
-    const double height = heightOf(style, line, width);
-    band.add(QRectF(x, top, width, height), line, style);
-    return height;
+    return report::addText(band, x, top, width, line, style);
 }
 
 QString ref(const QString& dataset, const QString& field) {
     return QStringLiteral("[%1.%2]").arg(dataset, field);
 }
 
-// A cell of a framed table of heads: it spans `rows` rows from `row` and `cols` columns from
-// `col`.
-struct HeadCell {
-    int row;
-    int col;
-    int rows;
-    int cols;
-    QString text;
-};
+// A cell of the framed table of heads.
+using HeadCell = report::GridCell;
 
 // Lays the heads over the columns at `top`; every head row is as high as its cells need.
 // Returns the table's height.
 double addHeads(Band& band, double top, const std::vector<double>& widths,
                 const std::vector<HeadCell>& cells) {
-    const CellStyle style = boxed(kHeadSize);
-    int rowCount = 0;
-    for (const HeadCell& c : cells) {
-        rowCount = std::max(rowCount, c.row + c.rows);
-    }
-    std::vector<double> xs(widths.size() + 1, 0.0);
-    for (size_t i = 0; i < widths.size(); ++i) {
-        xs[i + 1] = xs[i] + widths[i];
-    }
-    std::vector<const HeadCell*> order;
-    for (const HeadCell& c : cells) {
-        order.push_back(&c);
-    }
-    // Cells of one row first, so a spanning cell only adds what its rows still lack.
-    std::stable_sort(order.begin(), order.end(),
-                     [](const HeadCell* a, const HeadCell* b) { return a->rows < b->rows; });
-    std::vector<double> heights(static_cast<size_t>(rowCount), 3.5);
-    for (const HeadCell* c : order) {
-        const double need = heightOf(style, c->text, xs[c->col + c->cols] - xs[c->col]);
-        double have = 0;
-        for (int r = c->row; r < c->row + c->rows; ++r) {
-            have += heights[static_cast<size_t>(r)];
-        }
-        if (need > have) {
-            heights[static_cast<size_t>(c->row + c->rows - 1)] += need - have;
-        }
-    }
-    std::vector<double> ys(static_cast<size_t>(rowCount) + 1, top);
-    for (size_t r = 0; r < heights.size(); ++r) {
-        ys[r + 1] = ys[r] + heights[r];
-    }
-    for (const HeadCell& c : cells) {
-        band.add(QRectF(xs[c.col], ys[static_cast<size_t>(c.row)], xs[c.col + c.cols] - xs[c.col],
-                        ys[static_cast<size_t>(c.row + c.rows)] - ys[static_cast<size_t>(c.row)]),
-                 c.text, style);
-    }
-    return ys.back() - top;
+    return report::addGrid(band, top, widths, cells, boxed(kHeadSize), 3.5);
 }
 
 // The row of column numbers under the heads.

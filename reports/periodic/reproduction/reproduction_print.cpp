@@ -10,6 +10,7 @@
 #include "platform/db/query.h"
 #include "platform/report/dataset.h"
 #include "platform/report/engine.h"
+#include "platform/report/layout.h"
 #include "platform/report/preview.h"
 #include "platform/report/query_dataset.h"
 #include "platform/report/text_layout.h"
@@ -35,25 +36,12 @@ constexpr double kRow = 4;       // a data row before it grows to its texts
 constexpr double kHeadSize = 5;  // column heads
 constexpr double kDataSize = 6;  // rows
 
-FontSpec font(double size, bool bold) {
-    FontSpec f;
-    f.family = kFamily;
-    f.size = size;
-    f.bold = bold;
-    return f;
-}
-
 CellStyle text(double size, HAlign align = HAlign::Left, bool bold = false) {
-    CellStyle s;
-    s.font = font(size, bold);
-    s.align = align;
-    return s;
+    return report::textStyle(kFamily, size, align, bold);
 }
 
 CellStyle boxed(double size, HAlign align = HAlign::Center, bool bold = false) {
-    CellStyle s = text(size, align, bold);
-    s.frames = report::frame::All;
-    return s;
+    return report::boxedStyle(kFamily, size, align, bold);
 }
 
 QString ref(const QString& dataset, const char* field) {
@@ -62,74 +50,9 @@ QString ref(const QString& dataset, const char* field) {
 
 // --- Framed tables ---------------------------------------------------------------------------
 
-// A cell of a framed table: it spans `rows` rows from `row` and `cols` columns from `col`.
-struct GridCell {
-    int row;
-    int col;
-    int rows;
-    int cols;
-    QString text;
-    const CellStyle* style = nullptr;  // the table's style when null
-};
-
-// Lays a table of cells over the columns at `top` of the band. Every row is as high as its
-// cells need to show their texts whole (at least minRow); a cell spanning several rows grows
-// the last of them when the rows are not enough. Returns the table's height.
-double addGrid(Band& band, double top, const std::vector<double>& widths,
-               const std::vector<GridCell>& cells, const CellStyle& style, double minRow) {
-    int rowCount = 0;
-    for (const GridCell& c : cells) {
-        rowCount = std::max(rowCount, c.row + c.rows);
-    }
-    std::vector<double> xs(widths.size() + 1, 0.0);
-    for (size_t i = 0; i < widths.size(); ++i) {
-        xs[i + 1] = xs[i] + widths[i];
-    }
-    auto styleOf = [&](const GridCell& c) -> const CellStyle& {
-        return c.style ? *c.style : style;
-    };
-    // Cells of one row first, so that a spanning cell only adds what its rows still lack.
-    std::vector<const GridCell*> order;
-    for (const GridCell& c : cells) {
-        order.push_back(&c);
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const GridCell* a, const GridCell* b) { return a->rows < b->rows; });
-    std::vector<double> heights(static_cast<size_t>(rowCount), minRow);
-    report::detail::TextMeasure measure;
-    for (const GridCell* c : order) {
-        const CellStyle& s = styleOf(*c);
-        const double need =
-            measure.cellHeight(s.font, c->text, xs[c->col + c->cols] - xs[c->col], s.wordWrap);
-        double have = 0;
-        for (int r = c->row; r < c->row + c->rows; ++r) {
-            have += heights[static_cast<size_t>(r)];
-        }
-        if (need > have) {
-            heights[static_cast<size_t>(c->row + c->rows - 1)] += need - have;
-        }
-    }
-    std::vector<double> ys(static_cast<size_t>(rowCount) + 1, top);
-    for (size_t r = 0; r < heights.size(); ++r) {
-        ys[r + 1] = ys[r] + heights[r];
-    }
-    for (const GridCell& c : cells) {
-        const auto r0 = static_cast<size_t>(c.row);
-        const auto r1 = static_cast<size_t>(c.row + c.rows);
-        band.add(QRectF(xs[c.col], ys[r0], xs[c.col + c.cols] - xs[c.col], ys[r1] - ys[r0]), c.text,
-                 styleOf(c));
-    }
-    return ys.back() - top;
-}
-
-// A text of the given width at (x, top), as high as it needs. Returns its height.
-double addText(Band& band, double x, double top, double width, const QString& line,
-               const CellStyle& style) {
-    report::detail::TextMeasure measure;
-    const double height = measure.cellHeight(style.font, line, width, style.wordWrap);
-    band.add(QRectF(x, top, width, height), line, style);
-    return height;
-}
+using report::addGrid;
+using report::addText;
+using report::GridCell;
 
 double addLine(Band& band, double top, const QString& line, const CellStyle& style) {
     return addText(band, 0, top, kWidth, line, style);
@@ -208,35 +131,35 @@ Band titleBand() {
     const std::vector<GridCell> cells = {
         {0, 0, 1, 3,
          QStringLiteral("Форма представления отчета о воспроизводстве лесов и лесоразведении"),
-         &heading},
+         heading},
         {1, 0, 1, 2,
          QStringLiteral("Представляют: граждане, в том числе индивидуальные предприниматели, "
                         "юридические лица, осуществляющие воспроизводство лесов и "
                         "лесоразведение"),
-         &cell},
-        {1, 2, 5, 1, QStringLiteral("ФОРМА № 1-ВЛ"), &formName},
+         cell},
+        {1, 2, 5, 1, QStringLiteral("ФОРМА № 1-ВЛ"), formName},
         {2, 0, 4, 1,
          QStringLiteral(
              "Срок представления: не позднее 10-го числа месяца, следующего за отчетным периодом"),
-         &cell},
-        {2, 1, 1, 1, QStringLiteral("Ежеквартально (нарастающим итогом)"), &period},
+         cell},
+        {2, 1, 1, 1, QStringLiteral("Ежеквартально (нарастающим итогом)"), period},
         {3, 1, 1, 1,
          QStringLiteral("при осуществлении мероприятий по воспроизводству лесов и "
                         "лесоразведению"),
-         &caption},
-        {4, 1, 1, 1, QStringLiteral("Ежегодно"), &period},
+         caption},
+        {4, 1, 1, 1, QStringLiteral("Ежегодно"), period},
         {5, 1, 1, 1,
          QStringLiteral("если проектом освоения лесов, лесохозяйственным регламентом не "
                         "предусмотрены мероприятия по воспроизводству лесов и лесоразведению"),
-         &caption},
+         caption},
         {6, 0, 1, 1,
          QStringLiteral("Кому представляется: органам государственной власти, органам местного "
                         "самоуправления в пределах их полномочий, определенных в соответствии со "
                         "статьями 81 - 84 Лесного кодекса Российской Федерации"),
-         &cell},
-        {6, 1, 1, 1, QStringLiteral("(возможно представление в электронном виде)"), &centred},
+         cell},
+        {6, 1, 1, 1, QStringLiteral("(возможно представление в электронном виде)"), centred},
         {6, 2, 1, 1, QStringLiteral("Утверждена приказом Минприроды России от 21.08.2017 N 452"),
-         &centred},
+         centred},
     };
     band.height = addGrid(band, 0, {85, 60, 45}, cells, cell, 4);
     return band;

@@ -11,6 +11,7 @@
 #include "platform/db/query.h"
 #include "platform/report/dataset.h"
 #include "platform/report/engine.h"
+#include "platform/report/layout.h"
 #include "platform/report/preview.h"
 #include "platform/report/query_dataset.h"
 #include "platform/report/text_layout.h"
@@ -34,25 +35,12 @@ constexpr double kRow = 4.5;    // a data row before it grows to its texts
 constexpr double kHeadSize = 6;
 constexpr double kDataSize = 6.5;
 
-FontSpec font(double size, bool bold = false) {
-    FontSpec f;
-    f.family = kFamily;
-    f.size = size;
-    f.bold = bold;
-    return f;
-}
-
 CellStyle text(double size, HAlign align = HAlign::Left, bool bold = false) {
-    CellStyle s;
-    s.font = font(size, bold);
-    s.align = align;
-    return s;
+    return report::textStyle(kFamily, size, align, bold);
 }
 
 CellStyle boxed(double size, HAlign align = HAlign::Center, bool bold = false) {
-    CellStyle s = text(size, align, bold);
-    s.frames = report::frame::All;
-    return s;
+    return report::boxedStyle(kFamily, size, align, bold);
 }
 
 // How a column of the table prints its cell: a field of the row, or the additional
@@ -105,10 +93,7 @@ double columnX(size_t index) {
 
 // A text across the band at `top`, as high as it needs. Returns its height.
 double addLine(Band& band, double top, const QString& line, const CellStyle& style) {
-    report::detail::TextMeasure measure;
-    const double height = measure.cellHeight(style.font, line, kWidth, style.wordWrap);
-    band.add(QRectF(0, top, kWidth, height), line, style);
-    return height;
+    return report::addText(band, 0, top, kWidth, line, style);
 }
 
 // The column heads: a group title over columns 13 to 15 and over 18 and 19, the own titles
