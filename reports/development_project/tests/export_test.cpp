@@ -2,70 +2,56 @@
 // called with narrow folder strings; the dialog opens modally over a project made from the seed
 // template, builds its section tree, and closes.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDialog>
-#include <QFile>
 #include <QTimer>
 #include <QTreeWidget>
-#include <cstdint>
 
-#include "platform/db/connection.h"
-#include "platform/testsupport/tempdir.h"
+#include "core/testing/export_call.h"
+#include "core/testing/project_fixture.h"
 
 namespace {
 
-using DialogFn = void(std::uintptr_t, const char*, const char*);
-
 TEST(DevelopmentProjectExport, OpensTheDialogOverTheProjectAndClosesIt) {
-    void* lib = dlopen(FORESTRY_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib, nullptr) << dlerror();
-    auto* dialog = reinterpret_cast<DialogFn*>(dlsym(lib, "DevelopmentProjectDialog"));
+    forestrytest::LoadedLibrary lib(FORESTRY_LIBRARY);
+    ASSERT_TRUE(lib.isLoaded()) << lib.error();
+    auto* dialog = lib.dialog("DevelopmentProjectDialog");
     ASSERT_NE(dialog, nullptr);
 
-    testsupport::TempDir dir;
-    ASSERT_TRUE(QFile::copy(QStringLiteral(FORESTRY_SEED_TEMPLATE), dir.file("forestry.db")));
-    QFile(dir.file("forestry.db")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    testsupport::writeAll(dir.file("log_forestry.txt"), "");
-    const QByteArray folder = QFile::encodeName(dir.path());
+    // The project database and the log only.
+    forestrytest::Layout layout;
+    layout.dictionary = forestrytest::Layout::Dictionary::None;
+    layout.appLink.clear();
+    const forestrytest::Project project(QString(), layout);
+    ASSERT_TRUE(project.ready());
     QString title;
     int nodes = 0;
-    QTimer poll;
     int ticks = 0;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
+    forestrytest::callDialogExport(dialog, project.path(), [&] {
         ++ticks;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* d = qobject_cast<QDialog*>(w);
-            if (d == nullptr || !d->isVisible() ||
-                d->objectName() != QLatin1String("fmDevelopmentProject")) {
-                continue;
-            }
-            auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("tv"));
-            auto* timer = d->findChild<QTimer*>(QStringLiteral("tmr"));
-            if ((timer == nullptr || timer->isActive() || tree == nullptr ||
-                 tree->topLevelItemCount() == 0) &&
-                ticks < 250) {
-                return;
-            }
-            title = d->windowTitle();
-            nodes = tree != nullptr ? tree->topLevelItemCount() : 0;
-            d->reject();
-            return;
+        QDialog* d = forestrytest::visibleDialog(QStringLiteral("fmDevelopmentProject"));
+        if (d == nullptr) {
+            return false;
         }
+        auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("tv"));
+        auto* timer = d->findChild<QTimer*>(QStringLiteral("tmr"));
+        if ((timer == nullptr || timer->isActive() || tree == nullptr ||
+             tree->topLevelItemCount() == 0) &&
+            ticks < 250) {
+            return false;
+        }
+        title = d->windowTitle();
+        nodes = tree != nullptr ? tree->topLevelItemCount() : 0;
+        d->reject();
+        return false;
     });
-    poll.start(20);
-    dialog(0, folder.constData(), folder.constData());
-    poll.stop();
 
     EXPECT_EQ(title, "Проект освоения лесов");
     EXPECT_EQ(nodes, 2);  // the header's root and the project dictionaries' root
-    db::Connection c;
-    c.open(dir.file("forestry.db"));
-    EXPECT_EQ(c.scalar("Select Count(*) From ForestDevelopmentProject").toInt(), 1);
-    EXPECT_EQ(c.scalar("Select Count(*) From Pol_DocumentStructure").toInt(), 91);
-    const QString log = QString::fromUtf8(testsupport::readAll(dir.file("log_forestry.txt")));
+    EXPECT_EQ(project.count("ForestDevelopmentProject"), 1);
+    EXPECT_EQ(project.count("Pol_DocumentStructure"), 91);
+    const QString log = project.log();
     EXPECT_TRUE(log.contains("Проект освоения лесов...")) << log.toStdString();
     EXPECT_TRUE(log.contains("Окно проекта освоения лесов закрыто.")) << log.toStdString();
 }
