@@ -26,26 +26,34 @@ void waitForLoad(Form& form) {
     }
 }
 
-// Shows the dialog of exportName over the folder (the application and the project folder),
-// waits until it is active and loaded, runs drive and closes the dialog when drive left it open.
+// Shows the dialog create makes for exportName over the folder (the application and the project
+// folder), waits until it is active and loaded, runs drive and closes the dialog when drive left
+// it open.
+template <class Form>
+void openReportDialog(const QString& folder, const QString& exportName,
+                      const std::function<std::unique_ptr<TReportForm>()>& create,
+                      const std::function<void(Form&)>& drive) {
+    RunReportFrame(0, folder, folder, exportName, create, [&](TReportForm* f) {
+        auto& form = static_cast<Form&>(*f);
+        form.show();
+        form.activateWindow();
+        (void)QTest::qWaitForWindowActive(&form);
+        waitForLoad(form);
+        if (drive) {
+            drive(form);
+        }
+        if (form.isVisible()) {
+            form.done(QDialog::Rejected);
+        }
+    });
+}
+
+// The same for a dialog of one form class.
 template <class Form>
 void openReportDialog(const QString& folder, const QString& exportName,
                       const std::function<void(Form&)>& drive) {
-    RunReportFrame(
-        0, folder, folder, exportName, [] { return std::make_unique<Form>(); },
-        [&](TReportForm* f) {
-            auto& form = static_cast<Form&>(*f);
-            form.show();
-            form.activateWindow();
-            (void)QTest::qWaitForWindowActive(&form);
-            waitForLoad(form);
-            if (drive) {
-                drive(form);
-            }
-            if (form.isVisible()) {
-                form.done(QDialog::Rejected);
-            }
-        });
+    openReportDialog<Form>(
+        folder, exportName, [] { return std::make_unique<Form>(); }, drive);
 }
 
 }  // namespace forestrytest

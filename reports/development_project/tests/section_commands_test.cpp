@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "core/dac/dm_fdac.h"
+#include "core/testing/grid_input.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/testing/fake_services.h"
@@ -16,6 +17,7 @@
 
 namespace {
 
+using forestrytest::selectColumn;
 using poltest::openDialog;
 using poltest::Project;
 
@@ -35,18 +37,6 @@ class SectionCommands : public ::testing::Test {
     static void page(TfmDevelopmentProject& form, int index) {
         form.SelectNode(index);
         QApplication::processEvents();
-    }
-    // The column a person points at: a cell of the current row, or on a grid without rows its
-    // title.
-    static void selectColumn(ui::DataGrid* g, int column) {
-        if (g->model()->rowCount() > 0) {
-            g->setSelectedColumn(column);
-            return;
-        }
-        QHeaderView* h = g->horizontalHeader();
-        const QPoint at(h->sectionViewportPosition(column) + 5, 5);
-        QTest::mousePress(h->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, at);
     }
     QString row(const QString& sql) const { return project->scalar(sql).toString(); }
 

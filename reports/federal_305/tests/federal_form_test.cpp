@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include "core/dac/dm_fdac.h"
+#include "core/testing/report_dialog.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_controls.h"
 #include "platform/ui/data_grid.h"
@@ -33,13 +34,6 @@ using federal305::TFederalReportForm;
 using federal305::TfmForestFireSecurity;
 using federal305::TfmForestProtection;
 using ui::Answer;
-
-void waitForLoad(TFederalReportForm& form) {
-    QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired() && form.tmr->isActive()) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
 
 // Saves a picture of the window for the reviewers (not asserted).
 void screenshot(QWidget* w, const QString& name) {
@@ -60,8 +54,8 @@ class FederalForm : public ::testing::TestWithParam<bool> {
     // Opens the dialog through the frame, lets it load, runs drive and closes it when drive
     // left it open.
     void open(const std::function<void(TFederalReportForm&)>& drive) {
-        RunReportFrame(
-            0, project->path(), project->path(),
+        forestrytest::openReportDialog<TFederalReportForm>(
+            project->path(),
             protection ? QStringLiteral("ProtectionDialog") : QStringLiteral("FireSecurityDialog"),
             [this]() -> std::unique_ptr<TReportForm> {
                 if (protection) {
@@ -69,19 +63,7 @@ class FederalForm : public ::testing::TestWithParam<bool> {
                 }
                 return std::make_unique<TfmForestFireSecurity>();
             },
-            [&](TReportForm* f) {
-                auto& form = static_cast<TFederalReportForm&>(*f);
-                form.show();
-                form.activateWindow();
-                (void)QTest::qWaitForWindowActive(&form);
-                waitForLoad(form);
-                if (drive) {
-                    drive(form);
-                }
-                if (form.isVisible()) {
-                    form.done(QDialog::Rejected);
-                }
-            });
+            drive);
     }
 
     int rows() { return project->scalar("Select Count(*) From " + rowsTable).toInt(); }

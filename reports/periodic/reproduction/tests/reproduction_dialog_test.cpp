@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include "core/dac/dm_fdac.h"
+#include "core/testing/grid_input.h"
 #include "core/testing/report_dialog.h"
 #include "platform/db/query.h"
 #include "platform/testsupport/printers.h"
@@ -31,16 +32,10 @@
 
 namespace {
 
+using forestrytest::selectColumn;
+using forestrytest::type;
 using reprotest::Project;
 using ui::Answer;
-
-// Types text the way a keyboard does, one key at a time (any script).
-void type(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        const Qt::Key key = c.isDigit() ? Qt::Key(Qt::Key_0 + c.digitValue()) : Qt::Key_A;
-        QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
-    }
-}
 
 class ReproductionDialog : public ::testing::Test {
   protected:
@@ -59,18 +54,6 @@ class ReproductionDialog : public ::testing::Test {
     }
     static ui::DataGrid* rows(TfmReproduction& form) {
         return form.findChild<ui::DataGrid*>("grReproduction");
-    }
-    // The column a person points at: a cell of the current row, or on a grid without rows the
-    // column's title.
-    static void selectColumn(ui::DataGrid* g, int column) {
-        if (g->model()->rowCount() > 0) {
-            g->setSelectedColumn(column);
-            return;
-        }
-        QHeaderView* h = g->horizontalHeader();
-        const QPoint at(h->sectionViewportPosition(column) + 5, 5);
-        QTest::mousePress(h->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, at);
     }
 
     QVariant sql(const QString& text) const { return project->scalar(text); }

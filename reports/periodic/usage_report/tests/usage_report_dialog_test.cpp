@@ -22,6 +22,7 @@
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/document_dialog.h"
 #include "core/dialogs/partner_dialog.h"
+#include "core/testing/grid_input.h"
 #include "core/testing/report_dialog.h"
 #include "platform/db/query.h"
 #include "platform/testsupport/printers.h"
@@ -32,6 +33,8 @@
 
 namespace {
 
+using forestrytest::selectColumn;
+using forestrytest::type;
 using ui::Answer;
 using usagetest::Project;
 
@@ -73,14 +76,6 @@ INSERT INTO FUR_Measures (ID, Measure_ID, Object_ID, Forestry_ID, SubForestry_ID
 INSERT INTO FUR_Attachments (ID, Attachment_ID) VALUES (1, 3);
 )";
 
-// Types text the way a keyboard does, one key at a time (any script).
-void type(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        const Qt::Key key = c.isDigit() ? Qt::Key(Qt::Key_0 + c.digitValue()) : Qt::Key_A;
-        QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
-    }
-}
-
 void processFor(int ms) {
     QTest::qWait(ms);
 }
@@ -102,18 +97,6 @@ class UsageReportDialog : public ::testing::Test {
     }
     static ui::DataGrid* grid(TfmUsageReport& form, const char* name) {
         return form.findChild<ui::DataGrid*>(name);
-    }
-    // The column a person points at: a cell of the current row, or on a grid without rows the
-    // column's title.
-    static void selectColumn(ui::DataGrid* g, int column) {
-        if (g->model()->rowCount() > 0) {
-            g->setSelectedColumn(column);
-            return;
-        }
-        QHeaderView* h = g->horizontalHeader();
-        const QPoint at(h->sectionViewportPosition(column) + 5, 5);
-        QTest::mousePress(h->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, at);
     }
     static void cell(ui::DataGrid* g, int row, int column) {
         g->setFocus();
