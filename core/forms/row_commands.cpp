@@ -1,5 +1,9 @@
 #include "core/forms/row_commands.h"
 
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
+
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/dialog_util.h"
 #include "core/dialogs/dictionary_exchange.h"
@@ -73,6 +77,9 @@ void storeChoice(db::Query& q, const QString& keyField, const QVariant& value,
 }
 
 void postGrid(ui::DataGrid* grid) {
+    if (grid == nullptr) {
+        return;
+    }
     if (grid->cellEditor() != nullptr) {
         grid->commitEditor();
     }
@@ -101,6 +108,36 @@ AllControlsSuspended::~AllControlsSuspended() {
     TdmFDac::EnableAllControls(owner_);
 }
 
+void rememberCurrentColumn(QObject* context, ui::DataGrid* grid, RememberedColumns& remembered) {
+    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, context,
+                     [&remembered, grid](const QModelIndex& current) {
+                         if (current.isValid()) {
+                             remembered[grid] = current.column();
+                         }
+                     });
+}
+
+int headerColumnPressed(const ui::DataGrid* grid, const QObject* watched, const QEvent* event) {
+    const QHeaderView* header = grid->horizontalHeader();
+    if (event->type() != QEvent::MouseButtonPress || watched != header->viewport()) {
+        return -1;
+    }
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    return header->logicalIndexAt(mouse->position().toPoint());
+}
+
+int selectedColumn(const ui::DataGrid* grid, const RememberedColumns& remembered) {
+    const int column = grid->selectedColumn();
+    if (column >= 0) {
+        return column;
+    }
+    const db::Query* q = grid->dataset();
+    if (q != nullptr && q->isOpen() && q->isEmpty()) {
+        return remembered.value(grid, -1);
+    }
+    return -1;
+}
+
 void deleteRow(QWidget* parent, db::Query* q, bool suspendControls) {
     if (!hasRows(q)) {
         return;
@@ -118,6 +155,9 @@ void deleteRow(QWidget* parent, db::Query* q, bool suspendControls) {
 }
 
 void cloneRow(ui::DataGrid* grid) {
+    if (grid == nullptr || grid->dataset() == nullptr) {
+        return;
+    }
     postGrid(grid);
     db::Query* q = grid->dataset();
     if (!hasRows(q)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -7,6 +8,7 @@
 
 #include "core/dialogs/edit_dialog.h"
 
+class QEvent;
 class QObject;
 class QWidget;
 class TdmFDac;
@@ -42,7 +44,8 @@ void openForWriting(db::Query& q);
 void storeChoice(db::Query& q, const QString& keyField, const QVariant& value,
                  const QStringList& clears);
 
-// Hands the text of an open cell editor to the dataset and posts a pending insert or edit.
+// Hands the text of an open cell editor to the dataset and posts a pending insert or edit
+// (nothing without a grid).
 void postGrid(ui::DataGrid* grid);
 
 // A pending row is settled the way a person leaving it would expect: a new row nobody typed
@@ -61,6 +64,21 @@ class AllControlsSuspended {
     QObject* owner_;
 };
 
+// --- The column a command acts on ------------------------------------------------------------
+// A grid without rows has no cursor: the column a person points at is remembered, so a picker
+// can fill the first row.
+using RememberedColumns = QHash<const ui::DataGrid*, int>;
+
+// Keeps the grid's current column in remembered while context lives.
+void rememberCurrentColumn(QObject* context, ui::DataGrid* grid, RememberedColumns& remembered);
+
+// For an event filter on the grid's header viewport: the column a mouse press on it points at,
+// -1 for any other event or object.
+int headerColumnPressed(const ui::DataGrid* grid, const QObject* watched, const QEvent* event);
+
+// The grid's selected column; in an open grid without rows the one remembered; else -1.
+int selectedColumn(const ui::DataGrid* grid, const RememberedColumns& remembered);
+
 // --- Row commands ---------------------------------------------------------------------------
 
 // "Вы действительно хотите удалить строку?": on Yes the current row goes. A row still being
@@ -68,8 +86,8 @@ class AllControlsSuspended {
 // suspendControls: the bound controls rest while the row goes.
 void deleteRow(QWidget* parent, db::Query* q, bool suspendControls = true);
 
-// Posts the grid and appends a copy of its current row: field 0 (the ID) and the read-only
-// fields (looked-up texts, totals) are left for the re-read after the post.
+// Posts the grid (when it has a dataset) and appends a copy of its current row: field 0 (the ID)
+// and the read-only fields (looked-up texts, totals) are left for the re-read after the post.
 void cloneRow(ui::DataGrid* grid);
 
 // Clears the selected cell of the current row (never the number column): a column with a

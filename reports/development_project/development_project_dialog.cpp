@@ -27,6 +27,7 @@
 #include "core/dialogs/document_dialog.h"
 #include "core/dialogs/partner_dialog.h"
 #include "core/dialogs/spr_select.h"
+#include "core/forms/row_commands.h"
 #include "core/log.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
@@ -152,12 +153,7 @@ ui::DataGrid* TfmDevelopmentProject::MakeGrid(QWidget* parent, const QString& na
     grid->setObjectName(name);
     grid->setPopupMenu(pmCmds);
     grid->setEditTriggers(QAbstractItemView::AnyKeyPressed);
-    connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this, grid](const QModelIndex& current) {
-                if (current.isValid()) {
-                    lastColumn_[grid] = current.column();
-                }
-            });
+    forms::rememberCurrentColumn(this, grid, lastColumn_);
     grid->horizontalHeader()->viewport()->installEventFilter(this);
     for (QAction* a : {aAddRow, aEditRow, aDelRow, aClearCell, aCommitRow, aRefreshTable}) {
         grid->addAction(a);
@@ -732,27 +728,15 @@ ui::DataGrid* TfmDevelopmentProject::GetActiveGrid(int Sheet) const {
 }
 
 int TfmDevelopmentProject::SelectedColumn(const ui::DataGrid* grid) const {
-    const int column = grid->selectedColumn();
-    if (column >= 0) {
-        return column;
-    }
-    const db::Query* q = grid->dataset();
-    if (q != nullptr && q->isOpen() && q->isEmpty()) {
-        return lastColumn_.value(grid, -1);
-    }
-    return -1;
+    return forms::selectedColumn(grid, lastColumn_);
 }
 
 bool TfmDevelopmentProject::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
         for (ui::DataGrid* g : sectionGrids_) {
-            QHeaderView* header = g->horizontalHeader();
-            if (watched == header->viewport()) {
-                const auto* mouse = static_cast<QMouseEvent*>(event);
-                const int column = header->logicalIndexAt(mouse->position().toPoint());
-                if (column >= 0) {
-                    lastColumn_[g] = column;
-                }
+            const int column = forms::headerColumnPressed(g, watched, event);
+            if (column >= 0) {
+                lastColumn_[g] = column;
             }
         }
     }

@@ -552,9 +552,7 @@ void TfmDevelopmentProject::aDelRowExecute() {
 }
 
 void TfmDevelopmentProject::aCommitRowExecute() {
-    if (ui::DataGrid* grid = GetActiveGrid(CurrentPage())) {
-        postGrid(grid);
-    }
+    postGrid(GetActiveGrid(CurrentPage()));
 }
 
 void TfmDevelopmentProject::aRefreshTableExecute() {

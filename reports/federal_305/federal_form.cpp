@@ -425,12 +425,7 @@ ui::DataGrid* TFederalReportForm::makeGrid(QWidget* page, const QString& name) {
     connect(grid, &QAbstractItemView::doubleClicked, this, [this] { aEditRow->trigger(); });
     // A grid without rows has no cursor: the column a person points at is remembered, so a
     // picker can fill the first row.
-    connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this, grid](const QModelIndex& current) {
-                if (current.isValid()) {
-                    lastColumn_[grid] = current.column();
-                }
-            });
+    forms::rememberCurrentColumn(this, grid, lastColumn_);
     for (QAction* a : {aAddRow, aEditRow, aDelRow, aCommitRow, aRefreshTable, aClearCell}) {
         if (!a->shortcut().isEmpty()) {
             grid->addAction(a);
@@ -704,15 +699,7 @@ ui::DataGrid* TFederalReportForm::PageGrid(QWidget* page) const {
 }
 
 int TFederalReportForm::SelectedColumn(const ui::DataGrid* grid) const {
-    const int column = grid->selectedColumn();
-    if (column >= 0) {
-        return column;
-    }
-    const db::Query* q = grid->dataset();
-    if (q != nullptr && q->isOpen() && q->isEmpty()) {
-        return lastColumn_.value(grid, -1);
-    }
-    return -1;
+    return forms::selectedColumn(grid, lastColumn_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -935,9 +922,7 @@ void TFederalReportForm::aDelRowExecute() {
 }
 
 void TFederalReportForm::aCommitRowExecute() {
-    if (ui::DataGrid* grid = PageGrid(pc->currentWidget())) {
-        postGrid(grid);
-    }
+    postGrid(PageGrid(pc->currentWidget()));
 }
 
 void TFederalReportForm::aRefreshTableExecute() {
@@ -945,11 +930,7 @@ void TFederalReportForm::aRefreshTableExecute() {
 }
 
 void TFederalReportForm::aCloneRowExecute() {
-    ui::DataGrid* grid = PageGrid(pc->currentWidget());
-    if (grid == nullptr || grid->dataset() == nullptr) {
-        return;
-    }
-    forms::cloneRow(grid);
+    forms::cloneRow(PageGrid(pc->currentWidget()));
 }
 
 void TFederalReportForm::aClearCellExecute() {

@@ -371,12 +371,7 @@ ui::DataGrid* TPeriodicReportForm::makeGrid(QWidget* page, const QString& name) 
     }
     // A grid without rows has no cursor: the column a person points at is remembered, so a
     // picker can fill the first row.
-    connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this, grid](const QModelIndex& current) {
-                if (current.isValid()) {
-                    lastColumn_[grid] = current.column();
-                }
-            });
+    forms::rememberCurrentColumn(this, grid, lastColumn_);
     grid->horizontalHeader()->viewport()->installEventFilter(this);
     bindCommandKeys(grid);
     return grid;
@@ -451,13 +446,9 @@ const TPeriodicReportForm::RowPage* TPeriodicReportForm::rowPage(const QString& 
 bool TPeriodicReportForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
         for (const RowPage& rp : rowPages_) {
-            QHeaderView* header = rp.grid->horizontalHeader();
-            if (watched == header->viewport()) {
-                const auto* mouse = static_cast<QMouseEvent*>(event);
-                const int column = header->logicalIndexAt(mouse->position().toPoint());
-                if (column >= 0) {
-                    lastColumn_[rp.grid] = column;
-                }
+            const int column = forms::headerColumnPressed(rp.grid, watched, event);
+            if (column >= 0) {
+                lastColumn_[rp.grid] = column;
             }
         }
     }
@@ -465,15 +456,7 @@ bool TPeriodicReportForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 int TPeriodicReportForm::SelectedColumn(const ui::DataGrid* grid) const {
-    const int column = grid->selectedColumn();
-    if (column >= 0) {
-        return column;
-    }
-    const db::Query* q = grid->dataset();
-    if (q != nullptr && q->isOpen() && q->isEmpty()) {
-        return lastColumn_.value(grid, -1);
-    }
-    return -1;
+    return forms::selectedColumn(grid, lastColumn_);
 }
 
 const TPeriodicReportForm::RowPage* TPeriodicReportForm::rowPageOfGrid(
@@ -901,9 +884,7 @@ void TPeriodicReportForm::aDelRowExecute() {
 }
 
 void TPeriodicReportForm::aCommitRowExecute() {
-    if (ui::DataGrid* grid = PageGrid(pc->currentWidget())) {
-        postGrid(grid);
-    }
+    postGrid(PageGrid(pc->currentWidget()));
 }
 
 void TPeriodicReportForm::aRefreshTableExecute() {
@@ -911,11 +892,7 @@ void TPeriodicReportForm::aRefreshTableExecute() {
 }
 
 void TPeriodicReportForm::aCloneRowExecute() {
-    ui::DataGrid* grid = PageGrid(pc->currentWidget());
-    if (grid == nullptr || grid->dataset() == nullptr) {
-        return;
-    }
-    forms::cloneRow(grid);
+    forms::cloneRow(PageGrid(pc->currentWidget()));
 }
 
 void TPeriodicReportForm::aClearCellExecute() {
