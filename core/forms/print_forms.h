@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace db {
+class Query;
+}  // namespace db
+
+// Pieces the printed forms of the periodic reports share: the header query's month names,
+// the period line and the suspension of the dialog's queries while a form is prepared.
+namespace print_forms {
+
+// True in SQL when the column holds a stored date ("yyyy-mm-dd").
+QString isStoredDateSql(const QString& column);
+
+// SQL giving the name of the month ("Январь" to "Декабрь") of the stored date in the column;
+// anything but a stored date gives an empty text.
+QString monthNameSql(const QString& column);
+
+// The period line of a form: "за <month> - <month> <year> года (нарастающим итогом)", read
+// from the fields MonthBegin, MonthEnd and YearEnd of the dataset.
+QString periodLine(const QString& dataset);
+
+// Suspends the bound controls of the queries (each once, null ones skipped) while it lives.
+// Counted, so it nests with the dialog's own suspension.
+class QueriesSuspended {
+  public:
+    explicit QueriesSuspended(const std::vector<db::Query*>& queries);
+    ~QueriesSuspended();
+    QueriesSuspended(const QueriesSuspended&) = delete;
+    QueriesSuspended& operator=(const QueriesSuspended&) = delete;
+
+  private:
+    std::vector<db::Query*> queries_;
+};
+
+}  // namespace print_forms
