@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/forms/print_forms.h"
 #include "platform/db/query.h"
 #include "platform/report/dataset.h"
 #include "platform/report/engine.h"
@@ -240,10 +241,7 @@ Band contractFooter() {
     band.name = QStringLiteral("ContractFooter");
     CellStyle s = plain(HAlign::Center, true);
     s.stretch = true;
-    band.add(QRectF(0, 2, kWidth, kLine),
-             QStringLiteral("за [frQHeader.\"MonthBegin\"] - [frQHeader.\"MonthEnd\"] "
-                            "[frQHeader.\"YearEnd\"] года (нарастающим итогом)"),
-             s);
+    band.add(QRectF(0, 2, kWidth, kLine), print_forms::periodLine(kFrQHeader), s);
     band.height = 2 + kLine + 1;
     return band;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/dac/dm_fdac.h"
+#include "core/forms/print_forms.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
 #include "platform/report/dataset.h"
@@ -314,11 +315,7 @@ DataBand contractBlock() {
     double py = 4;
     py += addLine(period, py, QStringLiteral("Отчет о воспроизводстве лесов и лесоразведении"),
                   text(9, HAlign::Center, true));
-    py += addLine(period, py,
-                  QStringLiteral("за [%1.MonthBegin] - [%1.MonthEnd] [%1.YearEnd] года "
-                                 "(нарастающим итогом)")
-                      .arg(kFrQHeader),
-                  text(9, HAlign::Center, true));
+    py += addLine(period, py, print_forms::periodLine(kFrQHeader), text(9, HAlign::Center, true));
     period.height = py + 1;
 
     DataBand d;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/dac/dm_fdac.h"
+#include "core/forms/print_forms.h"
 #include "platform/base/error.h"
 #include "platform/base/format.h"
 #include "platform/db/query.h"
@@ -346,29 +347,7 @@ QString personName(const char* key) {
         .arg(QLatin1String(key));
 }
 
-// Suspends the bound controls of the queries for its lifetime (counted, so it nests with the
-// dialog's own suspension).
-class ControlsSuspended {
-  public:
-    explicit ControlsSuspended(std::vector<db::Query*> queries) {
-        for (db::Query* q : queries) {
-            if (q != nullptr && std::find(queries_.begin(), queries_.end(), q) == queries_.end()) {
-                q->disableControls();
-                queries_.push_back(q);
-            }
-        }
-    }
-    ~ControlsSuspended() {
-        for (db::Query* q : queries_) {
-            q->enableControls();
-        }
-    }
-    ControlsSuspended(const ControlsSuspended&) = delete;
-    ControlsSuspended& operator=(const ControlsSuspended&) = delete;
-
-  private:
-    std::vector<db::Query*> queries_;
-};
+using ControlsSuspended = print_forms::QueriesSuspended;
 
 }  // namespace
 

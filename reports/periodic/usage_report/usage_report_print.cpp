@@ -2,11 +2,11 @@
 
 #include <QRectF>
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <vector>
 
 #include "core/dac/dm_fdac.h"
+#include "core/forms/print_forms.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
 #include "platform/report/dataset.h"
@@ -29,28 +29,6 @@ using report::HAlign;
 using report::VAlign;
 
 // --- The header query ------------------------------------------------------------------------
-
-const std::array<const char*, 12> kMonths = {"Январь",   "Февраль", "Март",   "Апрель",
-                                             "Май",      "Июнь",    "Июль",   "Август",
-                                             "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
-
-// True in SQL when the column holds a stored date ("yyyy-mm-dd"); the month and the year are
-// read from a stored date only, anything else prints empty.
-QString isStoredDate(const QString& column) {
-    return QStringLiteral("ifnull(%1, '') Glob '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'")
-        .arg(column);
-}
-
-QString monthName(const QString& column) {
-    QString sql =
-        QStringLiteral("Case When %1 Then Case substr(%2, 6, 2)").arg(isStoredDate(column), column);
-    for (size_t i = 0; i < kMonths.size(); ++i) {
-        sql += QStringLiteral(" When '%1' Then '%2'")
-                   .arg(static_cast<int>(i) + 1, 2, 10, QLatin1Char('0'))
-                   .arg(QString::fromUtf8(kMonths[i]));
-    }
-    return sql + QStringLiteral(" Else '' End Else '' End");
-}
 
 // The identity document's column, empty for a legal entity (partner type 0).
 QString identityColumn(const char* column, const char* as) {
@@ -545,11 +523,7 @@ DataBand contractBlock() {
     Band period;
     period.name = QStringLiteral("bPeriod");
     double py = 3;
-    py += addLine(period, py,
-                  QStringLiteral("за [%1.MonthBegin] - [%1.MonthEnd] [%1.YearEnd] года "
-                                 "(нарастающим итогом)")
-                      .arg(kFrQFur),
-                  text(9, HAlign::Center, true));
+    py += addLine(period, py, print_forms::periodLine(kFrQFur), text(9, HAlign::Center, true));
     period.height = py;
 
     DataBand d;
@@ -563,29 +537,7 @@ DataBand contractBlock() {
 
 // --- Preparing -------------------------------------------------------------------------------
 
-// Suspends the bound controls of the queries for its lifetime (counted, so it nests with the
-// dialog's own suspension).
-class ControlsSuspended {
-  public:
-    explicit ControlsSuspended(std::vector<db::Query*> queries) {
-        for (db::Query* q : queries) {
-            if (q != nullptr && std::find(queries_.begin(), queries_.end(), q) == queries_.end()) {
-                q->disableControls();
-                queries_.push_back(q);
-            }
-        }
-    }
-    ~ControlsSuspended() {
-        for (db::Query* q : queries_) {
-            q->enableControls();
-        }
-    }
-    ControlsSuspended(const ControlsSuspended&) = delete;
-    ControlsSuspended& operator=(const ControlsSuspended&) = delete;
-
-  private:
-    std::vector<db::Query*> queries_;
-};
+using ControlsSuspended = print_forms::QueriesSuspended;
 
 std::vector<db::Query*> queriesOf(const UsageReportPrintSources& s) {
     return {s.qHdr, s.qAtt, s.qWH, s.qNotWH, s.qMeas};
@@ -615,10 +567,10 @@ QString RepHdrSql() {
     const QStringList columns = {
         QStringLiteral("h.ID"),
         QStringLiteral("h.FurNumber"),
-        monthName(QStringLiteral("h.DateBegin")) + QStringLiteral(" as MonthBegin"),
-        monthName(QStringLiteral("h.DateEnd")) + QStringLiteral(" as MonthEnd"),
+        print_forms::monthNameSql(QStringLiteral("h.DateBegin")) + QStringLiteral(" as MonthBegin"),
+        print_forms::monthNameSql(QStringLiteral("h.DateEnd")) + QStringLiteral(" as MonthEnd"),
         QStringLiteral("Case When %1 Then substr(h.DateEnd, 1, 4) Else '' End as YearEnd")
-            .arg(isStoredDate(QStringLiteral("h.DateEnd"))),
+            .arg(print_forms::isStoredDateSql(QStringLiteral("h.DateEnd"))),
         QStringLiteral("h.Subject_ID"),
         contentOf("d_Subjects", "Subject_ID", "Subject"),
         QStringLiteral("h.ExAuthority_ID"),
