@@ -363,4 +363,25 @@ void insertPastedRow(TdmFDac& dm, const QString& table, const QStringList& names
                false);
 }
 
+void pasteClipboardRows(TdmFDac& dm, const QString& table, const QList<ui::ColumnSpec>& columns,
+                        const PastedCell& cell) {
+    for (const QString& line : pasteLines(ui::services().clipboardText())) {
+        const QStringList cells = pasteCells(line);
+        QStringList names;
+        QVariantList values;
+        for (int i = 0; i < cells.size() && i + 1 < columns.size(); ++i) {
+            const QString field = columns.at(i + 1).field;
+            QString name = field;
+            QString value = cells.at(i);
+            cell(field, name, value);
+            names.append(name);
+            values.append(value);
+        }
+        if (names.isEmpty()) {
+            continue;
+        }
+        insertPastedRow(dm, table, names, values);
+    }
+}
+
 }  // namespace forms

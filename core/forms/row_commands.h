@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/dialogs/edit_dialog.h"
+#include "platform/ui/data_grid.h"
 
 class QEvent;
 class QObject;
@@ -18,7 +19,6 @@ class Field;
 class Query;
 }  // namespace db
 namespace ui {
-class DataGrid;
 enum class Answer;
 }  // namespace ui
 
@@ -147,5 +147,14 @@ QString pastedValue(const db::Field* field, QString value);
 // Inserts one pasted row: names are the table's columns, values are bound in their order.
 void insertPastedRow(TdmFDac& dm, const QString& table, const QStringList& names,
                      const QVariantList& values);
+
+// One pasted cell: the grid column's field comes in with the cell's text as name and value;
+// the function turns them into the table column and the value stored there.
+using PastedCell = std::function<void(const QString& field, QString& name, QString& value)>;
+
+// Inserts a row into table for each line of the clipboard: cell i goes to the grid's column
+// i + 1 (column 0, the row's number, takes none); a line that fills no column is passed over.
+void pasteClipboardRows(TdmFDac& dm, const QString& table, const QList<ui::ColumnSpec>& columns,
+                        const PastedCell& cell);
 
 }  // namespace forms

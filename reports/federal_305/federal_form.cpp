@@ -971,22 +971,15 @@ void TFederalReportForm::pmAddRowsClick() {
         return;
     }
     const QString table = module_->tables().rows;
-    const QList<ui::ColumnSpec>& columns = grRows->columns();
     try {
         forms::inWriteTransaction(*dm, [&] {
             if (answer == ui::Answer::Yes) {
                 dm->ExecSQL(QStringLiteral("Delete From %s"), {table}, {}, false);
             }
-            const QStringList lines = forms::pasteLines(ui::services().clipboardText());
-            for (const QString& line : lines) {
-                const QStringList cells = forms::pasteCells(line);
-                QStringList names;
-                QVariantList values;
-                // The first column (the indicator's number) never takes a cell.
-                for (int i = 0; i < cells.size() && i + 1 < columns.size(); ++i) {
-                    const QString field = columns.at(i + 1).field;
-                    QString name = field;
-                    QString value = cells.at(i);
+            // The first column (the indicator's number) never takes a cell.
+            forms::pasteClipboardRows(
+                *dm, table, grRows->columns(),
+                [&](const QString& field, QString& name, QString& value) {
                     const bool exact =
                         field == QLatin1String("Forestry") || field == QLatin1String("SubForestry");
                     const bool byPrefix = field == QLatin1String("Tract") ||
@@ -1000,14 +993,7 @@ void TFederalReportForm::pmAddRowsClick() {
                     } else {
                         value = forms::pastedValue(q->findField(field), value);
                     }
-                    names.append(name);
-                    values.append(value);
-                }
-                if (names.isEmpty()) {
-                    continue;
-                }
-                forms::insertPastedRow(*dm, table, names, values);
-            }
+                });
         });
     } catch (...) {
         q->refresh();

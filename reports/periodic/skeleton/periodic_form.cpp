@@ -974,36 +974,21 @@ void TPeriodicReportForm::pmAddRowsClick(int tag) {
 }
 
 void TPeriodicReportForm::PasteRows(const RowPage& target) {
-    const QStringList lines = forms::pasteLines(ui::services().clipboardText());
-    const QList<ui::ColumnSpec>& columns = target.grid->columns();
-    for (const QString& line : lines) {
-        const QStringList cells = forms::pasteCells(line);
-        QStringList names;
-        QVariantList values;
-        // The first column (the row's number) never takes a cell.
-        for (int i = 0; i < cells.size() && i + 1 < columns.size(); ++i) {
-            const QString field = columns.at(i + 1).field;
-            QString name = field;
-            QString value = cells.at(i);
-            for (const PasteLookup& l : spec.pasteLookups) {
-                if (l.field != field) {
-                    continue;
-                }
-                name = field + QStringLiteral("_ID");
-                if (!value.isEmpty()) {
-                    value = forms::pastedKey(*dm, field, value, l.exact);
-                }
-            }
-            // By the type of the field the column shows (the text of a dictionary column).
-            value = forms::pastedValue(target.query->findField(field), value);
-            names.append(name);
-            values.append(value);
-        }
-        if (names.isEmpty()) {
-            continue;
-        }
-        forms::insertPastedRow(*dm, target.spec.table, names, values);
-    }
+    forms::pasteClipboardRows(*dm, target.spec.table, target.grid->columns(),
+                              [&](const QString& field, QString& name, QString& value) {
+                                  for (const PasteLookup& l : spec.pasteLookups) {
+                                      if (l.field != field) {
+                                          continue;
+                                      }
+                                      name = field + QStringLiteral("_ID");
+                                      if (!value.isEmpty()) {
+                                          value = forms::pastedKey(*dm, field, value, l.exact);
+                                      }
+                                  }
+                                  // By the type of the field the column shows (the text of a
+                                  // dictionary column).
+                                  value = forms::pastedValue(target.query->findField(field), value);
+                              });
 }
 
 // ---------------------------------------------------------------------------------------------
