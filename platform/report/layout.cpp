@@ -84,4 +84,24 @@ double addGrid(Band& band, double top, const std::vector<double>& widths,
     return ys.back() - top;
 }
 
+double addColumnNumbers(Band& band, double top, const std::vector<double>& widths,
+                        const CellStyle& style, double minRow) {
+    std::vector<GridCell> numbers;
+    for (size_t i = 0; i < widths.size(); ++i) {
+        numbers.push_back({0, static_cast<int>(i), 1, 1, QString::number(i + 1)});
+    }
+    return addGrid(band, top, widths, numbers, style, minRow);
+}
+
+DataBand tableSection(const QString& dataset, Band head, Band rows, std::optional<Band> total) {
+    DataBand d;
+    d.dataset = dataset;
+    d.header = std::move(head);
+    d.repeatHeader = true;
+    d.band = std::move(rows);
+    d.footer = std::move(total);
+    d.blankRowWhenEmpty = true;
+    return d;
+}
+
 }  // namespace report

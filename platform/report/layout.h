@@ -42,4 +42,15 @@ struct GridCell {
 double addGrid(Band& band, double top, const std::vector<double>& widths,
                const std::vector<GridCell>& cells, const CellStyle& style, double minRow);
 
+// The row numbering the columns 1, 2, ... under a table's heads, as high as the numbers need
+// (at least minRow). Returns its height.
+double addColumnNumbers(Band& band, double top, const std::vector<double>& widths,
+                        const CellStyle& style, double minRow);
+
+// A table over the rows of the dataset: the head (again at the top of every further sheet), a
+// row band per record, the total after the last; without records, the head, one blank row and
+// the total all the same.
+DataBand tableSection(const QString& dataset, Band head, Band rows,
+                      std::optional<Band> total = std::nullopt);
+
 }  // namespace report
