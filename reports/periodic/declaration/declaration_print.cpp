@@ -71,16 +71,6 @@ double addHeads(Band& band, double top, const std::vector<double>& widths,
     return report::addGrid(band, top, widths, cells, boxed(kHeadSize), 3.5);
 }
 
-// The row of column numbers under the heads.
-double addNumbers(Band& band, double top, const std::vector<double>& widths) {
-    double x = 0;
-    for (size_t i = 0; i < widths.size(); ++i) {
-        band.add(QRectF(x, top, widths[i], 3.5), QString::number(i + 1), boxed(kHeadSize));
-        x += widths[i];
-    }
-    return 3.5;
-}
-
 // --- Appendix sections -----------------------------------------------------------------------
 
 // How a column of an appendix table prints: texts left, codes and numbers centred, sums
@@ -174,21 +164,12 @@ Band sectionHead(const QString& name, const QStringList& headings, bool usageLin
     y += 1;
     const std::vector<double> widths = widthsOf(columns);
     y += addHeads(band, y, widths, heads);
-    y += addNumbers(band, y, widths);
+    y += report::addColumnNumbers(band, y, widths, boxed(kHeadSize), 3.5);
     band.height = y;
     return band;
 }
 
-DataBand section(const QString& dataset, Band head, Band rows, Band total) {
-    DataBand d;
-    d.dataset = dataset;
-    d.header = std::move(head);
-    d.repeatHeader = true;
-    d.band = std::move(rows);
-    d.footer = std::move(total);
-    d.blankRowWhenEmpty = true;
-    return d;
-}
+using report::tableSection;
 
 const QStringList kForestryHead = {QStringLiteral("Наименование"), QStringLiteral("лесничества")};
 
@@ -230,7 +211,7 @@ DataBand harvestingSection() {
         {0, 12, 1, 1, lines({"Объем", "заготовки"})},
     };
     const std::vector<Column>& columns = harvestingColumns();
-    return section(
+    return tableSection(
         kFrQData1,
         sectionHead(QStringLiteral("bData1Head"),
                     {QStringLiteral("Объем использования лесов в целях заготовки древесины и "
@@ -286,7 +267,7 @@ DataBand objectSection(const QString& dataset, const QString& name, const QStrin
         heads.push_back(c);
     }
     const std::vector<Column>& columns = objectColumns();
-    DataBand d = section(
+    DataBand d = tableSection(
         dataset, sectionHead(name + QStringLiteral("Head"), headings, false, columns, heads),
         rowBand(name, dataset, columns),
         totalBand(name + QStringLiteral("Total"), dataset, columns, QStringLiteral("Итого"), 2));
@@ -329,7 +310,7 @@ DataBand otherSection() {
         heads.push_back(c);
     }
     const std::vector<Column>& columns = otherColumns();
-    return section(
+    return tableSection(
         kFrQData3,
         sectionHead(QStringLiteral("bData3Head"),
                     {QStringLiteral("Объем использования лесов в целях, не связанных с заготовкой "

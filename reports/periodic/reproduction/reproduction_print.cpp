@@ -358,26 +358,20 @@ DataBand reproductionBlock() {
         QStringLiteral("Примечание"),
     };
     std::vector<GridCell> heads;
-    std::vector<GridCell> numbers;
     for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
         heads.push_back({0, i, 1, 1, titles.at(i)});
-        numbers.push_back({0, i, 1, 1, QString::number(i + 1)});
     }
     Band head;
     head.name = QStringLiteral("bReproductionHead");
     double y = 1;
     const std::vector<double> widths = widthsOf(columns);
     y += addGrid(head, y, widths, heads, boxed(kHeadSize), 3);
-    y += addGrid(head, y, widths, numbers, boxed(kHeadSize), 3);
+    y += report::addColumnNumbers(head, y, widths, boxed(kHeadSize), 3);
     head.height = y;
 
-    DataBand d;
-    d.dataset = kFrQReproduction;
-    d.header = std::move(head);
-    d.repeatHeader = true;
-    d.band = rowBand(QStringLiteral("bReproduction"), kFrQReproduction, columns);
-    d.blankRowWhenEmpty = true;
-    return d;
+    return report::tableSection(
+        kFrQReproduction, std::move(head),
+        rowBand(QStringLiteral("bReproduction"), kFrQReproduction, columns));
 }
 
 // The signature block, with lines to fill by hand.

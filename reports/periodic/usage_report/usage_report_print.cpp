@@ -176,27 +176,14 @@ Band sectionHead(const QString& name, const QString& title, const std::vector<Co
     y += 0.5;
     const std::vector<double> widths = widthsOf(columns);
     y += addGrid(band, y, widths, heads, boxed(kHeadSize), 3);
-    std::vector<GridCell> numbers;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        numbers.push_back({0, static_cast<int>(i), 1, 1, QString::number(i + 1)});
-    }
-    y += addGrid(band, y, widths, numbers, boxed(kHeadSize), 3);
+    y += report::addColumnNumbers(band, y, widths, boxed(kHeadSize), 3);
     band.height = y;
     return band;
 }
 
 // A data band over a section's dataset: the head (again on every further sheet), the rows,
 // the total line; without rows, the head, one blank line and the total line.
-DataBand section(const QString& dataset, Band head, Band rows, Band total) {
-    DataBand d;
-    d.dataset = dataset;
-    d.header = std::move(head);
-    d.repeatHeader = true;
-    d.band = std::move(rows);
-    d.footer = std::move(total);
-    d.blankRowWhenEmpty = true;
-    return d;
-}
+using report::tableSection;
 
 const QString kForestryHead = QStringLiteral("Наименование лесничества (лесопарка)");
 const QString kSubForestryHead = QStringLiteral("Наименование участкового лесничества");
@@ -251,12 +238,12 @@ DataBand woodSection() {
         {0, 14, 3, 1, QStringLiteral("Примечание")},
     };
     DataBand d =
-        section(kFrQWH,
-                sectionHead(QStringLiteral("bWoodHarvestingHead"),
-                            QStringLiteral("I. Использование лесов для заготовки древесины"),
-                            columns, heads),
-                rowBand(QStringLiteral("bWoodHarvesting"), kFrQWH, columns),
-                totalBand(QStringLiteral("bWoodHarvestingTotal"), kFrQWH, columns, kTotal, 2));
+        tableSection(kFrQWH,
+                     sectionHead(QStringLiteral("bWoodHarvestingHead"),
+                                 QStringLiteral("I. Использование лесов для заготовки древесины"),
+                                 columns, heads),
+                     rowBand(QStringLiteral("bWoodHarvesting"), kFrQWH, columns),
+                     totalBand(QStringLiteral("bWoodHarvestingTotal"), kFrQWH, columns, kTotal, 2));
     // One cutting area: its place and number joined.
     report::Group area;
     area.fields = QStringList{QStringLiteral("Forestry_ID"),  QStringLiteral("SubForestry_ID"),
@@ -294,7 +281,7 @@ DataBand otherSection() {
         {0, 8, 1, 1, QStringLiteral("Единица измерения ")},
         {0, 9, 1, 1, QStringLiteral("Объем использования лесов ")},
     };
-    return section(
+    return tableSection(
         kFrQNotWH,
         sectionHead(
             QStringLiteral("bNotWoodHarvestingHead"),
@@ -342,13 +329,13 @@ DataBand measureSection() {
         {2, 14, 1, 1, QStringLiteral("всего")},
         {2, 15, 1, 1, QStringLiteral("в том числе деловой")},
     };
-    DataBand d =
-        section(kFrQMeas,
-                sectionHead(QStringLiteral("bMeasuresHead"),
-                            QStringLiteral("III. Мероприятия, связанные с использованием лесов"),
-                            columns, heads),
-                rowBand(QStringLiteral("bMeasures"), kFrQMeas, columns),
-                totalBand(QStringLiteral("bMeasuresTotal"), kFrQMeas, columns, kTotal, 1));
+    DataBand d = tableSection(
+        kFrQMeas,
+        sectionHead(QStringLiteral("bMeasuresHead"),
+                    QStringLiteral("III. Мероприятия, связанные с использованием лесов"), columns,
+                    heads),
+        rowBand(QStringLiteral("bMeasures"), kFrQMeas, columns),
+        totalBand(QStringLiteral("bMeasuresTotal"), kFrQMeas, columns, kTotal, 1));
     report::Group measure;
     measure.fields = QStringList{QStringLiteral("Measure_ID")};
     measure.footer = totalBand(QStringLiteral("bMeasuresGroup"), kFrQMeas, columns, QString(), 0);
