@@ -216,33 +216,7 @@ void TfmReproduction::BuildHeader(periodic::HeaderPage& page) {
     line->addStretch();
     page.add(page.label(QStringLiteral("llFrpNumber"), QStringLiteral("Номер документа")), box);
 
-    page.period(QStringLiteral("Деклар. период"), QStringLiteral("deDateBegin"),
-                QStringLiteral("DateBegin"), QStringLiteral("deDateEnd"),
-                QStringLiteral("DateEnd"));
-    page.picker(QStringLiteral("edSubject"), QStringLiteral("llSubject"),
-                QStringLiteral("Субъект РФ"), QStringLiteral("Subject"),
-                headerAction(QStringLiteral("aSubjectSelect")));
-    page.picker(QStringLiteral("edMunicipalDistrict"), QStringLiteral("llMunicipalDistrict"),
-                QStringLiteral("Муниципал. район"), QStringLiteral("MunicipalDistrict"),
-                headerAction(QStringLiteral("aMunicipalSelect")));
-    page.picker(QStringLiteral("edExAuthority"), QStringLiteral("llExAuthority"),
-                QStringLiteral("Орган гос. власти"), QStringLiteral("ExAuthority"),
-                headerAction(QStringLiteral("aExAutoritySelect")));
-    page.picker(QStringLiteral("edForestry"), QStringLiteral("llForestry"),
-                QStringLiteral("Лесничество"), QStringLiteral("Forestry"),
-                headerAction(QStringLiteral("aForestrySelect")));
-    page.combo(QStringLiteral("cbPartner"), QStringLiteral("Отправитель документа"),
-               QStringLiteral("Partner_ID"), dm->qPartners, QStringLiteral("ID"),
-               QStringLiteral("PartnerName"), aPartnerSelect);
-    page.date(QStringLiteral("deSignerDate"), QStringLiteral("Дата подписания"),
-              QStringLiteral("Signer_Date"));
-    page.combo(QStringLiteral("cbContract"), QStringLiteral("Документ"),
-               QStringLiteral("Contract_ID"), qDocList, QStringLiteral("ID"),
-               QStringLiteral("Content"), aContractSelect);
-    page.text(QStringLiteral("edContractRegNumber"), QStringLiteral("Номер гос. регистрации права"),
-              QStringLiteral("Contract_RegNumber"), 200);
-    page.date(QStringLiteral("deContractRegDate"), QStringLiteral("Дата гос. регистрации права"),
-              QStringLiteral("Contract_RegDate"));
+    AddReportHeaderLines(page, true);
 }
 
 void TfmReproduction::SelectReportRate(db::Query& DataSet) {

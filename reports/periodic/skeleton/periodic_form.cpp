@@ -473,6 +473,38 @@ QAction* TPeriodicReportForm::headerAction(const QString& name) const {
     return headerActions_.value(name, nullptr);
 }
 
+void TPeriodicReportForm::AddReportHeaderLines(HeaderPage& page, bool municipalDistrict) {
+    page.period(QStringLiteral("Деклар. период"), QStringLiteral("deDateBegin"),
+                QStringLiteral("DateBegin"), QStringLiteral("deDateEnd"),
+                QStringLiteral("DateEnd"));
+    page.picker(QStringLiteral("edSubject"), QStringLiteral("llSubject"),
+                QStringLiteral("Субъект РФ"), QStringLiteral("Subject"),
+                headerAction(QStringLiteral("aSubjectSelect")));
+    if (municipalDistrict) {
+        page.picker(QStringLiteral("edMunicipalDistrict"), QStringLiteral("llMunicipalDistrict"),
+                    QStringLiteral("Муниципал. район"), QStringLiteral("MunicipalDistrict"),
+                    headerAction(QStringLiteral("aMunicipalSelect")));
+    }
+    page.picker(QStringLiteral("edExAuthority"), QStringLiteral("llExAuthority"),
+                QStringLiteral("Орган гос. власти"), QStringLiteral("ExAuthority"),
+                headerAction(QStringLiteral("aExAutoritySelect")));
+    page.picker(QStringLiteral("edForestry"), QStringLiteral("llForestry"),
+                QStringLiteral("Лесничество"), QStringLiteral("Forestry"),
+                headerAction(QStringLiteral("aForestrySelect")));
+    page.combo(QStringLiteral("cbPartner"), QStringLiteral("Отправитель документа"),
+               QStringLiteral("Partner_ID"), dm->qPartners, QStringLiteral("ID"),
+               QStringLiteral("PartnerName"), aPartnerSelect);
+    page.date(QStringLiteral("deSignerDate"), QStringLiteral("Дата подписания"),
+              QStringLiteral("Signer_Date"));
+    page.combo(QStringLiteral("cbContract"), QStringLiteral("Документ"),
+               QStringLiteral("Contract_ID"), qDocList, QStringLiteral("ID"),
+               QStringLiteral("Content"), aContractSelect);
+    page.text(QStringLiteral("edContractRegNumber"), QStringLiteral("Номер гос. регистрации права"),
+              QStringLiteral("Contract_RegNumber"), 200);
+    page.date(QStringLiteral("deContractRegDate"), QStringLiteral("Дата гос. регистрации права"),
+              QStringLiteral("Contract_RegDate"));
+}
+
 ui::DataGrid* TPeriodicReportForm::PageGrid(QWidget* page) const {
     if (page == nullptr) {
         return nullptr;

@@ -215,6 +215,11 @@ class TPeriodicReportForm : public TReportForm {
     // Runs a command; an exception ends it with the error box and the dialog stays open.
     bool run(const std::function<void()>& command);
 
+    // The header lines the forest reports share, from the declared period on: the period, the
+    // subject, the municipal district (when the report names one), the authority, the forestry,
+    // the sender, the signing date and the basis document with its registration.
+    void AddReportHeaderLines(HeaderPage& page, bool municipalDistrict);
+
     PeriodicDialogSpec spec;
 
   private:
