@@ -62,6 +62,46 @@ QString signerName(const QString& alias) {
         .arg(alias);
 }
 
+// Key columns, each with the text of its dictionary row beside it ("h.Forestry_ID, (Select ...)
+// as Forestry").
+struct KeyText {
+    const char* key;
+    const char* table;
+    const char* as;
+    const char* column = "Content";
+};
+
+QString keysWithTexts(const QString& alias, std::initializer_list<KeyText> keys) {
+    QStringList parts;
+    for (const KeyText& k : keys) {
+        const QString key = alias + QLatin1Char('.') + QLatin1String(k.key);
+        parts << key
+              << lookup(QLatin1String(k.table), key, QLatin1String(k.as), QLatin1String(k.column));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+// The subject, district, executive authority and forestry of a report header.
+QString headerPlaces() {
+    return keysWithTexts(QStringLiteral("h"),
+                         {{"Subject_ID", "d_Subjects", "Subject"},
+                          {"MunicipalDistrict_ID", "d_MunicipalDistricts", "MunicipalDistrict"},
+                          {"ExAuthority_ID", "d_ExAuthorities", "ExAuthority"},
+                          {"Forestry_ID", "d_Forestries", "Forestry"}});
+}
+
+// The forestry, sub-forestry and tract of a report row.
+QString rowPlaces() {
+    return keysWithTexts(QStringLiteral("f"), {{"Forestry_ID", "d_Forestries", "Forestry"},
+                                               {"SubForestry_ID", "d_SubForestries", "SubForestry"},
+                                               {"Tract_ID", "d_Tracts", "Tract"}});
+}
+
+QString rowUnitType() {
+    return keysWithTexts(QStringLiteral("f"),
+                         {{"UnitType_ID", "d_UnitTypes", "UnitType", "ShortName"}});
+}
+
 QString contractColumn(const QString& expr, const QString& as) {
     return QStringLiteral("(Select %1 From Documents cd Where cd.ID = h.Contract_ID) as %2")
         .arg(expr, as);
@@ -230,19 +270,9 @@ TdmFederalReport::~TdmFederalReport() {
 
 QString TdmFederalReport::HeaderSelect() const {
     const ReportTables& t = tables_;
-    return QStringLiteral("Select h.ID, h.%1, h.%2, h.DateBegin, h.DateEnd, h.Subject_ID, ")
+    return QStringLiteral("Select h.ID, h.%1, h.%2, h.DateBegin, h.DateEnd, ")
                .arg(t.number, t.date) +
-           lookup(QStringLiteral("d_Subjects"), QStringLiteral("h.Subject_ID"),
-                  QStringLiteral("Subject")) +
-           QStringLiteral(", h.MunicipalDistrict_ID, ") +
-           lookup(QStringLiteral("d_MunicipalDistricts"), QStringLiteral("h.MunicipalDistrict_ID"),
-                  QStringLiteral("MunicipalDistrict")) +
-           QStringLiteral(", h.ExAuthority_ID, ") +
-           lookup(QStringLiteral("d_ExAuthorities"), QStringLiteral("h.ExAuthority_ID"),
-                  QStringLiteral("ExAuthority")) +
-           QStringLiteral(", h.Forestry_ID, ") +
-           lookup(QStringLiteral("d_Forestries"), QStringLiteral("h.Forestry_ID"),
-                  QStringLiteral("Forestry")) +
+           headerPlaces() +
            QStringLiteral(
                ", h.Partner_ID, (Select %1 From Partners p Where p.ID = h.Partner_ID) "
                "as Signer_Name, h.Signer_Date, h.Contract_ID, ")
@@ -269,19 +299,10 @@ QString TdmFederalReport::RowsSelect() const {
                              : QStringLiteral("f.ReportRate");
     return QStringLiteral(
                "Select f.ID, f.ReportRate_ID, rr.RowNn, rr.RowLine, rr.Content as "
-               "ReportRate_Content, rr.Measure_Code, %1 as ReportRate, f.Forestry_ID, ")
+               "ReportRate_Content, rr.Measure_Code, %1 as ReportRate, ")
                .arg(rate) +
-           lookup(QStringLiteral("d_Forestries"), QStringLiteral("f.Forestry_ID"),
-                  QStringLiteral("Forestry")) +
-           QStringLiteral(", f.SubForestry_ID, ") +
-           lookup(QStringLiteral("d_SubForestries"), QStringLiteral("f.SubForestry_ID"),
-                  QStringLiteral("SubForestry")) +
-           QStringLiteral(", f.Tract_ID, ") +
-           lookup(QStringLiteral("d_Tracts"), QStringLiteral("f.Tract_ID"),
-                  QStringLiteral("Tract")) +
-           QStringLiteral(", f.Quarter, f.TaxationUnit, f.Value, f.Year, f.UnitType_ID, ") +
-           lookup(QStringLiteral("d_UnitTypes"), QStringLiteral("f.UnitType_ID"),
-                  QStringLiteral("UnitType"), QStringLiteral("ShortName")) +
+           rowPlaces() + QStringLiteral(", f.Quarter, f.TaxationUnit, f.Value, f.Year, ") +
+           rowUnitType() +
            QStringLiteral(" From %1 f Left Join d_ReportRates rr On rr.ID = f.ReportRate_ID")
                .arg(tables_.rows.toUpper());
 }
@@ -309,20 +330,8 @@ QString TdmFederalReport::RepHdrSql() const {
     return QStringLiteral("Select h.ID, h.%1, h.%2, ").arg(t.number, t.date) +
            monthName(QStringLiteral("h.DateBegin")) + QStringLiteral(" as MonthBegin, ") +
            monthName(QStringLiteral("h.DateEnd")) +
-           QStringLiteral(
-               " as MonthEnd, ifnull(strftime('%Y', h.DateEnd), '') as YearEnd, "
-               "h.Subject_ID, ") +
-           lookup(QStringLiteral("d_Subjects"), QStringLiteral("h.Subject_ID"),
-                  QStringLiteral("Subject")) +
-           QStringLiteral(", h.MunicipalDistrict_ID, ") +
-           lookup(QStringLiteral("d_MunicipalDistricts"), QStringLiteral("h.MunicipalDistrict_ID"),
-                  QStringLiteral("MunicipalDistrict")) +
-           QStringLiteral(", h.ExAuthority_ID, ") +
-           lookup(QStringLiteral("d_ExAuthorities"), QStringLiteral("h.ExAuthority_ID"),
-                  QStringLiteral("ExAuthority")) +
-           QStringLiteral(", h.Forestry_ID, ") +
-           lookup(QStringLiteral("d_Forestries"), QStringLiteral("h.Forestry_ID"),
-                  QStringLiteral("Forestry")) +
+           QStringLiteral(" as MonthEnd, ifnull(strftime('%Y', h.DateEnd), '') as YearEnd, ") +
+           headerPlaces() +
            QStringLiteral(
                ", h.Partner_ID, p.Org_Name, p.Emp_LastName, p.Emp_FirstName, "
                "p.Emp_Partmonic, p.Emp_Address, p.Inn, p.Ogrn, p.Phone, ") +
@@ -346,18 +355,9 @@ QString TdmFederalReport::RepRowsSql() const {
            QStringLiteral(
                "rr.ID as ReportRate_ID, Case When ifnull(f.ReportRate, '') = '' Or f.ReportRate "
                "= rr.Content Then rr.Content Else rr.Content || ' (' || f.ReportRate || ')' End "
-               "as ReportRateContent, f.Forestry_ID, ") +
-           lookup(QStringLiteral("d_Forestries"), QStringLiteral("f.Forestry_ID"),
-                  QStringLiteral("Forestry")) +
-           QStringLiteral(", f.SubForestry_ID, ") +
-           lookup(QStringLiteral("d_SubForestries"), QStringLiteral("f.SubForestry_ID"),
-                  QStringLiteral("SubForestry")) +
-           QStringLiteral(", f.Tract_ID, ") +
-           lookup(QStringLiteral("d_Tracts"), QStringLiteral("f.Tract_ID"),
-                  QStringLiteral("Tract")) +
-           QStringLiteral(", f.Quarter, f.TaxationUnit, Sum(f.Value) as Value, f.UnitType_ID, ") +
-           lookup(QStringLiteral("d_UnitTypes"), QStringLiteral("f.UnitType_ID"),
-                  QStringLiteral("UnitType"), QStringLiteral("ShortName")) +
+               "as ReportRateContent, ") +
+           rowPlaces() + QStringLiteral(", f.Quarter, f.TaxationUnit, Sum(f.Value) as Value, ") +
+           rowUnitType() +
            QStringLiteral(
                " From d_ReportRates rr Left Join %1 f On rr.ID = f.ReportRate_ID Where "
                "rr.RateType_ID = %2 Group By rr.RowNn, rr.ID, f.ReportRate, rr.RowLine, "
