@@ -26,7 +26,7 @@ enum class FilterBy { None, HeaderSubject, RowField, Fixed };
 
 // One column picker: the list, the key it stores and what it clears or copies.
 struct PickerSpec {
-    const char* field;  // the grid column's field name
+    QStringList fields;  // the grid columns' field names it serves
     const char* caption;
     const char* sql;
     const char* keyField;  // the list's field whose value is stored
@@ -45,7 +45,7 @@ struct PickerSpec {
 
 const std::vector<PickerSpec>& pickers() {
     static const std::vector<PickerSpec> p = {
-        {"Forestry",
+        {{"Forestry"},
          "Лесничество",
          "Select ID, Content, LandType_name, ID From d_Forestries",
          "ID",
@@ -60,7 +60,7 @@ const std::vector<PickerSpec>& pickers() {
          {"SubForestry_ID", "Tract_ID"},
          nullptr,
          nullptr},
-        {"SubForestry",
+        {{"SubForestry"},
          "Участковое лесничество",
          "Select ID, Content, ID From d_SubForestries",
          "ID",
@@ -75,7 +75,7 @@ const std::vector<PickerSpec>& pickers() {
          {"Tract_ID"},
          nullptr,
          nullptr},
-        {"Tract",
+        {{"Tract"},
          "Наименование урочища",
          "Select ID, Content, ID From d_Tracts",
          "ID",
@@ -90,7 +90,7 @@ const std::vector<PickerSpec>& pickers() {
          {},
          nullptr,
          nullptr},
-        {"SpecialPurpose",
+        {{"SpecialPurpose"},
          "Целевое назначение лесов",
          "Select ID, Content, ID From d_SpecialPurposes",
          "ID",
@@ -105,7 +105,7 @@ const std::vector<PickerSpec>& pickers() {
          {"ProtectionCategory_ID"},
          nullptr,
          nullptr},
-        {"ProtectionCategory",
+        {{"ProtectionCategory"},
          "Категория защитных лесов",
          "Select pc.ID as ID, pc.Content as Content, pg.Content as ContentGrp From "
          "d_ProtectionGroups pg Inner Join d_ProtectionCategories pc On pg.ID = "
@@ -122,7 +122,7 @@ const std::vector<PickerSpec>& pickers() {
          {},
          nullptr,
          nullptr},
-        {"Farm",
+        {{"Farm"},
          "Хозяйство",
          "Select ID, Content From d_Farms",
          "ID",
@@ -137,7 +137,7 @@ const std::vector<PickerSpec>& pickers() {
          {},
          nullptr,
          nullptr},
-        {"Tree",
+        {{"Tree"},
          "Преобладающая порода",
          "Select ID, Content, (Select Content From d_TreeGroups Where Id = Grp) as GrpCnt, ID "
          "From d_Trees",
@@ -154,7 +154,7 @@ const std::vector<PickerSpec>& pickers() {
          nullptr,
          nullptr},
         // The list joins two tables with a Content each: the search names the object's.
-        {"Object_Name",
+        {{"Object_Name", "Object"},
          "Наименование объекта, строения, сооружения",
          "Select o.ID, o.ID, o.Content as Content, g.Content as GroupName From d_Objects o Inner "
          "Join d_ObjectGroups g On o.Kind = g.ID",
@@ -170,23 +170,7 @@ const std::vector<PickerSpec>& pickers() {
          {},
          "d_Objects",
          "Object_Name"},
-        {"Object",
-         "Наименование объекта, строения, сооружения",
-         "Select o.ID, o.ID, o.Content as Content, g.Content as GroupName From d_Objects o Inner "
-         "Join d_ObjectGroups g On o.Kind = g.ID",
-         "ID",
-         "Object_ID",
-         FilterBy::None,
-         nullptr,
-         nullptr,
-         "o.Content",
-         "Content",
-         {40, 400, 250},
-         1,
-         {},
-         "d_Objects",
-         "Object_Name"},
-        {"State",
+        {{"State"},
          "Статус объекта",
          "Select ID, Content From d_ObjectStates",
          "ID",
@@ -201,7 +185,7 @@ const std::vector<PickerSpec>& pickers() {
          {},
          nullptr,
          nullptr},
-        {"Measure_Name",
+        {{"Measure_Name", "Measure"},
          "Проектируемые мероприятия",
          "Select ID, Content, ID From d_Measures",
          "ID",
@@ -216,22 +200,7 @@ const std::vector<PickerSpec>& pickers() {
          {},
          "d_Measures",
          "Measure_Name"},
-        {"Measure",
-         "Проектируемые мероприятия",
-         "Select ID, Content, ID From d_Measures",
-         "ID",
-         "Measure_ID",
-         FilterBy::None,
-         nullptr,
-         nullptr,
-         "Content",
-         "Content",
-         {350, 60},
-         1,
-         {},
-         "d_Measures",
-         "Measure_Name"},
-        {"Bonitet",
+        {{"Bonitet"},
          "Бонитет",
          "Select ID, Content From d_Bonitets",
          "ID",
@@ -246,7 +215,7 @@ const std::vector<PickerSpec>& pickers() {
          {},
          nullptr,
          nullptr},
-        {"Completeness",
+        {{"Completeness"},
          "Полнота насаждения",
          "Select ID, Content From d_Completeness",
          "ID",
@@ -261,7 +230,7 @@ const std::vector<PickerSpec>& pickers() {
          {},
          nullptr,
          nullptr},
-        {"UnitType",
+        {{"UnitType"},
          "Единица измерения",
          "Select ID, Content From d_UnitTypes",
          "ID",
@@ -276,7 +245,7 @@ const std::vector<PickerSpec>& pickers() {
          {},
          nullptr,
          nullptr},
-        {"SanRecreationalMeasure",
+        {{"SanRecreationalMeasure"},
          "Вид санитарно-оздоровительного мероприятия",
          "Select ID, Content, ID From d_Events",
          "ID",
@@ -291,7 +260,7 @@ const std::vector<PickerSpec>& pickers() {
          {},
          nullptr,
          nullptr},
-        {"LandCategory",
+        {{"LandCategory"},
          "Категория земель",
          "Select ID, Content, ID From d_LandCategories",
          "ID",
@@ -306,7 +275,7 @@ const std::vector<PickerSpec>& pickers() {
          {},
          nullptr,
          nullptr},
-        {"FormCutting",
+        {{"FormCutting"},
          "Форма рубки",
          "Select Content, Content From d_FormCuttings",
          "Content",
@@ -321,7 +290,7 @@ const std::vector<PickerSpec>& pickers() {
          {},
          nullptr,
          nullptr},
-        {"TypeCutting",
+        {{"TypeCutting"},
          "Вид рубки",
          "Select ID, Content_POL From d_TypeCuttings",
          "ID",
@@ -336,7 +305,7 @@ const std::vector<PickerSpec>& pickers() {
          {},
          nullptr,
          nullptr},
-        {"Resource",
+        {{"Resource"},
          "Вид ресурса",
          "Select ID, Content From d_Resources",
          "ID",
@@ -357,7 +326,7 @@ const std::vector<PickerSpec>& pickers() {
 
 const PickerSpec* pickerOf(const QString& field) {
     for (const PickerSpec& p : pickers()) {
-        if (field == QLatin1String(p.field)) {
+        if (p.fields.contains(field)) {
             return &p;
         }
     }
