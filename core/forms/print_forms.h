@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace db {
@@ -17,6 +18,22 @@ QString isStoredDateSql(const QString& column);
 // SQL giving the name of the month ("Январь" to "Декабрь") of the stored date in the column;
 // anything but a stored date gives an empty text.
 QString monthNameSql(const QString& column);
+
+// The header query's columns MonthBegin, MonthEnd (month names of h.DateBegin and h.DateEnd)
+// and YearEnd (the year of h.DateEnd, empty unless it is a stored date).
+QStringList periodColumnsSql();
+
+// How the header query treats a forest user whose partner type is not given: the identity
+// document of a representative is shown for a person only.
+enum class UnknownPartnerType { Person, LegalEntity };
+
+// The header query's columns of the sender (the partner p, the representative's identity
+// document ed) and of the basis document (c), from h.Partner_ID to h.Contract_RegDate.
+QStringList senderContractColumnsSql(UnknownPartnerType unknown);
+
+// The From clause of the header query over the table (aliased h) with the joins the sender
+// and contract columns read; one row only.
+QString headerFromSql(const QString& table);
 
 // The period line of a form: "за <month> - <month> <year> года (нарастающим итогом)", read
 // from the fields MonthBegin, MonthEnd and YearEnd of the dataset.
