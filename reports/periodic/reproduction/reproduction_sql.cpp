@@ -1,7 +1,8 @@
 #include "reports/periodic/reproduction/reproduction_sql.h"
 
 #include <QStringList>
-#include <array>
+
+#include "core/forms/print_forms.h"
 
 namespace reproduction {
 
@@ -22,34 +23,6 @@ QString docContent(const char* alias) {
                "Trim(ifnull(%1.Doc_Name, '') || ' ' || ifnull(%1.Doc_Series, '') || ' №' || "
                "ifnull(%1.Doc_Number, '') || ' от ' || ifnull(%1.Doc_Date, ''))")
         .arg(QLatin1String(alias));
-}
-
-const std::array<const char*, 12> kMonths = {"Январь",   "Февраль", "Март",   "Апрель",
-                                             "Май",      "Июнь",    "Июль",   "Август",
-                                             "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
-
-// True in SQL when the column holds a stored date ("yyyy-mm-dd"): the month and the year are
-// read from a stored date only, anything else prints empty.
-QString isStoredDate(const QString& column) {
-    return QStringLiteral("ifnull(%1, '') Glob '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'")
-        .arg(column);
-}
-
-QString monthName(const QString& column) {
-    QString sql =
-        QStringLiteral("Case When %1 Then Case substr(%2, 6, 2)").arg(isStoredDate(column), column);
-    for (size_t i = 0; i < kMonths.size(); ++i) {
-        sql += QStringLiteral(" When '%1' Then '%2'")
-                   .arg(static_cast<int>(i) + 1, 2, 10, QLatin1Char('0'))
-                   .arg(QString::fromUtf8(kMonths[i]));
-    }
-    return sql + QStringLiteral(" Else '' End Else '' End");
-}
-
-// The representative's identity document, empty for a legal entity (type 0, or none given).
-QString identityColumn(const char* column, const char* as) {
-    return QStringLiteral("Case When ifnull(p.PartnerType_ID, 0) = 0 Then '' Else ed.%1 End as %2")
-        .arg(QLatin1String(column), QLatin1String(as));
 }
 
 }  // namespace
@@ -133,52 +106,25 @@ QString RepFrpSql(RepFrpVariant variant) {
 }
 
 QString RepHdrSql() {
-    const QStringList columns = {
+    QStringList columns = {
         QStringLiteral("h.ID"),
         QStringLiteral("h.FrpNumber"),
         QStringLiteral("h.FrpDate"),
-        monthName(QStringLiteral("h.DateBegin")) + QStringLiteral(" as MonthBegin"),
-        monthName(QStringLiteral("h.DateEnd")) + QStringLiteral(" as MonthEnd"),
-        QStringLiteral("Case When %1 Then substr(h.DateEnd, 1, 4) Else '' End as YearEnd")
-            .arg(isStoredDate(QStringLiteral("h.DateEnd"))),
-        QStringLiteral("h.Subject_ID"),
-        lookup("d_Subjects", "h", "Subject_ID", "Subject"),
-        QStringLiteral("h.MunicipalDistrict_ID"),
-        lookup("d_MunicipalDistricts", "h", "MunicipalDistrict_ID", "MunicipalDistrict"),
-        QStringLiteral("h.ExAuthority_ID"),
-        lookup("d_ExAuthorities", "h", "ExAuthority_ID", "ExAuthority"),
-        QStringLiteral("h.Forestry_ID"),
-        lookup("d_Forestries", "h", "Forestry_ID", "Forestry"),
-        QStringLiteral("h.Partner_ID"),
-        QStringLiteral("p.Org_Name"),
-        QStringLiteral("p.Emp_LastName"),
-        QStringLiteral("p.Emp_FirstName"),
-        QStringLiteral("p.Emp_Partmonic"),
-        QStringLiteral("p.Emp_Address"),
-        QStringLiteral("p.Inn"),
-        QStringLiteral("p.Ogrn"),
-        QStringLiteral("p.Phone"),
-        QStringLiteral("Case When p.ID Is Null Then Null Else Trim(ifnull(p.Emp_LastName, '') || "
-                       "' ' || ifnull(p.Emp_FirstName, '') || ' ' || ifnull(p.Emp_Partmonic, "
-                       "'')) End as Signer_Name"),
-        identityColumn("Doc_Name", "Emp_Doc_Name"),
-        identityColumn("Doc_Series", "Emp_Doc_Series"),
-        identityColumn("Doc_Number", "Emp_Doc_Number"),
-        QStringLiteral("h.Signer_Date"),
-        QStringLiteral("h.Contract_ID"),
-        QStringLiteral("c.Doc_Name as Contract_Name"),
-        QStringLiteral("c.Doc_Series as Contract_Series"),
-        QStringLiteral("c.Doc_Number as Contract_Number"),
-        QStringLiteral("c.Doc_Date as Contract_Date"),
-        QStringLiteral("h.Contract_RegNumber"),
-        QStringLiteral("h.Contract_RegDate"),
     };
-    // The header has one row; should a second have crept in, the form still shows one sender.
+    columns << print_forms::periodColumnsSql()
+            << QStringList{
+                   QStringLiteral("h.Subject_ID"),
+                   lookup("d_Subjects", "h", "Subject_ID", "Subject"),
+                   QStringLiteral("h.MunicipalDistrict_ID"),
+                   lookup("d_MunicipalDistricts", "h", "MunicipalDistrict_ID", "MunicipalDistrict"),
+                   QStringLiteral("h.ExAuthority_ID"),
+                   lookup("d_ExAuthorities", "h", "ExAuthority_ID", "ExAuthority"),
+                   QStringLiteral("h.Forestry_ID"),
+                   lookup("d_Forestries", "h", "Forestry_ID", "Forestry"),
+               };
+    columns << print_forms::senderContractColumnsSql(print_forms::UnknownPartnerType::LegalEntity);
     return QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) +
-           QStringLiteral(
-               " From Frp_Header h Left Join Partners p On p.ID = h.Partner_ID Left Join "
-               "Documents ed On ed.ID = p.Emp_Document_ID Left Join Documents c On c.ID = "
-               "h.Contract_ID Order By h.ID Limit 1");
+           print_forms::headerFromSql(QStringLiteral("Frp_Header"));
 }
 
 }  // namespace reproduction

@@ -30,12 +30,6 @@ using report::VAlign;
 
 // --- The header query ------------------------------------------------------------------------
 
-// The identity document's column, empty for a legal entity (partner type 0).
-QString identityColumn(const char* column, const char* as) {
-    return QStringLiteral("Case When p.PartnerType_ID = 0 Then '' Else ed.%1 End as %2")
-        .arg(QLatin1String(column), QLatin1String(as));
-}
-
 QString contentOf(const char* table, const char* key, const char* as) {
     return QStringLiteral("(Select d.Content From %1 d Where d.ID = h.%2) as %3")
         .arg(QLatin1String(table), QLatin1String(key), QLatin1String(as));
@@ -551,49 +545,22 @@ report::Report repFur() {
 }
 
 QString RepHdrSql() {
-    const QStringList columns = {
+    QStringList columns = {
         QStringLiteral("h.ID"),
         QStringLiteral("h.FurNumber"),
-        print_forms::monthNameSql(QStringLiteral("h.DateBegin")) + QStringLiteral(" as MonthBegin"),
-        print_forms::monthNameSql(QStringLiteral("h.DateEnd")) + QStringLiteral(" as MonthEnd"),
-        QStringLiteral("Case When %1 Then substr(h.DateEnd, 1, 4) Else '' End as YearEnd")
-            .arg(print_forms::isStoredDateSql(QStringLiteral("h.DateEnd"))),
-        QStringLiteral("h.Subject_ID"),
-        contentOf("d_Subjects", "Subject_ID", "Subject"),
-        QStringLiteral("h.ExAuthority_ID"),
-        contentOf("d_ExAuthorities", "ExAuthority_ID", "ExAuthority"),
-        QStringLiteral("h.Forestry_ID"),
-        contentOf("d_Forestries", "Forestry_ID", "Forestry"),
-        QStringLiteral("h.Partner_ID"),
-        QStringLiteral("p.Org_Name"),
-        QStringLiteral("p.Emp_LastName"),
-        QStringLiteral("p.Emp_FirstName"),
-        QStringLiteral("p.Emp_Partmonic"),
-        QStringLiteral("p.Emp_Address"),
-        QStringLiteral("p.Inn"),
-        QStringLiteral("p.Ogrn"),
-        QStringLiteral("p.Phone"),
-        QStringLiteral("Case When p.ID Is Null Then Null Else Trim(ifnull(p.Emp_LastName, '') || "
-                       "' ' || ifnull(p.Emp_FirstName, '') || ' ' || ifnull(p.Emp_Partmonic, "
-                       "'')) End as Signer_Name"),
-        identityColumn("Doc_Name", "Emp_Doc_Name"),
-        identityColumn("Doc_Series", "Emp_Doc_Series"),
-        identityColumn("Doc_Number", "Emp_Doc_Number"),
-        QStringLiteral("h.Signer_Date"),
-        QStringLiteral("h.Contract_ID"),
-        QStringLiteral("c.Doc_Name as Contract_Name"),
-        QStringLiteral("c.Doc_Series as Contract_Series"),
-        QStringLiteral("c.Doc_Number as Contract_Number"),
-        QStringLiteral("c.Doc_Date as Contract_Date"),
-        QStringLiteral("h.Contract_RegNumber"),
-        QStringLiteral("h.Contract_RegDate"),
     };
-    // The header has one row; should a second have crept in, the form still shows one sender.
+    columns << print_forms::periodColumnsSql()
+            << QStringList{
+                   QStringLiteral("h.Subject_ID"),
+                   contentOf("d_Subjects", "Subject_ID", "Subject"),
+                   QStringLiteral("h.ExAuthority_ID"),
+                   contentOf("d_ExAuthorities", "ExAuthority_ID", "ExAuthority"),
+                   QStringLiteral("h.Forestry_ID"),
+                   contentOf("d_Forestries", "Forestry_ID", "Forestry"),
+               };
+    columns << print_forms::senderContractColumnsSql(print_forms::UnknownPartnerType::Person);
     return QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) +
-           QStringLiteral(
-               " From FUR_Header h Left Join Partners p On p.ID = h.Partner_ID Left Join "
-               "Documents ed On ed.ID = p.Emp_Document_ID Left Join Documents c On c.ID = "
-               "h.Contract_ID Order By h.ID Limit 1");
+           print_forms::headerFromSql(QStringLiteral("FUR_Header"));
 }
 
 void PrepareUsageReport(const UsageReportPrintSources& s, report::PreparedReport& pages) {
