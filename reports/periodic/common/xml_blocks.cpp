@@ -59,18 +59,13 @@ void TXmlPeriodicWriter::xml_Location(xml::Element Root, const LocationValues& v
     }
 }
 
-void TXmlPeriodicWriter::xml_Partner(xml::Element Root, const PartnerValues& p,
-                                     const DocumentValues& identity) {
-    xml::Element partner = Root.appendChild(QStringLiteral("partner"));
-    const bool reproduction = profile_.partnerForm == Form::Reproduction;
-
-    // "ct:inn" is tested and then written whatever the test gave; "ct:ogrn" only when given.
-    auto inn = [&](xml::Element person, const QString& pattern, const QString& message) {
+void TXmlPeriodicWriter::xml_PartnerIds(xml::Element person, const PartnerValues& p) {
+    auto inn = [&](const QString& pattern, const QString& message) {
         const QString value = trimValue(p.inn);
         CheckByPattern(owner_, CheckOK, value, pattern, message);
         appendText(person, QStringLiteral("ct:inn"), value);
     };
-    auto ogrn = [&](xml::Element person, const QString& message) {
+    auto ogrn = [&](const QString& message) {
         const QString value = trimValue(p.ogrn);
         if (value.isEmpty()) {
             return;
@@ -78,6 +73,27 @@ void TXmlPeriodicWriter::xml_Partner(xml::Element Root, const PartnerValues& p,
         CheckByPattern(owner_, CheckOK, value, kOgrn, message);
         appendText(person, QStringLiteral("ct:ogrn"), value);
     };
+    switch (p.type) {
+        case 0:
+            inn(kInnJuridical, kMsgInnJuridical);
+            ogrn(kMsgOgrnJuridical);
+            break;
+        case 1:
+            inn(kInnPhysical, kMsgInnPhysical);
+            break;
+        case 2:
+            ogrn(kMsgOgrnEntrepreneur);
+            inn(kInnEntrepreneur, kMsgInnEntrepreneur);
+            break;
+        default:
+            break;
+    }
+}
+
+void TXmlPeriodicWriter::xml_Partner(xml::Element Root, const PartnerValues& p,
+                                     const DocumentValues& identity) {
+    xml::Element partner = Root.appendChild(QStringLiteral("partner"));
+    const bool reproduction = profile_.partnerForm == Form::Reproduction;
 
     xml::Element person;
     switch (p.type) {
@@ -87,8 +103,7 @@ void TXmlPeriodicWriter::xml_Partner(xml::Element Root, const PartnerValues& p,
                         QStringLiteral("Наименование юридического лица (включая "
                                        "организационно-правовую форму)"),
                         p.orgName, 0, {rtIsRequired});
-            inn(person, kInnJuridical, kMsgInnJuridical);
-            ogrn(person, kMsgOgrnJuridical);
+            xml_PartnerIds(person, p);
             if (reproduction) {
                 xml_tag_str(person, QStringLiteral("ct:address"), QStringLiteral("Местонахождение"),
                             p.empAddress, 0, {rtIsRequired});
@@ -105,7 +120,7 @@ void TXmlPeriodicWriter::xml_Partner(xml::Element Root, const PartnerValues& p,
             if (reproduction) {
                 xml_IdentityDocument(person, identity);
             }
-            inn(person, kInnPhysical, kMsgInnPhysical);
+            xml_PartnerIds(person, p);
             break;
         case 2:
             person = partner.appendChild(QStringLiteral("ct:individualEntrepreneur"));
@@ -118,8 +133,7 @@ void TXmlPeriodicWriter::xml_Partner(xml::Element Root, const PartnerValues& p,
             if (reproduction) {
                 xml_IdentityDocument(person, identity);
             }
-            ogrn(person, kMsgOgrnEntrepreneur);
-            inn(person, kInnEntrepreneur, kMsgInnEntrepreneur);
+            xml_PartnerIds(person, p);
             break;
         default:
             return;  // another kind of partner: "partner" stays empty

@@ -158,6 +158,9 @@ class TXmlPeriodicWriter {
     // The rows of the profile's attachment table joined with Documents.
     void xml_Attachments(xml::Element Root);
 
+    // The forest user's "ct:inn" (tested by the pattern of the partner type, then written
+    // whatever the test gave) and "ct:ogrn" (only when given), in the order of the type.
+    void xml_PartnerIds(xml::Element person, const PartnerValues& p);
     // A check that reports every failure: clears CheckOK and shows the message.
     void reportFailure(const QString& message);
     // Appends a text element; characters XML does not allow are removed and logged.

@@ -15,29 +15,6 @@ namespace {
 
 using periodic::trimValue;
 
-// --- Patterns of the forest user's identifiers and their messages.
-
-const QString kInnJuridical = QStringLiteral("([0-9]{1}[1-9]{1}|[1-9]{1}[0-9]{1})[0-9]{8}");
-const QString kInnPhysical = QStringLiteral("([0-9]{1}[1-9]{1}|[1-9]{1}[0-9]{1})[0-9]{10}");
-const QString kInnEntrepreneur = QStringLiteral("\\d{12}");
-const QString kOgrn = QStringLiteral("(1|5|2|3|4)([0-9]{12}|[0-9]{14})");
-
-const QString kMsgInnJuridical = QStringLiteral(
-    "Неправильный ИНН лесопользователя (юр. лица): \"%s\"\r\n\r\nИНН юр. лица должен состоять из "
-    "10 цифр (только цифры без пробелов и дефисов).");
-const QString kMsgOgrnJuridical = QStringLiteral(
-    "Неправильный ОГРН лесопользователя (юр. лица): \"%s\"\r\n\r\nОГРН должен состоять из 13 или "
-    "15 цифр (только цифры без пробелов и дефисов).");
-const QString kMsgInnPhysical = QStringLiteral(
-    "Неправильный ИНН лесопользователя (физ. лица): \"%s\"\r\n\r\nИНН физ. лица должен состоять "
-    "из 12 цифр (только цифры без пробелов и дефисов).");
-const QString kMsgOgrnEntrepreneur = QStringLiteral(
-    "Неправильный ОГРН лесопользователя (ИП): \"%s\"\r\n\r\nОГРН должен состоять из 13 или 15 "
-    "цифр (только цифры без пробелов и дефисов).");
-const QString kMsgInnEntrepreneur = QStringLiteral(
-    "Неправильный ИНН лесопользователя (ИП): \"%s\"\r\n\r\nИНН физ. лица должен состоять из 12 "
-    "цифр (только цифры без пробелов и дефисов).");
-
 // The cutting block is all or nothing; its messages say so.
 const QString kCuttingHint = QStringLiteral(
     "\r\n\r\nРаздел \"Рубка лесных насаждений\" заполняетется полностью (Площадь рубки, Форма "
@@ -241,20 +218,6 @@ void TXmlDeclaration::xml_Partner(xml::Element Root, qint64 Idx) {
         }
         appendText(person, element, v);
     };
-    // "ct:inn" is tested and written whatever the test gave; "ct:ogrn" only when given.
-    auto inn = [&](xml::Element person, const QString& pattern, const QString& message) {
-        const QString v = trimValue(p.inn);
-        CheckByPattern(owner(), CheckOK, v, pattern, message);
-        appendText(person, QStringLiteral("ct:inn"), v);
-    };
-    auto ogrn = [&](xml::Element person, const QString& message) {
-        const QString v = trimValue(p.ogrn);
-        if (v.isEmpty()) {
-            return;
-        }
-        CheckByPattern(owner(), CheckOK, v, kOgrn, message);
-        appendText(person, QStringLiteral("ct:ogrn"), v);
-    };
     auto patronymic = [&](xml::Element person) {
         const QString v = trimValue(p.partmonic);
         if (!v.isEmpty()) {
@@ -271,8 +234,7 @@ void TXmlDeclaration::xml_Partner(xml::Element Root, qint64 Idx) {
             person = partner.appendChild(QStringLiteral("ct:juridicalPerson"));
             name(person, QStringLiteral("ct:name"), p.orgName,
                  QStringLiteral("Не указано наименование организации лесопользователя."));
-            inn(person, kInnJuridical, kMsgInnJuridical);
-            ogrn(person, kMsgOgrnJuridical);
+            xml_PartnerIds(person, p);
             break;
         case 1:
             person = partner.appendChild(QStringLiteral("ct:physicalPerson"));
@@ -282,7 +244,7 @@ void TXmlDeclaration::xml_Partner(xml::Element Root, qint64 Idx) {
                  QStringLiteral("Не указана фамилия лесопользователя (физ. лицо)."));
             patronymic(person);
             identity(person);
-            inn(person, kInnPhysical, kMsgInnPhysical);
+            xml_PartnerIds(person, p);
             break;
         case 2:
             person = partner.appendChild(QStringLiteral("ct:individualEntrepreneur"));
@@ -292,8 +254,7 @@ void TXmlDeclaration::xml_Partner(xml::Element Root, qint64 Idx) {
                  QStringLiteral("Не указана фамилия лесопользователя (ИП)."));
             patronymic(person);
             identity(person);
-            ogrn(person, kMsgOgrnEntrepreneur);
-            inn(person, kInnEntrepreneur, kMsgInnEntrepreneur);
+            xml_PartnerIds(person, p);
             break;
         default:
             return;  // another kind of partner: "partner" stays empty
