@@ -330,16 +330,22 @@ void Writer::writeCells(xml::Element row, const db::Query& q, const QList<CellSp
     }
 }
 
+Writer::SectionTable Writer::sectionTable(xml::Element Root, const QString& element,
+                                          const QString& ns, const QString& IdTable) {
+    ++x_.TabNo;
+    xml::Element section = Root.appendChild(element);
+    const int TabIdx = xml_Content(section, ns, IdTable);
+    return {section.appendChild(ns + QStringLiteral(":table")), TabIdx};
+}
+
 void Writer::rowSection(xml::Element Root, const QString& ns, const RowSection& s, bool always) {
     auto q = open(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(s.table) +
                   QStringLiteral(" ORDER BY ID"));
     if (!always && q->recordCount() == 0) {
         return;
     }
-    ++x_.TabNo;
-    xml::Element section = Root.appendChild(QString::fromLatin1(s.element));
-    const int TabIdx = xml_Content(section, ns, QString::fromLatin1(s.code));
-    xml::Element table = section.appendChild(ns + QStringLiteral(":table"));
+    auto [table, TabIdx] =
+        sectionTable(Root, QString::fromLatin1(s.element), ns, QString::fromLatin1(s.code));
     for (q->first(); !q->eof(); q->next()) {
         const qint64 RowIdx = q->field(0).asInteger();
         writeCells(table.appendChild(QStringLiteral("row")), *q, s.cells, TabIdx, RowIdx);

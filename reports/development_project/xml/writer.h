@@ -97,6 +97,14 @@ class Writer {
     void xml_UnitType(xml::Element Root, const db::Query& ds, int TabIdx);
     // The content block of a section; the section number (0 when the section is unknown).
     int xml_Content(xml::Element Root, const QString& ns, const QString& IdTable);
+    // A numbered section under Root with its content block: its "<ns>:table" element and the
+    // section number.
+    struct SectionTable {
+        xml::Element table;
+        int TabIdx;
+    };
+    SectionTable sectionTable(xml::Element Root, const QString& element, const QString& ns,
+                              const QString& IdTable);
     // A row-list section; without always, an empty table writes nothing.
     void rowSection(xml::Element Root, const QString& ns, const RowSection& s, bool always = false);
     void writeCells(xml::Element row, const db::Query& q, const QList<CellSpec>& cells, int TabIdx,

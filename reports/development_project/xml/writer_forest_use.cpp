@@ -133,8 +133,7 @@ struct GroupPart {
 
 struct Group {
     const char* element;
-    QList<const char*> presence;  // the tables whose rows decide whether the group is written
-    QList<GroupPart> parts;
+    QList<GroupPart> parts;  // the group is written when a table of its parts has rows
 };
 
 RowSection resinVolumeBlock(const char*, const char*) {
@@ -147,19 +146,16 @@ RowSection resinLocationBlock(const char*, const char*) {
 const QList<Group>& groups() {
     static const QList<Group> list = {
         {"resinHarvesting",
-         {"Pol_ResinVolume", "Pol_ResinLocation"},
          {{Part::Text, "technologies", "Resin_Technologies"},
           {Part::Rows, "", "Pol_ResinVolume", "", resinVolumeBlock},
           {Part::Rows, "", "Pol_ResinLocation", "", resinLocationBlock}}},
         {"nonTimberResourcesHarvesting",
-         {"Pol_NonTimberVolume", "Pol_NonTimberLocation"},
          {{Part::Text, "technologies", "NonTimber_Technologies"},
           {Part::Rows, "", "Pol_NonTimberVolume", "nonTimberResourcesHarvestingvolumeResource",
            volumeResourceBlock},
           {Part::Rows, "", "Pol_NonTimberLocation", "nonTimberResourcesHarvestinglocationResource",
            locationResourceBlock}}},
         {"foodForestrResourcesHarvesting",
-         {"Pol_FoodVolume", "Pol_FoodLocation"},
          {{Part::Text, "characteristics", "Food_Characteristics"},
           {Part::Text, "technologies", "Food_Technologies"},
           {Part::Rows, "", "Pol_FoodVolume", "foodForestrResourcesHarvestingvolumeResource",
@@ -167,28 +163,22 @@ const QList<Group>& groups() {
           {Part::Rows, "", "Pol_FoodLocation", "foodForestrResourcesHarvestinglocationResource",
            locationResourceBlock}}},
         {"hunting",
-         {"Pol_HuntVolume", "Pol_HuntMeasure"},
          {{Part::AlwaysRows, "", "Pol_HuntVolume", "huntinglocationObject", volumeCuttingsBlock},
           {Part::Rows, "", "Pol_HuntMeasure", "huntinglocationMeasure", volumeMeasureBlock}}},
         {"agriculture",
-         {"Pol_AgriVolume", "Pol_AgriMeasure"},
          {{Part::Text, "technologies", "Agri_Technologies"},
           {Part::Rows, "", "Pol_AgriVolume", "agriculturevolumeResource", volumeResourceBlock},
           {Part::Rows, "", "Pol_AgriMeasure", "agriculturelocationResource", volumeMeasureBlock}}},
         {"fishing",
-         {"Pol_FishCharacteristics", "Pol_FishLocation"},
          {{Part::Rows, "", "Pol_FishCharacteristics", "fishingcharacteristicsWork",
            characteristicsWorkBlock},
           {Part::Objects, "locationObject", "Pol_FishLocation", "fishinglocationObject"}}},
         {"researchActivities",
-         {"Pol_ResearchCharacteristics", "Pol_ResearchMeasure"},
          {{Part::Rows, "", "Pol_ResearchCharacteristics", "researchActivitiescharacteristicsWork",
            characteristicsWorkBlock},
           {Part::Rows, "", "Pol_ResearchMeasure", "researchActivitieslocationMeasure",
            volumeMeasureBlock}}},
         {"recreation",
-         {"Pol_RecreationTreeRegister", "Pol_RecreationLocationCapital",
-          "Pol_RecreationLocationNonCapital", "Pol_RecreationVolume"},
          {{Part::TreeRegister, "", "Pol_RecreationTreeRegister"},
           {Part::Objects, "locationCapitalObject", "Pol_RecreationLocationCapital",
            "recreationlocationCapitalObject"},
@@ -197,47 +187,39 @@ const QList<Group>& groups() {
           {Part::AlwaysRows, "", "Pol_RecreationVolume", "recreationvolumeCuttings",
            volumeCuttingsBlock}}},
         {"forestPlantations",
-         {"Pol_PlantationCharacteristics", "Pol_PlantationLocation"},
          {{Part::Rows, "", "Pol_PlantationCharacteristics", "forestPlantationscharacteristicsWork",
            characteristicsWorkBlock},
           {Part::Rows, "", "Pol_PlantationLocation", "forestPlantationslocationWork",
            locationWorkBlock}}},
         {"forestNurseries",
-         {"Pol_NurserieCharacteristics", "Pol_NurserieLocation"},
          {{Part::Rows, "", "Pol_NurserieCharacteristics", "forestNurseriescharacteristicsWork",
            characteristicsWorkBlock},
           {Part::Rows, "", "Pol_NurserieLocation", "forestNurserieslocationWork",
            locationWorkBlock}}},
         {"plantGrowing",
-         {"Pol_PlantGrowingCharacteristics", "Pol_PlantGrowingMeasure"},
          {{Part::Rows, "", "Pol_PlantGrowingCharacteristics", "plantGrowingcharacteristicsWork",
            characteristicsWorkBlock},
           {Part::Rows, "", "Pol_PlantGrowingMeasure", "plantGrowinglocationMeasure",
            volumeMeasureBlock}}},
         {"geology",
-         {"Pol_GeologyCharacteristics", "Pol_GeologyLocation", "Pol_GeologyVolume",
-          "Pol_GeologyMeasure"},
          {{Part::Rows, "", "Pol_GeologyCharacteristics", "geologycharacteristicsWork",
            characteristicsWorkBlock},
           {Part::Objects, "locationObject", "Pol_GeologyLocation", "geologylocationObject"},
           {Part::AlwaysRows, "", "Pol_GeologyVolume", "geologyvolumeCuttings", volumeCuttingsBlock},
           {Part::Rows, "", "Pol_GeologyMeasure", "geologylocationMeasure", locationMeasureBlock}}},
         {"hydrology",
-         {"Pol_HydroCharacteristics", "Pol_HydroLocation", "Pol_HydroVolume"},
          {{Part::Rows, "", "Pol_HydroCharacteristics", "hydrologycharacteristicsWork",
            characteristicsWorkBlock},
           {Part::Objects, "locationObject", "Pol_HydroLocation", "hydrologylocationObject"},
           {Part::AlwaysRows, "", "Pol_HydroVolume", "hydrologyvolumeCuttings",
            volumeCuttingsBlock}}},
         {"linearObjects",
-         {"Pol_LinearCharacteristics", "Pol_LinearLocation", "Pol_LinearVolume"},
          {{Part::Rows, "", "Pol_LinearCharacteristics", "linearObjectscharacteristicsWork",
            characteristicsWorkBlock},
           {Part::Objects, "locationObject", "Pol_LinearLocation", "linearObjectslocationObject"},
           {Part::AlwaysRows, "", "Pol_LinearVolume", "linearObjectsvolumeCuttings",
            volumeCuttingsBlock}}},
         {"timberProcessing",
-         {"Pol_TimberCharacteristics", "Pol_TimberLocation", "Pol_TimberVolume"},
          {{Part::Rows, "", "Pol_TimberCharacteristics", "timberProcessingcharacteristicsWork",
            characteristicsWorkBlock},
           {Part::Objects, "locationObject", "Pol_TimberLocation", "timberProcessinglocationObject"},
@@ -269,8 +251,8 @@ void Writer::xml_ForestUse(xml::Element Root) {
     xml_WoodHarvesting(forestUse);
     for (const Group& g : groups()) {
         bool present = false;
-        for (const char* table : g.presence) {
-            present = present || hasRows(QString::fromLatin1(table));
+        for (const GroupPart& p : g.parts) {
+            present = present || (p.kind != Part::Text && hasRows(QString::fromLatin1(p.source)));
         }
         if (!present) {
             continue;
@@ -351,10 +333,7 @@ void Writer::xml_VolumeCuttingsWoodResources(xml::Element Root, const QString& A
 
 void Writer::xml_VolumeCuttingsWood(xml::Element Root, const QString& table, const QString& element,
                                     const QString& code) {
-    ++TabNoRef();
-    xml::Element section = Root.appendChild(element);
-    const int TabIdx = xml_Content(section, kFu, code);
-    xml::Element t = section.appendChild(QStringLiteral("fu:table"));
+    auto [t, TabIdx] = sectionTable(Root, element, kFu, code);
     auto q =
         open(QStringLiteral(
                  "SELECT w.SpecialPurpose_ID, (SELECT Content FROM d_SpecialPurposes WHERE ID = "
@@ -450,10 +429,7 @@ void Writer::xml_LocationCuttingsWoodResources(xml::Element Root, const QString&
 
 void Writer::xml_LocationCuttingsWood(xml::Element Root, const QString& table,
                                       const QString& element, const QString& code) {
-    ++TabNoRef();
-    xml::Element section = Root.appendChild(element);
-    const int TabIdx = xml_Content(section, kFu, code);
-    xml::Element t = section.appendChild(QStringLiteral("fu:table"));
+    auto [t, TabIdx] = sectionTable(Root, element, kFu, code);
     auto q =
         open(QStringLiteral(
                  "SELECT w.SpecialPurpose_ID, (SELECT Content FROM d_SpecialPurposes WHERE ID = "
@@ -511,10 +487,7 @@ void Writer::xml_locationInfo(xml::Element Root, const QString& table,
 
 void Writer::xml_LocationObject(xml::Element Root, const QString& NodeName, const QString& TabName,
                                 const QString& IdTab) {
-    ++TabNoRef();
-    xml::Element section = Root.appendChild(NodeName);
-    const int TabIdx = xml_Content(section, kFu, IdTab);
-    xml::Element table = section.appendChild(QStringLiteral("fu:table"));
+    auto [table, TabIdx] = sectionTable(Root, NodeName, kFu, IdTab);
     static const struct {
         const char* state;
         const char* element;
@@ -574,10 +547,8 @@ void Writer::xml_SurveyWork(xml::Element Root) {
         return;
     }
     xml::Element survey = Root.appendChild(QStringLiteral("surveyWork"));
-    ++TabNoRef();
-    xml::Element section = survey.appendChild(QStringLiteral("characteristicsWork"));
-    const int TabIdx = xml_Content(section, kFu, QStringLiteral("surveyWorkcharacteristicsWork"));
-    xml::Element table = section.appendChild(QStringLiteral("fu:table"));
+    auto [table, TabIdx] = sectionTable(survey, QStringLiteral("characteristicsWork"), kFu,
+                                        QStringLiteral("surveyWorkcharacteristicsWork"));
     static const QList<CellSpec> characteristics = {
         {Cell::Text, "typeWork", "TypeWork", rtIsRequired, "Вид проектируемых работ"},
         {Cell::Text, "characteristic", "Characteristic", rtIsRequired,

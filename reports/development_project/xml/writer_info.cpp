@@ -113,10 +113,8 @@ void Writer::xml_distributionSpecialPurpose(xml::Element Root) {
     if (q->recordCount() == 0) {
         return;
     }
-    ++TabNoRef();
-    xml::Element section = Root.appendChild(QStringLiteral("distributionSpecialPurpose"));
-    const int TabIdx = xml_Content(section, kIt, QStringLiteral("infodistributionSpecialPurpose"));
-    xml::Element table = section.appendChild(QStringLiteral("it:table"));
+    auto [table, TabIdx] = sectionTable(Root, QStringLiteral("distributionSpecialPurpose"), kIt,
+                                        QStringLiteral("infodistributionSpecialPurpose"));
     xml::Element info = table.appendChild(QStringLiteral("dsp:specialPurposeInfo"));
     q->first();
     const QVariant areaTotal = value(*q, "AreaTotal");
@@ -198,10 +196,8 @@ void Writer::xml_averageTaxationRates(xml::Element Root) {
     if (!hasRows(QStringLiteral("Pol_AverageTaxationRates"))) {
         return;
     }
-    ++TabNoRef();
-    xml::Element section = Root.appendChild(QStringLiteral("averageTaxationRates"));
-    const int TabIdx = xml_Content(section, kIt, QStringLiteral("infoaverageTaxationRates"));
-    xml::Element table = section.appendChild(QStringLiteral("it:table"));
+    auto [table, TabIdx] = sectionTable(Root, QStringLiteral("averageTaxationRates"), kIt,
+                                        QStringLiteral("infoaverageTaxationRates"));
     auto q = open(QStringLiteral(
         "SELECT a.SpecialPurpose_ID, "
         "(SELECT Content FROM d_SpecialPurposes WHERE ID = a.SpecialPurpose_ID) AS ContentPurpose, "

@@ -225,11 +225,8 @@ void Writer::xml_characteristicFireClasses(xml::Element Root) {
     if (q->recordCount() == 0) {
         return;
     }
-    ++TabNoRef();
-    xml::Element section = Root.appendChild(QStringLiteral("characteristicFireClasses"));
-    const int TabIdx =
-        xml_Content(section, kMt, QStringLiteral("measurescharacteristicFireClasses"));
-    xml::Element table = section.appendChild(QStringLiteral("mt:table"));
+    auto [table, TabIdx] = sectionTable(Root, QStringLiteral("characteristicFireClasses"), kMt,
+                                        QStringLiteral("measurescharacteristicFireClasses"));
     xml::Element info = table.appendChild(QStringLiteral("cfct:locationInfo"));
     auto classesOf = [](const db::Query& r, const QString& prefix) {
         QStringList list;
@@ -279,10 +276,8 @@ void Writer::xml_prevention(xml::Element Root) {
     if (!hasRows(QStringLiteral("Pol_Prevention"))) {
         return;
     }
-    ++TabNoRef();
-    xml::Element section = Root.appendChild(QStringLiteral("prevention"));
-    const int TabIdx = xml_Content(section, kMt, QStringLiteral("measuresprevention"));
-    xml::Element table = section.appendChild(QStringLiteral("mt:table"));
+    auto [table, TabIdx] =
+        sectionTable(Root, QStringLiteral("prevention"), kMt, QStringLiteral("measuresprevention"));
     auto total = open(QStringLiteral("SELECT ") + sums(kPreventionColumns) +
                       QStringLiteral(" FROM Pol_Prevention"));
     xml_PreventionResources(table, *total);
@@ -331,11 +326,8 @@ void Writer::xml_sanitaryRecreationalMeasures(xml::Element Root) {
     if (!hasRows(QStringLiteral("Pol_SanitaryRecreational"))) {
         return;
     }
-    ++TabNoRef();
-    xml::Element section = Root.appendChild(QStringLiteral("sanitaryRecreationalMeasures"));
-    const int TabIdx =
-        xml_Content(section, kMt, QStringLiteral("measuressanitaryRecreationalMeasures"));
-    xml::Element table = section.appendChild(QStringLiteral("mt:table"));
+    auto [table, TabIdx] = sectionTable(Root, QStringLiteral("sanitaryRecreationalMeasures"), kMt,
+                                        QStringLiteral("measuressanitaryRecreationalMeasures"));
     auto total = open(QStringLiteral("SELECT ") + sums(kSanitaryColumns) +
                       QStringLiteral(" FROM Pol_SanitaryRecreational"));
     xml_SanitaryRecreationalResources(table, *total);
@@ -402,10 +394,8 @@ void Writer::xml_reforestationPlan(xml::Element Root) {
     if (q->recordCount() == 0) {
         return;
     }
-    ++TabNoRef();
-    xml::Element section = Root.appendChild(QStringLiteral("reforestationPlan"));
-    const int TabIdx = xml_Content(section, kMt, QStringLiteral("measuresreforestationPlan"));
-    xml::Element table = section.appendChild(QStringLiteral("mt:table"));
+    auto [table, TabIdx] = sectionTable(Root, QStringLiteral("reforestationPlan"), kMt,
+                                        QStringLiteral("measuresreforestationPlan"));
     xml::Element info = table.appendChild(QStringLiteral("rp:landCategoryInfo"));
     for (q->first(); !q->eof(); q->next()) {
         xml::Element row = info.appendChild(QStringLiteral("row"));
@@ -442,10 +432,8 @@ void Writer::xml_areaForestCare(xml::Element Root) {
     if (!hasRows(QStringLiteral("Pol_AreaForestCare"))) {
         return;
     }
-    ++TabNoRef();
-    xml::Element section = Root.appendChild(QStringLiteral("areaForestCare"));
-    const int TabIdx = xml_Content(section, kMt, QStringLiteral("measuresareaForestCare"));
-    xml::Element table = section.appendChild(QStringLiteral("mt:table"));
+    auto [table, TabIdx] = sectionTable(Root, QStringLiteral("areaForestCare"), kMt,
+                                        QStringLiteral("measuresareaForestCare"));
     auto total = open(QStringLiteral(
         "SELECT SUM(Area) AS Area, SUM(AnnualArea) AS AnnualArea FROM Pol_AreaForestCare"));
     xml_AreaForestCareResources(table, *total);
