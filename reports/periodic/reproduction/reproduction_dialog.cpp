@@ -14,6 +14,7 @@
 #include "reports/periodic/reproduction/xml_reproduction.h"
 #include "reports/periodic/skeleton/header_page.h"
 
+using periodic::attachmentsPageSpec;
 using periodic::HeaderPickerSpec;
 using periodic::PeriodicDialogSpec;
 using periodic::pickerColumn;
@@ -54,21 +55,9 @@ RowPageSpec reproductionPage() {
 }
 
 RowPageSpec attachmentsPage() {
-    RowPageSpec s;
-    s.page = QStringLiteral("tsAttachments");
-    s.caption = QStringLiteral(" Файлы вложений ");
-    s.grid = QStringLiteral("grAttachments");
-    s.query = QStringLiteral("qAtt");
-    s.table = QStringLiteral("Frp_Attachments");
-    s.select = QStringLiteral(
-        "Select ID, Attachment_ID, (Select d.File_Name From Documents d Where d.ID = "
-        "Attachment_ID) as Attachment From Frp_Attachments");
-    s.orderBy = QStringLiteral("ID");
-    s.columns = {ColumnSpec(QStringLiteral("ID"), QStringLiteral("Nn"), 35).centred().asReadOnly(),
-                 pickerColumn(QStringLiteral("Attachment"), QStringLiteral("Файл вложения"), 600)};
+    RowPageSpec s =
+        attachmentsPageSpec(QStringLiteral("Frp_Attachments"), QStringLiteral(" Файлы вложений "));
     s.widths = {35, 600};
-    s.titleLines = 2;
-    s.attachments = true;
     return s;
 }
 

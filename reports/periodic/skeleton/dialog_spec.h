@@ -96,6 +96,29 @@ struct RowPageSpec {
     bool attachments = false;
 };
 
+// The attachments page of a document on its attachments table (a table name of this system's,
+// never a value from outside): the row's number and the file chosen from the project's
+// documents.
+inline RowPageSpec attachmentsPageSpec(const QString& table, const QString& caption) {
+    RowPageSpec s;
+    s.page = QStringLiteral("tsAttachments");
+    s.caption = caption;
+    s.grid = QStringLiteral("grAttachments");
+    s.query = QStringLiteral("qAtt");
+    s.table = table;
+    s.select = QStringLiteral(
+                   "Select ID, Attachment_ID, (Select d.File_Name From Documents d Where d.ID = "
+                   "Attachment_ID) as Attachment From ") +
+               table;
+    s.orderBy = QStringLiteral("ID");
+    s.columns = {
+        ui::ColumnSpec(QStringLiteral("ID"), QStringLiteral("Nn"), 35).centred().asReadOnly(),
+        pickerColumn(QStringLiteral("Attachment"), QStringLiteral("Файл вложения"), 600)};
+    s.titleLines = 2;
+    s.attachments = true;
+    return s;
+}
+
 // A picker of a header column through the lookup dialog.
 struct HeaderPickerSpec {
     QString action;   // "aSubjectSelect": the action the "..." button of the header page runs

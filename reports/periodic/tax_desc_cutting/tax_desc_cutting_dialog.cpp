@@ -24,6 +24,7 @@
 #include "reports/periodic/tax_desc_cutting/tax_desc_cutting_print.h"
 #include "reports/periodic/tax_desc_cutting/xml_tax_desc_cutting.h"
 
+using periodic::attachmentsPageSpec;
 using periodic::HeaderPickerSpec;
 using periodic::PeriodicDialogSpec;
 using periodic::pickerColumn;
@@ -211,20 +212,13 @@ RowPageSpec objectsPage() {
 }
 
 RowPageSpec attachmentsPage() {
-    RowPageSpec s;
-    s.page = QStringLiteral("tsAttachments");
-    s.caption = QStringLiteral("Файлы вложений");
-    s.grid = QStringLiteral("grAttachments");
-    s.query = QStringLiteral("qAtt");
-    s.table = QStringLiteral("TDC_Attachments");
+    // The attachments carry the scale of their map beside the file.
+    RowPageSpec s =
+        attachmentsPageSpec(QStringLiteral("TDC_Attachments"), QStringLiteral("Файлы вложений"));
     s.select = QStringLiteral(
         "Select ID, Scale, Attachment_ID, (Select d.File_Name From Documents d Where d.ID = "
         "Attachment_ID) as Attachment From TDC_Attachments");
-    s.orderBy = QStringLiteral("ID");
-    s.columns = {idColumn(), button("Attachment", "Файл вложения", 600),
-                 plain("Scale", "Масштаб", 100)};
-    s.titleLines = 2;
-    s.attachments = true;
+    s.columns.append(plain("Scale", "Масштаб", 100));
     return s;
 }
 

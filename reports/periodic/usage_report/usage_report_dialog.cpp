@@ -10,6 +10,7 @@
 #endif
 
 using periodic::AddRowsSource;
+using periodic::attachmentsPageSpec;
 using periodic::CopyStatement;
 using periodic::HeaderPickerSpec;
 using periodic::PasteLookup;
@@ -195,24 +196,6 @@ RowPageSpec measuresPage() {
     return s;
 }
 
-RowPageSpec attachmentsPage() {
-    RowPageSpec s;
-    s.page = QStringLiteral("tsAttachments");
-    s.caption = QStringLiteral(" Файлы вложений ");
-    s.grid = QStringLiteral("grAttachments");
-    s.query = QStringLiteral("qAtt");
-    s.table = QStringLiteral("FUR_Attachments");
-    s.select = QStringLiteral(
-        "Select ID, Attachment_ID, (Select d.File_Name From Documents d Where d.ID = "
-        "Attachment_ID) as Attachment From FUR_Attachments");
-    s.orderBy = QStringLiteral("ID");
-    s.columns = {idColumn(),
-                 pickerColumn(QStringLiteral("Attachment"), QStringLiteral("Файл вложения"), 600)};
-    s.titleLines = 2;
-    s.attachments = true;
-    return s;
-}
-
 }  // namespace
 
 PeriodicDialogSpec TfmUsageReport::Description() {
@@ -224,7 +207,9 @@ PeriodicDialogSpec TfmUsageReport::Description() {
     d.headerSelect = headerSelect();
     d.docListSql = QStringLiteral("Select d.ID, ") + kDocContent +
                    QStringLiteral(" as Content From Documents d Where d.Doc_Type in (1, 2)");
-    d.rowPages = {woodHarvestingPage(), notWoodHarvestingPage(), measuresPage(), attachmentsPage()};
+    d.rowPages = {
+        woodHarvestingPage(), notWoodHarvestingPage(), measuresPage(),
+        attachmentsPageSpec(QStringLiteral("FUR_Attachments"), QStringLiteral(" Файлы вложений "))};
 
     using Kind = RowPicker::Kind;
     d.pickers = {
