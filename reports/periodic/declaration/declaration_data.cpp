@@ -33,6 +33,32 @@ using forms::keyText;
 using forms::textOf;
 using forms::valueOf;
 
+// The object list's column chosen for a whole-column command, -1 where none may be changed (no
+// rows, the number column, a read-only one). The pending cell and row are posted first.
+int settledLayersColumn(ui::DataGrid* grid, db::Query* q) {
+    const int column = grid->selectedColumn();
+    if (!hasRows(q) || column <= 0 || grid->columns().at(column).readOnly) {
+        return -1;
+    }
+    if (grid->cellEditor() != nullptr) {
+        grid->commitEditor();
+    }
+    if (q->isEditing()) {
+        q->post();
+    }
+    return column;
+}
+
+// Runs a whole-column update of the object list and stands on the same row again. The field
+// name is one of the grid's own columns, never a value from outside.
+void updateLayersColumn(TdmFDac& dm, db::Query& q, const QString& sql, const QString& field,
+                        const QVariantList& values) {
+    const QVariant id = valueOf(q, QStringLiteral("ID"));
+    dm.ExecSQL(sql, {field}, values, true);
+    q.refresh();
+    q.locate(QStringLiteral("ID"), id);
+}
+
 // The tab captions of the six kinds of appendix rows.
 const QStringList& kindCaptions() {
     static const QStringList captions = {
@@ -459,45 +485,27 @@ void TfmDeclaration::aLayersClearCellExecute() {
 
 void TfmDeclaration::aLayersFillColumnExecute() {
     db::Query* q = dm->qLayers;
-    const int column = grLayers->selectedColumn();
-    if (!hasRows(q) || column <= 0 || grLayers->columns().at(column).readOnly) {
+    const int column = settledLayersColumn(grLayers, q);
+    if (column < 0) {
         return;
-    }
-    if (grLayers->cellEditor() != nullptr) {
-        grLayers->commitEditor();
-    }
-    if (q->isEditing()) {
-        q->post();
     }
     const QString field = storedField(grLayers, column);
     const QVariant value = q->fieldByName(field).value();
     if (value.isNull()) {
         return;
     }
-    const QVariant id = valueOf(*q, QStringLiteral("ID"));
-    // The field name is one of the grid's own columns, never a value from outside.
-    dm->ExecSQL(QStringLiteral("Update ForestLayers Set %s = :Value"), {field}, {value}, true);
-    q->refresh();
-    q->locate(QStringLiteral("ID"), id);
+    updateLayersColumn(*dm, *q, QStringLiteral("Update ForestLayers Set %s = :Value"), field,
+                       {value});
 }
 
 void TfmDeclaration::aLayersClearColumnExecute() {
     db::Query* q = dm->qLayers;
-    const int column = grLayers->selectedColumn();
-    if (!hasRows(q) || column <= 0 || grLayers->columns().at(column).readOnly) {
+    const int column = settledLayersColumn(grLayers, q);
+    if (column < 0) {
         return;
     }
-    if (grLayers->cellEditor() != nullptr) {
-        grLayers->commitEditor();
-    }
-    if (q->isEditing()) {
-        q->post();
-    }
-    const QVariant id = valueOf(*q, QStringLiteral("ID"));
-    dm->ExecSQL(QStringLiteral("Update ForestLayers Set %s = Null"),
-                {storedField(grLayers, column)}, {}, true);
-    q->refresh();
-    q->locate(QStringLiteral("ID"), id);
+    updateLayersColumn(*dm, *q, QStringLiteral("Update ForestLayers Set %s = Null"),
+                       storedField(grLayers, column), {});
 }
 
 void TfmDeclaration::layersPicker(const QString& field) {
