@@ -167,6 +167,12 @@ class Writer {
     void xml_amountType(xml::Element Root, const QString& NodeName, const QStringList& classes,
                         const QString& Area, const QString& MiddleClass, bool IsMiddleClass);
     void xml_prevention(xml::Element Root);
+    // The totals of a section's sums over source, then a row for each special purpose with its
+    // sums and its detail rows.
+    void xml_specialPurposeSums(xml::Element table, const QString& ns, const QString& source,
+                                const QString& sumColumns, int TabIdx,
+                                void (Writer::*resources)(xml::Element, const db::Query&),
+                                void (Writer::*details)(xml::Element, const QString&, int));
     void xml_PreventionLocationInfo(xml::Element Root, const QString& SpecialPurposeID, int TabIdx);
     void xml_PreventionResources(xml::Element Root, const db::Query& q);
     void xml_sanitaryRecreationalMeasures(xml::Element Root);

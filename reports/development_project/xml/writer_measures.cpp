@@ -263,6 +263,29 @@ void Writer::xml_characteristicFireClasses(xml::Element Root) {
                    QString(), false);
 }
 
+// --- Sums by special purpose ---------------------------------------------------------------
+
+void Writer::xml_specialPurposeSums(xml::Element table, const QString& ns, const QString& source,
+                                    const QString& sumColumns, int TabIdx,
+                                    void (Writer::*resources)(xml::Element, const db::Query&),
+                                    void (Writer::*details)(xml::Element, const QString&, int)) {
+    auto total = open(QStringLiteral("SELECT ") + sumColumns + QStringLiteral(" FROM ") + source);
+    (this->*resources)(table, *total);
+    xml::Element info = table.appendChild(ns + QStringLiteral(":specialPurposeInfo"));
+    auto q = open(QStringLiteral("SELECT SpecialPurpose_ID, (SELECT Content FROM d_SpecialPurposes "
+                                 "WHERE ID = p.SpecialPurpose_ID) AS ContentPurpose, ") +
+                  sumColumns + QStringLiteral(" FROM ") + source +
+                  QStringLiteral(" p GROUP BY SpecialPurpose_ID ORDER BY SpecialPurpose_ID"));
+    for (q->first(); !q->eof(); q->next()) {
+        xml::Element row = info.appendChild(QStringLiteral("row"));
+        (this->*resources)(row, *q);
+        xml_tag_str(row, QStringLiteral("specialPurpose"),
+                    QString::fromUtf8("Целевое назначение лесов"),
+                    str(*q, QStringLiteral("ContentPurpose")), TabIdx, 0, rtIsRequired);
+        (this->*details)(row, keyOf(str(*q, QStringLiteral("SpecialPurpose_ID"))), TabIdx);
+    }
+}
+
 // --- Forest protection ----------------------------------------------------------------------
 
 void Writer::xml_PreventionResources(xml::Element Root, const db::Query& q) {
@@ -278,24 +301,9 @@ void Writer::xml_prevention(xml::Element Root) {
     }
     auto [table, TabIdx] =
         sectionTable(Root, QStringLiteral("prevention"), kMt, QStringLiteral("measuresprevention"));
-    auto total = open(QStringLiteral("SELECT ") + sums(kPreventionColumns) +
-                      QStringLiteral(" FROM Pol_Prevention"));
-    xml_PreventionResources(table, *total);
-    xml::Element info = table.appendChild(QStringLiteral("pt:specialPurposeInfo"));
-    auto q = open(QStringLiteral("SELECT SpecialPurpose_ID, (SELECT Content FROM d_SpecialPurposes "
-                                 "WHERE ID = p.SpecialPurpose_ID) AS ContentPurpose, ") +
-                  sums(kPreventionColumns) +
-                  QStringLiteral(" FROM Pol_Prevention p GROUP BY SpecialPurpose_ID "
-                                 "ORDER BY SpecialPurpose_ID"));
-    for (q->first(); !q->eof(); q->next()) {
-        xml::Element row = info.appendChild(QStringLiteral("row"));
-        xml_PreventionResources(row, *q);
-        xml_tag_str(row, QStringLiteral("specialPurpose"),
-                    QString::fromUtf8("Целевое назначение лесов"),
-                    str(*q, QStringLiteral("ContentPurpose")), TabIdx, 0, rtIsRequired);
-        xml_PreventionLocationInfo(row, keyOf(str(*q, QStringLiteral("SpecialPurpose_ID"))),
-                                   TabIdx);
-    }
+    xml_specialPurposeSums(table, QStringLiteral("pt"), QStringLiteral("Pol_Prevention"),
+                           sums(kPreventionColumns), TabIdx, &Writer::xml_PreventionResources,
+                           &Writer::xml_PreventionLocationInfo);
     table.appendChild(QStringLiteral("pt:onAgriculturalLands"));
 }
 
@@ -328,24 +336,10 @@ void Writer::xml_sanitaryRecreationalMeasures(xml::Element Root) {
     }
     auto [table, TabIdx] = sectionTable(Root, QStringLiteral("sanitaryRecreationalMeasures"), kMt,
                                         QStringLiteral("measuressanitaryRecreationalMeasures"));
-    auto total = open(QStringLiteral("SELECT ") + sums(kSanitaryColumns) +
-                      QStringLiteral(" FROM Pol_SanitaryRecreational"));
-    xml_SanitaryRecreationalResources(table, *total);
-    xml::Element info = table.appendChild(QStringLiteral("san:specialPurposeInfo"));
-    auto q = open(QStringLiteral("SELECT SpecialPurpose_ID, (SELECT Content FROM d_SpecialPurposes "
-                                 "WHERE ID = p.SpecialPurpose_ID) AS ContentPurpose, ") +
-                  sums(kSanitaryColumns) +
-                  QStringLiteral(" FROM Pol_SanitaryRecreational p GROUP BY SpecialPurpose_ID "
-                                 "ORDER BY SpecialPurpose_ID"));
-    for (q->first(); !q->eof(); q->next()) {
-        xml::Element row = info.appendChild(QStringLiteral("row"));
-        xml_SanitaryRecreationalResources(row, *q);
-        xml_tag_str(row, QStringLiteral("specialPurpose"),
-                    QString::fromUtf8("Целевое назначение лесов"),
-                    str(*q, QStringLiteral("ContentPurpose")), TabIdx, 0, rtIsRequired);
-        xml_SanitaryRecreationalInfo(row, keyOf(str(*q, QStringLiteral("SpecialPurpose_ID"))),
-                                     TabIdx);
-    }
+    xml_specialPurposeSums(table, QStringLiteral("san"), QStringLiteral("Pol_SanitaryRecreational"),
+                           sums(kSanitaryColumns), TabIdx,
+                           &Writer::xml_SanitaryRecreationalResources,
+                           &Writer::xml_SanitaryRecreationalInfo);
 }
 
 void Writer::xml_SanitaryRecreationalInfo(xml::Element Root, const QString& SpecialPurposeID,
