@@ -1,9 +1,11 @@
 #include "core/forms/print_forms.h"
 
+#include <QRectF>
 #include <algorithm>
 #include <array>
 
 #include "platform/db/query.h"
+#include "platform/report/layout.h"
 
 namespace print_forms {
 
@@ -13,7 +15,113 @@ const std::array<const char*, 12> kMonths = {"Январь",   "Февраль",
                                              "Май",      "Июнь",    "Июль",   "Август",
                                              "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
 
+struct PartyColumn {
+    double width;
+    const char* field;
+    bool centred;  // codes and numbers; texts at the left
+};
+
+const std::vector<PartyColumn> kSenderColumns = {
+    {25, "Org_Name", false},      {15, "Emp_LastName", false}, {13, "Emp_FirstName", false},
+    {15, "Emp_Partmonic", false}, {15, "Emp_Doc_Name", false}, {10, "Emp_Doc_Series", true},
+    {12, "Emp_Doc_Number", true}, {19.5, "Ogrn", true},        {16, "Inn", true},
+    {31.5, "Emp_Address", false}, {18, "Phone", false},
+};
+
+const std::vector<PartyColumn> kContractColumns = {
+    {70, "Contract_Name", false},
+    {45, "Contract_Number", true},
+    {45, "Contract_RegNumber", true},
+    {30, "Contract_Date", true},
+};
+
+std::vector<double> widthsOf(const std::vector<PartyColumn>& columns) {
+    std::vector<double> out;
+    for (const PartyColumn& c : columns) {
+        out.push_back(c.width);
+    }
+    return out;
+}
+
+// The record's row: every field in its framed cell, the row growing to its longest text.
+report::Band partyRow(const QString& name, const QString& dataset,
+                      const std::vector<PartyColumn>& columns, const PartyStyle& style) {
+    report::Band band;
+    band.name = name;
+    band.height = style.row;
+    double x = 0;
+    for (const PartyColumn& c : columns) {
+        report::CellStyle cellStyle =
+            report::boxedStyle(style.family, style.dataSize,
+                               c.centred ? report::HAlign::Center : report::HAlign::Left);
+        cellStyle.stretch = true;
+        report::TextCell& cell =
+            band.add(QRectF(x, 0, c.width, style.row),
+                     QStringLiteral("[%1.%2]").arg(dataset, QLatin1String(c.field)), cellStyle);
+        cell.name = QLatin1String(c.field);
+        x += c.width;
+    }
+    return band;
+}
+
+// The head's title line and column heads from `top`, then the table over the record.
+report::DataBand partyBlock(const QString& dataset, report::Band head, double top,
+                            const QString& title, const std::vector<report::GridCell>& heads,
+                            const QString& rowName, const std::vector<PartyColumn>& columns,
+                            const PartyStyle& style) {
+    double y = top;
+    y += report::addText(head, 0, y, style.width, title,
+                         report::textStyle(style.family, 8, report::HAlign::Left, true));
+    y += 0.5;
+    y += report::addGrid(head, y, widthsOf(columns), heads,
+                         report::boxedStyle(style.family, style.headSize), 3);
+    head.height = y;
+
+    report::DataBand d;
+    d.dataset = dataset;
+    d.header = std::move(head);
+    d.band = partyRow(rowName, dataset, columns, style);
+    d.blankRowWhenEmpty = true;
+    return d;
+}
+
 }  // namespace
+
+report::DataBand senderBlock(const QString& dataset, report::Band head, double top,
+                             const SenderTexts& texts, const PartyStyle& style) {
+    head.name = QStringLiteral("bSenderHead");
+    const std::vector<report::GridCell> heads = {
+        {0, 0, 2, 1, QStringLiteral("Наименование (включая организационно-правовую форму)")},
+        {0, 1, 2, 1, QStringLiteral("Фамилия")},
+        {0, 2, 2, 1, QStringLiteral("Имя")},
+        {0, 3, 2, 1, QStringLiteral("Отчество (при наличии)")},
+        {0, 4, 1, 3, texts.identityHead},
+        {1, 4, 1, 1, QStringLiteral("наименование")},
+        {1, 5, 1, 1, QStringLiteral("серия")},
+        {1, 6, 1, 1, QStringLiteral("номер")},
+        {0, 7, 2, 1, QStringLiteral("ОГРН/ОГРНИП")},
+        {0, 8, 2, 1, QStringLiteral("ИНН")},
+        {0, 9, 2, 1, QStringLiteral("Место нахождения")},
+        {0, 10, 2, 1, texts.phoneHead},
+    };
+    return partyBlock(dataset, std::move(head), top, texts.title, heads, QStringLiteral("bSender"),
+                      kSenderColumns, style);
+}
+
+report::DataBand contractBlock(const QString& dataset, report::Band head, double top,
+                               const QString& title, const QString& dateHead,
+                               const PartyStyle& style) {
+    head.name = QStringLiteral("bContractHead");
+    const std::vector<report::GridCell> heads = {
+        {0, 0, 2, 1, QStringLiteral("Вид документа")},
+        {0, 1, 1, 2, QStringLiteral("Номер")},
+        {1, 1, 1, 1, QStringLiteral("договора аренды лесного участка или иного документа")},
+        {1, 2, 1, 1, QStringLiteral("государственной регистрации")},
+        {0, 3, 2, 1, dateHead},
+    };
+    return partyBlock(dataset, std::move(head), top, title, heads, QStringLiteral("bContract"),
+                      kContractColumns, style);
+}
 
 QString isStoredDateSql(const QString& column) {
     return QStringLiteral("ifnull(%1, '') Glob '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'")

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "platform/report/template.h"
+
 namespace db {
 class Query;
 }  // namespace db
@@ -38,6 +40,32 @@ QString headerFromSql(const QString& table);
 // The period line of a form: "за <month> - <month> <year> года (нарастающим итогом)", read
 // from the fields MonthBegin, MonthEnd and YearEnd of the dataset.
 QString periodLine(const QString& dataset);
+
+// The sizes the sender's and contract's tables of a form are printed in.
+struct PartyStyle {
+    QString family;
+    double width;     // of the title lines, mm
+    double headSize;  // column heads, points
+    double dataSize;  // the row, points
+    double row;       // the row's least height, mm
+};
+
+// The texts of the sender's table that differ between the forms.
+struct SenderTexts {
+    QString title;         // the bold line over the table
+    QString identityHead;  // over the identity document's three columns
+    QString phoneHead;
+};
+
+// The sender's table over the header dataset's record (one blank row without it): `head`,
+// holding whatever the form puts above `top`, gets the title and the column heads.
+report::DataBand senderBlock(const QString& dataset, report::Band head, double top,
+                             const SenderTexts& texts, const PartyStyle& style);
+
+// The basis document's table, built the same way; the form adds its footer.
+report::DataBand contractBlock(const QString& dataset, report::Band head, double top,
+                               const QString& title, const QString& dateHead,
+                               const PartyStyle& style);
 
 // Suspends the bound controls of the queries (each once, null ones skipped) while it lives.
 // Counted, so it nests with the dialog's own suspension.
