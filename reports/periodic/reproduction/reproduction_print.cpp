@@ -227,88 +227,26 @@ std::vector<DataBand> addresseeBlocks() {
     return blocks;
 }
 
-const std::vector<Column>& senderColumns() {
-    static const std::vector<Column> columns = {
-        {25, "Org_Name", Kind::Text},
-        {15, "Emp_LastName", Kind::Text},
-        {13, "Emp_FirstName", Kind::Text},
-        {15, "Emp_Partmonic", Kind::Text},
-        {15, "Emp_Doc_Name", Kind::Text},
-        {10, "Emp_Doc_Series", Kind::Code},
-        {12, "Emp_Doc_Number", Kind::Code},
-        {19.5, "Ogrn", Kind::Code},
-        {16, "Inn", Kind::Code},
-        {31.5, "Emp_Address", Kind::Text},
-        {18, "Phone", Kind::Text},
-    };
-    return columns;
-}
+const print_forms::PartyStyle kParty = {kFamily, kWidth, kHeadSize, kDataSize, kRow};
 
 // The person who sends the report.
 DataBand senderBlock() {
-    Band head;
-    head.name = QStringLiteral("bSenderHead");
-    double y = 3;
-    y += addLine(head, y,
-                 QStringLiteral("Информация о лице, представившем отчет о воспроизводстве лесов и "
-                                "лесоразведении"),
-                 text(8, HAlign::Left, true));
-    y += 0.5;
-    const std::vector<GridCell> heads = {
-        {0, 0, 2, 1, QStringLiteral("Наименование (включая организационно-правовую форму)")},
-        {0, 1, 2, 1, QStringLiteral("Фамилия")},
-        {0, 2, 2, 1, QStringLiteral("Имя")},
-        {0, 3, 2, 1, QStringLiteral("Отчество (при наличии)")},
-        {0, 4, 1, 3, QStringLiteral("Документ, удостоверяющий личность")},
-        {1, 4, 1, 1, QStringLiteral("наименование")},
-        {1, 5, 1, 1, QStringLiteral("серия")},
-        {1, 6, 1, 1, QStringLiteral("номер")},
-        {0, 7, 2, 1, QStringLiteral("ОГРН/ОГРНИП")},
-        {0, 8, 2, 1, QStringLiteral("ИНН")},
-        {0, 9, 2, 1, QStringLiteral("Место нахождения")},
-        {0, 10, 2, 1, QStringLiteral("Номер телефона")},
-    };
-    y += addGrid(head, y, widthsOf(senderColumns()), heads, boxed(kHeadSize), 3);
-    head.height = y;
-
-    DataBand d;
-    d.dataset = kFrQHeader;
-    d.header = std::move(head);
-    d.band = rowBand(QStringLiteral("bSender"), kFrQHeader, senderColumns());
-    d.blankRowWhenEmpty = true;
-    return d;
-}
-
-const std::vector<Column>& contractColumns() {
-    static const std::vector<Column> columns = {
-        {70, "Contract_Name", Kind::Text},
-        {45, "Contract_Number", Kind::Code},
-        {45, "Contract_RegNumber", Kind::Code},
-        {30, "Contract_Date", Kind::Code},
-    };
-    return columns;
+    return print_forms::senderBlock(
+        kFrQHeader, Band(), 3,
+        {QStringLiteral("Информация о лице, представившем отчет о воспроизводстве лесов и "
+                        "лесоразведении"),
+         QStringLiteral("Документ, удостоверяющий личность"), QStringLiteral("Номер телефона")},
+        kParty);
 }
 
 // The basis document and, under it, the title of the rows with the period of the report.
 DataBand contractBlock() {
-    Band head;
-    head.name = QStringLiteral("bContractHead");
-    double y = 3;
-    y += addLine(head, y,
-                 QStringLiteral("Информация о договоре аренды лесного участка или ином документе, "
-                                "на основании которого представляется отчет о воспроизводстве "
-                                "лесов и лесоразведении"),
-                 text(8, HAlign::Left, true));
-    y += 0.5;
-    const std::vector<GridCell> heads = {
-        {0, 0, 2, 1, QStringLiteral("Вид документа")},
-        {0, 1, 1, 2, QStringLiteral("Номер")},
-        {1, 1, 1, 1, QStringLiteral("договора аренды лесного участка или иного документа")},
-        {1, 2, 1, 1, QStringLiteral("государственной регистрации")},
-        {0, 3, 2, 1, QStringLiteral("Дата договора аренды лесного участка или иного документа")},
-    };
-    y += addGrid(head, y, widthsOf(contractColumns()), heads, boxed(kHeadSize), 3);
-    head.height = y;
+    DataBand d = print_forms::contractBlock(
+        kFrQHeader, Band(), 3,
+        QStringLiteral("Информация о договоре аренды лесного участка или ином документе, на "
+                       "основании которого представляется отчет о воспроизводстве лесов и "
+                       "лесоразведении"),
+        QStringLiteral("Дата договора аренды лесного участка или иного документа"), kParty);
 
     Band period;
     period.name = QStringLiteral("bPeriod");
@@ -317,13 +255,7 @@ DataBand contractBlock() {
                   text(9, HAlign::Center, true));
     py += addLine(period, py, print_forms::periodLine(kFrQHeader), text(9, HAlign::Center, true));
     period.height = py + 1;
-
-    DataBand d;
-    d.dataset = kFrQHeader;
-    d.header = std::move(head);
-    d.band = rowBand(QStringLiteral("bContract"), kFrQHeader, contractColumns());
     d.footer = std::move(period);
-    d.blankRowWhenEmpty = true;
     return d;
 }
 
