@@ -113,6 +113,31 @@ ui::ColumnSpec picker(const QString& field, const QString& title, int width) {
     return ui::ColumnSpec(field, title, width).withButton([] {});
 }
 
+#ifdef FORESTRY_HAVE_FEDERAL305_XML
+// Writes the document with the report's own writer over its data module.
+template <class Writer, class Module>
+bool writeDocument(QWidget*, Module* module, const QString& xmlPath, const QString& xmlFile,
+                   const QString& imgPath, const QString& guid) {
+    Writer writer(module);
+    writer.XmlPath = xmlPath;
+    writer.XmlFile = xmlFile;
+    writer.ImgPath = imgPath;
+    writer.DocGUID = guid;
+    return writer.CreateXml();
+}
+#else
+// Built without the writers: the command only says it is not available.
+class TXmlForestFireSecurity_v3_0_5;
+class TXmlForestProtection_v3_0_5;
+
+template <class Writer, class Module>
+bool writeDocument(QWidget* parent, Module*, const QString&, const QString&, const QString&,
+                   const QString&) {
+    ui::showError(parent, QStringLiteral("Создание xml-файла недоступно."));
+    return false;
+}
+#endif
+
 }  // namespace
 
 TFederalReportForm::TFederalReportForm(const FederalDialogSpec& spec, TRect TSettings::*rect,
@@ -1067,18 +1092,8 @@ TdmFederalReport* TfmForestFireSecurity::CreateDataModule(std::uintptr_t host,
 
 bool TfmForestFireSecurity::RunWriter(const QString& xmlPath, const QString& xmlFile,
                                       const QString& imgPath, const QString& guid) {
-#ifdef FORESTRY_HAVE_FEDERAL305_XML
-    TXmlForestFireSecurity_v3_0_5 writer(dmFfs);
-    writer.XmlPath = xmlPath;
-    writer.XmlFile = xmlFile;
-    writer.ImgPath = imgPath;
-    writer.DocGUID = guid;
-    return writer.CreateXml();
-#else
-    (void)xmlPath, (void)xmlFile, (void)imgPath, (void)guid;
-    ui::showError(this, QStringLiteral("Создание xml-файла недоступно."));
-    return false;
-#endif
+    return writeDocument<TXmlForestFireSecurity_v3_0_5>(this, dmFfs, xmlPath, xmlFile, imgPath,
+                                                        guid);
 }
 
 TfmForestProtection::TfmForestProtection(QWidget* parent)
@@ -1100,18 +1115,7 @@ TdmFederalReport* TfmForestProtection::CreateDataModule(std::uintptr_t host,
 
 bool TfmForestProtection::RunWriter(const QString& xmlPath, const QString& xmlFile,
                                     const QString& imgPath, const QString& guid) {
-#ifdef FORESTRY_HAVE_FEDERAL305_XML
-    TXmlForestProtection_v3_0_5 writer(dmFpt);
-    writer.XmlPath = xmlPath;
-    writer.XmlFile = xmlFile;
-    writer.ImgPath = imgPath;
-    writer.DocGUID = guid;
-    return writer.CreateXml();
-#else
-    (void)xmlPath, (void)xmlFile, (void)imgPath, (void)guid;
-    ui::showError(this, QStringLiteral("Создание xml-файла недоступно."));
-    return false;
-#endif
+    return writeDocument<TXmlForestProtection_v3_0_5>(this, dmFpt, xmlPath, xmlFile, imgPath, guid);
 }
 
 }  // namespace federal305
