@@ -27,6 +27,7 @@
 #include "core/dialogs/document_dialog.h"
 #include "core/dialogs/partner_dialog.h"
 #include "core/dialogs/spr_select.h"
+#include "core/forms/report_buttons.h"
 #include "core/forms/row_commands.h"
 #include "core/log.h"
 #include "platform/base/error.h"
@@ -383,27 +384,15 @@ void TfmDevelopmentProject::Build() {
         pc->addWidget(page);
     }
 
-    pnButtons = new QWidget(this);
-    pnButtons->setObjectName(QStringLiteral("pnButtons"));
-    auto* bl = new QHBoxLayout(pnButtons);
-    bl->setContentsMargins(0, 2, 0, 2);
-    const auto button = [this](const QString& name, const QString& caption) {
-        auto* b = new QPushButton(caption, pnButtons);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        return b;
-    };
-    bbXml = button(QStringLiteral("bbXml"), QStringLiteral("Проект освоения лесов (XML)"));
-    bbReport = button(QStringLiteral("bbReport"), QStringLiteral("Проект освоения лесов (отчет)"));
-    bbCancel = button(QStringLiteral("bbCancel"), QStringLiteral("Закрыть"));
-    bl->addWidget(bbXml);
-    bl->addWidget(bbReport);
-    bl->addStretch();
-    bl->addWidget(bbCancel);
+    const forms::OutputButtons buttons =
+        forms::makeOutputButtons(this, QStringLiteral("Проект освоения лесов (XML)"),
+                                 QStringLiteral("Проект освоения лесов (отчет)"));
+    pnButtons = buttons.panel;
+    bbXml = buttons.xml;
+    bbReport = buttons.report;
+    bbCancel = buttons.cancel;
     connect(bbXml, &QPushButton::clicked, aReportXml, &QAction::trigger);
     connect(bbReport, &QPushButton::clicked, this, [this] { run([this] { bbReportClick(); }); });
-    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(pnButtons);
 }
 

@@ -24,6 +24,7 @@
 #include "core/dialogs/partner_dialog.h"
 #include "core/dialogs/spr_select.h"
 #include "core/forms/paste.h"
+#include "core/forms/report_buttons.h"
 #include "core/forms/row_commands.h"
 #include "core/forms/toolbar_glyphs.h"
 #include "core/log.h"
@@ -414,31 +415,16 @@ void TFederalReportForm::Build() {
     connect(pc, &QTabWidget::currentChanged, this, [this](int i) { pcChange(i); });
 
     // Buttons.
-    pnButtons = new QWidget(this);
-    pnButtons->setObjectName(QStringLiteral("pnButtons"));
+    const forms::OutputButtons buttons =
+        forms::makeOutputButtons(this, spec_.xmlCaption, spec_.reportCaption, spec_.buttonWidth);
+    pnButtons = buttons.panel;
     pnButtons->setFixedHeight(45);
-    auto* buttons = new QHBoxLayout(pnButtons);
-    buttons->setContentsMargins(4, 2, 4, 2);
-    const auto button = [this](const QString& name, const QString& caption, int width) {
-        auto* b = new QPushButton(caption, pnButtons);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        if (width > 0) {
-            b->setMinimumWidth(width);
-        }
-        return b;
-    };
-    bbXml = button(QStringLiteral("bbXml"), spec_.xmlCaption, spec_.buttonWidth);
-    bbReport = button(QStringLiteral("bbReport"), spec_.reportCaption, spec_.buttonWidth);
-    bbCancel = button(QStringLiteral("bbCancel"), QStringLiteral("Закрыть"), 0);
-    buttons->addWidget(bbXml);
-    buttons->addWidget(bbReport);
-    buttons->addStretch();
-    buttons->addWidget(bbCancel);
+    pnButtons->layout()->setContentsMargins(4, 2, 4, 2);
+    bbXml = buttons.xml;
+    bbReport = buttons.report;
+    bbCancel = buttons.cancel;
     connect(bbXml, &QPushButton::clicked, this, [this] { run([this] { bbXmlClick(); }); });
     connect(bbReport, &QPushButton::clicked, this, [this] { run([this] { bbReportClick(); }); });
-    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(pnButtons);
 }
 

@@ -24,6 +24,7 @@
 #include "core/dialogs/partner_dialog.h"
 #include "core/dialogs/spr_select.h"
 #include "core/forms/paste.h"
+#include "core/forms/report_buttons.h"
 #include "core/forms/row_commands.h"
 #include "core/forms/toolbar_glyphs.h"
 #include "core/log.h"
@@ -290,28 +291,14 @@ void TPeriodicReportForm::Build() {
     connect(pc, &QTabWidget::currentChanged, this, [this](int i) { pcChange(i); });
 
     // Buttons below the pages.
-    pnButtons = new QWidget(this);
-    pnButtons->setObjectName(QStringLiteral("pnButtons"));
-    auto* buttons = new QHBoxLayout(pnButtons);
-    buttons->setContentsMargins(0, 2, 0, 2);
-    const auto button = [this](const QString& name, const QString& caption) {
-        auto* b = new QPushButton(caption, pnButtons);
-        b->setObjectName(name);
-        // Enter in a text box of the header must not press a button.
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        return b;
-    };
-    bbXml = button(QStringLiteral("bbXml"), spec.xmlCaption);
-    bbReport = button(QStringLiteral("bbReport"), spec.reportCaption);
-    bbCancel = button(QStringLiteral("bbCancel"), QStringLiteral("Закрыть"));
-    buttons->addWidget(bbXml);
-    buttons->addWidget(bbReport);
-    buttons->addStretch();
-    buttons->addWidget(bbCancel);
+    const forms::OutputButtons buttons =
+        forms::makeOutputButtons(this, spec.xmlCaption, spec.reportCaption);
+    pnButtons = buttons.panel;
+    bbXml = buttons.xml;
+    bbReport = buttons.report;
+    bbCancel = buttons.cancel;
     connect(bbXml, &QPushButton::clicked, this, [this] { run([this] { bbXmlClick(); }); });
     connect(bbReport, &QPushButton::clicked, this, [this] { run([this] { bbReportClick(); }); });
-    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(pnButtons);
     AfterBuild();
 }
