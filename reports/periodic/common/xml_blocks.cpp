@@ -90,6 +90,24 @@ void TXmlPeriodicWriter::xml_PartnerIds(xml::Element person, const PartnerValues
     }
 }
 
+void TXmlPeriodicWriter::xml_PartnerContacts(xml::Element person, const PartnerValues& p) {
+    const QString address = trimValue(p.empAddress);
+    if (!address.isEmpty()) {
+        appendText(person, QStringLiteral("ct:address"), address);
+    }
+    QString contact = trimValue(p.empPhone);
+    if (!contact.isEmpty()) {
+        contact = QStringLiteral(", Телефон: ") + contact;
+    }
+    const QString email = trimValue(p.empEmail);
+    if (!email.isEmpty()) {
+        contact += QStringLiteral(", e-mail: ") + email;
+    }
+    if (!contact.isEmpty()) {
+        appendText(person, QStringLiteral("ct:contactInformation"), contact.mid(2));
+    }
+}
+
 void TXmlPeriodicWriter::xml_Partner(xml::Element Root, const PartnerValues& p,
                                      const DocumentValues& identity) {
     xml::Element partner = Root.appendChild(QStringLiteral("partner"));
@@ -144,21 +162,7 @@ void TXmlPeriodicWriter::xml_Partner(xml::Element Root, const PartnerValues& p,
                     QStringLiteral("Номер контактного телефона"), p.empPhone, 0, {rtIsRequired});
         return;
     }
-    const QString address = trimValue(p.empAddress);
-    if (!address.isEmpty()) {
-        appendText(person, QStringLiteral("ct:address"), address);
-    }
-    QString contact = trimValue(p.empPhone);
-    if (!contact.isEmpty()) {
-        contact = QStringLiteral(", Телефон: ") + contact;
-    }
-    const QString email = trimValue(p.empEmail);
-    if (!email.isEmpty()) {
-        contact += QStringLiteral(", e-mail: ") + email;
-    }
-    if (!contact.isEmpty()) {
-        appendText(person, QStringLiteral("ct:contactInformation"), contact.mid(2));
-    }
+    xml_PartnerContacts(person, p);
 }
 
 void TXmlPeriodicWriter::xml_Contract(xml::Element Root, const DocumentValues& contract,

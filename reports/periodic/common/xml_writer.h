@@ -161,6 +161,9 @@ class TXmlPeriodicWriter {
     // The forest user's "ct:inn" (tested by the pattern of the partner type, then written
     // whatever the test gave) and "ct:ogrn" (only when given), in the order of the type.
     void xml_PartnerIds(xml::Element person, const PartnerValues& p);
+    // The forest user's "ct:address" and "ct:contactInformation" (phone and e-mail), each only
+    // when given.
+    void xml_PartnerContacts(xml::Element person, const PartnerValues& p);
     // A check that reports every failure: clears CheckOK and shows the message.
     void reportFailure(const QString& message);
     // Appends a text element; characters XML does not allow are removed and logged.

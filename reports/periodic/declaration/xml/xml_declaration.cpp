@@ -260,21 +260,7 @@ void TXmlDeclaration::xml_Partner(xml::Element Root, qint64 Idx) {
             return;  // another kind of partner: "partner" stays empty
     }
 
-    const QString address = trimValue(p.empAddress);
-    if (!address.isEmpty()) {
-        appendText(person, QStringLiteral("ct:address"), address);
-    }
-    QString contact = trimValue(p.empPhone);
-    if (!contact.isEmpty()) {
-        contact = QStringLiteral(", Телефон: ") + contact;
-    }
-    const QString email = trimValue(p.empEmail);
-    if (!email.isEmpty()) {
-        contact += QStringLiteral(", e-mail: ") + email;
-    }
-    if (!contact.isEmpty()) {
-        appendText(person, QStringLiteral("ct:contactInformation"), contact.mid(2));
-    }
+    xml_PartnerContacts(person, p);
 }
 
 void TXmlDeclaration::xml_Signer(xml::Element Root, qint64 Idx) {
