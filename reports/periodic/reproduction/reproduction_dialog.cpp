@@ -111,50 +111,7 @@ PeriodicDialogSpec TfmReproduction::Description() {
         RowPicker::of(QStringLiteral("Attachment"), Kind::Attachment),
     };
 
-    HeaderPickerSpec subject;
-    subject.action = QStringLiteral("aSubjectSelect");
-    subject.hint = QStringLiteral("Субъект РФ");
-    subject.label = QStringLiteral("llSubject");
-    subject.sql = QStringLiteral("Select ID, ID, Content From d_Subjects");
-    subject.sortField = QStringLiteral("ID");
-    subject.widths = {30, 300};
-    subject.column = QStringLiteral("Subject_ID");
-    subject.clears = {QStringLiteral("Forestry_ID")};
-
-    HeaderPickerSpec municipal;
-    municipal.action = QStringLiteral("aMunicipalSelect");
-    municipal.hint = QStringLiteral("Выбрать муниципальный район");
-    municipal.label = QStringLiteral("llMunicipalDistrict");
-    municipal.sql = QStringLiteral("Select ID, Content From d_MunicipalDistricts");
-    municipal.sortField = QStringLiteral("ID");
-    municipal.widths = {800};
-    municipal.column = QStringLiteral("MunicipalDistrict_ID");
-
-    HeaderPickerSpec authority;
-    authority.action = QStringLiteral("aExAutoritySelect");
-    authority.hint = QStringLiteral("Выбрать орган гос. власти");
-    authority.label = QStringLiteral("llExAuthority");
-    authority.sql = QStringLiteral(
-        "Select ID, Content, (Select d.Content From d_LandTypes d Where d.ID = LandType_ID) as "
-        "LandType, ID From d_ExAuthorities");
-    authority.filterKey = QStringLiteral("Subject_ID");
-    authority.filterValue = QStringLiteral("Subject_ID");
-    authority.sortField = QStringLiteral("Content");
-    authority.widths = {310, 100, 40};
-    authority.lines = 2;
-    authority.column = QStringLiteral("ExAuthority_ID");
-
-    HeaderPickerSpec forestry;
-    forestry.action = QStringLiteral("aForestrySelect");
-    forestry.hint = QStringLiteral("Наименование лесничества");
-    forestry.caption = QStringLiteral("Лесничество");
-    forestry.sql = QStringLiteral("Select ID, Content, LandType_name, ID From d_Forestries");
-    forestry.filterKey = QStringLiteral("Subject_ID");
-    forestry.filterValue = QStringLiteral("Subject_ID");
-    forestry.sortField = QStringLiteral("Content");
-    forestry.widths = {200, 200, 60};
-    forestry.column = QStringLiteral("Forestry_ID");
-    d.headerPickers = {subject, municipal, authority, forestry};
+    d.headerPickers = periodic::TPeriodicReportForm::ReportHeaderPickers(true);
 
     d.addRows = {{4, QStringLiteral("из буфера обмена"), QString(), false}};
     d.pasteLookups = {{QStringLiteral("Forestry"), true}, {QStringLiteral("SubForestry"), true},

@@ -128,6 +128,10 @@ class TPeriodicReportForm : public TReportForm {
     const RowPage* rowPage(const QString& name) const;
     QAction* headerAction(const QString& name) const;
     const PeriodicDialogSpec& description() const { return spec; }
+    // The pickers behind the "..." buttons of the header lines AddReportHeaderLines builds: the
+    // subject (a new one clears the forestry), the municipal district (when the report names one),
+    // the authority and the forestry of the header's subject.
+    static QList<HeaderPickerSpec> ReportHeaderPickers(bool municipalDistrict);
 
     // --- Handlers ---
 
