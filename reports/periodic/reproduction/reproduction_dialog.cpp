@@ -141,26 +141,10 @@ void TfmReproduction::AfterBuild() {
 }
 
 void TfmReproduction::BuildHeader(periodic::HeaderPage& page) {
-    // The number and the date of the document on one line.
-    auto* box = new QWidget;
-    auto* line = new QHBoxLayout(box);
-    line->setContentsMargins(0, 0, 0, 0);
-    auto* number = new ui::DbLineEdit(box);
-    number->setObjectName(QStringLiteral("edFrpNumber"));
-    number->setField(qHdr, QStringLiteral("FrpNumber"));
-    number->setFixedWidth(200);
-    auto* date = new ui::DbDateEdit(box);
-    date->setObjectName(QStringLiteral("deFrpDate"));
-    date->setField(qHdr, QStringLiteral("FrpDate"));
-    date->setFixedWidth(100);
-    auto* from = new QLabel(QStringLiteral("от"), box);
-    from->setObjectName(QStringLiteral("llFrpDate"));
-    from->setBuddy(date);
-    line->addWidget(number);
-    line->addWidget(from);
-    line->addWidget(date);
-    line->addStretch();
-    page.add(page.label(QStringLiteral("llFrpNumber"), QStringLiteral("Номер документа")), box);
+    page.numberAndDate(QStringLiteral("llFrpNumber"), QStringLiteral("Номер документа"),
+                       QStringLiteral("edFrpNumber"), QStringLiteral("FrpNumber"), 200,
+                       QStringLiteral("llFrpDate"), QStringLiteral("deFrpDate"),
+                       QStringLiteral("FrpDate"));
 
     AddReportHeaderLines(page, true);
 }

@@ -34,6 +34,31 @@ HeaderPage::HeaderPage(QWidget* content, db::Query* header) : content_(content),
     grid_->setColumnStretch(2, 1);
 }
 
+void HeaderPage::numberAndDate(const QString& labelName, const QString& label,
+                               const QString& numberName, const QString& numberField,
+                               int numberWidth, const QString& fromName, const QString& dateName,
+                               const QString& dateField) {
+    auto* box = new QWidget(content_);
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* number = new ui::DbLineEdit(box);
+    number->setObjectName(numberName);
+    number->setField(header_, numberField);
+    number->setFixedWidth(numberWidth);
+    auto* date = new ui::DbDateEdit(box);
+    date->setObjectName(dateName);
+    date->setField(header_, dateField);
+    date->setFixedWidth(kDateWidth);
+    auto* from = new QLabel(QStringLiteral("от"), box);
+    from->setObjectName(fromName);
+    from->setBuddy(date);
+    line->addWidget(number);
+    line->addWidget(from);
+    line->addWidget(date);
+    line->addStretch();
+    add(this->label(labelName, label), box);
+}
+
 QLabel* HeaderPage::label(const QString& name, const QString& text) {
     auto* l = new QLabel(text, content_);
     l->setObjectName(name);

@@ -43,6 +43,12 @@ class HeaderPage {
                              db::Query* list, const QString& keyField, const QString& textField,
                              QAction* action, int width = 500);
 
+    // The document's number and date on one line: the number box of numberWidth, the label
+    // "от" (fromName) and the date box.
+    void numberAndDate(const QString& labelName, const QString& label, const QString& numberName,
+                       const QString& numberField, int numberWidth, const QString& fromName,
+                       const QString& dateName, const QString& dateField);
+
     // The label of the next line (for callers that add a control of their own).
     QLabel* label(const QString& name, const QString& text);
     // Adds a control of the caller's on a line of its own.

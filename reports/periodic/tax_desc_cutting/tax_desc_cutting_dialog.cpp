@@ -468,24 +468,10 @@ void TfmTaxDescCutting::BuildHeader(periodic::HeaderPage& page) {
     pnTop->setObjectName(QStringLiteral("pnTop"));
     {
         periodic::HeaderPage top(pnTop, qTdc);
-        auto* box = new QWidget(pnTop);
-        auto* h = new QHBoxLayout(box);
-        h->setContentsMargins(0, 0, 0, 0);
-        auto* number = new ui::DbLineEdit(box);
-        number->setObjectName(QStringLiteral("edTdcNumber"));
-        number->setField(qTdc, QStringLiteral("TdcNumber"));
-        number->setFixedWidth(150);
-        auto* from = new QLabel(QStringLiteral("от"), box);
-        from->setObjectName(QStringLiteral("llTdcDate"));
-        auto* date = new ui::DbDateEdit(box);
-        date->setObjectName(QStringLiteral("deTdcDate"));
-        date->setField(qTdc, QStringLiteral("TdcDate"));
-        date->setFixedWidth(100);
-        h->addWidget(number);
-        h->addWidget(from);
-        h->addWidget(date);
-        h->addStretch();
-        top.add(top.label(QStringLiteral("llTdcNumber"), QStringLiteral("Номер документа")), box);
+        top.numberAndDate(QStringLiteral("llTdcNumber"), QStringLiteral("Номер документа"),
+                          QStringLiteral("edTdcNumber"), QStringLiteral("TdcNumber"), 150,
+                          QStringLiteral("llTdcDate"), QStringLiteral("deTdcDate"),
+                          QStringLiteral("TdcDate"));
         top.picker(QStringLiteral("edSubject"), QStringLiteral("llSubject"),
                    QStringLiteral("Субъект РФ"), QStringLiteral("Subject"), aSubjectSelect, 300);
         top.finish();
