@@ -18,6 +18,7 @@
 #include "platform/db/query.h"
 #include "platform/report/export.h"
 #include "platform/report/preview.h"
+#include "platform/report/testing/cut_off.h"
 #include "platform/report/text_layout.h"
 #include "platform/ui/testing/fake_services.h"
 #include "reports/periodic/reproduction/reproduction_dialog.h"
@@ -237,41 +238,7 @@ TEST_F(ReproductionPrint, LongReportsRunOverSheetsAndNothingIsCutOff) {
     }
     EXPECT_TRUE(pages.texts(pages.pageCount() - 1).contains("Руководитель"));
 
-    report::detail::TextMeasure measure;
-    const QRegularExpression breaks("[\\s\\x{200B}]+|(?<=-)");
-    QStringList cut;
-    for (const report::PreparedPage& page : pages.pages()) {
-        const QRectF body(QPointF(page.margins.left(), page.margins.top()),
-                          QPointF(page.size.width() - page.margins.right(),
-                                  page.size.height() - page.margins.bottom()));
-        for (const report::PreparedText& item : page.items) {
-            if (!body.adjusted(-0.01, -0.01, 0.01, 0.01).contains(item.rect)) {
-                cut << QString("%1: off the sheet").arg(item.text);
-            }
-            if (item.text.trimmed().isEmpty()) {
-                continue;
-            }
-            const report::FontSpec& spec = pages.font(item.font);
-            const QFontMetricsF fm(report::detail::toQFont(spec));
-            const double width =
-                (item.rect.width() - 2 * report::detail::kPaddingX) * report::detail::kUnitsPerMm;
-            // The words as the layout breaks them where their cell ends.
-            const QString laid =
-                item.wordWrap ? report::detail::breakLongWords(fm, item.text, width) : item.text;
-            for (const QString& word : laid.split(breaks, Qt::SkipEmptyParts)) {
-                if (fm.horizontalAdvance(word) > width + 1) {
-                    cut << QString("%1 (%2 mm): %3")
-                               .arg(item.text)
-                               .arg(item.rect.width())
-                               .arg(word);
-                }
-            }
-            if (measure.cellHeight(spec, item.text, item.rect.width(), item.wordWrap) >
-                item.rect.height() + 0.01) {
-                cut << QString("%1: higher than %2 mm").arg(item.text).arg(item.rect.height());
-            }
-        }
-    }
+    const QStringList cut = report::testing::cutOffTexts(pages);
     EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
 
     const QString shots = QString(FORESTRY_BINARY_DIR) + "screenshots";
