@@ -329,9 +329,11 @@ INSERT INTO d_LandCategories (ID, Content, ID_OLD) VALUES
   ('0005', 'Прогалины, пустыри', '5'),
   ('0006', 'Несомкнувшиеся лесные культуры', '6');
 
+-- The codes are those the development project document gives the two states: 1 existing,
+-- 0 projected. The picker stores the ID, so any other code has no place in the document.
 INSERT INTO d_ObjectStates (ID, Content, ShortName) VALUES
   ('1', 'Существующий', 'Сущ.'),
-  ('2', 'Проектируемый', 'Проект.');
+  ('0', 'Проектируемый', 'Проект.');
 
 INSERT INTO d_Sortiments (ID, Content) VALUES
   ('1', 'Деловая древесина'),

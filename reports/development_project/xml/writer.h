@@ -208,8 +208,9 @@ class Writer {
                                            const QString& SamplePercentage);
     void xml_LocationObject(xml::Element Root, const QString& NodeName, const QString& TabName,
                             const QString& IdTab);
-    void xml_ObjectLocationInfo(xml::Element Root, const QString& TabName, const QString& StateID,
-                                const QString& ObjectName, int TabIdx);
+    // The locationInfo of one object: the rows of q from its current one while their
+    // Object_No_ is ObjectNo; q is left on the first row after them.
+    void xml_ObjectLocationInfo(xml::Element Root, db::Query& q, qint64 ObjectNo, int TabIdx);
     void xml_SurveyWork(xml::Element Root);
 
   private:

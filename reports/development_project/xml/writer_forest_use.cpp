@@ -1,7 +1,10 @@
 // The forest use (forestUse): wood harvesting with its summaries, the other kinds of use over
 // the generic section blocks, and the object sections shared with the objects part.
 
+#include <QMap>
+
 #include "core/dac/dm_fdac.h"
+#include "platform/base/format.h"
 #include "platform/db/query.h"
 #include "reports/development_project/xml/writer.h"
 #include "reports/development_project/xml/xml_development_project.h"
@@ -485,44 +488,117 @@ void Writer::xml_locationInfo(xml::Element Root, const QString& table,
 
 // --- Object sections ------------------------------------------------------------------------
 
+namespace {
+
+// How many unplaced rows one message names before it only counts them.
+constexpr int kUnplacedListed = 10;
+
+// Why a row of an object table has no place in the document (empty: it has one). The state
+// and the kind are what the picker stored and what the objects dictionary says.
+QString unplacedReason(const db::Query& q) {
+    QStringList reasons;
+    const db::Field& state = q.fieldByName(QStringLiteral("Object_State"));
+    if (state.isNull()) {
+        reasons << QString::fromUtf8("не указан статус объекта");
+    } else if (q.fieldByName(QStringLiteral("StateOrd_")).isNull()) {
+        reasons << QString::fromUtf8(
+                       "статус объекта \"%1\" не означает ни существующий (1), ни "
+                       "проектируемый (0) объект")
+                       .arg(state.asString());
+    }
+    const QString object = str(q, QStringLiteral("Object_ID"));
+    if (q.fieldByName(QStringLiteral("Object_ID")).isNull()) {
+        reasons << QString::fromUtf8("не указан объект");
+    } else if (q.fieldByName(QStringLiteral("ObjectKnown_")).asInteger() == 0) {
+        reasons << QString::fromUtf8("объекта \"%1\" нет в справочнике объектов").arg(object);
+    } else if (q.fieldByName(QStringLiteral("KindOrd_")).isNull()) {
+        reasons << QString::fromUtf8(
+                       "объект \"%1\" вида \"%2\" не относится ни к лесной, ни к нелесной "
+                       "инфраструктуре")
+                       .arg(object, str(q, QStringLiteral("ObjectKind_")));
+    }
+    return reasons.join(QStringLiteral("; "));
+}
+
+}  // namespace
+
 void Writer::xml_LocationObject(xml::Element Root, const QString& NodeName, const QString& TabName,
                                 const QString& IdTab) {
     auto [table, TabIdx] = sectionTable(Root, NodeName, kFu, IdTab);
-    static const struct {
-        const char* state;
-        const char* element;
-    } states[] = {{"1", "of:existingObjects"}, {"0", "of:projectedObjects"}};
-    static const struct {
-        const char* kind;
-        const char* element;
-    } kinds[] = {{"2", "forestInfrastructure"}, {"1", "nonforestInfrastructure"}};
-    for (const auto& s : states) {
-        xml::Element state = table.appendChild(QString::fromLatin1(s.element));
-        for (const auto& k : kinds) {
-            xml::Element kind = state.appendChild(QString::fromLatin1(k.element));
-            auto q = open(QStringLiteral("SELECT t.Object_ID, t.Object_Name, SUM(t.Area) AS Area "
-                                         "FROM %1 t JOIN d_Objects o ON o.ID = t.Object_ID "
-                                         "WHERE t.Object_State = :state AND o.Kind = :kind "
-                                         "GROUP BY t.Object_ID, t.Object_Name "
-                                         "ORDER BY t.Object_ID, t.Object_Name")
-                              .arg(TabName),
-                          {QString::fromLatin1(s.state), QString::fromLatin1(k.kind)});
-            for (q->first(); !q->eof(); q->next()) {
-                xml::Element row = kind.appendChild(QStringLiteral("row"));
-                const QString name = str(*q, QStringLiteral("Object_Name"));
-                xml_tag_ref(row, QStringLiteral("object"),
-                            QString::fromUtf8("Наименование объекта, строения, сооружения"),
-                            str(*q, QStringLiteral("Object_ID")), name, TabIdx, 0, rtIsRequired);
-                xml_tag_num(row, QStringLiteral("areaObject"), str(*q, QStringLiteral("Area")),
-                            rtIsRequired);
-                xml_ObjectLocationInfo(row, TabName, QString::fromLatin1(s.state), name, TabIdx);
-            }
+    // The four lists, existing before projected, forest before other infrastructure; all four
+    // are written, also empty. StateOrd_ and KindOrd_ below index them.
+    static const char* const states[] = {"of:existingObjects", "of:projectedObjects"};
+    static const char* const kinds[] = {"forestInfrastructure", "nonforestInfrastructure"};
+    xml::Element lists[2][2];
+    for (int s = 0; s < 2; ++s) {
+        xml::Element state = table.appendChild(QString::fromLatin1(states[s]));
+        for (int k = 0; k < 2; ++k) {
+            lists[s][k] = state.appendChild(QString::fromLatin1(kinds[k]));
         }
     }
+    // One pass over the table. An object is the rows of one state and kind with one Object_ID
+    // and Object_Name, NULL matching NULL: the key the user chose with the picker, so objects
+    // of one name stay apart and a row without a name still belongs to its object. Its rows
+    // follow each other in ID order, numbered alike in Object_No_, with their sum of Area.
+    // A state other than existing ('1') or projected ('0'), no object, an object missing from
+    // d_Objects or of another kind than 2 or 1 leaves StateOrd_ or KindOrd_ NULL: such a row
+    // has no place in the document and is reported.
+    auto q = open(
+        QStringLiteral(
+            "SELECT r.*, SUM(r.Area) OVER (PARTITION BY r.StateOrd_, r.KindOrd_, r.Object_ID, "
+            "r.Object_Name) AS AreaObject_, DENSE_RANK() OVER (ORDER BY r.StateOrd_, "
+            "r.KindOrd_, r.Object_ID, r.Object_Name) AS Object_No_ FROM (SELECT t.*, "
+            "CASE WHEN t.Object_State = '1' THEN 0 WHEN t.Object_State = '0' THEN 1 END "
+            "AS StateOrd_, CASE WHEN o.Kind = '2' THEN 0 WHEN o.Kind = '1' THEN 1 END AS KindOrd_, "
+            "o.ID IS NOT NULL AS ObjectKnown_, o.Kind AS ObjectKind_ "
+            "FROM %1 t LEFT JOIN d_Objects o ON o.ID = t.Object_ID) r "
+            "ORDER BY r.StateOrd_, r.KindOrd_, r.Object_ID, r.Object_Name, r.ID")
+            .arg(TabName));
+    const db::Field& stateOrd = q->fieldByName(QStringLiteral("StateOrd_"));
+    const db::Field& kindOrd = q->fieldByName(QStringLiteral("KindOrd_"));
+    const db::Field& objectNo = q->fieldByName(QStringLiteral("Object_No_"));
+    const db::Field& id = q->fieldByName(QStringLiteral("ID"));
+    QMap<qint64, QString> unplaced;
+    q->first();
+    while (!q->eof()) {
+        if (stateOrd.isNull() || kindOrd.isNull()) {
+            unplaced.insert(id.asInteger(), unplacedReason(*q));
+            q->next();
+            continue;
+        }
+        xml::Element row =
+            lists[stateOrd.asInt()][kindOrd.asInt()].appendChild(QStringLiteral("row"));
+        xml_tag_ref(row, QStringLiteral("object"),
+                    QString::fromUtf8("Наименование объекта, строения, сооружения"),
+                    str(*q, QStringLiteral("Object_ID")), str(*q, QStringLiteral("Object_Name")),
+                    TabIdx, 0, rtIsRequired);
+        xml_tag_num(row, QStringLiteral("areaObject"), str(*q, QStringLiteral("AreaObject_")),
+                    rtIsRequired);
+        xml_ObjectLocationInfo(row, *q, objectNo.asInteger(), TabIdx);
+    }
+    if (unplaced.isEmpty()) {
+        return;
+    }
+    QStringList lines;
+    for (auto it = unplaced.cbegin(); it != unplaced.cend() && lines.size() < kUnplacedListed;
+         ++it) {
+        lines << QString::fromUtf8("строка %1: %2").arg(it.key()).arg(it.value());
+    }
+    QString message =
+        base::format(QString::fromUtf8("Раздел %d:\r\nСтроки, которым нет места в документе, не "
+                                       "записаны:\r\n"),
+                     {TabIdx}) +
+        lines.join(QStringLiteral(";\r\n"));
+    if (unplaced.size() > kUnplacedListed) {
+        message +=
+            QString::fromUtf8(";\r\n...\r\nВсего не записано строк: %1.").arg(unplaced.size());
+    } else {
+        message += QLatin1Char('.');
+    }
+    reportFailure(message);
 }
 
-void Writer::xml_ObjectLocationInfo(xml::Element Root, const QString& TabName,
-                                    const QString& StateID, const QString& ObjectName, int TabIdx) {
+void Writer::xml_ObjectLocationInfo(xml::Element Root, db::Query& q, qint64 ObjectNo, int TabIdx) {
     static const QList<CellSpec> cells = {
         {Cell::Location, ""},
         {Cell::Num, "area", "Area", rtIsRequired},
@@ -530,14 +606,11 @@ void Writer::xml_ObjectLocationInfo(xml::Element Root, const QString& TabName,
         {Cell::RefKept, "measure", "Measure_ID", rtIsEmpty, "", "Measure_Name"},
         {Cell::Text, "characteristic", "Characteristic", rtNone},
         {Cell::Text, "year", "Year", rtNone}};
-    auto q = open(QStringLiteral("SELECT * FROM %1 WHERE Object_State = :state AND "
-                                 "Object_Name = :name ORDER BY ID")
-                      .arg(TabName),
-                  {StateID, ObjectName});
+    const db::Field& objectNo = q.fieldByName(QStringLiteral("Object_No_"));
+    const db::Field& id = q.fieldByName(QStringLiteral("ID"));
     xml::Element info = Root.appendChild(QStringLiteral("locationInfo"));
-    for (q->first(); !q->eof(); q->next()) {
-        writeCells(info.appendChild(QStringLiteral("row")), *q, cells, TabIdx,
-                   q->fieldByName(QStringLiteral("ID")).asInteger());
+    for (; !q.eof() && objectNo.asInteger() == ObjectNo; q.next()) {
+        writeCells(info.appendChild(QStringLiteral("row")), q, cells, TabIdx, id.asInteger());
     }
 }
 

@@ -39,7 +39,8 @@ INSERT OR REPLACE INTO d_Bonitets (ID, Content) VALUES ('xB1', 'II');
 INSERT OR REPLACE INTO d_Completeness (ID, Content) VALUES ('xK1', '0.7');
 INSERT OR REPLACE INTO d_LandCategories (ID, Content) VALUES ('xL1', 'Вырубки');
 INSERT OR REPLACE INTO d_Events (ID, Content) VALUES ('xE1', 'Выборочная санитарная рубка');
-INSERT OR REPLACE INTO d_Objects (ID, Content, Kind) VALUES ('xO1', 'Лесная дорога', '2'), ('xO2', 'Склад', '1'), ('xO3', 'Без вида', '7');
+INSERT OR REPLACE INTO d_Objects (ID, Content, Kind) VALUES ('xO1', 'Лесная дорога', '2'), ('xO2', 'Склад', '1'), ('xO3', 'Без вида', '7'),
+  ('xO4', 'Колодец', '2'), ('xO5', 'Колодец', '1'), ('xO6', 'Питомник семян', '3');
 INSERT OR REPLACE INTO d_Measures (ID, Content) VALUES ('xM1', 'Рекультивация');
 INSERT OR REPLACE INTO d_Resources (ID, Content) VALUES ('xR1', 'Мох');
 INSERT OR REPLACE INTO d_TypeCuttings (ID, Content, Content_POL) VALUES ('xW1', 'Сплошная', 'Сплошная рубка спелых насаждений');
@@ -86,9 +87,7 @@ INSERT INTO Pol_ListLandPlots (Cadastral_Number, Area) VALUES ('77:01:0001:15', 
 INSERT INTO Pol_ObjectLocation (Object_ID, Object_Name, Object_State, Forestry_ID, SubForestry_ID, Quarter, TaxationUnit, Area, Length, Measure_ID, Measure_Name, Characteristic, Year) VALUES
   ('xO1', 'Лесная дорога', '1', 'xF1', 'xS1', '1', '2', 1.5, 2.5, 'xU1', 'км', 'Грунтовая', 2020),
   ('xO1', 'Лесная дорога', '1', 'xF1', 'xS1', '2', '4', 0.5, NULL, NULL, NULL, NULL, NULL),
-  ('xO2', 'Склад', '0', 'xF1', 'xS1', '3', '1', 0.2, NULL, NULL, NULL, NULL, 2026),
-  ('xO1', 'Лесная дорога', '2', 'xF1', 'xS1', '9', '9', 9, NULL, NULL, NULL, NULL, NULL),
-  ('xO3', 'Без вида', '1', 'xF1', 'xS1', '9', '9', 9, NULL, NULL, NULL, NULL, NULL);
+  ('xO2', 'Склад', '0', 'xF1', 'xS1', '3', '1', 0.2, NULL, NULL, NULL, NULL, 2026);
 INSERT INTO Pol_ObjectVolume (Forestry_ID, SubForestry_ID, Quarter, TaxationUnit, Object_ID, Area, RootVolume, RootConiferVolume, LiquidVolume, LiquidConiferVolume, Year)
   VALUES ('xF1', 'xS1', '1', '2', 'xO1', 1.5, 150, 100, 120, NULL, 2025);
 

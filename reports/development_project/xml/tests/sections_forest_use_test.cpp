@@ -85,9 +85,160 @@ TEST(DevelopmentProjectForestUse, ObjectSections) {
     EXPECT_EQ(run.text(forest + "of:row/of:locationInfo/of:row[1]/of:measure/@name"), "км");
     EXPECT_EQ(run.text(t + "of:projectedObjects/of:nonforestInfrastructure/of:row/of:object/@id"),
               "xO2");
-    // The state-2 row and the object of an unknown kind are written nowhere.
     EXPECT_EQ(run.count(t + "*/*/of:row"), 2);
+}
+
+// The object states as the seed's state picker stores them: its "Проектируемый" row is a
+// projected object, its "Существующий" row an existing one.
+TEST(DevelopmentProjectForestUse, ObjectStatesOfTheSeedAreWrittenAsTheirState) {
+    XmlRun run(
+        "INSERT INTO Pol_ObjectLocation (Object_ID, Object_Name, Object_State, Forestry_ID, "
+        "Quarter, Area) VALUES "
+        "('xO1', 'Лесная дорога', (SELECT ID FROM d_ObjectStates WHERE Content = "
+        "'Проектируемый'), 'xF1', '1', 1), "
+        "('xO2', 'Склад', (SELECT ID FROM d_ObjectStates WHERE Content = 'Существующий'), "
+        "'xF1', '2', 2)");
+    const QString t = kObjects + "d:locationObject/fu:table/";
+    EXPECT_EQ(run.text(t + "of:projectedObjects/of:forestInfrastructure/of:row/of:object/@id"),
+              "xO1");
+    EXPECT_EQ(run.text(t + "of:existingObjects/of:nonforestInfrastructure/of:row/of:object/@id"),
+              "xO2");
+    EXPECT_EQ(run.count(t + "*/*/of:row/of:locationInfo/of:row"), 2);
+    EXPECT_TRUE(run.fake.messages.isEmpty()) << run.fake.texts().join("\n").toStdString();
+}
+
+// Objects are told apart by the key the user picked, not by their name: two objects of one
+// name keep their own rows, and a row without a kept name stays with its object.
+TEST(DevelopmentProjectForestUse, ObjectsOfOneNameKeepTheirOwnRows) {
+    XmlRun run(
+        "INSERT INTO Pol_ObjectLocation (ID, Object_ID, Object_Name, Object_State, Forestry_ID, "
+        "Quarter, Area) VALUES "
+        "(1, 'xO4', 'Колодец', '1', 'xF1', '1', 1), (2, 'xO5', 'Колодец', '1', 'xF1', '2', 2), "
+        "(3, 'xO4', 'Колодец', '1', 'xF1', '3', 4), (4, 'xO2', NULL, '0', 'xF1', '4', 8), "
+        "(5, 'xO4', 'Колодец', '0', 'xF1', '5', 16)");
+    const QString t = kObjects + "d:locationObject/fu:table/";
+    struct Case {
+        const char* list;
+        const char* id;
+        const char* name;
+        const char* area;
+        QStringList quarters;
+    } cases[] = {
+        {"of:existingObjects/of:forestInfrastructure", "xO4", "Колодец", "5", {"1", "3"}},
+        {"of:existingObjects/of:nonforestInfrastructure", "xO5", "Колодец", "2", {"2"}},
+        {"of:projectedObjects/of:forestInfrastructure", "xO4", "Колодец", "16", {"5"}},
+        {"of:projectedObjects/of:nonforestInfrastructure", "xO2", "", "8", {"4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        const QString object = t + c.list + "/of:row";
+        ASSERT_EQ(run.count(object), 1);
+        EXPECT_EQ(run.text(object + "/of:object/@id"), c.id);
+        EXPECT_EQ(run.text(object + "/of:object/@name"), QString::fromUtf8(c.name));
+        EXPECT_EQ(run.text(object + "/of:areaObject"), c.area);
+        QStringList quarters;
+        for (int i = 1; i <= run.count(object + "/of:locationInfo/of:row"); ++i) {
+            quarters << run.text(QStringLiteral("%1/of:locationInfo/of:row[%2]/of:location/"
+                                                "ct:quarter")
+                                     .arg(object)
+                                     .arg(i));
+        }
+        EXPECT_EQ(quarters, c.quarters);
+    }
+    EXPECT_TRUE(run.fake.messages.isEmpty()) << run.fake.texts().join("\n").toStdString();
+    EXPECT_EQ(run.valid(), QString());
+}
+
+// A row the document has no place for is named with its section and the reason, all such
+// rows of a section in one message; the other rows are written, the run counts as erroneous.
+TEST(DevelopmentProjectForestUse, ObjectRowsWithoutAPlaceAreReported) {
+    XmlRun run(
+        "INSERT INTO Pol_ObjectLocation (ID, Object_ID, Object_Name, Object_State, Forestry_ID, "
+        "Quarter, Area) VALUES "
+        "(1, 'xO1', 'Лесная дорога', '1', 'xF1', '1', 1), "
+        "(7, 'xO1', 'Лесная дорога', '2', 'xF1', '9', 1), "
+        "(3, 'xO1', 'Лесная дорога', NULL, 'xF1', '9', 1), "
+        "(4, NULL, NULL, '0', 'xF1', '9', 1), "
+        "(5, 'nope', 'Нет такого', '1', 'xF1', '9', 1), "
+        "(6, 'xO6', 'Питомник семян', '0', 'xF1', '9', 1), "
+        "(8, 'xO3', 'Без вида', '2', 'xF1', '9', 1);");
+    EXPECT_FALSE(run.writer->CheckOK);
+    EXPECT_EQ(run.fake.texts(),
+              QStringList({"Раздел 13:\r\nСтроки, которым нет места в документе, не записаны:\r\n"
+                           "строка 3: не указан статус объекта;\r\n"
+                           "строка 4: не указан объект;\r\n"
+                           "строка 5: объекта \"nope\" нет в справочнике объектов;\r\n"
+                           "строка 6: объект \"xO6\" вида \"3\" не относится ни к лесной, ни к "
+                           "нелесной инфраструктуре;\r\n"
+                           "строка 7: статус объекта \"2\" не означает ни существующий (1), ни "
+                           "проектируемый (0) объект;\r\n"
+                           "строка 8: статус объекта \"2\" не означает ни существующий (1), ни "
+                           "проектируемый (0) объект; объект \"xO3\" вида \"7\" не относится ни "
+                           "к лесной, ни к нелесной инфраструктуре."}));
+    EXPECT_EQ(run.count(kObjects + "d:locationObject/fu:table/*/*/of:row/of:locationInfo/of:row"),
+              1);
     EXPECT_EQ(run.count("//of:location/ct:quarter[. = '9']"), 0);
+
+    // Many such rows: the first ones named, all counted.
+    QString rows;
+    for (int i = 1; i <= 12; ++i) {
+        rows += QStringLiteral("%1(%2, 'xO1', 'Лесная дорога', '2', 'xF1', '1', 1)")
+                    .arg(i == 1 ? "" : ", ")
+                    .arg(i);
+    }
+    XmlRun many(
+        "INSERT INTO Pol_FishLocation (ID, Object_ID, Object_Name, Object_State, "
+        "Forestry_ID, Quarter, Area) VALUES " +
+        rows);
+    ASSERT_EQ(many.fake.texts().size(), 1);
+    const QString text = many.fake.texts()[0];
+    EXPECT_TRUE(text.startsWith("Раздел 55:\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("строка 10: ")) << text.toStdString();
+    EXPECT_FALSE(text.contains("строка 11: ")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(";\r\n...\r\nВсего не записано строк: 12.")) << text.toStdString();
+}
+
+// Every object section with existing and projected objects of both kinds, two objects of
+// one name and a row without a kept name: every row where it belongs, nothing reported, and
+// the document valid.
+TEST(DevelopmentProjectForestUse, EveryObjectSectionWritesEveryRowAndIsValid) {
+    const char* const tables[] = {"Pol_ObjectLocation",
+                                  "Pol_FishLocation",
+                                  "Pol_RecreationLocationCapital",
+                                  "Pol_RecreationLocationNonCapital",
+                                  "Pol_GeologyLocation",
+                                  "Pol_HydroLocation",
+                                  "Pol_LinearLocation",
+                                  "Pol_TimberLocation"};
+    QString sql;
+    for (const char* table : tables) {
+        sql += QStringLiteral(
+                   "INSERT INTO %1 (Object_ID, Object_Name, Object_State, Forestry_ID, "
+                   "SubForestry_ID, Quarter, TaxationUnit, Area, Length, Measure_ID, "
+                   "Measure_Name) VALUES "
+                   "('xO1', 'Лесная дорога', '1', 'xF1', 'xS1', '1', '1', 1, 2, 'xM1', "
+                   "'Рекультивация'), "
+                   "('xO2', 'Склад', '0', 'xF1', 'xS1', '2', '1', 1, NULL, NULL, NULL), "
+                   "('xO4', 'Колодец', '0', 'xF1', 'xS1', '3', '1', 1, NULL, NULL, NULL), "
+                   "('xO5', 'Колодец', '0', 'xF1', 'xS1', '4', '1', 1, NULL, NULL, NULL), "
+                   "('xO4', NULL, '1', 'xF1', 'xS1', '5', '1', 1, NULL, NULL, NULL);")
+                   .arg(QLatin1String(table));
+    }
+    XmlRun run(sql);
+    EXPECT_TRUE(run.fake.messages.isEmpty()) << run.fake.texts().join("\n").toStdString();
+    const int sections = static_cast<int>(std::size(tables));
+    EXPECT_EQ(run.count("//of:existingObjects"), sections);
+    EXPECT_EQ(run.count("//of:existingObjects/of:forestInfrastructure/of:row"), 2 * sections);
+    EXPECT_EQ(run.count("//of:projectedObjects/of:forestInfrastructure/of:row"), sections);
+    EXPECT_EQ(run.count("//of:projectedObjects/of:nonforestInfrastructure/of:row"), 2 * sections);
+    EXPECT_EQ(run.count("//of:locationInfo/of:row"), 5 * sections);
+    for (int quarter = 1; quarter <= 5; ++quarter) {
+        EXPECT_EQ(run.count(QStringLiteral("//of:locationInfo/of:row/of:location/"
+                                           "ct:quarter[. = '%1']")
+                                .arg(quarter)),
+                  sections);
+    }
+    EXPECT_EQ(run.valid(), QString());
 }
 
 TEST(DevelopmentProjectForestUse, EmptyObjectSectionAndNoGroups) {
