@@ -82,6 +82,14 @@ QString str(const db::Query& q, const QString& column) {
     return f->asString();
 }
 
+QVariant keyValue(const db::Query& q, const QString& column) {
+    const db::Field* f = q.findField(column);
+    if (f == nullptr || q.recordCount() == 0 || q.currentRow() < 0) {
+        return QVariant();
+    }
+    return f->value();
+}
+
 QString wrapReason(const QString& reason, int width) {
     QString out;
     int counter = 1;

@@ -66,6 +66,9 @@ QString trimValue(const QString& value);
 QString percentText(const QVariant& value);
 // The value of a column of the current row as text ("" for NULL, no row or no such column).
 QString str(const db::Query& q, const QString& column);
+// The value of a column of the current row as stored (null for NULL, no row or no such
+// column): the group key that nested lists match with IS, so that NULL matches NULL.
+QVariant keyValue(const db::Query& q, const QString& column);
 // "Ошибка XML-файла:" reasons: a line break after every width-th character of a line.
 QString wrapReason(const QString& reason, int width = 55);
 
@@ -144,17 +147,17 @@ class Writer {
     // --- General information (info).
     void xml_Info(xml::Element Root);
     void xml_distributionSpecialPurpose(xml::Element Root);
-    void xml_groupInfo(xml::Element Root, const QString& SpecialPurposeID, int TabIdx);
-    void xml_protectionCategoryInfo(xml::Element Root, const QString& SpecialPurposeID,
-                                    const QString& GroupID, int TabIdx);
+    void xml_groupInfo(xml::Element Root, const QVariant& SpecialPurposeID, int TabIdx);
+    void xml_protectionCategoryInfo(xml::Element Root, const QVariant& SpecialPurposeID,
+                                    const QVariant& GroupID, int TabIdx);
     void xml_specialPurposeResources(xml::Element Root, const QVariant& Area,
                                      const QVariant& Percent);
     void xml_averageTaxationRates(xml::Element Root);
     // all: every special purpose (SpecialPurposeID is then not used).
     void xml_AverageTaxationRatesFarmInfo(xml::Element Root, bool all,
-                                          const QString& SpecialPurposeID, int TabIdx);
-    void xml_treeInfo(xml::Element Root, bool all, const QString& SpecialPurposeID,
-                      const QString& FarmID, int TabIdx);
+                                          const QVariant& SpecialPurposeID, int TabIdx);
+    void xml_treeInfo(xml::Element Root, bool all, const QVariant& SpecialPurposeID,
+                      const QVariant& FarmID, int TabIdx);
     void xml_averageTaxationRatesResources(xml::Element Root, const QString& Area,
                                            const QString& Age, const QString& Bonitet_ID,
                                            const QString& Completeness_ID, const QString& Volume,
@@ -172,18 +175,19 @@ class Writer {
     void xml_specialPurposeSums(xml::Element table, const QString& ns, const QString& source,
                                 const QString& sumColumns, int TabIdx,
                                 void (Writer::*resources)(xml::Element, const db::Query&),
-                                void (Writer::*details)(xml::Element, const QString&, int));
-    void xml_PreventionLocationInfo(xml::Element Root, const QString& SpecialPurposeID, int TabIdx);
+                                void (Writer::*details)(xml::Element, const QVariant&, int));
+    void xml_PreventionLocationInfo(xml::Element Root, const QVariant& SpecialPurposeID,
+                                    int TabIdx);
     void xml_PreventionResources(xml::Element Root, const db::Query& q);
     void xml_sanitaryRecreationalMeasures(xml::Element Root);
-    void xml_SanitaryRecreationalInfo(xml::Element Root, const QString& SpecialPurposeID,
+    void xml_SanitaryRecreationalInfo(xml::Element Root, const QVariant& SpecialPurposeID,
                                       int TabIdx);
     void xml_SanitaryRecreationalResources(xml::Element Root, const db::Query& q);
     void xml_reforestationPlan(xml::Element Root);
     void xml_ReforestationPlanResources(xml::Element Root, const QString& NodeName,
                                         const db::Query& q);
     void xml_areaForestCare(xml::Element Root);
-    void xml_AreaForestCareTree(xml::Element Root, const QString& FarmID, int TabIdx);
+    void xml_AreaForestCareTree(xml::Element Root, const QVariant& FarmID, int TabIdx);
     void xml_AreaForestCareResources(xml::Element Root, const db::Query& q);
 
     // --- Forest use.
@@ -192,16 +196,16 @@ class Writer {
     void xml_VolumeCuttingsWood(xml::Element Root, const QString& table, const QString& element,
                                 const QString& code);
     void xml_typeCuttingInfo(xml::Element Root, const QString& table, bool all,
-                             const QString& SpecialPurposeID, int TabIdx);
+                             const QVariant& SpecialPurposeID, int TabIdx);
     void xml_VolumeCuttingsWoodFarmInfo(xml::Element Root, const QString& table, bool all,
-                                        const QString& SpecialPurposeID,
-                                        const QString& TypeCutting_ID, const QString& FormCutting,
+                                        const QVariant& SpecialPurposeID,
+                                        const QVariant& TypeCutting_ID, const QVariant& FormCutting,
                                         int TabIdx);
     void xml_VolumeCuttingsWoodResources(xml::Element Root, const QString& Area,
                                          const QString& RootVolume, const QString& liquidVolume);
     void xml_LocationCuttingsWood(xml::Element Root, const QString& table, const QString& element,
                                   const QString& code);
-    void xml_locationInfo(xml::Element Root, const QString& table, const QString& SpecialPurposeID,
+    void xml_locationInfo(xml::Element Root, const QString& table, const QVariant& SpecialPurposeID,
                           int TabIdx);
     void xml_LocationCuttingsWoodResources(xml::Element Root, const QString& Area,
                                            const QString& averageVolume, const QString& Volume,

@@ -15,10 +15,6 @@ namespace {
 
 const QString kFu = QStringLiteral("fu");
 
-QString keyOf(const QString& id) {
-    return id.isEmpty() ? QStringLiteral("0") : id;
-}
-
 // --- The generic blocks, one family of section tables each.
 
 RowSection locationMeasureBlock(const char* table, const char* code) {
@@ -360,20 +356,22 @@ void Writer::xml_VolumeCuttingsWood(xml::Element Root, const QString& table, con
         xml_VolumeCuttingsWoodResources(row, str(*q, QStringLiteral("Area")),
                                         str(*q, QStringLiteral("RootVolume")),
                                         str(*q, QStringLiteral("LiquidVolume")));
-        xml_typeCuttingInfo(row, table, false, keyOf(str(*q, QStringLiteral("SpecialPurpose_ID"))),
+        xml_typeCuttingInfo(row, table, false, keyValue(*q, QStringLiteral("SpecialPurpose_ID")),
                             TabIdx);
     }
-    xml_typeCuttingInfo(t, table, true, QString(), TabIdx);
+    xml_typeCuttingInfo(t, table, true, QVariant(), TabIdx);
 }
 
 void Writer::xml_typeCuttingInfo(xml::Element Root, const QString& table, bool all,
-                                 const QString& SpecialPurposeID, int TabIdx) {
+                                 const QVariant& SpecialPurposeID, int TabIdx) {
+    // Every group key is matched with IS: a row whose special purpose, kind or form of cutting
+    // is NULL lands in the NULL group of each level, as the sums above count it.
     auto q = open(QStringLiteral("SELECT TypeCutting_ID, FormCutting, (SELECT Content_POL FROM "
                                  "d_TypeCuttings WHERE ID = w.TypeCutting_ID) AS TypeCutting, "
                                  "SUM(Area) AS Area, SUM(RootVolume) AS RootVolume, "
                                  "SUM(LiquidVolume) AS LiquidVolume FROM %1 w ")
                           .arg(table) +
-                      (all ? QString() : QStringLiteral("WHERE SpecialPurpose_ID = :sp ")) +
+                      (all ? QString() : QStringLiteral("WHERE SpecialPurpose_ID IS :sp ")) +
                       QStringLiteral("GROUP BY TypeCutting_ID, FormCutting "
                                      "ORDER BY TypeCutting_ID, FormCutting"),
                   all ? QVariantList{} : QVariantList{SpecialPurposeID});
@@ -388,24 +386,24 @@ void Writer::xml_typeCuttingInfo(xml::Element Root, const QString& table, bool a
                                         str(*q, QStringLiteral("RootVolume")),
                                         str(*q, QStringLiteral("LiquidVolume")));
         xml_VolumeCuttingsWoodFarmInfo(row, table, all, SpecialPurposeID,
-                                       keyOf(str(*q, QStringLiteral("TypeCutting_ID"))),
-                                       str(*q, QStringLiteral("FormCutting")), TabIdx);
+                                       keyValue(*q, QStringLiteral("TypeCutting_ID")),
+                                       keyValue(*q, QStringLiteral("FormCutting")), TabIdx);
     }
 }
 
 void Writer::xml_VolumeCuttingsWoodFarmInfo(xml::Element Root, const QString& table, bool all,
-                                            const QString& SpecialPurposeID,
-                                            const QString& TypeCutting_ID,
-                                            const QString& FormCutting, int TabIdx) {
+                                            const QVariant& SpecialPurposeID,
+                                            const QVariant& TypeCutting_ID,
+                                            const QVariant& FormCutting, int TabIdx) {
     QVariantList par{TypeCutting_ID, FormCutting};
     if (!all) {
         par << SpecialPurposeID;
     }
     auto q =
         open(QStringLiteral("SELECT w.*, (SELECT Content FROM d_Farms WHERE ID = w.Farm_ID) "
-                            "AS Farm FROM %1 w WHERE TypeCutting_ID = :tc AND FormCutting = :fc ")
+                            "AS Farm FROM %1 w WHERE TypeCutting_ID IS :tc AND FormCutting IS :fc ")
                      .arg(table) +
-                 (all ? QString() : QStringLiteral("AND SpecialPurpose_ID = :sp ")) +
+                 (all ? QString() : QStringLiteral("AND SpecialPurpose_ID IS :sp ")) +
                  QStringLiteral("ORDER BY Farm"),
              par);
     xml::Element info = Root.appendChild(QStringLiteral("farmInfo"));
@@ -452,15 +450,15 @@ void Writer::xml_LocationCuttingsWood(xml::Element Root, const QString& table,
         xml_tag_str(row, QStringLiteral("specialPurpose"),
                     QString::fromUtf8("Целевое назначение лесов"),
                     str(*q, QStringLiteral("ContentPurpose")), TabIdx, 0, rtIsRequired);
-        xml_locationInfo(row, table, keyOf(str(*q, QStringLiteral("SpecialPurpose_ID"))), TabIdx);
+        xml_locationInfo(row, table, keyValue(*q, QStringLiteral("SpecialPurpose_ID")), TabIdx);
     }
 }
 
 void Writer::xml_locationInfo(xml::Element Root, const QString& table,
-                              const QString& SpecialPurposeID, int TabIdx) {
+                              const QVariant& SpecialPurposeID, int TabIdx) {
     auto q = open(QStringLiteral("SELECT w.*, (SELECT Content_POL FROM d_TypeCuttings WHERE ID = "
                                  "w.TypeCutting_ID) AS TypeCutting FROM %1 w "
-                                 "WHERE SpecialPurpose_ID = :sp ORDER BY SpecialPurpose_ID, "
+                                 "WHERE SpecialPurpose_ID IS :sp ORDER BY SpecialPurpose_ID, "
                                  "Forestry_ID, SubForestry_ID, Tract_ID, Quarter, Tree_ID, "
                                  "FormCutting, TypeCutting")
                       .arg(table),

@@ -64,11 +64,6 @@ const RowSection kEncumbrances{
 
 const QString kIt = QStringLiteral("it");
 
-// A special purpose (or other key) as the nested lists compare it: an empty one reads as 0.
-QString keyOf(const QString& id) {
-    return id.isEmpty() ? QStringLiteral("0") : id;
-}
-
 QVariant value(const db::Query& q, const char* column) {
     const db::Field* f = q.findField(QString::fromLatin1(column));
     return f == nullptr || q.recordCount() == 0 ? QVariant() : f->value();
@@ -125,12 +120,14 @@ void Writer::xml_distributionSpecialPurpose(xml::Element Root) {
                     QString::fromUtf8("Целевое назначение лесов"),
                     str(*q, QStringLiteral("ContentPurpose")), TabIdx, 0, rtIsRequired);
         xml_specialPurposeResources(row, value(*q, "AreaPurpose"), value(*q, "PercentPurpose"));
-        xml_groupInfo(row, keyOf(str(*q, QStringLiteral("SpecialPurpose_ID"))), TabIdx);
+        xml_groupInfo(row, keyValue(*q, QStringLiteral("SpecialPurpose_ID")), TabIdx);
     }
     xml_specialPurposeResources(table, areaTotal, percentTotal);
 }
 
-void Writer::xml_groupInfo(xml::Element Root, const QString& SpecialPurposeID, int TabIdx) {
+void Writer::xml_groupInfo(xml::Element Root, const QVariant& SpecialPurposeID, int TabIdx) {
+    // Keys are matched with IS, so that a NULL special purpose or group lists its own rows.
+    // A row without a protection category belongs to no group (exploitation forests).
     auto q =
         open(QStringLiteral("SELECT c.ProtectionGroup_ID AS GroupID, "
                             "SUM(IFNULL(p.Area, 0)) AS AreaGroup, "
@@ -138,7 +135,7 @@ void Writer::xml_groupInfo(xml::Element Root, const QString& SpecialPurposeID, i
                  kTotalDsp +
                  QStringLiteral(" AS PercentGroup FROM Pol_DistributionSpecialPurpose p "
                                 "JOIN d_ProtectionCategories c ON c.ID = p.ProtectionCategory_ID "
-                                "WHERE p.SpecialPurpose_ID = :sp "
+                                "WHERE p.SpecialPurpose_ID IS :sp "
                                 "GROUP BY c.ProtectionGroup_ID ORDER BY c.ProtectionGroup_ID"),
              {SpecialPurposeID});
     xml::Element info = Root.appendChild(QStringLiteral("groupInfo"));
@@ -147,20 +144,21 @@ void Writer::xml_groupInfo(xml::Element Root, const QString& SpecialPurposeID, i
         xml::Element row = info.appendChild(QStringLiteral("row"));
         xml_tag_str(row, QStringLiteral("group"), QString::fromUtf8("Целевое назначение лесов"),
                     dict(QStringLiteral("d_ProtectionGroups"), group), TabIdx, 0, rtIsRequired);
-        xml_protectionCategoryInfo(row, SpecialPurposeID, group, TabIdx);
+        xml_protectionCategoryInfo(row, SpecialPurposeID, keyValue(*q, QStringLiteral("GroupID")),
+                                   TabIdx);
         xml_specialPurposeResources(row, value(*q, "AreaGroup"), value(*q, "PercentGroup"));
     }
 }
 
-void Writer::xml_protectionCategoryInfo(xml::Element Root, const QString& SpecialPurposeID,
-                                        const QString& GroupID, int TabIdx) {
+void Writer::xml_protectionCategoryInfo(xml::Element Root, const QVariant& SpecialPurposeID,
+                                        const QVariant& GroupID, int TabIdx) {
     auto q =
         open(QStringLiteral("SELECT p.ID, p.ProtectionCategory_ID, IFNULL(p.Area, 0) AS Area, "
                             "IFNULL(p.Area, 0) * 100.0 / ") +
                  kTotalDsp +
                  QStringLiteral(" AS Percent FROM Pol_DistributionSpecialPurpose p "
                                 "JOIN d_ProtectionCategories c ON c.ID = p.ProtectionCategory_ID "
-                                "WHERE p.SpecialPurpose_ID = :sp AND c.ProtectionGroup_ID = :grp "
+                                "WHERE p.SpecialPurpose_ID IS :sp AND c.ProtectionGroup_ID IS :grp "
                                 "ORDER BY p.ProtectionCategory_ID"),
              {SpecialPurposeID, GroupID});
     xml::Element info = Root.appendChild(QStringLiteral("protectionCategoryInfo"));
@@ -216,18 +214,18 @@ void Writer::xml_averageTaxationRates(xml::Element Root) {
                     str(*q, QStringLiteral("ContentPurpose")), TabIdx, 0, rtIsRequired);
         xml_averageTaxationRatesResources(row, str(*q, QStringLiteral("AreaPurpose")), {}, {}, {},
                                           {}, {}, {}, {});
-        xml_AverageTaxationRatesFarmInfo(
-            row, false, keyOf(str(*q, QStringLiteral("SpecialPurpose_ID"))), TabIdx);
+        xml_AverageTaxationRatesFarmInfo(row, false,
+                                         keyValue(*q, QStringLiteral("SpecialPurpose_ID")), TabIdx);
     }
-    xml_AverageTaxationRatesFarmInfo(table, true, QString(), TabIdx);
+    xml_AverageTaxationRatesFarmInfo(table, true, QVariant(), TabIdx);
 }
 
 void Writer::xml_AverageTaxationRatesFarmInfo(xml::Element Root, bool all,
-                                              const QString& SpecialPurposeID, int TabIdx) {
+                                              const QVariant& SpecialPurposeID, int TabIdx) {
     auto q = open(QStringLiteral("SELECT a.Farm_ID, "
                                  "(SELECT Content FROM d_Farms WHERE ID = a.Farm_ID) AS Farm, "
                                  "SUM(a.Area) AS AreaFarm FROM Pol_AverageTaxationRates a ") +
-                      (all ? QString() : QStringLiteral("WHERE a.SpecialPurpose_ID = :sp ")) +
+                      (all ? QString() : QStringLiteral("WHERE a.SpecialPurpose_ID IS :sp ")) +
                       QStringLiteral("GROUP BY a.Farm_ID ORDER BY Farm"),
                   all ? QVariantList{} : QVariantList{SpecialPurposeID});
     xml::Element info = Root.appendChild(QStringLiteral("atr:farmInfo"));
@@ -237,15 +235,15 @@ void Writer::xml_AverageTaxationRatesFarmInfo(xml::Element Root, bool all,
                     str(*q, QStringLiteral("Farm")), TabIdx, 0, rtIsRequired);
         xml_averageTaxationRatesResources(row, str(*q, QStringLiteral("AreaFarm")), {}, {}, {}, {},
                                           {}, {}, {});
-        xml_treeInfo(row, all, SpecialPurposeID, str(*q, QStringLiteral("Farm_ID")), TabIdx);
+        xml_treeInfo(row, all, SpecialPurposeID, keyValue(*q, QStringLiteral("Farm_ID")), TabIdx);
     }
 }
 
-void Writer::xml_treeInfo(xml::Element Root, bool all, const QString& SpecialPurposeID,
-                          const QString& FarmID, int TabIdx) {
-    // A farm is compared as text; a row without a farm matches no farm.
-    auto q = open(QStringLiteral("SELECT * FROM Pol_AverageTaxationRates WHERE Farm_ID = :farm ") +
-                      (all ? QString() : QStringLiteral("AND SpecialPurpose_ID = :sp ")) +
+void Writer::xml_treeInfo(xml::Element Root, bool all, const QVariant& SpecialPurposeID,
+                          const QVariant& FarmID, int TabIdx) {
+    // A row without a farm belongs to the farm group of NULL, listed as the others are.
+    auto q = open(QStringLiteral("SELECT * FROM Pol_AverageTaxationRates WHERE Farm_ID IS :farm ") +
+                      (all ? QString() : QStringLiteral("AND SpecialPurpose_ID IS :sp ")) +
                       QStringLiteral("ORDER BY Tree_ID"),
                   all ? QVariantList{FarmID} : QVariantList{FarmID, SpecialPurposeID});
     xml::Element info = Root.appendChild(QStringLiteral("treeInfo"));

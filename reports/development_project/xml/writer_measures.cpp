@@ -170,10 +170,6 @@ QString elementOf(const char* column) {
     return name;
 }
 
-QString keyOf(const QString& id) {
-    return id.isEmpty() ? QStringLiteral("0") : id;
-}
-
 const QString kFireSum = QStringLiteral(
     "AreaFireClasses_1 + AreaFireClasses_2 + AreaFireClasses_3 + AreaFireClasses_4 + "
     "AreaFireClasses_5");
@@ -268,7 +264,7 @@ void Writer::xml_characteristicFireClasses(xml::Element Root) {
 void Writer::xml_specialPurposeSums(xml::Element table, const QString& ns, const QString& source,
                                     const QString& sumColumns, int TabIdx,
                                     void (Writer::*resources)(xml::Element, const db::Query&),
-                                    void (Writer::*details)(xml::Element, const QString&, int)) {
+                                    void (Writer::*details)(xml::Element, const QVariant&, int)) {
     auto total = open(QStringLiteral("SELECT ") + sumColumns + QStringLiteral(" FROM ") + source);
     (this->*resources)(table, *total);
     xml::Element info = table.appendChild(ns + QStringLiteral(":specialPurposeInfo"));
@@ -282,7 +278,7 @@ void Writer::xml_specialPurposeSums(xml::Element table, const QString& ns, const
         xml_tag_str(row, QStringLiteral("specialPurpose"),
                     QString::fromUtf8("Целевое назначение лесов"),
                     str(*q, QStringLiteral("ContentPurpose")), TabIdx, 0, rtIsRequired);
-        (this->*details)(row, keyOf(str(*q, QStringLiteral("SpecialPurpose_ID"))), TabIdx);
+        (this->*details)(row, keyValue(*q, QStringLiteral("SpecialPurpose_ID")), TabIdx);
     }
 }
 
@@ -307,9 +303,10 @@ void Writer::xml_prevention(xml::Element Root) {
     table.appendChild(QStringLiteral("pt:onAgriculturalLands"));
 }
 
-void Writer::xml_PreventionLocationInfo(xml::Element Root, const QString& SpecialPurposeID,
+void Writer::xml_PreventionLocationInfo(xml::Element Root, const QVariant& SpecialPurposeID,
                                         int TabIdx) {
-    auto q = open(QStringLiteral("SELECT * FROM Pol_Prevention WHERE SpecialPurpose_ID = :sp "
+    // Matched with IS: the rows without a special purpose are listed under the NULL group.
+    auto q = open(QStringLiteral("SELECT * FROM Pol_Prevention WHERE SpecialPurpose_ID IS :sp "
                                  "ORDER BY Forestry_ID, SubForestry_ID, Tract_ID, Quarter, "
                                  "TaxationUnit, ObjNumber"),
                   {SpecialPurposeID});
@@ -342,10 +339,10 @@ void Writer::xml_sanitaryRecreationalMeasures(xml::Element Root) {
                            &Writer::xml_SanitaryRecreationalInfo);
 }
 
-void Writer::xml_SanitaryRecreationalInfo(xml::Element Root, const QString& SpecialPurposeID,
+void Writer::xml_SanitaryRecreationalInfo(xml::Element Root, const QVariant& SpecialPurposeID,
                                           int TabIdx) {
-    auto q = open(QStringLiteral("SELECT * FROM Pol_SanitaryRecreational WHERE SpecialPurpose_ID = "
-                                 ":sp ORDER BY SanRecreationalMeasure_ID, Forestry_ID, "
+    auto q = open(QStringLiteral("SELECT * FROM Pol_SanitaryRecreational WHERE SpecialPurpose_ID "
+                                 "IS :sp ORDER BY SanRecreationalMeasure_ID, Forestry_ID, "
                                  "SubForestry_ID, Tract_ID, Quarter, TaxationUnit, ObjNumber"),
                   {SpecialPurposeID});
     // The element is spelled so in the agency's format.
@@ -441,13 +438,13 @@ void Writer::xml_areaForestCare(xml::Element Root) {
         xml_AreaForestCareResources(row, *q);
         xml_tag_str(row, QStringLiteral("farm"), QString::fromUtf8("Хозяйство"),
                     str(*q, QStringLiteral("Farm")), TabIdx, 0, rtIsRequired);
-        xml_AreaForestCareTree(row, str(*q, QStringLiteral("Farm_ID")), TabIdx);
+        xml_AreaForestCareTree(row, keyValue(*q, QStringLiteral("Farm_ID")), TabIdx);
     }
 }
 
-void Writer::xml_AreaForestCareTree(xml::Element Root, const QString& FarmID, int TabIdx) {
-    // A farm is compared as text; rows without a farm match no farm.
-    auto q = open(QStringLiteral("SELECT * FROM Pol_AreaForestCare WHERE Farm_ID = :farm "
+void Writer::xml_AreaForestCareTree(xml::Element Root, const QVariant& FarmID, int TabIdx) {
+    // Matched with IS: the rows without a farm are listed under the farm group of NULL.
+    auto q = open(QStringLiteral("SELECT * FROM Pol_AreaForestCare WHERE Farm_ID IS :farm "
                                  "ORDER BY Tree_ID"),
                   {FarmID});
     xml::Element info = Root.appendChild(QStringLiteral("treeInfo"));

@@ -199,8 +199,8 @@ TEST(DevelopmentProjectForestUse, ObjectRowsWithoutAPlaceAreReported) {
 }
 
 // Every object section with existing and projected objects of both kinds, two objects of
-// one name and a row without a kept name: every row where it belongs, nothing reported, and
-// the document valid.
+// one name, a row without a kept name, and wood harvesting with a NULL form of cutting: every
+// row where it belongs, nothing reported, and the document valid.
 TEST(DevelopmentProjectForestUse, EveryObjectSectionWritesEveryRowAndIsValid) {
     const char* const tables[] = {"Pol_ObjectLocation",
                                   "Pol_FishLocation",
@@ -224,6 +224,9 @@ TEST(DevelopmentProjectForestUse, EveryObjectSectionWritesEveryRowAndIsValid) {
                    "('xO4', NULL, '1', 'xF1', 'xS1', '5', '1', 1, NULL, NULL, NULL);")
                    .arg(QLatin1String(table));
     }
+    sql +=
+        "INSERT INTO Pol_WoodVolume (SpecialPurpose_ID, FormCutting, TypeCutting_ID, Farm_ID, "
+        "Area, RootVolume, LiquidVolume) VALUES ('x1', NULL, 'xW1', 'xH1', 5, 1, 1);";
     XmlRun run(sql);
     EXPECT_TRUE(run.fake.messages.isEmpty()) << run.fake.texts().join("\n").toStdString();
     const int sections = static_cast<int>(std::size(tables));
@@ -238,6 +241,7 @@ TEST(DevelopmentProjectForestUse, EveryObjectSectionWritesEveryRowAndIsValid) {
                                 .arg(quarter)),
                   sections);
     }
+    EXPECT_EQ(run.count(kUse + "d:woodHarvesting//vcw:farmInfo/vcw:row"), 2);
     EXPECT_EQ(run.valid(), QString());
 }
 

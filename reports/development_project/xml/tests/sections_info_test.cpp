@@ -132,7 +132,10 @@ TEST(DevelopmentProjectInfo, AverageTaxationRatesWithoutFarmOrDistribution) {
     EXPECT_EQ(run.text(t + "atr:resources/atr:area"), "0");
     EXPECT_EQ(run.text(t + "atr:farmInfo/atr:row/atr:farm"), "");
     EXPECT_EQ(run.text(t + "atr:farmInfo/atr:row/atr:resources/atr:area"), "5");
-    EXPECT_EQ(run.count(t + "atr:farmInfo/atr:row/atr:treeInfo/*"), 0);
+    // The farm of NULL lists its own row.
+    EXPECT_EQ(run.count(t + "atr:farmInfo/atr:row/atr:treeInfo/atr:row"), 1);
+    EXPECT_EQ(run.text(t + "atr:farmInfo/atr:row/atr:treeInfo/atr:row/atr:resources/atr:area"),
+              "5");
     EXPECT_EQ(run.fake.texts(),
               QStringList({"Раздел 5:\r\nНе указано поле \"Хозяйство\" в строке: 0"}));
 }

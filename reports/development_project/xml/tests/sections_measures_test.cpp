@@ -97,14 +97,16 @@ TEST(DevelopmentProjectMeasures, GroupsWithoutSpecialPurposeOrFarm) {
         "VALUES ('xF1', '1', NULL, 4);"
         "INSERT INTO Pol_AreaForestCare (Farm_ID, Tree_ID, Area, TypeCare) VALUES (NULL, 'xP1', 2, "
         "'a');");
-    // The group row is there, reported with row 0; its detail list is empty.
+    // The group row is there, reported with row 0; its detail list holds the group's row.
     const QString p = kMeasures + "d:prevention/mt:table/pt:specialPurposeInfo/pt:row/";
     EXPECT_EQ(run.text(p + "pt:resources/pt:treatmentTtrees"), "4");
     EXPECT_EQ(run.text(p + "pt:specialPurpose"), "");
-    EXPECT_EQ(run.count(p + "pt:locationInfo/*"), 0);
+    EXPECT_EQ(run.count(p + "pt:locationInfo/pt:row"), 1);
+    EXPECT_EQ(run.text(p + "pt:locationInfo/pt:row/pt:resources/pt:treatmentTtrees"), "4");
     const QString a = kMeasures + "d:areaForestCare/mt:table/afc:farmInfo/afc:row/";
     EXPECT_EQ(run.text(a + "afc:farm"), "");
-    EXPECT_EQ(run.count(a + "afc:treeInfo/*"), 0);
+    EXPECT_EQ(run.count(a + "afc:treeInfo/afc:row"), 1);
+    EXPECT_EQ(run.text(a + "afc:treeInfo/afc:row/afc:typeCare"), "a");
     EXPECT_EQ(
         run.fake.texts(),
         QStringList({"Раздел 20:\r\nНе указано поле \"Целевое назначение лесов\" в строке: 0"}));

@@ -307,6 +307,48 @@ TEST(DevelopmentProjectXml, MalformedValuesAreRefusedByTheSchema) {
     }
 }
 
+// A NULL among the values that the summaries group by is a group of its own: the nested list
+// of that group holds the rows that its sums count.
+TEST(DevelopmentProjectXml, NullGroupValuesKeepTheirRows) {
+    struct Case {
+        const char* sql;
+        const char* rows;  // the rows of the nested lists that must hold the inserted row
+        int count;
+    } cases[] = {
+        // Wood: a NULL form of cutting, under its special purpose and under all of them.
+        {"INSERT INTO Pol_WoodVolume (SpecialPurpose_ID, FormCutting, TypeCutting_ID, Farm_ID, "
+         "Area) VALUES ('x1', NULL, 'xW1', 'xH1', 5)",
+         "//vcw:typeCuttingInfo/vcw:row/vcw:farmInfo/vcw:row", 2},
+        {"INSERT INTO Pol_WoodOnAgriculturalLandsVolume (SpecialPurpose_ID, FormCutting, "
+         "TypeCutting_ID, Farm_ID, Area) VALUES (NULL, 'Сплошная', NULL, 'xH1', 5)",
+         "//vcw:typeCuttingInfo/vcw:row/vcw:farmInfo/vcw:row", 2},
+        {"INSERT INTO Pol_WoodLocation (Forestry_ID, Quarter, SpecialPurpose_ID, Tree_ID, "
+         "FormCutting, TypeCutting_ID, Area, ReforestationMethod) VALUES ('xF1', '1', NULL, "
+         "'xP1', 'Сплошная', 'xW1', 1, 'Посадка')",
+         "//lcw:specialPurposeInfo/lcw:row/lcw:locationInfo/lcw:row", 1},
+        // Information: a NULL special purpose, a category of no group (a farm of NULL: the
+        // test of the average taxation rates).
+        {"INSERT INTO Pol_DistributionSpecialPurpose (SpecialPurpose_ID, ProtectionCategory_ID, "
+         "Area) VALUES (NULL, 'xC1', 5)",
+         "//dsp:groupInfo/dsp:row/dsp:protectionCategoryInfo/dsp:row", 1},
+        {"INSERT INTO d_ProtectionCategories (ID, Content, ProtectionGroup_ID) VALUES ('xC9', "
+         "'Без группы', NULL); INSERT INTO Pol_DistributionSpecialPurpose (SpecialPurpose_ID, "
+         "ProtectionCategory_ID, Area) VALUES ('x1', 'xC9', 5)",
+         "//dsp:groupInfo/dsp:row/dsp:protectionCategoryInfo/dsp:row", 1},
+        // Measures (prevention and forest care: their own tests).
+        {"INSERT INTO Pol_SanitaryRecreational (Forestry_ID, Quarter, SanRecreationalMeasure_ID, "
+         "SpecialPurpose_ID, Area, Year, Rationale) VALUES ('xF1', '1', 'xE1', NULL, 1, 2025, "
+         "'Усыхание')",
+         "//san:specialPurposeInfo/san:row/san:sanritaryRecreationalMeasureInfo/san:row", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        XmlRun run(QString::fromUtf8(c.sql));
+        ASSERT_TRUE(run.written);
+        EXPECT_EQ(run.count(QString::fromUtf8(c.rows)), c.count);
+    }
+}
+
 TEST(DevelopmentProjectXml, ValidationReasonIsWrappedAt55) {
     EXPECT_EQ(devproject::wrapReason(QString(55, 'a')), QString(55, 'a') + "\r\n");
     EXPECT_EQ(devproject::wrapReason(QString(54, 'a')), QString(54, 'a'));
