@@ -123,6 +123,35 @@ TEST_F(SectionCommands, PickersWriteTheirKeysCopiesAndFilters) {
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
 }
 
+// The state picker over the seed's list stores the codes the document knows: the row
+// "Проектируемый" stores 0, the row "Существующий" 1.
+TEST_F(SectionCommands, TheStatePickerStoresTheCodesOfTheDocument) {
+    project->exec("Insert Into Pol_ObjectLocation (Year) Values (2024)");
+    QString choose;
+    fake.lookupHandler = [&](ui::LookupRequest& r) {
+        auto list = std::any_cast<TdmFDac*>(r.connection)->OpenSQL(r.sql);
+        for (list->first(); !list->eof(); list->next()) {
+            if (list->fieldByName("Content").asString() == choose) {
+                r.code = list->fieldByName(r.keyField).value();
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const char* state : {"Проектируемый", "Существующий"}) {
+        choose = QString::fromUtf8(state);
+        openDialog(*project, [&](TfmDevelopmentProject& form) {
+            page(form, 13);
+            ui::DataGrid* obj = form.SectionGrid("ObjLoc");
+            obj->setSelectedColumn(obj->columnOf("State"));
+            form.aEditRow->trigger();
+        });
+        EXPECT_EQ(row("Select Object_State From Pol_ObjectLocation"),
+                  choose == "Существующий" ? "1" : "0");
+    }
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+}
+
 TEST_F(SectionCommands, ClearingACellEmptiesTheKeyOfALookedUpColumnOrTheFieldItself) {
     project->exec(
         "Insert Into Pol_ListQuartersTaxationUnit (Forestry_ID, SubForestry_ID, Area) "
