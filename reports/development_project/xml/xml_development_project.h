@@ -45,7 +45,9 @@ class TXmlDevelopmentProject {
     QString CheckXml(const QString& xsdName) const;
 
     // True when CreateXml starts; false after the first missing required value, after every
-    // failed INN or OGRN check, a contract without a date and an attachment without a name.
+    // failed INN or OGRN check, a contract without a date, an attachment without a name and an
+    // object section holding rows the document has no place for (a state other than existing
+    // or projected, no object, or an object of no known kind of infrastructure).
     bool CheckOK = true;
     QString XmlPath;  // the chosen folder, ending with '/'
     QString imgPath;  // XmlPath + "files/"
