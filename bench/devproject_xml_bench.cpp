@@ -1,7 +1,8 @@
 // The development project's XML writer over projects of N object rows must grow linearly with
 // N and stay within a small multiple of what it takes xmllint to merely reformat the document
 // the writer produced. Prints, for each size, the writer's time, xmllint's time on the same
-// file, their ratio and the writer's growth against the previous size.
+// file, their ratio and the writer's growth against the previous size, as wall-clock and as
+// CPU time.
 //
 //   devproject_xml_bench [ROWS...]      default: 5000 10000 20000
 //
@@ -11,6 +12,8 @@
 // dictionary keys, so that each kind of section is written as well.
 
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -282,10 +285,25 @@ class BenchServices : public ui::Services {
     bool openExternally(const QString&) override { return false; }
 };
 
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+double childCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 struct Result {
     int rows;
     double writer;
     double xmllint;
+    double writerCpu;
+    double xmllintCpu;
     qint64 bytes;
     int messages;
 };
@@ -327,21 +345,31 @@ Result run(const QString& appDir, int rows) {
     }
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = cpuSeconds();
     TXmlDevelopmentProject writer(dm, 1);
     writer.CreateXml();
     const double writerTime = timer.nsecsElapsed() / 1e9;
+    const double writerCpu = cpuSeconds() - cpuStart;
     ui::setServices(nullptr);
 
     QProcess lint;
     lint.setStandardOutputFile(QProcess::nullDevice());
     timer.restart();
+    const double childStart = childCpuSeconds();
     lint.start(QStringLiteral("xmllint"), {QStringLiteral("--format"), writer.XmlFile});
     if (!lint.waitForFinished(-1) || lint.exitCode() != 0) {
         std::fprintf(stderr, "xmllint failed on %s\n", writer.XmlFile.toUtf8().constData());
         std::exit(1);
     }
     const double lintTime = timer.nsecsElapsed() / 1e9;
-    return {rows, writerTime, lintTime, QFile(writer.XmlFile).size(), services.messages};
+    const double lintCpu = childCpuSeconds() - childStart;
+    return {rows,
+            writerTime,
+            lintTime,
+            writerCpu,
+            lintCpu,
+            QFile(writer.XmlFile).size(),
+            services.messages};
 }
 
 }  // namespace
@@ -358,22 +386,28 @@ int main(int argc, char** argv) {
         sizes = {5000, 10000, 20000};
     }
     const QString appDir = QStringLiteral(FORESTRY_APP_DIR);
-    std::printf("%8s %10s %10s %8s %10s %8s %9s\n", "rows", "writer s", "xmllint s", "ratio",
-                "growth", "MB", "messages");
-    const Result* previous = nullptr;
+    // Wall-clock times, then CPU times (the writer's process, xmllint as a child), which a
+    // machine busy with other work disturbs less.
+    std::printf("%8s %9s %9s %7s %7s | %9s %9s %7s %7s | %6s %8s\n", "rows", "writer s",
+                "xmllint s", "ratio", "growth", "writer c", "xmllint c", "ratio", "growth", "MB",
+                "messages");
     std::vector<Result> results;
     results.reserve(sizes.size());
     for (int rows : sizes) {
         results.push_back(run(appDir, rows));
         const Result& r = results.back();
-        char growth[32] = "-";
-        if (previous != nullptr) {
-            std::snprintf(growth, sizeof growth, "%.2fx", r.writer / previous->writer);
+        char growth[16] = "-";
+        char growthCpu[16] = "-";
+        if (results.size() > 1) {
+            const Result& p = results[results.size() - 2];
+            std::snprintf(growth, sizeof growth, "%.2fx", r.writer / p.writer);
+            std::snprintf(growthCpu, sizeof growthCpu, "%.2fx", r.writerCpu / p.writerCpu);
         }
-        std::printf("%8d %10.3f %10.3f %7.2fx %10s %8.1f %9d\n", r.rows, r.writer, r.xmllint,
-                    r.writer / r.xmllint, growth, r.bytes / 1e6, r.messages);
+        std::printf("%8d %9.3f %9.3f %6.2fx %7s | %9.3f %9.3f %6.2fx %7s | %6.1f %8d\n", r.rows,
+                    r.writer, r.xmllint, r.writer / r.xmllint, growth, r.writerCpu, r.xmllintCpu,
+                    r.writerCpu / r.xmllintCpu, growthCpu, static_cast<double>(r.bytes) / 1e6,
+                    r.messages);
         std::fflush(stdout);
-        previous = &r;
     }
     return 0;
 }
