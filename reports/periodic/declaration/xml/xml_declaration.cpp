@@ -3,6 +3,7 @@
 #include <QSaveFile>
 
 #include "core/dac/dm_fdac.h"
+#include "core/dac/object_key.h"
 #include "core/routines.h"
 #include "platform/base/datetime.h"
 #include "platform/base/error.h"
@@ -21,14 +22,9 @@ const QString kCuttingHint = QStringLiteral(
     "рубки, Вид рубки, Породный состав, Объем заготовки).\r\nЛибо он не заполняется совсем, "
     "тогда он будет исключен из xml-файла.");
 
-// The key of a forest object: its five placing columns joined without separator, a NULL
-// taken as empty (the same key the dialog and the print compare).
+// The key of a forest object over the columns of one table (alias, or none).
 QString objIdOf(const QString& alias) {
-    const QString p = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
-    return QStringLiteral(
-               "(ifnull(%1ObjNumber, '') || ifnull(%1Forestry_ID, '') || "
-               "ifnull(%1SubForestry_ID, '') || ifnull(%1Tract_ID, '') || ifnull(%1Quarter, ''))")
-        .arg(p);
+    return objectkey::Sql(alias.isEmpty() ? QString() : alias + QLatin1Char('.'));
 }
 
 QString text(const db::Query& q, const QString& column) {
@@ -607,7 +603,7 @@ void TXmlDeclaration::schemeSection(xml::Element Root, const QString& name, int 
     for (q->first(); !q->eof(); q->next()) {
         const QString objId = text(*q, QStringLiteral("ObjID"));
         xml::Element row = section.appendChild(QStringLiteral("row"));
-        if (locationAlways || !objId.isEmpty()) {
+        if (locationAlways || !objectkey::IsEmpty(objId)) {
             xml::Element loc = row.appendChild(QStringLiteral("location"));
             xml_Reference(loc, QStringLiteral("ct:forestry"),
                           text(*q, QStringLiteral("Forestry_ID")),
