@@ -382,6 +382,40 @@ INSERT INTO ForestData (ID, Data_Type, ObjNumber, Forestry_ID, SubForestry_ID, Q
     });
 }
 
+// Documents whose names reduce to one ("a/plan.pdf", "b\\plan.pdf", "plan.pdf") lie in
+// "files" as files of their own; each entry, and the scheme that names one, names its own file.
+TEST_F(XmlDeclaration, AttachmentsOfOneNameKeepTheirOwnFiles) {
+    open(QString::fromUtf8(kHeader) + R"(
+INSERT INTO Documents (ID, Doc_Type, Doc_Name, File_Name, File_Ext, File_Obj, File_Sign) VALUES
+  (3, 3, 'План А', 'a/plan.pdf', 'pdf', X'41', X'01'),
+  (4, 3, 'План Б', 'b\plan.pdf', 'pdf', X'42', X'02'),
+  (5, 3, 'План В', 'plan.pdf', 'pdf', X'43', NULL);
+INSERT INTO ForestData (ID, Data_Type, ObjNumber, Forestry_ID, SubForestry_ID, Tract_ID, Quarter,
+    TaxationUnit, Scale, Scheme_ID) VALUES (60, 6, 'D-1', 'T50:F2', NULL, 'T:P1', '5', '4', 2000, 4);
+)");
+    auto w = write();
+    EXPECT_TRUE(w->CheckOK) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(w->CheckXml(schema()), "");
+    expectAll({
+        {"count(//d:attachments/d:file)", "3"},
+        {"string(//d:attachments/d:file[1]/ct:id)", "plan.pdf"},
+        {"string(//d:attachments/d:file[2]/ct:id)", "plan (2).pdf"},
+        {"string(//d:attachments/d:file[2]/ct:name)", "plan (2).pdf"},
+        {"string(//d:attachments/d:file[2]/ct:signature)", "Ag=="},
+        {"string(//d:attachments/d:file[3]/ct:id)", "plan (3).pdf"},
+        {"count(//d:attachments/d:file[3]/ct:signature)", "0"},
+        // The scheme of document 4 names the file that holds document 4.
+        {"string(//d:schemeObject/d:row/d:fileID)", "plan (2).pdf"},
+    });
+    const QString files = dir.file("out/files/");
+    EXPECT_EQ(testsupport::readAll(files + "plan.pdf"), "A");
+    EXPECT_EQ(testsupport::readAll(files + "plan.pdf.sig"), "\x01");
+    EXPECT_EQ(testsupport::readAll(files + "plan (2).pdf"), "B");
+    EXPECT_EQ(testsupport::readAll(files + "plan (2).pdf.sig"), "\x02");
+    EXPECT_EQ(testsupport::readAll(files + "plan (3).pdf"), "C");
+    EXPECT_EQ(QDir(files).entryList(QDir::Files).size(), 5);
+}
+
 // Our schema is strict: each single fault of the written document's names, order,
 // namespaces, cardinality or value forms fails it.
 TEST_F(XmlDeclaration, SchemaRefusesEachSingleFaultOfAWrittenDeclaration) {
