@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 
+#include "core/dac/object_key.h"
 #include "core/log.h"
 #include "platform/base/error.h"
 #include "platform/base/format.h"
@@ -60,31 +61,33 @@ const QString& TdmFDac::DocsSelectSql() {
 }
 
 const QString& TdmFDac::ObjSelectSql() {
-    static const QString s = lines({
-        "Select ",
-        "(ifnull(ObjNumber, \"\") || ifnull(Forestry_ID, \"\") || ifnull(SubForestry_ID, \"\") || "
-        "ifnull(Tract_ID, \"\") || ifnull(Quarter, \"\")) as ObjID,",
-        "ObjNumber, Forestry_ID, SubForestry_ID, Tract_ID, Quarter, Sum(OverallArea) as "
-        "OverallArea, Sum(UsageArea) as UsageArea",
-        "From ForestLayers ",
-        "Group By ObjID",
-        "Order By ObjID, Quarter",
-        "",
-    });
+    static const QString s =
+        lines({
+                  "Select ",
+                  "%1 as ObjID,",
+                  "ObjNumber, Forestry_ID, SubForestry_ID, Tract_ID, Quarter, "
+                  "Sum(OverallArea) as OverallArea, Sum(UsageArea) as UsageArea",
+                  "From ForestLayers ",
+                  "Group By ObjID",
+                  "Order By ObjID, Quarter",
+                  "",
+              })
+            .arg(objectkey::Sql());
     return s;
 }
 
 const QString& TdmFDac::ObjPointsSelectSql() {
-    static const QString s = lines({
-        "Select ",
-        "ObjNumber, ",
-        "iif (Binding_ID < 0, \"Привязка\", \"Лесосека (объект)\") Binding,",
-        "Npnt1, Npnt2, Angle, Length, X, Y,",
-        "Object_ID, (ifnull(ObjNumber, \"\") || ifnull(Forestry_ID, \"\") || "
-        "ifnull(SubForestry_ID, \"\") || ifnull(Tract_ID, \"\") || ifnull(Quarter, \"\")) as ObjID",
-        "From ForestLayers fl Inner Join Obj_Points op On fl.LayerMI_ID = op.Object_ID",
-        "Order By Object_ID, Binding_ID, Npol, Npnt1",
-    });
+    static const QString s =
+        lines({
+                  "Select ",
+                  "ObjNumber, ",
+                  "iif (Binding_ID < 0, \"Привязка\", \"Лесосека (объект)\") Binding,",
+                  "Npnt1, Npnt2, Angle, Length, X, Y,",
+                  "Object_ID, %1 as ObjID",
+                  "From ForestLayers fl Inner Join Obj_Points op On fl.LayerMI_ID = op.Object_ID",
+                  "Order By Object_ID, Binding_ID, Npol, Npnt1",
+              })
+            .arg(objectkey::Sql(QStringLiteral("fl.")));
     return s;
 }
 

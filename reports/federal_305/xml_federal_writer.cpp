@@ -2,9 +2,9 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QSaveFile>
 #include <memory>
 
+#include "core/attachment_files.h"
 #include "core/dac/dm_fdac.h"
 #include "core/routines.h"
 #include "platform/base/datetime.h"
@@ -69,16 +69,6 @@ class Row {
   private:
     std::unique_ptr<db::Query> q_;
 };
-
-// Writes bytes into a file of the output folder, replacing one of that name.
-QString saveFile(const QString& fileName, const QByteArray& bytes) {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        throw base::Error(
-            QStringLiteral("Не удалось записать файл \"%1\": %2").arg(fileName, f.errorString()));
-    }
-    return base::md5Hex(bytes);
-}
 
 // The document of one report, built through its binding. Root is the binding's root class;
 // rowsOf gives the list of forest rows (fireSecurity or protection).
@@ -488,6 +478,8 @@ class Builder {
                 "Documents dc On at.Attachment_ID = dc.ID and File_Name not Null")
                 .arg(m_.tables().attachments);
         std::unique_ptr<db::Query> q = dm_.OpenSQL(sql);
+        // Each attachment lies in the folder under a name of its own, which its entry names.
+        AttachmentFiles files(w_.ImgPath);
         for (q->first(); !q->eof(); q->next()) {
             const QString stored = q->fieldByName(QStringLiteral("File_Name")).asString();
             const db::Field& obj = q->fieldByName(QStringLiteral("File_Obj"));
@@ -495,20 +487,20 @@ class Builder {
                 q->fieldByName(QStringLiteral("File_Ext")).asString().isEmpty() || obj.isNull()) {
                 continue;
             }
+            const db::Field& sign = q->fieldByName(QStringLiteral("File_Sign"));
             // A name from the database never leads out of the attachments folder.
-            const QString name = base::lastComponent(stored);
+            const QString name = files.claim(stored, !sign.isNull());
             if (name.isEmpty()) {
                 continue;
             }
             const int id = q->fieldByName(QStringLiteral("ID")).asInt();
             auto* att = list->add();
-            const QString md5 = saveFile(w_.ImgPath + name, obj.asBytes());
+            const QString md5 = files.write(name, obj.asBytes());
             att->setId(QStringLiteral("ID_") + NewGuidStr());
             xml_AttachmentFile(id, att->file(), name, md5, QString());
-            const db::Field& sign = q->fieldByName(QStringLiteral("File_Sign"));
             if (!sign.isNull()) {
-                const QString signName = name + QStringLiteral(".sig");
-                const QString signMd5 = saveFile(w_.ImgPath + signName, sign.asBytes());
+                const QString signName = AttachmentFiles::signatureName(name);
+                const QString signMd5 = files.write(signName, sign.asBytes());
                 xml_AttachmentFile(id, att->signature()->add(), signName, signMd5, QString());
             }
         }

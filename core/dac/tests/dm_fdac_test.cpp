@@ -1,4 +1,5 @@
 #include "core/dac/dm_fdac.h"
+#include "core/dac/object_key.h"
 
 #include <gtest/gtest.h>
 
@@ -259,11 +260,72 @@ TEST_F(DmFDacTest, LayersAndObjectsOfTheHost) {
 
     dm.qObj->open();
     EXPECT_EQ(dm.qObj->recordCount(), 2);
-    EXPECT_EQ(dm.qObj->fieldByName(QStringLiteral("ObjID")).asString(), QStringLiteral("105:17"));
+    EXPECT_EQ(dm.qObj->fieldByName(QStringLiteral("ObjID")).asString(),
+              objectkey::Of(QStringList{"1", "05:1", "", "", "7"}));
     EXPECT_EQ(dm.qObj->fieldByName(QStringLiteral("OverallArea")).asString(), QStringLiteral("2"));
     dm.qObjPoints->open();
     EXPECT_EQ(dm.qObjPoints->fieldByName(QStringLiteral("Binding")).asString(),
               QStringLiteral("Привязка"));
+}
+
+// Object 1 of forestry 23 and object 12 of forestry 3 join to the same text when nothing
+// stands between the values: they stay two objects, each with its own area and points.
+TEST_F(DmFDacTest, ObjectsWhoseValuesJoinAlikeStayApart) {
+    ASSERT_TRUE(dm.Connect());
+    dm.ExecSQL(QStringLiteral(
+                   "Update ForestLayers Set ObjNumber = '1', Forestry_ID = '23', Quarter = '5', "
+                   "OverallArea = 2.5 Where LayerMI_ID = 10; "
+                   "Update ForestLayers Set ObjNumber = '12', Forestry_ID = '3', Quarter = '5', "
+                   "OverallArea = 4 Where LayerMI_ID = 11; "
+                   "Insert Into Obj_Points (Object_ID, Binding_ID, Npol, Npnt1, Npnt2) Values "
+                   "(11, 0, 1, 1, 2)"),
+               {}, {}, true);
+    dm.qObj->open();
+    ASSERT_EQ(dm.qObj->recordCount(), 2);
+    QStringList objects;
+    for (dm.qObj->first(); !dm.qObj->eof(); dm.qObj->next()) {
+        objects << dm.qObj->fieldByName(QStringLiteral("ObjNumber")).asString() + "=" +
+                       dm.qObj->fieldByName(QStringLiteral("OverallArea")).asString();
+    }
+    EXPECT_EQ(objects, QStringList({"1=2.5", "12=4"}));
+    dm.qObjPoints->open();
+    QStringList points;
+    for (dm.qObjPoints->first(); !dm.qObjPoints->eof(); dm.qObjPoints->next()) {
+        points << dm.qObjPoints->fieldByName(QStringLiteral("ObjID")).asString();
+    }
+    EXPECT_EQ(points, QStringList({objectkey::Of(QStringList{"1", "23", "", "", "5"}),
+                                   objectkey::Of(QStringList{"1", "23", "", "", "5"}),
+                                   objectkey::Of(QStringList{"12", "3", "", "", "5"})}));
+}
+
+// The key made in SQL equals the key made from the values, NULLs as empty text; values that
+// joined alike without a separator give different keys.
+TEST_F(DmFDacTest, TheObjectKeyOfAStatementEqualsTheKeyOfTheValues) {
+    ASSERT_TRUE(dm.Connect());
+    const struct {
+        QVariantList values;
+    } cases[] = {
+        {{"1", "23", "S", "T", "5"}},
+        {{"12", "3", "S", "T", "5"}},
+        {{QVariant(), "23", QVariant(), "T", QVariant()}},
+        {{"", "", "", "", ""}},
+        {{QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}},
+        {{"1 ", "05:1", "it's", "say \"hi\"", "7"}},
+    };
+    QStringList keys;
+    for (const auto& c : cases) {
+        const auto q = dm.OpenSQL(
+            QStringLiteral("Select %s From (Select :a as ObjNumber, :b as Forestry_ID, :c as "
+                           "SubForestry_ID, :d as Tract_ID, :e as Quarter)"),
+            {objectkey::Sql()}, c.values);
+        EXPECT_EQ(q->field(0).asString(), objectkey::Of(c.values));
+        keys << objectkey::Of(c.values);
+    }
+    EXPECT_NE(keys[0], keys[1]);
+    EXPECT_EQ(keys[3], keys[4]);
+    EXPECT_TRUE(objectkey::IsEmpty(keys[4]));
+    EXPECT_FALSE(objectkey::IsEmpty(keys[2]));
+    EXPECT_EQ(objectkey::Sql(QStringLiteral("fl.")).count(QStringLiteral("ifnull(fl.")), 5);
 }
 
 TEST_F(DmFDacTest, DisableAndEnableAllControlsAreCountedPerQuery) {

@@ -1,8 +1,8 @@
 #include "reports/development_project/xml/writer.h"
 
 #include <QRegularExpression>
-#include <QSaveFile>
 
+#include "core/attachment_files.h"
 #include "core/dac/dm_fdac.h"
 #include "core/log.h"
 #include "core/product.h"
@@ -647,15 +647,17 @@ void Writer::xml_attachments(xml::Element Root) {
     auto q =
         open(QStringLiteral("SELECT ID, Doc_Name, File_Name, File_Ext, File_Obj, File_Sign "
                             "FROM Documents ORDER BY Doc_Type, ID"));
+    // Each attachment lies in "files" under a name of its own, which its entry names.
+    AttachmentFiles files(x_.imgPath);
     for (q->first(); !q->eof(); q->next()) {
         const QString ext = str(*q, QStringLiteral("File_Ext"));
         if (ext.isEmpty() || q->fieldByName(QStringLiteral("File_Obj")).isNull()) {
             continue;
         }
         xml::Element file = attachments.appendChild(QStringLiteral("file"));
-        // Only the last component of the stored name names the file, so that nothing is
-        // written outside "files"; a name that gives none is as good as no name.
-        const QString name = base::lastComponent(str(*q, QStringLiteral("File_Name")));
+        const bool signed_ = !q->fieldByName(QStringLiteral("File_Sign")).isNull();
+        // A name that gives no last component is as good as no name.
+        const QString name = files.claim(str(*q, QStringLiteral("File_Name")), signed_);
         if (name.isEmpty()) {
             reportFailure(base::format(u("Не указано имя файла образа документа \"%s\"."),
                                        {str(*q, QStringLiteral("Doc_Name"))}));
@@ -666,18 +668,11 @@ void Writer::xml_attachments(xml::Element Root) {
         if (name.isEmpty()) {
             continue;
         }
-        auto save = [](const QString& path, const QByteArray& bytes) {
-            QSaveFile f(path);
-            if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-                throw base::Error(base::format(u("Не удается записать файл \"%s\": %s"),
-                                               {path, f.errorString()}));
-            }
-        };
-        save(x_.imgPath + name, q->fieldByName(QStringLiteral("File_Obj")).asBytes());
-        if (!q->fieldByName(QStringLiteral("File_Sign")).isNull()) {
-            const QString sig = x_.imgPath + name + QStringLiteral(".sig");
-            save(sig, q->fieldByName(QStringLiteral("File_Sign")).asBytes());
-            appendText(file, QStringLiteral("ct:signature"), FileToBase64(sig));
+        files.write(name, q->fieldByName(QStringLiteral("File_Obj")).asBytes());
+        if (signed_) {
+            const QString sig = AttachmentFiles::signatureName(name);
+            files.write(sig, q->fieldByName(QStringLiteral("File_Sign")).asBytes());
+            appendText(file, QStringLiteral("ct:signature"), FileToBase64(files.path(sig)));
         }
     }
 }

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <memory>
 
 #include "core/dac/dm_fdac.h"
@@ -188,6 +189,38 @@ TEST_P(FederalWriter, FileNameFromTheDatabaseStaysInsideTheFilesFolder) {
     EXPECT_TRUE(QFile::exists(out + "files/evil.pdf"));
     EXPECT_FALSE(QFile::exists(project->dir.file("evil.pdf")));
     EXPECT_TRUE(xml().contains("<attach:fileURI>evil.pdf</attach:fileURI>"));
+}
+
+// Two linked documents whose names reduce to one ("plan.pdf" and "b\\plan.pdf") lie in
+// "files" as two files with their own bytes and signatures; every URI names its own file and
+// every digest is that file's.
+TEST_P(FederalWriter, AttachmentsOfOneNameKeepTheirOwnFilesAndDigests) {
+    project->exec(
+        "INSERT INTO Documents (ID, Doc_Type, Doc_Name, File_Name, File_Ext, File_Obj, "
+        "File_Sign) VALUES (40, 3, 'План Б', 'b\\plan.pdf', 'pdf', X'42', X'5A');"
+        "INSERT INTO " +
+        prefix + "_Attachments (Attachment_ID) VALUES (40);");
+    EXPECT_TRUE(write()) << fake.texts().join("\n").toStdString();
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    const QString doc = xml();
+    EXPECT_EQ(testsupport::readAll(out + "files/plan.pdf"), QByteArray("%PDF"));
+    EXPECT_EQ(testsupport::readAll(out + "files/plan (2).pdf"), QByteArray("B"));
+    EXPECT_EQ(testsupport::readAll(out + "files/plan (2).pdf.sig"), QByteArray("Z"));
+    EXPECT_EQ(QDir(out + "files").entryList(QDir::Files).size(), 4);
+    for (const char* name : {"plan.pdf", "plan.pdf.sig", "plan (2).pdf", "plan (2).pdf.sig"}) {
+        const QString uri = QString::fromUtf8(name);
+        // The URI and, beside it, the digest of the file it names.
+        const QRegularExpression entry(
+            QRegularExpression::escape("<attach:fileURI>" + uri + "</attach:fileURI>") + "\\s*" +
+            QRegularExpression::escape("<attach:md5sum>" +
+                                       base::md5Hex(testsupport::readAll(out + "files/" + uri)) +
+                                       "</attach:md5sum>"));
+        EXPECT_TRUE(entry.match(doc).hasMatch()) << name;
+    }
+    EXPECT_EQ(doc.count("<attach:attachment>"), 2);
+    EXPECT_EQ(doc.count("<attach:id>ID_"), 2);
+    const qsizetype first = doc.indexOf("<attach:id>ID_");
+    EXPECT_NE(doc.mid(first, 50), doc.mid(doc.indexOf("<attach:id>ID_", first + 1), 50));
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, FederalWriter, ::testing::Values(false, true),

@@ -1,8 +1,7 @@
 // The shared blocks of the periodic documents: location, forest user, contract, signer,
 // identity document and attachments.
 
-#include <QSaveFile>
-
+#include "core/attachment_files.h"
 #include "core/log.h"
 #include "core/routines.h"
 #include "platform/base/datetime.h"
@@ -243,24 +242,15 @@ void TXmlPeriodicWriter::xml_IdentityDocument(xml::Element Root, const DocumentV
     appendText(doc, QStringLiteral("ct:number"), d.number);
 }
 
-void TXmlPeriodicWriter::writeAttachmentFile(const QString& name, const QByteArray& bytes) {
-    const QString path = imgPath + name;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw base::Error(
-            QStringLiteral("Не удается записать файл \"%1\": %2").arg(path, file.errorString()));
-    }
-}
-
 void TXmlPeriodicWriter::xml_Attachments(xml::Element Root, const QList<AttachmentValues>& rows) {
     xml::Element attachments = Root.appendChild(QStringLiteral("attachments"));
+    // Each attachment lies in "files" under a name of its own, which the entry names.
+    AttachmentFiles files(imgPath);
     for (const AttachmentValues& row : rows) {
         if (row.fileName.isEmpty() || row.fileExt.isEmpty() || !row.fileObj) {
             continue;
         }
-        // The stored name may hold folder parts: only its last component names the file, so
-        // that nothing is written outside "files".
-        const QString name = base::lastComponent(row.fileName);
+        const QString name = files.claim(row.fileName, row.fileSign.has_value());
         if (name.isEmpty()) {
             reportFailure(base::format(
                 QStringLiteral("Недопустимое имя файла приложения \"%s\" в строке: %d"),
@@ -268,7 +258,7 @@ void TXmlPeriodicWriter::xml_Attachments(xml::Element Root, const QList<Attachme
             continue;
         }
         xml::Element file = attachments.appendChild(QStringLiteral("file"));
-        writeAttachmentFile(name, *row.fileObj);
+        files.write(name, *row.fileObj);
         appendText(file, QStringLiteral("ct:id"), QStringLiteral("ID_") + NewGuidStr());
         xml_tag_str(file, QStringLiteral("ct:name"), QStringLiteral("Имя файла приложения"), name,
                     row.id, {rtIsRequired});
@@ -276,8 +266,9 @@ void TXmlPeriodicWriter::xml_Attachments(xml::Element Root, const QList<Attachme
                     QStringLiteral("Расширение файла приложения"), row.fileExt, row.id,
                     {rtIsRequired});
         if (row.fileSign) {
-            writeAttachmentFile(name + QStringLiteral(".sig"), *row.fileSign);
-            appendText(file, QStringLiteral("ct:signature"), FileToBase64(imgPath + name + ".sig"));
+            const QString sig = AttachmentFiles::signatureName(name);
+            files.write(sig, *row.fileSign);
+            appendText(file, QStringLiteral("ct:signature"), FileToBase64(files.path(sig)));
         }
     }
 }

@@ -141,7 +141,8 @@ class TXmlPeriodicWriter {
                       const QString& registrationNumber, const QVariant& registrationDate);
     void xml_SignerData(xml::Element Root, const PartnerValues& p, const QVariant& signerDate);
     void xml_IdentityDocument(xml::Element Root, const DocumentValues& d);
-    // "attachments" with one "file" per usable row; the files go to imgPath.
+    // "attachments" with one "file" per usable row; the files go to imgPath, each under a
+    // name of its own (AttachmentFiles).
     void xml_Attachments(xml::Element Root, const QList<AttachmentValues>& rows);
 
     // --- The same blocks read from the project database (REQUIRES: a connection module).
@@ -168,10 +169,6 @@ class TXmlPeriodicWriter {
     void reportFailure(const QString& message);
     // Appends a text element; characters XML does not allow are removed and logged.
     xml::Element appendText(xml::Element Root, const QString& NodeName, const QString& value);
-
-  private:
-    // Writes bytes to imgPath + name, replacing a file of that name.
-    void writeAttachmentFile(const QString& name, const QByteArray& bytes);
 
   protected:
     TdmFDac* dm = nullptr;  // the connection module (not owned); null without database

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/dac/dm_fdac.h"
+#include "core/dac/object_key.h"
 #include "core/dialogs/dialog_util.h"
 #include "core/dialogs/document_dialog.h"
 #include "core/dialogs/spr_select.h"
@@ -726,12 +727,11 @@ void TfmDeclaration::aDataRefreshExecute() {
 
 void TfmDeclaration::aDataLayerSelectExecute() {
     dialogs::ControlsSuspended suspended(qData);
-    const QString current = textOf(*qData, QStringLiteral("ObjNumber")) +
-                            textOf(*qData, QStringLiteral("Forestry_ID")) +
-                            textOf(*qData, QStringLiteral("SubForestry_ID")) +
-                            textOf(*qData, QStringLiteral("Tract_ID")) +
-                            textOf(*qData, QStringLiteral("Quarter"));
-    QVariant code = current;
+    QStringList placing;
+    for (const QString& column : objectkey::Columns()) {
+        placing << textOf(*qData, column);
+    }
+    QVariant code = objectkey::Of(placing);
     if (!SprSelect(this, QStringLiteral("Выбор объекта"), *dm, declaration_sql::ObjectListSql(),
                    QStringLiteral("ObjID"), code, QString(), QString(), QString(),
                    {120, 100, 100, 60, 50}, 1, false)) {

@@ -1,5 +1,7 @@
 #include "reports/periodic/declaration/declaration_sql.h"
 
+#include "core/dac/object_key.h"
+
 namespace declaration_sql {
 
 namespace {
@@ -187,15 +189,8 @@ QString CopyKindSql() {
         .arg(carried);
 }
 
-QString ObjIdExpression(const QString& p) {
-    return QStringLiteral(
-               "(ifnull(%1ObjNumber, '') || ifnull(%1Forestry_ID, '') || ifnull(%1SubForestry_ID, "
-               "'') || ifnull(%1Tract_ID, '') || ifnull(%1Quarter, ''))")
-        .arg(p);
-}
-
 QString ObjectListSql() {
-    return QStringLiteral("Select ") + ObjIdExpression(QStringLiteral("fl.")) +
+    return QStringLiteral("Select ") + objectkey::Sql(QStringLiteral("fl.")) +
            QStringLiteral(
                " as ObjID, fl.ObjNumber, (Select d.Content From d_Forestries d Where d.ID = "
                "fl.Forestry_ID) as Forestry, (Select d.Content From d_SubForestries d Where d.ID "
@@ -207,7 +202,7 @@ QString ObjectRowSql() {
     return QStringLiteral(
                "Select ObjNumber, Forestry_ID, SubForestry_ID, Tract_ID, Quarter From ForestLayers "
                "Where ") +
-           ObjIdExpression() + QStringLiteral(" = :ObjID Order By ID Limit 1");
+           objectkey::Sql() + QStringLiteral(" = :ObjID Order By ID Limit 1");
 }
 
 QString PrintDataSelect() {

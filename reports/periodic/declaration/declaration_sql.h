@@ -34,16 +34,12 @@ const QStringList& DataColumns();
 // Copies every row of kind :Source as new rows of kind :Target, all columns carried.
 QString CopyKindSql();
 
-// The forest objects the binding picker lists: one row per object key (ObjID, hidden) with
-// its number, the texts of its forestry, sub-forestry and tract, and its quarter.
+// The forest objects the binding picker lists: one row per object key (ObjID, hidden; see
+// core/dac/object_key.h) with its number, the texts of its forestry, sub-forestry and tract,
+// and its quarter.
 QString ObjectListSql();
 // The first forest layer row of an object key (:ObjID).
 QString ObjectRowSql();
-
-// The object key of a row: ObjNumber, Forestry_ID, SubForestry_ID, Tract_ID and Quarter
-// joined without separator, NULL taken as empty (prefix: the table alias with its dot, or
-// empty).
-QString ObjIdExpression(const QString& prefix = QString());
 
 // The print's rows of one kind (:Data_Type) in the order of the appendix tables, and the
 // statement that gives one row of NULLs when the kind has none.

@@ -1,12 +1,10 @@
 #include "reports/periodic/tax_desc_cutting/xml_tax_desc_cutting.h"
 
-#include <QCryptographicHash>
 #include <QDate>
-#include <QFile>
-#include <QSaveFile>
 #include <cmath>
 #include <optional>
 
+#include "core/attachment_files.h"
 #include "core/dac/dm_fdac.h"
 #include "core/log.h"
 #include "core/product.h"
@@ -134,26 +132,6 @@ void TXmlTaxDescCutting::checked(xml::Element Root, const QString& NodeName, con
     const QString v = trimValue(value);
     CheckByPattern(owner(), CheckOK, v, pattern, message);
     put(Root, NodeName, v);
-}
-
-QString TXmlTaxDescCutting::writeFile(const QString& name, const QByteArray& data) {
-    const QString path = imgPath + name;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        throw base::Error(
-            QStringLiteral("Не удается записать файл \"%1\": %2").arg(path, file.errorString()));
-    }
-    // The sum is that of the file as it lies in the folder.
-    QFile written(path);
-    if (!written.open(QIODevice::ReadOnly)) {
-        throw base::Error(QStringLiteral("Не удается прочитать файл \"%1\": %2")
-                              .arg(path, written.errorString()));
-    }
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!hash.addData(&written)) {
-        throw base::Error(QStringLiteral("Не удается прочитать файл \"%1\"").arg(path));
-    }
-    return QString::fromLatin1(hash.result().toHex());
 }
 
 QString TXmlTaxDescCutting::header(const QString& field) const {
@@ -723,15 +701,16 @@ void TXmlTaxDescCutting::xml_AttachsExtended(xml::Element Root) {
         "Select at.ID, Scale, File_Ext, File_Name, File_Obj, File_Sign From TDC_Attachments at "
         "Inner Join Documents dc On at.Attachment_ID = dc.ID and File_Name not Null"));
     xml::Element all = add(Root, QStringLiteral("attachsExtended"));
+    // Each attachment lies in "files" under a name of its own, which its fileURI names.
+    AttachmentFiles files(imgPath);
     for (q->first(); !q->eof(); q->next()) {
         const QString stored = text(*q, QStringLiteral("File_Name"));
         const std::optional<QByteArray> obj = bytes(*q, QStringLiteral("File_Obj"));
         if (stored.isEmpty() || text(*q, QStringLiteral("File_Ext")).isEmpty() || !obj) {
             continue;
         }
-        // Only the last component of the stored name names the file, so that nothing is
-        // written outside "files"; the document names the file as it lies there.
-        const QString name = base::lastComponent(stored);
+        const std::optional<QByteArray> sign = bytes(*q, QStringLiteral("File_Sign"));
+        const QString name = files.claim(stored, sign.has_value());
         if (name.isEmpty()) {
             reportFailure(base::format(
                 QStringLiteral("Недопустимое имя файла приложения \"%s\" в строке: %d"),
@@ -739,14 +718,14 @@ void TXmlTaxDescCutting::xml_AttachsExtended(xml::Element Root) {
                              q->fieldByName(QStringLiteral("ID")).asInteger())}));
             continue;
         }
-        const QString sum = writeFile(name, *obj);
+        const QString sum = files.write(name, *obj);
         xml::Element att = add(all, QStringLiteral("attach:attachExtended"));
         put(att, QStringLiteral("id"), QStringLiteral("ID_") + NewGuidStr());
         xml_AttachmentFileType(att, QStringLiteral("file"), name, sum);
-        if (const std::optional<QByteArray> sign = bytes(*q, QStringLiteral("File_Sign"))) {
-            const QString sigName = name + QStringLiteral(".sig");
+        if (sign) {
+            const QString sigName = AttachmentFiles::signatureName(name);
             xml_AttachmentFileType(att, QStringLiteral("signature"), sigName,
-                                   writeFile(sigName, *sign));
+                                   files.write(sigName, *sign));
         }
         tagStr(att, QStringLiteral("scale"), QString(), text(*q, QStringLiteral("Scale")), 0, kOpt);
     }

@@ -77,9 +77,6 @@ class TXmlTaxDescCutting : public periodic::TXmlPeriodicWriter {
     // with the value whether it passed or not.
     void checked(xml::Element Root, const QString& NodeName, const QString& value,
                  const QString& pattern, const QString& message);
-    // Writes bytes to imgPath + name (replacing a file of that name) and gives the MD5 sum of
-    // the file as written.
-    QString writeFile(const QString& name, const QByteArray& bytes);
 
     QString header(const QString& field) const;
     QVariant headerValue(const QString& field) const;

@@ -235,6 +235,36 @@ TEST(DevelopmentProjectXml, AttachmentsAreSavedBesideTheDocument) {
     EXPECT_FALSE(run.writer->CheckOK);
 }
 
+// Two documents whose names reduce to one ("a/plan.pdf", "b\\plan.pdf") lie in "files" as
+// two files with their own bytes and signatures, each entry naming its own file.
+TEST(DevelopmentProjectXml, AttachmentsOfOneNameKeepTheirOwnFiles) {
+    XmlRun run(QString(),
+               "INSERT INTO Documents (ID, Doc_Type, Doc_Name, File_Name, File_Ext, File_Obj, "
+               "File_Sign) VALUES "
+               "(10, 3, 'План А', 'a/plan.pdf', 'pdf', X'41', X'01'), "
+               "(11, 3, 'План Б', 'b\\plan.pdf', 'pdf', X'42', X'02')");
+    ASSERT_TRUE(run.written);
+    EXPECT_TRUE(run.writer->CheckOK) << run.fake.texts().join("\n").toStdString();
+    EXPECT_EQ(run.valid(), QString());
+    const QString files = run.project.path() + "out/files/";
+    const QString a = "/d:forestDevelopmentProject/d:attachments/";
+    ASSERT_EQ(run.count(a + "d:file"), 2);
+    EXPECT_EQ(run.text(a + "d:file[1]/ct:id"), "plan.pdf");
+    EXPECT_EQ(run.text(a + "d:file[1]/ct:name"), "plan.pdf");
+    EXPECT_EQ(run.text(a + "d:file[2]/ct:id"), "plan (2).pdf");
+    EXPECT_EQ(run.text(a + "d:file[2]/ct:name"), "plan (2).pdf");
+    EXPECT_EQ(run.text(a + "d:file[2]/ct:signature"), "Ag==");
+    QFile first(files + "plan.pdf"), second(files + "plan (2).pdf");
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), "A");
+    EXPECT_EQ(second.readAll(), "B");
+    QFile sig(files + "plan (2).pdf.sig");
+    ASSERT_TRUE(sig.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sig.readAll(), "\x02");
+    EXPECT_EQ(QDir(files).entryList(QDir::Files).size(), 4);
+}
+
 TEST(DevelopmentProjectXml, CancelledChoiceCreatesNothing) {
     ui::testing::FakeServices fake;
     dptest::Project project;

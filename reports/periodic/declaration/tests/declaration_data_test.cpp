@@ -11,6 +11,7 @@
 #include <QTabWidget>
 
 #include "core/dac/dm_fdac.h"
+#include "core/dac/object_key.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/testing/fake_services.h"
@@ -98,7 +99,8 @@ TEST_F(DeclarationData, ANewRowIsBoundToTheChosenObjectAndKeepsItsQuarterForAnOb
     openDialog(*project, [&](TfmDeclaration& form) {
         kind(form, 2);
         // Object 1 has a quarter, object 2 has none.
-        fake.lookupAnswers.push_back(QVariant("1TF1TS1TT112"));
+        fake.lookupAnswers.push_back(
+            QVariant(objectkey::Of(QStringList{"1", "TF1", "TS1", "TT1", "12"})));
         trigger(form, "aDataAddRow");
         ASSERT_EQ(fake.lookups.size(), 1);
         EXPECT_EQ(fake.lookups[0].caption, "Выбор объекта");
@@ -109,7 +111,7 @@ TEST_F(DeclarationData, ANewRowIsBoundToTheChosenObjectAndKeepsItsQuarterForAnOb
         EXPECT_EQ(form.qData->fieldByName("Data_Type").asInteger(), 2);
 
         form.grData->setSelectedColumn(5);
-        fake.lookupAnswers.push_back(QVariant("2TF1TS1"));
+        fake.lookupAnswers.push_back(QVariant(objectkey::Of(QStringList{"2", "TF1", "TS1"})));
         trigger(form, "aDataDblClick");
         // The clear on the binding column removes the object and keeps the quarter.
         form.grData->setSelectedColumn(3);
@@ -119,6 +121,41 @@ TEST_F(DeclarationData, ANewRowIsBoundToTheChosenObjectAndKeepsItsQuarterForAnOb
                    "ifnull(ObjNumber, '-') || ifnull(Forestry_ID, '-') || ifnull(Tract_ID, "
                    "'-') || Quarter"),
               "---12");
+}
+
+// Object 1 of forestry 23 and object 12 of forestry 3 join to one text without a separator:
+// the picker lists them as two objects, and the binding copies the one chosen.
+TEST_F(DeclarationData, TheBindingPickerTellsApartObjectsWhoseValuesJoinAlike) {
+    project->exec(
+        "Update ForestLayers Set ObjNumber = '1', Forestry_ID = '23' Where ID = 1; "
+        "Update ForestLayers Set ObjNumber = '12', Forestry_ID = '3', SubForestry_ID = 'TS1', "
+        "Tract_ID = 'TT1', Quarter = '12' Where ID = 2");
+    QStringList listed;
+    QVariant offered;
+    fake.lookupHandler = [&](ui::LookupRequest& r) {
+        listed = project
+                     ->scalar(
+                         "Select Group_Concat(ObjNumber || '/' || ifnull(Forestry, ''), "
+                         "'|') From (Select * From (" +
+                         r.sql + ") Order By ObjNumber)")
+                     .toString()
+                     .split('|');
+        offered = r.code;
+        r.code = objectkey::Of(QStringList{"12", "3", "TS1", "TT1", "12"});
+        return true;
+    };
+    project->exec(
+        "Insert Into ForestData (ID, Data_Type, ObjNumber, Forestry_ID, SubForestry_ID, "
+        "Tract_ID, Quarter) Values (1, 1, '1', '23', 'TS1', 'TT1', '12')");
+    openDialog(*project, [&](TfmDeclaration& form) {
+        kind(form, 1);
+        form.grData->setSelectedColumn(5);
+        trigger(form, "aDataDblClick");
+    });
+    EXPECT_EQ(listed, QStringList({"1/", "12/"}));
+    // The row's own key is offered as the current choice.
+    EXPECT_EQ(offered.toString(), objectkey::Of(QStringList{"1", "23", "TS1", "TT1", "12"}));
+    EXPECT_EQ(rows(1, "ObjNumber || '/' || Forestry_ID"), "12/3");
 }
 
 TEST_F(DeclarationData, RowPickersStoreIdentifiersTextsAndTheObjectNameCopy) {

@@ -170,6 +170,24 @@ TEST_F(DeclarationPrint, EveryObjectPrintsItsOwnPointsOnASheetOfItsOwn) {
     }
 }
 
+// Object 1 of forestry 23 and object 12 of forestry 3 join to one text without a separator:
+// appendix 5 still prints them on two sheets, each with its own points.
+TEST_F(DeclarationPrint, ObjectsWhoseValuesJoinAlikePrintOnSheetsOfTheirOwn) {
+    project->exec(
+        "Update ForestLayers Set ObjNumber = '1', Forestry_ID = '23' Where ID = 1; "
+        "Update ForestLayers Set ObjNumber = '12', Forestry_ID = '3', Tract_ID = 'TT1', "
+        "Quarter = '12' Where ID = 2");
+    report::PreparedReport pages;
+    prepare(pages);
+    const int first = pageWith(pages, "Приложение 5");
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(pages.pageCount(), first + 2) << "one sheet per object";
+    EXPECT_TRUE(pages.texts(first).contains("100.46"));
+    EXPECT_FALSE(pages.texts(first).contains("38"));
+    EXPECT_TRUE(pages.texts(first + 1).contains("38"));
+    EXPECT_FALSE(pages.texts(first + 1).contains("100.46"));
+}
+
 TEST_F(DeclarationPrint, RhumbTextsOfTheExplication) {
     const struct {
         double angle;

@@ -1,8 +1,8 @@
 #include "reports/periodic/declaration/xml/xml_declaration.h"
 
-#include <QSaveFile>
-
+#include "core/attachment_files.h"
 #include "core/dac/dm_fdac.h"
+#include "core/dac/object_key.h"
 #include "core/routines.h"
 #include "platform/base/datetime.h"
 #include "platform/base/error.h"
@@ -21,14 +21,9 @@ const QString kCuttingHint = QStringLiteral(
     "рубки, Вид рубки, Породный состав, Объем заготовки).\r\nЛибо он не заполняется совсем, "
     "тогда он будет исключен из xml-файла.");
 
-// The key of a forest object: its five placing columns joined without separator, a NULL
-// taken as empty (the same key the dialog and the print compare).
+// The key of a forest object over the columns of one table (alias, or none).
 QString objIdOf(const QString& alias) {
-    const QString p = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
-    return QStringLiteral(
-               "(ifnull(%1ObjNumber, '') || ifnull(%1Forestry_ID, '') || "
-               "ifnull(%1SubForestry_ID, '') || ifnull(%1Tract_ID, '') || ifnull(%1Quarter, ''))")
-        .arg(p);
+    return objectkey::Sql(alias.isEmpty() ? QString() : alias + QLatin1Char('.'));
 }
 
 QString text(const db::Query& q, const QString& column) {
@@ -95,6 +90,7 @@ QString TXmlDeclaration::XsdFile(const QString& appPath) {
 }
 
 void TXmlDeclaration::xml_Sections(xml::Element root) {
+    claimAttachments();
     xml_serviceInfo(root);
     xml_NumberDate(root);
     xml_Header(root);
@@ -607,7 +603,7 @@ void TXmlDeclaration::schemeSection(xml::Element Root, const QString& name, int 
     for (q->first(); !q->eof(); q->next()) {
         const QString objId = text(*q, QStringLiteral("ObjID"));
         xml::Element row = section.appendChild(QStringLiteral("row"));
-        if (locationAlways || !objId.isEmpty()) {
+        if (locationAlways || !objectkey::IsEmpty(objId)) {
             xml::Element loc = row.appendChild(QStringLiteral("location"));
             xml_Reference(loc, QStringLiteral("ct:forestry"),
                           text(*q, QStringLiteral("Forestry_ID")),
@@ -634,8 +630,13 @@ void TXmlDeclaration::schemeSection(xml::Element Root, const QString& name, int 
             rowFailure(QStringLiteral("Не указан масштаб схемы в одной из строк."));
         }
         appendText(row, QStringLiteral("scale"), QStringLiteral("1:") + scale);
+        // The scheme names its document's file as the attachments section writes it.
+        const auto claimed =
+            attachmentNames_.constFind(q->fieldByName(QStringLiteral("Scheme_ID")).asInteger());
         appendText(row, QStringLiteral("fileID"),
-                   fileNameOf(text(*q, QStringLiteral("File_Name"))));
+                   claimed != attachmentNames_.constEnd()
+                       ? *claimed
+                       : fileNameOf(text(*q, QStringLiteral("File_Name"))));
     }
 }
 
@@ -732,31 +733,55 @@ void TXmlDeclaration::xml_locationInformation(xml::Element Root) {
 
 // --- Attachments: every document of the project that carries a file.
 
-void TXmlDeclaration::xml_attachments(xml::Element Root) {
-    xml::Element attachments = Root.appendChild(QStringLiteral("attachments"));
+namespace {
+
+// A document is attached when it carries a file and an extension.
+bool isAttached(const db::Query& docs) {
+    const db::Field* obj = docs.findField(QStringLiteral("File_Obj"));
+    return !text(docs, QStringLiteral("File_Ext")).isEmpty() && obj != nullptr && !obj->isNull();
+}
+
+bool hasSignature(const db::Query& docs) {
+    const db::Field* sign = docs.findField(QStringLiteral("File_Sign"));
+    return sign != nullptr && !sign->isNull();
+}
+
+}  // namespace
+
+void TXmlDeclaration::claimAttachments() {
+    // The names are given before the scheme sections, which name the files too.
+    files_.emplace(imgPath);
+    attachmentNames_.clear();
     db::Query& docs = *dm->qDocs;
     if (!docs.isOpen()) {
         docs.open();
     }
-    auto store = [&](const QString& name, const QByteArray& bytes) {
-        const QString path = imgPath + name;
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-            !file.commit()) {
-            throw base::Error(QStringLiteral("Не удается записать файл \"%1\": %2")
-                                  .arg(path, file.errorString()));
-        }
-    };
-
     for (docs.first(); !docs.eof(); docs.next()) {
-        const db::Field* obj = docs.findField(QStringLiteral("File_Obj"));
-        const QString ext = text(docs, QStringLiteral("File_Ext"));
-        if (ext.isEmpty() || obj == nullptr || obj->isNull()) {
+        if (!isAttached(docs)) {
+            continue;
+        }
+        const QString name =
+            files_->claim(text(docs, QStringLiteral("File_Name")), hasSignature(docs));
+        if (!name.isEmpty()) {
+            attachmentNames_.insert(docs.fieldByName(QStringLiteral("ID")).asInteger(), name);
+        }
+    }
+}
+
+void TXmlDeclaration::xml_attachments(xml::Element Root) {
+    xml::Element attachments = Root.appendChild(QStringLiteral("attachments"));
+    db::Query& docs = *dm->qDocs;
+    if (!files_) {
+        claimAttachments();
+    }
+    for (docs.first(); !docs.eof(); docs.next()) {
+        if (!isAttached(docs)) {
             continue;
         }
         xml::Element file = attachments.appendChild(QStringLiteral("file"));
         const QString stored = text(docs, QStringLiteral("File_Name"));
-        const QString name = fileNameOf(stored);
+        const QString name =
+            attachmentNames_.value(docs.fieldByName(QStringLiteral("ID")).asInteger());
         // A file without a usable name cannot be stored in "files": it is reported (every
         // time) and its bytes are passed over; the entry is written with what was found.
         if (stored.isEmpty()) {
@@ -770,16 +795,15 @@ void TXmlDeclaration::xml_attachments(xml::Element Root) {
         }
         appendText(file, QStringLiteral("ct:id"), name);
         appendText(file, QStringLiteral("ct:name"), name);
-        appendText(file, QStringLiteral("ct:extension"), ext);
+        appendText(file, QStringLiteral("ct:extension"), text(docs, QStringLiteral("File_Ext")));
         if (name.isEmpty()) {
             continue;
         }
-        store(name, obj->asBytes());
-        const db::Field* sign = docs.findField(QStringLiteral("File_Sign"));
-        if (sign != nullptr && !sign->isNull()) {
-            store(name + QStringLiteral(".sig"), sign->asBytes());
-            appendText(file, QStringLiteral("ct:signature"),
-                       FileToBase64(imgPath + name + QStringLiteral(".sig")));
+        files_->write(name, docs.fieldByName(QStringLiteral("File_Obj")).asBytes());
+        if (hasSignature(docs)) {
+            const QString sig = AttachmentFiles::signatureName(name);
+            files_->write(sig, docs.fieldByName(QStringLiteral("File_Sign")).asBytes());
+            appendText(file, QStringLiteral("ct:signature"), FileToBase64(files_->path(sig)));
         }
     }
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
+#include <optional>
+
+#include "core/attachment_files.h"
 
 #include "reports/periodic/common/xml_writer.h"
 
@@ -82,7 +86,13 @@ class TXmlDeclaration : public periodic::TXmlPeriodicWriter {
     // A text of the header, or the dictionary's Content when the query has no such column.
     QString lookedUp(const QString& column, const QString& table, const QString& id);
 
+    // Gives every attached document its name inside "files" (the schemes' fileID and the
+    // attachments' entries name it alike).
+    void claimAttachments();
+
     db::Query* qDec;
     db::Query* qUsageTypes;
     db::Query* qData;
+    std::optional<AttachmentFiles> files_;
+    QHash<qint64, QString> attachmentNames_;  // Documents ID -> name inside "files"
 };

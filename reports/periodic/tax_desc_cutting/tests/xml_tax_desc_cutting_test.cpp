@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -292,6 +293,41 @@ TEST_F(XmlTaxDescCutting, AttachmentsThatCannotBeWrittenAreSkippedOrRefused) {
     EXPECT_EQ(count(a + "[2]/t:scale"), 0);
     ASSERT_EQ(fake.texts().size(), 1);
     EXPECT_EQ(fake.texts()[0], "Недопустимое имя файла приложения \"..\" в строке: 5");
+}
+
+// Two attachments stored under one name (the fixture's "plan.pdf" and another in a folder)
+// lie in "files" as two files, each entry naming its own file with its own sums.
+TEST_F(XmlTaxDescCutting, AttachmentsOfOneNameKeepTheirOwnFilesAndSums) {
+    open(kRows,
+         "Insert Into Documents (ID, Doc_Type, Doc_Name, File_Name, File_Ext, File_Obj, "
+         "File_Sign) Values (6, 3, 'Второй план', 'b\\plan.pdf', 'pdf', X'414243', X'5A');"
+         "Insert Into TDC_Attachments (Attachment_ID) Values (6);");
+    ASSERT_TRUE(write());
+    EXPECT_TRUE(w->CheckOK) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(validate(), "");
+    const QString a = kRoot + "/t:attachsExtended/attach:attachExtended";
+    ASSERT_EQ(count(a), 2);
+    EXPECT_NE(eval("string(" + a + "[1]/t:id)"), eval("string(" + a + "[2]/t:id)"));
+    const QString files = out->file("doc") + "/files/";
+    QStringList uris;
+    for (const QString& part : {QStringLiteral("file"), QStringLiteral("signature")}) {
+        for (int i = 1; i <= 2; ++i) {
+            const QString at = a + "[" + QString::number(i) + "]/t:" + part;
+            const QString uri = eval("string(" + at + "/t:fileURI)");
+            uris << uri;
+            // Every sum is that of the file its entry names.
+            EXPECT_EQ(
+                eval("string(" + at + "/t:md5sum)"),
+                QCryptographicHash::hash(testsupport::readAll(files + uri), QCryptographicHash::Md5)
+                    .toHex())
+                << uri.toStdString();
+        }
+    }
+    EXPECT_EQ(uris, QStringList({"plan.pdf", "plan (2).pdf", "plan.pdf.sig", "plan (2).pdf.sig"}));
+    EXPECT_EQ(testsupport::readAll(files + "plan.pdf"), "%PDF");
+    EXPECT_EQ(testsupport::readAll(files + "plan (2).pdf"), "ABC");
+    EXPECT_EQ(testsupport::readAll(files + "plan (2).pdf.sig"), "Z");
+    EXPECT_EQ(QDir(files).entryList(QDir::Files).size(), 4);
 }
 
 TEST_F(XmlTaxDescCutting, TwoExportsDifferOnlyInTheirIdentifiers) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "core/dac/dm_fdac.h"
 #include "platform/db/query.h"
 #include "platform/testsupport/printers.h"
@@ -140,6 +142,41 @@ TEST_F(XmlUsageReport, CompleteReportIsValidAndCarriesEverySection) {
     }
     // The writer walked the rows with the datasets' own cursors.
     EXPECT_TRUE(form->qWH->eof());
+}
+
+// Three attachments whose names reduce to one ("plan.pdf", "a/plan.pdf", "b\\plan.pdf") lie
+// in "files" as three files with their own bytes and signatures, each entry naming its own.
+TEST_F(XmlUsageReport, AttachmentsOfOneNameKeepTheirOwnFiles) {
+    open(kComplete);
+    project->exec(
+        "Insert Into Documents (ID, Doc_Type, Doc_Name, File_Name, File_Ext, File_Obj, "
+        "File_Sign) Values (4, 3, 'План А', 'a/plan.pdf', 'pdf', X'41', NULL), "
+        "(5, 3, 'План Б', 'b\\plan.pdf', 'pdf', X'42', X'5A');"
+        "Insert Into FUR_Attachments (ID, Attachment_ID) Values (2, 4), (3, 5);");
+    fake.saveNames = {project->path() + "out"};
+    auto w = writer();
+    ASSERT_TRUE(w->CreateXml());
+    EXPECT_TRUE(w->CheckOK) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(w->CheckXml(schema()), "");
+    const QString files = project->path() + "out/files/";
+    QStringList names, ids;
+    for (int i = 1; i <= 3; ++i) {
+        const QString file = "//d:attachments/d:file[" + QString::number(i) + "]";
+        names << eval("string(" + file + "/ct:name)");
+        ids << eval("string(" + file + "/ct:id)");
+    }
+    EXPECT_EQ(names, QStringList({"plan.pdf", "plan (2).pdf", "plan (3).pdf"}));
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_NE(ids[1], ids[2]);
+    EXPECT_EQ(testsupport::readAll(files + "plan.pdf"), "%PDF");
+    EXPECT_EQ(testsupport::readAll(files + "plan (2).pdf"), "A");
+    EXPECT_EQ(testsupport::readAll(files + "plan (3).pdf"), "B");
+    // Each signature beside its own file, and in Base64 in its own entry.
+    EXPECT_EQ(testsupport::readAll(files + "plan.pdf.sig"), "\x01\x02");
+    EXPECT_EQ(testsupport::readAll(files + "plan (3).pdf.sig"), "Z");
+    EXPECT_EQ(eval("string(//d:attachments/d:file[3]/ct:signature)"), "Wg==");
+    EXPECT_EQ(eval("count(//d:attachments/d:file[2]/ct:signature)"), "0");
+    EXPECT_EQ(QDir(files).entryList(QDir::Files).size(), 5);
 }
 
 TEST_F(XmlUsageReport, HeaderOnlyReportHasEmptySectionsAndReportsTheFirstMissingValue) {

@@ -343,6 +343,79 @@ TEST_F(XmlDeclaration, CompleteDeclarationIsValidAndCarriesEverySection) {
     EXPECT_TRUE(qData->isOpen());
 }
 
+// Object 1 of forestry 23 and object 12 of forestry 3 join to one text when nothing stands
+// between the values: they are two objects, each with its own area, units and points.
+TEST_F(XmlDeclaration, ObjectsWhoseValuesJoinAlikeAreTwoLocations) {
+    open(QString::fromUtf8(kHeader) + R"(
+INSERT INTO d_Forestries (ID, Content, Subject_ID) VALUES
+  ('23', 'Двадцать третье', 'T50'), ('3', 'Третье', 'T50');
+INSERT INTO ForestLayers (ID, Layer_Type, LayerMI_ID, ObjNumber, Forestry_ID, SubForestry_ID,
+    Quarter, OverallArea) VALUES
+  (1, 1, 100, '1', '23', 'T50:S1', '5', 2.5),
+  (2, 1, 200, '12', '3', 'T50:S1', '5', 4);
+INSERT INTO Obj_Points (Object_ID, Binding_ID, Npol, Npnt1, Npnt2, Angle, Length, X, Y) VALUES
+  (100, 0, 1, 1, 2, 90, 10, 37.1, 55.1),
+  (200, 0, 1, 1, 2, 180, 20, 38.2, 56.2);
+INSERT INTO ForestData (ID, Data_Type, ObjNumber, Forestry_ID, SubForestry_ID, Quarter,
+    TaxationUnit, UnitType_ID, Volume) VALUES
+  (10, 1, '1', '23', 'T50:S1', '5', '7', 'T168', 1),
+  (11, 1, '12', '3', 'T50:S1', '5', '8', 'T168', 1);
+)");
+    auto w = write();
+    EXPECT_TRUE(w->CheckOK) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(w->CheckXml(schema()), "");
+    expectAll({
+        {"count(//d:locationInformation/d:row)", "2"},
+        {"string(//d:locationInformation/d:row[1]/d:objectNumber)", "1"},
+        {"string(//d:locationInformation/d:row[1]/d:location/ct:forestry/@name)",
+         "Двадцать третье"},
+        {"string(//d:locationInformation/d:row[1]/d:overallArea)", "2.5"},
+        {"string(//d:locationInformation/d:row[1]/d:location/ct:taxationUnit)", "7"},
+        {"count(//d:locationInformation/d:row[1]/d:explication/d:row)", "1"},
+        {"string(//d:locationInformation/d:row[1]/d:explication/d:row/d:longitude)", "37.1"},
+        {"string(//d:locationInformation/d:row[2]/d:objectNumber)", "12"},
+        {"string(//d:locationInformation/d:row[2]/d:location/ct:forestry/@id)", "3"},
+        {"string(//d:locationInformation/d:row[2]/d:overallArea)", "4"},
+        {"string(//d:locationInformation/d:row[2]/d:location/ct:taxationUnit)", "8"},
+        {"count(//d:locationInformation/d:row[2]/d:explication/d:row)", "1"},
+        {"string(//d:locationInformation/d:row[2]/d:explication/d:row/d:longitude)", "38.2"},
+    });
+}
+
+// Documents whose names reduce to one ("a/plan.pdf", "b\\plan.pdf", "plan.pdf") lie in
+// "files" as files of their own; each entry, and the scheme that names one, names its own file.
+TEST_F(XmlDeclaration, AttachmentsOfOneNameKeepTheirOwnFiles) {
+    open(QString::fromUtf8(kHeader) + R"(
+INSERT INTO Documents (ID, Doc_Type, Doc_Name, File_Name, File_Ext, File_Obj, File_Sign) VALUES
+  (3, 3, 'План А', 'a/plan.pdf', 'pdf', X'41', X'01'),
+  (4, 3, 'План Б', 'b\plan.pdf', 'pdf', X'42', X'02'),
+  (5, 3, 'План В', 'plan.pdf', 'pdf', X'43', NULL);
+INSERT INTO ForestData (ID, Data_Type, ObjNumber, Forestry_ID, SubForestry_ID, Tract_ID, Quarter,
+    TaxationUnit, Scale, Scheme_ID) VALUES (60, 6, 'D-1', 'T50:F2', NULL, 'T:P1', '5', '4', 2000, 4);
+)");
+    auto w = write();
+    EXPECT_TRUE(w->CheckOK) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(w->CheckXml(schema()), "");
+    expectAll({
+        {"count(//d:attachments/d:file)", "3"},
+        {"string(//d:attachments/d:file[1]/ct:id)", "plan.pdf"},
+        {"string(//d:attachments/d:file[2]/ct:id)", "plan (2).pdf"},
+        {"string(//d:attachments/d:file[2]/ct:name)", "plan (2).pdf"},
+        {"string(//d:attachments/d:file[2]/ct:signature)", "Ag=="},
+        {"string(//d:attachments/d:file[3]/ct:id)", "plan (3).pdf"},
+        {"count(//d:attachments/d:file[3]/ct:signature)", "0"},
+        // The scheme of document 4 names the file that holds document 4.
+        {"string(//d:schemeObject/d:row/d:fileID)", "plan (2).pdf"},
+    });
+    const QString files = dir.file("out/files/");
+    EXPECT_EQ(testsupport::readAll(files + "plan.pdf"), "A");
+    EXPECT_EQ(testsupport::readAll(files + "plan.pdf.sig"), "\x01");
+    EXPECT_EQ(testsupport::readAll(files + "plan (2).pdf"), "B");
+    EXPECT_EQ(testsupport::readAll(files + "plan (2).pdf.sig"), "\x02");
+    EXPECT_EQ(testsupport::readAll(files + "plan (3).pdf"), "C");
+    EXPECT_EQ(QDir(files).entryList(QDir::Files).size(), 5);
+}
+
 // Our schema is strict: each single fault of the written document's names, order,
 // namespaces, cardinality or value forms fails it.
 TEST_F(XmlDeclaration, SchemaRefusesEachSingleFaultOfAWrittenDeclaration) {
