@@ -6,10 +6,10 @@
 #include "platform/base/codepage.h"
 
 FORESTRY_EXPORT void WriteLogEx(const char* folder, std::int32_t kind, const char* message) {
-    guarded([&] { WriteLog(base::fromSystem(folder), kind, base::fromSystem(message)); }, [] {});
+    guarded([&] { WriteLog(base::fromFileName(folder), kind, base::fromSystem(message)); }, [] {});
 }
 
 FORESTRY_EXPORT std::uint8_t MakeDir(const char* path) {
-    return guarded([&]() -> std::uint8_t { return MakeDir(base::fromSystem(path)) ? 1 : 0; },
+    return guarded([&]() -> std::uint8_t { return MakeDir(base::fromFileName(path)) ? 1 : 0; },
                    []() -> std::uint8_t { return 0; });
 }

@@ -48,13 +48,19 @@ void writeEntry(const QString& folder, int kind, const QString& stampPicture,
         if (!file.open(mode)) {
             return;
         }
-        QString line = QStringLiteral("[%1] %2").arg(
-            base::formatDateTime(QDateTime::currentDateTime(), stampPicture), message);
+        const QString stamp = base::formatDateTime(QDateTime::currentDateTime(), stampPicture);
+        QString line = QStringLiteral("[%1] %2").arg(stamp, message);
         // Line breaks inside the message become the file's CR LF line breaks.
         line.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         line.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         line.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
         line += QLatin1String("\r\n");
+        // A locale whose code set the converters do not know is told once, in the first log
+        // written after it was met.
+        const QString notice = base::takeCodePageNotice();
+        if (!notice.isEmpty()) {
+            line += QStringLiteral("[%1] %2\r\n").arg(stamp, notice);
+        }
         file.write(base::toSystem(line));
     } catch (...) {
         // Logging happens inside the callers' own error handling: it must never fail them.

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include "platform/base/codepage.h"
+
 namespace {
 
 using DialogFn = void(std::uintptr_t, const char*, const char*);
@@ -12,9 +14,9 @@ using PathDialogFn = const char*(std::uintptr_t);
 using DbCheckFn = std::int32_t(std::uintptr_t, std::int32_t, const char*, const char*, const char*);
 using LogStartFn = void(std::uintptr_t, const char*, std::int32_t, const char*);
 
-// The host passes folders in the locale's encoding, as file names are on this system.
+// The host passes folders and files as the file system names them, as Qt encodes file names.
 QByteArray narrow(const QString& s) {
-    return QFile::encodeName(s);
+    return base::toFileName(s);
 }
 
 }  // namespace
@@ -67,7 +69,8 @@ QString ForestryLibrary::call(const char* name, std::uintptr_t window, const Fol
     const QByteArray project = narrow(folders.project);
     const QByteArray templates = narrow(folders.templates);
     const QByteArray database = narrow(folders.project + QStringLiteral("forestry.db"));
-    const QByteArray text = message.toLocal8Bit();
+    // Texts go in the system code page, as the map host passes them.
+    const QByteArray text = base::toSystem(message);
     for (const Export& e : exports()) {
         if (qstrcmp(e.name, name) != 0) {
             continue;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "host/host_window.h"
+#include "platform/ui/application.h"
 
 namespace {
 
@@ -22,6 +23,10 @@ QString folderArg(const QString& value) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("forestry-host"));
+    // The library's windows run in this application object: Qt's own buttons and dialogs speak
+    // Russian, as the library's own texts do.
+    ui::installQtTranslations();
+    QApplication::setFont(ui::uiFont());
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Вызывает функции библиотеки forestry так, как это делает картографическая программа."));

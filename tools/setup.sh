@@ -11,7 +11,8 @@ sanitize="$3"
 packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev libgl-dev libsqlite3-dev libxml2-dev libpcre2-dev libzip-dev
           libxlsxwriter-dev libgtest-dev libgmock-dev libbenchmark-dev
-          poppler-utils unzip fonts-dejavu-core fonts-liberation)
+          poppler-utils unzip fonts-dejavu-core fonts-liberation
+          qt6-translations-l10n locales)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -23,6 +24,20 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The locales the tests run hosts under: Russian in UTF-8 and in the Windows code page, and one
+# whose code set Qt's converters do not know.
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+have_locales="$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | tr -d '-')"
+for spec in ru_RU:UTF-8 ru_RU:CP1251 kk_KZ:PT154; do
+  name="${spec%%:*}" charmap="${spec#*:}"
+  wanted="$(echo "$name.$charmap" | tr 'A-Z' 'a-z' | tr -d '-')"
+  if ! grep -qx "$wanted" <<<"$have_locales"; then
+    "${as_root[@]}" localedef -i "$name" -f "$charmap" "$name.$charmap" ||
+      echo "setup: could not generate the locale $name.$charmap; tests that need it are skipped"
+  fi
+done
 
 catalogs=()
 if [ -d "$here/../shared/catalogs" ]; then

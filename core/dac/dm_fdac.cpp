@@ -120,6 +120,8 @@ TdmFDac::TdmFDac(QObject* AOwner, std::uintptr_t a_handle, const QString& a_path
     setObjectName(QStringLiteral("dmFDac"));
     con = new db::Connection(this);
     con->setObjectName(QStringLiteral("con"));
+    // The user reads a failure in the system's words; SQLite's own text goes to the log.
+    con->setErrorLog([this](const QString& text) { WriteLog(AppPath, kLogForestry, text); });
     trRead = new db::Transaction(con, this);
     trRead->setObjectName(QStringLiteral("trRead"));
     trWrite = new db::Transaction(con, this);

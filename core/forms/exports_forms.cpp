@@ -31,9 +31,10 @@ void reportAtBoundary(std::uintptr_t host, const QString& folder, int kind, cons
 }  // namespace
 
 FORESTRY_EXPORT void SettingsDialog(std::uintptr_t host, const char* appFolder) {
-    const QString app = base::fromSystem(appFolder);
+    QString app;
     guarded(
         [&] {
+            app = base::fromFileName(appFolder);
             ui::ensureApplication();
             ui::setHostWindow(host);
             {
@@ -52,13 +53,16 @@ FORESTRY_EXPORT void SettingsDialog(std::uintptr_t host, const char* appFolder) 
 }
 
 FORESTRY_EXPORT void OpenAboutDialog(std::uintptr_t host, const char* appFolder) {
-    const QString app = base::fromSystem(appFolder);
-    guarded([&] { OpenAbout(host, app); },
-            [&] {
-                reportAtBoundary(host, app, kLogForestry, "OpenAboutDialog",
-                                 std::current_exception());
-                ui::reactivateHost(host);
-            });
+    QString app;
+    guarded(
+        [&] {
+            app = base::fromFileName(appFolder);
+            OpenAbout(host, app);
+        },
+        [&] {
+            reportAtBoundary(host, app, kLogForestry, "OpenAboutDialog", std::current_exception());
+            ui::reactivateHost(host);
+        });
 }
 
 FORESTRY_EXPORT const char* CreateLayersDialog(std::uintptr_t host) {
@@ -72,9 +76,10 @@ FORESTRY_EXPORT const char* CreateLayersDialog(std::uintptr_t host) {
 
 FORESTRY_EXPORT void CreateLogFile(std::uintptr_t host, const char* appFolder, std::int32_t kind,
                                    const char* message) {
-    const QString app = base::fromSystem(appFolder);
+    QString app;
     guarded(
         [&] {
+            app = base::fromFileName(appFolder);
             CreateLog(app, kind, base::fromSystem(message));
             StartupCheck(kind, app, app + QStringLiteral("forestry.cfg"));
         },

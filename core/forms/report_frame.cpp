@@ -82,7 +82,8 @@ void RunReportDialog(std::uintptr_t host, const char* appFolder, const char* pro
                      const char* exportName,
                      const std::function<std::unique_ptr<TReportForm>()>& createForm) {
     try {
-        RunReportFrame(host, base::fromSystem(appFolder), base::fromSystem(projectFolder),
+        const ui::ExportCall call;
+        RunReportFrame(host, base::fromFileName(appFolder), base::fromFileName(projectFolder),
                        QString::fromLatin1(exportName), createForm);
     } catch (...) {
         // No exception may reach the host.

@@ -44,7 +44,7 @@ QString AskLayersCatalogue(std::uintptr_t host) {
 const char* LayersDialogResult(std::uintptr_t host) {
     static QByteArray buffer;
     const QString path = AskLayersCatalogue(host);
-    buffer = base::toSystem(path);
-    buffer.append('\0');  // one NUL more than the string's own
+    buffer = base::toFileName(path);  // a file name, as the host's file calls take it
+    buffer.append('\0');              // one NUL more than the string's own
     return buffer.constData();
 }

@@ -50,15 +50,36 @@ TEST(Abi, OnlyTheExportsAreVisible) {
     for (const char* linker : {"__bss_start", "_edata", "_end", "_init", "_fini"}) {
         found.remove(QString::fromLatin1(linker));
     }
+    // The host binds these names; the list is written here, not taken from the build.
+    const QSet<QString> exports = {
+        QStringLiteral("DeclarationDialog"),
+        QStringLiteral("UsageReportDialog"),
+        QStringLiteral("TaxDescCuttingDialog"),
+        QStringLiteral("ReproductionDialog"),
+        QStringLiteral("DevelopmentProjectDialog"),
+        QStringLiteral("FireSecurityDialog"),
+        QStringLiteral("ProtectionDialog"),
+        QStringLiteral("SettingsDialog"),
+        QStringLiteral("OpenAboutDialog"),
+        QStringLiteral("CreateLayersDialog"),
+        QStringLiteral("CheckDbVersion"),
+        QStringLiteral("UpdateDatabase"),
+        QStringLiteral("CreateLogFile"),
+        QStringLiteral("WriteLogEx"),
+        QStringLiteral("MakeDir"),
+    };
+    ASSERT_EQ(exports.size(), 15);
+    EXPECT_EQ(found, exports);
+    // The version script the build makes from the folders' lists names the same set.
     QFile list(QStringLiteral(FORESTRY_EXPORTS_LIST));
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
-    QSet<QString> expected;
+    QSet<QString> listed;
     for (const QByteArray& name : list.readAll().split('\n')) {
         if (!name.trimmed().isEmpty()) {
-            expected.insert(QString::fromLatin1(name.trimmed()));
+            listed.insert(QString::fromLatin1(name.trimmed()));
         }
     }
-    EXPECT_EQ(found, expected);
+    EXPECT_EQ(listed, exports);
 }
 
 TEST(Abi, WriteLogExAndMakeDir) {

@@ -91,6 +91,28 @@ TEST(Log, CyrillicIsWrittenInTheSystemCodePage) {
     EXPECT_TRUE(readAll(dir.file("log_forestry.txt")).endsWith("] \xCB\xE5\xF1\r\n"));
 }
 
+TEST(Log, WhatTheCodePageCannotHoldIsAQuestionMark) {
+    base::setSystemCodePage(QStringLiteral("CP1251"));
+    TempDir dir;
+    CreateLog(dir.path(), 16, QStringLiteral("Лес \u4E2D\U0001F332 ok"));
+    base::setSystemCodePage(QString());
+    EXPECT_TRUE(readAll(dir.file("log_forestry.txt")).endsWith("] \xCB\xE5\xF1 ?? ok\r\n"));
+}
+
+TEST(Log, AnUnknownCodeSetIsWrittenAsUtf8AndToldOnce) {
+    base::setSystemCodePage(QStringLiteral("PT154-unknown"));
+    TempDir dir;
+    CreateLog(dir.path(), 16, QStringLiteral("Лес"));
+    WriteLog(dir.path(), 16, QStringLiteral("второй"));
+    base::setSystemCodePage(QString());
+    const QList<QByteArray> lines = readAll(dir.file("log_forestry.txt")).split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].endsWith("] Лес\r"));
+    EXPECT_TRUE(lines[1].contains("PT154-unknown")) << lines[1].constData();
+    EXPECT_TRUE(lines[1].contains("UTF-8"));
+    EXPECT_TRUE(lines[2].endsWith("] второй\r"));
+}
+
 TEST(Log, ReportErrorWritesPlaceThenShowsMessage) {
     TempDir dir;
     ui::testing::FakeServices fake;

@@ -31,14 +31,15 @@ void reportEscaped(std::uintptr_t host, const QString& app, int kind, const char
 FORESTRY_EXPORT ExportBool CheckDbVersion(std::uintptr_t host, std::int32_t kind,
                                           const char* appFolder, const char* templateFolder,
                                           const char* dbFile) {
-    const QString app = base::fromSystem(appFolder);
+    QString app;
     return guarded(
         [&]() -> ExportBool {
+            app = base::fromFileName(appFolder);
+            const QString templates = base::fromFileName(templateFolder);
+            const QString database = base::fromFileName(dbFile);
             ui::ensureApplication();
-            return upgrade::CheckDbVersion(host, kind, app, base::fromSystem(templateFolder),
-                                           base::fromSystem(dbFile))
-                       ? kExportTrue
-                       : kExportFalse;
+            return upgrade::CheckDbVersion(host, kind, app, templates, database) ? kExportTrue
+                                                                                 : kExportFalse;
         },
         [&]() -> ExportBool {
             reportEscaped(host, app, kind, "CheckDbVersion");
@@ -49,13 +50,15 @@ FORESTRY_EXPORT ExportBool CheckDbVersion(std::uintptr_t host, std::int32_t kind
 FORESTRY_EXPORT ExportBool UpdateDatabase(std::uintptr_t host, std::int32_t kind,
                                           const char* appFolder, const char* templateFolder,
                                           const char* dbFile) {
-    const QString app = base::fromSystem(appFolder);
+    QString app;
     return guarded(
         [&]() -> ExportBool {
+            app = base::fromFileName(appFolder);
+            const QString templates = base::fromFileName(templateFolder);
+            const QString database = base::fromFileName(dbFile);
             ui::ensureApplication();
             ui::setHostWindow(host);
-            const bool ok = upgrade::UpdateDatabase(
-                host, kind, app, base::fromSystem(templateFolder), base::fromSystem(dbFile));
+            const bool ok = upgrade::UpdateDatabase(host, kind, app, templates, database);
             ui::reactivateHost(host);
             return ok ? kExportTrue : kExportFalse;
         },

@@ -3,9 +3,11 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <mutex>
+#include <utility>
 
 #include "platform/base/error.h"
 
@@ -15,6 +17,11 @@ namespace {
 
 std::mutex g_lock;
 QString g_pinned;
+// The last code page checked against the converters, and what stands in for it.
+QString g_checkedName;
+QString g_checkedEffective;
+QString g_notice;
+bool g_noticeTaken = false;
 
 QString localeCodeSet() {
     locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
@@ -56,6 +63,54 @@ QString systemCodePage() {
     return fromLocale;
 }
 
+namespace {
+
+bool knownToConverters(const QString& name) {
+    return isUtf8(name) || QStringEncoder(canonical(name).toLatin1().constData()).isValid();
+}
+
+// The code page the conversions use: the system code page, or UTF-8 where the converters do
+// not know it (noted once for the log).
+QString effectiveCodePage() {
+    const QString name = systemCodePage();
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (name != g_checkedName || g_checkedEffective.isEmpty()) {
+        g_checkedName = name;
+        if (knownToConverters(name)) {
+            g_checkedEffective = name;
+        } else {
+            g_checkedEffective = QStringLiteral("UTF-8");
+            if (!g_noticeTaken && g_notice.isEmpty()) {
+                g_notice = QStringLiteral(
+                               "Кодовая страница \"%1\" не поддерживается, тексты передаются "
+                               "в кодировке UTF-8")
+                               .arg(name);
+            }
+        }
+    }
+    return g_checkedEffective;
+}
+
+}  // namespace
+
+QString takeCodePageNotice() {
+    effectiveCodePage();
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (g_notice.isEmpty()) {
+        return QString();
+    }
+    g_noticeTaken = true;
+    return std::exchange(g_notice, QString());
+}
+
+QString fromFileName(const char* name) {
+    return name == nullptr ? QString() : QFile::decodeName(name);
+}
+
+QByteArray toFileName(const QString& name) {
+    return QFile::encodeName(name);
+}
+
 void setSystemCodePage(const QString& name) {
     std::lock_guard<std::mutex> guard(g_lock);
     g_pinned = name;
@@ -76,12 +131,37 @@ QByteArray encode(const QString& text, const QString& codePage) {
     if (isUtf8(codePage)) {
         return text.toUtf8();
     }
-    QStringEncoder encoder(canonical(codePage).toLatin1().constData(),
-                           QStringConverter::Flag::Default);
+    const QByteArray name = canonical(codePage).toLatin1();
+    QStringEncoder encoder(name.constData(), QStringConverter::Flag::Stateless);
     if (!encoder.isValid()) {
         throw Error(QStringLiteral("Неизвестная кодовая страница: %1").arg(codePage));
     }
     QByteArray out = encoder.encode(text);
+    // The converters put their own substitute (a control byte for the Windows code pages) or a
+    // look-alike letter where the code page has no character; what does not come back as it
+    // was written becomes '?'.
+    QStringDecoder check(name.constData(), QStringConverter::Flag::Stateless);
+    if (!encoder.hasError() && QString(check.decode(out)) == text) {
+        return out;
+    }
+    out.clear();
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
+                ? 2
+                : 1;
+        const QStringView one = QStringView(text).mid(i, n);
+        QStringEncoder single(name.constData(), QStringConverter::Flag::Stateless);
+        QStringDecoder back(name.constData(), QStringConverter::Flag::Stateless);
+        const QByteArray bytes = single.encode(one);
+        if (!single.hasError() && !bytes.isEmpty() && QString(back.decode(bytes)) == one) {
+            out += bytes;
+        } else {
+            out += '?';
+        }
+        i += n;
+    }
     return out;
 }
 
@@ -93,11 +173,11 @@ QString fromSystem(const char* text) {
 }
 
 QString fromSystem(const QByteArray& bytes) {
-    return decode(bytes, systemCodePage());
+    return decode(bytes, effectiveCodePage());
 }
 
 QByteArray toSystem(const QString& text) {
-    return encode(text, systemCodePage());
+    return encode(text, effectiveCodePage());
 }
 
 }  // namespace base

@@ -11,16 +11,28 @@ namespace base {
 QString systemCodePage();
 
 // Tests and the host may pin the code page (for example "CP1251"); an empty name returns to
-// the locale's code set.
+// the locale's code set. A pinned name the converters do not know counts as UTF-8.
 void setSystemCodePage(const QString& name);
 
-// Conversion between the system code page and our text. Characters the code page cannot
-// represent become its replacement character ('?'); a null pointer is empty text.
+// Conversion between the system code page and our text: messages and log lines. Characters
+// the code page cannot represent become '?'; a null pointer is empty text. Never throws: a code
+// set the converters do not know is taken as UTF-8 (and noted once, see takeCodePageNotice).
 QString fromSystem(const char* text);
 QString fromSystem(const QByteArray& bytes);
 QByteArray toSystem(const QString& text);
 
-// The same conversions for a named code page ("UTF-8", "CP1251", "Windows-1251").
+// The one-time note that the locale's code set is unknown and UTF-8 stands in for it; empty
+// when there is nothing (more) to tell. The log writes it once.
+QString takeCodePageNotice();
+
+// File and folder names as the file system names them, whatever the locale's code set: the
+// way Qt itself decodes and encodes file names (QFile::decodeName / encodeName). A host that
+// passes a path passes these bytes; a null pointer is empty text.
+QString fromFileName(const char* name);
+QByteArray toFileName(const QString& name);
+
+// The same conversions for a named code page ("UTF-8", "CP1251", "Windows-1251"); encode
+// writes '?' for what the code page cannot represent.
 // REQUIRES: the code page is known to the converters; otherwise base::Error.
 QString decode(const QByteArray& bytes, const QString& codePage);
 QByteArray encode(const QString& text, const QString& codePage);

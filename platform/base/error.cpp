@@ -2,7 +2,8 @@
 
 namespace base {
 
-Error::Error(QString message) : message_(std::move(message)), utf8_(message_.toStdString()) {}
+Error::Error(QString message, QString detail)
+    : message_(std::move(message)), detail_(std::move(detail)), utf8_(message_.toStdString()) {}
 
 QString messageOf(const std::exception& e) {
     if (auto* err = dynamic_cast<const Error*>(&e)) {

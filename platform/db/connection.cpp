@@ -64,7 +64,7 @@ void registerFunctions(sqlite3* db) {
                                         lastInsertAutogenFunction, nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
-        throw base::Error(detail::errorMessage(db));
+        throw detail::sqliteError(db);
     }
 }
 
@@ -111,6 +111,26 @@ struct Connection::Impl {
     std::vector<Level> levels;
     std::vector<Query*> queries;
     std::vector<Transaction*> transactions;
+    std::function<void(const QString&)> errorLog;
+
+    // Hands SQLite's own text of a failure to the log; the failure goes on as it was.
+    void logFailure(const base::Error& e) const noexcept {
+        if (errorLog && !e.detail().isEmpty()) {
+            try {
+                errorLog(e.detail());
+            } catch (...) {
+            }
+        }
+    }
+    // The same for the exception being handled.
+    void logFailure() const noexcept {
+        try {
+            throw;
+        } catch (const base::Error& e) {
+            logFailure(e);
+        } catch (...) {
+        }
+    }
 
     struct Cached {
         StatementHandle stmt;
@@ -155,11 +175,27 @@ sqlite3* Connection::handle() const {
     return db_.get();
 }
 
+void Connection::setErrorLog(std::function<void(const QString&)> log) {
+    impl_->errorLog = std::move(log);
+}
+
 void Connection::open(const QString& fileName, const ConnectionOptions& options) {
+    try {
+        openFile(fileName, options);
+    } catch (...) {
+        impl_->logFailure();
+        throw;
+    }
+}
+
+void Connection::openFile(const QString& fileName, const ConnectionOptions& options) {
     close();
     const QFileInfo info(fileName);
     if (fileName.isEmpty() || !info.isFile()) {
-        throw base::Error(QStringLiteral("unable to open database file: %1").arg(fileName));
+        throw base::Error(QStringLiteral("Не удается открыть файл базы данных: %1").arg(fileName),
+                          QStringLiteral("SQLite (%1): unable to open database file: %2")
+                              .arg(SQLITE_CANTOPEN)
+                              .arg(fileName));
     }
     // An absolute path never reads as a URI or as a special name such as ":memory:".
     const QByteArray path = info.absoluteFilePath().toUtf8();
@@ -168,7 +204,7 @@ void Connection::open(const QString& fileName, const ConnectionOptions& options)
     const int rc = sqlite3_open_v2(path.constData(), &raw, flags, nullptr);
     SqliteHandle h(raw);
     if (rc != SQLITE_OK) {
-        throw base::Error(detail::errorMessage(raw));
+        throw detail::sqliteError(raw);
     }
     sqlite3_busy_timeout(raw, options.busyTimeoutMs);
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
@@ -177,7 +213,7 @@ void Connection::open(const QString& fileName, const ConnectionOptions& options)
     // Opening is lazy: reading the schema makes "file is not a database" surface now.
     if (sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
         SQLITE_OK) {
-        throw base::Error(detail::errorMessage(raw));
+        throw detail::sqliteError(raw);
     }
     db_ = std::move(h);
     fileName_ = fileName;
@@ -237,9 +273,10 @@ int Connection::run(const QByteArray& sql, const Binder& binder, const Statement
             sqlite3_stmt* raw = nullptr;
             const char* rest = nullptr;
             if (sqlite3_prepare_v2(db, text + offset, size - offset, &raw, &rest) != SQLITE_OK) {
-                const QString message = detail::errorMessage(db);
+                base::Error error = detail::sqliteError(db);
                 sqlite3_finalize(raw);
-                throw base::Error(message);
+                impl_->logFailure(error);
+                throw error;
             }
             if (raw == nullptr) {
                 break;  // only blanks or comments were left
@@ -276,7 +313,7 @@ int Connection::run(const QByteArray& sql, const Binder& binder, const Statement
                 if (rc == SQLITE_DONE) {
                     break;
                 }
-                throw base::Error(detail::errorMessage(db));
+                throw detail::sqliteError(db);
             }
             if (wantRows) {
                 rowsTaken = true;
@@ -285,6 +322,7 @@ int Connection::run(const QByteArray& sql, const Binder& binder, const Statement
                 changes += sqlite3_changes(db);
             }
         } catch (...) {
+            impl_->logFailure();
             sqlite3_reset(s);
             syncTransactionState();
             throw;

@@ -74,14 +74,18 @@ class Connection : public QObject {
     Connection& operator=(const Connection&) = delete;
 
     // Opens the file. It must exist: a connection never creates a database. A missing file,
-    // a file that is not a database ("file is not a database") or any other failure is
-    // base::Error with SQLite's message; the connection then stays closed.
+    // a file that is not a database or any other failure is base::Error (in the system's words
+    // for the common failures, see detail::sqliteError); the connection then stays closed.
     // An open connection is closed first.
     void open(const QString& fileName, const ConnectionOptions& options = {});
 
     // Closes the attached queries (with their BeforeClose/AfterClose events), rolls back an
     // open transaction and closes the file. Harmless when already closed.
     void close();
+
+    // Told SQLite's own text (with its result code) of every failure of this connection that
+    // becomes an error: the error itself carries the text a user reads, the log keeps this.
+    void setErrorLog(std::function<void(const QString&)> log);
 
     bool isOpen() const { return db_ != nullptr; }
     // The file given to open(), also after close.
@@ -128,6 +132,7 @@ class Connection : public QObject {
     friend class Query;
     friend class Command;
     struct Impl;
+    void openFile(const QString& fileName, const ConnectionOptions& options);
 
     // Runs the statements of a UTF-8 text in order. binder gives the value of a parameter from
     // its position in the statement (1-based) and its name without the marker character

@@ -36,7 +36,7 @@ namespace {
 
 void check(sqlite3_stmt* stmt, int rc) {
     if (rc != SQLITE_OK) {
-        throw base::Error(errorMessage(sqlite3_db_handle(stmt)));
+        throw sqliteError(sqlite3_db_handle(stmt), rc);
     }
 }
 
@@ -101,11 +101,46 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
     }
 }
 
-QString errorMessage(sqlite3* db) {
-    if (db == nullptr) {
-        return QStringLiteral("out of memory");
+QString userText(int rc) {
+    switch (rc & 0xFF) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return QStringLiteral(
+                "База данных занята или заблокирована другой программой. Закройте программу, "
+                "которая работает с файлом проекта, и повторите действие.");
+        case SQLITE_READONLY:
+            return QStringLiteral(
+                "Файл проекта доступен только для чтения: изменения не могут быть сохранены.");
+        case SQLITE_FULL:
+            return QStringLiteral("Недостаточно места на диске: изменения не сохранены.");
+        case SQLITE_TOOBIG:
+            return QStringLiteral("Файл или значение слишком велики для сохранения в базе данных.");
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            return QStringLiteral("Файл не является базой данных или поврежден.");
+        case SQLITE_CANTOPEN:
+            return QStringLiteral("Не удается открыть файл базы данных.");
+        case SQLITE_IOERR:
+            return QStringLiteral("Ошибка чтения или записи файла базы данных.");
+        case SQLITE_NOMEM:
+            return QStringLiteral("Недостаточно памяти.");
+        default:
+            return QString();
     }
-    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+base::Error sqliteError(sqlite3* db, int rc) {
+    if (db == nullptr) {
+        return base::Error(userText(SQLITE_NOMEM), QStringLiteral("SQLite: out of memory"));
+    }
+    const int code = rc != 0 ? rc : sqlite3_extended_errcode(db);
+    QString own = QString::fromUtf8(sqlite3_errmsg(db));
+    if (rc != 0 && (sqlite3_errcode(db) & 0xFF) != (rc & 0xFF)) {
+        own = QString::fromUtf8(sqlite3_errstr(rc));  // the handle holds an older failure
+    }
+    const QString detail = QStringLiteral("SQLite (%1): %2").arg(code).arg(own);
+    const QString shown = userText(code);
+    return base::Error(shown.isEmpty() ? own : shown, detail);
 }
 
 QString quoteIdentifier(const QString& name) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "platform/base/error.h"
 #include "platform/db/field.h"
 
 struct sqlite3;
@@ -20,8 +21,16 @@ QVariant columnValue(sqlite3_stmt* stmt, int col);
 // Binds a value by the rules of db::Param. A failure is base::Error.
 void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
 
-// The connection's last error message.
-QString errorMessage(sqlite3* db);
+// The error for the connection's last failure (or for the result code rc, when given): the
+// common failures a user can act on (busy or locked by another program, read-only file, full
+// disk, a value too large, not a database or damaged, cannot open, read or write failure) in
+// the system's own words; any other in SQLite's text. The detail is always SQLite's own text
+// with its result code, for the log.
+base::Error sqliteError(sqlite3* db, int rc = 0);
+
+// The system's words for an SQLite result code (primary or extended), or empty text when the
+// code has none and SQLite's own text is shown.
+QString userText(int rc);
 
 // The stored form of a date-time: "yyyy-MM-dd hh:mm:ss", with ".zzz" when it has milliseconds.
 QString storedDateTime(const QDateTime& when);

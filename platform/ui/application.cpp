@@ -1,7 +1,14 @@
 #include "platform/ui/application.h"
 
+#include <locale.h>
+
 #include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
+#include <QTranslator>
 #include <QWidget>
 #include <QWindow>
 #include <memory>
@@ -31,15 +38,108 @@ void dropForeignWindow() {
     g_foreign = {};
 }
 
+// The application object the library made, when it made one. A holder that outlives every call
+// goes at unload, while Qt's libraries are still loaded.
+std::unique_ptr<QApplication>& ownApplication() {
+    static std::unique_ptr<QApplication> own;
+    return own;
+}
+
+int g_callDepth = 0;
+bool g_createdInCall = false;
+
+QByteArray currentLocale() {
+    const char* name = setlocale(LC_ALL, nullptr);
+    return name != nullptr ? QByteArray(name) : QByteArray();
+}
+
+void restoreLocale(const QByteArray& name) {
+    if (!name.isEmpty() && currentLocale() != name) {
+        setlocale(LC_ALL, name.constData());
+    }
+}
+
+void dropOwnApplication() {
+    std::unique_ptr<QApplication>& own = ownApplication();
+    if (!own) {
+        return;
+    }
+    // What was left for deletion goes while the object that would deliver it still exists.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    own.reset();
+}
+
 }  // namespace
 
 void ensureApplication() {
     if (QCoreApplication::instance() != nullptr) {
         return;
     }
-    static std::unique_ptr<QApplication> own;
-    own = std::make_unique<QApplication>(g_argc, g_argv);
+    // QApplication applies the environment's locale to the whole process (setlocale); the host
+    // keeps its own: its printf and strtod must not start reading "1,5".
+    const QByteArray hostLocale = currentLocale();
+    ownApplication() = std::make_unique<QApplication>(g_argc, g_argv);
+    restoreLocale(hostLocale);
+    g_createdInCall = g_callDepth > 0;
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setFont(uiFont());
+    installQtTranslations();
+}
+
+QFont uiFont() {
+    // The faces of the design's width first (Arial's metrics for Liberation Sans); the default
+    // face where none of them is installed.
+    QString family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    const QStringList installed = QFontDatabase::families();
+    for (const char* face : {"Tahoma", "Liberation Sans", "Arial"}) {
+        if (installed.contains(QString::fromLatin1(face), Qt::CaseInsensitive)) {
+            family = QString::fromLatin1(face);
+            break;
+        }
+    }
+    QFont font(family);
+    font.setPointSize(8);
+    return font;
+}
+
+bool ownsApplication() {
+    return ownApplication() != nullptr && QCoreApplication::instance() == ownApplication().get();
+}
+
+bool installQtTranslations() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) {
+        return false;
+    }
+    static const QString name = QStringLiteral("fx_qtbase_ru");
+    if (app->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly) != nullptr) {
+        return true;
+    }
+    // The interface is Russian whatever the user's locale: Qt's own buttons and dialogs too.
+    auto translator = std::make_unique<QTranslator>(app);
+    translator->setObjectName(name);
+    if (!translator->load(QStringLiteral("qtbase_ru"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        return false;
+    }
+    QCoreApplication::installTranslator(translator.release());
+    return true;
+}
+
+ExportCall::ExportCall() : locale_(currentLocale()) {
+    ++g_callDepth;
+}
+
+ExportCall::~ExportCall() {
+    --g_callDepth;
+    if (g_callDepth == 0 && g_createdInCall) {
+        g_createdInCall = false;
+        try {
+            dropOwnApplication();
+        } catch (...) {
+        }
+    }
+    restoreLocale(locale_);
 }
 
 QWidget* hostWidget(std::uintptr_t handle) {
@@ -65,11 +165,10 @@ QWindow* foreignHostWindow(std::uintptr_t handle) {
     if (g_foreign.handle == handle && g_foreign.window) {
         return g_foreign.window;
     }
-    static bool cleanupRegistered = false;
-    if (!cleanupRegistered) {
-        qAddPostRoutine(dropForeignWindow);
-        cleanupRegistered = true;
-    }
+    // Post routines run once, at the end of the application object they were added under: the
+    // next object (one per export call in a host without Qt) needs its own.
+    qRemovePostRoutine(dropForeignWindow);
+    qAddPostRoutine(dropForeignWindow);
     dropForeignWindow();
     QWindow* window = QWindow::fromWinId(static_cast<WId>(handle));
     if (window == nullptr) {

@@ -1,18 +1,52 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 #include <cstdint>
 
+class QFont;
 class QWidget;
 class QWindow;
 
 namespace ui {
 
-// The library has no main loop of its own: on the first export that needs windows it creates
-// the QApplication when the host has none, and reuses the host's otherwise. The created
-// object lives until the library is unloaded and never quits by itself when its last window
-// closes (that would end every later modal loop at once).
+// The library has no main loop of its own: when an export needs windows it creates the
+// QApplication if the host has none, and reuses the host's otherwise. The created object never
+// quits by itself when its last window closes (that would end every later modal loop at once),
+// carries Qt's own Russian texts (buttons of message boxes, file and printer dialogs) and
+// leaves the process locale as the host had it (Qt sets it from the environment).
+//
+// Inside an ExportCall the created object lives until that call returns: a host that is not a
+// Qt program then holds no Qt state of ours between calls, so its process ends normally whether
+// or not it unloads the library (an application object left for the exit handlers would outlive
+// the Qt state it needs). Created outside any call, it lives until the library is unloaded.
 void ensureApplication();
+
+// Whether the application object in use is the one the library created.
+bool ownsApplication();
+
+// Loads Qt's own Russian translations into the application object (a program of ours that
+// makes its own QApplication calls it too). Returns whether they were found.
+bool installQtTranslations();
+
+// The font of the library's windows: an 8-point sans-serif face of the width the dialogs were
+// laid out for (grid column widths are pixels of such a font). The application object the
+// library makes, and forestry-host's, use it; a Qt host keeps its own.
+QFont uiFont();
+
+// The span of one export call, on the host's calling thread: the host's process locale is the
+// same when the call returns as when it began, and an application object created during the
+// call is torn down before it returns. Calls may nest (an export used by another).
+class ExportCall {
+  public:
+    ExportCall();
+    ~ExportCall();
+    ExportCall(const ExportCall&) = delete;
+    ExportCall& operator=(const ExportCall&) = delete;
+
+  private:
+    QByteArray locale_;
+};
 
 // The host window passed to an export, as the owner of the library's windows: the host's own
 // QWidget when it lives in this process, otherwise nullptr (the handle is then only used as a

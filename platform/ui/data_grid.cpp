@@ -286,6 +286,37 @@ class GridFooter : public QWidget {
 // ---------------------------------------------------------------------------------------------
 // The header.
 
+QStringList wrapTitle(const QString& text, const QFontMetrics& metrics, int width, int maxLines) {
+    width = std::max(1, width);
+    maxLines = std::max(1, maxLines);
+    QStringList lines;
+    QString normal = text;
+    normal.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    for (const QString& paragraph : normal.split(u'\n')) {
+        QString line;
+        for (const QString& word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
+            const QString joined = line.isEmpty() ? word : line + u' ' + word;
+            if (metrics.horizontalAdvance(joined) <= width) {
+                line = joined;
+                continue;
+            }
+            if (!line.isEmpty()) {
+                lines << line;
+            }
+            line = metrics.horizontalAdvance(word) <= width
+                       ? word
+                       : metrics.elidedText(word, Qt::ElideRight, width);
+        }
+        lines << line;
+    }
+    if (lines.size() > maxLines) {
+        const QString rest = QStringList(lines.mid(maxLines - 1)).join(u' ');
+        lines = lines.mid(0, maxLines - 1);
+        lines << metrics.elidedText(rest, Qt::ElideRight, width);
+    }
+    return lines;
+}
+
 GridHeader::GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
     setObjectName(QStringLiteral("titles"));
     setSectionsClickable(false);
@@ -328,9 +359,7 @@ int GridHeader::groupLines() const {
         }
         any = true;
         const QRect span = groupSpan(logical);
-        const QRect need = fm.boundingRect(QRect(0, 0, std::max(1, span.width() - 6), 10000),
-                                           Qt::TextWordWrap, group);
-        lines = std::max(lines, (need.height() + fm.lineSpacing() - 1) / fm.lineSpacing());
+        lines = std::max(lines, static_cast<int>(wrapTitle(group, fm, span.width() - 4, 3).size()));
     }
     return any ? std::min(lines, 3) : 0;
 }
@@ -412,7 +441,11 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logical)
         painter->drawLine(r.topRight(), r.bottomRight());
         painter->drawLine(r.bottomLeft(), r.bottomRight());
         painter->setPen(palette().color(QPalette::ButtonText));
-        painter->drawText(r.adjusted(3, 1, -3, -1), Qt::AlignCenter | Qt::TextWordWrap, text);
+        const QRect inner = r.adjusted(2, 1, -2, -1);
+        const QFontMetrics fm(font());
+        const int fit = std::max(1, inner.height() / fm.lineSpacing());
+        painter->drawText(inner, Qt::AlignCenter,
+                          wrapTitle(text, fm, inner.width(), fit).join(u'\n'));
     };
     QRect own = rect;
     const QRect group = groupRect(logical);

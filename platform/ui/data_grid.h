@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QList>
 #include <QMenu>
 #include <QPointer>
+#include <QStringList>
 #include <QTableView>
 #include <optional>
 #include <vector>
@@ -153,6 +155,11 @@ class DataGrid : public QTableView {
     bool inGeometry_ = false;  // the layout of header, rows and footer is being worked out
     mutable std::vector<std::optional<double>> sums_;  // per footer cell, computed when shown
 };
+
+// The lines a title is drawn as in a width of the given pixels: wrapped at blanks (and at its
+// own line breaks), a word wider than the width elided at its end rather than cut through its
+// letters, and the last of maxLines lines elided when the text needs more.
+QStringList wrapTitle(const QString& text, const QFontMetrics& metrics, int width, int maxLines);
 
 // The header of a data grid: titles wrapped over several lines, and two-level titles where
 // adjacent columns share a group title drawn across them.

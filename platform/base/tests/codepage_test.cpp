@@ -18,13 +18,37 @@ TEST(CodePage, Cp1251IsOneBytePerCyrillicLetter) {
     EXPECT_EQ(base::fromSystem(bytes.constData()), text);
 }
 
-TEST(CodePage, UnrepresentableCharactersBecomeReplacement) {
+TEST(CodePage, UnrepresentableCharactersBecomeQuestionMarks) {
+    struct Case {
+        const char* page;
+        QString text;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"CP1251", QStringLiteral("a\u4E2Db"), QByteArray("a?b")},
+        {"CP1251", QStringLiteral("\U0001F332\u00E9\u0416"), QByteArray("??\xC6")},
+        {"CP1251", QStringLiteral("\u001A"), QByteArray("\x1A")},  // a real control byte stays
+        {"KOI8-R", QStringLiteral("\u0416\u0407"), QByteArray("\xF6?")},
+        {"UTF-8", QStringLiteral("\u4E2D"), QByteArray("\xE4\xB8\xAD")},
+    };
+    for (const Case& c : cases) {
+        CodePageGuard pin(c.page);
+        EXPECT_EQ(base::toSystem(c.text), c.expected) << c.page;
+    }
+}
+
+TEST(CodePage, AnUnknownCodeSetIsUtf8AndNeverThrows) {
+    CodePageGuard pin("PT154-unknown");
+    EXPECT_EQ(base::toSystem(QStringLiteral("Л")), QByteArray("\xD0\x9B"));
+    EXPECT_EQ(base::fromSystem("\xD0\x9B"), QStringLiteral("Л"));
+}
+
+TEST(CodePage, FileNamesAreTheFileSystemsWhateverTheCodePage) {
     CodePageGuard pin("CP1251");
-    const QByteArray bytes = base::toSystem(QStringLiteral("a\u4E2Db"));
-    ASSERT_EQ(bytes.size(), 3);
-    EXPECT_EQ(bytes.at(0), 'a');
-    EXPECT_EQ(bytes.at(2), 'b');
-    EXPECT_NE(bytes.at(1), 'a');
+    const QString name = QStringLiteral("/tmp/Проект/");
+    EXPECT_EQ(base::toFileName(name), name.toUtf8());
+    EXPECT_EQ(base::fromFileName(name.toUtf8().constData()), name);
+    EXPECT_TRUE(base::fromFileName(nullptr).isEmpty());
 }
 
 TEST(CodePage, NamesAndUtf8) {

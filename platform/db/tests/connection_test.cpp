@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <QFile>
+#include <functional>
 
 #include "platform/base/error.h"
 #include "platform/db/query.h"
@@ -50,9 +53,91 @@ TEST(ConnectionOpenTest, NotADatabaseSurfacesWhenConnecting) {
         con.open(file);
         FAIL() << "opened a file that is no database";
     } catch (const base::Error& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("not a database"))) << e.what();
+        EXPECT_EQ(e.message(), QStringLiteral("Файл не является базой данных или поврежден."));
+        EXPECT_TRUE(e.detail().contains(QStringLiteral("not a database"))) << e.what();
     }
     EXPECT_FALSE(con.isOpen());
+}
+
+// The failures a user can act on reach them in the system's words, keyed on SQLite's result
+// code; SQLite's own text goes to the connection's log.
+TEST(ConnectionErrorTest, CommonFailuresInTheSystemsWords) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& file, db::Connection& con)> fail;
+        QString shown;
+        const char* sqliteText;
+    };
+    const QString busy = QStringLiteral(
+        "База данных занята или заблокирована другой программой. Закройте программу, которая "
+        "работает с файлом проекта, и повторите действие.");
+    const Case cases[] = {
+        {"locked by another connection",
+         [](const QString& file, db::Connection& con) {
+             db::Connection other;
+             other.open(file);
+             other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+             con.open(file, db::ConnectionOptions{0, false});
+             con.execute(QStringLiteral("INSERT INTO Docs (Name) VALUES ('x')"));
+         },
+         busy, "database is locked"},
+        {"read-only file",
+         [](const QString& file, db::Connection& con) {
+             con.open(file, db::ConnectionOptions{0, true});
+             con.execute(QStringLiteral("INSERT INTO Docs (Name) VALUES ('x')"));
+         },
+         QStringLiteral(
+             "Файл проекта доступен только для чтения: изменения не могут быть сохранены."),
+         "attempt to write a readonly database"},
+        {"disk full",
+         [](const QString& file, db::Connection& con) {
+             con.open(file);
+             const QVariant pages = con.scalar(QStringLiteral("PRAGMA page_count"));
+             con.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.toInt()));
+             con.execute(QStringLiteral("INSERT INTO Docs (Name) VALUES (:N)"),
+                         QVariantList{QString(20000, QLatin1Char('x'))});
+         },
+         QStringLiteral("Недостаточно места на диске: изменения не сохранены."),
+         "database or disk is full"},
+        {"value too big",
+         [](const QString& file, db::Connection& con) {
+             con.open(file);
+             sqlite3_limit(con.handle(), SQLITE_LIMIT_LENGTH, 100);
+             con.execute(QStringLiteral("INSERT INTO Docs (Name) VALUES (:N)"),
+                         QVariantList{QString(1000, QLatin1Char('x'))});
+         },
+         QStringLiteral("Файл или значение слишком велики для сохранения в базе данных."),
+         "string or blob too big"},
+        {"not a database",
+         [](const QString& file, db::Connection& con) {
+             testsupport::writeAll(file, QByteArray(4096, 'x'));
+             con.open(file);
+         },
+         QStringLiteral("Файл не является базой данных или поврежден."), "not a database"},
+        {"any other failure keeps SQLite's text",
+         [](const QString& file, db::Connection& con) {
+             con.open(file);
+             con.execute(QStringLiteral("SELECT * FROM NoSuchTable"));
+         },
+         QStringLiteral("no such table: NoSuchTable"), "no such table: NoSuchTable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const QString file = makeDatabase(dir, kSchema);
+        db::Connection con;
+        QStringList logged;
+        con.setErrorLog([&](const QString& text) { logged << text; });
+        try {
+            c.fail(file, con);
+            ADD_FAILURE() << "no failure";
+        } catch (const base::Error& e) {
+            EXPECT_EQ(e.message(), c.shown);
+            EXPECT_TRUE(e.detail().contains(QString::fromLatin1(c.sqliteText))) << e.what();
+            ASSERT_EQ(logged.size(), 1);
+            EXPECT_EQ(logged.first(), e.detail());
+        }
+    }
 }
 
 TEST_F(ConnectionTest, DialectFunctionsAndDoubleQuotedLiterals) {

@@ -1,10 +1,13 @@
 #include "platform/ui/data_grid.h"
 
+#include "platform/ui/application.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -13,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/actions.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/testing/fake_services.h"
 #include "platform/ui/tests/db_fixture.h"
@@ -375,6 +379,81 @@ TEST_F(DataGridTest, EscDropsTheRowsChangesAndOtherwiseGoesToTheWindow) {
     QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(grid, &again);
     EXPECT_FALSE(again.isAccepted());
+}
+
+// The widths of the taxation grid's columns are pixels of an 8-point face: in the UI font each
+// title wraps at its blanks into at most three lines, and no word is cut or elided.
+TEST(GridTitles, DesignWidthTitlesFitInTheUiFont) {
+    const QFontMetrics fm(ui::uiFont());
+    struct Case {
+        const char* title;
+        int width;
+    };
+    const Case cases[] = {
+        {"Возраст, лет", 50},
+        {"Высота, м", 50},
+        {"Диаметр, см", 60},
+        {"Полнота", 50},
+        {"возраст", 50},
+        {"площадь", 50},
+        {"Класс товарности", 70},
+        {"Уклон в гр.", 75},
+        {"Площадь выдела, га", 70},
+        {"Высота яруса, м", 60},
+        {"в том числе деловой", 65},
+        {"№ выдела", 50},
+    };
+    for (const Case& c : cases) {
+        const QString title = QString::fromUtf8(c.title);
+        const int inner = c.width - 4;  // the cell's text margins
+        const QStringList lines = ui::wrapTitle(title, fm, inner, 3);
+        EXPECT_EQ(lines.join(u' '), title)
+            << c.title << " in " << fm.horizontalAdvance(title) << " px of "
+            << QFontInfo(ui::uiFont()).family().toStdString();  // nothing elided
+        for (const QString& line : lines) {
+            EXPECT_LE(fm.horizontalAdvance(line), inner) << c.title;
+        }
+    }
+    EXPECT_EQ(ui::wrapTitle(QStringLiteral("Возраст, лет"), fm, 46, 3),
+              QStringList({QStringLiteral("Возраст,"), QStringLiteral("лет")}));
+}
+
+TEST(GridTitles, WhatStillDoesNotFitIsElidedNotCutThroughItsLetters) {
+    const QFontMetrics fm(ui::uiFont());
+    const int narrow = fm.horizontalAdvance(QStringLiteral("Возр"));
+    const QStringList word = ui::wrapTitle(QStringLiteral("Возраст, лет"), fm, narrow, 3);
+    ASSERT_EQ(word.size(), 2);
+    EXPECT_TRUE(word[0].startsWith(u'В')) << word[0].toStdString();  // the start stays
+    EXPECT_TRUE(word[0].endsWith(QChar(0x2026)));
+    EXPECT_EQ(word[1], QStringLiteral("лет"));
+    // More lines than the header holds: the last one shown is elided.
+    const QStringList lines = ui::wrapTitle(QStringLiteral("лет лет лет лет лет лет"), fm,
+                                            fm.horizontalAdvance(QStringLiteral("лет")), 2);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("лет"));
+    EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
+    // The title's own line breaks stay.
+    EXPECT_EQ(ui::wrapTitle(QStringLiteral("Nn\r\nп/п"), fm, 200, 3),
+              QStringList({QStringLiteral("Nn"), QStringLiteral("п/п")}));
+}
+
+// Taxation titles at their design widths, in the default face and in the UI font.
+TEST_F(DataGridTest, TitlesScreenshot) {
+    grid->setTitleLines(3);
+    const QList<std::pair<const char*, int>> titles = {
+        {"Nn", 35}, {"Возраст, лет", 50}, {"Высота, м", 50}, {"Диаметр, см", 60}, {"Полнота", 50}};
+    for (int c = 0; c < titles.size(); ++c) {
+        grid->setColumnTitle(c, QString::fromUtf8(titles[c].first));
+        grid->setDesignWidth(c, titles[c].second);
+    }
+    show();
+    const QString folder = QStringLiteral(FORESTRY_BINARY_DIR) + "screenshots/";
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window.grab().save(folder + "data_grid_titles_default_font.png"));
+    window.setFont(ui::uiFont());
+    grid->setTitleLines(3);
+    QApplication::processEvents();
+    EXPECT_TRUE(window.grab().save(folder + "data_grid_titles_ui_font.png"));
 }
 
 TEST_F(DataGridTest, Screenshot) {

@@ -1,0 +1,225 @@
+// The library in a host that is not a Qt program (forestry-c-host, plain C with libdl), and
+// forestry-host under single-byte locales: the host's process ends with its own status, its
+// locale stays its own, and file names reach the files the host means.
+
+#include <gtest/gtest.h>
+#include <locale.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kCHost = QStringLiteral(FORESTRY_C_HOST);
+const QString kCloser = QStringLiteral(FORESTRY_DIALOG_CLOSER);
+const QString kLibrary = QStringLiteral(FORESTRY_LIBRARY);
+const QString kHost = QStringLiteral(FORESTRY_HOST);
+const QString kTemplates = QStringLiteral(FORESTRY_APP_DIR "template/");
+
+bool localeAvailable(const char* name) {
+    locale_t loc = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+    if (loc == static_cast<locale_t>(nullptr)) {
+        return false;
+    }
+    freelocale(loc);
+    return true;
+}
+
+#define REQUIRE_LOCALE(name)                                                 \
+    if (!localeAvailable(name)) {                                            \
+        GTEST_SKIP() << "locale " name                                       \
+                        " is not generated on this machine (tools/setup.sh " \
+                        "generates it)";                                     \
+    }
+
+struct Outcome {
+    int status = -1;
+    bool crashed = false;
+    QString out;
+    QString err;
+};
+
+// The environment of a host started from a desktop session in the given locale.
+QProcessEnvironment environment(const QString& lang) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LC_ALL"));
+    env.remove(QStringLiteral("LC_CTYPE"));
+    env.remove(QStringLiteral("LC_NUMERIC"));
+    env.remove(QStringLiteral("LANGUAGE"));
+    if (lang.isEmpty()) {
+        env.remove(QStringLiteral("LANG"));
+    } else {
+        env.insert(QStringLiteral("LANG"), lang);
+    }
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+Outcome run(const QString& program, const QStringList& args, const QString& lang = QString()) {
+    QProcess p;
+    p.setProcessEnvironment(environment(lang));
+    p.start(program, args);
+    Outcome r;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("timed out");
+        return r;
+    }
+    r.crashed = p.exitStatus() == QProcess::CrashExit;
+    r.status = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+class CHost : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        app = dir.path() + QStringLiteral("/app/");
+        project = dir.path() + QStringLiteral("/project/");
+        ASSERT_TRUE(QDir().mkpath(app));
+        ASSERT_TRUE(QDir().mkpath(project));
+    }
+    Outcome host(const QStringList& steps, const QString& lang = QString()) {
+        QStringList args{kLibrary, app, kTemplates, project};
+        args += steps;
+        return run(kCHost, args, lang);
+    }
+    static void expectStatus(const Outcome& r, int status) {
+        EXPECT_FALSE(r.crashed) << r.out.toStdString() << r.err.toStdString();
+        EXPECT_EQ(r.status, status) << r.out.toStdString() << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("done\n"))) << r.out.toStdString();
+    }
+
+    QTemporaryDir dir;
+    QString app;
+    QString project;
+};
+
+TEST_F(CHost, ServiceExportsLeaveTheHostItsOwnExitStatus) {
+    struct Case {
+        bool unload;
+        int status;
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 0}, Case{false, 5}, Case{true, 7}}) {
+        SCOPED_TRACE(testing::Message() << "unload " << c.unload << ", status " << c.status);
+        QDir(project).removeRecursively();
+        QDir().mkpath(project);
+        QStringList steps{QStringLiteral("log"),
+                          QStringLiteral("check"),
+                          QStringLiteral("update"),
+                          QStringLiteral("check"),
+                          QStringLiteral("writelog"),
+                          QStringLiteral("makedir=Новая папка"),
+                          QStringLiteral("status=%1").arg(c.status)};
+        if (c.unload) {
+            steps << QStringLiteral("unload");
+        }
+        const Outcome r = host(steps);
+        expectStatus(r, c.status);
+        EXPECT_TRUE(r.out.contains(
+            QStringLiteral("CheckDbVersion=-1\nUpdateDatabase=-1\nCheckDbVersion=0\nMakeDir=1\n")))
+            << r.out.toStdString();
+        EXPECT_TRUE(QDir(project + QStringLiteral("Новая папка")).exists());
+        QFile log(app + QStringLiteral("log_forestry.txt"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(log.readAll().contains("] Строка хоста\r\n"));
+    }
+}
+
+TEST_F(CHost, ExportsThatOpenWindowsLeaveTheHostItsOwnExitStatus) {
+    for (const bool unload : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "unload " << unload);
+        QStringList steps{QStringLiteral("closer=") + kCloser,
+                          QStringLiteral("update"),
+                          QStringLiteral("about"),
+                          QStringLiteral("settings"),
+                          QStringLiteral("declaration"),
+                          QStringLiteral("usage"),
+                          QStringLiteral("layers"),
+                          QStringLiteral("check")};
+        if (unload) {
+            steps << QStringLiteral("unload");
+        }
+        const Outcome r = host(steps);
+        expectStatus(r, 0);
+        // Each window was shown, and closed by the helper.
+        for (const char* window :
+             {"TfmAbout", "TfmSettings", "TfmDeclaration", "TfmUsageReport", "QFileDialog"}) {
+            EXPECT_TRUE(r.err.contains(QString::fromLatin1(window))) << window << "\n"
+                                                                     << r.err.toStdString();
+        }
+        EXPECT_TRUE(r.out.contains(QStringLiteral("CreateLayersDialog=\n")));
+        EXPECT_TRUE(r.out.contains(QStringLiteral("CheckDbVersion=0\n")));
+    }
+}
+
+TEST_F(CHost, TheHostsLocaleIsItsOwnAfterEveryExport) {
+    REQUIRE_LOCALE("ru_RU.UTF-8");
+    // The host never called setlocale: it prints in the "C" locale, whatever LANG says.
+    const Outcome r = host(
+        {QStringLiteral("closer=") + kCloser, QStringLiteral("writelog"), QStringLiteral("check"),
+         QStringLiteral("log"), QStringLiteral("update"), QStringLiteral("about"),
+         QStringLiteral("declaration"), QStringLiteral("makedir=x"), QStringLiteral("check")},
+        QStringLiteral("ru_RU.UTF-8"));
+    EXPECT_FALSE(r.out.contains(QStringLiteral("locale changed"))) << r.out.toStdString();
+    expectStatus(r, 0);
+}
+
+TEST_F(CHost, ALocaleWhoseCodeSetIsUnknownFallsBackToUtf8) {
+    REQUIRE_LOCALE("kk_KZ.PT154");
+    QDir(project).removeRecursively();
+    project = dir.path() + QStringLiteral("/Жоба/");
+    QDir().mkpath(project);
+    const Outcome r =
+        host({QStringLiteral("closer=") + kCloser, QStringLiteral("log"), QStringLiteral("check"),
+              QStringLiteral("update"), QStringLiteral("settings"), QStringLiteral("writelog"),
+              QStringLiteral("makedir=Қала"), QStringLiteral("check")},
+             QStringLiteral("kk_KZ.PT154"));
+    expectStatus(r, 0);
+    EXPECT_TRUE(r.out.contains(
+        QStringLiteral("CheckDbVersion=-1\nUpdateDatabase=-1\nMakeDir=1\nCheckDbVersion=0\n")))
+        << r.out.toStdString();
+    EXPECT_TRUE(QDir(project + QStringLiteral("Қала")).exists());
+    QFile log(app + QStringLiteral("log_forestry.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_EQ(text.count("PT154"), 1) << text.constData();
+    EXPECT_TRUE(text.contains("] Строка хоста\r\n"));  // the host's UTF-8 bytes, as UTF-8
+}
+
+TEST_F(CHost, FileNamesReachTheFilesTheHostMeansInEveryLocale) {
+    for (const char* lang : {"ru_RU.UTF-8", "ru_RU.CP1251"}) {
+        if (!localeAvailable(lang)) {
+            std::printf("skipped %s: locale not generated (tools/setup.sh generates it)\n", lang);
+            continue;
+        }
+        SCOPED_TRACE(lang);
+        project = dir.path() + QStringLiteral("/Проект %1/").arg(QString::fromLatin1(lang));
+        QDir().mkpath(project);
+        const Outcome r = host(
+            {QStringLiteral("update"), QStringLiteral("check"), QStringLiteral("makedir=Слои")},
+            QString::fromLatin1(lang));
+        expectStatus(r, 0);
+        EXPECT_TRUE(
+            r.out.contains(QStringLiteral("UpdateDatabase=-1\nCheckDbVersion=0\nMakeDir=1\n")))
+            << r.out.toStdString();
+        EXPECT_TRUE(QFile::exists(project + QStringLiteral("forestry.db")));
+        EXPECT_TRUE(QDir(project + QStringLiteral("Слои")).exists());
+
+        // forestry-host, the Qt stand-in for the map host, passes its folders the same way.
+        const Outcome check =
+            run(kHost,
+                {QStringLiteral("CheckDbVersion"), QStringLiteral("--app"),
+                 QStringLiteral(FORESTRY_APP_DIR), QStringLiteral("--project"), project},
+                QString::fromLatin1(lang));
+        EXPECT_EQ(check.status, 0) << check.err.toStdString();
+        EXPECT_EQ(check.out, QStringLiteral("false\n")) << check.err.toStdString();
+    }
+}
+
+}  // namespace
