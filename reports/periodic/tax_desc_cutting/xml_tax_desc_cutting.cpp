@@ -26,8 +26,7 @@ const TTagRefTypes kReq{rtIsRequired};
 const TTagRefTypes kOpt{};
 
 QString text(const db::Query& q, const QString& field) {
-    const db::Field* f = q.findField(field);
-    return f != nullptr ? f->asString() : QString();
+    return periodic::fieldText(q, field);
 }
 
 QVariant value(const db::Query& q, const QString& field) {

@@ -142,6 +142,38 @@ TEST_F(XmlUsageReport, CompleteReportIsValidAndCarriesEverySection) {
     EXPECT_TRUE(form->qWH->eof());
 }
 
+TEST_F(XmlUsageReport, VerySmallAndVeryLargeNumbersAreWrittenInPlainDecimals) {
+    open(kComplete);
+    project->exec(
+        "Update FUR_WoodHarvesting Set AreaSquare = 5e-6, AreaCutting = 0.000001, Value = 1e15 "
+        "Where ID = 4; Update FUR_NotWoodHarvesting Set Area = 2.5e-7, Volume = 123456789012345678 "
+        "Where ID = 6; Update FUR_Measures Set CommercialValue = 999999999999999.9 Where ID = 8");
+    form->qWH->refresh();
+    form->qNotWH->refresh();
+    form->qMeas->refresh();
+    fake.saveNames = {project->path() + "out"};
+    auto w = writer();
+    ASSERT_TRUE(w->CreateXml());
+    EXPECT_TRUE(w->CheckOK) << fake.texts().join("\n").toStdString();
+    // The schema's decimals take no exponent.
+    EXPECT_EQ(w->CheckXml(schema()), "");
+    struct Case {
+        const char* xpath;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"string(//d:woodHarvesting/d:row[2]/d:areaSquare)", "0.000005"},
+        {"string(//d:woodHarvesting/d:row[2]/d:areaCutting)", "0.000001"},
+        {"string(//d:woodHarvesting/d:row[2]/d:value)", "1000000000000000"},
+        {"string(//d:notWoodHarvesting/d:row[1]/d:area)", "0.00000025"},
+        {"string(//d:notWoodHarvesting/d:row[1]/d:volume)", "123456789012346000"},
+        {"string(//d:measure/d:row[1]/d:commercialValue)", "1000000000000000"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(eval(c.xpath), c.expected) << c.xpath;
+    }
+}
+
 TEST_F(XmlUsageReport, HeaderOnlyReportHasEmptySectionsAndReportsTheFirstMissingValue) {
     open("");
     fake.saveNames = {project->path() + "out"};
