@@ -111,7 +111,8 @@ TEST_F(XmlUsageReport, CompleteReportIsValidAndCarriesEverySection) {
         {"string(//d:woodHarvesting/d:row[2]/d:location/ct:subforestry/@name)", "Деденевское"},
         {"string(//d:woodHarvesting/d:row[2]/d:areaCutting)", "1.25"},
         {"string(//d:woodHarvesting/d:row[2]/d:farm)", "Хвойное"},
-        {"string(//d:woodHarvesting/d:row[2]/d:formCutting)", "Сплошная"},
+        // The shipped dictionary's text, which the agency's schema enumerates.
+        {"string(//d:woodHarvesting/d:row[2]/d:formCutting)", "Сплошная рубка"},
         {"string(//d:woodHarvesting/d:row[2]/d:tree/@id)", "100100"},
         {"string(//d:woodHarvesting/d:row[2]/d:value)", "120.5"},
         {"string(//d:woodHarvesting/d:row[2]/d:note)", "пример"},
