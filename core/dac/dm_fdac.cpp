@@ -46,6 +46,19 @@ db::Query* makeQuery(QObject* owner, db::Connection* con, db::Transaction* tr, c
     return q;
 }
 
+// A text matched literally by Like ... Escape '\': its wildcards and the escape itself escaped.
+QString likeLiteral(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_') {
+            out += u'\\';
+        }
+        out += c;
+    }
+    return out;
+}
+
 }  // namespace
 
 const QString& TdmFDac::LayersSelectSql() {
@@ -286,13 +299,17 @@ QString TdmFDac::GetContent(const QString& TabName, const QString& KeyName, cons
         }
         return u'[' + name + u']';
     };
-    const QString sql = QStringLiteral("Select %1 From %2 Where %3 %4 :KeyValue Limit 1")
+    // A prefix match takes the text literally: its own % and _ are no wildcards.
+    const QString sql = QStringLiteral("Select %1 From %2 Where %3 %4 Limit 1")
                             .arg(quote(ContentName), quote(TabName), quote(KeyName),
-                                 IsPartial ? QStringLiteral("Like") : QStringLiteral("="));
+                                 IsPartial ? QStringLiteral("Like :KeyValue Escape '\\'")
+                                           : QStringLiteral("= :KeyValue"));
     db::Query q(con);
     q.setTransaction(trRead);
     q.setSql(sql);
-    q.params().byName(QStringLiteral("KeyValue")).setValue(IsPartial ? KeyValue + u'%' : KeyValue);
+    q.params()
+        .byName(QStringLiteral("KeyValue"))
+        .setValue(IsPartial ? likeLiteral(KeyValue) + u'%' : KeyValue);
     q.open();
     return q.isEmpty() ? QString() : q.field(0).asString();
 }

@@ -293,9 +293,10 @@ INSERT INTO d_Farms (ID, Content) VALUES
   ('3510002', 'Твердолиственное'),
   ('3510003', 'Мягколиственное');
 
+-- Forms of cutting in the agency's own words, which its schemas enumerate.
 INSERT INTO d_FormCuttings (ID, Content) VALUES
-  ('1', 'Сплошная'),
-  ('2', 'Выборочная');
+  ('1', 'Сплошная рубка'),
+  ('2', 'Выборочная рубка');
 
 INSERT INTO d_Bonitets (ID, Content, ID_OLD) VALUES
   ('1', 'Iб', 'Iб'),

@@ -1,61 +1,130 @@
 #include "platform/base/number.h"
 
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <tuple>
+#include <utility>
 
 namespace base {
 
 namespace {
 
-QString trimZeros(QString s) {
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0'))) {
-            s.chop(1);
-        }
-        if (s.endsWith(QLatin1Char('.'))) {
-            s.chop(1);
+// A positive finite number as decimal digits: value = d[0].d[1]d[2]... x 10^exponent, the
+// first digit not zero, no trailing zeros.
+struct Digits {
+    QString d;
+    int exponent = 0;
+};
+
+void trimTrailingZeros(QString& d) {
+    while (d.size() > 1 && d.endsWith(QLatin1Char('0'))) {
+        d.chop(1);
+    }
+}
+
+// From the exponent form of QString::number ("1.2345e+15", "5e-06").
+Digits fromExponentForm(const QString& s) {
+    const qsizetype e = s.indexOf(QLatin1Char('e'));
+    Digits x;
+    x.d = s.left(e);
+    x.d.remove(QLatin1Char('.'));
+    x.exponent = s.mid(e + 1).toInt();
+    trimTrailingZeros(x.d);
+    return x;
+}
+
+// Adds one to the last digit of a digit string; false when it overflowed ("99" -> "00").
+bool increment(QString& digits) {
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        if (digits[i] == QLatin1Char('9')) {
+            digits[i] = QLatin1Char('0');
+        } else {
+            digits[i] = QChar(digits[i].unicode() + 1);
+            return true;
         }
     }
+    return false;
+}
+
+// Rounds to n significant digits, half away from zero.
+void roundTo(Digits& x, int n) {
+    if (x.d.size() <= n) {
+        return;
+    }
+    const bool up = x.d[n] >= QLatin1Char('5');
+    x.d.truncate(n);
+    if (up && !increment(x.d)) {
+        x.d.prepend(QLatin1Char('1'));
+        ++x.exponent;
+    }
+    trimTrailingZeros(x.d);
+}
+
+// The integer and fraction digits of the plain notation (integer "0" when below 1; the
+// fraction without trailing zeros, empty for a whole number).
+std::pair<QString, QString> plainParts(const Digits& x) {
+    if (x.exponent >= 0) {
+        QString ip = x.d.left(x.exponent + 1);
+        while (ip.size() < x.exponent + 1) {
+            ip.append(QLatin1Char('0'));
+        }
+        return {ip, x.d.mid(x.exponent + 1)};
+    }
+    return {QStringLiteral("0"), QString(-x.exponent - 1, QLatin1Char('0')) + x.d};
+}
+
+QString joinParts(bool negative, const std::pair<QString, QString>& parts) {
+    QString s = negative ? QStringLiteral("-") : QString();
+    s += parts.first;
+    if (!parts.second.isEmpty()) {
+        s += QLatin1Char('.') + parts.second;
+    }
     return s;
+}
+
+QString special(double value) {
+    if (std::isnan(value)) {
+        return QStringLiteral("NAN");
+    }
+    return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+}
+
+// The 15 significant digits every number text is made of.
+Digits textDigits(double value) {
+    return fromExponentForm(QString::number(std::fabs(value), 'e', 14));
 }
 
 }  // namespace
 
 QString numberToText(double value) {
-    if (std::isnan(value)) {
-        return QStringLiteral("NAN");
-    }
-    if (std::isinf(value)) {
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (!std::isfinite(value)) {
+        return special(value);
     }
     if (value == 0.0) {
         return QStringLiteral("0");
     }
-    const double a = std::fabs(value);
-    if (a >= 1e-5 && a < 1e15) {
-        // Round to 15 significant digits, then print in fixed form.
-        const int exponent = static_cast<int>(std::floor(std::log10(a)));
-        const int decimals = std::clamp(14 - exponent, 0, 20);
-        QString s = QString::number(value, 'f', decimals);
-        s = trimZeros(s);
-        // Fixed printing of a value like 0.99999999999999999 may carry one digit too many.
-        if (s == QLatin1String("-0")) {
-            return QStringLiteral("0");
-        }
-        return s;
+    const Digits x = textDigits(value);
+    // The notation follows the value as it is written, after rounding.
+    if (x.exponent >= -5 && x.exponent < 15) {
+        return joinParts(value < 0, plainParts(x));
     }
-    QString s = QString::number(value, 'E', 14);  // d.ddddddddddddddE+xx
-    const qsizetype e = s.indexOf(QLatin1Char('E'));
-    QString mant = trimZeros(s.left(e));
-    QString exp = s.mid(e + 1);
-    const QChar sign = exp.at(0);
-    exp.remove(0, 1);
-    while (exp.size() > 1 && exp.startsWith(QLatin1Char('0'))) {
-        exp.remove(0, 1);
+    QString s = value < 0 ? QStringLiteral("-") : QString();
+    s += x.d.left(1);
+    if (x.d.size() > 1) {
+        s += QLatin1Char('.') + x.d.mid(1);
     }
-    return mant + QLatin1Char('E') + (sign == QLatin1Char('-') ? QStringLiteral("-") : QString()) +
-           exp;
+    return s + QLatin1Char('E') + QString::number(x.exponent);
+}
+
+QString numberToPlainText(double value) {
+    if (!std::isfinite(value)) {
+        return special(value);
+    }
+    if (value == 0.0) {
+        return QStringLiteral("0");
+    }
+    return joinParts(value < 0, plainParts(textDigits(value)));
 }
 
 std::optional<double> textToNumber(const QString& text) {
@@ -75,7 +144,7 @@ std::optional<double> textToNumber(const QString& text) {
 }
 
 QString formatNumber(double value, const QString& picture) {
-    if (picture.isEmpty()) {
+    if (picture.isEmpty() || !std::isfinite(value)) {
         return numberToText(value);
     }
     const qsizetype dot = picture.indexOf(QLatin1Char('.'));
@@ -86,17 +155,40 @@ QString formatNumber(double value, const QString& picture) {
     const int maxFrac = minFrac + static_cast<int>(fracPart.count(QLatin1Char('#')));
     const int minInt = static_cast<int>(intPart.count(QLatin1Char('0')));
 
-    // Half away from zero on the decimal value: nudge by a relative epsilon so that 2.675
-    // (stored as 2.67499999...) rounds the way a person reads it.
-    const double scale = std::pow(10.0, maxFrac);
-    double scaled = std::fabs(value) * scale;
-    scaled = std::floor(scaled * (1.0 + 4 * std::numeric_limits<double>::epsilon()) + 0.5);
-    QString digits = QString::number(scaled, 'f', 0);
-    while (digits.size() <= maxFrac) {
-        digits.prepend(QLatin1Char('0'));
+    QString ip = QStringLiteral("0");
+    QString fp;
+    if (value != 0.0) {
+        // The decimal the value stands for: the shortest digits that read back as it, with a
+        // fraction beyond 15 significant digits (binary noise of a sum) rounded off; the
+        // digits of the integer part are never touched.
+        Digits x = fromExponentForm(
+            QString::number(std::fabs(value), 'e', QLocale::FloatingPointShortest));
+        if (x.d.size() > 15) {
+            roundTo(x, std::max(15, x.exponent + 1));
+        }
+        std::tie(ip, fp) = plainParts(x);
     }
-    QString ip = digits.left(digits.size() - maxFrac);
-    QString fp = digits.right(maxFrac);
+    // Half away from zero at the picture's last decimal, on the decimal digits.
+    if (fp.size() > maxFrac) {
+        const bool up = fp[maxFrac] >= QLatin1Char('5');
+        fp.truncate(maxFrac);
+        if (up) {
+            QString all = ip + fp;
+            if (!increment(all)) {
+                all.prepend(QLatin1Char('1'));
+            }
+            ip = all.left(all.size() - maxFrac);
+            fp = all.right(maxFrac);
+        }
+    }
+    while (fp.size() < maxFrac) {
+        fp.append(QLatin1Char('0'));
+    }
+    const auto allZeros = [](const QString& digits) {
+        return std::all_of(digits.begin(), digits.end(),
+                           [](QChar c) { return c == QLatin1Char('0'); });
+    };
+    const bool zero = allZeros(ip) && allZeros(fp);
     while (fp.size() > minFrac && fp.endsWith(QLatin1Char('0'))) {
         fp.chop(1);
     }
@@ -120,7 +212,6 @@ QString formatNumber(double value, const QString& picture) {
         ip = g;
     }
     QString out = fp.isEmpty() ? ip : ip + QLatin1Char('.') + fp;
-    const bool zero = scaled == 0.0;
     if (value < 0 && !zero) {
         out.prepend(QLatin1Char('-'));
     }

@@ -705,8 +705,10 @@ void Preparer::printData(const CompiledData& d) {
         BoundSet& set = sets_[static_cast<size_t>(d.dataset)];
         set.blank = true;
         printBand(d.header, &d);
+        active_.push_back(&d);
         printBand(d.band, &d);
         printBand(d.footer, &d);
+        active_.pop_back();
         set.blank = false;
         return;
     }
@@ -776,8 +778,10 @@ void Preparer::printData(const CompiledData& d) {
         goTo(d.dataset, rows.back());
         closeGroups(0);
     }
-    active_.pop_back();
+    // The footer still belongs to the band: moved to a new sheet, it gets the heads a row
+    // would get there.
     printBand(d.footer, &d);
+    active_.pop_back();
 }
 
 PreparedReport Preparer::run() {

@@ -26,10 +26,43 @@ TEST(Number, ToText) {
         {0.000001, "1E-6"},
         {100.0, "100"},
         {1234.5678, "1234.5678"},
+        // The notation is chosen on the value as written, after rounding to 15 digits.
+        {999999999999999.9, "1E15"},
+        {-999999999999999.9, "-1E15"},
+        {999999999999999.0, "999999999999999"},
+        {0.0000099999999999999999, "0.00001"},
+        {0.00000999999999999, "9.99999999999E-6"},
+        {1.5e20, "1.5E20"},
+        {1e308, "1E308"},
+        {-2.5e-7, "-2.5E-7"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(base::numberToText(c.value), QString::fromLatin1(c.expected)) << c.expected;
     }
+}
+
+TEST(Number, PlainTextNeverUsesTheExponent) {
+    struct Case {
+        double value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {5e-6, "0.000005"},
+        {-2.5e-7, "-0.00000025"},
+        {1e15, "1000000000000000"},
+        {999999999999999.9, "1000000000000000"},
+        {1.5e20, "150000000000000000000"},
+        {123456789012345678.0, "123456789012346000"},
+        {1.0 / 3.0, "0.333333333333333"},
+        {0.1 + 0.2, "0.3"},
+        {2.0, "2"},
+        {-0.0, "0"},
+        {1234.5, "1234.5"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(base::numberToPlainText(c.value), QString::fromLatin1(c.expected)) << c.expected;
+    }
+    EXPECT_EQ(base::numberToPlainText(1e-300), "0." + QString(299, '0') + "1");
 }
 
 TEST(Number, FromText) {
@@ -48,17 +81,46 @@ TEST(Number, Pictures) {
         const char* expected;
     };
     const Case cases[] = {
-        {2.0, "0.00", "2.00"},     {1.23456, "0.0000", "1.2346"},
-        {2.675, "0.00", "2.68"},   {-0.004, "0.00", "0.00"},
-        {-1.5, "0", "-2"},         {1234567.891, "#,##0.00", "1 234 567.89"},
-        {0.5, "0.###", "0.5"},     {12.0, "0.###", "12"},
+        {2.0, "0.00", "2.00"},
+        {1.23456, "0.0000", "1.2346"},
+        {2.675, "0.00", "2.68"},
+        {-0.004, "0.00", "0.00"},
+        {-1.5, "0", "-2"},
+        {1234567.891, "#,##0.00", "1 234 567.89"},
+        {0.5, "0.###", "0.5"},
+        {12.0, "0.###", "12"},
         {0.0, "0.0000", "0.0000"},
+        // Exact for every finite value: no digits invented beyond the stored ones, none lost.
+        {1e15, "0.0000", "1000000000000000.0000"},
+        {1e15, "#,##0.00", "1 000 000 000 000 000.00"},
+        {-1e15, "0", "-1000000000000000"},
+        {1234567890123456.0, "0.00", "1234567890123456.00"},
+        {0.1 + 0.2, "0.00", "0.30"},
+        {0.1 + 0.2, "0.###", "0.3"},
+        {-0.005, "0.00", "-0.01"},
+        {0.005, "0.00", "0.01"},
+        {2.675, "0.00", "2.68"},
+        {1.005, "0.00", "1.01"},
+        {1e-7, "0.00", "0.00"},
+        {-1e-7, "0.00", "0.00"},
+        {1e-7, "0.###", "0"},
+        {1e-7, "0.0000000", "0.0000001"},
+        {0.5, "0", "1"},
+        {2.5, "0", "3"},
+        {9.995, "0.00", "10.00"},
+        {99999.99999, "0.0000", "100000.0000"},
+        {0.25, ".00", ".25"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(base::formatNumber(c.value, QString::fromLatin1(c.picture)),
                   QString::fromLatin1(c.expected))
             << c.value << " " << c.picture;
     }
+    // The largest values print all their integer digits.
+    EXPECT_EQ(base::formatNumber(1e308, "0.00"), "1" + QString(308, '0') + ".00");
+    EXPECT_EQ(base::formatNumber(-1.7976931348623157e308, "0"),
+              "-17976931348623157" + QString(292, '0'));
+    EXPECT_EQ(base::formatNumber(std::numeric_limits<double>::infinity(), "0.00"), "INF");
 }
 
 }  // namespace

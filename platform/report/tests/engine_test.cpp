@@ -531,6 +531,73 @@ TEST(Engine, BreaksSheetsWithPageBandsAndRepeatedHeader) {
     EXPECT_EQ(p.texts(1).at(2), "50");
 }
 
+TEST(Engine, AFooterThatStartsANewSheetGetsTheRepeatedHeads) {
+    // With the page's head and foot, 49 rows fill the first sheet (as above); what follows
+    // them starts the second.
+    MemoryDataset ds({"G", "N"});
+    for (int i = 1; i <= 49; ++i) {
+        ds.addRow({1, i});
+    }
+    MemoryDataset empty({"G", "N"});
+    struct Case {
+        const char* name;
+        bool grouped;
+        QStringList second;  // the texts of the second sheet
+    };
+    const Case cases[] = {
+        {"the band's footer", false, {"шапка", "N п/п", "Итого", "подвал"}},
+        {"a group footer, then the band's footer",
+         true,
+         {"шапка", "N п/п", "Всего по группе", "Итого", "подвал"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataSources src;
+        src.add("frQ", ds);
+        DataBand d;
+        d.dataset = "frQ";
+        d.header = row({"N п/п"}, 8);
+        d.repeatHeader = true;
+        d.band = row({"[frQ.N]"});
+        d.footer = row({"Итого"});
+        if (c.grouped) {
+            report::Group g;
+            g.fields = QStringList{"G"};
+            g.footer = row({"Всего по группе"});
+            d.groups.push_back(g);
+        }
+        Report r = onePage({d});
+        r.pages[0].pageHeader = row({"шапка"}, 10);
+        r.pages[0].pageFooter = row({"подвал"}, 10);
+        const PreparedReport p = run(r, src);
+        ASSERT_EQ(p.pageCount(), 2);
+        EXPECT_EQ(p.texts(0).at(1), "N п/п");
+        EXPECT_EQ(p.texts(1), c.second);
+    }
+
+    // A blank row of an empty band whose footer does not fit any more.
+    DataSources src;
+    src.add("frQ", ds);
+    src.add("frE", empty);
+    DataBand full;
+    full.dataset = "frQ";
+    full.band = row({"[frQ.N]"});
+    DataBand blank;
+    blank.dataset = "frE";
+    blank.blankRowWhenEmpty = true;
+    blank.header = row({"Показатель"}, 8);
+    blank.repeatHeader = true;
+    blank.band = row({"[frE.N]"}, 5);
+    blank.footer = row({"Итого"}, 5);
+    // 49 rows of 5 mm and the head of 8 mm leave no room for the blank row.
+    Report r = onePage({full, blank});
+    r.pages[0].pageHeader = row({"шапка"}, 10);
+    r.pages[0].pageFooter = row({"подвал"}, 10);
+    const PreparedReport p = run(r, src);
+    ASSERT_EQ(p.pageCount(), 2);
+    EXPECT_EQ(p.texts(1), (QStringList{"шапка", "Показатель", "", "Итого", "подвал"}));
+}
+
 TEST(Engine, ValueTexts) {
     struct Case {
         QVariant value;

@@ -209,7 +209,7 @@ TEST_F(SectionCommands, PastedLinesBecomeRowsWithDictionaryKeysAndNumbers) {
               "none");
     EXPECT_EQ(row("Select SpecialPurpose_ID || '/' || TypeCutting_ID || '/' || FormCutting || '/' "
                   "|| Farm_ID || '/' || Area From Pol_WoodVolume"),
-              "1/0003/Сплошная/3510001/1.5");
+              "1/0003/Сплошная рубка/3510001/1.5");
     EXPECT_EQ(row("Select Name || '/' || SpecialPurpose_ID || '/' || Area || '/' || Measure From "
                   "Pol_FociHarmfulOrganisms"),
               "Очаг/2/2.0/Вырубка очага");

@@ -6,6 +6,8 @@
 #include "core/routines.h"
 #include "platform/base/datetime.h"
 #include "platform/base/format.h"
+#include "platform/base/number.h"
+#include "platform/db/query.h"
 #include "platform/ui/services.h"
 #include "platform/xml/schema.h"
 
@@ -40,6 +42,18 @@ QString trimValue(const QString& value) {
         --end;
     }
     return value.mid(begin, end - begin);
+}
+
+QString fieldText(const db::Query& q, const QString& field) {
+    const db::Field* f = q.findField(field);
+    if (f == nullptr) {
+        return QString();
+    }
+    const QVariant v = f->value();
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        return base::numberToPlainText(v.toDouble());
+    }
+    return f->asString();
 }
 
 TXmlPeriodicWriter::TXmlPeriodicWriter(const TXmlDocumentProfile& profile, QWidget* owner,

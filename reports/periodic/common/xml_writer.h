@@ -56,6 +56,11 @@ QString wrapReason(const QString& reason, int width = 55);
 // Leading and trailing blanks and control characters removed (characters up to U+0020).
 QString trimValue(const QString& value);
 
+// The text a column of a dataset is written with: a number in plain decimal notation (the
+// documents' decimal elements take no exponent: 5e-6 is "0.000005"), any other value as the
+// dataset gives it; empty for NULL or a column the dataset lacks.
+QString fieldText(const db::Query& q, const QString& field);
+
 // The skeleton of the periodic documents' writers: the XML output folder, the document frame,
 // the tag routines with the first-error rule, the shared blocks and the validation. Each
 // document's writer derives from it, names its profile and writes its own sections.

@@ -114,9 +114,13 @@ PeriodicDialogSpec TfmReproduction::Description() {
     d.headerPickers = periodic::TPeriodicReportForm::ReportHeaderPickers(true);
 
     d.addRows = {{4, QStringLiteral("из буфера обмена"), QString(), false}};
-    d.pasteLookups = {{QStringLiteral("Forestry"), true}, {QStringLiteral("SubForestry"), true},
-                      {QStringLiteral("Tract"), false},   {QStringLiteral("ReportRate"), false},
-                      {QStringLiteral("Tree"), false},    {QStringLiteral("UnitType"), false}};
+    // A report line is one of this report's lines, never a line of another report.
+    d.pasteLookups = {{QStringLiteral("Forestry"), true},
+                      {QStringLiteral("SubForestry"), true},
+                      {QStringLiteral("Tract"), false},
+                      {QStringLiteral("ReportRate"), false, &reproduction::PastedReportLine},
+                      {QStringLiteral("Tree"), false},
+                      {QStringLiteral("UnitType"), false}};
     d.forestryFilter = true;
     d.xmlCaption = QStringLiteral("Отчет о вост. лесов (Xml-файл)");
     d.reportCaption = QStringLiteral("Отчет о вост. лесов (отчет)");

@@ -2,7 +2,9 @@
 
 #include <QStringList>
 
+#include "core/dac/dm_fdac.h"
 #include "core/forms/print_forms.h"
+#include "platform/db/query.h"
 
 namespace reproduction {
 
@@ -125,6 +127,28 @@ QString RepHdrSql() {
     columns << print_forms::senderContractColumnsSql(print_forms::UnknownPartnerType::LegalEntity);
     return QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) +
            print_forms::headerFromSql(QStringLiteral("Frp_Header"));
+}
+
+QString PastedReportLine(TdmFDac& dm, const QString& text) {
+    const auto first = [&](const QString& condition, const QString& value) {
+        const auto q = dm.OpenSQL(
+            QStringLiteral("Select ID From d_ReportRates Where RateType_ID = 3 and Content ") +
+                condition + QStringLiteral(" Order By ID Limit 1"),
+            {}, {value});
+        return q->isEmpty() ? QString() : q->field(0).asString();
+    };
+    const QString exact = first(QStringLiteral("= :Content"), text);
+    if (!exact.isEmpty()) {
+        return exact;
+    }
+    QString literal;
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_') {
+            literal += u'\\';
+        }
+        literal += c;
+    }
+    return first(QStringLiteral("Like :Content Escape '\\'"), literal + u'%');
 }
 
 }  // namespace reproduction

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class TdmFDac;
+
 // The statements of the forest reproduction report that more than one part reads: the dialog's
 // editing queries, the report lines with their data (print and XML) and the print header.
 namespace reproduction {
@@ -29,5 +31,11 @@ QString RepFrpSql(RepFrpVariant variant);
 // sender with the representative's identity document (empty texts for a legal entity), the
 // basis document, and the period as Russian month names and the year of its end.
 QString RepHdrSql();
+
+// The report line (a d_ReportRates row of this report, RateType_ID 3) that a pasted text
+// names: the line of exactly that text, else the first whose text begins with it (the text
+// taken literally: % and _ are no wildcards); an empty text when no line of the report has it.
+// Lines of the other reports are never found.
+QString PastedReportLine(TdmFDac& dm, const QString& text);
 
 }  // namespace reproduction

@@ -9,8 +9,7 @@ const TTagRefTypes kEmpty{rtIsEmpty};
 const TTagRefTypes kNone{};
 
 QString text(const db::Query& q, const QString& field) {
-    const db::Field* f = q.findField(field);
-    return f != nullptr ? f->asString() : QString();
+    return periodic::fieldText(q, field);
 }
 
 QVariant value(const db::Query& q, const QString& field) {

@@ -5,9 +5,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 #include "platform/ui/grid_columns.h"
 
+class TdmFDac;
 namespace db {
 class Query;
 }
@@ -157,9 +159,16 @@ struct CopyStatement {
 // A grid field whose pasted text is looked up in its dictionary: exact ("d_%sies" from the
 // field without its last letter: Forestry -> d_Forestries) or exact, then by prefix ("d_%ss"
 // from the field: Tract -> d_Tracts). The column inserted is the field followed by "_ID".
+// A lookup of its own (a dictionary of which the document uses a part) replaces both.
 struct PasteLookup {
+    using Resolver = std::function<QString(TdmFDac&, const QString&)>;
+    PasteLookup(QString field_, bool exact_ = false, Resolver resolve_ = {})
+        : field(std::move(field_)), exact(exact_), resolve(std::move(resolve_)) {}
+
     QString field;
     bool exact = false;
+    // The ID the pasted text names, or an empty text; empty function: the rule above.
+    Resolver resolve;
 };
 
 struct PeriodicDialogSpec {

@@ -1052,7 +1052,9 @@ void TPeriodicReportForm::PasteRows(const RowPage& target) {
                                       }
                                       name = field + QStringLiteral("_ID");
                                       if (!value.isEmpty()) {
-                                          value = forms::pastedKey(*dm, field, value, l.exact);
+                                          value = l.resolve ? l.resolve(*dm, value)
+                                                            : forms::pastedKey(*dm, field, value,
+                                                                               l.exact);
                                       }
                                   }
                                   // By the type of the field the column shows (the text of a

@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/dialog_util.h"
@@ -253,19 +254,6 @@ QString coordinateSystemsSql() {
     }
     return QStringLiteral("Select ID, Content From (") + parts.join(QStringLiteral(" Union All ")) +
            QStringLiteral(") Order By N");
-}
-
-// A pending row is settled the way a person leaving it would expect: a new row nobody typed
-// into is dropped, anything else is posted (a failure is raised).
-void postPendingRow(db::Query* q) {
-    if (q == nullptr || !q->isOpen() || !q->isEditing()) {
-        return;
-    }
-    if (q->state() == db::State::Insert && !q->isModified()) {
-        q->cancel();
-        return;
-    }
-    q->post();
 }
 
 const QString kLocationColumns[] = {
@@ -612,6 +600,7 @@ void TfmTaxDescCutting::BuildHeader(periodic::HeaderPage& page) {
 void TfmTaxDescCutting::AfterBuild() {
     qTax = rowPage(QStringLiteral("qTax"))->query;
     qObj = rowPage(QStringLiteral("qObj"))->query;
+    qTax->events.beforePost = [this](db::Query& q) { qTaxBeforePost(q); };
     qTax->events.afterPost = [this](db::Query& q) { qTaxAfterPost(q); };
     for (db::Query* q : {qTdc, qTax, qObj, qAtt}) {
         q->events.beforeScroll = [this](db::Query&) { qBeforeScroll(); };
@@ -652,21 +641,6 @@ void TfmTaxDescCutting::AfterLoad() {
 
 QList<db::Query*> TfmTaxDescCutting::EditingQueries() const {
     return {qTdc, qLoc, qTax, qObj, qAtt};
-}
-
-void TfmTaxDescCutting::PostForPrint() {
-    // The print shows what is stored: nothing pending is posted first.
-}
-
-void TfmTaxDescCutting::PostForXml() {
-    for (const RowPage& rp : rowPages()) {
-        if (rp.grid->cellEditor() != nullptr) {
-            rp.grid->commitEditor();
-        }
-    }
-    postPendingRow(qTdc);
-    postPendingRow(qLoc);
-    postPendingRow(qTax);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -857,6 +831,16 @@ bool TfmTaxDescCutting::SelectContour(db::Query& DataSet, const QString& Caption
 // ---------------------------------------------------------------------------------------------
 // Propagation within a taxation unit
 
+void TfmTaxDescCutting::qTaxBeforePost(db::Query& DataSet) {
+    // A new row, or one moved to another unit (or storey), joins its sister rows; a row that
+    // stays where it was only changes the values it holds.
+    const db::Field& unit = DataSet.fieldByName(QStringLiteral("TaxationNumber"));
+    const db::Field& storey = DataSet.fieldByName(QStringLiteral("TreeStorey_ID"));
+    const bool inserting = DataSet.state() == db::State::Insert;
+    joinsUnit_ = inserting || keyText(unit.oldValue()) != keyText(unit.value());
+    joinsStorey_ = joinsUnit_ || keyText(storey.oldValue()) != keyText(storey.value());
+}
+
 void TfmTaxDescCutting::qTaxAfterPost(db::Query& DataSet) {
     dialogs::ControlsSuspended suspended(&DataSet);
     const qint64 id = DataSet.field(0).asInteger();
@@ -870,22 +854,51 @@ void TfmTaxDescCutting::qTaxAfterPost(db::Query& DataSet) {
         }
         return sets.join(QStringLiteral(", "));
     };
-    const auto valuesOf = [&DataSet](const QStringList& columns) {
+    const auto isEmpty = [](const QVariant& v) {
+        return v.isNull() || !v.isValid() ||
+               (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+    };
+    // The posted row's values; where a row joining its sisters left a cell empty, the value
+    // the sisters hold (the first one found), so that nothing entered there is erased.
+    const auto valuesOf = [&](const QStringList& columns, bool joins, const QString& sisters,
+                              const QVariantList& keys) {
         QVariantList values;
         for (const QString& c : columns) {
             const db::Field& f = DataSet.fieldByName(c);
             values.append(f.isNull() ? QVariant() : f.value());
         }
+        if (!joins) {
+            return values;
+        }
+        QVariantList params = keys;
+        params.append(QVariant::fromValue<qlonglong>(id));
+        const auto q = dm->OpenSQL(QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) +
+                                       QStringLiteral(" From TDC_TaxationDescriptions Where ") +
+                                       sisters + QStringLiteral(" and ID <> :ID Order By ID"),
+                                   {}, params);
+        for (q->first(); !q->eof(); q->next()) {
+            for (qsizetype i = 0; i < columns.size(); ++i) {
+                const QVariant sister = q->field(static_cast<int>(i)).value();
+                if (isEmpty(values[i]) && !isEmpty(sister)) {
+                    values[i] = sister;
+                }
+            }
+        }
         return values;
     };
+    const bool joinsUnit = std::exchange(joinsUnit_, false);
+    const bool joinsStorey = std::exchange(joinsStorey_, false);
     dm->trWrite->start();
     try {
-        QVariantList unitValues = valuesOf(UnitColumns());
+        QVariantList unitValues =
+            valuesOf(UnitColumns(), joinsUnit, QStringLiteral("TaxationNumber = :Unit"), {unit});
         unitValues.append(unit);
         dm->ExecSQL(QStringLiteral("Update TDC_TaxationDescriptions Set ") +
                         setList(UnitColumns()) + QStringLiteral(" Where TaxationNumber = :Unit"),
                     {}, unitValues, false);
-        QVariantList storeyValues = valuesOf(StoreyColumns());
+        QVariantList storeyValues = valuesOf(
+            StoreyColumns(), joinsStorey,
+            QStringLiteral("TaxationNumber = :Unit and TreeStorey_ID = :Storey"), {unit, storey});
         storeyValues.append(unit);
         storeyValues.append(storey);
         dm->ExecSQL(QStringLiteral("Update TDC_TaxationDescriptions Set ") +

@@ -56,9 +56,14 @@ class TfmTaxDescCutting : public periodic::TPeriodicReportForm {
     // A contour picker storing the chosen Obj_Contours ID in Contour_ID of the dataset.
     bool SelectContour(db::Query& DataSet, const QString& Caption);
 
+    // Before a taxation row is posted: whether it joins a unit (and storey) it was not in
+    // (a new row, or a changed unit number or storey).
+    void qTaxBeforePost(db::Query& DataSet);
     // After every post of a taxation row: its unit columns go to every row of its unit, its
     // storey columns to every row of its unit and storey, in one transaction; then qTax is
-    // read again and the row found again.
+    // read again and the row found again. A row that joined its unit or storey takes the
+    // sister rows' values for the cells it left empty: what the person typed wins, an empty
+    // cell of a new row erases nothing.
     void qTaxAfterPost(db::Query& DataSet);
     // Reopens qLoc on the header's Location_ID.
     void qTdcAfterScroll();
@@ -79,8 +84,6 @@ class TfmTaxDescCutting : public periodic::TPeriodicReportForm {
     void AfterBuild() override;
     void OpenHeader() override;
     void AfterLoad() override;
-    void PostForPrint() override;
-    void PostForXml() override;
     QList<db::Query*> EditingQueries() const override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -97,4 +100,7 @@ class TfmTaxDescCutting : public periodic::TPeriodicReportForm {
     QWidget* canvas_ = nullptr;
     QWidget* pnLeft_ = nullptr;
     QVariant locationId_;  // the Location_ID qLoc was opened on
+    // Set by qTaxBeforePost for the post that follows.
+    bool joinsUnit_ = false;
+    bool joinsStorey_ = false;
 };

@@ -370,9 +370,12 @@ report::Report repTdc() {
     Band unitHeader;
     unitHeader.name = QStringLiteral("GroupHeader1");
     unitHeader.visible = false;
-    // Each unit numbers its characteristics anew.
+    // Each unit numbers its characteristics anew, and starts with empty cells: a unit without
+    // characteristics never shows the previous unit's last one.
     unitHeader.afterPrint = [](report::BandContext& context) {
         context.setVariable(kCharacteristicNo, 0);
+        context.setText(kCharNo, QString());
+        context.setText(kCharContent, QString());
     };
     unit.header = std::move(unitHeader);
     unit.footer = totalBand(QStringLiteral("bUnitTotal"), QStringLiteral("Всего по выделу:"));

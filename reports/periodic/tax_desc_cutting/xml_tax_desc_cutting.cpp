@@ -24,8 +24,7 @@ const TTagRefTypes kReq{rtIsRequired};
 const TTagRefTypes kOpt{};
 
 QString text(const db::Query& q, const QString& field) {
-    const db::Field* f = q.findField(field);
-    return f != nullptr ? f->asString() : QString();
+    return periodic::fieldText(q, field);
 }
 
 QVariant value(const db::Query& q, const QString& field) {
@@ -280,9 +279,10 @@ void TXmlTaxDescCutting::xml_SignerData(xml::Element Root, const QString& NodeNa
 void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& NodeName, qint64 Id) {
     const auto q = dm->OpenSQL(
         QStringLiteral("Select PartnerType_ID, Org_Name, FirstName, LastName, Partmonic, Inn, "
-                       "Ogrn, Snils, Email, Phone, Document_ID, Emp_FirstName, Emp_LastName, "
-                       "Emp_Partmonic, Emp_Post, Emp_Phone, Emp_Email, Emp_Address, "
-                       "Emp_Document_ID From Partners Where ID = :ID"),
+                       "Ogrn, Snils, BirthDate, BirthPlace, Citizenship, Email, Phone, "
+                       "Document_ID, Emp_FirstName, Emp_LastName, Emp_Partmonic, Emp_Post, "
+                       "Emp_Phone, Emp_Email, Emp_Address, Emp_Document_ID From Partners Where "
+                       "ID = :ID"),
         {}, {Id});
     const bool row = !q->isEmpty();
     const auto field = [&](const char* name) {
@@ -294,10 +294,28 @@ void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& No
                                 ? q->fieldByName(QStringLiteral("Document_ID")).asInteger()
                                 : 0;
     xml::Element user = add(Root, NodeName);
-    const auto birth = [&](xml::Element person) {
-        put(person, QStringLiteral("sub:birthDate"), QStringLiteral("1900-01-01"));
-        put(person, QStringLiteral("sub:birthPlace"), QStringLiteral("Не указано"));
-        put(person, QStringLiteral("sub:citizenship"), QStringLiteral("643"));
+    // The person's own birth data and citizenship; the agency's placeholders only where the
+    // partner record holds none. A stored birth date that is no date is reported, not replaced
+    // silently.
+    const auto birth = [&](xml::Element person, const QString& kind) {
+        const QString storedDate = trimValue(field("BirthDate"));
+        QString birthDate = QStringLiteral("1900-01-01");
+        if (!storedDate.isEmpty()) {
+            const QDate d = dateOf(value(*q, QStringLiteral("BirthDate")));
+            if (d.isValid()) {
+                birthDate = d.toString(QStringLiteral("yyyy-MM-dd"));
+            } else {
+                reportFailure(base::format(QStringLiteral("Неправильная дата рождения %s: \"%s\""),
+                                           {kind, storedDate}));
+            }
+        }
+        put(person, QStringLiteral("sub:birthDate"), birthDate);
+        const QString place = trimValue(field("BirthPlace"));
+        put(person, QStringLiteral("sub:birthPlace"),
+            place.isEmpty() ? QStringLiteral("Не указано") : place);
+        const QString citizenship = trimValue(field("Citizenship"));
+        put(person, QStringLiteral("sub:citizenship"),
+            citizenship.isEmpty() ? QStringLiteral("643") : citizenship);
     };
     const auto contacts = [&](xml::Element person) {
         tagStr(person, QStringLiteral("sub:email"), QString(), field("Email"), 0, kOpt);
@@ -325,7 +343,7 @@ void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& No
             xml::Element person = add(user, QStringLiteral("comR:PrivatePerson"));
             xml_PersonNameType(person, QStringLiteral("sub:name"), field("LastName"),
                                field("FirstName"), field("Partmonic"));
-            birth(person);
+            birth(person, QStringLiteral("физического лица"));
             if (!trimValue(field("Snils")).isEmpty()) {
                 checked(person, QStringLiteral("sub:snils"), field("Snils"), kSnilsPattern,
                         QStringLiteral("Неправильный СНИЛС физического лица: \"%s\"\r\n\r\nСНИЛС "
@@ -347,7 +365,7 @@ void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& No
             xml::Element person = add(user, QStringLiteral("comR:Businessman"));
             xml_PersonNameType(person, QStringLiteral("sub:name"), field("LastName"),
                                field("FirstName"), field("Partmonic"));
-            birth(person);
+            birth(person, QStringLiteral("индивидуального предпринимателя"));
             checked(person, QStringLiteral("sub:snils"), field("Snils"), kSnilsPattern,
                     QStringLiteral("Неправильный СНИЛС индивидуального предпринимателя: "
                                    "\"%s\"\r\n\r\nСНИЛС должен состоять из 11 цифр (только цифры "
@@ -603,7 +621,7 @@ void TXmlTaxDescCutting::xml_DiscriptionTree(xml::Element Root, const QString& T
                                              const QString& Tree_ID) {
     xml_TreeType(Root, QStringLiteral("discriptionTree"), Tree_ID, 0);
     const auto q = dm->OpenSQL(
-        QStringLiteral("Select Sum(Age) as \"AgeSum\", Count(*) as \"AgeCount\" From "
+        QStringLiteral("Select Sum(Age) as \"AgeSum\", Count(Age) as \"AgeCount\" From "
                        "TDC_TaxationDescriptions Where TaxationNumber = :TaxationNumber and "
                        "Tree_ID = :Tree_ID"),
         {}, {TaxNumber, Tree_ID});

@@ -9,8 +9,7 @@ const TTagRefTypes kRequired{rtIsRequired};
 const TTagRefTypes kNone{};
 
 QString text(const db::Query& q, const QString& field) {
-    const db::Field* f = q.findField(field);
-    return f != nullptr ? f->asString() : QString();
+    return periodic::fieldText(q, field);
 }
 
 qint64 rowId(const db::Query& q) {

@@ -70,6 +70,9 @@ TEST(XmlValues, DoubleReadsAndWrites) {
                             {2.0, "2"},
                             {0.0, "0"},
                             {1e15, "1E15"},
+                            // The notation follows the value as written, after rounding.
+                            {999999999999999.9, "1E15"},
+                            {0.0000099999999999999999, "0.00001"},
                             {123456789012345.0, "123456789012345"},
                             {1.0 / 3.0, "0.333333333333333"},
                             {std::numeric_limits<double>::infinity(), "INF"},

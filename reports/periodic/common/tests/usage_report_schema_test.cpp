@@ -56,6 +56,7 @@ const char kComplete[] = R"(<?xml version="1.0" encoding="UTF-8"?>
         <ct:quarter>12</ct:quarter><ct:taxationUnit/><ct:cuttingArea>3</ct:cuttingArea>
       </location>
       <areaSquare>1.5</areaSquare><areaCutting>0</areaCutting><farm>Хвойное</farm>
+      <formCutting>Сплошная рубка</formCutting>
       <typeCutting id="2" name="Сплошная" description=""/>
       <wood id="08" name="Сосна" description=""/>
       <value>2</value>
@@ -141,6 +142,10 @@ TEST(UsageReportSchema, EachFaultFails) {
          "<wood id=\"08\" name=\"Сосна\" description=\"\">x</wood>"},
         {"prefixed attribute", "<usageType id=\"3\"", "<usageType xsi:type=\"x\" id=\"3\""},
         {"empty required farm", "<farm>Хвойное</farm>", "<farm/>"},
+        {"farm the agency does not list", "<farm>Хвойное</farm>", "<farm>Хвойная</farm>"},
+        {"form of cutting without \"рубка\"", "<formCutting>Сплошная рубка</formCutting>",
+         "<formCutting>Сплошная</formCutting>"},
+        {"empty form of cutting", "<formCutting>Сплошная рубка</formCutting>", "<formCutting/>"},
         {"quarter without ct: prefix", "<ct:quarter>12</ct:quarter>", "<quarter>12</quarter>"},
         {"ct: farm", "<farm>Хвойное</farm>", "<ct:farm>Хвойное</ct:farm>"},
         {"missing taxation unit", "<ct:quarter>7</ct:quarter><ct:taxationUnit>2</ct:taxationUnit>",

@@ -27,8 +27,7 @@ QString objIdOf(const QString& alias) {
 }
 
 QString text(const db::Query& q, const QString& column) {
-    const db::Field* f = q.findField(column);
-    return f != nullptr ? f->asString() : QString();
+    return periodic::fieldText(q, column);
 }
 
 QVariant valueOf(const db::Query& q, const QString& column) {

@@ -259,13 +259,16 @@ TEST_F(ReproductionDialog, RowPickersOfPlaceSpeciesAndUnit) {
 // --- Paste ------------------------------------------------------------------------------------
 
 TEST_F(ReproductionDialog, PastingRowsFromTheClipboard) {
-    // Report line by the beginning of its text (any report type), forestry exactly, a decimal
-    // comma in the volume, a cell beyond the last column.
+    // Report line by the beginning of its text (a line of this report only), forestry exactly,
+    // a decimal comma in the volume, a cell beyond the last column.
     const QString line1 = QStringList({"Лесовосстановление", "Дмитровское", "Деденевское", "", "12",
                                        "4", "СОС", "1,5", "Гектар", "пересчёт 1,5", "лишняя"})
                               .join('\t');
-    const QString line2 = "Строительство лесных дорог\tДмитров\t\t\t7";
-    fake.clipboard = line1 + "\r\n\r\n" + line2 + "\r\n";
+    // "Создание" begins a fire-security line (123) before it begins this report's 303.
+    const QString line2 = "Создание\tДмитров\t\t\t7";
+    // A fire-security line's text names no line of this report; wildcards are taken literally.
+    const QString line3 = "Строительство лесных дорог\t\t\t_\t8\t\t%";
+    fake.clipboard = line1 + "\r\n\r\n" + line2 + "\r\n" + line3;
     open([&](TfmReproduction& form) {
         // Not on the header page.
         form.pmAddRowsClick(4);
@@ -278,23 +281,30 @@ TEST_F(ReproductionDialog, PastingRowsFromTheClipboard) {
         form.findChild<QAction*>("miAddRows4")->trigger();
         ASSERT_EQ(fake.messages.size(), 2);
         EXPECT_EQ(fake.messages[1].text, "Удалить внесенные ранее строки?");
-        EXPECT_EQ(form.qFrp->recordCount(), 2);
+        EXPECT_EQ(form.qFrp->recordCount(), 3);
     });
-    ASSERT_EQ(count("Frp_Reproductions"), 2);
+    ASSERT_EQ(count("Frp_Reproductions"), 3);
     const QString all = QStringLiteral(
         "ReportRate_ID || '|' || Forestry_ID || '|' || SubForestry_ID || '|' || Tract_ID || '|' "
         "|| Quarter || '|' || TaxationUnit || '|' || Tree_ID || '|' || Value || '|' || "
         "UnitType_ID || '|' || Note");
-    EXPECT_EQ(sql("Select " + all + " From Frp_Reproductions Order By ID Limit 1").toString(),
+    EXPECT_EQ(sql("Select " + all + " From Frp_Reproductions Where Quarter = '12'").toString(),
               "329|50:G_01531|50:G_U3098||12|4|100100|1.5|059|пересчёт 1,5");
-    EXPECT_EQ(sql("Select typeof(Value) From Frp_Reproductions Order By ID Limit 1").toString(),
+    EXPECT_EQ(sql("Select typeof(Value) From Frp_Reproductions Where Quarter = '12'").toString(),
               "real");
-    // A line of another report type by its beginning; the forestry must match exactly; the
-    // columns after the short line's last cell stay NULL.
+    // The forestry must match exactly; the columns after the short line's last cell stay NULL.
     EXPECT_EQ(sql("Select ReportRate_ID || '|' || Forestry_ID || '|' || Quarter || '|' || "
-                  "ifnull(Value, 'NULL') From Frp_Reproductions Order By ID Desc Limit 1")
+                  "ifnull(Value, 'NULL') From Frp_Reproductions Where Quarter = '7'")
                   .toString(),
-              "101||7|NULL");
+              "303||7|NULL");
+    EXPECT_EQ(sql("Select ifnull(ReportRate_ID, '') || '|' || ifnull(Tract_ID, '') || '|' || "
+                  "ifnull(Tree_ID, '') From Frp_Reproductions Where Quarter = '8'")
+                  .toString(),
+              "||");
+    // The grid, the print and the XML agree: every stored line is one of the report's.
+    EXPECT_EQ(count("Frp_Reproductions r Join d_ReportRates d On d.ID = r.ReportRate_ID Where "
+                    "d.RateType_ID <> 3"),
+              0);
 }
 
 // --- Print and XML ----------------------------------------------------------------------------

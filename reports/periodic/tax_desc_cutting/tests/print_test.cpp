@@ -177,6 +177,22 @@ TEST_F(TaxDescCuttingPrint, TotalsAndThePdf) {
     EXPECT_TRUE(QFile::exists(shots + "/tax_desc_cutting_print-1.png"));
 }
 
+TEST_F(TaxDescCuttingPrint, AUnitWithoutCharacteristicsPrintsThoseCellsEmpty) {
+    open(kRows);
+    // Unit 16 has its relief only; unit 17, after it, has none at all.
+    project->exec(
+        "Insert Into TDC_TaxationDescriptions (TaxationNumber, TreeStorey_ID, Tree_ID, Relief_ID, "
+        "ReliefSlope_ID, ReliefDirection) Values (16, '1', '100100', '1', '2', 7), "
+        "(17, '1', '100100', NULL, NULL, NULL), (17, '1', '100200', NULL, NULL, NULL)");
+    form->qTax->refresh();
+    prepare();
+    // ... unit 14: "2"; unit 16: "3"; unit 17: an empty cell over its two rows; the totals.
+    const QStringList numbers = column(kColCharNo);
+    EXPECT_EQ(numbers.mid(numbers.size() - 7), QStringList({"2", "x", "3", "x", "", "x", "x"}));
+    const QStringList texts = column(kColCharText);
+    EXPECT_EQ(texts.count("Равнинный, СВ (7 град)"), 1);
+}
+
 TEST_F(TaxDescCuttingPrint, AnEmptyDescriptionPrintsItsHeadsABlankLineAndZeroTotals) {
     open("");
     prepare();
@@ -186,11 +202,21 @@ TEST_F(TaxDescCuttingPrint, AnEmptyDescriptionPrintsItsHeadsABlankLineAndZeroTot
     EXPECT_FALSE(all.contains("Всего по выделу:"));
 }
 
-TEST_F(TaxDescCuttingPrint, ThePrintButtonShowsThePreviewOfWhatIsStored) {
+TEST_F(TaxDescCuttingPrint, ThePrintButtonPostsEveryPendingEditAndShowsThePreview) {
     open(kRows);
-    // An unposted header edit is not printed: the print shows what is stored.
+    // Edits still pending in the header, the location, the rows, the objects and the
+    // attachments are stored first, so the print shows them.
     form->qTdc->edit();
     form->qTdc->fieldByName("TdcNumber").setValue("99");
+    form->qLoc->edit();
+    form->qLoc->fieldByName("Quarter").setValue("22");
+    ASSERT_TRUE(form->qTax->locate("ID", 4));
+    form->qTax->edit();
+    form->qTax->fieldByName("Stock").setValue(230);
+    form->qObj->edit();
+    form->qObj->fieldByName("Value").setValue("Сосна 121 год");
+    form->qAtt->edit();
+    form->qAtt->fieldByName("Scale").setValue("1:25000");
     bool shown = false;
     QTimer::singleShot(0, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -202,7 +228,19 @@ TEST_F(TaxDescCuttingPrint, ThePrintButtonShowsThePreviewOfWhatIsStored) {
     });
     form->bbReport->click();
     EXPECT_TRUE(shown);
-    EXPECT_EQ(form->qTdc->state(), db::State::Edit);
+    for (db::Query* q : {form->qTdc, form->qLoc, form->qTax, form->qObj, form->qAtt}) {
+        EXPECT_EQ(q->state(), db::State::Browse) << q->objectName().toStdString();
+    }
+    EXPECT_EQ(project->scalar("Select TdcNumber From TDC_Header").toString(), "99");
+    EXPECT_EQ(project->scalar("Select Quarter From ForestLocations").toString(), "22");
+    EXPECT_EQ(project->scalar("Select Stock From TDC_TaxationDescriptions Where ID = 4").toInt(),
+              230);
+    EXPECT_EQ(project->scalar("Select Value From TDC_Objects Where ID = 1").toString(),
+              "Сосна 121 год");
+    EXPECT_EQ(project->scalar("Select Scale From TDC_Attachments").toString(), "1:25000");
+    // The print read the stored rows: the new number is on it.
+    prepare();
+    EXPECT_TRUE(pages.texts(0).contains("Таксационное описание лесосеки N 99"));
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
 }
 

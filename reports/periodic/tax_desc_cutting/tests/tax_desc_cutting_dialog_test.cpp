@@ -219,12 +219,56 @@ TEST_F(TaxDescCuttingDialog, UnitAndStoreyValuesSpreadToTheSisterRows) {
         ASSERT_TRUE(q.locate("ID", 2));
         EXPECT_EQ(q.fieldByName("TreeStoreyHeight").asInteger(), 26);
 
-        // A new row typed into an existing unit with empty unit columns empties them there.
+        // A new row joining an existing unit takes the unit's values for the cells it left
+        // empty, and erases none of them; a value typed into it still wins.
         q.append();
         q.fieldByName("TaxationNumber").setValue(14);
+        q.fieldByName("CuttingSquares").setValue(0.75);
         q.post();
-        EXPECT_TRUE(
-            sql("Select TaxationSquare From TDC_TaxationDescriptions Where ID = 4").isNull());
+        const qint64 joined = q.fieldByName("ID").asInteger();
+        EXPECT_GT(joined, 4);
+        const QString unit14 = QStringLiteral(
+            "Select Count(*) From TDC_TaxationDescriptions Where TaxationNumber = 14 and "
+            "TaxationSquare = 1.5 and CuttingSquares = 0.75 and Bonitet_ID = '4' and "
+            "DiscriptionTree_ID = '100200' and LandTwo_ID = '1' and Undergrowth Is Null");
+        EXPECT_EQ(sql(unit14).toInt(), 2);
+        // Its storey too: a new row of unit 12's first storey takes that storey's values.
+        q.append();
+        q.fieldByName("TaxationNumber").setValue(12);
+        q.fieldByName("TreeStorey_ID").setValue("1");
+        q.fieldByName("Tree_ID").setValue("100200");
+        q.post();
+        EXPECT_EQ(sql("Select Count(*) From TDC_TaxationDescriptions Where TaxationNumber = 12 "
+                      "and TreeStorey_ID = '1' and TreeStoreyHeight = 26 and "
+                      "CompositionForestPlantation = '7С3Е' and Completeness_ID Is Null and "
+                      "TaxationSquare = 5.25 and Undergrowth = '5Е5Б'")
+                      .toInt(),
+                  3);
+        // A row already in its unit that is changed keeps the rule: its values win, also an
+        // emptied one.
+        ASSERT_TRUE(q.locate("ID", joined));
+        q.edit();
+        q.fieldByName("LandTwo_ID").clear();
+        q.post();
+        EXPECT_EQ(sql("Select Count(*) From TDC_TaxationDescriptions Where TaxationNumber = 14 "
+                      "and LandTwo_ID Is Null")
+                      .toInt(),
+                  2);
+        // A row moved into another unit joins it: its values win there, its empty cells take
+        // the unit's values and erase nothing.
+        ASSERT_TRUE(q.locate("ID", joined));
+        q.edit();
+        q.fieldByName("TaxationNumber").setValue(12);
+        q.fieldByName("Relief_ID").setValue("2");
+        q.post();
+        EXPECT_EQ(sql("Select Count(*) From TDC_TaxationDescriptions Where TaxationNumber = 12 "
+                      "and TaxationSquare = 1.5 and CuttingSquares = 0.75 and Relief_ID = '2' "
+                      "and Undergrowth = '5Е5Б' and UndergrowthCount = 1200 and LandFour_ID = '3'")
+                      .toInt(),
+                  5);
+        EXPECT_EQ(
+            sql("Select TaxationSquare From TDC_TaxationDescriptions Where ID = 4").toDouble(),
+            1.5);
         // A row without a unit number spreads nothing.
         q.append();
         q.fieldByName("TaxationSquare").setValue(9);
@@ -421,10 +465,16 @@ TEST_F(TaxDescCuttingDialog, XmlButtonWritesAValidDocument) {
     const QString target = project->dir.file("out");
     fake.saveNames = {target};
     open([&](TfmTaxDescCutting& form) {
-        // A pending header edit goes in first.
+        // Pending edits of the header, the objects and the attachments go in first.
         form.qTdc->edit();
         form.qTdc->fieldByName("TdcNumber").setValue("16");
+        form.qObj->edit();
+        form.qObj->fieldByName("Value").setValue("Сосна 121 год");
+        form.qAtt->edit();
+        form.qAtt->fieldByName("Scale").setValue("1:25000");
         form.bbXml->click();
+        EXPECT_EQ(form.qObj->state(), db::State::Browse);
+        EXPECT_EQ(form.qAtt->state(), db::State::Browse);
     });
     ASSERT_EQ(fake.texts(), QStringList({"Создание xml-файла успешно завершено."}))
         << fake.texts().join("\n").toStdString();
@@ -436,6 +486,11 @@ TEST_F(TaxDescCuttingDialog, XmlButtonWritesAValidDocument) {
         {"t", "http://rosleshoz.gov.ru/xmlns/pilTaxationDescriptionCuttingArea/types/0.1.9"}};
     EXPECT_EQ(doc.evaluate("string(/t:pilTaxationDescriptionCuttingArea/t:header/t:number)", ns),
               "16");
+    EXPECT_EQ(doc.evaluate("string(/t:pilTaxationDescriptionCuttingArea/t:objects/t:object[1]/"
+                           "t:value)",
+                           ns),
+              "Сосна 121 год");
+    EXPECT_EQ(doc.evaluate("string(//t:attachsExtended/*[1]/t:scale)", ns), "1:25000");
     EXPECT_TRUE(QFile::exists(target + "/files/plan.pdf"));
     EXPECT_TRUE(QFile::exists(target + "/files/plan.pdf.sig"));
 }

@@ -251,6 +251,48 @@ TEST_F(XmlTaxDescCutting, PersonsAndTheirChecks) {
     }
 }
 
+TEST_F(XmlTaxDescCutting, APersonsBirthDataComeFromThePartnerRecord) {
+    struct Case {
+        const char* partner;  // type, birth date, birth place, citizenship
+        const char* birthDate;
+        const char* birthPlace;
+        const char* citizenship;
+        const char* message;  // the one message shown, or none
+    };
+    const Case cases[] = {
+        {"1, '1985-06-07', 'г. Дмитров', '112'", "1985-06-07", "г. Дмитров", "112", nullptr},
+        {"2, '1970-12-31', 'Москва', '643'", "1970-12-31", "Москва", "643", nullptr},
+        // Nothing stored: the agency's placeholders.
+        {"1, NULL, NULL, NULL", "1900-01-01", "Не указано", "643", nullptr},
+        {"2, NULL, '  ', NULL", "1900-01-01", "Не указано", "643", nullptr},
+        // A stored date that is no date is reported, never replaced silently.
+        {"1, 'вчера', 'Клин', '643'", "1900-01-01", "Клин", "643",
+         "Неправильная дата рождения физического лица: \"вчера\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.partner);
+        open(kRows, QStringLiteral("Insert Into Partners (ID, PartnerType_ID, BirthDate, "
+                                   "BirthPlace, Citizenship, LastName, FirstName, Snils, Inn, "
+                                   "Ogrn, Document_ID) Values (9, ") +
+                        QString::fromUtf8(c.partner) +
+                        QStringLiteral(", 'Сидоров', 'Павел', '12345678901', '500100732259', "
+                                       "'304500116000157', 4); Update TDC_Header Set "
+                                       "Applicant_ID = 9"));
+        ASSERT_TRUE(write());
+        const QString person = kRoot + "/t:header/t:applicant/*/";
+        EXPECT_EQ(eval("string(" + person + "sub:birthDate)"), c.birthDate);
+        EXPECT_EQ(eval("string(" + person + "sub:birthPlace)"), c.birthPlace);
+        EXPECT_EQ(eval("string(" + person + "sub:citizenship)"), c.citizenship);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(fake.texts().isEmpty()) << fake.texts().join("\n").toStdString();
+            EXPECT_EQ(validate(), "");
+        } else {
+            EXPECT_EQ(fake.texts(), QStringList({QString::fromUtf8(c.message)}));
+            EXPECT_FALSE(w->CheckOK);
+        }
+    }
+}
+
 TEST_F(XmlTaxDescCutting, UnitsWithoutNumberAgeRoundingAndCharacteristics) {
     open(kRows,
          // Unit 14's predominant spruce: 40 and 45 years, 42.5 goes to the even 42. A row without
@@ -259,7 +301,11 @@ TEST_F(XmlTaxDescCutting, UnitsWithoutNumberAgeRoundingAndCharacteristics) {
          "Insert Into TDC_TaxationDescriptions (TaxationNumber, DiscriptionTree_ID, TreeStorey_ID, "
          "Tree_ID, Age, Relief_ID, LandTwo_ID) Values (14, '100200', '1', '100200', 45, NULL, '1');"
          "Insert Into TDC_TaxationDescriptions (TaxationNumber, TreeStorey_ID, Tree_ID, "
-         "Relief_ID) Values (NULL, '1', '100100', '2');");
+         "Relief_ID) Values (NULL, '1', '100100', '2');"
+         // Unit 12's pine of ages 40 and 30 and one row of it without an age: that row counts
+         // for nothing, the average stays 35.
+         "Insert Into TDC_TaxationDescriptions (TaxationNumber, DiscriptionTree_ID, TreeStorey_ID, "
+         "Tree_ID, Age) Values (12, '100100', '2', '100100', NULL);");
     ASSERT_TRUE(write());
     const QString td = kRoot + "/t:taxationDescriptions/t:taxationDescription";
     EXPECT_EQ(count(td), 3);
@@ -267,6 +313,7 @@ TEST_F(XmlTaxDescCutting, UnitsWithoutNumberAgeRoundingAndCharacteristics) {
     EXPECT_EQ(count(td + "[1]/t:treesStoreyInfo"), 0);
     // Its characteristics are looked up by the number as text too: none.
     EXPECT_EQ(count(td + "[1]/t:additionalPlantings/*"), 0);
+    EXPECT_EQ(eval("string(" + td + "[2]/t:ageMainTree)"), "35");
     EXPECT_EQ(eval("string(" + td + "[3]/t:ageMainTree)"), "42");
     EXPECT_EQ(count(td + "[3]/t:additionalPlantings/*"), 1);
     EXPECT_EQ(count(td + "[3]/t:additionalPlantings/t:two"), 1);

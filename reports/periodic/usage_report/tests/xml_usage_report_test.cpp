@@ -113,7 +113,8 @@ TEST_F(XmlUsageReport, CompleteReportIsValidAndCarriesEverySection) {
         {"string(//d:woodHarvesting/d:row[2]/d:location/ct:subforestry/@name)", "Деденевское"},
         {"string(//d:woodHarvesting/d:row[2]/d:areaCutting)", "1.25"},
         {"string(//d:woodHarvesting/d:row[2]/d:farm)", "Хвойное"},
-        {"string(//d:woodHarvesting/d:row[2]/d:formCutting)", "Сплошная"},
+        // The shipped dictionary's text, which the agency's schema enumerates.
+        {"string(//d:woodHarvesting/d:row[2]/d:formCutting)", "Сплошная рубка"},
         {"string(//d:woodHarvesting/d:row[2]/d:tree/@id)", "100100"},
         {"string(//d:woodHarvesting/d:row[2]/d:value)", "120.5"},
         {"string(//d:woodHarvesting/d:row[2]/d:note)", "пример"},
@@ -177,6 +178,38 @@ TEST_F(XmlUsageReport, AttachmentsOfOneNameKeepTheirOwnFiles) {
     EXPECT_EQ(eval("string(//d:attachments/d:file[3]/ct:signature)"), "Wg==");
     EXPECT_EQ(eval("count(//d:attachments/d:file[2]/ct:signature)"), "0");
     EXPECT_EQ(QDir(files).entryList(QDir::Files).size(), 5);
+}
+
+TEST_F(XmlUsageReport, VerySmallAndVeryLargeNumbersAreWrittenInPlainDecimals) {
+    open(kComplete);
+    project->exec(
+        "Update FUR_WoodHarvesting Set AreaSquare = 5e-6, AreaCutting = 0.000001, Value = 1e15 "
+        "Where ID = 4; Update FUR_NotWoodHarvesting Set Area = 2.5e-7, Volume = 123456789012345678 "
+        "Where ID = 6; Update FUR_Measures Set CommercialValue = 999999999999999.9 Where ID = 8");
+    form->qWH->refresh();
+    form->qNotWH->refresh();
+    form->qMeas->refresh();
+    fake.saveNames = {project->path() + "out"};
+    auto w = writer();
+    ASSERT_TRUE(w->CreateXml());
+    EXPECT_TRUE(w->CheckOK) << fake.texts().join("\n").toStdString();
+    // The schema's decimals take no exponent.
+    EXPECT_EQ(w->CheckXml(schema()), "");
+    struct Case {
+        const char* xpath;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"string(//d:woodHarvesting/d:row[2]/d:areaSquare)", "0.000005"},
+        {"string(//d:woodHarvesting/d:row[2]/d:areaCutting)", "0.000001"},
+        {"string(//d:woodHarvesting/d:row[2]/d:value)", "1000000000000000"},
+        {"string(//d:notWoodHarvesting/d:row[1]/d:area)", "0.00000025"},
+        {"string(//d:notWoodHarvesting/d:row[1]/d:volume)", "123456789012346000"},
+        {"string(//d:measure/d:row[1]/d:commercialValue)", "1000000000000000"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(eval(c.xpath), c.expected) << c.xpath;
+    }
 }
 
 TEST_F(XmlUsageReport, HeaderOnlyReportHasEmptySectionsAndReportsTheFirstMissingValue) {
