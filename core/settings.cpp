@@ -6,6 +6,7 @@
 #include "core/txml.h"
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
+#include "platform/base/save_file.h"
 
 namespace {
 
@@ -57,10 +58,12 @@ void keepDamaged(const QString& fileName) {
     for (int n = 1; QFileInfo::exists(copy); ++n) {
         copy = fileName + QStringLiteral(".bak%1").arg(n);
     }
-    if (!QFile::copy(fileName, copy)) {
+    QFile damaged(fileName);
+    if (!damaged.open(QIODevice::ReadOnly)) {
         throw base::Error(
             QStringLiteral("Не удалось сохранить копию файла настроек \"%1\"").arg(fileName));
     }
+    base::saveFileOrThrow(copy, damaged.readAll());
 }
 
 int readInt(const QString& text, bool* ok) {

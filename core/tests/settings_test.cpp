@@ -2,10 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 
 #include "core/settings.h"
 #include "core/txml.h"
 #include "platform/base/error.h"
+#include "platform/base/save_file.h"
+#include "platform/testsupport/faulty_files.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/testing/fake_services.h"
 #include "platform/xml/document.h"
@@ -205,6 +208,80 @@ TEST(Settings, MissingOrMalformedFileGivesDefaultsAndIsNeverWritten) {
     EXPECT_EQ(s.WinScale, 100);
     s.SaveSettings(dir.file("forestry.cfg"));
     EXPECT_EQ(readAll(dir.file("forestry.cfg")), "<forestDeclaration><settings><win_scale>1");
+}
+
+// A full device never costs the user the settings they had: each way the file is written
+// fails with the file's name and leaves the old file byte for byte.
+TEST(Settings, AFullDeviceLeavesTheFileAsItWasAndSaysSo) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& folder, const QString& cfg)> write;
+    };
+    const Case cases[] = {
+        {"SaveSettings",
+         [](const QString& folder, const QString& cfg) {
+             TSettings s;
+             LoadSettings(folder, s, cfg);
+             s.UsageReport = TRect{1, 2, 1001, 802};
+             s.SaveSettings(cfg);
+         }},
+        {"EnsureConfig", [](const QString&, const QString& cfg) { EnsureConfig(cfg); }},
+        {"SetXmlValue without a wrapper",
+         [](const QString&, const QString& cfg) {
+             SetXmlValue(nullptr, cfg, "forestDeclaration/settings/win_scale", 120);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const bool silent : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (silent ? ", tail lost silently" : ""));
+            TempDir dir;
+            const QString cfg = dir.file("forestry.cfg");
+            EnsureConfig(cfg);
+            const QByteArray before = readAll(cfg);
+            testsupport::FaultyFileLayer full;
+            full.spaceLeft = 100;
+            full.silentLoss = silent;
+            try {
+                c.write(dir.path(), cfg);
+                ADD_FAILURE() << "the save did not fail";
+            } catch (const base::SaveError& e) {
+                EXPECT_EQ(e.message(),
+                          QStringLiteral("Недостаточно места на диске: файл \"%1\" не записан. "
+                                         "Прежний файл сохранен без изменений.")
+                              .arg(cfg));
+            }
+            EXPECT_EQ(readAll(cfg), before);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                      QStringList{"forestry.cfg"});
+        }
+    }
+    // A damaged file is neither copied aside in part nor replaced.
+    TempDir dir;
+    const QString cfg = dir.file("forestry.cfg");
+    writeAll(cfg, "not xml at all");
+    testsupport::FaultyFileLayer full;
+    full.spaceLeft = 5;
+    EXPECT_THROW(EnsureConfig(cfg), base::SaveError);
+    EXPECT_EQ(readAll(cfg), "not xml at all");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"forestry.cfg"});
+}
+
+// The same on the kernel's own full device, where the machine lets a test mount one.
+TEST(Settings, OnARealFullDeviceTheSavedSettingsSurvive) {
+    testsupport::SmallDevice device(64 * 1024);
+    if (!device.available()) {
+        GTEST_SKIP() << "mounting a small device is not permitted here";
+    }
+    const QString cfg = device.path() + "forestry.cfg";
+    EnsureConfig(cfg);
+    TSettings s;
+    LoadSettings(device.path(), s, cfg);
+    s.SaveSettings(cfg);  // stores the default dictionary path: the file grows
+    const QByteArray before = readAll(cfg);
+    device.fill();
+    s.DicFile = QString(4000, QChar(u'д'));
+    EXPECT_THROW(s.SaveSettings(cfg), base::SaveError);
+    EXPECT_EQ(readAll(cfg), before);
 }
 
 TEST(Settings, XmlValueRoutines) {

@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 #include <vector>
 
 #include "platform/base/error.h"
+#include "platform/base/save_file.h"
 
 namespace os {
 
@@ -212,12 +212,7 @@ bool Registry::save() const {
         }
     }
     QDir().mkpath(QFileInfo(fileName_).absolutePath());
-    QSaveFile file(fileName_);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    file.write(out.toUtf8());
-    return file.commit();
+    return base::saveFile(fileName_, out.toUtf8()).ok();
 }
 
 Registry::Key* Registry::find(const QString& path) const {

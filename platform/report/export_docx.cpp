@@ -1,11 +1,11 @@
 #include <zip.h>
 
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 #include <cmath>
 #include <memory>
 
 #include "platform/base/error.h"
+#include "platform/base/save_file.h"
 #include "platform/report/export.h"
 #include "platform/report/export_grid.h"
 
@@ -441,12 +441,7 @@ void exportDocx(const PreparedReport& report, const QString& fileName) {
         {"word/styles.xml", stylesXml(report)},
         {"word/document.xml", DocumentWriter(report).write()},
     };
-    const QByteArray bytes = zipParts(parts, fileName);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw base::Error(
-            QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, file.errorString()));
-    }
+    base::saveFileOrThrow(fileName, zipParts(parts, fileName));
 }
 
 }  // namespace report

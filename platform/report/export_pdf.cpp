@@ -1,8 +1,9 @@
+#include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include "platform/base/error.h"
+#include "platform/base/save_file.h"
 #include "platform/report/export.h"
 #include "platform/report/render.h"
 #include "platform/report/text_layout.h"
@@ -39,20 +40,18 @@ void exportPdf(const PreparedReport& report, const QString& fileName) {
     if (report.isEmpty()) {
         throw base::Error(QStringLiteral("Отчет не содержит страниц"));
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw base::Error(
-            QStringLiteral("Не удалось создать файл %1: %2").arg(fileName, file.errorString()));
-    }
+    // The document is made in memory and saved whole: a device that fills up halfway never
+    // leaves half a document in place of the old one.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setResolution(600);
         writer.setTitle(report.name);
         writer.setCreator(QStringLiteral("forestry"));
         writer.setPageLayout(detail::pageLayout(report.page(0)));
         QPainter painter;
         if (!painter.begin(&writer)) {
-            file.cancelWriting();
             throw base::Error(QStringLiteral("Не удалось создать файл %1").arg(fileName));
         }
         const double pixelsPerMm = writer.resolution() / 25.4;
@@ -65,10 +64,7 @@ void exportPdf(const PreparedReport& report, const QString& fileName) {
         }
         painter.end();
     }
-    if (!file.commit()) {
-        throw base::Error(
-            QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, file.errorString()));
-    }
+    base::saveFileOrThrow(fileName, buffer.data());
 }
 
 }  // namespace report

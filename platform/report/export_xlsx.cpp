@@ -1,8 +1,8 @@
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <cmath>
 #include <memory>
@@ -10,6 +10,7 @@
 
 #include "platform/base/error.h"
 #include "platform/base/number.h"
+#include "platform/base/save_file.h"
 #include "platform/report/export.h"
 #include "platform/report/export_grid.h"
 
@@ -218,17 +219,25 @@ void exportXlsx(const PreparedReport& report, const QString& fileName) {
     }
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
     writeWorkbook(report, path, fileName);
+    // The library's own writes go to the temporary folder, which can be full too: a workbook
+    // that does not read back whole is not put in place of the user's file.
+    int zipError = 0;
+    zip_t* check =
+        zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &zipError);
+    if (check == nullptr) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, zipError);
+        const QString reason = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        throw base::Error(QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, reason));
+    }
+    zip_discard(check);
     QFile written(path);
     if (!written.open(QIODevice::ReadOnly)) {
         throw base::Error(
             QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, written.errorString()));
     }
-    const QByteArray bytes = written.readAll();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw base::Error(
-            QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, file.errorString()));
-    }
+    base::saveFileOrThrow(fileName, written.readAll());
 }
 
 }  // namespace report

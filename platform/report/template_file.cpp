@@ -2,13 +2,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include "platform/base/error.h"
 #include "platform/base/number.h"
+#include "platform/base/save_file.h"
 
 namespace report {
 
@@ -505,11 +505,7 @@ QByteArray templateXml(const Report& report) {
 }
 
 void saveTemplate(const Report& report, const QString& fileName) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(templateXml(report)) < 0 || !file.commit()) {
-        throw base::Error(QStringLiteral("Не удалось сохранить шаблон отчета %1: %2")
-                              .arg(fileName, file.errorString()));
-    }
+    base::saveFileOrThrow(fileName, templateXml(report));
 }
 
 }  // namespace report

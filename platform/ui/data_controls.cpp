@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QStyle>
 #include <QToolButton>
 
@@ -14,6 +15,95 @@
 
 namespace ui {
 
+namespace {
+
+// The name a person knows a control by: the text of its label, else its own caption or hint.
+QString shownName(QWidget* control) {
+    const auto clean = [](QString text) {
+        text.remove(QLatin1Char('&'));
+        text = text.trimmed();
+        if (text.endsWith(QLatin1Char(':'))) {
+            text.chop(1);
+        }
+        return text.trimmed();
+    };
+    for (const QLabel* label : control->window()->findChildren<QLabel*>()) {
+        if (label->buddy() == control && !clean(label->text()).isEmpty()) {
+            return clean(label->text());
+        }
+    }
+    if (const auto* box = qobject_cast<QAbstractButton*>(control)) {
+        if (!clean(box->text()).isEmpty()) {
+            return clean(box->text());
+        }
+    }
+    if (!control->toolTip().isEmpty()) {
+        return control->toolTip();
+    }
+    if (const auto* edit = qobject_cast<QLineEdit*>(control)) {
+        if (!edit->placeholderText().isEmpty()) {
+            return edit->placeholderText();
+        }
+    }
+    return control->objectName();
+}
+
+// The controls of one window whose field the dataset lacks. A load opens all its datasets in
+// one go, so the report waits until that is over and then names them all in one warning.
+class MissingFieldsReport : public QObject {
+  public:
+    explicit MissingFieldsReport(QWidget* window) : QObject(window), window_(window) {
+        setObjectName(QStringLiteral("missingFieldsReport"));
+    }
+
+    void add(const QString& line) {
+        if (!lines_.contains(line)) {
+            lines_.append(line);
+        }
+        if (!scheduled_) {
+            scheduled_ = true;
+            QMetaObject::invokeMethod(
+                this, [this] { show(); }, Qt::QueuedConnection);
+        }
+    }
+
+  private:
+    void show() {
+        scheduled_ = false;
+        const QStringList lines = std::exchange(lines_, {});
+        if (lines.isEmpty()) {
+            return;
+        }
+        services().message(window_, kCaptionWarning,
+                           QStringLiteral("В базе данных проекта нет полей для следующих "
+                                          "элементов окна, они доступны только для просмотра:") +
+                               QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n")) +
+                               QStringLiteral("\r\nОбновите базу данных проекта."),
+                           Buttons::Ok);
+    }
+
+    QWidget* window_;
+    QStringList lines_;
+    bool scheduled_ = false;
+};
+
+void reportMissingField(QWidget* control, const QString& field) {
+    QWidget* window = control->window();
+    MissingFieldsReport* report = nullptr;
+    for (QObject* child : window->children()) {
+        if (auto* r = dynamic_cast<MissingFieldsReport*>(child)) {
+            report = r;
+            break;
+        }
+    }
+    if (report == nullptr) {
+        report = new MissingFieldsReport(window);
+    }
+    report->add(QStringLiteral("\"%1\" (поле %2)").arg(shownName(control), field));
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // FieldLink
 
@@ -23,6 +113,7 @@ FieldLink::FieldLink(QWidget* control, std::function<void()> refresh)
 void FieldLink::bind(db::Query* query, const QString& field) {
     query_ = query;
     field_ = field;
+    missingReported_ = false;
     reconnect();
     refreshNow();
 }
@@ -70,6 +161,10 @@ void FieldLink::refreshNow() {
     if (refresh_) {
         refresh_();
     }
+    if (!missingReported_ && isMissing()) {
+        missingReported_ = true;
+        reportMissingField(control_, field_);
+    }
 }
 
 db::Field* FieldLink::field() const {
@@ -99,6 +194,11 @@ QVariant FieldLink::value() const {
 QString FieldLink::text() const {
     const db::Field* f = field();
     return f != nullptr ? f->textOf(value()) : QString();
+}
+
+bool FieldLink::isMissing() const {
+    return query_ != nullptr && query_->isOpen() && !field_.isEmpty() &&
+           query_->findField(field_) == nullptr;
 }
 
 bool FieldLink::canWrite() const {
@@ -178,7 +278,7 @@ void DbLineEdit::updateReadOnly() {
     // A field the dataset will not write cannot be typed into; a box made read-only by its
     // dialog stays so.
     const db::Field* f = link_.field();
-    if (f != nullptr && (f->isReadOnly() || link_.query()->isReadOnly())) {
+    if ((f != nullptr && (f->isReadOnly() || link_.query()->isReadOnly())) || link_.isMissing()) {
         setReadOnly(true);
     }
 }
@@ -230,6 +330,9 @@ void DbMemo::setField(db::Query* query, const QString& field) {
 }
 
 void DbMemo::showValue() {
+    if (link_.isMissing()) {
+        setReadOnly(true);
+    }
     const QString now = link_.text();
     if (now == toPlainText()) {
         return;
@@ -306,10 +409,7 @@ void DbDateEdit::showValue() {
     }
     setText(d.isValid() ? d.toString(kShownDate) : QString());
     setCursorPosition(0);
-    const db::Field* field = link_.field();
-    if (field != nullptr && (field->isReadOnly() || link_.query()->isReadOnly())) {
-        setReadOnly(true);
-    }
+    updateReadOnly();
 }
 
 bool DbDateEdit::storeText(bool final) {
@@ -422,6 +522,9 @@ void DbLookupCombo::showValue() {
     if (choosing_) {
         return;
     }
+    if (link_.isMissing()) {
+        setEnabled(false);
+    }
     const QVariant key = link_.value();
     int row = -1;
     if (list_ != nullptr && list_->isOpen() && !key.isNull() &&
@@ -458,6 +561,9 @@ void DbCheckBox::setValues(const QVariant& checked, const QVariant& unchecked) {
 }
 
 void DbCheckBox::showValue() {
+    if (link_.isMissing()) {
+        setEnabled(false);
+    }
     bool on = false;
     const db::Field* f = link_.field();
     const QVariant v = link_.value();
@@ -495,9 +601,9 @@ DbEllipsisEdit::DbEllipsisEdit(QWidget* parent) : DbLineEdit(parent) {
 
 void DbEllipsisEdit::setAction(QAction* action) {
     button_->setToolTip(action->toolTip());
-    button_->setEnabled(action->isEnabled());
+    button_->setEnabled(action->isEnabled() && !link_.isMissing());
     connect(action, &QAction::changed, button_,
-            [this, action] { button_->setEnabled(action->isEnabled()); });
+            [this, action] { button_->setEnabled(action->isEnabled() && !link_.isMissing()); });
     setCommand([action = QPointer<QAction>(action)] {
         if (action) {
             action->trigger();
@@ -507,6 +613,14 @@ void DbEllipsisEdit::setAction(QAction* action) {
 
 void DbEllipsisEdit::setCommand(std::function<void()> command) {
     command_ = std::move(command);
+}
+
+void DbEllipsisEdit::showValue() {
+    DbLineEdit::showValue();
+    // The picker would store a value the dataset has no field for.
+    if (link_.isMissing() && button_ != nullptr) {
+        button_->setEnabled(false);
+    }
 }
 
 void DbEllipsisEdit::resizeEvent(QResizeEvent* event) {

@@ -41,6 +41,10 @@ class FieldLink : public QObject {
     QString text() const;    // the field's text (numbers plain, dates dd.mm.yyyy)
     // The field can take a value now (a row, a writable field, a writable dataset).
     bool canWrite() const;
+    // The dataset is open and has no field of this name (a project older than the dialog).
+    // Such a control is made read-only, and the controls of one window found so are named
+    // together in one warning once the event that opened their datasets has been handled.
+    bool isMissing() const;
 
     // Puts the row into editing and writes the value (setValue) or the typed text
     // (setAsString). False with the message when the dataset refused.
@@ -63,6 +67,7 @@ class FieldLink : public QObject {
     QString field_;
     QList<QMetaObject::Connection> connections_;
     bool writing_ = false;
+    bool missingReported_ = false;
 };
 
 // A text box over a field. Typing puts the row into editing; text fields take every key at
@@ -78,12 +83,11 @@ class DbLineEdit : public QLineEdit {
   protected:
     virtual void showValue();
     virtual bool storeText(bool final);
+    // Read-only when the field or its dataset is, or the dataset lacks the field.
+    void updateReadOnly();
     FieldLink link_;
     bool pending_ = false;  // typed text not yet taken by the field
     bool ownReadOnly_ = false;
-
-  private:
-    void updateReadOnly();
 };
 
 // A multi-line text box over a text field; it accepts line breaks.
@@ -187,6 +191,7 @@ class DbEllipsisEdit : public DbLineEdit {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showValue() override;
 
   private:
     QToolButton* button_ = nullptr;

@@ -10,9 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include "platform/base/error.h"
+#include "platform/base/save_file.h"
 
 namespace xml {
 
@@ -504,12 +504,7 @@ QByteArray Document::toBytes() const {
 }
 
 void Document::save(const QString& fileName) const {
-    const QByteArray bytes = toBytes();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw base::Error(QStringLiteral("Не удается записать файл \"%1\": %2")
-                              .arg(fileName, file.errorString()));
-    }
+    base::saveFileOrThrow(fileName, toBytes());
 }
 
 }  // namespace xml

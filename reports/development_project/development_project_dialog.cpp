@@ -53,6 +53,10 @@ const QColor kNavy(0, 0, 128);
 const QColor kGreen(0, 128, 0);
 constexpr int kMarkerRole = Qt::UserRole + 1;
 
+// While the pass over every page runs, the failures of its pages are gathered here instead of
+// each being shown: a project without the sections' tables fails every page the same way.
+QStringList* nodeStateFailures = nullptr;
+
 QString place(const char* handler) {
     return kFormName + QLatin1Char('.') + QLatin1String(handler);
 }
@@ -1044,8 +1048,14 @@ void TfmDevelopmentProject::tvSetNodeState(int Sheet, int Save) {
             tvCustomDrawItem(node);
         }
     } catch (const std::exception& e) {
-        ReportError(this, d->AppPath, kLogForestry, ui::kCaptionError, place("tvSetNodeState"),
-                    base::messageOf(e));
+        if (nodeStateFailures == nullptr) {
+            ReportError(this, d->AppPath, kLogForestry, ui::kCaptionError, place("tvSetNodeState"),
+                        base::messageOf(e));
+        } else if (!nodeStateFailures->contains(base::messageOf(e))) {
+            WriteLog(d->AppPath, kLogForestry,
+                     place("tvSetNodeState") + QStringLiteral(": ") + base::messageOf(e));
+            nodeStateFailures->append(base::messageOf(e));
+        }
     }
 }
 
@@ -1074,6 +1084,10 @@ void TfmDevelopmentProject::SetAllNodeStates(int Save) {
         tv->setUpdatesEnabled(true);
         tv->viewport()->update();
     };
+    // Each different failure is named once, in one message, and the command that asked for
+    // the pass (print, XML) stops there.
+    QStringList failures;
+    nodeStateFailures = &failures;
     try {
         for (int i = 0; i < pol::kPageCount; ++i) {
             if (dmPol->qStruct->isOpen()) {
@@ -1082,10 +1096,15 @@ void TfmDevelopmentProject::SetAllNodeStates(int Save) {
             tvSetNodeState(i, Save);
         }
     } catch (...) {
+        nodeStateFailures = nullptr;
         finish();
         throw;
     }
+    nodeStateFailures = nullptr;
     finish();
+    if (!failures.isEmpty()) {
+        throw base::Error(failures.join(QStringLiteral("\r\n")));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

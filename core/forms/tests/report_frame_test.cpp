@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/forms/report_frame.h"
+#include "platform/testsupport/faulty_files.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/testing/fake_services.h"
 #include "platform/xml/document.h"
@@ -150,6 +151,25 @@ TEST(ReportFrame, UnreadableRectangleLeavesTheFileAsItWas) {
     ASSERT_EQ(fake.messages.size(), 1);
     EXPECT_EQ(fake.messages[0].caption, "Ошибка");
     EXPECT_TRUE(readAll(dir.file("log_forestry.txt")).contains("UsageReportDialog: "));
+}
+
+TEST(ReportFrame, AFullDiskAtClosingKeepsTheSettingsFileAndSaysSo) {
+    TempDir dir;
+    ui::testing::FakeServices fake;
+    writeConfig(dir, 100, "left=\"0\" top=\"0\" right=\"1000\" bottom=\"800\"");
+    const QByteArray before = readAll(dir.file("forestry.cfg"));
+    testsupport::FaultyFileLayer full;
+    full.spaceLeft = 0;
+    open(dir, [](TestForm* form) {
+        form->resize(900, 700);
+        form->done(QDialog::Accepted);
+    });
+    EXPECT_EQ(readAll(dir.file("forestry.cfg")), before);
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+    EXPECT_TRUE(fake.messages[0].text.startsWith(
+        QStringLiteral("Недостаточно места на диске: файл \"%1\"").arg(dir.file("forestry.cfg"))))
+        << fake.messages[0].text.toStdString();
 }
 
 TEST(ReportFrame, MissingSettingsFileOpens800By600AndWritesNothing) {

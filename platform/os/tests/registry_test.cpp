@@ -5,6 +5,7 @@
 
 #include "platform/base/error.h"
 #include "platform/os/registry.h"
+#include "platform/testsupport/faulty_files.h"
 #include "platform/testsupport/tempdir.h"
 
 namespace {
@@ -53,6 +54,26 @@ TEST(Registry, WritingIntoAMissingKeyOrAnUnwritableFileFailsAndKeepsTheFile) {
     EXPECT_FALSE(blocked.writable());
     EXPECT_FALSE(blocked.openKey("Software\\A", true));
     EXPECT_FALSE(blocked.keyExists("Software\\A"));
+}
+
+TEST(Registry, AFullDiskUndoesTheChangeAndKeepsTheHive) {
+    testsupport::TempDir dir;
+    const QString file = dir.file("registry.reg");
+    os::Registry reg(file);
+    ASSERT_TRUE(reg.openKey("Software\\MapInfo\\Tools", true));
+    reg.writeString("Software\\MapInfo\\Tools", "Title", "Лесные отчеты");
+    const QByteArray before = testsupport::readAll(file);
+    {
+        testsupport::FaultyFileLayer full;
+        full.spaceLeft = before.size() / 2;
+        EXPECT_THROW(reg.writeString("Software\\MapInfo\\Tools", "Location", "/opt/x"),
+                     base::Error);
+        EXPECT_FALSE(reg.openKey("Software\\MapInfo\\Tools64", true));
+    }
+    EXPECT_EQ(testsupport::readAll(file), before);
+    EXPECT_FALSE(reg.value("Software\\MapInfo\\Tools", "Location"));
+    EXPECT_FALSE(reg.keyExists("Software\\MapInfo\\Tools64"));
+    EXPECT_EQ(os::Registry(file).valueNames("Software\\MapInfo\\Tools"), QStringList{"Title"});
 }
 
 TEST(Registry, ADamagedFileIsRefusedWithItsLine) {

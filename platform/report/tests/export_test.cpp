@@ -8,9 +8,11 @@
 #include <QXmlStreamReader>
 
 #include "platform/base/error.h"
+#include "platform/base/save_file.h"
 #include "platform/report/export.h"
 #include "platform/report/render.h"
 #include "platform/report/tests/sample_report.h"
+#include "platform/testsupport/faulty_files.h"
 #include "platform/testsupport/tempdir.h"
 
 namespace {
@@ -155,6 +157,41 @@ TEST_F(Export, FailuresAreErrorsAndReplaceNothing) {
     QDir().mkpath(dir.file("taken.pdf/inside"));
     EXPECT_THROW(report::exportPdf(pages, dir.file("taken.pdf")), base::Error);
     EXPECT_TRUE(QFileInfo(dir.file("taken.pdf/inside")).isDir());
+}
+
+// A device that fills up halfway through an export leaves the earlier export of that name as
+// it was, and the error names the file and the full disk.
+TEST_F(Export, AFullDiskKeepsTheEarlierExportAndSaysSo) {
+    struct Case {
+        report::ExportFormat format;
+        const char* name;
+    };
+    const Case cases[] = {{report::ExportFormat::Pdf, "form.pdf"},
+                          {report::ExportFormat::Docx, "form.docx"},
+                          {report::ExportFormat::Xlsx, "form.xlsx"}};
+    for (const Case& c : cases) {
+        for (const bool silent : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (silent ? ", tail lost silently" : ""));
+            const QString file = dir.file(c.name);
+            report::exportReport(pages, c.format, file);
+            const QByteArray before = testsupport::readAll(file);
+            ASSERT_GT(before.size(), 1000);
+            testsupport::FaultyFileLayer full;
+            full.spaceLeft = before.size() / 2;
+            full.silentLoss = silent;
+            try {
+                report::exportReport(pages, c.format, file);
+                ADD_FAILURE() << "the export did not fail";
+            } catch (const base::SaveError& e) {
+                EXPECT_EQ(e.result().failure(), base::SaveFailure::NoSpace);
+                EXPECT_TRUE(e.message().startsWith(
+                    QStringLiteral("Недостаточно места на диске: файл \"%1\"").arg(file)));
+            }
+            EXPECT_EQ(testsupport::readAll(file), before);
+        }
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"form.docx", "form.pdf", "form.xlsx"}));
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/error.h"
+#include "platform/base/save_file.h"
 #include "platform/report/engine.h"
 #include "platform/report/template_file.h"
 #include "platform/report/tests/sample_report.h"
+#include "platform/testsupport/faulty_files.h"
 #include "platform/testsupport/tempdir.h"
 
 namespace {
@@ -121,6 +123,19 @@ TEST(TemplateFile, SavedTemplateReadsBackTheSame) {
     report::prepare(loaded, data.sources, b);
     EXPECT_EQ(a.texts(), b.texts());
     EXPECT_TRUE(a.texts().contains("Лесничество"));
+}
+
+TEST(TemplateFile, AFullDiskKeepsTheEarlierTemplate) {
+    testsupport::TempDir dir;
+    const QString file = dir.file("repFur.fr3");
+    report::saveTemplate(sample::form(), file);
+    const QByteArray before = testsupport::readAll(file);
+    report::Report changed = sample::form();
+    changed.variables.insert("Caption", "Отчет");
+    testsupport::FaultyFileLayer full;
+    full.spaceLeft = before.size() / 2;
+    EXPECT_THROW(report::saveTemplate(changed, file), base::SaveError);
+    EXPECT_EQ(testsupport::readAll(file), before);
 }
 
 TEST(TemplateFile, MissingFileIsAnErrorOrAnEmptyReport) {

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -211,6 +212,89 @@ TEST_F(DataControlsTest, TextStillPendingIsTakenBeforeThePost) {
     EXPECT_EQ(area.text(), "1.5");
     EXPECT_EQ(db.rows.state(), db::State::Browse);
     EXPECT_EQ(db.stored("Select Area From Rows Where ID = 1").toDouble(), 1.5);
+}
+
+// An older project lacks columns a dialog binds its header boxes to: typing into such a box
+// would store nothing. Every such control is read-only, and one warning names them all.
+TEST(DataControlsMissingField, ControlsWithoutAColumnAreNamedOnceAndReadOnly) {
+    ui::testing::FakeServices fake;
+    uitest::Database db{2};
+    db.rows.close();
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    const auto labelled = [&](const QString& caption, QWidget* control) {
+        auto* label = new QLabel(caption, &page);
+        label->setBuddy(control);
+        layout->addWidget(label);
+        layout->addWidget(control);
+    };
+    auto* present = new ui::DbLineEdit(&page);
+    labelled("&Наименование:", present);
+    auto* number = new ui::DbLineEdit(&page);
+    labelled("Рег. номер договора:", number);
+    auto* date = new ui::DbDateEdit(&page);
+    labelled("Дата регистрации", date);
+    auto* memo = new ui::DbMemo(&page);
+    memo->setToolTip("Основание");
+    layout->addWidget(memo);
+    auto* combo = new ui::DbLookupCombo(&page);
+    labelled("Договор", combo);
+    auto* check = new ui::DbCheckBox("Изыскательские работы", &page);
+    layout->addWidget(check);
+    auto* picked = new ui::DbEllipsisEdit(&page);
+    labelled("Субъект РФ", picked);
+    QAction* select = ui::makeAction(&page, "aSubjectSelect", "Субъект РФ", {}, [] {});
+    picked->setAction(select);
+
+    present->setField(&db.rows, "Name");
+    number->setField(&db.rows, "Contract_RegNumber");
+    date->setField(&db.rows, "Contract_RegDate");
+    memo->setField(&db.rows, "Grounds");
+    combo->setList(&db.kinds, "ID", "Content");
+    combo->setField(&db.rows, "Contract_ID");
+    check->setField(&db.rows, "SurveyWorkBool");
+    picked->setField(&db.rows, "Subject");
+    page.show();
+    // The load opens the dataset; the warning comes once the load is over.
+    db.rows.open();
+    EXPECT_TRUE(fake.messages.isEmpty());
+    QApplication::processEvents();
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_EQ(fake.messages[0].caption, "Предупреждение");
+    EXPECT_EQ(fake.messages[0].text,
+              "В базе данных проекта нет полей для следующих элементов окна, они доступны только "
+              "для просмотра:\r\n"
+              "\"Рег. номер договора\" (поле Contract_RegNumber)\r\n"
+              "\"Дата регистрации\" (поле Contract_RegDate)\r\n"
+              "\"Основание\" (поле Grounds)\r\n"
+              "\"Договор\" (поле Contract_ID)\r\n"
+              "\"Изыскательские работы\" (поле SurveyWorkBool)\r\n"
+              "\"Субъект РФ\" (поле Subject)\r\n"
+              "Обновите базу данных проекта.");
+    EXPECT_FALSE(present->isReadOnly());
+    EXPECT_TRUE(number->isReadOnly());
+    EXPECT_TRUE(date->isReadOnly());
+    EXPECT_TRUE(memo->isReadOnly());
+    EXPECT_FALSE(combo->isEnabled());
+    EXPECT_FALSE(check->isEnabled());
+    EXPECT_FALSE(picked->ellipsisButton()->isEnabled());
+    select->setEnabled(false);
+    select->setEnabled(true);
+    EXPECT_FALSE(picked->ellipsisButton()->isEnabled());
+
+    // Typing into the box changes nothing, the row is not put into editing.
+    page.activateWindow();
+    number->setFocus();
+    uitest::type(number, "77");
+    EXPECT_EQ(number->text(), "");
+    EXPECT_EQ(db.rows.state(), db::State::Browse);
+
+    // Refreshing and reopening the dataset does not repeat the warning.
+    db.rows.refresh();
+    db.rows.close();
+    db.rows.open();
+    QApplication::processEvents();
+    EXPECT_EQ(fake.messages.size(), 1);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
+#include "platform/base/save_file.h"
+#include "platform/testsupport/faulty_files.h"
 #include "platform/testsupport/printers.h"
 #include "platform/testsupport/tempdir.h"
 
@@ -195,6 +197,30 @@ TEST(XmlDocument, FailedSaveLeavesTheOldFile) {
     doc.setEncoding("UTF-8");
     doc.save(file);
     EXPECT_TRUE(testsupport::readAll(file).contains("<a>new</a>"));
+}
+
+// The document is written whole or not at all: a device that fills up after the first 4,096
+// bytes leaves the earlier document, never a part of the new one.
+TEST(XmlDocument, AFullDiskLeavesTheEarlierDocumentAndSaysSo) {
+    TempDir dir;
+    const QString file = dir.file("forestUsageReport.xml");
+    testsupport::writeAll(file, "<a>old</a>");
+    xml::Document doc = xml::Document::parse(QString("<a>%1</a>").arg(QString(8000, 'x')));
+    for (const bool silent : {false, true}) {
+        testsupport::FaultyFileLayer full;
+        full.spaceLeft = 4096;
+        full.silentLoss = silent;
+        try {
+            doc.save(file);
+            ADD_FAILURE() << "the save did not fail";
+        } catch (const base::SaveError& e) {
+            EXPECT_EQ(e.message(),
+                      QString("Недостаточно места на диске: файл \"%1\" не записан. Прежний файл "
+                              "сохранен без изменений.")
+                          .arg(file));
+        }
+        EXPECT_EQ(testsupport::readAll(file), "<a>old</a>");
+    }
 }
 
 TEST(XmlDocument, ChildrenAndRemove) {

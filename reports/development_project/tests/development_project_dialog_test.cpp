@@ -251,4 +251,44 @@ TEST_F(DevelopmentProjectDialog, AMissingDatabaseClosesTheDialogAfterItsMessage)
     EXPECT_TRUE(fake.messages[0].text.startsWith("Файл базы данных"));
 }
 
+// An older project without the development project's tables: every page fails alike, yet each
+// command says so once, naming the table it lacks, and stops there.
+TEST_F(DevelopmentProjectDialog, AProjectWithoutItsTablesGivesOneMessagePerCommand) {
+    Project project;
+    const QStringList tables =
+        project
+            .scalar(
+                "Select group_concat(name, ' ') From sqlite_master Where type = 'table' and "
+                "(name like 'Pol!_%' escape '!' or name = 'ForestDevelopmentProject')")
+            .toString()
+            .split(' ');
+    ASSERT_GT(tables.size(), 70);
+    for (const QString& t : tables) {
+        project.exec("Drop Table " + t);
+    }
+    openDialog(project, [&](TfmDevelopmentProject& form) {
+        ASSERT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
+        EXPECT_TRUE(fake.messages[0].text.contains("ForestDevelopmentProject"));
+        // A command that went on would ask for the sections to print: that question is
+        // turned down, so that the test ends either way.
+        QTimer refuse;
+        QObject::connect(&refuse, &QTimer::timeout, [&form] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                d != nullptr && d != &form) {
+                d->reject();
+            }
+        });
+        refuse.start(50);
+        for (QPushButton* command : {form.bbReport, form.bbXml}) {
+            SCOPED_TRACE(command->objectName().toStdString());
+            fake.messages.clear();
+            command->click();
+            ASSERT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
+            EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+            EXPECT_TRUE(fake.messages[0].text.contains("Pol_DocumentStructure"))
+                << fake.messages[0].text.toStdString();
+        }
+    });
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "platform/base/error.h"
 #include "platform/base/number.h"
+#include "platform/base/save_file.h"
+#include "platform/testsupport/faulty_files.h"
 #include "platform/testsupport/printers.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/testing/fake_services.h"
@@ -214,6 +216,32 @@ TEST(XmlWriterFrame, ExportIntoAnExistingFolderReplacesSameNamesAndKeepsOthers) 
     EXPECT_EQ(testsupport::readAll(e.target() + "/files/a.bin"), "new");
     EXPECT_EQ(testsupport::readAll(e.target() + "/files/keep.txt"), "keep");
     EXPECT_EQ(testsupport::readAll(e.target() + "/notes.txt"), "notes");
+}
+
+// A disk that fills up while the document is written leaves the earlier document of the folder
+// whole, and the export ends with the reason instead of a verdict on a half-written file.
+TEST(XmlWriterFrame, AFullDiskKeepsTheEarlierDocumentAndSaysSo) {
+    Export e;
+    QDir(e.dir.path()).mkpath("out/files");
+    const QString file = e.target() + "/forestUsageReport.xml";
+    testsupport::writeAll(file, "<earlier/>");
+    e.ui.saveNames = {e.target()};
+    TestWriter w(e.dir.path());
+    w.sections = [](TestWriter& t, xml::Element root) { completeReport(t, root, goodPartner()); };
+    testsupport::FaultyFileLayer full;
+    full.spaceLeft = 1024;
+    try {
+        w.CreateXml();
+        ADD_FAILURE() << "the export did not fail";
+    } catch (const base::SaveError& error) {
+        EXPECT_EQ(error.message(),
+                  QString("Недостаточно места на диске: файл \"%1\" не записан. Прежний файл "
+                          "сохранен без изменений.")
+                      .arg(file));
+    }
+    EXPECT_EQ(testsupport::readAll(file), "<earlier/>");
+    EXPECT_EQ(QDir(e.target()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"forestUsageReport.xml"});
 }
 
 // Builds a document from the given sections without a save dialog.

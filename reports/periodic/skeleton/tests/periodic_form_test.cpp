@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTest>
@@ -148,6 +149,35 @@ TEST_F(PeriodicForm, ItsOwnPickerAndItsOwnPasteLookups) {
     form.pmAddRowsClick(4);
     EXPECT_EQ(sql("Select Count(*) From Frp_Reproductions").toInt(), 1);
     EXPECT_EQ(fake.messages.size(), 1);
+}
+
+// A project older than the dialog lacks a header column: its box is named in one warning once
+// the load is over, and takes no typing that would be stored nowhere.
+TEST(PeriodicFormOlderProject, AHeaderBoxWithoutItsColumnIsNamedAndReadOnly) {
+    ui::testing::FakeServices fake;
+    forestrytest::Layout layout;
+    layout.dictionary = forestrytest::Layout::Dictionary::None;
+    layout.appLink.clear();
+    forestrytest::Project project(QStringLiteral("Alter Table Frp_Header Drop Column FrpNumber;"),
+                                  layout);
+    ASSERT_TRUE(project.ready());
+    TfmReproductionLike form;
+    form.CreateModule(0, project.path(), project.dbFile());
+    form.show();
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired() && !(form.qAtt && form.qAtt->isOpen())) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ASSERT_TRUE(form.qAtt->isOpen()) << fake.texts().join("\n").toStdString();
+    QApplication::processEvents();
+    ASSERT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(fake.messages[0].caption, "Предупреждение");
+    EXPECT_TRUE(fake.messages[0].text.contains("\"Номер документа\" (поле FrpNumber)"))
+        << fake.messages[0].text.toStdString();
+    auto* number = form.findChild<QLineEdit*>("edFrpNumber");
+    ASSERT_NE(number, nullptr);
+    EXPECT_TRUE(number->isReadOnly());
+    form.done(QDialog::Rejected);
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <sys/types.h>
+#include <QByteArray>
+#include <QString>
+
+#include "platform/base/error.h"
+
+namespace base {
+
+// Every file the system writes (settings, XML documents and their attachments, exports, report
+// templates, the registry hive) is saved through saveFile: the bytes go into a new file beside
+// the target, are written out in full, flushed to the device and checked for their size, and
+// only then is the new file renamed over the old one. On any failure the new file is removed
+// and the old one stays as it was, byte for byte; the result says which file and why.
+
+// The kind of failure, from the system's error number.
+enum class SaveFailure {
+    None,
+    NoSpace,       // ENOSPC, EDQUOT: the device (or the user's quota) is full
+    AccessDenied,  // EACCES, EPERM
+    ReadOnly,      // EROFS
+    NoFolder,      // ENOENT, ENOTDIR: the folder of the file does not exist
+    IsFolder,      // EISDIR: a folder stands under the file's name
+    Other,
+};
+
+SaveFailure saveFailureOf(int errorNumber);
+
+// The outcome of one save. A default-constructed result is a success without a file name.
+class SaveResult {
+  public:
+    SaveResult() = default;
+    static SaveResult success(QString fileName);
+    // errorNumber: the errno of the failing call (EIO when the system reported none).
+    // keptOld: an earlier file of that name exists and was left unchanged.
+    static SaveResult failure(QString fileName, int errorNumber, bool keptOld);
+
+    bool ok() const { return errorNumber_ == 0; }
+    explicit operator bool() const { return ok(); }
+    const QString& fileName() const { return fileName_; }
+    int errorNumber() const { return errorNumber_; }
+    SaveFailure failure() const { return saveFailureOf(errorNumber_); }
+    bool keptOld() const { return keptOld_; }
+
+    // What the user reads: the file's name and why it was not written ("Недостаточно места на
+    // диске..." for a full device). Empty for a success.
+    QString message() const;
+
+    // Throws SaveError when the save failed.
+    void check() const;
+
+  private:
+    QString fileName_;
+    int errorNumber_ = 0;
+    bool keptOld_ = false;
+};
+
+// A failed save as an exception: the message is SaveResult::message().
+class SaveError : public Error {
+  public:
+    explicit SaveError(const SaveResult& result);
+    const SaveResult& result() const { return result_; }
+
+  private:
+    SaveResult result_;
+};
+
+// Replaces (or creates) the file with the bytes, as described above. A symbolic link is
+// followed: the file it names is replaced and the link stays. An existing file keeps its
+// permissions; a new one gets the usual ones (0666 less the process's umask).
+[[nodiscard]] SaveResult saveFile(const QString& path, const QByteArray& bytes);
+
+// The same; a failure is SaveError.
+void saveFileOrThrow(const QString& path, const QByteArray& bytes);
+
+// The system calls a save goes through. Each returns what the system call returns and sets
+// errno on failure. The default passes them to the system; tests put in a layer that fails on
+// purpose (a full device, a short write, a failing rename) without needing such a device.
+class FileLayer {
+  public:
+    virtual ~FileLayer();
+    virtual int open(const char* path, int flags, mode_t mode);
+    virtual ssize_t write(int fd, const char* data, size_t size);
+    virtual int sync(int fd);
+    // The size of the open file in bytes, or -1.
+    virtual qint64 size(int fd);
+    virtual int close(int fd);
+    virtual int rename(const char* from, const char* to);
+    virtual int remove(const char* path);
+};
+
+// The layer in use: the system's unless a ScopedFileLayer is alive.
+FileLayer& fileLayer();
+
+// Puts a layer in place for its own lifetime (tests). Guards nest; the layer is not owned.
+// REQUIRES: created and destroyed on the thread that saves, while no save runs.
+class ScopedFileLayer {
+  public:
+    explicit ScopedFileLayer(FileLayer& layer);
+    ~ScopedFileLayer();
+    ScopedFileLayer(const ScopedFileLayer&) = delete;
+    ScopedFileLayer& operator=(const ScopedFileLayer&) = delete;
+
+  private:
+    FileLayer* previous_;
+};
+
+}  // namespace base
