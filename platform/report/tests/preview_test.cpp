@@ -91,7 +91,9 @@ TEST_F(Preview, ExportsThroughTheSaveDialog) {
     EXPECT_FALSE(dialog.exportTo(report::ExportFormat::Pdf));
     ASSERT_EQ(services.messages.size(), 1);
     EXPECT_EQ(services.messages[0].caption, "Ошибка");
-    EXPECT_TRUE(services.messages[0].text.startsWith("Не удалось создать файл"));
+    EXPECT_EQ(
+        services.messages[0].text,
+        "Не найдена папка файла \"" + dir.file("нет/такой/папки.pdf") + "\": файл не записан.");
     EXPECT_EQ(services.messages[0].owner, &dialog);
 }
 
