@@ -1,21 +1,18 @@
 #include "core/attachment_files.h"
 
-#include <QSaveFile>
-
 #include "platform/base/digest.h"
 #include "platform/base/error.h"
 #include "platform/base/path.h"
+#include "platform/base/save_file.h"
 
 namespace {
 
 // Every attachment and signature file of every writer is written here: the one place where
 // the way files are written can be changed.
 void storeFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw base::Error(
-            QStringLiteral("Не удается записать файл \"%1\": %2").arg(path, file.errorString()));
-    }
+    // Written in full and checked before it replaces anything: a full disk leaves no short
+    // attachment behind, and the message names the file.
+    base::saveFileOrThrow(path, bytes);
 }
 
 // "plan.pdf" and 2 give "plan (2).pdf"; a name without an extension (or one that only starts

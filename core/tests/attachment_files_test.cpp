@@ -9,6 +9,7 @@
 #include <QDir>
 
 #include "platform/base/error.h"
+#include "platform/testsupport/faulty_files.h"
 #include "platform/testsupport/tempdir.h"
 
 namespace {
@@ -103,6 +104,26 @@ TEST(AttachmentFiles, AFileThatCannotBeWrittenIsAnError) {
     AttachmentFiles files(dir.file(QStringLiteral("files/")));
     const QString name = files.claim(QStringLiteral("plan.pdf"), false);
     EXPECT_THROW(files.write(name, "bytes"), base::Error);
+}
+
+// A device that fills up in the middle of an attachment leaves no short file in the folder, and
+// the message names the file and the full disk.
+TEST(AttachmentFiles, AFullDiskLeavesNoShortAttachment) {
+    TempDir dir;
+    QDir().mkpath(dir.file(QStringLiteral("files")));
+    AttachmentFiles files(dir.file(QStringLiteral("files/")));
+    const QString name = files.claim(QStringLiteral("plan.pdf"), false);
+    testsupport::FaultyFileLayer device;
+    device.spaceLeft = 4;
+    try {
+        files.write(name, QByteArray(4096, 'x'));
+        FAIL() << "a short write was taken for a whole file";
+    } catch (const base::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("plan.pdf"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Недостаточно места на диске")))
+            << e.message().toStdString();
+    }
+    EXPECT_TRUE(QDir(dir.file(QStringLiteral("files"))).entryList(QDir::Files).isEmpty());
 }
 
 }  // namespace
