@@ -59,7 +59,9 @@ class Field {
     bool isAutoIncrement() const { return autoInc_; }
 
     // Read-only: computed columns and columns of tables other than the query's base table.
-    // Writing a read-only field is base::Error. Reset from the metadata at every open.
+    // Writing a read-only field is base::Error. Reset from the metadata at every open and
+    // refresh; a computed field that stays writable is declared with its query
+    // (Query::setWritableFields).
     bool isReadOnly() const { return readOnly_; }
     void setReadOnly(bool on) { readOnly_ = on; }
     // Required: a NOT NULL column of the base table without a default that is not the

@@ -346,10 +346,18 @@ void Query::buildFields(const std::vector<ColumnMeta>& meta, const RowStore& sto
         }
     }
     const QString base = baseTable();
+    QStringList declared;
+    for (const QString& name : writableFields_.split(u';', Qt::SkipEmptyParts)) {
+        declared.append(name.trimmed());
+    }
     for (auto& fp : fields_) {
         Field& f = *fp;
         f.readOnly_ = f.isComputed() || base.isEmpty() ||
                       f.originTable_.compare(base, Qt::CaseInsensitive) != 0;
+        if (f.readOnly_ && declared.contains(f.name_, Qt::CaseInsensitive)) {
+            f.readOnly_ = false;
+            continue;
+        }
         if (!f.readOnly_ && !f.autoInc_) {
             const Connection::ColumnInfo info =
                 connection_->columnInfo(f.originTable_, f.originColumn_);

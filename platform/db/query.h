@@ -153,6 +153,13 @@ class Query : public QObject {
     // of the base table when the query selects it.
     void setAutoIncrementField(const QString& name) { autoIncField_ = name; }
     const QString& autoIncrementField() const { return autoIncField_; }
+    // Computed fields (';'-separated names) that the update object's statements write: they
+    // take a value like a column of the base table. The declaration belongs to the query, so
+    // it holds for every open and refresh (the field metadata is read anew each time and would
+    // otherwise make them read-only again). Generated statements never write them: they have
+    // no column of their own to go to. Takes effect at the next open or refresh.
+    void setWritableFields(const QString& names) { writableFields_ = names; }
+    const QString& writableFields() const { return writableFields_; }
     // A read-only query refuses append/insert/edit/remove (base::Error). Default: false.
     void setReadOnly(bool on) { readOnly_ = on; }
     bool isReadOnly() const { return readOnly_; }
@@ -380,6 +387,7 @@ class Query : public QObject {
     QString updateTable_;
     QString keyFields_;
     QString autoIncField_;
+    QString writableFields_;
     bool readOnly_ = false;
     bool refreshAfterPost_ = false;
 

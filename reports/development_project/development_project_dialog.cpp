@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -27,6 +28,7 @@
 #include "core/dialogs/document_dialog.h"
 #include "core/dialogs/partner_dialog.h"
 #include "core/dialogs/spr_select.h"
+#include "core/forms/closing.h"
 #include "core/forms/report_buttons.h"
 #include "core/forms/row_commands.h"
 #include "core/log.h"
@@ -80,6 +82,9 @@ const TextPageField kTextPageFields[] = {
     {50, "Характеристика проектируемых технологий ведения сельского хозяйства",
      "Agri_Technologies"},
 };
+
+// The page of the land categories with the average annual volumes below them.
+constexpr int kPageRefPlan = 27;
 
 void postIfEditing(db::Query* q) {
     if (q != nullptr && q->isOpen() && q->isEditing()) {
@@ -319,6 +324,14 @@ void TfmDevelopmentProject::Build() {
     spTexts->addWidget(mmBefore);
     spTexts->addWidget(pnTables);
     spTexts->addWidget(mmAfter);
+    // Wherever the structure's cursor goes, the texts shown are the shown page's or none.
+    const auto follow = [this] {
+        if (built_) {
+            UpdateTextEditors();
+        }
+    };
+    connect(dmPol->qStruct, &db::Query::rowsReset, this, follow);
+    connect(dmPol->qStruct, &db::Query::currentChanged, this, follow);
     spTexts->setStretchFactor(0, 0);
     spTexts->setStretchFactor(1, 1);
     spTexts->setStretchFactor(2, 0);
@@ -430,6 +443,8 @@ QWidget* TfmDevelopmentProject::BuildGridPage(int index) {
         sectionGrids_.insert(QLatin1String(t->name), grid);
         if (QLatin1String(t->name) == QLatin1String("AvAnVol")) {
             grid->setMaximumHeight(120);
+            grid->installEventFilter(this);
+            grid->viewport()->installEventFilter(this);
             l->addWidget(grid, 0);
         } else {
             l->addWidget(grid, 1);
@@ -724,7 +739,70 @@ int TfmDevelopmentProject::SelectedColumn(const ui::DataGrid* grid) const {
     return forms::selectedColumn(grid, lastColumn_);
 }
 
+ui::DataGrid* TfmDevelopmentProject::CommandGrid() const {
+    const int page = CurrentPage();
+    ui::DataGrid* volumes = SectionGrid(QStringLiteral("AvAnVol"));
+    if (volumes != nullptr && page == kPageRefPlan) {
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus != nullptr && (focus == volumes || volumes->isAncestorOf(focus))) {
+            return volumes;
+        }
+    }
+    return GetActiveGrid(page);
+}
+
+bool TfmDevelopmentProject::VolumesGridEvent(QObject* watched, QEvent* event) {
+    ui::DataGrid* grid = SectionGrid(QStringLiteral("AvAnVol"));
+    if (grid == nullptr || (watched != grid && watched != grid->viewport())) {
+        return false;
+    }
+    db::Query* q = grid->dataset();
+    if (q == nullptr || !q->isOpen() || !q->isEmpty() || grid->cellEditor() != nullptr) {
+        return false;
+    }
+    // The row has no cursor to start from: it is begun here, in the first volume column, and
+    // the key or click then acts on it as on any row.
+    const auto begin = [&] {
+        bool begun = false;
+        run([&] {
+            q->append();
+            const int column = std::max(0, grid->columnOf(QStringLiteral("Synthetic")));
+            grid->setCurrentIndex(grid->model()->index(q->currentRow(), column));
+            begun = true;
+        });
+        return begun;
+    };
+    if (event->type() == QEvent::KeyPress && watched == grid) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods =
+            key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+        if (mods != Qt::NoModifier) {
+            return false;
+        }
+        if (key->key() == Qt::Key_Down) {
+            begin();
+            return true;
+        }
+        if (!key->text().isEmpty() && key->text().at(0).isPrint()) {
+            // The grid goes on with the key: it opens the cell with what was typed.
+            begin();
+            return false;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonDblClick && watched == grid->viewport()) {
+        if (begin()) {
+            grid->startEditing();
+        }
+        return true;
+    }
+    return false;
+}
+
 bool TfmDevelopmentProject::eventFilter(QObject* watched, QEvent* event) {
+    if (VolumesGridEvent(watched, event)) {
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         for (ui::DataGrid* g : sectionGrids_) {
             const int column = forms::headerColumnPressed(g, watched, event);
@@ -840,10 +918,24 @@ void TfmDevelopmentProject::tmrTimer() {
         }
         cbSurveyWorkBoolClick();
         dmPol->qStruct->open();
-        if (dmPol->qStruct->isEmpty()) {
-            d->ExecSQL(QStringLiteral("Insert Into Pol_DocumentStructure (ID, ID_Table) Select ID, "
-                                      "(Id_Row || ID_Table) From d_DocumentStruct Order By ID"),
-                       {}, {}, false);
+        // Every section of the catalogue gets its structure row, also in a project made before
+        // its template had that section; the rows it has keep their texts. Nothing is written
+        // when nothing is missing (a read-only project opens as before).
+        const QString missing = QStringLiteral(
+            " From d_DocumentStruct d Where Not Exists (Select 1 From Pol_DocumentStructure p "
+            "Where p.ID = d.ID)");
+        if (d->con->scalar(QStringLiteral("Select Count(*)") + missing).toInt() > 0) {
+            try {
+                d->ExecSQL(QStringLiteral("Insert Into Pol_DocumentStructure (ID, ID_Table) "
+                                          "Select d.ID, (d.Id_Row || d.ID_Table)") +
+                               missing + QStringLiteral(" Order By d.ID"),
+                           {}, {}, false);
+            } catch (const std::exception& e) {
+                // A project that cannot be written still opens: a section without its row
+                // shows no texts to edit.
+                ReportError(this, d->AppPath, kLogForestry, ui::kCaptionError, place("tmrTimer"),
+                            base::messageOf(e));
+            }
             dmPol->qStruct->refresh();
         }
         dmPol->qIntro->open();
@@ -912,13 +1004,9 @@ void TfmDevelopmentProject::FormClose() {
         return;
     }
     try {
-        for (ui::DataGrid* g : findChildren<ui::DataGrid*>()) {
-            if (g->cellEditor() != nullptr) {
-                g->commitEditor();
-            }
-        }
+        // What was pending has been stored (or let go) by storePendingForClose.
         for (db::Query* q : dmPol->SectionQueries()) {
-            postIfEditing(q);
+            q->cancel();
             q->close();
         }
         dmPol->qDocList->close();
@@ -927,7 +1015,7 @@ void TfmDevelopmentProject::FormClose() {
         d->qPartners->cancel();
         d->qPartners->close();
         for (db::Query* q : {dmPol->qStruct, dmPol->qIntro, dmPol->qComm, dmPol->qDevPrj}) {
-            postIfEditing(q);
+            q->cancel();
             q->close();
         }
         StoreRect();
@@ -938,8 +1026,39 @@ void TfmDevelopmentProject::FormClose() {
     }
 }
 
+void TfmDevelopmentProject::UpdateTextEditors() {
+    const int index = CurrentPage();
+    QWidget* page = Page(index);
+    const bool hasControls = page != nullptr && !page->findChildren<QWidget*>().isEmpty();
+    // The texts are edited only on the page's own structure row: the project dictionaries
+    // have none, and a section whose row is missing would show and overwrite another's.
+    const db::Query* st = dmPol->qStruct;
+    const bool onOwnRow = st->isOpen() && !st->isEmpty() && st->currentRow() >= 0 &&
+                          st->fieldByName(QStringLiteral("ID")).asInteger() == index;
+    const bool texts = hasControls && index > 0 && index <= pol::kSectionCount &&
+                       !pol::IsTextPage(index) && onOwnRow;
+    mmBefore->setVisible(texts);
+    mmAfter->setVisible(texts);
+}
+
+bool TfmDevelopmentProject::storePendingForClose() {
+    if (dm() == nullptr) {
+        return true;
+    }
+    // Each query on its own: one section that cannot be stored keeps neither the others nor
+    // the texts and the header from going in.
+    std::vector<db::Query*> queries = dmPol->SectionQueries();
+    for (db::Query* q : {dmPol->qStruct, dmPol->qIntro, dmPol->qComm, dmPol->qDevPrj}) {
+        queries.push_back(q);
+    }
+    return forms::storeBeforeClose(this, queries).mayClose;
+}
+
 void TfmDevelopmentProject::done(int result) {
     if (!closed_) {
+        if (!storePendingForClose()) {
+            return;
+        }
         closed_ = true;
         FormClose();
     }
@@ -995,11 +1114,7 @@ void TfmDevelopmentProject::tvChange() {
         const bool hasControls = page != nullptr && !page->findChildren<QWidget*>().isEmpty();
         const bool toolbar = hasControls && index != 0 && !pol::IsTextPage(index);
         tbCmds->setVisible(toolbar);
-        // The project dictionaries have no structure row: their texts would be another
-        // section's.
-        const bool texts = toolbar && index <= pol::kSectionCount;
-        mmBefore->setVisible(texts);
-        mmAfter->setVisible(texts);
+        UpdateTextEditors();
         const bool dictionaries = index == pol::kPagePartners || index == pol::kPageDocs;
         aFromDictionary->setVisible(dictionaries);
         aToDictionary->setVisible(dictionaries);

@@ -191,6 +191,9 @@ class TfmDevelopmentProject : public TReportForm {
     // The grid's selected column: the cursor's, or on a grid without rows the column pointed
     // at last; -1 when none.
     int SelectedColumn(const ui::DataGrid* grid) const;
+    // The grid the add, edit and commit commands act on: the page grid, or on page 27 the
+    // grid of the average annual volumes while the person works in it.
+    ui::DataGrid* CommandGrid() const;
 
     // --- Printing (development_project_print.cpp) ---
     void bbReportClick();
@@ -211,6 +214,15 @@ class TfmDevelopmentProject : public TReportForm {
     QWidget* BuildTextPage(int index);
     ui::DataGrid* MakeGrid(QWidget* parent, const QString& name);
     void PostHeader();
+    // Stores every pending edit before the dialog closes; false when the person stays with
+    // edits that could not be stored.
+    bool storePendingForClose();
+    // Shows the before and after texts only while the structure stands on the shown page's
+    // own row.
+    void UpdateTextEditors();
+    // Keys and clicks in the grid of the average annual volumes that begin its one row while
+    // it has none (typing, Down, a double click); true when the event was used up.
+    bool VolumesGridEvent(QObject* watched, QEvent* event);
     // Runs a command; an exception shows its message and the dialog stays open.
     bool run(const std::function<void()>& command);
 

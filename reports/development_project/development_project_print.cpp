@@ -19,6 +19,7 @@
 #include "platform/ui/scaling.h"
 #include "reports/development_project/development_project_dialog.h"
 #include "reports/development_project/dm_development_project.h"
+#include "reports/development_project/section_catalog.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ QString SelectSections(TfmDevelopmentProject* Owner, int WinScale) {
 // Templates
 
 QString EmptySectionSQL(int PageIndex, const QString& SQL) {
-    if (PageIndex == 30) {
+    if (PageIndex == kPageAreaForestCare) {
         // The three farms of the area in need of care, each with zero areas.
         QStringList parts;
         for (const char* farm : {"3510001", "3510002", "3510003"}) {
@@ -186,8 +187,13 @@ QString SectionTemplateFile(const QString& appPath, const QString& part) {
 }
 
 void AttachEmptyRowRule(report::Report& r) {
-    r.beforeBandPrint = [](report::BandContext& c) {
+    // The area in need of forest care is printed with its three farms when it has no rows:
+    // those rows of its empty-section statement are what the section shows, not a placeholder.
+    const pol::SectionTable* farms = pol::PageGridTable(kPageAreaForestCare);
+    const QString printed = farms != nullptr ? farms->reportDataset() : QString();
+    r.beforeBandPrint = [printed](report::BandContext& c) {
         if (c.kind() == report::BandKind::Data && !c.datasetName().isEmpty() &&
+            c.datasetName().compare(printed, Qt::CaseInsensitive) != 0 &&
             c.hasField(QStringLiteral("Empty"))) {
             c.setHeight(0);
         }

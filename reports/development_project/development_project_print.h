@@ -50,7 +50,11 @@ class TfmDevelopmentProjectSelect : public QDialog {
 // Shows the choice modally; the mask after OK, empty text after Cancel.
 QString SelectSections(TfmDevelopmentProject* Owner, int WinScale);
 
-// The statement that makes an empty section's query give one row marked by the field Empty.
+// The area in need of forest care: its empty section prints three farm rows.
+inline constexpr int kPageAreaForestCare = 30;
+
+// The statement that makes an empty section's query give one row marked by the field Empty
+// (for the area in need of forest care, one row for each of its three farms).
 QString EmptySectionSQL(int PageIndex, const QString& SQL);
 
 // The file of a part: the application folder + "Отчеты/Ворзалин/ПОЛ_<part>.fr3".
@@ -63,5 +67,5 @@ void PrepareTemplate(const QString& FileName, bool& First, const report::DataSou
                      report::PreparedReport& prepared);
 
 // The native part of every section template: a data row whose dataset has a field Empty is
-// printed with height 0.
+// printed with height 0, except the farm rows of the empty area in need of forest care.
 void AttachEmptyRowRule(report::Report& r);

@@ -367,7 +367,7 @@ void TfmDevelopmentProject::SelectResource(db::Query& d) {
 // Row commands
 
 void TfmDevelopmentProject::aAddRowExecute() {
-    ui::DataGrid* grid = GetActiveGrid(CurrentPage());
+    ui::DataGrid* grid = CommandGrid();
     if (grid == nullptr || grid->dataset() == nullptr) {
         return;
     }
@@ -383,7 +383,7 @@ void TfmDevelopmentProject::aAddRowExecute() {
 }
 
 void TfmDevelopmentProject::aEditRowExecute() {
-    ui::DataGrid* grid = GetActiveGrid(CurrentPage());
+    ui::DataGrid* grid = CommandGrid();
     if (grid == nullptr || grid->dataset() == nullptr) {
         return;
     }
@@ -413,7 +413,7 @@ void TfmDevelopmentProject::aDelRowExecute() {
 }
 
 void TfmDevelopmentProject::aCommitRowExecute() {
-    postGrid(GetActiveGrid(CurrentPage()));
+    postGrid(CommandGrid());
 }
 
 void TfmDevelopmentProject::aRefreshTableExecute() {

@@ -23,6 +23,7 @@
 #include "core/dialogs/document_dialog.h"
 #include "core/dialogs/partner_dialog.h"
 #include "core/dialogs/spr_select.h"
+#include "core/forms/closing.h"
 #include "core/forms/paste.h"
 #include "core/forms/report_buttons.h"
 #include "core/forms/row_commands.h"
@@ -659,19 +660,10 @@ void TFederalReportForm::FormClose() {
 
 void TFederalReportForm::done(int result) {
     if (!closed_ && dm != nullptr) {
-        // What was typed into a grid row goes in before the queries close: a row that cannot be
-        // posted keeps the window open, so the person sees it and decides.
-        try {
-            for (ui::DataGrid* g : {grRows, grAttachments}) {
-                if (g->cellEditor() != nullptr) {
-                    g->commitEditor();
-                }
-            }
-            for (db::Query* q : {module_->qHdr, module_->qRows, module_->qAtt}) {
-                forms::settleRow(q);
-            }
-        } catch (const std::exception& e) {
-            ui::showError(this, base::messageOf(e));
+        // What was typed goes in before the queries close: rows that cannot be stored keep the
+        // window open unless the person chooses to close without them.
+        if (!forms::storeBeforeClose(this, {module_->qHdr, module_->qRows, module_->qAtt})
+                 .mayClose) {
             return;
         }
         closed_ = true;
@@ -851,21 +843,36 @@ void TFederalReportForm::SelectReportRate(db::Query& DataSet) {
     const QString id = keyText(code);
     const QString unit = dm->GetContent(QStringLiteral("d_ReportRates"), QStringLiteral("ID"), id,
                                         QStringLiteral("UnitType_ID"), false);
+    const QString content =
+        module_->tables().protection
+            ? QString()
+            : dm->GetContent(QStringLiteral("d_ReportRates"), QStringLiteral("ID"), id,
+                             QStringLiteral("Content"), false);
+    const bool wasEditing = DataSet.isEditing();
     openForWriting(DataSet);
-    DataSet.fieldByName(QStringLiteral("ReportRate_ID")).setValue(code);
-    db::Field& rate = DataSet.fieldByName(QStringLiteral("ReportRate"));
-    if (module_->tables().protection) {
-        // The row shows the new indicator's own text: a wording of the old one does not carry.
-        rate.clear();
-    } else {
-        rate.setValue(dm->GetContent(QStringLiteral("d_ReportRates"), QStringLiteral("ID"), id,
-                                     QStringLiteral("Content"), false));
-    }
-    db::Field& unitField = DataSet.fieldByName(QStringLiteral("UnitType_ID"));
-    if (unit.isEmpty()) {
-        unitField.clear();
-    } else {
-        unitField.setValue(unit);
+    try {
+        // The indicator, its text and its unit change together or not at all: a row left
+        // with the new indicator and the old unit would be stored so by the next post.
+        DataSet.fieldByName(QStringLiteral("ReportRate_ID")).setValue(code);
+        db::Field& rate = DataSet.fieldByName(QStringLiteral("ReportRate"));
+        if (module_->tables().protection) {
+            // The row shows the new indicator's own text: a wording of the old one does not
+            // carry.
+            rate.clear();
+        } else {
+            rate.setValue(content);
+        }
+        db::Field& unitField = DataSet.fieldByName(QStringLiteral("UnitType_ID"));
+        if (unit.isEmpty()) {
+            unitField.clear();
+        } else {
+            unitField.setValue(unit);
+        }
+    } catch (...) {
+        if (!wasEditing) {
+            DataSet.cancel();
+        }
+        throw;
     }
     DataSet.post();
 }

@@ -252,12 +252,9 @@ TdmFederalReport::TdmFederalReport(QObject* AOwner, std::uintptr_t a_handle, con
         q->events.beforeClose = [this](db::Query& d) { qDataBeforeClose(d); };
     }
     if (protection) {
-        // The shown indicator text is what the row stores when it differs (see above).
-        qRows->events.afterOpen = [](db::Query& d) {
-            if (db::Field* f = d.findField(QStringLiteral("ReportRate"))) {
-                f->setReadOnly(false);
-            }
-        };
+        // The shown indicator text is what the row stores when it differs (see above): the
+        // column stays writable through every refresh, not only after the first open.
+        qRows->setWritableFields(QStringLiteral("ReportRate"));
     }
 }
 

@@ -428,13 +428,22 @@ class Builder {
         const QString rowNn = ds.fieldByName(QStringLiteral("RowNn")).asString();
         row->setNumberLine(rowNn);
         row->setReportRate(ds.fieldByName(QStringLiteral("Measure_Code")).asString());
-        const QString line = ds.fieldByName(QStringLiteral("RowLine")).asString();
-        bool ok = false;
-        const int code = line.trimmed().toInt(&ok);
-        if (!ok) {
-            throw base::Error(QStringLiteral("'%1' is not a valid integer value").arg(line));
+        // A row whose indicator names no indicator (a pasted text that matched none) has no
+        // number of its own: it is named by its place in the grid, and the rest is written.
+        const QString rate = w_.tag_str(
+            CheckOk, QStringLiteral("Мероприятие"), ds.recNo(),
+            rowNn.trimmed().isEmpty() ? QString()
+                                      : ds.fieldByName(QStringLiteral("ReportRate_ID")).asString(),
+            kRequired);
+        if (!rate.isEmpty()) {
+            const QString line = ds.fieldByName(QStringLiteral("RowLine")).asString();
+            bool ok = false;
+            const int code = line.trimmed().toInt(&ok);
+            if (!ok) {
+                throw base::Error(QStringLiteral("'%1' is not a valid integer value").arg(line));
+            }
+            row->setCodeLine(code);
         }
-        row->setCodeLine(code);
         xml_Location(row->typeLocation(), ds);
         row->setUnitType(ds.fieldByName(QStringLiteral("UnitType_ID")).asString());
         row->setValue(ds.fieldByName(QStringLiteral("Value")).asFloat());

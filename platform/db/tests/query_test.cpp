@@ -376,6 +376,56 @@ TEST_F(QueryTest, GeneratedStatementsWriteOnlyBaseColumns) {
     EXPECT_THROW(q.post(), base::Error);
 }
 
+TEST_F(QueryTest, ADeclaredWritableComputedFieldStaysWritableAcrossRefreshAndReopen) {
+    // The shown text of a row is a computed column that the update object stores; it must
+    // take a value after every way the rows are read again, not only after the first open.
+    db::UpdateSql usql;
+    usql.modifySql = QStringLiteral(
+        "Update Items Set Note = NullIf(:NEW_Shown, Name) Where ID = :OLD_ID;\n"
+        "Select ID From Items Where ID = :NEW_ID");
+    q.setUpdateSql(&usql);
+    q.setSql(QStringLiteral(
+        "Select i.ID, i.Name, Coalesce(i.Note, i.Name) as Shown, Num * 2 as Twice From Items i "
+        "Order By i.ID"));
+    q.setWritableFields(QStringLiteral("Twice ; shown"));
+    q.open();
+    const std::vector<std::function<void()>> rereads = {
+        [&] { q.refresh(); },
+        [&] {
+            q.close();
+            q.open();
+        },
+        [&] { q.refresh(); },
+    };
+    for (size_t i = 0; i <= rereads.size(); ++i) {
+        EXPECT_FALSE(q.fieldByName(QStringLiteral("Shown")).isReadOnly()) << i;
+        ASSERT_TRUE(q.locate(QStringLiteral("Name"), QStringLiteral("seven")));
+        q.edit();
+        set("Shown", QStringLiteral("wording %1").arg(i));
+        q.post();
+        EXPECT_EQ(one(QStringLiteral("Select Note From Items Where Name = 'seven'")),
+                  QVariant(QStringLiteral("wording %1").arg(i)));
+        if (i < rereads.size()) {
+            rereads[i]();
+        }
+    }
+    // Undeclared computed fields stay read-only.
+    q.setWritableFields(QString());
+    q.refresh();
+    EXPECT_TRUE(q.fieldByName(QStringLiteral("Shown")).isReadOnly());
+
+    // Generated statements have no column to write a computed field to: they leave it out.
+    q.setUpdateSql(nullptr);
+    q.setWritableFields(QStringLiteral("Twice"));
+    q.refresh();
+    q.edit();
+    set("Twice", 100);
+    set("Name", QStringLiteral("generated"));
+    q.post();
+    EXPECT_EQ(one(QStringLiteral("Select Num From Items Where Name = 'generated'")),
+              QVariant(qlonglong(7)));
+}
+
 TEST_F(QueryTest, EventsComeInOrder) {
     QStringList log;
     auto rec = [&log](const char* name) {

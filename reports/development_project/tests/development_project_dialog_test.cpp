@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
 
 #include "core/dac/dm_fdac.h"
+#include "core/testing/write_lock.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_controls.h"
 #include "platform/ui/data_grid.h"
@@ -241,6 +244,216 @@ TEST_F(DevelopmentProjectDialog, TheXmlCommandWritesTheContentMeasuresFirstAndRu
         "абв");
     EXPECT_EQ(project.scalar("Select Table_Number From Pol_DocumentStructure Where ID = 8").toInt(),
               0);
+}
+
+// A project made before its template had sections 20 and 50: it has every other row, with
+// texts on the sections around the missing ones.
+const char kOlderStructure[] = R"(
+INSERT INTO Pol_DocumentStructure (ID, ID_Table, BeforeTable, AfterTable)
+  SELECT ID, (Id_Row || ID_Table), 'до ' || ID, 'после ' || ID FROM d_DocumentStruct
+  WHERE ID NOT IN (20, 50);
+)";
+
+TEST_F(DevelopmentProjectDialog, MissingSectionRowsAreAddedAndEachPageEditsOnlyItsOwn) {
+    Project project(kOlderStructure);
+    openDialog(project, [&](TfmDevelopmentProject& form) {
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+        form.SelectNode(20);
+        QApplication::processEvents();
+        ASSERT_TRUE(form.mmBefore->isVisible());
+        EXPECT_EQ(form.mmBefore->toPlainText(), "");
+        EXPECT_EQ(form.mmAfter->toPlainText(), "");
+        form.mmBefore->setFocus();
+        QTest::keyClicks(form.mmBefore, "own text");
+        form.SelectNode(21);
+        QApplication::processEvents();
+        EXPECT_EQ(form.mmBefore->toPlainText(), "до 21");
+    });
+    EXPECT_EQ(project.count("Pol_DocumentStructure"), 91);
+    EXPECT_EQ(
+        project.scalar("Select ID_Table From Pol_DocumentStructure Where ID = 50").toString(),
+        project.scalar("Select Id_Row || ID_Table From d_DocumentStruct Where ID = 50").toString());
+    EXPECT_EQ(
+        project.scalar("Select BeforeTable From Pol_DocumentStructure Where ID = 20").toString(),
+        "own text");
+    // The rows the project had keep their texts.
+    for (int id : {19, 21, 49, 51}) {
+        EXPECT_EQ(project
+                      .scalar(QStringLiteral("Select BeforeTable || '|' || AfterTable From "
+                                             "Pol_DocumentStructure Where ID = %1")
+                                  .arg(id))
+                      .toString(),
+                  QStringLiteral("до %1|после %1").arg(id));
+    }
+}
+
+TEST_F(DevelopmentProjectDialog, ASectionWhoseRowCannotBeAddedShowsNoTextsOfAnother) {
+    Project project(kOlderStructure);
+    project.exec(
+        "CREATE TRIGGER no_rows BEFORE INSERT ON Pol_DocumentStructure BEGIN SELECT "
+        "RAISE(ABORT, 'файл только для чтения'); END;");
+    openDialog(project, [&](TfmDevelopmentProject& form) {
+        ASSERT_EQ(fake.messages.size(), 1);
+        EXPECT_TRUE(fake.messages[0].text.contains("файл только для чтения"));
+        // The load went on: the section queries are open.
+        EXPECT_TRUE(form.dmPol->qWaterChar->isOpen());
+        form.SelectNode(19);
+        QApplication::processEvents();
+        EXPECT_TRUE(form.mmBefore->isVisible());
+        EXPECT_EQ(form.mmBefore->toPlainText(), "до 19");
+        form.SelectNode(20);
+        QApplication::processEvents();
+        EXPECT_TRUE(form.tbCmds->isVisible());
+        EXPECT_FALSE(form.mmBefore->isVisible());
+        EXPECT_FALSE(form.mmAfter->isVisible());
+        // A pass over every page leaves the structure on another row: still no texts here.
+        form.SetAllNodeStates(1);
+        QApplication::processEvents();
+        EXPECT_FALSE(form.mmBefore->isVisible());
+        form.SelectNode(21);
+        QApplication::processEvents();
+        EXPECT_TRUE(form.mmBefore->isVisible());
+    });
+    EXPECT_EQ(
+        project.scalar("Select BeforeTable From Pol_DocumentStructure Where ID = 19").toString(),
+        "до 19");
+}
+
+TEST_F(DevelopmentProjectDialog, ClosingStoresEveryQueryOnItsOwnAndAsksAboutTheRest) {
+    Project project(kRows);
+    project.exec(
+        "CREATE TRIGGER no_water BEFORE UPDATE ON Pol_WaterCharacteristics WHEN NEW.Area = 99 "
+        "BEGIN SELECT RAISE(ABORT, 'площадь отклонена'); END;");
+    openDialog(project, [&](TfmDevelopmentProject& form) {
+        TdmDevelopmentProject& m = *form.dmPol;
+        m.qWaterChar->edit();
+        m.qWaterChar->fieldByName("Area").setValue(99);
+        m.qListQTUnit->edit();
+        m.qListQTUnit->fieldByName("Area").setValue(7);
+        ASSERT_TRUE(m.qStruct->locate("ID", 17));
+        m.qStruct->edit();
+        m.qStruct->fieldByName("BeforeTable").setValue("о воде");
+        m.qIntro->edit();
+        m.qIntro->fieldByName("Content").setValue("Введение исправлено.");
+        m.qComm->append();
+        m.qComm->fieldByName("Content").setValue("Комментарий.");
+        m.qDevPrj->edit();
+        m.qDevPrj->fieldByName("Grounds").setValue("Аренда");
+
+        fake.answers = {ui::Answer::No};
+        form.done(QDialog::Rejected);
+        EXPECT_TRUE(form.isVisible());
+        ASSERT_EQ(fake.messages.size(), 2) << fake.texts().join("\n").toStdString();
+        EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+        EXPECT_TRUE(fake.messages[0].text.contains("площадь отклонена"));
+        EXPECT_EQ(fake.messages[1].text, "Закрыть окно без сохранения этих изменений?");
+        // Every other edit went in; the one that cannot stays as typed.
+        EXPECT_EQ(
+            project.scalar("Select Area From Pol_ListQuartersTaxationUnit Order By ID").toDouble(),
+            7);
+        EXPECT_EQ(project.scalar("Select BeforeTable From Pol_DocumentStructure Where ID = 17")
+                      .toString(),
+                  "о воде");
+        EXPECT_EQ(project.count("Pol_Introduction Where Content = 'Введение исправлено.'"), 1);
+        EXPECT_EQ(project.count("Pol_Comments Where Content = 'Комментарий.'"), 1);
+        EXPECT_EQ(project.scalar("Select Grounds From ForestDevelopmentProject").toString(),
+                  "Аренда");
+        EXPECT_TRUE(m.qWaterChar->isEditing());
+        EXPECT_EQ(m.qWaterChar->fieldByName("Area").asFloat(), 99);
+
+        fake.messages.clear();
+        fake.answers = {ui::Answer::Yes};
+        form.done(QDialog::Rejected);
+        EXPECT_FALSE(form.isVisible());
+    });
+    EXPECT_EQ(project.scalar("Select Area From Pol_WaterCharacteristics").toDouble(), 1.5);
+    EXPECT_EQ(project.log().count("Окно проекта освоения лесов закрыто."), 1);
+}
+
+TEST_F(DevelopmentProjectDialog, ALockedProjectLetsThePersonCloseWithoutTheEditsOrStay) {
+    Project project(kRows);
+    openDialog(project, [&](TfmDevelopmentProject& form) {
+        forestrytest::WriteLock::dontWait(*form.dm()->con);
+        form.dmPol->qDevPrj->edit();
+        form.dmPol->qDevPrj->fieldByName("Grounds").setValue("Не сохранится");
+        forestrytest::WriteLock lock(project.dbFile());
+        fake.answers = {ui::Answer::No};
+        form.close();
+        EXPECT_TRUE(form.isVisible());
+        ASSERT_EQ(fake.messages.size(), 2) << fake.texts().join("\n").toStdString();
+        EXPECT_TRUE(fake.messages[0].text.startsWith("Не удалось сохранить изменения:"));
+        EXPECT_EQ(form.dmPol->qDevPrj->fieldByName("Grounds").asString(), "Не сохранится");
+        fake.answers = {ui::Answer::Yes};
+        QTest::keyClick(&form, Qt::Key_Escape);
+        EXPECT_FALSE(form.isVisible());
+    });
+    EXPECT_TRUE(project.scalar("Select Grounds From ForestDevelopmentProject").isNull());
+    EXPECT_EQ(project.count("Pol_AverageAnnualVolumes"), 1);
+    EXPECT_EQ(project.count("Pol_DocumentStructure"), 91);
+}
+
+TEST_F(DevelopmentProjectDialog, TheAverageAnnualVolumesRowIsBegunInItsOwnGrid) {
+    // Ins, typing, Down and a double click in the empty lower grid of page 27 each begin its
+    // one row there; a second row is refused silently.
+    enum class Way { Insert, Typing, Down, DoubleClick };
+    for (Way way : {Way::Insert, Way::Typing, Way::Down, Way::DoubleClick}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        Project project(kRows);
+        project.exec("Delete From Pol_AverageAnnualVolumes");
+        fake.messages.clear();
+        openDialog(project, [&](TfmDevelopmentProject& form) {
+            form.activateWindow();
+            (void)QTest::qWaitForWindowActive(&form);
+            form.SelectNode(27);
+            QApplication::processEvents();
+            auto* grid = form.findChild<ui::DataGrid*>("grAvAnVol");
+            ASSERT_NE(grid, nullptr);
+            db::Query* volumes = form.dmPol->qAvAnVol;
+            db::Query* categories = form.dmPol->qLandCat;
+            ASSERT_TRUE(volumes->isEmpty());
+            grid->setFocus();
+            ASSERT_TRUE(grid->hasFocus());
+            switch (way) {
+                case Way::Insert:
+                    QTest::keyClick(grid, Qt::Key_Insert);
+                    break;
+                case Way::Typing:
+                    QTest::keyClicks(grid, "4");
+                    break;
+                case Way::Down:
+                    QTest::keyClick(grid, Qt::Key_Down);
+                    break;
+                case Way::DoubleClick:
+                    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+                    break;
+            }
+            EXPECT_EQ(volumes->state(), db::State::Insert);
+            EXPECT_EQ(categories->state(), db::State::Browse);
+            EXPECT_EQ(categories->recordCount(), 1);
+            if (way != Way::Typing) {
+                if (grid->cellEditor() == nullptr) {
+                    grid->setCurrentIndex(
+                        grid->model()->index(0, grid->columnOf(QStringLiteral("Synthetic"))));
+                    ASSERT_TRUE(grid->startEditing());
+                }
+                QTest::keyClicks(grid->cellEditor(), "4");
+            }
+            QTest::keyClick(grid->cellEditor() != nullptr ? grid->cellEditor() : grid, Qt::Key_F2);
+            EXPECT_EQ(volumes->state(), db::State::Browse);
+            EXPECT_EQ(project.count("Pol_AverageAnnualVolumes"), 1);
+            EXPECT_EQ(project.scalar("Select Synthetic From Pol_AverageAnnualVolumes").toDouble(),
+                      4);
+            // The second row: nothing happens and nothing is said.
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Insert);
+            EXPECT_EQ(volumes->state(), db::State::Browse);
+            EXPECT_EQ(volumes->recordCount(), 1);
+            EXPECT_EQ(categories->state(), db::State::Browse);
+            EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+        });
+        EXPECT_EQ(project.count("Pol_AverageAnnualVolumes"), 1);
+        EXPECT_EQ(project.count("Pol_ForLandCategory"), 1);
+    }
 }
 
 TEST_F(DevelopmentProjectDialog, AMissingDatabaseClosesTheDialogAfterItsMessage) {

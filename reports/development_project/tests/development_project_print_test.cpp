@@ -192,6 +192,40 @@ TEST_F(SectionPrint, TheEmptyAreaOfForestCareGivesTheThreeFarms) {
     EXPECT_TRUE(other->fieldByName("WaterObject").isNull());
 }
 
+TEST_F(SectionPrint, TheEmptyAreaOfForestCarePrintsItsThreeFarmRows) {
+    // An empty section with a text: other sections print their heads without a data line,
+    // this one its three farms with zero areas.
+    project->exec(
+        "UPDATE Pol_DocumentStructure SET BeforeTable = 'Уход не требуется' WHERE ID = 30;");
+    const QStringList farms = {
+        project->scalar("Select Content From d_Farms Where ID = '3510001'").toString(),
+        project->scalar("Select Content From d_Farms Where ID = '3510002'").toString(),
+        project->scalar("Select Content From d_Farms Where ID = '3510003'").toString()};
+    for (const QString& f : farms) {
+        ASSERT_FALSE(f.isEmpty());
+    }
+    openDialog(*project, [&](TfmDevelopmentProject& form) {
+        QStringList printed;
+        form.ShowPrepared = [&](const report::PreparedReport& p) { printed = p.texts(); };
+        answerChoice([&](TfmDevelopmentProjectSelect& d) {
+            d.cbCheckNone->click();
+            item(d, "30. ")->setCheckState(Qt::Checked);
+            item(d, "7. ")->setCheckState(Qt::Checked);
+        });
+        form.bbReport->click();
+        ASSERT_FALSE(printed.isEmpty());
+        EXPECT_TRUE(printed.contains("Уход не требуется"));
+        for (const QString& f : farms) {
+            EXPECT_EQ(printed.count(f), 1) << f.toStdString() << "\n"
+                                           << printed.join("|").toStdString();
+        }
+        EXPECT_TRUE(printed.contains("Хозяйство"));
+        // The empty section of page 7 keeps its data line hidden.
+        EXPECT_TRUE(printed.contains("Режим охраны"));
+        EXPECT_EQ(form.dmPol->qArForCare->recordCount(), 0);
+    });
+}
+
 TEST_F(SectionPrint, EveryDeliveredTemplatePreparesAgainstTheModulesDatasets) {
     // One row in every section table, so that every band prints.
     QStringList inserts;

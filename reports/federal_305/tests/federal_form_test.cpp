@@ -20,6 +20,7 @@
 
 #include "core/dac/dm_fdac.h"
 #include "core/testing/report_dialog.h"
+#include "core/testing/write_lock.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_controls.h"
 #include "platform/ui/data_grid.h"
@@ -172,6 +173,108 @@ TEST_P(FederalForm, IndicatorPickerSetsTheUnitAndTheRowsOwnTextAsTheReportSays) 
         EXPECT_TRUE(form.grRows->cellText(0, 1).startsWith(
             protection ? "Предупреждение распространения" : "Строительство лесных дорог"));
     });
+}
+
+TEST_P(FederalForm, IndicatorPicksAndWordingSurviveEveryRefresh) {
+    // pick → F5 → pick → typed wording → F5 → post → print → XML: every read of the rows again
+    // keeps the indicator column writable, and the unit always follows the indicator.
+    const QString first = protection ? "201" : "101";
+    project->exec(fed305test::headerRow(prefix) + "INSERT INTO " + rowsTable +
+                  " (ReportRate_ID, Forestry_ID, Value, UnitType_ID, Year) VALUES (" + first +
+                  ", '50:F1', 3, '006', 2024);");
+    const QString second = protection ? "205" : "102";
+    const QString third = protection ? "209" : "104";
+    const QString thirdUnit = "796";
+    fake.lookupAnswers = {QVariant(second), QVariant(third)};
+    QDir().mkpath(project->dir.file("out"));
+    fake.saveNames = {project->dir.file("out/report")};
+    const QString file = protection ? "forestProtection.xml" : "forestFireSecurity.xml";
+    open([&](TFederalReportForm& form) {
+        form.pc->setCurrentWidget(form.tsRows);
+        const auto pick = [&] {
+            form.grRows->setCurrentIndex(form.grRows->model()->index(0, 1));
+            form.grRows->setSelectedColumn(1);
+            form.aEditRow->trigger();
+        };
+        pick();
+        form.aRefreshTable->trigger();
+        pick();
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+        EXPECT_EQ(form.module()->qRows->state(), db::State::Browse);
+        EXPECT_EQ(project->scalar("Select ReportRate_ID From " + rowsTable).toString(), third);
+        EXPECT_EQ(project->scalar("Select UnitType_ID From " + rowsTable).toString(), thirdUnit);
+
+        form.aRefreshTable->trigger();
+        form.grRows->setCurrentIndex(form.grRows->model()->index(0, 1));
+        ASSERT_TRUE(form.grRows->startEditing());
+        auto* editor = qobject_cast<QLineEdit*>(form.grRows->cellEditor());
+        ASSERT_NE(editor, nullptr);
+        editor->setText("Своя формулировка");
+        form.aCommitRow->trigger();
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+        EXPECT_EQ(project->scalar("Select ReportRate From " + rowsTable).toString(),
+                  "Своя формулировка");
+        form.aRefreshTable->trigger();
+        EXPECT_FALSE(form.module()->qRows->fieldByName("ReportRate").isReadOnly());
+
+        QTimer::singleShot(200, [] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->inherits("report::PreviewDialog") && w->isVisible()) {
+                    static_cast<QDialog*>(w)->reject();
+                }
+            }
+        });
+        form.bbReport->click();
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+        EXPECT_FALSE(form.module()->qRows->fieldByName("ReportRate").isReadOnly());
+        form.bbXml->click();
+        EXPECT_EQ(fake.texts(), QStringList{"Создание xml-файла успешно завершено."});
+        EXPECT_FALSE(form.module()->qRows->fieldByName("ReportRate").isReadOnly());
+    });
+    const QString doc =
+        QString::fromUtf8(testsupport::readAll(project->dir.file("out/report/") + file));
+    EXPECT_TRUE(doc.contains("<unitType>" + thirdUnit + "</unitType>")) << doc.toStdString();
+    EXPECT_FALSE(doc.contains("<unitType/>"));
+    EXPECT_EQ(project->scalar("Select UnitType_ID From " + rowsTable).toString(), thirdUnit);
+}
+
+TEST_P(FederalForm, ALockedProjectLetsThePersonCloseWithoutTheEditsOrStay) {
+    project->exec(fed305test::headerRow(prefix) + "INSERT INTO " + rowsTable +
+                  " (ReportRate_ID, Value, Year) VALUES (" + (protection ? "201" : "101") +
+                  ", 3, 2024);");
+    open([&](TFederalReportForm& form) {
+        forestrytest::WriteLock::dontWait(*form.dm->con);
+        db::Query& hdr = *form.module()->qHdr;
+        db::Query& rows = *form.module()->qRows;
+        hdr.edit();
+        hdr.fieldByName(prefix + "Number").setValue("99");
+        rows.edit();
+        rows.fieldByName("Value").setValue(8);
+        forestrytest::WriteLock lock(project->dbFile());
+        // No: both edits stay, and so does the window.
+        fake.answers = {Answer::No};
+        form.done(QDialog::Rejected);
+        EXPECT_TRUE(form.isVisible());
+        ASSERT_EQ(fake.messages.size(), 2) << fake.texts().join("\n").toStdString();
+        EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+        EXPECT_TRUE(fake.messages[0].text.startsWith("Не удалось сохранить изменения:"));
+        EXPECT_EQ(fake.messages[1].caption, "Предупреждение");
+        EXPECT_EQ(fake.messages[1].text, "Закрыть окно без сохранения этих изменений?");
+        EXPECT_EQ(hdr.fieldByName(prefix + "Number").asString(), "99");
+        EXPECT_EQ(rows.fieldByName("Value").asFloat(), 8);
+        EXPECT_TRUE(hdr.isEditing());
+        EXPECT_TRUE(rows.isEditing());
+        // Yes: the window closes; what was stored stays.
+        fake.messages.clear();
+        fake.answers = {Answer::Yes};
+        form.close();
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(fake.messages.size(), 2);
+    });
+    EXPECT_EQ(project->scalar("Select " + prefix + "Number From " + prefix + "_Header").toString(),
+              "15");
+    EXPECT_EQ(project->scalar("Select Value From " + rowsTable).toDouble(), 3);
+    EXPECT_EQ(rows(), 1);
 }
 
 TEST_P(FederalForm, ForestryPickersFollowTheHeaderAndClearTheirDependants) {

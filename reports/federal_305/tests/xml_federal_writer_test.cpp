@@ -183,6 +183,33 @@ TEST_P(FederalWriter, PersonsAndRowsTellTheirOwnMissingFields) {
     }
 }
 
+TEST_P(FederalWriter, ARowWithoutIndicatorIsToldByItsPlaceAndTheRestIsWritten) {
+    // A pasted indicator text that matched nothing stores an empty key; a row may also have
+    // none at all. Either is a missing value of that row, not the end of the export.
+    struct Case {
+        const char* key;
+        int place;  // the rows are in the order of their indicator keys
+    };
+    const Case cases[] = {{"''", 3}, {"NULL", 1}, {"999", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        SetUp();
+        fake.messages.clear();
+        project->exec("INSERT INTO " + rowsTable +
+                      " (ReportRate_ID, Forestry_ID, Value, UnitType_ID, Year) VALUES (" +
+                      QString::fromUtf8(c.key) + ", '50:F1', 4, '008', 2023)");
+        EXPECT_FALSE(write());
+        EXPECT_EQ(fake.texts(),
+                  QStringList{
+                      QStringLiteral("Не указано поле \"Мероприятие\" в строке: %1").arg(c.place)});
+        const QString doc = xml();
+        EXPECT_EQ(doc.count("<year>"), 3) << doc.toStdString();
+        EXPECT_TRUE(doc.contains("<value>4</value>"));
+        EXPECT_TRUE(
+            doc.contains("<codeLine>" + QString(protection ? "110" : "10") + "</codeLine>"));
+    }
+}
+
 TEST_P(FederalWriter, FileNameFromTheDatabaseStaysInsideTheFilesFolder) {
     project->exec("Update Documents Set File_Name = '../../evil.pdf' Where ID = 3");
     EXPECT_TRUE(write()) << fake.texts().join("\n").toStdString();

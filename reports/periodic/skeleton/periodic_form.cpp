@@ -23,6 +23,7 @@
 #include "core/dialogs/document_dialog.h"
 #include "core/dialogs/partner_dialog.h"
 #include "core/dialogs/spr_select.h"
+#include "core/forms/closing.h"
 #include "core/forms/paste.h"
 #include "core/forms/report_buttons.h"
 #include "core/forms/row_commands.h"
@@ -697,30 +698,23 @@ void TPeriodicReportForm::PostForOutput() {
 }
 
 bool TPeriodicReportForm::postForClose() {
-    for (const RowPage& rp : rowPages_) {
-        if (rp.grid->cellEditor() != nullptr) {
-            rp.grid->commitEditor();
-        }
+    const QList<db::Query*> queries = EditingQueries();
+    const forms::ClosingEdits edits =
+        forms::storeBeforeClose(this, std::vector<db::Query*>(queries.begin(), queries.end()));
+    if (edits.mayClose) {
+        return true;
     }
-    for (db::Query* q : EditingQueries()) {
-        try {
-            forms::settleRow(q);
-        } catch (const std::exception& e) {
-            // The row stays as typed; the person sees where it is and decides.
-            ui::showError(this, base::messageOf(e));
-            if (q == qHdr) {
-                pc->setCurrentWidget(tsHeader);
-            } else {
-                for (const RowPage& rp : rowPages_) {
-                    if (rp.query == q) {
-                        pc->setCurrentWidget(rp.page);
-                    }
-                }
+    // The rows stay as typed; the person sees where the first one is and decides.
+    if (edits.firstFailed == qHdr) {
+        pc->setCurrentWidget(tsHeader);
+    } else {
+        for (const RowPage& rp : rowPages_) {
+            if (rp.query == edits.firstFailed) {
+                pc->setCurrentWidget(rp.page);
             }
-            return false;
         }
     }
-    return true;
+    return false;
 }
 
 bool TPeriodicReportForm::FormClose() {

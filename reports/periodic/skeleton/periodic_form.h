@@ -137,11 +137,13 @@ class TPeriodicReportForm : public TReportForm {
 
     void FormShow();
     void tmrTimer();
-    // Every way of closing: FormClose first; a failed post keeps the window open.
+    // Every way of closing: FormClose first; edits that cannot be stored keep the window open
+    // unless the person chooses to close without them.
     void done(int result) override;
 
-    // Posts every pending edit (a failure is shown and keeps the window open: false), closes
-    // the queries and writes the closing line.
+    // Posts every pending edit, each on its own (the failures are shown together, then the
+    // person decides whether to close without them; staying open gives false), closes the
+    // queries and writes the closing line.
     bool FormClose();
     void pcChange(int index);
 

@@ -15,6 +15,7 @@
 
 #include "core/dac/dm_fdac.h"
 #include "core/testing/project_fixture.h"
+#include "core/testing/write_lock.h"
 #include "platform/db/query.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/data_grid.h"
@@ -123,6 +124,36 @@ TEST_F(PeriodicForm, HeaderRowOnFirstUseAndTheClosingLine) {
     EXPECT_FALSE(log.contains("Открытие окна"));
     EXPECT_TRUE(log.contains("Соединение с БД: " + db()));
     EXPECT_TRUE(log.contains("Окно отчета о воспроизводстве лесов."));
+}
+
+TEST_F(PeriodicForm, ALockedProjectLetsThePersonCloseWithoutTheEditsOrStay) {
+    // Another program holds the project's write lock: the edit cannot be stored, yet the
+    // dialog can be closed (Esc, "Закрыть" and the close box all end in done).
+    forestrytest::WriteLock::dontWait(*form.dm->con);
+    form.qHdr->edit();
+    form.qHdr->fieldByName("FrpNumber").setValue("5");
+    {
+        forestrytest::WriteLock lock(db());
+        fake.answers = {ui::Answer::No};
+        form.done(QDialog::Rejected);
+        EXPECT_TRUE(form.isVisible());
+        ASSERT_EQ(fake.messages.size(), 2) << fake.texts().join("\n").toStdString();
+        EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+        EXPECT_TRUE(fake.messages[0].text.startsWith("Не удалось сохранить изменения:"));
+        EXPECT_EQ(fake.messages[1].text, "Закрыть окно без сохранения этих изменений?");
+        EXPECT_EQ(form.qHdr->state(), db::State::Edit);
+        EXPECT_EQ(form.qHdr->fieldByName("FrpNumber").asString(), "5");
+        EXPECT_EQ(form.pc->currentWidget(), form.tsHeader);
+
+        fake.messages.clear();
+        fake.answers = {ui::Answer::Yes};
+        QTest::keyClick(&form, Qt::Key_Escape);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(fake.messages.size(), 2);
+    }
+    EXPECT_EQ(sql("Select Count(*) From Frp_Header").toInt(), 1);
+    EXPECT_TRUE(sql("Select FrpNumber From Frp_Header").isNull());
+    EXPECT_TRUE(project.log().contains("Окно отчета о воспроизводстве лесов."));
 }
 
 TEST_F(PeriodicForm, ItsOwnPickerAndItsOwnPasteLookups) {

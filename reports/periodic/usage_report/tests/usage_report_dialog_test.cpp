@@ -720,24 +720,48 @@ TEST_F(UsageReportDialog, ClosingStoresTheRectangleAndEveryPendingEdit) {
     EXPECT_EQ(stored.height(), 700);
 }
 
-TEST_F(UsageReportDialog, AFailedPostAtClosingIsReportedAndKeepsTheDialogOpen) {
+TEST_F(UsageReportDialog, AFailedPostAtClosingIsReportedAndThePersonDecides) {
     project->exec(
         "CREATE TRIGGER no_note BEFORE UPDATE ON FUR_WoodHarvesting WHEN NEW.Note = 'нельзя' "
-        "BEGIN SELECT RAISE(ABORT, 'примечание отклонено'); END;");
+        "BEGIN SELECT RAISE(ABORT, 'примечание отклонено'); END;"
+        "CREATE TRIGGER no_volume BEFORE UPDATE ON FUR_NotWoodHarvesting WHEN NEW.Volume = 99 "
+        "BEGIN SELECT RAISE(ABORT, 'объем отклонен'); END;");
+    const QString storedNote = sql("Select Note From FUR_WoodHarvesting Where ID = 1").toString();
     open([&](TfmUsageReport& form) {
+        // The header goes in although two row edits cannot.
+        form.qHdr->edit();
+        form.qHdr->fieldByName("FurNumber").setValue("21");
         form.qWH->edit();
         form.qWH->fieldByName("Note").setValue("нельзя");
+        ASSERT_FALSE(form.qNotWH->isEmpty());
+        form.qNotWH->edit();
+        form.qNotWH->fieldByName("Volume").setValue(99);
+        fake.answers = {ui::Answer::No};
         form.done(QDialog::Rejected);
         EXPECT_TRUE(form.isVisible());
-        ASSERT_EQ(fake.messages.size(), 1);
+        ASSERT_EQ(fake.messages.size(), 2) << fake.texts().join("\n").toStdString();
         EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+        EXPECT_TRUE(fake.messages[0].text.startsWith("Не удалось сохранить изменения:"));
         EXPECT_TRUE(fake.messages[0].text.contains("примечание отклонено"));
+        EXPECT_TRUE(fake.messages[0].text.contains("объем отклонен"));
+        EXPECT_EQ(fake.messages[1].caption, "Предупреждение");
+        EXPECT_EQ(fake.messages[1].text, "Закрыть окно без сохранения этих изменений?");
+        EXPECT_EQ(fake.messages[1].buttons, ui::Buttons::YesNo);
         EXPECT_EQ(form.pc->currentWidget()->objectName(), "tsWoodHarvesting");
         EXPECT_EQ(form.qWH->fieldByName("Note").asString(), "нельзя");  // kept as typed
-        form.qWH->cancel();
+        EXPECT_EQ(form.qNotWH->fieldByName("Volume").asFloat(), 99);
+        EXPECT_EQ(sql("Select FurNumber From FUR_Header").toString(), "21");
+        // Yes lets the edits that cannot be stored go and closes.
+        fake.messages.clear();
+        fake.answers = {ui::Answer::Yes};
         form.done(QDialog::Rejected);
         EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(fake.messages.size(), 2);
     });
+    EXPECT_EQ(sql("Select Note From FUR_WoodHarvesting Where ID = 1").toString(), storedNote);
+    EXPECT_EQ(count("FUR_NotWoodHarvesting Where Volume = 99"), 0);
+    EXPECT_EQ(sql("Select FurNumber From FUR_Header").toString(), "21");
+    EXPECT_TRUE(project->log().contains("Соединение с БД"));
 }
 
 // --- What a person sees -----------------------------------------------------------------------

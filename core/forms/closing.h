@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+class QWidget;
+
+namespace db {
+class Query;
+}  // namespace db
+
+// How a report dialog stores what is still pending when it closes. One rule for every dialog:
+// nothing typed is lost by any way of closing, and a dialog whose edits cannot be stored (a
+// read-only project file, a database locked by another program) can still be closed.
+namespace forms {
+
+// The outcome of storeBeforeClose.
+struct ClosingEdits {
+    // Everything pending was stored, or the person chose to close without what was not.
+    bool mayClose = true;
+    // When the window stays open: the first query whose edit could not be stored.
+    db::Query* firstFailed = nullptr;
+};
+
+// The text that lists what could not be stored, and the question that follows it.
+inline const QString kEditsNotStored = QStringLiteral("Не удалось сохранить изменения:");
+inline const QString kCloseWithoutEdits =
+    QStringLiteral("Закрыть окно без сохранения этих изменений?");
+
+// Hands the text of every open cell editor of the window's grids to its dataset, then stores
+// the pending row of each query on its own, in the order given (a new row nobody typed into
+// is dropped), so that one row that cannot be stored keeps none of the others from going in.
+// When some could not be stored, one message (caption "Ошибка") lists every failure; then
+// the person is asked (caption "Предупреждение", Yes/No) whether to close without them: Yes
+// cancels every edit still pending and lets the window close, No keeps the edits and the
+// window. What was stored stays stored either way.
+// REQUIRES: the queries belong to the window's dialog; nullptr entries are passed over.
+ClosingEdits storeBeforeClose(QWidget* window, const std::vector<db::Query*>& queries);
+
+}  // namespace forms
