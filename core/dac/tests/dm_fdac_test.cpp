@@ -91,7 +91,11 @@ TEST_F(DmFDacTest, ConnectToAFileThatIsNoDatabaseShowsTheFailure) {
     testsupport::writeAll(dm.dbFile, QByteArray(2048, 'j'));
     EXPECT_FALSE(dm.Connect());
     ASSERT_EQ(fake.messages.size(), 1);
-    EXPECT_TRUE(fake.messages[0].text.contains(QStringLiteral("not a database")));
+    // The user reads the system's words; SQLite's own text is for the log.
+    EXPECT_EQ(fake.messages[0].text,
+              QStringLiteral("Файл не является базой данных или поврежден."));
+    EXPECT_TRUE(testsupport::readAll(dir.file(QStringLiteral("log_forestry.txt")))
+                    .contains("file is not a database"));
 }
 
 TEST_F(DmFDacTest, OpenSQLFormatsBindsAndReusesAPassedQuery) {

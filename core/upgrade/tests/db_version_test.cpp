@@ -95,7 +95,8 @@ TEST_F(DbVersionTest, AProjectLockedByAnotherConnectionIsNeverRebuilt) {
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     ASSERT_EQ(fake.messages.size(), 1);
-    EXPECT_TRUE(fake.messages[0].text.contains(QStringLiteral("locked")));
+    EXPECT_TRUE(fake.messages[0].text.contains(
+        QStringLiteral("База данных занята или заблокирована другой программой")));
     // Unlocked, the same database is older than the template.
     EXPECT_TRUE(check());
 }

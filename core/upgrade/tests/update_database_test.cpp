@@ -253,7 +253,8 @@ TEST_F(UpdateDatabaseTest, AProjectLockedByAnotherConnectionIsLeftAsItWas) {
         sqlite3_close(other);
         expectUntouched();
         ASSERT_EQ(fake.messages.size(), 1);
-        EXPECT_TRUE(fake.messages[0].text.contains(QStringLiteral("locked")));
+        EXPECT_TRUE(fake.messages[0].text.contains(
+            QStringLiteral("База данных занята или заблокирована другой программой")));
     }
 }
 
