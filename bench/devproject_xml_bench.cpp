@@ -391,6 +391,9 @@ int main(int argc, char** argv) {
     std::printf("%8s %9s %9s %7s %7s | %9s %9s %7s %7s | %6s %8s\n", "rows", "writer s",
                 "xmllint s", "ratio", "growth", "writer c", "xmllint c", "ratio", "growth", "MB",
                 "messages");
+    // One small run first, so that what a process pays once (plugins, fonts, the first
+    // connection) is not charged to the first size.
+    run(appDir, 500);
     std::vector<Result> results;
     results.reserve(sizes.size());
     for (int rows : sizes) {

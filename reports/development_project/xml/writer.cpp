@@ -138,6 +138,22 @@ QString Writer::dict(const QString& table, const QString& id) {
     if (it != dictCache_.constEnd()) {
         return *it;
     }
+    if (dictLoaded_.contains(table)) {
+        return QString();
+    }
+    // Past a few dozen different codes, one pass over the whole dictionary costs less than a
+    // query per code (a large project names thousands of tracts).
+    if (++dictLookups_[table] > 32) {
+        auto q = open(QStringLiteral("SELECT ID, Content FROM ") + table);
+        for (q->first(); !q->eof(); q->next()) {
+            const QString k = table + QLatin1Char('\n') + q->field(0).asString();
+            if (!dictCache_.contains(k)) {
+                dictCache_.insert(k, q->field(1).asString());
+            }
+        }
+        dictLoaded_.insert(table);
+        return dictCache_.value(key);
+    }
     const QString text =
         dm_.GetContent(table, QStringLiteral("ID"), id, QStringLiteral("Content"), false);
     dictCache_.insert(key, text);

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -225,7 +226,10 @@ class Writer {
     std::unique_ptr<db::Query> hdr_;
     // Dictionary texts already looked up in this run ("table\nid" -> text): the dictionaries
     // do not change while the document is written, and most rows repeat the same few codes.
+    // A dictionary asked for many different codes is read whole once instead (dictLoaded_).
     QHash<QString, QString> dictCache_;
+    QHash<QString, int> dictLookups_;
+    QSet<QString> dictLoaded_;
 };
 
 // The cuttings for objects (volumeCuttings) over an object volume table: the objects part and

@@ -140,4 +140,31 @@ TEST(DevelopmentProjectInfo, AverageTaxationRatesWithoutFarmOrDistribution) {
               QStringList({"Раздел 5:\r\nНе указано поле \"Хозяйство\" в строке: 0"}));
 }
 
+// A project naming many different codes of one dictionary gets every name right, the
+// unknown code an empty one, also past the point where the dictionary is read whole.
+TEST(DevelopmentProjectInfo, ManyCodesOfOneDictionaryKeepTheirNames) {
+    QString sql;
+    for (int i = 1; i <= 40; ++i) {
+        sql += QStringLiteral(
+                   "INSERT INTO d_Tracts (ID, Content) VALUES ('yT%1', 'Урочище %1'); "
+                   "INSERT INTO Pol_ListQuartersTaxationUnit (ID, Forestry_ID, "
+                   "SubForestry_ID, Tract_ID, Quarter, TaxationUnit, Area) VALUES "
+                   "(%1, 'xF1', 'xS1', 'yT%1', '1', '1', 1); ")
+                   .arg(i);
+    }
+    sql +=
+        "INSERT INTO Pol_ListQuartersTaxationUnit (ID, Forestry_ID, SubForestry_ID, Tract_ID, "
+        "Quarter, TaxationUnit, Area) VALUES (41, 'xF1', 'xS1', 'nope', '1', '1', 1), "
+        "(42, 'xF1', 'xS1', 'yT7', '1', '1', 1);";
+    XmlRun run(sql);
+    const QString rows = kInfo + "d:listQuartersTaxationUnit/it:table/it:row";
+    ASSERT_EQ(run.count(rows), 42);
+    for (int i = 1; i <= 40; ++i) {
+        EXPECT_EQ(run.text(QStringLiteral("%1[%2]/it:location/ct:tract/@name").arg(rows).arg(i)),
+                  QStringLiteral("Урочище %1").arg(i));
+    }
+    EXPECT_EQ(run.text(rows + "[41]/it:location/ct:tract/@name"), "");
+    EXPECT_EQ(run.text(rows + "[42]/it:location/ct:tract/@name"), "Урочище 7");
+}
+
 }  // namespace
