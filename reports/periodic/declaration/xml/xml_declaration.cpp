@@ -566,20 +566,46 @@ void TXmlDeclaration::xml_otherUsageObjects(xml::Element Root) {
 
 QString TXmlDeclaration::taxationUnits(const QString& objId, const QVariant& schemeId) {
     const bool byScheme = schemeId.isValid();
-    const auto q = dm->OpenSQL(
-        QStringLiteral(
-            "Select TaxationUnit From ForestData Where %s = :ObjID%s "
-            "Group By TaxationUnit Order By CAST(TaxationUnit as Integer), TaxationUnit"),
-        {objIdOf(QString()), byScheme ? QStringLiteral(" And Scheme_ID = :Scheme_ID") : QString()},
-        {objId, schemeId});
-    QStringList units;
-    for (q->first(); !q->eof(); q->next()) {
-        const db::Field& f = q->field(0);
-        if (!f.isNull()) {
-            units << f.asString();
-        }
+    std::optional<QHash<QString, QString>>& lists = byScheme ? unitsByScheme_ : unitsByObject_;
+    if (!lists) {
+        lists = readTaxationUnits(byScheme);
     }
-    return units.join(QStringLiteral(", "));
+    return lists->value(byScheme ? objId + QChar(objectkey::kSeparator) + schemeId.toString()
+                                 : objId);
+}
+
+QHash<QString, QString> TXmlDeclaration::readTaxationUnits(bool byScheme) {
+    // One pass over all rows, grouped as the list of one object (or object and scheme) would
+    // be: a query per object on the joined key, which no index serves, would read the whole
+    // table once per object.
+    const auto q = dm->OpenSQL(
+        byScheme ? QStringLiteral("Select %s as ObjID, Scheme_ID, TaxationUnit From ForestData "
+                                  "Where Scheme_ID is not Null "
+                                  "Group By ObjID, Scheme_ID, TaxationUnit "
+                                  "Order By CAST(TaxationUnit as Integer), TaxationUnit")
+                 : QStringLiteral("Select %s as ObjID, TaxationUnit From ForestData "
+                                  "Group By ObjID, TaxationUnit "
+                                  "Order By CAST(TaxationUnit as Integer), TaxationUnit"),
+        {objIdOf(QString())});
+    QHash<QString, QStringList> units;
+    const db::Field& key = q->fieldByName(QStringLiteral("ObjID"));
+    const db::Field& unit = q->fieldByName(QStringLiteral("TaxationUnit"));
+    const db::Field* scheme = byScheme ? &q->fieldByName(QStringLiteral("Scheme_ID")) : nullptr;
+    for (q->first(); !q->eof(); q->next()) {
+        if (unit.isNull()) {
+            continue;
+        }
+        QString k = key.asString();
+        if (scheme != nullptr) {
+            k += QChar(objectkey::kSeparator) + scheme->asString();
+        }
+        units[k] << unit.asString();
+    }
+    QHash<QString, QString> lists;
+    for (auto it = units.cbegin(); it != units.cend(); ++it) {
+        lists.insert(it.key(), it.value().join(QStringLiteral(", ")));
+    }
+    return lists;
 }
 
 void TXmlDeclaration::schemeSection(xml::Element Root, const QString& name, int dataType,
@@ -649,6 +675,35 @@ void TXmlDeclaration::xml_schemeObject(xml::Element Root) {
 
 // --- Location information of the map objects.
 
+QHash<QString, QList<TXmlDeclaration::PointRow>> TXmlDeclaration::readPoints(
+    const QString& condition) {
+    // Every point of every object in one pass, in the order of one object's list; the rows
+    // of an object are then taken by its key.
+    const auto q = dm->OpenSQL(
+        QStringLiteral("Select %s as ObjID, fl.ObjNumber, p.Npnt1, p.Npnt2, p.Angle, p.Length, "
+                       "p.X, p.Y From Obj_Points p Inner Join ForestLayers fl "
+                       "On fl.LayerMI_ID = p.Object_ID "
+                       "Where %s Order By p.Object_ID, p.Npol, p.Npnt1, p.ID"),
+        {objIdOf(QStringLiteral("fl")), condition});
+    const int rumbFormat = dm->Settings.RumbFormat;
+    const db::Field& key = q->fieldByName(QStringLiteral("ObjID"));
+    const db::Field& number = q->fieldByName(QStringLiteral("ObjNumber"));
+    const db::Field& begin = q->fieldByName(QStringLiteral("Npnt1"));
+    const db::Field& end = q->fieldByName(QStringLiteral("Npnt2"));
+    const db::Field& angle = q->fieldByName(QStringLiteral("Angle"));
+    const db::Field& length = q->fieldByName(QStringLiteral("Length"));
+    const db::Field& x = q->fieldByName(QStringLiteral("X"));
+    const db::Field& y = q->fieldByName(QStringLiteral("Y"));
+    QHash<QString, QList<PointRow>> points;
+    for (q->first(); !q->eof(); q->next()) {
+        points[key.asString()].append({number.asString(), begin.asString(), end.asString(),
+                                       AzimuthToRumb(angle.asFloat(), rumbFormat),
+                                       base::formatNumber(length.asFloat(), QStringLiteral("0.00")),
+                                       x.asString(), y.asString()});
+    }
+    return points;
+}
+
 void TXmlDeclaration::xml_locationInformation(xml::Element Root) {
     xml::Element info = Root.appendChild(QStringLiteral("locationInformation"));
     const auto objects = dm->OpenSQL(
@@ -656,43 +711,31 @@ void TXmlDeclaration::xml_locationInformation(xml::Element Root) {
                        "Quarter, Sum(OverallArea) as OverallArea, Sum(UsageArea) as UsageArea "
                        "From ForestLayers Group By ObjID Order By ObjID, Quarter"),
         {objIdOf(QString())});
-    // The points of one object: the tie line (Binding_ID below 0) or the contour. The object's
-    // key is bound as a parameter, never written into the statement.
-    const QString pointsSql = QStringLiteral(
-        "Select fl.ObjNumber, p.Npnt1, p.Npnt2, p.Angle, p.Length, p.X, p.Y "
-        "From Obj_Points p Inner Join ForestLayers fl On fl.LayerMI_ID = p.Object_ID "
-        "Where %s = :ObjID And %s Order By p.Object_ID, p.Npol, p.Npnt1");
-    const QString fl = objIdOf(QStringLiteral("fl"));
-    const int rumbFormat = dm->Settings.RumbFormat;
+    // The tie lines (Binding_ID below 0) and the contours of all objects, by object key.
+    const QHash<QString, QList<PointRow>> bindings =
+        readPoints(QStringLiteral("p.Binding_ID < 0 And p.Npnt2 >= 0"));
+    const QHash<QString, QList<PointRow>> contours =
+        readPoints(QStringLiteral("p.Binding_ID >= 0"));
 
-    // One query object serves the point lists of every object.
-    db::Query points;
-    auto pointList = [&](xml::Element row, const QString& element, const QString& condition,
-                         const QString& objId) {
-        dm->OpenSQL(points, pointsSql, {fl, condition}, {objId});
-        if (points.isEmpty()) {
-            points.close();
+    auto pointList = [&](xml::Element row, const QString& element, const QList<PointRow>& rows) {
+        if (rows.isEmpty()) {
             return;
         }
         xml::Element list = row.appendChild(element);
-        for (points.first(); !points.eof(); points.next()) {
+        for (const PointRow& r : rows) {
             xml::Element p = list.appendChild(QStringLiteral("row"));
-            appendText(p, QStringLiteral("objectNumber"),
-                       text(points, QStringLiteral("ObjNumber")));
-            appendText(p, QStringLiteral("numberBegin"), text(points, QStringLiteral("Npnt1")));
-            appendText(p, QStringLiteral("numberEnd"), text(points, QStringLiteral("Npnt2")));
-            appendText(
-                p, QStringLiteral("lineDirection"),
-                AzimuthToRumb(points.fieldByName(QStringLiteral("Angle")).asFloat(), rumbFormat));
-            appendText(p, QStringLiteral("lineLength"),
-                       base::formatNumber(points.fieldByName(QStringLiteral("Length")).asFloat(),
-                                          QStringLiteral("0.00")));
-            appendText(p, QStringLiteral("longitude"), text(points, QStringLiteral("X")));
-            appendText(p, QStringLiteral("latitude"), text(points, QStringLiteral("Y")));
+            appendText(p, QStringLiteral("objectNumber"), r.objectNumber);
+            appendText(p, QStringLiteral("numberBegin"), r.numberBegin);
+            appendText(p, QStringLiteral("numberEnd"), r.numberEnd);
+            appendText(p, QStringLiteral("lineDirection"), r.lineDirection);
+            appendText(p, QStringLiteral("lineLength"), r.lineLength);
+            appendText(p, QStringLiteral("longitude"), r.longitude);
+            appendText(p, QStringLiteral("latitude"), r.latitude);
         }
-        points.close();
     };
 
+    // Many objects share a forestry: each dictionary text is read once.
+    QHash<QString, QString> names;
     for (objects->first(); !objects->eof(); objects->next()) {
         const db::Query& o = *objects;
         const QString objId = text(o, QStringLiteral("ObjID"));
@@ -701,9 +744,16 @@ void TXmlDeclaration::xml_locationInformation(xml::Element Root) {
         xml::Element loc = row.appendChild(QStringLiteral("location"));
         auto reference = [&](const QString& element, const QString& column, const QString& table) {
             const QString id = text(o, column);
-            const QString name = id.isEmpty() ? QString()
-                                              : dm->GetContent(table, QStringLiteral("ID"), id,
-                                                               QStringLiteral("Content"), false);
+            QString name;
+            if (!id.isEmpty()) {
+                const QString cached = table + QChar(objectkey::kSeparator) + id;
+                const auto found = names.constFind(cached);
+                name =
+                    found != names.constEnd()
+                        ? *found
+                        : *names.insert(cached, dm->GetContent(table, QStringLiteral("ID"), id,
+                                                               QStringLiteral("Content"), false));
+            }
             xml_Reference(loc, element, id, name, QString());
         };
         reference(QStringLiteral("ct:forestry"), QStringLiteral("Forestry_ID"),
@@ -724,9 +774,8 @@ void TXmlDeclaration::xml_locationInformation(xml::Element Root) {
         if (!usage.isEmpty() && usage != QLatin1String("0")) {
             appendText(row, QStringLiteral("usageArea"), usage);
         }
-        pointList(row, QStringLiteral("binding"),
-                  QStringLiteral("p.Binding_ID < 0 And p.Npnt2 >= 0"), objId);
-        pointList(row, QStringLiteral("explication"), QStringLiteral("p.Binding_ID >= 0"), objId);
+        pointList(row, QStringLiteral("binding"), bindings.value(objId));
+        pointList(row, QStringLiteral("explication"), contours.value(objId));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -83,6 +84,16 @@ class TXmlDeclaration : public periodic::TXmlPeriodicWriter {
     void rowFailure(const QString& message);
     // The taxation units of an object (and of one scheme document), joined by ", ".
     QString taxationUnits(const QString& objId, const QVariant& schemeId);
+    // The lists of every object (byScheme: of every object and scheme document) in one pass,
+    // by key (object key, or object key, separator and scheme).
+    QHash<QString, QString> readTaxationUnits(bool byScheme);
+    // One measured point of the location information, as it is written.
+    struct PointRow {
+        QString objectNumber, numberBegin, numberEnd, lineDirection, lineLength, longitude,
+            latitude;
+    };
+    // The points that meet condition, of every object in one pass, by object key.
+    QHash<QString, QList<PointRow>> readPoints(const QString& condition);
     // A text of the header, or the dictionary's Content when the query has no such column.
     QString lookedUp(const QString& column, const QString& table, const QString& id);
 
@@ -95,4 +106,6 @@ class TXmlDeclaration : public periodic::TXmlPeriodicWriter {
     db::Query* qData;
     std::optional<AttachmentFiles> files_;
     QHash<qint64, QString> attachmentNames_;  // Documents ID -> name inside "files"
+    // The taxation-unit lists, read on first use.
+    std::optional<QHash<QString, QString>> unitsByObject_, unitsByScheme_;
 };
