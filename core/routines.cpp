@@ -185,22 +185,45 @@ QString QuoteStr(const QString& s) {
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
-QString FieldDateToStr(const QVariant& value, const QString& picture) {
+StoredDate ReadStoredDate(const QVariant& value) {
+    StoredDate d;
     if (value.isNull() || !value.isValid()) {
-        return QString();
+        return d;
     }
-    QDateTime when;
     if (value.typeId() == QMetaType::QDateTime) {
-        when = value.toDateTime();
-    } else if (value.typeId() == QMetaType::QDate) {
-        when = QDateTime(value.toDate(), QTime(0, 0));
-    } else {
-        when = base::parseStoredDateTime(value.toString());
+        d.when = value.toDateTime();
+        d.text = d.when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return d;
     }
-    if (!when.isValid()) {
+    if (value.typeId() == QMetaType::QDate) {
+        d.when = QDateTime(value.toDate(), QTime(0, 0));
+        d.text = base::storedDate(value.toDate());
+        return d;
+    }
+    d.text = value.toString().trimmed();
+    if (d.text.isEmpty()) {
+        return d;
+    }
+    d.when = base::parseStoredDateTime(d.text);
+    if (!d.when.isValid()) {
+        const QDate shown = QDate::fromString(d.text, QStringLiteral("dd.MM.yyyy"));
+        if (shown.isValid()) {
+            d.when = QDateTime(shown, QTime(0, 0));
+        }
+    }
+    return d;
+}
+
+QString BadDateMessage(const QString& field, const QString& text) {
+    return base::format(QStringLiteral("Неправильная дата в поле \"%s\": \"%s\"."), {field, text});
+}
+
+QString FieldDateToStr(const QVariant& value, const QString& picture) {
+    const StoredDate d = ReadStoredDate(value);
+    if (!d.when.isValid()) {
         return QString();
     }
-    return base::formatDateTime(when, picture);
+    return base::formatDateTime(d.when, picture);
 }
 
 QString ValidationReasonsText(const QStringList& reasons) {

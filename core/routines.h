@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -48,6 +49,22 @@ bool ValidateXml(QWidget* owner, const QString& xmlFile, const QString& xsdFile,
 // character, the whole cut to 4000 characters.
 QString ValidationReasonsText(const QStringList& reasons);
 
-// A date/time value (stored ISO text, QDate or QDateTime) as text in the picture's form;
-// empty text for NULL or a value that is not a date.
+// A date as a document reads it from the project database: a QDate or QDateTime, ISO text
+// ("yyyy-mm-dd", a time may follow) or the form the dialogs show ("dd.mm.yyyy"). Text that
+// is none of these ("2024-02-31", "0000-00-00", "март") is not taken for a missing date: the
+// writers report it with BadDateMessage and mark the document erroneous.
+struct StoredDate {
+    QDateTime when;  // valid when the value is a date (midnight for a date alone)
+    QString text;    // the stored text, trimmed; empty for NULL and empty text
+    QDate date() const { return when.date(); }
+    bool isNull() const { return !when.isValid() && text.isEmpty(); }
+    bool isBad() const { return !when.isValid() && !text.isEmpty(); }
+};
+StoredDate ReadStoredDate(const QVariant& value);
+
+// "Неправильная дата в поле \"<field>\": \"<stored text>\"."
+QString BadDateMessage(const QString& field, const QString& text);
+
+// A date/time value (ReadStoredDate) as text in the picture's form; empty text for NULL or a
+// value that is not a date.
 QString FieldDateToStr(const QVariant& value, const QString& picture);

@@ -173,21 +173,13 @@ TdmFDac::TdmFDac(QObject* AOwner, std::uintptr_t a_handle, const QString& a_path
     qLayers->setSql(LayersSelectSql());
     qLayersUSQL->fetchRowSql = layersSelectList() + QStringLiteral(" Where fl.ID = :OLD_ID");
     qLayersUSQL->deleteSql = QStringLiteral("Delete From ForestLayers Where ID = :OLD_ID");
-    qLayersUSQL->modifySql = QStringLiteral(
-        "Update ForestLayers Set ObjNumber = :NEW_ObjNumber, Forestry_ID = :NEW_Forestry_ID, "
-        "SubForestry_ID = :NEW_SubForestry_ID, Tract_ID = :NEW_Tract_ID, Quarter = :NEW_Quarter, "
-        "OverallArea = :NEW_OverallArea, UsageArea = :NEW_UsageArea Where ID = :OLD_ID;\n"
-        "Select ID From ForestLayers Where ID = :NEW_ID");
+    // Layer and document rows are changed by the data layer's own statement: only the columns
+    // changed, matched by their old values, so that the host's tool or a second user editing
+    // the same row keeps what it stored, and a row gone meanwhile is reported.
 
     qDocs->setSql(DocsSelectSql());
     qDocsUSQL->fetchRowSql = docsSelectList() + QStringLiteral(" Where ID = :OLD_ID");
     qDocsUSQL->deleteSql = QStringLiteral("Delete From Documents Where ID = :OLD_ID");
-    qDocsUSQL->modifySql = QStringLiteral(
-        "Update Documents Set Nn = :NEW_Nn, Doc_Type = :NEW_Doc_Type, Doc_Series = "
-        ":NEW_Doc_Series, Doc_Number = :NEW_Doc_Number, Doc_Date = :NEW_Doc_Date, Doc_Name = "
-        ":NEW_Doc_Name, Doc_Issue = :NEW_Doc_Issue, File_Name = :NEW_File_Name, File_Ext = "
-        ":NEW_File_Ext, File_Obj = :NEW_File_Obj, File_Sign = :NEW_File_Sign Where ID = "
-        ":OLD_ID;\nSelect ID From Documents Where ID = :NEW_ID");
     qDocsUSQL->insertSql = QStringLiteral(
         "Insert Into Documents ( NN, Doc_Type, Doc_Series, Doc_Number, Doc_Date, Doc_Name, "
         "Doc_Issue, File_Name, File_Ext, File_Obj, File_Sign) Values ( :NEW_Nn, :NEW_Doc_Type, "

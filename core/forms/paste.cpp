@@ -2,7 +2,11 @@
 
 #include <QRegularExpression>
 
+#include "platform/base/datetime.h"
+#include "platform/base/error.h"
 #include "platform/base/format.h"
+#include "platform/base/number.h"
+#include "platform/db/field.h"
 
 namespace forms {
 
@@ -50,6 +54,42 @@ QString pasteDictionary(const QString& field, bool exact) {
 
 QString cutToLength(const QString& value, int length) {
     return length > 0 && value.size() > length ? value.left(length) : value;
+}
+
+QString pastedText(const db::Field* field, const QString& value) {
+    if (field == nullptr || value.isEmpty()) {
+        return value;
+    }
+    switch (field->type()) {
+        case db::FieldType::Text:
+            return cutToLength(value, field->size());
+        case db::FieldType::Blob:
+            return value;
+        default:
+            break;
+    }
+    // The conversion a typed value goes through, so that a paste stores nothing a person
+    // could not have typed.
+    const QVariant v = field->toFieldValue(QVariant(value));
+    switch (v.typeId()) {
+        case QMetaType::Double:
+            return base::numberToText(v.toDouble());
+        case QMetaType::QDate:
+            return base::storedDate(v.toDate());
+        case QMetaType::QDateTime:
+            return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        default:
+            return v.toString();
+    }
+}
+
+void refusePastedLine(int line, const QString& column, const QString& reason) {
+    QString title = column;
+    title.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    throw base::Error(base::format(
+        QStringLiteral(
+            "Строки из буфера обмена не добавлены.\r\n\r\nСтрока %d, столбец \"%s\": %s."),
+        {line, title.simplified(), reason}));
 }
 
 }  // namespace forms

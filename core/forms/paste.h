@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace db {
+class Field;
+}
+
 namespace forms {
 
 // The rows of a text copied from a spreadsheet: lines end at CR LF or at LF alone (what other
@@ -20,5 +24,17 @@ QString pasteDictionary(const QString& field, bool exact);
 
 // A pasted value cut to a text column's declared length (0: no limit).
 QString cutToLength(const QString& value, int length);
+
+// A pasted cell as the text stored in the field it goes to, read by the rules a typed value
+// follows: a number with '.' or ',' and blanks between digit groups ("1 000,5" -> "1000.5"),
+// an integer, a date as dd.mm.yyyy or yyyy-mm-dd (stored as yyyy-mm-dd); a text is cut to the
+// column's declared length. An empty cell and a cell without a field stay as they are. A cell
+// that cannot be read ('abc', '12 м3', 1e999, 31.02.2024) is base::Error with the typed
+// value's message ("'abc' не является числом").
+QString pastedText(const db::Field* field, const QString& value);
+
+// Refuses the whole paste for a value of the line-th line (from 1) in the grid column titled
+// column that cannot be read: base::Error naming both, with the reason.
+[[noreturn]] void refusePastedLine(int line, const QString& column, const QString& reason);
 
 }  // namespace forms

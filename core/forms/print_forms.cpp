@@ -123,28 +123,42 @@ report::DataBand contractBlock(const QString& dataset, report::Band head, double
                       kContractColumns, style);
 }
 
+QString storedDateSql(const QString& column) {
+    // A text that only looks like a date ("2024-02-31", "0000-00-00") is not one: the date
+    // functions move it to another day or give NULL.
+    const QString iso = QStringLiteral("substr(%1, 1, 10)").arg(column);
+    const QString shown =
+        QStringLiteral("(substr(%1, 7, 4) || '-' || substr(%1, 4, 2) || '-' || substr(%1, 1, 2))")
+            .arg(column);
+    return QStringLiteral(
+               "(Case When ifnull(%1, '') Glob '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' And "
+               "date(%2, '+0 days') = %2 Then %2 "
+               "When ifnull(%1, '') Glob '[0-9][0-9].[0-9][0-9].[0-9][0-9][0-9][0-9]*' And "
+               "date(%3, '+0 days') = %3 Then %3 End)")
+        .arg(column, iso, shown);
+}
+
 QString isStoredDateSql(const QString& column) {
-    return QStringLiteral("ifnull(%1, '') Glob '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'")
-        .arg(column);
+    return storedDateSql(column) + QStringLiteral(" Is Not Null");
 }
 
 QString monthNameSql(const QString& column) {
-    QString sql = QStringLiteral("Case When %1 Then Case substr(%2, 6, 2)")
-                      .arg(isStoredDateSql(column), column);
+    QString sql = QStringLiteral("Case substr(%1, 6, 2)").arg(storedDateSql(column));
     for (size_t i = 0; i < kMonths.size(); ++i) {
         sql += QStringLiteral(" When '%1' Then '%2'")
                    .arg(static_cast<int>(i) + 1, 2, 10, QLatin1Char('0'))
                    .arg(QString::fromUtf8(kMonths[i]));
     }
-    return sql + QStringLiteral(" Else '' End Else '' End");
+    // What is not a date is printed as it is stored rather than as some month.
+    return sql + QStringLiteral(" Else ifnull(%1, '') End").arg(column);
 }
 
 QStringList periodColumnsSql() {
     return {
         monthNameSql(QStringLiteral("h.DateBegin")) + QStringLiteral(" as MonthBegin"),
         monthNameSql(QStringLiteral("h.DateEnd")) + QStringLiteral(" as MonthEnd"),
-        QStringLiteral("Case When %1 Then substr(h.DateEnd, 1, 4) Else '' End as YearEnd")
-            .arg(isStoredDateSql(QStringLiteral("h.DateEnd"))),
+        QStringLiteral("ifnull(substr(%1, 1, 4), '') as YearEnd")
+            .arg(storedDateSql(QStringLiteral("h.DateEnd"))),
     };
 }
 

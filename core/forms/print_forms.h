@@ -14,15 +14,21 @@ class Query;
 // the period line and the suspension of the dialog's queries while a form is prepared.
 namespace print_forms {
 
-// True in SQL when the column holds a stored date ("yyyy-mm-dd").
+// SQL giving the date the column holds as "yyyy-mm-dd": stored as ISO text (a time may
+// follow) or in the shown form "dd.mm.yyyy"; NULL for anything that is not a real date
+// ("2024-02-31", "0000-00-00", other text).
+QString storedDateSql(const QString& column);
+
+// True in SQL when the column holds a date (storedDateSql).
 QString isStoredDateSql(const QString& column);
 
-// SQL giving the name of the month ("Январь" to "Декабрь") of the stored date in the column;
-// anything but a stored date gives an empty text.
+// SQL giving the name of the month ("Январь" to "Декабрь") of the date in the column; a NULL
+// gives an empty text, and a text that is not a date is given as it is stored, so that a
+// print never names a month the document does not hold.
 QString monthNameSql(const QString& column);
 
 // The header query's columns MonthBegin, MonthEnd (month names of h.DateBegin and h.DateEnd)
-// and YearEnd (the year of h.DateEnd, empty unless it is a stored date).
+// and YearEnd (the year of h.DateEnd, empty unless it is a date).
 QStringList periodColumnsSql();
 
 // How the header query treats a forest user whose partner type is not given: the identity

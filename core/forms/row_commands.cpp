@@ -9,6 +9,7 @@
 #include "core/dialogs/dictionary_exchange.h"
 #include "core/dialogs/spr_select.h"
 #include "core/forms/paste.h"
+#include "platform/base/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/services.h"
@@ -341,14 +342,7 @@ QString pastedKey(TdmFDac& dm, const QString& field, const QString& value, bool 
 }
 
 QString pastedValue(const db::Field* field, QString value) {
-    if (field == nullptr) {
-        return value;
-    }
-    if (field->type() == db::FieldType::Float) {
-        value.replace(QLatin1Char(','), QLatin1Char('.'));
-        return value;
-    }
-    return cutToLength(value, field->size());
+    return pastedText(field, value);
 }
 
 void insertPastedRow(TdmFDac& dm, const QString& table, const QStringList& names,
@@ -365,7 +359,9 @@ void insertPastedRow(TdmFDac& dm, const QString& table, const QStringList& names
 
 void pasteClipboardRows(TdmFDac& dm, const QString& table, const QList<ui::ColumnSpec>& columns,
                         const PastedCell& cell) {
+    int number = 0;
     for (const QString& line : pasteLines(ui::services().clipboardText())) {
+        ++number;
         const QStringList cells = pasteCells(line);
         QStringList names;
         QVariantList values;
@@ -373,7 +369,14 @@ void pasteClipboardRows(TdmFDac& dm, const QString& table, const QList<ui::Colum
             const QString field = columns.at(i + 1).field;
             QString name = field;
             QString value = cells.at(i);
-            cell(field, name, value);
+            try {
+                cell(field, name, value);
+            } catch (const base::Error& e) {
+                // The caller's transaction takes back the lines before this one.
+                refusePastedLine(
+                    number, columns.at(i + 1).title.isEmpty() ? field : columns.at(i + 1).title,
+                    e.message());
+            }
             names.append(name);
             values.append(value);
         }

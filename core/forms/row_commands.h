@@ -140,8 +140,8 @@ void inWriteTransaction(TdmFDac& dm, const std::function<void()>& work);
 // is by the whole text, the others fall back to the first row starting with it.
 QString pastedKey(TdmFDac& dm, const QString& field, const QString& value, bool exact);
 
-// A pasted text made fit for the field it goes to: a decimal comma for a number, a text cut
-// to the column's length. Unchanged without a field.
+// A pasted text made fit for the field it goes to, read as a typed value is (pastedText):
+// base::Error when it cannot be. Unchanged without a field.
 QString pastedValue(const db::Field* field, QString value);
 
 // Inserts one pasted row: names are the table's columns, values are bound in their order.
@@ -154,6 +154,8 @@ using PastedCell = std::function<void(const QString& field, QString& name, QStri
 
 // Inserts a row into table for each line of the clipboard: cell i goes to the grid's column
 // i + 1 (column 0, the row's number, takes none); a line that fills no column is passed over.
+// A cell that cannot be stored refuses the paste with the line and the column's title
+// (refusePastedLine); run it in a transaction so the lines before it go too.
 void pasteClipboardRows(TdmFDac& dm, const QString& table, const QList<ui::ColumnSpec>& columns,
                         const PastedCell& cell);
 

@@ -130,6 +130,37 @@ TEST(Routines, FieldDateToStr) {
     EXPECT_EQ(FieldDateToStr(QVariant(QString("2024-03-31")), "dd.mm.yyyy"), "31.03.2024");
     EXPECT_EQ(FieldDateToStr(QVariant(QDate(2024, 1, 2)), "yyyy-mm-dd"), "2024-01-02");
     EXPECT_EQ(FieldDateToStr(QVariant(QString("not a date")), "dd.mm.yyyy"), "");
+    EXPECT_EQ(FieldDateToStr(QVariant(QString("05.03.2024")), "yyyy-mm-dd"), "2024-03-05");
+}
+
+TEST(Routines, StoredDatesAreReadInBothFormsAndNothingElseIsTakenForOne) {
+    struct Case {
+        QVariant stored;
+        const char* date;  // yyyy-MM-dd, empty: not a date
+        bool bad;
+    };
+    const Case cases[] = {
+        {QVariant(), "", false},
+        {QString(" "), "", false},
+        {QString("2024-03-05"), "2024-03-05", false},
+        {QString("2024-03-05 10:20:30"), "2024-03-05", false},
+        {QString(" 05.03.2024 "), "2024-03-05", false},
+        {QDate(2024, 2, 29), "2024-02-29", false},
+        {QString("2024-02-31"), "", true},
+        {QString("0000-00-00"), "", true},
+        {QString("31.02.2024"), "", true},
+        {QString("5.3.2024"), "", true},
+        {QString("март 2024"), "", true},
+    };
+    for (const Case& c : cases) {
+        const StoredDate d = ReadStoredDate(c.stored);
+        EXPECT_EQ(d.date().toString("yyyy-MM-dd"), QString::fromUtf8(c.date))
+            << c.stored.toString().toStdString();
+        EXPECT_EQ(d.isBad(), c.bad) << c.stored.toString().toStdString();
+        EXPECT_EQ(d.isNull(), !c.bad && *c.date == 0) << c.stored.toString().toStdString();
+    }
+    EXPECT_EQ(BadDateMessage("Дата", "2024-02-31"),
+              "Неправильная дата в поле \"Дата\": \"2024-02-31\".");
 }
 
 }  // namespace

@@ -220,6 +220,7 @@ void Query::clearBuffer() {
     oldValues_.clear();
     written_.clear();
     modified_ = false;
+    conflict_ = false;
     insertRow_ = -1;
 }
 
@@ -1119,11 +1120,14 @@ int Query::resolveUpdateParam(QByteArrayView name) {
 
 const QByteArray& Query::generatedText(Generated& cache, const QString& base,
                                        const std::vector<int>& cols, const std::vector<int>& where,
-                                       const std::function<QString()>& build) {
-    if (cache.sql.isEmpty() || cache.base != base || cache.cols != cols || cache.where != where) {
+                                       const std::function<QString()>& build,
+                                       const void* computed) {
+    if (cache.sql.isEmpty() || cache.base != base || cache.cols != cols || cache.where != where ||
+        cache.computed != computed) {
         cache.base = base;
         cache.cols = cols;
         cache.where = where;
+        cache.computed = computed;
         cache.sql = build().toUtf8();
     }
     return cache.sql;
@@ -1185,12 +1189,26 @@ void Query::generatedInsert() {
     }
 }
 
+const UpdateSql::ComputedColumn* Query::computedColumnOf(const Field& f) const {
+    if (updateSql_ == nullptr) {
+        return nullptr;
+    }
+    for (const UpdateSql::ComputedColumn& c : updateSql_->computedColumns) {
+        if (c.field.compare(f.name(), Qt::CaseInsensitive) == 0) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
 void Query::generatedModify() {
     const QString base = requireBaseTable();
     std::vector<int> changed;
     for (const auto& f : fields_) {
         const auto i = static_cast<size_t>(f->index_);
-        if (writable(*f, base) && written_[i] &&
+        const bool target =
+            writable(*f, base) || (!f->readOnly_ && computedColumnOf(*f) != nullptr);
+        if (target && written_[i] &&
             !(buffer_[i] == oldValues_[i] && buffer_[i].isNull() == oldValues_[i].isNull())) {
             changed.push_back(f->index_);
         }
@@ -1198,27 +1216,82 @@ void Query::generatedModify() {
     if (changed.empty()) {
         return;
     }
-    const std::vector<int> where = whereFields(keyFieldIndexes(), base);
-    const QByteArray& sql = generatedText(genModify_, base, changed, where, [&] {
-        QStringList sets;
-        for (int c : changed) {
-            sets.append(columnOf(*fields_[static_cast<size_t>(c)]) + QStringLiteral(" = ?"));
+    // The row is found by its key and by the values the changed columns had when it was read
+    // (exactly as stored, NULL-safe): a column another user changed meanwhile is not
+    // overwritten from this user's stale copy, and a row deleted meanwhile is not taken for
+    // stored.
+    std::vector<int> where = whereFields(keyFieldIndexes(), base);
+    std::vector<int> matched = where;
+    for (int c : changed) {
+        if (std::find(matched.begin(), matched.end(), c) == matched.end()) {
+            matched.push_back(c);
         }
-        return QStringLiteral("UPDATE ") + detail::quoteIdentifier(base) + QStringLiteral(" SET ") +
-               sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + whereText(where);
-    });
-    const size_t n = changed.size();
-    const int changes =
-        connection_->run(sql,
-                         [&](int index, QByteArrayView) -> QVariant {
-                             const auto i = static_cast<size_t>(index - 1);
-                             return i < n ? buffer_[static_cast<size_t>(changed[i])]
-                                          : oldValues_[static_cast<size_t>(where[i - n])];
-                         },
-                         {}, {});
+    }
+    // Parameters: ":__<n>" are this statement's own values (n from 1), the :NEW_/:OLD_ and
+    // other names of a computed column's SQL bind as in an update text.
+    std::vector<QVariant> values;
+    const void* computed = updateSql_ != nullptr ? &updateSql_->computedColumns : nullptr;
+    const QByteArray& sql = generatedText(
+        genModify_, base, changed, matched,
+        [&] {
+            int n = 0;
+            QStringList sets;
+            for (int c : changed) {
+                const Field& f = *fields_[static_cast<size_t>(c)];
+                const UpdateSql::ComputedColumn* cc =
+                    writable(f, base) ? nullptr : computedColumnOf(f);
+                sets.append(cc != nullptr ? detail::quoteIdentifier(cc->column) +
+                                                QStringLiteral(" = ") + cc->value
+                                          : columnOf(f) + QStringLiteral(" = :__%1").arg(++n));
+            }
+            QStringList conditions;
+            for (int c : matched) {
+                const Field& f = *fields_[static_cast<size_t>(c)];
+                const UpdateSql::ComputedColumn* cc =
+                    writable(f, base) ? nullptr : computedColumnOf(f);
+                conditions.append(
+                    (cc != nullptr ? QStringLiteral("(%1)").arg(cc->shown) : columnOf(f)) +
+                    QStringLiteral(" IS :__%1").arg(++n));
+            }
+            return QStringLiteral("UPDATE ") + detail::quoteIdentifier(base) +
+                   QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                   QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        },
+        computed);
+    for (int c : changed) {
+        const Field& f = *fields_[static_cast<size_t>(c)];
+        if (writable(f, base) || computedColumnOf(f) == nullptr) {
+            values.push_back(buffer_[static_cast<size_t>(c)]);
+        }
+    }
+    for (int c : matched) {
+        const Field& f = *fields_[static_cast<size_t>(c)];
+        // A computed column is matched by what the row showed, the others by what is stored.
+        values.push_back(writable(f, base) ? store_->get(storeRowOf(current_), c)
+                                          : oldValues_[static_cast<size_t>(c)]);
+    }
+    auto binder = [&](int, QByteArrayView name) -> QVariant {
+        if (name.startsWith("__")) {
+            bool ok = false;
+            const qsizetype n = QByteArray(name.data() + 2, name.size() - 2).toLongLong(&ok);
+            return ok && n >= 1 && n <= static_cast<qsizetype>(values.size())
+                       ? values[static_cast<size_t>(n - 1)]
+                       : QVariant();
+        }
+        const int code = resolveUpdateParam(name);
+        if (code >= 0) {
+            return buffer_[static_cast<size_t>(code)];
+        }
+        if (code <= -2) {
+            return oldValues_[static_cast<size_t>(-code - 2)];
+        }
+        const Param* p = params_.find(QString::fromUtf8(name));
+        return p != nullptr ? p->value() : QVariant();
+    };
+    const int changes = connection_->run(sql, binder, {}, {});
     if (changes == 0) {
-        throw base::Error(
-            QStringLiteral("Запись не найдена в таблице '%1': изменение не сохранено").arg(base));
+        conflict_ = true;
+        throw base::Error(QString::fromUtf8(kRecordChanged));
     }
 }
 
@@ -1240,7 +1313,13 @@ void Query::generatedDelete(const std::vector<QVariant>& values) {
 
 void Query::refresh() {
     ensureOpen();
-    checkBrowseMode();
+    if (conflict_ && state_ == State::Edit) {
+        // The person was told the edit could not be stored; refreshing is how they see the
+        // row as the other user left it.
+        cancel();
+    } else {
+        checkBrowseMode();
+    }
     fire(events.beforeRefresh);
     const std::vector<int> keys = current_ >= 0 ? keyFieldIndexes() : std::vector<int>();
     QVariantList keyValues;

@@ -20,6 +20,11 @@ namespace db {
 
 class RowStore;
 
+// The failure of a post whose row another user changed or deleted meanwhile.
+inline const char* const kRecordChanged =
+    "Запись изменена или удалена другим пользователем, изменение не сохранено. "
+    "Обновите таблицу (F5) и повторите изменение.";
+
 // The state of a dataset.
 enum class State {
     Inactive,  // closed
@@ -45,7 +50,9 @@ class Abort : public std::exception {
 // The first row returned by a statement of the text (such as
 // "Select Last_Insert_Autogen() AS ID") is written back into the fields of the same names:
 // that is how a new row learns its ID.
-// An empty text means: generate that statement (see Query).
+// An empty text means: generate that statement (see Query). A modify text of its own writes
+// whatever it names, changed or not, so it overwrites what another user stored meanwhile; the
+// system's dialogs leave it empty and let the generated one write only what was changed.
 class UpdateSql : public QObject {
     Q_OBJECT
   public:
@@ -56,6 +63,19 @@ class UpdateSql : public QObject {
     QString deleteSql;
     // Re-reads one row by its old values (refreshRecord()).
     QString fetchRowSql;
+
+    // A field the query computes from a column of its base table (a text shown in place of a
+    // NULL) that the generated modify writes back all the same, when the field is not
+    // read-only and was changed: "column = <value>", and the row is matched by
+    // "<shown> IS :OLD_<field>". Both are SQL over the base table's columns; value may use
+    // :NEW_/:OLD_ parameters.
+    struct ComputedColumn {
+        QString field;
+        QString column;
+        QString value;
+        QString shown;
+    };
+    QList<ComputedColumn> computedColumns;
 };
 
 // The event handlers of a dataset. Each receives the dataset. A handler may run any operation
@@ -99,7 +119,11 @@ struct LocateOptions {
 //     the key field): INSERT of the fields that were set, UPDATE of the changed fields,
 //     DELETE, each by the key field (keyFields(), else the auto-increment field, else "ID");
 //     only fields of the base table that are not read-only are written; the generated key of
-//     a new row is read back into the auto-increment field.
+//     a new row is read back into the auto-increment field. The UPDATE also matches the old
+//     values of the fields it changes (NULL-safe), so two users of one database each keep
+//     what they changed; when no row matches (another user changed one of those values or
+//     deleted the row) the post fails with kRecordChanged, the edit stays in the buffer, and
+//     the next refresh() drops it and shows the row as it is stored.
 // A statement text runs inside a savepoint: a failed post writes nothing, raises base::Error
 // and leaves the row in Edit/Insert with its buffer intact.
 //
@@ -180,7 +204,8 @@ class Query : public QObject {
     void setActive(bool on) { on ? open() : close(); }
     bool isOpen() const { return state_ != State::Inactive; }
 
-    // Settles a pending change, runs the text again and puts the cursor back on the row with
+    // Settles a pending change (an edit whose post found the row changed by another user is
+    // dropped instead), runs the text again and puts the cursor back on the row with
     // the same key values (refresh keeps the position), else on the same row number (clamped).
     // Fires BeforeRefresh/AfterRefresh, no scroll events.
     void refresh();
@@ -360,10 +385,13 @@ class Query : public QObject {
         std::vector<int> cols;
         std::vector<int> where;
         QByteArray sql;
+        const void* computed = nullptr;  // the computed columns it was built with
     };
     const QByteArray& generatedText(Generated& cache, const QString& base,
                                     const std::vector<int>& cols, const std::vector<int>& where,
-                                    const std::function<QString()>& build);
+                                    const std::function<QString()>& build,
+                                    const void* computed = nullptr);
+    const UpdateSql::ComputedColumn* computedColumnOf(const Field& f) const;
     std::vector<int> whereFields(const std::vector<int>& keys, const QString& base) const;
     QString whereText(const std::vector<int>& fields) const;
     // A parameter of an update statement: >= 0 NEW_ of that field, <= -2 OLD_ of field
@@ -402,6 +430,9 @@ class Query : public QObject {
     std::vector<QVariant> oldValues_;
     std::vector<bool> written_;
     bool modified_ = false;
+    // The last post of this edit found the row changed or deleted by another user: a refresh
+    // now drops the edit and shows the row as it is stored.
+    bool conflict_ = false;
     int insertRow_ = -1;  // view row of the row being inserted
     int disableCount_ = 0;
     int fieldObservers_ = 0;   // receivers of fieldChanged (never fewer than there are)

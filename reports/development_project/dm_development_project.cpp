@@ -133,23 +133,22 @@ TdmDevelopmentProject::TdmDevelopmentProject(QObject* AOwner, std::uintptr_t a_h
     qDevPrj = makeQuery(QStringLiteral("qDevPrj"), DevPrjSelectSql());
     qDevPrjUSQL = makeUpdate(qDevPrj);
     {
-        QStringList columns, values, sets;
+        QStringList columns, values;
         for (const char* c : kHeaderColumns) {
             const QString field = qstrcmp(c, "SurveyWorkBool") == 0
                                       ? QStringLiteral("surveyWorkBool")
                                       : QLatin1String(c);
             columns.append(QLatin1String(c));
             values.append(QStringLiteral(":NEW_") + field);
-            sets.append(QStringLiteral("%1 = :NEW_%2").arg(QLatin1String(c), field));
         }
         qDevPrjUSQL->insertSql =
             QStringLiteral(
                 "Insert Into ForestDevelopmentProject (%1) Values (%2);\nSelect "
                 "Last_Insert_Autogen() as ID")
                 .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
-        qDevPrjUSQL->modifySql =
-            QStringLiteral("Update ForestDevelopmentProject Set %1 Where ID = :OLD_ID")
-                .arg(sets.join(QStringLiteral(", ")));
+        // Changes are written by the data layer: only the columns changed, matched by their
+        // old values, so that two users of one project keep each other's changes.
+        qDevPrjUSQL->modifySql.clear();
         qDevPrjUSQL->deleteSql =
             QStringLiteral("Delete From ForestDevelopmentProject Where ID = :OLD_ID");
         qDevPrjUSQL->fetchRowSql = DevPrjSelectSql() + QStringLiteral(" Where h.ID = :OLD_ID");
@@ -175,8 +174,6 @@ TdmDevelopmentProject::TdmDevelopmentProject(QObject* AOwner, std::uintptr_t a_h
                            "Insert Into %1 (Content) Values (:NEW_Content);\nSelect "
                            "Last_Insert_Autogen() as ID")
                            .arg(table);
-        u->modifySql =
-            QStringLiteral("Update %1 Set Content = :NEW_Content Where ID = :OLD_ID").arg(table);
         u->deleteSql = QStringLiteral("Delete From %1 Where ID = :OLD_ID").arg(table);
         u->fetchRowSql = QStringLiteral("Select ID, Content From %1 Where ID = :OLD_ID").arg(table);
     }
@@ -190,7 +187,8 @@ TdmDevelopmentProject::TdmDevelopmentProject(QObject* AOwner, std::uintptr_t a_h
         db::UpdateSql* u = makeUpdate(q);
         const pol::UpdateStatements s = pol::UpdateStatementsOf(t);
         u->insertSql = s.insertSql;
-        u->modifySql = s.modifySql;
+        // The section's modify text would write every column from this window's copy; the
+        // data layer's own writes only what was changed.
         u->deleteSql = s.deleteSql;
         u->fetchRowSql = s.fetchRowSql;
         q->setUpdateTable(QLatin1String(t.table));

@@ -518,62 +518,66 @@ void TfmDevelopmentProject::aPasteRowsExecute() {
                                          QStringLiteral("UsageType"),
                                          QStringLiteral("Wood")};
     const QList<ui::ColumnSpec>& columns = grid->columns();
-    for (const QString& line : forms::pasteLines(text)) {
-        const QStringList cells = line.split(QLatin1Char('\t'));
-        QStringList names;
-        QVariantList values;
-        for (int i = 0; i < cells.size() && i + 1 < columns.size(); ++i) {
-            const QString field = columns.at(i + 1).field;
-            QString value = trimCell(cells.at(i));
-            QString name = field;
-            const bool ies = kIesTables.contains(field);
-            const bool s = kSTables.contains(field);
-            if ((ies || s) && tableColumns.contains((field + QStringLiteral("_ID")).toUpper())) {
-                // The identifier of the dictionary row named by the cell.
-                name = field + QStringLiteral("_ID");
-                if (!value.isEmpty()) {
-                    value = forms::pastedKey(*d, field, value, ies);
-                }
-            } else if (field == QLatin1String("FormCutting") &&
-                       tableColumns.contains(field.toUpper())) {
-                // The form of cutting is kept as the dictionary's text itself.
-                if (!value.isEmpty()) {
-                    QString content =
-                        d->GetContent(QStringLiteral("d_FormCuttings"), QStringLiteral("Content"),
-                                      value, QStringLiteral("Content"), false);
-                    if (content.isEmpty()) {
-                        content = d->GetContent(QStringLiteral("d_FormCuttings"),
-                                                QStringLiteral("Content"), value,
-                                                QStringLiteral("Content"), true);
+    // All lines or none: a value that cannot be stored refuses the paste.
+    forms::inWriteTransaction(*d, [&] {
+        int number = 0;
+        for (const QString& line : forms::pasteLines(text)) {
+            ++number;
+            const QStringList cells = line.split(QLatin1Char('\t'));
+            QStringList names;
+            QVariantList values;
+            for (int i = 0; i < cells.size() && i + 1 < columns.size(); ++i) {
+                const QString field = columns.at(i + 1).field;
+                QString value = trimCell(cells.at(i));
+                QString name = field;
+                const bool ies = kIesTables.contains(field);
+                const bool s = kSTables.contains(field);
+                if ((ies || s) &&
+                    tableColumns.contains((field + QStringLiteral("_ID")).toUpper())) {
+                    // The identifier of the dictionary row named by the cell.
+                    name = field + QStringLiteral("_ID");
+                    if (!value.isEmpty()) {
+                        value = forms::pastedKey(*d, field, value, ies);
                     }
-                    value = content;
+                } else if (field == QLatin1String("FormCutting") &&
+                           tableColumns.contains(field.toUpper())) {
+                    // The form of cutting is kept as the dictionary's text itself.
+                    if (!value.isEmpty()) {
+                        QString content = d->GetContent(QStringLiteral("d_FormCuttings"),
+                                                        QStringLiteral("Content"), value,
+                                                        QStringLiteral("Content"), false);
+                        if (content.isEmpty()) {
+                            content = d->GetContent(QStringLiteral("d_FormCuttings"),
+                                                    QStringLiteral("Content"), value,
+                                                    QStringLiteral("Content"), true);
+                        }
+                        value = content;
+                    }
+                } else if (!tableColumns.contains(field.toUpper())) {
+                    db::Field* f = q->findField(field);
+                    // A column renamed by the query ("typeWork") is written under its own name.
+                    if (f == nullptr || f->originColumn().isEmpty() ||
+                        !tableColumns.contains(f->originColumn().toUpper())) {
+                        continue;
+                    }
+                    name = f->originColumn();
                 }
-            } else if (!tableColumns.contains(field.toUpper())) {
-                db::Field* f = q->findField(field);
-                // A column renamed by the query ("typeWork") is written under its own name.
-                if (f == nullptr || f->originColumn().isEmpty() ||
-                    !tableColumns.contains(f->originColumn().toUpper())) {
-                    continue;
+                try {
+                    value = forms::pastedValue(q->findField(field), value);
+                } catch (const base::Error& e) {
+                    forms::refusePastedLine(number, columns.at(i + 1).title, e.message());
                 }
-                name = f->originColumn();
+                names.append(name);
+                // An empty cell (or a name found in no dictionary) stores NULL, not an empty text
+                // that no lookup and no number would ever match.
+                values.append(value.isEmpty() ? QVariant() : QVariant(value));
             }
-            if (const db::Field* f = q->findField(field)) {
-                if (f->type() == db::FieldType::Float) {
-                    value.replace(QLatin1Char(','), QLatin1Char('.'));
-                } else if (f->type() == db::FieldType::Text && f->size() > 0) {
-                    value = value.left(f->size());
-                }
+            if (names.isEmpty()) {
+                continue;
             }
-            names.append(name);
-            // An empty cell (or a name found in no dictionary) stores NULL, not an empty text
-            // that no lookup and no number would ever match.
-            values.append(value.isEmpty() ? QVariant() : QVariant(value));
+            forms::insertPastedRow(*d, table, names, values);
         }
-        if (names.isEmpty()) {
-            continue;
-        }
-        forms::insertPastedRow(*d, table, names, values);
-    }
+    });
     q->refresh();
 }
 

@@ -138,20 +138,18 @@ void prepareUpdateSql(db::UpdateSql& u, const QString& table, const QStringList&
                       const QString& fetch, const std::function<QString(const QString&)>& valueOf) {
     const QString upper = table.toUpper();
     QStringList values;
-    QStringList sets;
     for (const QString& c : columns) {
         values.append(valueOf(c));
-        sets.append(c + QStringLiteral(" = ") + valueOf(c));
     }
     u.insertSql =
         QStringLiteral(
             "Insert Into %1 (%2) Values (%3);\n"
             "Select Last_Insert_Autogen() AS ID")
             .arg(upper, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
-    u.modifySql = QStringLiteral(
-                      "Update %1 Set %2 Where ID = :OLD_ID;\n"
-                      "Select ID From %1 Where ID = :NEW_ID")
-                      .arg(upper, sets.join(QStringLiteral(", ")));
+    // No modify text: the data layer writes only the columns changed and matches their old
+    // values, so that a second user's change of the same row is neither overwritten from this
+    // window's copy nor lost without a word.
+    u.modifySql.clear();
     u.deleteSql = QStringLiteral("Delete From %1 Where ID = :OLD_ID").arg(upper);
     u.fetchRowSql = fetch;
 }
@@ -227,6 +225,18 @@ TdmFederalReport::TdmFederalReport(QObject* AOwner, std::uintptr_t a_handle, con
                          }
                          return newValue(c);
                      });
+    if (protection) {
+        // The changed indicator text goes back the way the insert stores it, and the row is
+        // matched by the text it showed.
+        const QString rows = tables_.rows.toUpper();
+        qRowsUSQL->computedColumns.append(
+            {QStringLiteral("ReportRate"), QStringLiteral("ReportRate"),
+             QStringLiteral("NullIf(:NEW_ReportRate, (Select d.Content From d_ReportRates d "
+                            "Where d.ID = :NEW_ReportRate_ID))"),
+             QStringLiteral("Coalesce(NullIf(%1.ReportRate, ''), (Select d.Content From "
+                            "d_ReportRates d Where d.ID = %1.ReportRate_ID))")
+                 .arg(rows)});
+    }
 
     qAtt = makeQuery(this, dm, QStringLiteral("qAtt"), true);
     qAttUSQL = makeUpdate(this, qAtt);

@@ -61,7 +61,6 @@ class Row {
     QString text(const char* name) const {
         return found() ? q_->fieldByName(QLatin1String(name)).asString() : QString();
     }
-    QString date(const char* name) const { return FieldDateToStr(value(name), kDateFormat); }
     qint64 integer(const char* name) const {
         return found() ? q_->fieldByName(QLatin1String(name)).asInteger() : 0;
     }
@@ -87,7 +86,8 @@ class Builder {
         }
         xml_serviceInfo(root->serviceInfo());
         root->setDate(w_.tag_str(CheckOk, QStringLiteral("Дата составления документа"), 0,
-                                 hdrDate(t.date), kRequired));
+                                 hdrDate(t.date, QStringLiteral("Дата составления документа")),
+                                 kRequired));
         xml_header(root->header());
         auto* forest = root->forest();
         forest->setForestry(w_.tag_str(CheckOk,
@@ -111,12 +111,21 @@ class Builder {
         return hdr.isOpen() && !hdr.isEmpty() ? hdr.fieldByName(field).asString() : QString();
     }
     QString hdrText(const char* field) const { return hdrText(QLatin1String(field)); }
-    QString hdrDate(const QString& field) const {
+    QString hdrDate(const QString& field, const QString& caption) {
         const db::Query& hdr = *m_.qHdr;
         if (!hdr.isOpen() || hdr.isEmpty()) {
             return {};
         }
-        return FieldDateToStr(hdr.fieldByName(field).value(), kDateFormat);
+        return date(hdr.fieldByName(field).value(), caption);
+    }
+    // A stored date in the document's form; a stored text that is not a date is reported
+    // (the document is marked erroneous) rather than taken for a missing one.
+    QString date(const QVariant& value, const QString& caption) {
+        if (const StoredDate d = ReadStoredDate(value); d.isBad()) {
+            CheckOk = false;
+            ui::showError(owner(), BadDateMessage(caption, d.text));
+        }
+        return FieldDateToStr(value, kDateFormat);
     }
     QWidget* owner() const { return dm_.ownerWindow(); }
 
@@ -148,15 +157,17 @@ class Builder {
             QStringLiteral(
                 "Наименование органа государственной власти, органа местного самоуправления"),
             0, authority, kRequired));
-        xml_Period(h->period(), hdrDate(QStringLiteral("DateBegin")),
-                   hdrDate(QStringLiteral("DateEnd")));
+        xml_Period(h->period(),
+                   hdrDate(QStringLiteral("DateBegin"), QStringLiteral("Начальная дата")),
+                   hdrDate(QStringLiteral("DateEnd"), QStringLiteral("Конечная дата")));
         const QVariant partner = m_.qHdr->isEmpty()
                                      ? QVariant()
                                      : m_.qHdr->fieldByName(QStringLiteral("Partner_ID")).value();
         xml_Partner(h->partner(), partner);
         xml_SignerData(h->signerData(), partner);
         xml_Contract(h->contract(), hdrText("Contract_ID"), hdrText("Contract_RegNumber"),
-                     hdrDate(QStringLiteral("Contract_RegDate")));
+                     hdrDate(QStringLiteral("Contract_RegDate"),
+                             QStringLiteral("Дата государственной регистрации договора")));
     }
 
     void xml_Period(fgis::IXMLPeriodType* p, const QString& dBegin, const QString& dEnd) {
@@ -227,7 +238,8 @@ class Builder {
     template <class Person>
     void personStart(Person* p, const Row& r) {
         xml_PersonName(p->name(), r.text("LastName"), r.text("FirstName"), r.text("Partmonic"));
-        p->setBirthDate(w_.tag_str(CheckOk, QStringLiteral("Дата рождения"), 0, r.date("BirthDate"),
+        p->setBirthDate(w_.tag_str(CheckOk, QStringLiteral("Дата рождения"), 0,
+                                   date(r.value("BirthDate"), QStringLiteral("Дата рождения")),
                                    kRequired));
         p->setBirthPlace(w_.tag_str(CheckOk, QStringLiteral("Место рождения"), 0,
                                     r.text("BirthPlace"), kRequired));
@@ -330,9 +342,11 @@ class Builder {
             CheckOk,
             QStringLiteral("Наименование органа, выдавшего документ, удостоверяющий личность"), 0,
             r.text("Doc_Issue"), kRequired));
-        d->setIssueDate(
-            w_.tag_str(CheckOk, QStringLiteral("Дата выдачи документа, удостоверяющего личность"),
-                       0, r.date("Doc_Date"), kRequired));
+        d->setIssueDate(w_.tag_str(
+            CheckOk, QStringLiteral("Дата выдачи документа, удостоверяющего личность"), 0,
+            date(r.value("Doc_Date"),
+                 QStringLiteral("Дата выдачи документа, удостоверяющего личность")),
+            kRequired));
         const QString code = w_.tag_str(CheckOk, QString(), 0, r.text("Doc_CP"), kOptional);
         if (!code.isEmpty()) {
             d->setIssueCode(code);
@@ -357,8 +371,12 @@ class Builder {
             id);
         xml_Employee(s->employee(), r.text("Emp_LastName"), r.text("Emp_FirstName"),
                      r.text("Emp_Partmonic"), r.text("Emp_Post"), r.text("Doc_Name"),
-                     r.text("Doc_Number"), r.date("Doc_Date"), r.text("Emp_Phone"));
-        const QString signed_ = hdrDate(QStringLiteral("Signer_Date"));
+                     r.text("Doc_Number"),
+                     date(r.value("Doc_Date"),
+                          QStringLiteral("Дата документа, подтверждающего полномочия подписанта")),
+                     r.text("Emp_Phone"));
+        const QString signed_ =
+            hdrDate(QStringLiteral("Signer_Date"), QStringLiteral("Дата подписания документа"));
         if (!signed_.isEmpty()) {
             s->setDate(signed_);
         }
@@ -397,19 +415,10 @@ class Builder {
         c->setNumber(w_.tag_str(
             CheckOk, QStringLiteral("Номер договора аренды лесного участка или иного документа"), 0,
             doc("Doc_Number"), kRequired));
-        const QString dateText = trimmed(doc("Doc_Date"));
-        QString date;
-        if (!dateText.isEmpty()) {
-            // The date as it is shown ("dd.mm.yyyy"), or as it is stored.
-            QDate d = QDate::fromString(dateText, QStringLiteral("dd.MM.yyyy"));
-            if (!d.isValid()) {
-                d = base::parseStoredDate(dateText);
-            }
-            if (!d.isValid()) {
-                throw base::Error(QStringLiteral("'%1' is not a valid date").arg(dateText));
-            }
-            date = base::formatDateTime(QDateTime(d, QTime(0, 0)), kDateFormat);
-        }
+        // The date as it is stored or as it is shown ("dd.mm.yyyy").
+        const QString date =
+            this->date(doc("Doc_Date"),
+                       QStringLiteral("Дата договора аренды лесного участка или иного документа"));
         c->setDate(w_.tag_str(
             CheckOk, QStringLiteral("Дата договора аренды лесного участка или иного документа"), 0,
             date, kRequired));

@@ -4,6 +4,8 @@
 
 #include "core/dac/dm_fdac.h"
 #include "core/testing/project_fixture.h"
+#include "platform/base/error.h"
+#include "platform/db/query.h"
 #include "platform/ui/services.h"
 #include "platform/ui/testing/fake_services.h"
 
@@ -73,6 +75,87 @@ TEST(RowCommands, AFailedPastedLineLeavesTheTableAsItWas) {
     EXPECT_ANY_THROW(p.paste("один\tКрасный\t5\nдва\tКрасный\t500\n"));
     EXPECT_EQ(p.project.count("PasteTarget"), 1);
     EXPECT_EQ(p.project.count("PasteTarget Where Name = 'было'"), 1);
+}
+
+// A table of typed columns, pasted into through a query's fields the way the dialogs do.
+struct TypedPaste {
+    TypedPaste()
+        : project(
+              "CREATE TABLE Typed (ID INTEGER PRIMARY KEY, Amount REAL, Num INTEGER, Day DATE, "
+              "Name VARCHAR(5))"),
+          dm(nullptr, 0, project.path()) {
+        dm.dbFile = project.dbFile();
+        connected = dm.Connect();
+        if (connected) {
+            q.setSql(QStringLiteral("Select ID, Amount, Num, Day, Name From Typed"));
+            q.open();
+        }
+    }
+    // The stored row of a one-line paste (typeof shows a number is stored as a number), or
+    // the message that refused it.
+    QString paste(const QString& text) {
+        fake.clipboard = text;
+        try {
+            forms::inWriteTransaction(dm, [&] {
+                forms::pasteClipboardRows(dm, QStringLiteral("Typed"), columns,
+                                          [&](const QString& field, QString&, QString& value) {
+                                              value = forms::pastedValue(q.findField(field), value);
+                                          });
+            });
+        } catch (const base::Error& e) {
+            return e.message();
+        }
+        const QString row =
+            project
+                .scalar(
+                    "Select group_concat(typeof(Amount) || ':' || ifnull(Amount, '') || '|' "
+                    "|| ifnull(Num, '') || '|' || ifnull(Day, '') || '|' || ifnull(Name, ''), "
+                    "';') From Typed")
+                .toString();
+        project.exec(QStringLiteral("Delete From Typed"));
+        return row;
+    }
+
+    ui::testing::FakeServices fake;
+    forestrytest::Project project;
+    TdmFDac dm;
+    db::Query q{dm.con};
+    bool connected = false;
+    const QList<ui::ColumnSpec> columns{{QStringLiteral("ID"), QStringLiteral("Nn"), 30},
+                                        {QStringLiteral("Amount"), QStringLiteral("Объем"), 60},
+                                        {QStringLiteral("Num"), QStringLiteral("Год"), 60},
+                                        {QStringLiteral("Day"), QStringLiteral("Дата"), 60},
+                                        {QStringLiteral("Name"), QStringLiteral("Имя"), 60}};
+};
+
+TEST(RowCommands, PastedValuesAreReadLikeTypedOnesOrTheLineIsRefused) {
+    TypedPaste p;
+    ASSERT_TRUE(p.connected);
+    const QString refused = QStringLiteral("Строки из буфера обмена не добавлены.\r\n\r\n");
+    struct Case {
+        const char* line;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"1 000,5\t2024\t05.03.2024\tабвгдеж", "real:1000.5|2024|2024-03-05|абвгд"},
+        {"12.25\t 7 \t2024-02-29\t", "real:12.25|7|2024-02-29|"},
+        {"\t\t\tx", "text:|||x"},  // empty cells stay the empty texts they were
+        {"abc", refused + "Строка 1, столбец \"Объем\": 'abc' не является числом."},
+        {"12 м3", refused + "Строка 1, столбец \"Объем\": '12 м3' не является числом."},
+        {"1e999", refused + "Строка 1, столбец \"Объем\": '1e999' не является числом."},
+        {"1\t2,5", refused + "Строка 1, столбец \"Год\": '2,5' не является целым числом."},
+        {"1\t2\t31.02.2024",
+         refused + "Строка 1, столбец \"Дата\": '31.02.2024' не является датой."},
+        {"1\t2\t2024-13-01",
+         refused + "Строка 1, столбец \"Дата\": '2024-13-01' не является датой."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(p.paste(QString::fromUtf8(c.line)), c.stored) << c.line;
+    }
+    // All or nothing: a bad fourth line takes the three before it back.
+    EXPECT_EQ(p.paste(QStringLiteral("1\n2\n3 000\n4x\n")),
+              refused + QStringLiteral("Строка 4, столбец \"Объем\": '4x' не является числом."));
+    EXPECT_EQ(p.project.count("Typed"), 0);
 }
 
 }  // namespace

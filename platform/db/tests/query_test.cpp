@@ -608,3 +608,141 @@ TEST_F(QueryTest, ObserversSeeRowsWithoutCopiesAndDisabledControlsAreCounted) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two users of one database file: each has a connection of its own and a query over the
+// same row.
+class TwoUsersTest : public QueryTest {
+  protected:
+    void SetUp() override {
+        QueryTest::SetUp();
+        other.open(con.fileName());
+        for (db::Query* d : {&q, &theirs}) {
+            d->setSql(QString::fromUtf8(kSelect));
+            d->open();
+        }
+    }
+    static void change(db::Query& d, const char* field, const QVariant& v) {
+        d.edit();
+        d.fieldByName(QString::fromUtf8(field)).setValue(v);
+        d.post();
+    }
+    QString row(int id) {
+        return one(QStringLiteral("Select ifnull(Num, 'null') || '|' || ifnull(Note, 'null') || "
+                                  "'|' || ifnull(Amount, 'null') || '|' || ifnull(Day, 'null') "
+                                  "From Items Where ID = %1")
+                       .arg(id))
+            .toString();
+    }
+    db::Connection other;
+    db::Query theirs{&other};
+};
+
+}  // namespace
+
+TEST_F(TwoUsersTest, EachKeepsTheColumnsTheyChanged) {
+    // Row 2: Num 7, Note 'n', Amount 2.5, Day NULL. Both read it, then each changes other
+    // columns, NULLs included: neither overwrites the other from a stale copy.
+    q.goToRow(1);
+    theirs.goToRow(1);
+    change(q, "Num", 70);
+    change(theirs, "Note", QVariant());
+    change(theirs, "Day", QDate(2024, 3, 5));
+    EXPECT_EQ(row(2), QStringLiteral("70|null|2.5|2024-03-05"));
+    change(q, "Amount", 3.75);  // q still holds Note 'n' and Day NULL
+    EXPECT_EQ(row(2), QStringLiteral("70|null|3.75|2024-03-05"));
+}
+
+TEST_F(TwoUsersTest, AColumnChangedMeanwhileIsNotOverwrittenAndTheEditIsKept) {
+    struct Case {
+        const char* field;
+        QVariant mine;
+        QVariant theirs;
+    };
+    // Row 2 again: a value, a NULL made a value and a value made NULL.
+    const Case cases[] = {
+        {"Num", 71, 72},
+        {"Day", QDate(2024, 1, 1), QDate(2024, 2, 2)},
+        {"Note", QStringLiteral("mine"), QVariant()},
+    };
+    for (const Case& c : cases) {
+        q.refresh();
+        theirs.refresh();
+        q.goToRow(1);
+        theirs.goToRow(1);
+        change(theirs, c.field, c.theirs);
+        const QString stored = row(2);
+        q.edit();
+        set(c.field, c.mine);
+        try {
+            q.post();
+            ADD_FAILURE() << c.field << ": a stale value was written over another user's";
+        } catch (const base::Error& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(db::kRecordChanged)) << c.field;
+        }
+        EXPECT_EQ(row(2), stored) << c.field;
+        EXPECT_EQ(q.state(), db::State::Edit) << c.field;
+        EXPECT_EQ(f(c.field), c.mine) << c.field;
+        // Refreshing shows the row as the other user left it; the edit is dropped then.
+        q.refresh();
+        EXPECT_EQ(q.state(), db::State::Browse) << c.field;
+        EXPECT_EQ(f(c.field), c.theirs) << c.field;
+        change(q, c.field, c.mine);
+        EXPECT_EQ(f(c.field), c.mine) << c.field;
+    }
+}
+
+TEST_F(TwoUsersTest, ARowDeletedUnderTheEditorIsNotTakenForStored) {
+    q.goToRow(2);
+    theirs.goToRow(2);
+    theirs.remove();
+    q.edit();
+    set("Note", QStringLiteral("lost?"));
+    EXPECT_THROW(q.post(), base::Error);
+    EXPECT_EQ(q.state(), db::State::Edit);
+    EXPECT_EQ(f("Note"), QVariant(QStringLiteral("lost?")));
+    EXPECT_EQ(one(QStringLiteral("Select Count(*) From Items")), QVariant(qlonglong(2)));
+    // Moving away tries again and says so again; a refresh drops the edit of the gone row.
+    EXPECT_THROW(q.prior(), base::Error);
+    q.refresh();
+    EXPECT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q.state(), db::State::Browse);
+}
+
+TEST_F(QueryTest, AComputedColumnIsWrittenThroughItsOwnSqlAndMatchedByWhatItShowed) {
+    // The note shows the kind's text while it is NULL; a note equal to that text stays NULL.
+    db::UpdateSql usql;
+    usql.computedColumns.append(
+        {QStringLiteral("Shown"), QStringLiteral("Note"),
+         QStringLiteral("NullIf(:NEW_Shown, (Select d.Content From d_Kinds d Where d.ID = "
+                        ":NEW_Kind_ID))"),
+         QStringLiteral("Coalesce(Note, (Select d.Content From d_Kinds d Where d.ID = "
+                        "Kind_ID))")});
+    q.setUpdateSql(&usql);
+    q.setUpdateTable(QStringLiteral("Items"));
+    q.setSql(
+        QStringLiteral("Select i.ID, i.Kind_ID, Coalesce(i.Note, (Select d.Content From "
+                       "d_Kinds d Where d.ID = i.Kind_ID)) as Shown From Items i Order By "
+                       "i.ID"));
+    q.open();
+    const auto note = [this] {
+        return one(QStringLiteral("Select ifnull(Note, 'null') From Items Where ID = 1"));
+    };
+    q.fieldByName(QStringLiteral("Shown")).setReadOnly(false);
+    EXPECT_EQ(f("Shown"), QVariant(QStringLiteral("Пятый")));
+    q.edit();
+    set("Shown", QStringLiteral("own text"));
+    q.post();
+    EXPECT_EQ(note(), QVariant(QStringLiteral("own text")));
+    q.edit();
+    set("Shown", QStringLiteral("Пятый"));
+    q.post();
+    EXPECT_EQ(note(), QVariant(QStringLiteral("null")));
+    // Another user wrote a note meanwhile: what this user saw is no longer what the row shows.
+    con.execute(QStringLiteral("Update Items Set Note = 'theirs' Where ID = 1"));
+    q.edit();
+    set("Shown", QStringLiteral("mine"));
+    EXPECT_THROW(q.post(), base::Error);
+    EXPECT_EQ(note(), QVariant(QStringLiteral("theirs")));
+}

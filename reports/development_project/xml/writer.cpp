@@ -24,29 +24,11 @@ QString u(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// A stored date as the document writes it; NULL gives empty text. A value that is not a date
-// cannot be written as one: it ends the run rather than being passed off as another value.
-QString dateText(const QVariant& v, const QString& caption) {
-    if (v.isNull() || !v.isValid()) {
-        return QString();
-    }
-    QDate d;
-    if (v.typeId() == QMetaType::QDate) {
-        d = v.toDate();
-    } else if (v.typeId() == QMetaType::QDateTime) {
-        d = v.toDateTime().date();
-    } else {
-        const QString text = v.toString().trimmed();
-        if (text.isEmpty()) {
-            return QString();
-        }
-        d = base::parseStoredDate(text);
-        if (!d.isValid()) {
-            throw base::Error(base::format(u("Значение \"%s\" поля \"%s\" не является датой."),
-                                           {v.toString(), caption}));
-        }
-    }
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
+// A stored date (ReadStoredDate) as the document writes it; NULL and a text that is not a
+// date give empty text; the callers report the latter (BadDateMessage).
+QString dateText(const QVariant& v) {
+    const StoredDate d = ReadStoredDate(v);
+    return d.when.isValid() ? d.date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
 // The agency's patterns for identifiers of persons.
@@ -229,9 +211,10 @@ void Writer::xml_tag_num(xml::Element Root, const QString& NodeName, const QStri
 
 void Writer::xml_tag_date(xml::Element Root, const QString& NodeName, const QString& NodeContent,
                           const QVariant& Field, int Page, qint64 Row, TTagRefTypes TagType) {
-    xml_tag_str(Root, NodeName, NodeContent,
-                dateText(Field, NodeContent.isEmpty() ? NodeName : NodeContent), Page, Row,
-                TagType);
+    if (const StoredDate d = ReadStoredDate(Field); d.isBad()) {
+        reportFailure(BadDateMessage(NodeContent.isEmpty() ? NodeName : NodeContent, d.text));
+    }
+    xml_tag_str(Root, NodeName, NodeContent, dateText(Field), Page, Row, TagType);
 }
 
 void Writer::xml_tag_ref(xml::Element Root, const QString& NodeName, const QString& NodeContent,
@@ -622,16 +605,19 @@ void Writer::xml_Contract(xml::Element Root, const QVariant& Id) {
     xml_tag_str(c, QStringLiteral("ct:number"),
                 u("Номер договора аренды лесного участка или иного документа"),
                 str(*q, QStringLiteral("Doc_Number")), 0, 0, rtIsRequired);
-    const QString date = dateText(
-        q->recordCount() > 0 ? q->fieldByName(QStringLiteral("Doc_Date")).value() : QVariant(),
-        u("Дата договора"));
-    if (date.isEmpty()) {
+    const QVariant stored =
+        q->recordCount() > 0 ? q->fieldByName(QStringLiteral("Doc_Date")).value() : QVariant();
+    const QString date = dateText(stored);
+    if (const StoredDate d = ReadStoredDate(stored); d.isBad()) {
+        reportFailure(BadDateMessage(u("Дата договора"), d.text));
+    } else if (date.isEmpty()) {
         reportFailure(u("Не указана дата договора аренды лесного участка или иного документа."));
     }
     appendText(c, QStringLiteral("ct:date"), date);
     xml_tag_str(c, QStringLiteral("ct:registrationNumber"), QString(),
                 header(QStringLiteral("Contract_RegNumber")), 0, 0, rtNone);
-    xml_tag_date(c, QStringLiteral("ct:registrationDate"), QString(),
+    xml_tag_date(c, QStringLiteral("ct:registrationDate"),
+                 u("Дата государственной регистрации договора"),
                  headerValue(QStringLiteral("Contract_RegDate")), 0, 0, rtNone);
 }
 

@@ -153,6 +153,42 @@ TEST_P(FederalWriter, FormatChecksAreEachToldAndTheValueIsWritten) {
     EXPECT_TRUE(xml().contains("<sub:inn/>"));
 }
 
+TEST_P(FederalWriter, StoredDatesThatAreNotDatesAreToldAndNeverCalledMissing) {
+    struct Case {
+        const char* sql;
+        const char* written;  // in the document
+        const char* message;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"Update %1_Header Set Contract_RegDate = '05.03.2024'",
+         "<comR:registrationDate>2024-03-05</comR:registrationDate>", nullptr},
+        {"Update %1_Header Set Contract_RegDate = '2024-02-31'", nullptr,
+         "Неправильная дата в поле \"Дата государственной регистрации договора\": "
+         "\"2024-02-31\"."},
+        {"Update %1_Header Set DateBegin = '0000-00-00'", "<comR:begin/>",
+         "Неправильная дата в поле \"Начальная дата\": \"0000-00-00\"."},
+        {"Update Documents Set Doc_Date = 'март' Where ID = 1", nullptr,
+         "Неправильная дата в поле \"Дата договора аренды лесного участка или иного "
+         "документа\": \"март\"."},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        fake.messages.clear();
+        project->exec(QString::fromUtf8(c.sql).arg(prefix));
+        const bool ok = write();
+        EXPECT_EQ(ok, c.message == nullptr) << c.sql << fake.texts().join("\n").toStdString();
+        if (c.message != nullptr) {
+            ASSERT_FALSE(fake.texts().isEmpty()) << c.sql;
+            EXPECT_EQ(fake.texts().first(), QString::fromUtf8(c.message)) << c.sql;
+        } else {
+            EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+        }
+        if (c.written != nullptr) {
+            EXPECT_TRUE(xml().contains(QString::fromUtf8(c.written))) << c.sql;
+        }
+    }
+}
+
 TEST_P(FederalWriter, PersonsAndRowsTellTheirOwnMissingFields) {
     struct Case {
         const char* sql;

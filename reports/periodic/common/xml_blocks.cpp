@@ -176,17 +176,17 @@ void TXmlPeriodicWriter::xml_Contract(xml::Element Root, const DocumentValues& c
                 QStringLiteral("Номер договора аренды лесного участка или иного документа"),
                 contract.number, 0, {rtIsRequired});
 
-    // A fixed check, reported every time. The date is stored as ISO text; a text that is not
-    // a date is reported too (the export goes on) and written empty.
+    // A fixed check, reported every time. The date is ISO text or the shown dd.mm.yyyy; a text that
+    // is not a date is reported too (the export goes on) and written empty.
     QString date;
     const QString stored = contract.date.trimmed();
     if (stored.isEmpty()) {
         reportFailure(
             QStringLiteral("Не указана дата договора аренды лесного участка или иного документа."));
     } else {
-        const QDate d = base::parseStoredDate(stored);
-        if (d.isValid()) {
-            date = d.toString(QStringLiteral("yyyy-MM-dd"));
+        const StoredDate d = ReadStoredDate(stored);
+        if (!d.isBad()) {
+            date = d.date().toString(QStringLiteral("yyyy-MM-dd"));
         } else {
             reportFailure(base::format(
                 QStringLiteral("Неправильная дата договора аренды лесного участка или иного "
@@ -198,7 +198,9 @@ void TXmlPeriodicWriter::xml_Contract(xml::Element Root, const DocumentValues& c
 
     xml_tag_str(c, QStringLiteral("ct:registrationNumber"), QString(), registrationNumber, 0, {});
     if (profile_.contractRegistrationDate) {
-        xml_tag_date(c, QStringLiteral("ct:registrationDate"), QString(), registrationDate, 0, {});
+        xml_tag_date(c, QStringLiteral("ct:registrationDate"),
+                     QStringLiteral("Дата государственной регистрации договора"), registrationDate,
+                     0, {});
     }
 }
 
@@ -220,10 +222,13 @@ void TXmlPeriodicWriter::xml_SignerData(xml::Element Root, const PartnerValues& 
     xml_tag_str(emp, QStringLiteral("ct:basisAuthority"), QString(), p.authorityName, 0, {});
     if (profile_.signerAuthorityNumberAndDate) {
         xml_tag_str(emp, QStringLiteral("ct:number"), QString(), p.authorityNumber, 0, {});
-        xml_tag_date(emp, QStringLiteral("ct:date"), QString(), p.authorityDate, 0, {});
+        xml_tag_date(emp, QStringLiteral("ct:date"),
+                     QStringLiteral("Дата документа, подтверждающего полномочия подписанта"),
+                     p.authorityDate, 0, {});
     }
     xml_tag_str(emp, QStringLiteral("ct:phone"), QString(), p.empPhone, 0, {});
-    xml_tag_date(signer, QStringLiteral("ct:date"), QString(), signerDate, 0, {});
+    xml_tag_date(signer, QStringLiteral("ct:date"), QStringLiteral("Дата подписания документа"),
+                 signerDate, 0, {});
 }
 
 void TXmlPeriodicWriter::xml_IdentityDocument(xml::Element Root, const DocumentValues& d) {

@@ -155,29 +155,15 @@ void TXmlPeriodicWriter::xml_tag_date(xml::Element Root, const QString& NodeName
     xml_tag_str(Root, NodeName, NodeContent, value, Row, TagType);
 }
 
-namespace {
-
-// A date field's value: NULL, a QDate/QDateTime, or the stored ISO text.
-QDate dateOf(const QVariant& v) {
-    if (v.isNull() || !v.isValid()) {
-        return QDate();
-    }
-    if (v.typeId() == QMetaType::QDate) {
-        return v.toDate();
-    }
-    if (v.typeId() == QMetaType::QDateTime) {
-        return v.toDateTime().date();
-    }
-    return base::parseStoredDate(v.toString().trimmed());
-}
-
-}  // namespace
-
 void TXmlPeriodicWriter::xml_tag_date(xml::Element Root, const QString& NodeName,
                                       const QString& NodeContent, const QVariant& NodeValue,
                                       qint64 Row, TTagRefTypes TagType) {
-    const QDate d = dateOf(NodeValue);
-    xml_tag_date(Root, NodeName, NodeContent, !d.isValid(), d, Row, TagType);
+    const StoredDate d = ReadStoredDate(NodeValue);
+    if (d.isBad()) {
+        // Filled, but not with a date: neither missing nor to be left out without a word.
+        reportFailure(BadDateMessage(NodeContent.isEmpty() ? NodeName : NodeContent, d.text));
+    }
+    xml_tag_date(Root, NodeName, NodeContent, !d.when.isValid(), d.date(), Row, TagType);
 }
 
 void TXmlPeriodicWriter::xml_tag_ref(xml::Element Root, const QString& NodeName,
@@ -219,6 +205,15 @@ void TXmlPeriodicWriter::xml_serviceInfo(xml::Element Root) {
     appendText(info, QStringLiteral("ct:version"), profile_.version);
     appendText(info, QStringLiteral("ct:name"), profile_.root);
     appendText(info, QStringLiteral("ct:guid"), DocGUID);
+}
+
+void TXmlPeriodicWriter::xml_Period(xml::Element Root, const QVariant& dBegin,
+                                    const QVariant& dEnd) {
+    xml::Element period = Root.appendChild(QStringLiteral("period"));
+    xml_tag_date(period, QStringLiteral("ct:begin"), QStringLiteral("Начальная дата"), dBegin, 0,
+                 {rtIsRequired});
+    xml_tag_date(period, QStringLiteral("ct:end"), QStringLiteral("Конечная дата"), dEnd, 0,
+                 {rtIsRequired});
 }
 
 void TXmlPeriodicWriter::xml_Period(xml::Element Root, bool dbNull, const QDate& dBegin,

@@ -123,7 +123,9 @@ class TXmlPeriodicWriter {
     // A date element as "yyyy-mm-dd"; IsNull (or an invalid date) counts as empty.
     void xml_tag_date(xml::Element Root, const QString& NodeName, const QString& NodeContent,
                       bool IsNull, const QDate& NodeValue, qint64 Row, TTagRefTypes TagType);
-    // The same from a field value: NULL, a QDate/QDateTime, or the stored ISO text.
+    // The same from a field value (ReadStoredDate): NULL, a QDate/QDateTime, ISO text or the
+    // shown dd.mm.yyyy; a stored text that is not a date is reported with the caption (the
+    // element name without one) and the element is treated as empty.
     void xml_tag_date(xml::Element Root, const QString& NodeName, const QString& NodeContent,
                       const QVariant& NodeValue, qint64 Row, TTagRefTypes TagType);
     // A reference element; the code (not trimmed) is the value tested.
@@ -139,6 +141,8 @@ class TXmlPeriodicWriter {
     void xml_serviceInfo(xml::Element Root);
     void xml_Period(xml::Element Root, bool dbNull, const QDate& dBegin, bool deNull,
                     const QDate& dEnd);
+    // The period from the two date fields' values, read as xml_tag_date reads them.
+    void xml_Period(xml::Element Root, const QVariant& dBegin, const QVariant& dEnd);
     void xml_Location(xml::Element Root, const LocationValues& v, qint64 RowIdx, bool IsCutting);
     // The forest user; identity is the person's identity document (reproduction form only).
     void xml_Partner(xml::Element Root, const PartnerValues& p, const DocumentValues& identity);

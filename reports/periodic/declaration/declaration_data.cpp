@@ -838,7 +838,9 @@ void TfmDeclaration::PasteData() {
     const QList<int> shown = VisibleDataColumns(kind);
     const QList<ui::ColumnSpec>& columns = grData->columns();
     const QStringList lines = forms::pasteLines(ui::services().clipboardText());
+    int number = 0;
     for (const QString& line : lines) {
+        ++number;
         const QStringList cells = forms::pasteCells(line);
         QStringList names{QStringLiteral("Data_Type")};
         QVariantList values{kind};
@@ -868,7 +870,11 @@ void TfmDeclaration::PasteData() {
                                            value, QStringLiteral("ID"), false);
                 }
             }
-            value = forms::pastedValue(qData->findField(field), value);
+            try {
+                value = forms::pastedValue(qData->findField(field), value);
+            } catch (const base::Error& e) {
+                forms::refusePastedLine(number, columns.at(c).title, e.message());
+            }
             names.append(name);
             values.append(value);
         }

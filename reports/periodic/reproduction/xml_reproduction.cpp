@@ -50,7 +50,7 @@ void TXmlReproduction::xml_Header(xml::Element Root) {
                 0, kRequired);
     const db::Field& begin = h.fieldByName(QStringLiteral("DateBegin"));
     const db::Field& end = h.fieldByName(QStringLiteral("DateEnd"));
-    xml_Period(header, begin.isNull(), begin.asDate(), end.isNull(), end.asDate());
+    xml_Period(header, begin.value(), end.value());
     // NULL reads as 0, which names no partner.
     const db::Field& partnerField = h.fieldByName(QStringLiteral("Partner_ID"));
     const qint64 partner = partnerField.isNull() ? 0 : partnerField.asInteger();

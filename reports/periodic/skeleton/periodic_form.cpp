@@ -609,10 +609,8 @@ void TPeriodicReportForm::prepareUpdateSql(db::Query* q, db::UpdateSql* usql, co
         throw base::Error(QStringLiteral("no such table: ") + table);
     }
     QStringList values;
-    QStringList sets;
     for (const QString& c : columns) {
         values.append(QStringLiteral(":NEW_") + c);
-        sets.append(c + QStringLiteral(" = :NEW_") + c);
     }
     usql->insertSql =
         (columns.isEmpty() ? QStringLiteral("Insert Into %1 Default Values").arg(table)
@@ -620,9 +618,10 @@ void TPeriodicReportForm::prepareUpdateSql(db::Query* q, db::UpdateSql* usql, co
                                  .arg(table, columns.join(QStringLiteral(", ")),
                                       values.join(QStringLiteral(", ")))) +
         QStringLiteral(";\nSelect Last_Insert_Autogen() AS ID");
-    usql->modifySql = columns.isEmpty() ? QString()
-                                        : QStringLiteral("Update %1 Set %2 Where ID = :OLD_ID")
-                                              .arg(table, sets.join(QStringLiteral(", ")));
+    // No modify text of its own: the data layer writes only the columns the person changed
+    // and matches their old values, so a second user of the project keeps what they stored
+    // and a row changed or deleted meanwhile is reported instead of taken for stored.
+    usql->modifySql.clear();
     usql->deleteSql = QStringLiteral("Delete From %1 Where ID = :OLD_ID").arg(table);
     usql->fetchRowSql = select + QStringLiteral(" Where ID = :OLD_ID");
     q->setUpdateTable(table);

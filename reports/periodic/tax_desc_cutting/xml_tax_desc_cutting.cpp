@@ -40,20 +40,6 @@ std::optional<QByteArray> bytes(const db::Query& q, const QString& field) {
     return f->value().toByteArray();
 }
 
-// A date field's value: NULL, a QDate/QDateTime, or the stored ISO text.
-QDate dateOf(const QVariant& v) {
-    if (v.isNull() || !v.isValid()) {
-        return QDate();
-    }
-    if (v.typeId() == QMetaType::QDate) {
-        return v.toDate();
-    }
-    if (v.typeId() == QMetaType::QDateTime) {
-        return v.toDateTime().date();
-    }
-    return base::parseStoredDate(v.toString().trimmed());
-}
-
 // The identity document codes the agency's dictionary knows; any other is written as "91".
 const QStringList& identityCodes() {
     static const QStringList codes = {"01", "03", "05", "07", "08", "10", "11", "12", "13", "14",
@@ -121,9 +107,13 @@ void TXmlTaxDescCutting::tagNum(xml::Element Root, const QString& NodeName,
 void TXmlTaxDescCutting::tagDate(xml::Element Root, const QString& NodeName,
                                  const QString& NodeContent, const QVariant& NodeValue, qint64 Row,
                                  TTagRefTypes TagType) {
-    const QDate d = dateOf(NodeValue);
+    const StoredDate d = ReadStoredDate(NodeValue);
+    if (d.isBad()) {
+        reportFailure(BadDateMessage(NodeContent.isEmpty() ? NodeName : NodeContent, d.text));
+    }
     tagStr(Root, NodeName, NodeContent,
-           d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(), Row, TagType);
+           d.when.isValid() ? d.date().toString(QStringLiteral("yyyy-MM-dd")) : QString(), Row,
+           TagType);
 }
 
 void TXmlTaxDescCutting::checked(xml::Element Root, const QString& NodeName, const QString& value,

@@ -59,7 +59,7 @@ void TXmlUsageReport::xml_Header(xml::Element Root) {
     xml_Partner(header, partner);
     const db::Field& begin = h.fieldByName(QStringLiteral("DateBegin"));
     const db::Field& end = h.fieldByName(QStringLiteral("DateEnd"));
-    xml_Period(header, begin.isNull(), begin.asDate(), end.isNull(), end.asDate());
+    xml_Period(header, begin.value(), end.value());
     xml_Contract(header, text(h, QStringLiteral("Contract_ID")),
                  text(h, QStringLiteral("Contract_RegNumber")),
                  h.fieldByName(QStringLiteral("Contract_RegDate")).value());

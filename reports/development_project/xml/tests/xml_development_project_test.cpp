@@ -198,17 +198,43 @@ TEST(DevelopmentProjectXml, ContractWithoutDateIsReportedTwice) {
     EXPECT_EQ(run.text("/d:forestDevelopmentProject/d:preamble/d:contract/ct:date"), "");
 }
 
-TEST(DevelopmentProjectXml, MalformedStoredDateEndsTheRun) {
-    ui::testing::FakeServices fake;
-    dptest::Project project;
-    project.exec("UPDATE ForestDevelopmentProject SET ValidityPeriod = '31.12.2034x'");
-    TdmFDac dm(nullptr, 0, project.path());
-    dm.dbFile = project.dbFile();
-    ASSERT_TRUE(dm.Connect());
-    TXmlDevelopmentProject writer(dm, 1);
-    fake.saveNames.push_back(project.path() + "out");
-    EXPECT_ANY_THROW(writer.CreateXml());
-    EXPECT_FALSE(QFile::exists(project.path() + "out/forestDevelopmentProject.xml"));
+TEST(DevelopmentProjectXml, StoredDatesThatAreNotDatesAreReportedAndTheRunGoesOn) {
+    const QString p = "/d:forestDevelopmentProject/d:preamble/";
+    const QString g = "/d:forestDevelopmentProject/d:general/";
+    struct Case {
+        const char* change;
+        QString xpath;
+        const char* written;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        // The form the dialogs show is a date.
+        {"UPDATE ForestDevelopmentProject SET ValidityPeriod = '31.12.2034'",
+         g + "d:validityPeriod",
+         "2034-12-31",
+         {}},
+        {"UPDATE ForestDevelopmentProject SET ValidityPeriod = '31.12.2034x'",
+         g + "d:validityPeriod",
+         "",
+         {"Неправильная дата в поле \"Срок действия проекта освоения лесов\": "
+          "\"31.12.2034x\"."}},
+        {"UPDATE ForestDevelopmentProject SET Contract_RegDate = '2024-02-31'",
+         p + "d:contract/ct:registrationDate",
+         "",
+         {"Неправильная дата в поле \"Дата государственной регистрации договора\": "
+          "\"2024-02-31\"."}},
+        {"UPDATE Documents SET Doc_Date = '0000-00-00' WHERE ID = 1",
+         p + "d:contract/ct:date",
+         "",
+         {"Неправильная дата в поле \"Дата договора\": \"0000-00-00\"."}},
+    };
+    for (const Case& c : cases) {
+        XmlRun run(QString(), QString::fromUtf8(c.change));
+        ASSERT_TRUE(run.written) << c.change;
+        EXPECT_EQ(run.fake.texts().mid(0, c.messages.size()), c.messages) << c.change;
+        EXPECT_EQ(run.writer->CheckOK, c.messages.isEmpty()) << c.change;
+        EXPECT_EQ(run.text(c.xpath), QString::fromUtf8(c.written)) << c.change;
+    }
 }
 
 TEST(DevelopmentProjectXml, AttachmentsAreSavedBesideTheDocument) {

@@ -191,12 +191,20 @@ TEST_F(XmlSources, ElevenDigitInnAndMissingContractDateAreAlwaysReported) {
     EXPECT_TRUE(QFile::exists(w.XmlFile));
 }
 
-TEST_F(XmlSources, ContractDateInAnotherFormIsReportedAndTheExportGoesOn) {
+TEST_F(XmlSources, ContractDateInTheShownFormIsReadAndOneThatIsNoDateIsReported) {
+    {
+        UseReportLike w(&dm, 1, "6");  // stored as the dialog shows it: 15.01.2020
+        ASSERT_TRUE(w.CreateXml());
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+        EXPECT_EQ(eval("string(//d:contract/ct:date)"), "2020-01-15");
+    }
+    dm.ExecSQL("Update Documents Set Doc_Date = '2020-02-30' Where ID = 6", {}, {}, true);
+    fake.saveNames = {dir.path() + "out2"};
     UseReportLike w(&dm, 1, "6");
     ASSERT_TRUE(w.CreateXml());
     EXPECT_FALSE(w.CheckOK);
     ASSERT_EQ(fake.texts().size(), 1) << fake.texts().join("\n").toStdString();
-    EXPECT_TRUE(fake.texts()[0].contains("15.01.2020"));
+    EXPECT_TRUE(fake.texts()[0].contains("\"2020-02-30\"")) << fake.texts()[0].toStdString();
     EXPECT_EQ(eval("string(//d:contract/ct:date)"), "");
     EXPECT_EQ(eval("count(//d:attachments/d:file)"), "2");
 }

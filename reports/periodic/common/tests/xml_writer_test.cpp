@@ -367,16 +367,63 @@ TEST(XmlWriterTags, FirstMissingValueOnlyButChecksEveryTime) {
     EXPECT_EQ(b.eval("string(//d:contract/ct:date)"), "");
 }
 
-TEST(XmlWriterBlocks, ContractDateThatIsNotADateIsReportedNotFatal) {
+TEST(XmlWriterBlocks, StoredDatesThatAreNotDatesAreReportedNotDropped) {
+    // The contract's own date and its registration date, as the project database may hold
+    // them: the dialogs' shown form is a date, a text that only looks like one is not, and
+    // neither counts as missing.
+    struct Case {
+        const char* contractDate;
+        const char* registrationDate;
+        const char* writtenDate;
+        const char* writtenRegistration;  // nullptr: no element
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"2020-01-15", "2021-02-03", "2020-01-15", "2021-02-03", {}},
+        {"15.01.2020", "05.03.2024", "2020-01-15", "2024-03-05", {}},
+        {"2020-01-15", "", "2020-01-15", nullptr, {}},
+        {"2020-01-15",
+         "2024-02-31",
+         "2020-01-15",
+         nullptr,
+         {"Неправильная дата в поле \"Дата государственной регистрации договора\": "
+          "\"2024-02-31\"."}},
+        {"0000-00-00",
+         "31.02.2024",
+         "",
+         nullptr,
+         {"Неправильная дата договора аренды лесного участка или иного документа: "
+          "\"0000-00-00\".",
+          "Неправильная дата в поле \"Дата государственной регистрации договора\": "
+          "\"31.02.2024\"."}},
+    };
+    for (const Case& c : cases) {
+        Built b([&](TestWriter& t, xml::Element root) {
+            t.xml_Contract(root, {"Договор", "", "1", QString::fromUtf8(c.contractDate)}, "R-1",
+                           QString::fromUtf8(c.registrationDate));
+        });
+        EXPECT_EQ(b.e.ui.texts(), c.messages) << c.registrationDate;
+        EXPECT_EQ(b.w.CheckOK, c.messages.isEmpty()) << c.registrationDate;
+        EXPECT_EQ(b.eval("string(//ct:date)"), QString::fromUtf8(c.writtenDate));
+        EXPECT_EQ(b.eval("count(//ct:registrationDate)"),
+                  c.writtenRegistration != nullptr ? "1" : "0");
+        if (c.writtenRegistration != nullptr) {
+            EXPECT_EQ(b.eval("string(//ct:registrationDate)"),
+                      QString::fromUtf8(c.writtenRegistration));
+        }
+        EXPECT_EQ(b.eval("string(//ct:registrationNumber)"), "R-1");
+    }
+}
+
+TEST(XmlWriterTags, AFilledRequiredDateThatIsNotADateIsNotCalledMissing) {
     Built b([](TestWriter& t, xml::Element root) {
-        t.xml_Contract(root, {"Договор", "", "1", "15.01.2020"}, "R-1", QString("2021-02-03"));
+        t.xml_Period(root, QString("2024-02-31"), QString("31.12.2024"));
     });
-    ASSERT_EQ(b.e.ui.messages.size(), 1);
-    EXPECT_TRUE(b.e.ui.texts()[0].contains("15.01.2020"));
+    EXPECT_EQ(b.e.ui.texts(),
+              QStringList{"Неправильная дата в поле \"Начальная дата\": \"2024-02-31\"."});
     EXPECT_FALSE(b.w.CheckOK);
-    EXPECT_EQ(b.eval("string(//ct:date)"), "");
-    EXPECT_EQ(b.eval("string(//ct:registrationNumber)"), "R-1");
-    EXPECT_EQ(b.eval("string(//ct:registrationDate)"), "2021-02-03");
+    EXPECT_EQ(b.eval("string(//ct:begin)"), "");
+    EXPECT_EQ(b.eval("string(//ct:end)"), "2024-12-31");
 }
 
 TEST(XmlWriterBlocks, PartnerKinds) {

@@ -35,21 +35,11 @@ QVariant valueOf(const db::Query& q, const QString& column) {
     return f != nullptr ? f->value() : QVariant();
 }
 
-// A date value (QDate, QDateTime or the stored ISO text) as "yyyy-mm-dd"; empty for NULL and
+// A date value (ReadStoredDate) as "yyyy-mm-dd"; empty for NULL and
 // for a value that is not a date.
 QString xmlDate(const QVariant& v) {
-    if (v.isNull() || !v.isValid()) {
-        return QString();
-    }
-    QDate d;
-    if (v.typeId() == QMetaType::QDate) {
-        d = v.toDate();
-    } else if (v.typeId() == QMetaType::QDateTime) {
-        d = v.toDateTime().date();
-    } else {
-        d = base::parseStoredDate(v.toString().trimmed());
-    }
-    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    const StoredDate d = ReadStoredDate(v);
+    return d.when.isValid() ? d.date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
 // An identifier column read as an integer; NULL and text that is not a number give 0.

@@ -764,6 +764,60 @@ TEST_F(UsageReportDialog, AFailedPostAtClosingIsReportedAndThePersonDecides) {
     EXPECT_TRUE(project->log().contains("Соединение с БД"));
 }
 
+// --- Two users of one project ------------------------------------------------------------------
+
+TEST_F(UsageReportDialog, TwoUsersOfOneProjectKeepEachOthersChangesAndNothingIsLostSilently) {
+    open([&](TfmUsageReport& form) {
+        // Another process stores a registration number after this dialog read the header;
+        // this user then stores a number: both stay.
+        project->exec("Update FUR_Header Set Contract_RegNumber = 'R-2'");
+        form.qHdr->edit();
+        form.qHdr->fieldByName("FurNumber").setValue("6");
+        form.qHdr->post();
+        EXPECT_EQ(sql("Select FurNumber || '|' || Contract_RegNumber From FUR_Header"), "6|R-2");
+
+        // The same in a grid row: the other process changes the note, this user the value.
+        page(form, "tsWoodHarvesting");
+        ui::DataGrid* g = grid(form, "grWoodHarvesting");
+        db::Query* q = form.qWH;
+        ASSERT_TRUE(q->locate("ID", 1));
+        project->exec("Update FUR_WoodHarvesting Set Note = 'их' Where ID = 1");
+        q->edit();
+        q->fieldByName("Value").setValue(121);
+        QTest::keyClick(g, Qt::Key_F2);
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+        EXPECT_EQ(sql("Select Value || '|' || Note From FUR_WoodHarvesting Where ID = 1"),
+                  "121.0|их");
+
+        // Both change the same column: this user's stale copy does not win, and says so.
+        project->exec("Update FUR_WoodHarvesting Set Note = 'снова их' Where ID = 1");
+        ASSERT_TRUE(q->locate("ID", 1));
+        q->edit();
+        q->fieldByName("Note").setValue("мое");
+        QTest::keyClick(g, Qt::Key_F2);
+        ASSERT_EQ(fake.texts(), QStringList{QString::fromUtf8(db::kRecordChanged)});
+        EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+        EXPECT_EQ(sql("Select Note From FUR_WoodHarvesting Where ID = 1"), "снова их");
+        EXPECT_EQ(q->state(), db::State::Edit);
+        EXPECT_EQ(q->fieldByName("Note").asString(), "мое");  // the edit is still there
+        QTest::keyClick(g, Qt::Key_F5);
+        EXPECT_EQ(q->state(), db::State::Browse);
+        EXPECT_EQ(q->fieldByName("Note").asString(), "снова их");
+
+        // A row deleted under the editor: the edit is not taken for stored.
+        fake.messages.clear();
+        ASSERT_TRUE(q->locate("ID", 2));
+        project->exec("Delete From FUR_WoodHarvesting Where ID = 2");
+        q->edit();
+        q->fieldByName("Note").setValue("пропадет?");
+        QTest::keyClick(g, Qt::Key_F2);
+        EXPECT_EQ(fake.texts(), QStringList{QString::fromUtf8(db::kRecordChanged)});
+        EXPECT_EQ(q->fieldByName("Note").asString(), "пропадет?");
+        QTest::keyClick(g, Qt::Key_F5);
+        EXPECT_EQ(q->recordCount(), 1);
+    });
+}
+
 // --- What a person sees -----------------------------------------------------------------------
 
 TEST_F(UsageReportDialog, ScreenshotOfEveryPage) {
