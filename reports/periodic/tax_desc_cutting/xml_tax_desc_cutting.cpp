@@ -291,9 +291,9 @@ void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& No
         const QString storedDate = trimValue(field("BirthDate"));
         QString birthDate = QStringLiteral("1900-01-01");
         if (!storedDate.isEmpty()) {
-            const QDate d = dateOf(value(*q, QStringLiteral("BirthDate")));
-            if (d.isValid()) {
-                birthDate = d.toString(QStringLiteral("yyyy-MM-dd"));
+            const StoredDate d = ReadStoredDate(value(*q, QStringLiteral("BirthDate")));
+            if (d.when.isValid()) {
+                birthDate = d.date().toString(QStringLiteral("yyyy-MM-dd"));
             } else {
                 reportFailure(base::format(QStringLiteral("Неправильная дата рождения %s: \"%s\""),
                                            {kind, storedDate}));
