@@ -56,8 +56,9 @@ void DialogDriver::poll() {
         return;
     }
     edit->setText(name);
-    // As the person's Enter in the name field does.
-    QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    // As the person's Enter in the name field does; queued, so that a question the dialog asks
+    // meanwhile is answered by the next poll (a timer's slot is never entered twice).
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
 }
 
 }  // namespace ui::testing
