@@ -1,5 +1,7 @@
 #include "install/installer.h"
 
+#include <QFile>
+
 #include "platform/base/error.h"
 #include "platform/os/ini.h"
 #include "platform/os/registry.h"
@@ -14,19 +16,45 @@ const QString kVersions = QStringLiteral("Software\\MapInfo\\MapInfo\\Profession
 constexpr int kEdgeMode = 11001;
 constexpr int kFirstVersion = 750;
 
-void setBrowserEmulation(os::Registry& reg) {
-    if (!reg.openKey(kBrowserEmulation, true)) {
-        throw base::Error(QStringLiteral("Failed to create key '%1'").arg(kBrowserEmulation));
+// Opens a key for writing (creating it when absent, with canCreate); when that fails, says
+// what failed: the registry file that could not be written, and why.
+void openForWriting(os::Registry& reg, const QString& key, bool canCreate) {
+    if (reg.openKey(key, canCreate)) {
+        return;
     }
+    const QString why = reg.writeProblem();
+    QString text = QStringLiteral("Не удалось записать файл реестра \"%1\" (раздел \"%2\")")
+                       .arg(reg.fileName(), key);
+    text += why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why;
+    throw base::Error(text);
+}
+
+// The configuration file the user named must be there and readable; the default one may be
+// missing (nothing to register), but one that is there and cannot be read is an error.
+void checkConfiguration(const QString& iniFile, bool named) {
+    QFile file(iniFile);
+    if (!file.exists()) {
+        if (named) {
+            throw base::Error(QStringLiteral("Файл настройки \"%1\" не найден.").arg(iniFile));
+        }
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw base::Error(QStringLiteral("Не удалось прочитать файл настройки \"%1\": %2")
+                              .arg(iniFile, file.errorString()));
+    }
+}
+
+void setBrowserEmulation(os::Registry& reg) {
+    openForWriting(reg, kBrowserEmulation, true);
     reg.writeInteger(kBrowserEmulation, QStringLiteral("MapInfow.exe"), kEdgeMode);
     reg.writeInteger(kBrowserEmulation, QStringLiteral("MapInfoPro.exe"), kEdgeMode);
 }
 
 void registerTools(const Run& run, const QString& iniFile) {
     os::Registry& reg = *run.registry;
-    if (!reg.openKey(kVersions, true)) {
-        throw base::Error(QStringLiteral("Failed to create key '%1'").arg(kVersions));
-    }
+    checkConfiguration(iniFile, !run.arguments.isEmpty());
+    openForWriting(reg, kVersions, true);
     const QStringList versions = reg.subKeyNames(kVersions);
     for (const QString& version : versions) {
         const std::optional<int> number = ReadInteger(version);
@@ -41,13 +69,14 @@ void registerTools(const Run& run, const QString& iniFile) {
             } passes[] = {{"Tools", "file"}, {"Tools64", "file_x64"}};
             for (const auto& pass : passes) {
                 const QString toolKey = kVersions + version + u'\\' + QLatin1String(pass.key);
-                if (!reg.keyExists(toolKey) || !reg.openKey(toolKey, false)) {
+                if (!reg.keyExists(toolKey)) {
                     continue;
                 }
+                // A tool key that is there but cannot be written to is a tool not registered:
+                // an error, not a pass to skip silently.
+                openForWriting(reg, toolKey, false);
                 const QString entry = toolKey + u'\\' + section;
-                if (!reg.openKey(entry, true)) {
-                    continue;
-                }
+                openForWriting(reg, entry, true);
                 auto read = [&](const char* key) {
                     return ini.readString(section, QLatin1String(key), QString());
                 };
@@ -125,14 +154,15 @@ int Install(const Run& run) {
         setBrowserEmulation(*run.registry);
     } catch (const std::exception& e) {
         run.writeError(base::messageOf(e));
-        return 1;
+        return kExitNoEmulation;
     }
     try {
         registerTools(run, iniFile);
     } catch (const std::exception& e) {
         run.showError(base::messageOf(e));
+        return kExitStopped;
     }
-    return 0;
+    return kExitDone;
 }
 
 }  // namespace installer

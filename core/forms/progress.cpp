@@ -181,13 +181,17 @@ void TfmProgress::buttonClicked() {
 }
 
 void TfmProgress::reject() {
+    // Escape: while the operation runs only the button asks to cancel, so that a stray key
+    // never aborts a long upgrade.
+    if (InProgress && !IsCancel) {
+        return;
+    }
     close();
 }
 
 void TfmProgress::closeEvent(QCloseEvent* event) {
     if (InProgress && !IsCancel) {
-        // Closing while the operation runs is a request to cancel; the operation ends it.
-        IsCancel = true;
+        // The close box does nothing while the operation runs: only "&Отмена" cancels it.
         event->ignore();
         return;
     }

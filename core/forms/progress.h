@@ -13,11 +13,12 @@ class QWidget;
 // A modeless window showing the progress of a long operation that runs on the caller's
 // thread: one or two bars, details that can be shown or hidden, and a cancel button whose
 // request the operation sees at its next step. The window reacts only inside ProgressStep and
-// ProgressDone, which pump its events.
+// ProgressDone, which pump its events. While the operation runs, only the button asks to
+// cancel: Escape and the close box do nothing.
 //
 // The caller keeps an opaque handle. Handles are never reused, so a stale handle can never
-// reach another window; and a cancel is never lost: when the user closes the window, the next
-// step with its handle still reports the cancel.
+// reach another window; and a cancel is never lost: when the user closes the window after
+// asking to cancel, the next step with its handle still reports the cancel.
 class TfmProgress : public QDialog {
     Q_OBJECT
   public:

@@ -45,6 +45,8 @@ void RunReportFrame(std::uintptr_t host, const QString& appFolder, const QString
                     const std::function<void(TReportForm*)>& instead) {
     ui::ensureApplication();
     ui::setHostWindow(host);
+    // The file dialogs of the report start in the project's folder until the user picks another.
+    ui::SetProjectFolder(projectFolder);
     std::unique_ptr<TReportForm> form;
     try {
         form = createForm();

@@ -101,18 +101,33 @@ int createExclusive(const QString& to, mode_t mode) {
     return ::open(native(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
 }
 
-// Fills the new file `to` (open on out) with the bytes of in. A failure removes it again.
+// Fills the new file `to` (open on out) with the bytes of in, then gives it `mode`, whatever the
+// umask says (a read-only mode only once it is full). A failure removes it again.
 void fillNew(int in, Fd& out, const QString& to, mode_t mode) {
     try {
-        // The mode asked for, whatever the umask says: the new project keeps the old one's.
-        ::fchmod(out.get(), mode);
         copyContent(in, out.get());
+        if (::fchmod(out.get(), mode) != 0) {
+            fail(errno);
+        }
         out.close();
     } catch (...) {
         ::unlink(native(to).constData());
         throw;
     }
 }
+
+// The claim's lock: a write lock on byte 0, owned by the open file description.
+struct flock claimLock(short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    return lock;
+}
+
+// Files being filled are the owner's alone.
+constexpr mode_t kPrivateMode = 0600;
 
 QString uniqueEnding() {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -148,21 +163,72 @@ mode_t modeOf(const QString& path) {
     return st.st_mode & 07777;
 }
 
-QString copyToNewFile(const QString& from, const QString& prefix, mode_t mode) {
+Claim::~Claim() {
+    release();
+}
+
+void Claim::adopt(int fd) {
+    release();
+    fd_ = fd;
+}
+
+void Claim::release() noexcept {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+bool claimed(const QString& path) {
+    Fd fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.get() < 0) {
+        return false;
+    }
+    struct flock lock = claimLock(F_WRLCK);
+    if (::fcntl(fd.get(), F_OFD_GETLK, &lock) != 0) {
+        return false;
+    }
+    return lock.l_type != F_UNLCK;
+}
+
+QString copyToNewFile(const QString& from, const QString& prefix, Claim* claim) {
     Fd in(openRead(from));
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = prefix + uniqueEnding();
-        Fd out(createExclusive(name, mode));
+        Fd out(createExclusive(name, kPrivateMode));
         if (out.get() < 0) {
             if (errno == EEXIST) {
                 continue;
             }
             fail(errno);
         }
-        fillNew(in.get(), out, name, mode);
+        if (claim != nullptr) {
+            struct flock lock = claimLock(F_WRLCK);
+            const int held = ::fcntl(out.get(), F_OFD_SETLK, &lock) == 0
+                                 ? ::fcntl(out.get(), F_DUPFD_CLOEXEC, 0)
+                                 : -1;
+            if (held < 0) {
+                const int error = errno;
+                ::unlink(native(name).constData());
+                fail(error);
+            }
+            claim->adopt(held);
+        }
+        fillNew(in.get(), out, name, kPrivateMode);
         return name;
     }
     fail(EEXIST);
+}
+
+void setMode(const QString& path, mode_t mode) {
+    if (::chmod(native(path).constData(), mode) != 0) {
+        fail(errno);
+    }
+}
+
+bool isPlainFile(const QString& path) {
+    struct stat st;
+    return ::lstat(native(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool addName(const QString& from, const QString& to) {

@@ -3,7 +3,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <climits>
 #include <memory>
 #include <optional>
@@ -30,6 +33,11 @@ const QString kTemplateName = QStringLiteral("forestry_template.db");
 const QString kUpdatePlace = QStringLiteral("UpdateDatabase");
 const QString kTemplateCopyFailed = QStringLiteral("Ошибка копирования шаблона проекта в: ");
 const QString kRenameFailed = QStringLiteral("Не удалось переименовать файл проекта: ");
+// The names beside the project that an upgrade makes: the new database while it is filled, a
+// new project while the template is copied, the backup name (the project's name and the time)
+// and its archive while it is written.
+const QString kUpgradeInfix = QStringLiteral(".upgrade-");
+const QString kNewInfix = QStringLiteral(".new-");
 
 // The window is repainted at most this often while rows are copied; the cancel request is
 // still looked at before every row.
@@ -105,6 +113,9 @@ class Upgrader {
     std::unique_ptr<LookupCache> lookups_;
     QString oldVersion_;
     std::uintptr_t progress_ = 0;
+    // Held from the new file's creation to the end of the final steps: tells a start on the
+    // same project in another process that this upgrade is alive (see clearKilledRun).
+    files::Claim claim_;
 };
 
 bool Upgrader::run() {
@@ -142,8 +153,7 @@ bool Upgrader::work() {
     // The new database starts as a copy of the template beside the project, under a name of
     // its own, so that the project stays untouched until the copy is complete.
     try {
-        newFile_ = files::copyToNewFile(template_, dbFile_ + QStringLiteral(".upgrade-"),
-                                        files::modeOf(dbFile_));
+        newFile_ = files::copyToNewFile(template_, dbFile_ + kUpgradeInfix, &claim_);
     } catch (const std::exception& e) {
         throw Failure{kTemplateCopyFailed + dbFile_ + QStringLiteral("\n\n") + base::messageOf(e)};
     }
@@ -193,6 +203,9 @@ bool Upgrader::work() {
     setTriggers(QStringLiteral("on"));
     reached(Stage::TablesCopied);
     closeNew();
+    // Only the full file takes the project's permissions: a read-only project would otherwise
+    // make its successor read-only before it could be filled.
+    files::setMode(newFile_, files::modeOf(dbFile_));
     reached(Stage::NewClosed);
     swap();
     return true;
@@ -422,15 +435,77 @@ void Upgrader::pack() noexcept {
 bool createFromTemplate(const QString& templateFile, const QString& dbFile) {
     // Written beside the project under a name of its own and then given the project's name,
     // which it never takes from a file that appeared meanwhile.
-    const QString part =
-        files::copyToNewFile(templateFile, dbFile + QStringLiteral(".new-"), newFileMode());
+    files::Claim claim;
+    const QString part = files::copyToNewFile(templateFile, dbFile + kNewInfix, &claim);
     try {
+        files::setMode(part, newFileMode());
         files::moveNoReplace(part, dbFile);
     } catch (...) {
         files::removeFile(part);
         throw;
     }
     return true;
+}
+
+// Removes what an upgrade killed on this project left beside it, before anything else is done
+// with the project: the database it was filling, a half-copied new project, a half-written
+// archive, and the backup name when it is only a second name of the project (same device and
+// inode: it would otherwise follow every later change of the project). A backup name that is a
+// file of its own holds the old data and stays. Nothing is touched while an upgrade of the
+// project is alive in some process (it claims its new file, which becomes the project).
+void clearKilledRun(const QString& place, int kind, const QString& appFolder,
+                    const QString& dbFile) noexcept {
+    try {
+        const QFileInfo info(dbFile);
+        const QDir folder = info.absoluteDir();
+        const QString name = QRegularExpression::escape(info.fileName());
+        const QRegularExpression work(QStringLiteral("^%1(%2|%3)[a-z0-9]{8}(-journal)?$")
+                                          .arg(name, QRegularExpression::escape(kUpgradeInfix),
+                                               QRegularExpression::escape(kNewInfix)));
+        const QRegularExpression backup(QStringLiteral("^%1\\.\\d{6}_\\d{6}$").arg(name));
+        const QRegularExpression part(
+            QStringLiteral("^%1\\.\\d{6}_\\d{6}\\.zip\\.part$").arg(name));
+        // The names are listed before the claims are looked at: an upgrade makes its claimed
+        // file before any other name, so every name listed of a live upgrade is covered.
+        const QStringList names =
+            folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        QStringList leftovers;
+        for (const QString& n : names) {
+            const QString path = folder.filePath(n);
+            if (!files::isPlainFile(path)) {
+                continue;
+            }
+            if (work.match(n).hasMatch()) {
+                if (files::claimed(path)) {
+                    return;
+                }
+                leftovers.append(path);
+            } else if (part.match(n).hasMatch()) {
+                leftovers.append(path);
+            } else if (backup.match(n).hasMatch() && files::sameFile(path, dbFile)) {
+                leftovers.append(path);
+            }
+        }
+        if (leftovers.isEmpty() || files::claimed(dbFile)) {
+            return;
+        }
+        for (const QString& path : leftovers) {
+            // Looked at again just before: only a second name of the project is dropped.
+            if (backup.match(QFileInfo(path).fileName()).hasMatch() &&
+                !files::sameFile(path, dbFile)) {
+                continue;
+            }
+            files::removeFile(path);
+            WriteLog(appFolder, kind,
+                     QStringLiteral("Удален файл, оставленный прерванным обновлением: ") + path);
+        }
+        files::syncFolderOf(dbFile);
+    } catch (const std::exception& e) {
+        try {
+            WriteLog(appFolder, kind, place + QStringLiteral(": ") + base::messageOf(e));
+        } catch (...) {
+        }
+    }
 }
 
 }  // namespace
@@ -443,6 +518,8 @@ QString CancelledText() {
 bool CheckDbVersion(std::uintptr_t host, int kind, const QString& appFolder,
                     const QString& templateFolder, const QString& dbFile) {
     try {
+        ui::SetProjectFolder(QFileInfo(dbFile).absolutePath());
+        clearKilledRun(QStringLiteral("CheckDbVersion"), kind, appFolder, dbFile);
         if (!files::exists(dbFile)) {
             return true;
         }
@@ -464,6 +541,8 @@ bool CheckDbVersion(std::uintptr_t host, int kind, const QString& appFolder,
 bool UpdateDatabase(std::uintptr_t host, int kind, const QString& appFolder,
                     const QString& templateFolder, const QString& dbFile, const Hooks* hooks) {
     const QString templateFile = templateFolder + kTemplateName;
+    ui::SetProjectFolder(QFileInfo(dbFile).absolutePath());
+    clearKilledRun(kUpdatePlace, kind, appFolder, dbFile);
     if (!files::exists(dbFile)) {
         try {
             return createFromTemplate(templateFile, dbFile);

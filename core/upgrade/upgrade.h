@@ -21,7 +21,12 @@ class TdmFDac;
 //     before; after a crash or a kill, at any moment, the project file is either the old
 //     database or the complete new one;
 //   - only after success is the old file packed into "<backup>.zip", which is reopened and
-//     checked before the unpacked backup is removed; when packing fails the backup stays.
+//     checked before the unpacked backup is removed; when packing fails the backup stays;
+//   - the new file is the owner's alone while it is filled and takes the project's permissions
+//     only once it is complete (a read-only project stays read-only, and can be upgraded);
+//   - CheckDbVersion and UpdateDatabase first clear what a killed upgrade of the project left
+//     beside it: its half-filled new file, and the backup name while it is only a second name
+//     of the project. A backup that is a file of its own is data and is never removed there.
 
 namespace upgrade {
 

@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include "install/installer.h"
 #include "platform/os/registry.h"
 #include "platform/testsupport/tempdir.h"
+#include "platform/testsupport/unprivileged.h"
 
 namespace {
 
@@ -114,7 +119,7 @@ TEST_F(Installer, ASectionWithoutLoadStopsEverythingAfterItsFirstFourValues) {
                           "[A]\ntitle=T\nfile=a.mbx\ndescription=D\nowner=O\n"
                           "[B]\ntitle=T2\nfile=b.mbx\nload=1\n");
 
-    EXPECT_EQ(install(), 0);
+    EXPECT_EQ(install(), installer::kExitStopped);
 
     EXPECT_EQ(boxes, QStringList{"'' is not a valid integer value"});
     const QString a = kPro + "1700\\Tools\\A";
@@ -182,6 +187,52 @@ TEST_F(Installer, AHiveThatCannotBeWrittenEndsWithCodeOneAndNothingRegistered) {
     EXPECT_FALSE(reg.keyExists(kPro));
 }
 
+// The exit status tells a script whether everything asked was registered: 0 only then, and
+// never 0 after an error was shown.
+TEST_F(Installer, TheExitStatusSaysWhetherEverythingAskedWasRegistered) {
+    const struct {
+        const char* name;
+        const char* ini;  // nullptr: no file
+        QStringList args;
+        int status;
+        const char* box;  // a part of the one error box, nullptr for none
+    } cases[] = {
+        {"two tools", kTwoTools, {}, installer::kExitDone, nullptr},
+        {"no default file", nullptr, {}, installer::kExitDone, nullptr},
+        {"empty file", "", {}, installer::kExitDone, nullptr},
+        {"named file missing", nullptr, {"tools.ini"}, installer::kExitStopped, "tools.ini"},
+        {"section without load",
+         "[A]\ntitle=T\nfile=a.mbx\n",
+         {},
+         installer::kExitStopped,
+         "'' is not a valid integer value"},
+        {"load=abc",
+         "[A]\ntitle=T\nfile=a.mbx\nload=abc\n",
+         {},
+         installer::kExitStopped,
+         "'abc' is not a valid integer value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(regFile());
+        QFile::remove(dir.file("install.ini"));
+        boxes.clear();
+        errors.clear();
+        keys({kPro + "1700\\Tools"});
+        if (c.ini != nullptr) {
+            testsupport::writeAll(dir.file("install.ini"), c.ini);
+        }
+        EXPECT_EQ(install(c.args), c.status);
+        EXPECT_TRUE(errors.isEmpty());
+        if (c.box == nullptr) {
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+        } else {
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_TRUE(boxes[0].contains(QString::fromUtf8(c.box))) << boxes[0].toStdString();
+        }
+    }
+}
+
 TEST(ReadInteger, TheDesktopsIntegerTexts) {
     const struct {
         const char* text;
@@ -237,6 +288,38 @@ TEST(InstallProgram, RegistersFromItsFolderAndFailsWithCodeOneOnAnUnwritableHive
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(p.readAllStandardError().contains("FEATURE_BROWSER_EMULATION"));
+}
+
+// A hive that holds every key but whose file is read-only: the report names the file that
+// could not be written and why, not a key that "could not be created" (it exists).
+TEST(InstallProgram, AReadOnlyHiveIsNamedAsTheFileThatCouldNotBeWritten) {
+    testsupport::TempDir dir;
+    const QString hive = dir.file("registry.reg");
+    {
+        os::Registry reg(hive);
+        ASSERT_TRUE(reg.openKey(kEmulation, true));
+        ASSERT_TRUE(reg.openKey(kPro + "1700\\Tools", true));
+    }
+    const QByteArray before = testsupport::readAll(hive);
+    ASSERT_TRUE(
+        QFile::setPermissions(hive, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FORESTRY_REGISTRY", hive);
+    env.insert("LC_ALL", "C.UTF-8");  // the report's Russian text, whatever the machine's locale
+    p.setProcessEnvironment(env);
+    testsupport::withoutPermissionOverride(p);
+    p.start(QStringLiteral(FORESTRY_INSTALL_PROGRAM), {});
+    ASSERT_TRUE(p.waitForFinished(30000));
+
+    EXPECT_EQ(p.exitCode(), installer::kExitNoEmulation);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_FALSE(err.contains("Failed to create key")) << err.toStdString();
+    EXPECT_TRUE(err.startsWith("Не удалось записать файл реестра \"" + hive + "\""))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains("FEATURE_BROWSER_EMULATION"));
+    EXPECT_TRUE(err.contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << err.toStdString();
+    EXPECT_EQ(testsupport::readAll(hive), before);
 }
 
 }  // namespace

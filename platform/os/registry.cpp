@@ -1,10 +1,14 @@
 #include "platform/os/registry.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/base/error.h"
@@ -241,6 +245,27 @@ bool Registry::writable() const {
         folder = QFileInfo(folder.absolutePath());
     }
     return folder.isDir() && folder.isWritable();
+}
+
+QString Registry::writeProblem() const {
+    if (writable()) {
+        return QString();
+    }
+    const QFileInfo info(fileName_);
+    QFileInfo target = info;
+    if (!info.exists()) {
+        target = QFileInfo(info.absolutePath());
+        while (!target.exists() && !target.isRoot()) {
+            target = QFileInfo(target.absolutePath());
+        }
+    }
+    int error = EACCES;
+    if (!info.exists() && !target.isDir()) {
+        error = ENOTDIR;
+    } else if (::access(QFile::encodeName(target.absoluteFilePath()).constData(), W_OK) != 0) {
+        error = errno;
+    }
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 bool Registry::openKey(const QString& path, bool canCreate) {

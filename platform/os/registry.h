@@ -42,6 +42,10 @@ class Registry {
     // Whether changes can be stored (the file, or its folder when there is no file yet, can be
     // written).
     bool writable() const;
+    // Why changes cannot be stored, in the system's words for the error (empty when they can):
+    // the file itself, or the nearest existing folder of a file yet to be made, cannot be
+    // written.
+    QString writeProblem() const;
 
     // Opens a key for writing: true when it exists (or was created, with canCreate) and changes
     // can be stored. Creating writes the new keys through; a failure to do so gives false.

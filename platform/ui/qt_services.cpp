@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 #include "platform/ui/application.h"
@@ -39,16 +43,92 @@ Answer QtServices::message(QWidget* owner, const QString& caption, const QString
     }
 }
 
+namespace {
+
+// A save dialog that takes the name as typed: an existing folder typed or chosen is returned as
+// the target instead of being opened, and nothing is asked about an existing file. Folders are
+// still entered by a double click or the dialog's own navigation.
+class NameAsTypedDialog : public QFileDialog {
+  public:
+    NameAsTypedDialog(QWidget* owner, const QString& caption, const QString& start)
+        : QFileDialog(owner, caption) {
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        // Only the dialog of Qt's own lets an existing folder be the answer.
+        setOption(QFileDialog::DontUseNativeDialog, true);
+        setOption(QFileDialog::DontConfirmOverwrite, true);
+        // Qt labels the button "Open" while the name is a folder's; here it saves into it.
+        setLabelText(QFileDialog::Accept, QFileDialog::tr("&Save"));
+        if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            connect(edit, &QLineEdit::textChanged, this, [this] { relabel(); });
+        }
+        const QFileInfo info(start);
+        if (start.endsWith(u'/')) {
+            setDirectory(start);
+        } else {
+            setDirectory(info.absolutePath());
+            selectFile(info.fileName());
+        }
+    }
+
+    QString chosen() const { return chosen_; }
+
+    void accept() override {
+        const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = edit != nullptr ? edit->text().trimmed() : QString();
+        const QStringList files = selectedFiles();
+        if (!typed.isEmpty() && typed != QLatin1String("..") && !files.isEmpty() &&
+            QFileInfo(files.first()).isDir()) {
+            chosen_ = QDir::cleanPath(files.first());
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+        if (result() == QDialog::Accepted && !selectedFiles().isEmpty()) {
+            chosen_ = selectedFiles().first();
+        }
+    }
+
+  private:
+    void relabel() {
+        if (auto* box = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
+            if (QPushButton* button = box->button(QDialogButtonBox::Open)) {
+                button->setText(labelText(QFileDialog::Accept));
+            }
+        }
+    }
+
+    QString chosen_;
+};
+
+}  // namespace
+
 QString QtServices::saveFileName(QWidget* owner, const QString& caption,
                                  const QString& proposedName, const QString& filter) {
     ensureApplication();
-    return QFileDialog::getSaveFileName(owner, caption, proposedName, filter);
+    const QString kind = DialogKind(caption, filter);
+    const QString start = StartPath(kind, proposedName);
+    QString chosen;
+    if (filter.isEmpty()) {
+        NameAsTypedDialog dialog(owner, caption, start);
+        if (dialog.exec() == QDialog::Accepted) {
+            chosen = dialog.chosen();
+        }
+    } else {
+        chosen = QFileDialog::getSaveFileName(owner, caption, start, filter);
+    }
+    RememberDialogChoice(kind, chosen);
+    return chosen;
 }
 
 QString QtServices::openFileName(QWidget* owner, const QString& caption, const QString& folder,
                                  const QString& filter) {
     ensureApplication();
-    return QFileDialog::getOpenFileName(owner, caption, folder, filter);
+    const QString kind = DialogKind(caption, filter);
+    const QString chosen = QFileDialog::getOpenFileName(
+        owner, caption, folder.isEmpty() ? DialogStartFolder(kind) : folder, filter);
+    RememberDialogChoice(kind, chosen);
+    return chosen;
 }
 
 QString QtServices::clipboardText() {

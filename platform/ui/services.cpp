@@ -1,5 +1,9 @@
 #include "platform/ui/services.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
 #include "platform/ui/application.h"
 #include "platform/ui/qt_services.h"
 
@@ -7,6 +11,25 @@ namespace ui {
 
 namespace {
 Services* g_replacement = nullptr;
+
+// Where the file dialogs of this process start: in memory only, as a desktop's common dialogs
+// keep it for the running program.
+struct DialogFolders {
+    QString project;
+    QHash<QString, QString> lastByKind;
+};
+
+DialogFolders& dialogFolders() {
+    static DialogFolders folders;
+    return folders;
+}
+
+QString withSlash(QString folder) {
+    if (!folder.isEmpty() && !folder.endsWith(u'/')) {
+        folder += u'/';
+    }
+    return folder;
+}
 
 LookupPicker& lookupPicker() {
     static LookupPicker picker;
@@ -21,6 +44,45 @@ bool Services::pickLookup(LookupRequest& request) {
 
 void setLookupPicker(LookupPicker picker) {
     lookupPicker() = std::move(picker);
+}
+
+QString DialogKind(const QString& caption, const QString& filter) {
+    return filter.isEmpty() ? caption : filter;
+}
+
+QString DialogStartFolder(const QString& kind) {
+    const DialogFolders& folders = dialogFolders();
+    const QString last = folders.lastByKind.value(kind);
+    if (!last.isEmpty() && QFileInfo(last).isDir()) {
+        return last;
+    }
+    if (!folders.project.isEmpty() && QFileInfo(folders.project).isDir()) {
+        return folders.project;
+    }
+    return withSlash(QDir::homePath());
+}
+
+void RememberDialogChoice(const QString& kind, const QString& chosen) {
+    if (chosen.isEmpty()) {
+        return;
+    }
+    dialogFolders().lastByKind.insert(kind, withSlash(QFileInfo(chosen).absolutePath()));
+}
+
+void SetProjectFolder(const QString& folder, bool forgetChoices) {
+    DialogFolders& folders = dialogFolders();
+    folders.project =
+        folder.isEmpty() ? QString() : withSlash(QFileInfo(folder).absoluteFilePath());
+    if (forgetChoices) {
+        folders.lastByKind.clear();
+    }
+}
+
+QString StartPath(const QString& kind, const QString& proposedName) {
+    if (!proposedName.isEmpty() && QDir::isAbsolutePath(proposedName)) {
+        return proposedName;
+    }
+    return DialogStartFolder(kind) + proposedName;
 }
 
 Services& services() {

@@ -20,10 +20,10 @@ struct LookupRequest {
     QString caption;
     // The caller's connection module; the picker casts it back to the type it knows.
     std::any connection;
-    QString sql;          // the list statement; field 0 is the hidden key
-    QString keyField;     // the field whose value the choice returns
-    QVariant code;        // in: the current value (none: null); out: the chosen value
-    QString baseFilter;   // a condition appended after " Where " when not empty
+    QString sql;         // the list statement; field 0 is the hidden key
+    QString keyField;    // the field whose value the choice returns
+    QVariant code;       // in: the current value (none: null); out: the chosen value
+    QString baseFilter;  // a condition appended after " Where " when not empty
     // The values of the :Name placeholders of baseFilter, in order of first appearance; they
     // are bound to the statement, never written into its text.
     QVariantList baseFilterValues;
@@ -62,6 +62,16 @@ class Services {
 
     // File dialogs. The result is the chosen full name, or empty text when cancelled.
     // filter is in Qt's form ("XML (*.xml)"); proposedName may hold a folder and a name.
+    //
+    // A dialog given no folder starts where a desktop's common dialogs do: in the folder last
+    // chosen in a dialog of the same kind during this process (see DialogStartFolder), the
+    // project folder the first time.
+    //
+    // A save dialog with a filter names a file: replacing an existing one is asked about.
+    // A save dialog without a filter takes the name as typed: an existing file or an existing
+    // folder is returned as chosen without a question (a folder is not opened), and the caller
+    // decides what to do with it. The callers without a filter name a folder to write into or a
+    // new catalogue, and check the name themselves.
     virtual QString saveFileName(QWidget* owner, const QString& caption,
                                  const QString& proposedName, const QString& filter) = 0;
     virtual QString openFileName(QWidget* owner, const QString& caption, const QString& folder,
@@ -89,6 +99,28 @@ Services& services();
 // Installs replacement services (tests); nullptr returns to the Qt implementation.
 // The caller keeps ownership and must uninstall before destroying them.
 void setServices(Services* replacement);
+
+// The kind of a file dialog, whose last folder is remembered: its filter, or its caption when it
+// has none (the documents' XML folders share one kind: no caption and no filter).
+QString DialogKind(const QString& caption, const QString& filter);
+
+// The folder (ending with '/') a file dialog of this kind starts in: the folder of the name last
+// chosen in a dialog of the kind during this process; else the project folder the host works on
+// (SetProjectFolder); else the user's home folder.
+QString DialogStartFolder(const QString& kind);
+
+// Remembers the folder holding the chosen name as the start of the next dialog of the kind.
+// An empty name (a cancelled dialog) changes nothing.
+void RememberDialogChoice(const QString& kind, const QString& chosen);
+
+// The project folder the host works on, where file dialogs start the first time; set by every
+// export that is given a project. Empty text forgets it (and every remembered folder, for
+// tests, with forgetChoices).
+void SetProjectFolder(const QString& folder, bool forgetChoices = false);
+
+// The proposed name of a dialog placed in its start folder: a name with a folder of its own
+// (an absolute path) is kept as it is; a bare name goes into DialogStartFolder(kind).
+QString StartPath(const QString& kind, const QString& proposedName);
 
 // Shorthands for the three kinds of box, with an OK button only.
 void showError(QWidget* owner, const QString& text);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -59,13 +60,24 @@ TEST(Progress, CancelIsSeenByTheNextStepAndNeverLost) {
     EXPECT_FALSE(ProgressStep(h, QString(), "шаг", 2, 10, 0, 0));
     ProgressDone(h, "x", true);  // nothing happens
 
-    // Closing the window twice (close box) while working is a cancel the next step reports,
-    // although the window is gone by then.
+    // While working, Escape and the close box do nothing: the window stays, the operation goes
+    // on, and nothing is cancelled.
     std::uintptr_t k = ProgressCreate(nullptr, 0, "x", 0, 10, 0, 0, false);
-    const std::uintptr_t copy = k;
     TfmProgress* w = ProgressWindow(k);
+    QTest::keyClick(w, Qt::Key_Escape);
     w->close();
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(ProgressWindow(k), w);
     EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->IsCancel);
+    EXPECT_FALSE(ProgressStep(k, QString(), QString(), 1, 10, 0, 0));
+    EXPECT_NE(k, 0u);
+
+    // A cancel asked for with the button and followed by closing the window is still reported
+    // by the next step, although the window is gone by then.
+    const std::uintptr_t copy = k;
+    w->findChild<QPushButton*>("bbCancel")->click();
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(ProgressWindow(k), nullptr);
@@ -73,6 +85,15 @@ TEST(Progress, CancelIsSeenByTheNextStepAndNeverLost) {
     EXPECT_EQ(k, 0u);
     std::uintptr_t stale = copy;
     EXPECT_FALSE(ProgressStep(stale, QString(), QString(), 1, 10, 0, 0));
+
+    // Once the work has ended, Escape closes the window that was kept for reading.
+    std::uintptr_t d = ProgressCreate(nullptr, 0, "z", 0, 1, 0, 0, false);
+    QPointer<TfmProgress> done = ProgressWindow(d);
+    ProgressDone(d, "z", true);
+    ASSERT_TRUE(done && done->isVisible());
+    QTest::keyClick(done, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(done.isNull() || !done->isVisible());
 
     // Handles are never reused.
     std::uintptr_t next = ProgressCreate(nullptr, 0, "y", 0, 1, 0, 0, false);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QSlider>
 #include <QTest>
@@ -12,6 +13,8 @@
 #include "core/forms/startup.h"
 #include "core/log.h"
 #include "platform/testsupport/tempdir.h"
+#include "platform/ui/services.h"
+#include "platform/ui/testing/dialog_driver.h"
 #include "platform/ui/testing/fake_services.h"
 #include "platform/xml/document.h"
 
@@ -187,6 +190,29 @@ TEST(LayersDialog, ExistingNameCancelAndBufferLifetime) {
     EXPECT_EQ(QString::fromUtf8(path), dir.file("новый"));
     EXPECT_EQ(path[qstrlen(path) + 1], '\0');
     closeNextModal();  // nothing opens; the timer is harmless
+}
+
+// The real save dialog, as a person uses it: the name of an existing file or folder is taken
+// as chosen, and the only message is the library's own (no question of the dialog's before it).
+TEST(LayersDialog, TheRealDialogLeavesTheWordToTheLibrarysMessageForAFileAndAFolder) {
+    TempDir dir;
+    QDir(dir.path()).mkdir("есть");
+    writeAll(dir.file("файл"), "x");
+    ui::SetProjectFolder(dir.path(), true);
+    ui::testing::DialogDriver driver;
+    driver.typed = {"есть", "файл", "новый"};
+
+    EXPECT_STREQ(LayersDialogResult(0), "");
+    EXPECT_STREQ(LayersDialogResult(0), "");
+    EXPECT_EQ(QString::fromUtf8(LayersDialogResult(0)), dir.file("новый"));
+
+    const QString exists = "Файл или каталог с именем \"\r\n%1\r\n\" уже существует";
+    EXPECT_EQ(driver.boxCaptions, QStringList({"Информация", "Информация"}));
+    EXPECT_EQ(driver.boxTexts,
+              QStringList({exists.arg(dir.file("есть")), exists.arg(dir.file("файл"))}));
+    ASSERT_EQ(driver.dialogs.size(), 3);
+    EXPECT_EQ(driver.dialogs[0].folder, dir.path());
+    ui::SetProjectFolder(QString(), true);
 }
 
 }  // namespace

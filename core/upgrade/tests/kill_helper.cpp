@@ -1,8 +1,9 @@
 // Runs one upgrade and kills itself with SIGKILL at the moment named on the command line:
 //   upgrade_kill_helper APP TEMPLATE_FOLDER DB_FILE POINT
 // POINT is a stage name (TemplateCopied, OldLocked, BackupNamed, TablesCopied, NewClosed,
-// BeforeSwap, Swapped, Packed) or "row:N:R" (after row R of table N). Without being killed it
-// prints "result 1" or "result 0" and exits with 0.
+// BeforeSwap, Swapped, Packed), "row:N:R" (after row R of table N) or "none" (run to the end).
+// Without being killed it prints the texts of the messages shown, one "message: " line each,
+// then "result 1" or "result 0", and exits with 0.
 
 #include <signal.h>
 
@@ -50,13 +51,16 @@ int main(int argc, char** argv) {
                 ::raise(SIGKILL);
             }
         };
-    } else {
+    } else if (point != QLatin1String("none")) {
         std::fprintf(stderr, "unknown point\n");
         return 2;
     }
     const bool ok = upgrade::UpdateDatabase(0, 16, QString::fromLocal8Bit(argv[1]),
                                             QString::fromLocal8Bit(argv[2]),
                                             QString::fromLocal8Bit(argv[3]), &hooks);
+    for (const auto& m : fake.messages) {
+        std::printf("message: %s\n", m.text.simplified().toUtf8().constData());
+    }
     std::printf("result %d\n", ok ? 1 : 0);
     return 0;
 }

@@ -2,19 +2,24 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "core/dac/dm_fdac.h"
 #include "core/forms/progress.h"
 #include "core/log.h"
+#include "core/upgrade/file_ops.h"
 #include "core/upgrade/tests/fixture.h"
 #include "platform/testsupport/tempdir.h"
+#include "platform/testsupport/unprivileged.h"
 #include "platform/ui/testing/fake_services.h"
 
 namespace {
@@ -367,10 +372,112 @@ TEST_F(UpdateDatabaseTest, AKilledUpgradeLosesNothing) {
         if (!swapped) {
             EXPECT_TRUE(testsupport::readAll(project) == originalBytes);
         }
+
+        // The next start on the project clears what the killed run left: its half-filled file
+        // and a backup name that is only a second name of the project. A backup that is a file
+        // of its own (the old data, once the new database has taken the project's place) stays.
+        const QStringList left = filesIn(projectFolder);
+        QString backup;
+        for (const QString& n : left) {
+            if (QRegularExpression(QStringLiteral("^forestry\\.db\\.\\d{6}_\\d{6}$"))
+                    .match(n)
+                    .hasMatch()) {
+                backup = n;
+            }
+        }
+        fake.messages.clear();
+        EXPECT_EQ(upgrade::CheckDbVersion(0, kLogForestry, app, templateFolder, project), !swapped);
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join(u'\n').toStdString();
+        QStringList expected = {kProject};
+        if (swapped) {
+            ASSERT_FALSE(backup.isEmpty()) << left.join(u' ').toStdString();
+            expected.append(backup);
+            if (point == QLatin1String("Packed")) {
+                expected.append(backup + QStringLiteral(".zip"));
+            }
+            EXPECT_TRUE(testsupport::readAll(projectFolder + backup) == originalBytes);
+        }
+        expected.sort();
+        EXPECT_EQ(filesIn(projectFolder), expected)
+            << "left by the kill: " << left.join(u' ').toStdString();
+        EXPECT_TRUE(holdsEveryRow(original, project, legacy));
+
         fake.messages.clear();
         EXPECT_TRUE(update()) << fake.texts().join(u'\n').toStdString();
         EXPECT_TRUE(holdsEveryRow(original, project, legacy));
     }
+}
+
+// What a start clears beside the project, name by name: only what no live upgrade owns and what
+// holds no data of its own.
+TEST_F(UpdateDatabaseTest, AStartClearsOnlyWhatAKilledRunLeftAndNeverData) {
+    const QString link = projectFolder + kBackup;
+    const QString copy = projectFolder + QStringLiteral("forestry.db.250101_000000");
+    const QString work = projectFolder + QStringLiteral("forestry.db.upgrade-abcd1234");
+    const QString part = projectFolder + kBackup + QStringLiteral(".zip.part");
+    const QString foreign = projectFolder + QStringLiteral("forestry.db.upgrade-notes.txt");
+    auto lay = [&] {
+        ASSERT_EQ(
+            ::link(QFile::encodeName(project).constData(), QFile::encodeName(link).constData()), 0);
+        ASSERT_TRUE(QFile::copy(project, copy));  // a backup of its own: data
+        testsupport::writeAll(work, "half");
+        testsupport::writeAll(part, "half");
+        testsupport::writeAll(foreign, "not ours");
+    };
+    lay();
+    EXPECT_TRUE(upgrade::CheckDbVersion(0, kLogForestry, app, templateFolder, project));
+    EXPECT_EQ(filesIn(projectFolder),
+              QStringList({kProject, QStringLiteral("forestry.db.250101_000000"),
+                           QStringLiteral("forestry.db.upgrade-notes.txt")}));
+    EXPECT_TRUE(testsupport::readAll(copy) == originalBytes);
+    EXPECT_TRUE(testsupport::readAll(project) == originalBytes);
+    EXPECT_TRUE(logText().contains(
+        QStringLiteral("Удален файл, оставленный прерванным обновлением: ") + work));
+    EXPECT_TRUE(fake.messages.isEmpty());
+
+    // While an upgrade of the project is alive (its new file claimed), nothing is touched.
+    QFile::remove(copy);
+    lay();
+    upgrade::files::Claim claim;
+    const QString live = upgrade::files::copyToNewFile(
+        templateFile, projectFolder + QStringLiteral("forestry.db.upgrade-"), &claim);
+    const QStringList before = filesIn(projectFolder);
+    upgrade::CheckDbVersion(0, kLogForestry, app, templateFolder, project);
+    EXPECT_EQ(filesIn(projectFolder), before);
+    claim.release();
+    // UpdateDatabase clears them too, then upgrades.
+    ASSERT_TRUE(update()) << fake.texts().join(u'\n').toStdString();
+    EXPECT_FALSE(QFile::exists(live));
+    EXPECT_FALSE(QFile::exists(work));
+    EXPECT_TRUE(QFile::exists(copy));
+    EXPECT_TRUE(holdsEveryRow(original, project, legacy));
+}
+
+// A read-only project file in a writable folder is upgraded, and the new project is as
+// read-only as the old one; run as a user would (no power to override file permissions).
+TEST_F(UpdateDatabaseTest, AReadOnlyProjectIsUpgradedAndKeepsItsMode) {
+    ASSERT_TRUE(
+        QFile::setPermissions(project, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    testsupport::withoutPermissionOverride(child);
+    child.start(QStringLiteral(UPGRADE_KILL_HELPER),
+                {app, templateFolder, project, QStringLiteral("none")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString out = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(out.endsWith(QStringLiteral("result 1\n"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("message:"))) << out.toStdString();
+
+    EXPECT_TRUE(holdsEveryRow(original, project, legacy));
+    EXPECT_EQ(upgrade::files::modeOf(project), mode_t(0444));
+    const QStringList files = filesIn(projectFolder);
+    ASSERT_EQ(files.size(), 2) << files.join(u' ').toStdString();
+    EXPECT_EQ(files[0], kProject);
+    EXPECT_TRUE(files[1].endsWith(QStringLiteral(".zip"))) << files[1].toStdString();
+    // The next start finds it up to date.
+    EXPECT_FALSE(upgrade::CheckDbVersion(0, kLogForestry, app, templateFolder, project));
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join(u'\n').toStdString();
 }
 
 }  // namespace
