@@ -476,7 +476,10 @@ void TfmDeclaration::AfterLoad() {
     grLayers->setColumnWidths({35, 120, 100, 130, 200, 60, 60, 60, 150});
     qData->setSql(declaration_sql::DataSelect());
     qDataUSQL->insertSql = declaration_sql::DataInsertSql();
-    qDataUSQL->modifySql = declaration_sql::DataModifySql();
+    // No modify text of its own: the data layer writes only the columns the person changed,
+    // matched by their old values, so a second user's change to another column stays.
+    qDataUSQL->modifySql.clear();
+    qData->setUpdateTable(QStringLiteral("ForestData"));
     qDataUSQL->deleteSql = declaration_sql::DataDeleteSql();
     qDataUSQL->fetchRowSql = declaration_sql::DataFetchRowSql();
     qData->events.afterInsert = [this](db::Query& q) { qDataAfterInsert(q); };

@@ -159,17 +159,6 @@ QString DataInsertSql() {
         .arg(DataColumns().join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
 }
 
-QString DataModifySql() {
-    QStringList sets;
-    for (const QString& c : DataColumns()) {
-        sets.append(c + QStringLiteral(" = :NEW_") + c);
-    }
-    return QStringLiteral(
-               "Update ForestData Set %1 Where ID = :OLD_ID;\nSelect ID From ForestData Where ID "
-               "= :NEW_ID")
-        .arg(sets.join(QStringLiteral(", ")));
-}
-
 QString DataDeleteSql() {
     return QStringLiteral("Delete From ForestData Where ID = :OLD_ID");
 }

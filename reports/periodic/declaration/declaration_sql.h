@@ -24,11 +24,10 @@ QString DataSelect();
 
 // The write statements of the appendix rows.
 QString DataInsertSql();
-QString DataModifySql();
 QString DataDeleteSql();
 QString DataFetchRowSql();
 
-// The 22 columns the appendix insert and modify write, in their order.
+// The 22 columns the appendix insert writes, in their order.
 const QStringList& DataColumns();
 
 // Copies every row of kind :Source as new rows of kind :Target, all columns carried.

@@ -376,20 +376,19 @@ void TfmTaxDescCutting::BuildHeader(periodic::HeaderPage& page) {
     qLocUSQL->setObjectName(QStringLiteral("qLocUSQL"));
     {
         QStringList values;
-        QStringList sets;
         QStringList columns;
         for (const QString& c : kLocationColumns) {
             columns.append(c);
             values.append(QStringLiteral(":NEW_") + c);
-            sets.append(c + QStringLiteral(" = :NEW_") + c);
         }
         qLocUSQL->insertSql =
             QStringLiteral(
                 "Insert Into ForestLocations (%1) Values (%2);\n"
                 "Select Last_Insert_Autogen() AS ID")
                 .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
-        qLocUSQL->modifySql = QStringLiteral("Update ForestLocations Set %1 Where ID = :OLD_ID")
-                                  .arg(sets.join(QStringLiteral(", ")));
+        // Changes go through the data layer's own update: only the changed columns, matched by
+        // their old values.
+        qLocUSQL->modifySql.clear();
         qLocUSQL->deleteSql = QStringLiteral("Delete From ForestLocations Where ID = :OLD_ID");
         qLocUSQL->fetchRowSql = QStringLiteral("Select * From ForestLocations Where ID = :OLD_ID");
     }

@@ -364,6 +364,24 @@ TEST_F(DeclarationDialog, XmlRunCancelledShowsNothingAndTheTabKeepsItsKind) {
     });
 }
 
+// Another user of the project changes one column of an appendix row while this dialog shows
+// it; this user's change to another column keeps theirs.
+TEST_F(DeclarationDialog, AnAppendixChangeKeepsWhatAnotherUserStoredInTheSameRow) {
+    project->exec("Insert Into ForestData (Data_Type, ObjNumber, Area) Values (1, 'K1', 2)");
+    openDialog(*project, [&](TfmDeclaration& form) {
+        form.pc->setCurrentWidget(form.tsData);
+        QApplication::processEvents();
+        ASSERT_EQ(form.qData->recordCount(), 1);
+        project->exec("Update ForestData Set ObjNumber = 'K1-их'");
+        form.qData->edit();
+        form.qData->fieldByName("Area").setValue(3.5);
+        form.qData->post();
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+        EXPECT_EQ(project->scalar("Select ObjNumber || '|' || Area From ForestData").toString(),
+                  "K1-их|3.5");
+    });
+}
+
 TEST_F(DeclarationDialog, XmlRunOfAnEmptyDeclarationEndsWithErrorsAndReopensTheTab) {
     openDialog(*project, [&](TfmDeclaration& form) {
         form.tcDataType->setCurrentIndex(4);
