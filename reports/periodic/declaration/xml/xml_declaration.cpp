@@ -42,6 +42,21 @@ QString xmlDate(const QVariant& v) {
     return d.when.isValid() ? d.date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
+// The same for a field of the document: a stored text that is no date is reported through
+// report, naming the field and the text, instead of passing for a date not given. bad tells
+// the caller so that it does not also report the date as missing.
+template <class Report>
+QString xmlDate(const QVariant& v, const QString& field, Report&& report, bool* bad = nullptr) {
+    const StoredDate d = ReadStoredDate(v);
+    if (bad != nullptr) {
+        *bad = d.isBad();
+    }
+    if (d.isBad()) {
+        report(BadDateMessage(field, d.text));
+    }
+    return d.when.isValid() ? d.date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
 // An identifier column read as an integer; NULL and text that is not a number give 0.
 qint64 idOf(const QVariant& v) {
     if (v.isNull() || !v.isValid()) {
@@ -116,8 +131,10 @@ void TXmlDeclaration::xml_NumberDate(xml::Element Root) {
     // A declaration without number is filed as "without number"; blanks are kept as typed.
     const QString number = text(*qDec, QStringLiteral("DecNumber"));
     appendText(Root, QStringLiteral("number"), number.isEmpty() ? QStringLiteral("б/н") : number);
-    const QString date = xmlDate(valueOf(*qDec, QStringLiteral("DecDate")));
-    if (date.isEmpty()) {
+    bool bad = false;
+    const QString date = xmlDate(valueOf(*qDec, QStringLiteral("DecDate")),
+                                 QStringLiteral("Дата документа"), [this](const QString& m) { reportFailure(m); }, &bad);
+    if (date.isEmpty() && !bad) {
         reportFailure(QStringLiteral("Не указана дата документа."));
     }
     appendText(Root, QStringLiteral("date"), date);
@@ -155,14 +172,18 @@ void TXmlDeclaration::xml_Header(xml::Element Root) {
         QString());
 
     xml::Element period = header.appendChild(QStringLiteral("period"));
-    const QString begin = xmlDate(valueOf(h, QStringLiteral("DateBegin")));
-    if (begin.isEmpty()) {
+    bool bad = false;
+    const QString begin =
+        xmlDate(valueOf(h, QStringLiteral("DateBegin")),
+                QStringLiteral("Начальная дата декларационного периода"), [this](const QString& m) { reportFailure(m); }, &bad);
+    if (begin.isEmpty() && !bad) {
         reportFailure(
             QStringLiteral("Не указана начальная дата документа декларационного периода."));
     }
     appendText(period, QStringLiteral("ct:begin"), begin);
-    const QString end = xmlDate(valueOf(h, QStringLiteral("DateEnd")));
-    if (end.isEmpty()) {
+    const QString end = xmlDate(valueOf(h, QStringLiteral("DateEnd")),
+                                QStringLiteral("Конечная дата декларационного периода"), [this](const QString& m) { reportFailure(m); }, &bad);
+    if (end.isEmpty() && !bad) {
         reportFailure(
             QStringLiteral("Не указана конечная дата документа декларационного периода."));
     }
@@ -278,11 +299,13 @@ void TXmlDeclaration::xml_Signer(xml::Element Root, qint64 Idx) {
     optional(emp, QStringLiteral("ct:post"), trimValue(p.empPost));
     optional(emp, QStringLiteral("ct:basisAuthority"), trimValue(p.authorityName));
     optional(emp, QStringLiteral("ct:number"), p.authorityNumber);
-    optional(emp, QStringLiteral("ct:date"), xmlDate(p.authorityDate));
+    optional(emp, QStringLiteral("ct:date"), xmlDate(p.authorityDate,
+                     QStringLiteral("Дата документа, подтверждающего полномочия"), [this](const QString& m) { reportFailure(m); }));
     optional(emp, QStringLiteral("ct:phone"), trimValue(p.empPhone));
 
     optional(signer, QStringLiteral("ct:date"),
-             xmlDate(valueOf(*qDec, QStringLiteral("Signer_Date"))));
+             xmlDate(valueOf(*qDec, QStringLiteral("Signer_Date")),
+                     QStringLiteral("Дата подписания"), [this](const QString& m) { reportFailure(m); }));
     optional(signer, QStringLiteral("ct:organization"),
              trimValue(text(*qDec, QStringLiteral("Signer_Org"))));
 }

@@ -673,6 +673,41 @@ TEST_F(XmlDeclaration, FirstRowCheckOfAnOtherwiseCleanDocumentNamesTheRow) {
     }
 }
 
+// A stored date that is no date is named with its field and its text, never taken for a date
+// not given (nor dropped without a word); the shown form dd.mm.yyyy is a date.
+TEST_F(XmlDeclaration, AStoredDateThatIsNoDateIsReportedWithItsField) {
+    struct DateCase {
+        const char* column;
+        const char* stored;
+        QString message;  // empty: the date is read
+    };
+    const DateCase cases[] = {
+        {"DecDate", "2024-02-31", "Неправильная дата в поле \"Дата документа\": \"2024-02-31\"."},
+        {"DateBegin", "0000-00-00",
+         "Неправильная дата в поле \"Начальная дата декларационного периода\": \"0000-00-00\"."},
+        {"DateEnd", "март",
+         "Неправильная дата в поле \"Конечная дата декларационного периода\": \"март\"."},
+        {"Signer_Date", "31.02.2024",
+         "Неправильная дата в поле \"Дата подписания\": \"31.02.2024\"."},
+        {"DecDate", "05.03.2024", QString()},
+    };
+    for (const DateCase& c : cases) {
+        SCOPED_TRACE(c.stored);
+        fake.messages.clear();
+        open(QString::fromUtf8(kHeader) +
+             QStringLiteral("UPDATE ForestDeclaration SET %1 = '%2';")
+                 .arg(QString::fromUtf8(c.column), QString::fromUtf8(c.stored)));
+        auto w = write();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(w->CheckOK) << fake.texts().join("\n").toStdString();
+            EXPECT_EQ(eval("string(/*/d:date)"), "2024-03-05");
+        } else {
+            EXPECT_FALSE(w->CheckOK);
+            EXPECT_EQ(fake.texts(), QStringList{c.message});
+        }
+    }
+}
+
 TEST_F(XmlDeclaration, CancelledFolderChoiceWritesNothing) {
     open(QString::fromUtf8(kHeader));
     fake.saveNames = {QString()};
