@@ -1,10 +1,10 @@
 #include "reports/federal_305/federal_module.h"
 
 #include <QStringList>
-#include <array>
 
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/dialog_util.h"
+#include "core/forms/print_forms.h"
 #include "core/log.h"
 #include "platform/db/query.h"
 
@@ -175,21 +175,6 @@ db::UpdateSql* makeUpdate(QObject* owner, db::Query* q) {
     return u;
 }
 
-const std::array<const char*, 12> kMonths = {"Январь",   "Февраль", "Март",   "Апрель",
-                                             "Май",      "Июнь",    "Июль",   "Август",
-                                             "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
-
-// The Russian month name of a stored date, empty for anything strftime cannot read.
-QString monthName(const QString& column) {
-    QString sql = QStringLiteral("Case strftime('%m', %1)").arg(column);
-    for (size_t i = 0; i < kMonths.size(); ++i) {
-        sql += QStringLiteral(" When '%1' Then '%2'")
-                   .arg(static_cast<int>(i) + 1, 2, 10, QLatin1Char('0'))
-                   .arg(QString::fromUtf8(kMonths[i]));
-    }
-    return sql + QStringLiteral(" Else '' End");
-}
-
 }  // namespace
 
 TdmFederalReport::TdmFederalReport(QObject* AOwner, std::uintptr_t a_handle, const QString& a_path,
@@ -335,9 +320,9 @@ QString TdmFederalReport::RepHdrSql() const {
             .arg(QLatin1String(column));
     };
     return QStringLiteral("Select h.ID, h.%1, h.%2, ").arg(t.number, t.date) +
-           monthName(QStringLiteral("h.DateBegin")) + QStringLiteral(" as MonthBegin, ") +
-           monthName(QStringLiteral("h.DateEnd")) +
-           QStringLiteral(" as MonthEnd, ifnull(strftime('%Y', h.DateEnd), '') as YearEnd, ") +
+           // The periodic prints' month names: a stored text that is no date is printed as
+           // stored, never as another month.
+           print_forms::periodColumnsSql().join(QStringLiteral(", ")) + QStringLiteral(", ") +
            headerPlaces() +
            QStringLiteral(
                ", h.Partner_ID, p.Org_Name, p.Emp_LastName, p.Emp_FirstName, "

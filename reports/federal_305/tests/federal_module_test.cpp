@@ -156,6 +156,13 @@ TEST_P(FederalModule, PrintHeaderNamesTheMonthsAndHidesAnOrganisationsIdentityDo
     EXPECT_EQ(h.fieldByName("Emp_Doc_Name").asString(), "Доверенность");
     EXPECT_EQ(h.fieldByName("Emp_Doc_Number").asString(), "7");
     EXPECT_EQ(h.fieldByName("MonthBegin").asString(), "");
+    h.close();
+
+    // A stored end that is no date is printed as stored, not as the month SQLite rolls it to.
+    project->exec("Update " + prefix + "_Header Set DateEnd = '2024-02-31'");
+    h.open();
+    EXPECT_EQ(h.fieldByName("MonthEnd").asString(), "2024-02-31");
+    EXPECT_EQ(h.fieldByName("YearEnd").asString(), "");
 }
 
 TEST_P(FederalModule, PrintRowsListEveryIndicatorWithTheSumsOfItsRows) {
