@@ -20,10 +20,10 @@ struct LookupRequest {
     QString caption;
     // The caller's connection module; the picker casts it back to the type it knows.
     std::any connection;
-    QString sql;          // the list statement; field 0 is the hidden key
-    QString keyField;     // the field whose value the choice returns
-    QVariant code;        // in: the current value (none: null); out: the chosen value
-    QString baseFilter;   // a condition appended after " Where " when not empty
+    QString sql;         // the list statement; field 0 is the hidden key
+    QString keyField;    // the field whose value the choice returns
+    QVariant code;       // in: the current value (none: null); out: the chosen value
+    QString baseFilter;  // a condition appended after " Where " when not empty
     // The values of the :Name placeholders of baseFilter, in order of first appearance; they
     // are bound to the statement, never written into its text.
     QVariantList baseFilterValues;
@@ -66,6 +66,12 @@ class Services {
                                  const QString& proposedName, const QString& filter) = 0;
     virtual QString openFileName(QWidget* owner, const QString& caption, const QString& folder,
                                  const QString& filter) = 0;
+    // An open dialog in which a name typed without an extension gets defaultSuffix (without
+    // the dot, "pdf") before the file is looked for, as the desktop's common dialogs do. The
+    // default ignores the suffix.
+    virtual QString openFileNameWithSuffix(QWidget* owner, const QString& caption,
+                                           const QString& folder, const QString& filter,
+                                           const QString& defaultSuffix);
 
     virtual QString clipboardText() = 0;
     virtual void setClipboardText(const QString& text) = 0;
