@@ -16,6 +16,7 @@
 #include "platform/base/number.h"
 #include "platform/ui/actions.h"
 #include "platform/ui/dataset_model.h"
+#include "platform/ui/grid_find.h"
 #include "platform/ui/scaling.h"
 #include "platform/ui/services.h"
 
@@ -32,7 +33,7 @@ std::function<void()> triggers(QAction* action) {
 
 namespace {
 
-constexpr int kCellPadding = 4;  // pixels above and below the text lines of a row
+constexpr int kCellPadding = 4;      // pixels above and below the text lines of a row
 const QString kEllipsis = QStringLiteral("...");
 
 QColor gridLineColor(const QWidget* w) {
@@ -915,7 +916,28 @@ void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     QTableView::mouseDoubleClickEvent(event);
 }
 
+GridFindDialog* DataGrid::findDialog() const {
+    return find_.data();
+}
+
+GridFindDialog* DataGrid::openFindDialog() {
+    if (find_ == nullptr) {
+        find_ = new GridFindDialog(this);
+    }
+    find_->show();
+    find_->raise();
+    find_->activateWindow();
+    find_->edText->setFocus();
+    find_->edText->selectAll();
+    return find_;
+}
+
 void DataGrid::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Find)) {
+        openFindDialog();
+        event->accept();
+        return;
+    }
     // Esc drops the changes of the row being edited; with nothing to drop it goes on to the
     // dialog, which closes.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
