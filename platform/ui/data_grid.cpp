@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QStyledItemDelegate>
 
 #include "platform/base/number.h"
@@ -34,6 +35,23 @@ std::function<void()> triggers(QAction* action) {
 namespace {
 
 constexpr int kCellPadding = 4;      // pixels above and below the text lines of a row
+constexpr int kRowHandleWidth = 11;  // the row handle at the left of a grid with resizable rows
+
+// The row handle: a plain button face per row, without numbers, whose lower edges are dragged.
+class RowHandle : public QHeaderView {
+  public:
+    explicit RowHandle(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+
+  protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logical) const override {
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = rect;
+        opt.section = logical;
+        opt.text.clear();
+        style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
+    }
+};
 const QString kEllipsis = QStringLiteral("...");
 
 QColor gridLineColor(const QWidget* w) {
@@ -480,6 +498,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setWordWrap(true);
+    setVerticalHeader(new RowHandle(this));
     QHeaderView* rows = verticalHeader();
     rows->hide();
     rows->setMinimumSectionSize(1);
@@ -914,6 +933,17 @@ void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     QTableView::mouseDoubleClickEvent(event);
+}
+
+void DataGrid::setRowsResizable(bool on) {
+    rowsResizable_ = on;
+    QHeaderView* rows = verticalHeader();
+    rows->setSectionResizeMode(on ? QHeaderView::Interactive : QHeaderView::Fixed);
+    // A narrow handle without numbers: it is there to be dragged.
+    rows->setFixedWidth(on ? kRowHandleWidth : QWIDGETSIZE_MAX);
+    rows->setVisible(on);
+    applyRowHeight();
+    updateGeometries();
 }
 
 GridFindDialog* DataGrid::findDialog() const {

@@ -105,6 +105,11 @@ class DataGrid : public QTableView {
     void setPopupMenu(QMenu* menu);
     QMenu* popupMenu() const { return popup_; }
 
+    // Rows whose lower edge the person may drag on the row handle at the grid's left; the
+    // row height set by setRowLines/setRowPixels stays every row's default.
+    void setRowsResizable(bool on);
+    bool rowsResizable() const { return rowsResizable_; }
+
     // The find dialog (Ctrl+F): created on first use, kept while the grid lives.
     GridFindDialog* openFindDialog();
     GridFindDialog* findDialog() const;
@@ -147,6 +152,7 @@ class DataGrid : public QTableView {
     GridDelegate* delegate_ = nullptr;
     QPointer<QMenu> popup_;
     QPointer<GridFindDialog> find_;
+    bool rowsResizable_ = false;
     QList<int> widths_;  // design widths per column, scaled by scaleBy
     int titleLines_ = 1;
     int rowLines_ = 1;

@@ -582,3 +582,38 @@ TEST(GridFind, CtrlFOpensTheDialogAndEnterFindsTheNextRow) {
     QTest::keyClick(find->edText, Qt::Key_Return);
     EXPECT_EQ(grid->currentRowIndex(), 0);
 }
+
+// Rows of a grid that allows it are resized on the row handle; the height the grid was given
+// stays every row's default.
+TEST(GridRows, ResizableRowsKeepTheirDefaultHeight) {
+    uitest::Database db{3};
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* grid = new ui::DataGrid(&window);
+    layout->addWidget(grid);
+    grid->setColumns({ColumnSpec("ID", "Nn", 35), {"Name", "Наименование", 150}});
+    grid->setRowPixels(19);
+    grid->setDataset(&db.rows);
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QHeaderView* rows = grid->verticalHeader();
+    EXPECT_FALSE(rows->isVisible());
+    EXPECT_EQ(rows->sectionResizeMode(0), QHeaderView::Fixed);
+
+    grid->setRowsResizable(true);
+    EXPECT_TRUE(grid->rowsResizable());
+    EXPECT_TRUE(rows->isVisible());
+    EXPECT_EQ(rows->sectionResizeMode(0), QHeaderView::Interactive);
+    EXPECT_EQ(rows->defaultSectionSize(), 19);
+    EXPECT_EQ(grid->rowHeight(1), 19);
+    // Dragging the lower edge of the first row on the handle by 15 pixels.
+    const QPoint edge(rows->width() / 2,
+                      rows->sectionViewportPosition(0) + rows->sectionSize(0) - 1);
+    QTest::mousePress(rows->viewport(), Qt::LeftButton, Qt::NoModifier, edge);
+    QTest::mouseMove(rows->viewport(), edge + QPoint(0, 15));
+    QTest::mouseRelease(rows->viewport(), Qt::LeftButton, Qt::NoModifier, edge + QPoint(0, 15));
+    EXPECT_EQ(grid->rowHeight(0), 34);
+    EXPECT_EQ(grid->rowHeight(1), 19);
+    EXPECT_EQ(rows->defaultSectionSize(), 19);
+}
