@@ -9,6 +9,7 @@
 #include "platform/base/format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/services.h"
+#include "platform/ui/wait_cursor.h"
 
 namespace {
 
@@ -235,6 +236,7 @@ bool TdmFDac::Connect() {
 
 db::Query& TdmFDac::OpenSQL(db::Query& q, const QString& txt, const QVariantList& args,
                             const QVariantList& par) {
+    const ui::WaitCursor busy;
     q.close();
     if (q.connection() == nullptr) {
         q.setConnection(con);
@@ -256,6 +258,7 @@ std::unique_ptr<db::Query> TdmFDac::OpenSQL(const QString& txt, const QVariantLi
 
 void TdmFDac::ExecSQL(const QString& txt, const QVariantList& args, const QVariantList& par,
                       bool AutoCommit) {
+    const ui::WaitCursor busy;
     bool started = false;
     try {
         const QString text = base::format(txt, args);

@@ -415,10 +415,11 @@ void TfmDocument::bbClearDateClick() {
 }
 
 void TfmDocument::bbLoadFileClick() {
-    const QString name = ui::services().openFileName(
+    const QString name = ui::services().openFileNameWithSuffix(
         this, QStringLiteral("Открыть образ документа"), QString(),
         QStringLiteral("Документы (*.pdf *.zip);;PDF документ (*.pdf);;ZIP документ (*.zip);;"
-                       "Все файлы (*)"));
+                       "Все файлы (*)"),
+        QStringLiteral("pdf"));
     if (name.isEmpty()) {
         return;
     }
@@ -432,9 +433,9 @@ void TfmDocument::bbLoadFileClick() {
 }
 
 void TfmDocument::bbLoadSignClick() {
-    const QString name =
-        ui::services().openFileName(this, QStringLiteral("Открыть образ документа"), QString(),
-                                    QStringLiteral("Файл подписи (*.sig)"));
+    const QString name = ui::services().openFileNameWithSuffix(
+        this, QStringLiteral("Открыть образ документа"), QString(),
+        QStringLiteral("Файл подписи (*.sig)"), QStringLiteral("sig"));
     if (name.isEmpty()) {
         return;
     }

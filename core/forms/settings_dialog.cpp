@@ -5,13 +5,13 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSlider>
 #include <QVBoxLayout>
 
 #include "core/forms/report_frame.h"
 #include "platform/base/error.h"
 #include "platform/ui/scaling.h"
 #include "platform/ui/services.h"
+#include "platform/ui/track_bar.h"
 
 TfmSettings::TfmSettings(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
@@ -31,13 +31,16 @@ TfmSettings::TfmSettings(QWidget* parent)
         {QStringLiteral("СВ-90"), QStringLiteral("СВ 90° 60'"), QStringLiteral("СВ 90° 60' 30\"")});
     auto* llWinScale = new QLabel(QStringLiteral("Масштаб окон"), this);
     llWinScale->setObjectName(QStringLiteral("llWinScale"));
-    tbWinScale_ = new QSlider(Qt::Horizontal, this);
+    tbWinScale_ = new ui::TrackBar(Qt::Horizontal, this);
     tbWinScale_->setObjectName(QStringLiteral("tbWinScale"));
     tbWinScale_->setRange(50, 200);
     tbWinScale_->setSingleStep(10);
     tbWinScale_->setPageStep(200);
     tbWinScale_->setTickPosition(QSlider::TicksAbove);
     tbWinScale_->setTickInterval(10);
+    tbWinScale_->setPositionToolTip(true);
+    tbWinScale_->setSelection(100, 100);  // the unscaled size
+    tbWinScale_->setThumbLength(13);
     tbWinScale_->setValue(100);
     llWinScaliValue_ = new QLabel(QStringLiteral("100%"), this);
     llWinScaliValue_->setObjectName(QStringLiteral("llWinScaliValue"));

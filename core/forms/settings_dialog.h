@@ -6,7 +6,10 @@
 
 class QComboBox;
 class QLabel;
-class QSlider;
+
+namespace ui {
+class TrackBar;
+}
 
 // "Настройки программы": the rhumb format and the window scale of every dialog. It reads the
 // settings file when shown and writes it when closed, whatever closed it.
@@ -29,7 +32,7 @@ class TfmSettings : public QDialog {
 
   private:
     QComboBox* cbRumbFormat_;
-    QSlider* tbWinScale_;
+    ui::TrackBar* tbWinScale_;
     QLabel* llWinScaliValue_;
     bool shown_ = false;
     bool loaded_ = false;

@@ -11,11 +11,13 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QStyledItemDelegate>
 
 #include "platform/base/number.h"
 #include "platform/ui/actions.h"
 #include "platform/ui/dataset_model.h"
+#include "platform/ui/grid_find.h"
 #include "platform/ui/scaling.h"
 #include "platform/ui/services.h"
 
@@ -32,7 +34,24 @@ std::function<void()> triggers(QAction* action) {
 
 namespace {
 
-constexpr int kCellPadding = 4;  // pixels above and below the text lines of a row
+constexpr int kCellPadding = 4;      // pixels above and below the text lines of a row
+constexpr int kRowHandleWidth = 11;  // the row handle at the left of a grid with resizable rows
+
+// The row handle: a plain button face per row, without numbers, whose lower edges are dragged.
+class RowHandle : public QHeaderView {
+  public:
+    explicit RowHandle(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+
+  protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logical) const override {
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = rect;
+        opt.section = logical;
+        opt.text.clear();
+        style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
+    }
+};
 const QString kEllipsis = QStringLiteral("...");
 
 QColor gridLineColor(const QWidget* w) {
@@ -479,6 +498,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setWordWrap(true);
+    setVerticalHeader(new RowHandle(this));
     QHeaderView* rows = verticalHeader();
     rows->hide();
     rows->setMinimumSectionSize(1);
@@ -915,7 +935,39 @@ void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     QTableView::mouseDoubleClickEvent(event);
 }
 
+void DataGrid::setRowsResizable(bool on) {
+    rowsResizable_ = on;
+    QHeaderView* rows = verticalHeader();
+    rows->setSectionResizeMode(on ? QHeaderView::Interactive : QHeaderView::Fixed);
+    // A narrow handle without numbers: it is there to be dragged.
+    rows->setFixedWidth(on ? kRowHandleWidth : QWIDGETSIZE_MAX);
+    rows->setVisible(on);
+    applyRowHeight();
+    updateGeometries();
+}
+
+GridFindDialog* DataGrid::findDialog() const {
+    return find_.data();
+}
+
+GridFindDialog* DataGrid::openFindDialog() {
+    if (find_ == nullptr) {
+        find_ = new GridFindDialog(this);
+    }
+    find_->show();
+    find_->raise();
+    find_->activateWindow();
+    find_->edText->setFocus();
+    find_->edText->selectAll();
+    return find_;
+}
+
 void DataGrid::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Find)) {
+        openFindDialog();
+        event->accept();
+        return;
+    }
     // Esc drops the changes of the row being edited; with nothing to drop it goes on to the
     // dialog, which closes.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&

@@ -22,6 +22,7 @@ class DatasetModel;
 class GridHeader;
 class GridFooter;
 class GridDelegate;
+class GridFindDialog;
 
 // The data grid over a dataset: columns from specs (field, titles on several lines and two
 // levels, width, alignment, picture, read-only, hidden, merged repeats, an ellipsis button),
@@ -104,6 +105,15 @@ class DataGrid : public QTableView {
     void setPopupMenu(QMenu* menu);
     QMenu* popupMenu() const { return popup_; }
 
+    // Rows whose lower edge the person may drag on the row handle at the grid's left; the
+    // row height set by setRowLines/setRowPixels stays every row's default.
+    void setRowsResizable(bool on);
+    bool rowsResizable() const { return rowsResizable_; }
+
+    // The find dialog (Ctrl+F): created on first use, kept while the grid lives.
+    GridFindDialog* openFindDialog();
+    GridFindDialog* findDialog() const;
+
     // The text a cell shows (picture applied; empty where a merged value repeats).
     QString cellText(int row, int column) const;
 
@@ -141,6 +151,8 @@ class DataGrid : public QTableView {
     GridFooter* footer_ = nullptr;
     GridDelegate* delegate_ = nullptr;
     QPointer<QMenu> popup_;
+    QPointer<GridFindDialog> find_;
+    bool rowsResizable_ = false;
     QList<int> widths_;  // design widths per column, scaled by scaleBy
     int titleLines_ = 1;
     int rowLines_ = 1;

@@ -131,6 +131,22 @@ QString QtServices::openFileName(QWidget* owner, const QString& caption, const Q
     return chosen;
 }
 
+QString QtServices::openFileNameWithSuffix(QWidget* owner, const QString& caption,
+                                           const QString& folder, const QString& filter,
+                                           const QString& defaultSuffix) {
+    ensureApplication();
+    QFileDialog dialog(owner, caption, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    // Qt's own dialog adds the suffix to a typed name; not every desktop's dialog does.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return QString();
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
 QString QtServices::clipboardText() {
     ensureApplication();
     return QApplication::clipboard()->text();

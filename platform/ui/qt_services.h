@@ -14,6 +14,8 @@ class QtServices : public Services {
                          const QString& filter) override;
     QString openFileName(QWidget* owner, const QString& caption, const QString& folder,
                          const QString& filter) override;
+    QString openFileNameWithSuffix(QWidget* owner, const QString& caption, const QString& folder,
+                                   const QString& filter, const QString& defaultSuffix) override;
     QString clipboardText() override;
     void setClipboardText(const QString& text) override;
     bool openExternally(const QString& fileOrUrl) override;

@@ -42,6 +42,12 @@ bool Services::pickLookup(LookupRequest& request) {
     return picker ? picker(request) : false;
 }
 
+QString Services::openFileNameWithSuffix(QWidget* owner, const QString& caption,
+                                         const QString& folder, const QString& filter,
+                                         const QString&) {
+    return openFileName(owner, caption, folder, filter);
+}
+
 void setLookupPicker(LookupPicker picker) {
     lookupPicker() = std::move(picker);
 }

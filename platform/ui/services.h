@@ -76,6 +76,12 @@ class Services {
                                  const QString& proposedName, const QString& filter) = 0;
     virtual QString openFileName(QWidget* owner, const QString& caption, const QString& folder,
                                  const QString& filter) = 0;
+    // An open dialog in which a name typed without an extension gets defaultSuffix (without
+    // the dot, "pdf") before the file is looked for, as the desktop's common dialogs do. The
+    // default ignores the suffix.
+    virtual QString openFileNameWithSuffix(QWidget* owner, const QString& caption,
+                                           const QString& folder, const QString& filter,
+                                           const QString& defaultSuffix);
 
     virtual QString clipboardText() = 0;
     virtual void setClipboardText(const QString& text) = 0;

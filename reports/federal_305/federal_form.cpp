@@ -362,6 +362,7 @@ void TFederalReportForm::Build() {
         grRows->setColumns(columns);
         grRows->setTitleLines(3);
         grRows->setRowPixels(19);
+        grRows->setRowsResizable(true);
         grRows->setDataset(module_->qRows);
     }
     tsRows = addGridPage(spec_.rowsPage, spec_.rowsCaption, grRows);

@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 
 #include "core/log.h"
 #include "platform/base/error.h"
 #include "platform/db/tests/fixture.h"
 #include "platform/ui/testing/fake_services.h"
+#include "platform/ui/wait_cursor.h"
 
 namespace {
 
@@ -389,3 +392,58 @@ TEST_F(DmFDacTest, QueriesOfOtherOwnersOutliveTheModuleWithoutEvents) {
 }
 
 }  // namespace
+
+// The busy cursor while the module runs a statement: a function of the statement itself looks
+// at the cursor; afterwards the cursor is the one before, also when the statement failed.
+namespace {
+int g_cursorSeen = -2;
+
+void cursorShape(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    const QCursor* c = QGuiApplication::overrideCursor();
+    g_cursorSeen = c != nullptr ? static_cast<int>(c->shape()) : -1;
+    if (argc > 0 && sqlite3_value_int(argv[0]) != 0) {
+        sqlite3_result_error(ctx, "failed on purpose", -1);
+        return;
+    }
+    sqlite3_result_int(ctx, g_cursorSeen);
+}
+}  // namespace
+
+TEST_F(DmFDacTest, StatementsRunUnderTheBusyCursorWhichComesBackAfterAFailure) {
+    ASSERT_TRUE(dm.Connect());
+    for (const int args : {0, 1}) {
+        ASSERT_EQ(sqlite3_create_function(dm.con->handle(), "CursorShape", args, SQLITE_UTF8,
+                                          nullptr, cursorShape, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    g_cursorSeen = -2;
+    auto q = dm.OpenSQL(QStringLiteral("Select CursorShape()"));
+    EXPECT_EQ(q->field(0).value().toInt(), static_cast<int>(Qt::WaitCursor));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    struct Case {
+        const char* sql;
+        bool autoCommit;
+    };
+    for (const Case& c :
+         {Case{"Select CursorShape(1)", true}, Case{"Select CursorShape(1)", false}}) {
+        g_cursorSeen = -2;
+        EXPECT_THROW(dm.ExecSQL(QString::fromLatin1(c.sql), {}, {}, c.autoCommit), std::exception);
+        EXPECT_EQ(g_cursorSeen, static_cast<int>(Qt::WaitCursor)) << c.sql;
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.sql;
+    }
+    g_cursorSeen = -2;
+    EXPECT_THROW(dm.OpenSQL(QStringLiteral("Select CursorShape(1)")), std::exception);
+    EXPECT_EQ(g_cursorSeen, static_cast<int>(Qt::WaitCursor));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // Nested guards: the outer cursor stays until the outer guard ends.
+    {
+        const ui::WaitCursor outer;
+        dm.ExecSQL(QStringLiteral("Select CursorShape()"), {}, {}, false);
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}

@@ -248,3 +248,25 @@ TEST_F(DocumentDialogTest, ScreenshotOfAStoredDocument) {
 }
 
 }  // namespace
+
+// The image and the signature are chosen in open dialogs with their own filters and default
+// extensions: a name typed without one opens the .pdf (or .sig) file of that name.
+TEST_F(DocumentDialogTest, OpenDialogsCompleteATypedNameWithTheirDefaultExtension) {
+    testsupport::writeAll(dir.file("scan.pdf"), "%PDF");
+    testsupport::writeAll(dir.file("scan.sig"), "sig");
+    TfmDocument form;
+    open(form, 0);
+    fake.openNames = {dir.file("scan"), dir.file("scan")};
+    form.bbLoadFileClick();
+    form.bbLoadSignClick();
+    ASSERT_EQ(fake.openDialogs.size(), 2);
+    EXPECT_EQ(fake.openDialogs[0].defaultSuffix, QStringLiteral("pdf"));
+    EXPECT_EQ(fake.openDialogs[0].filter,
+              QStringLiteral("Документы (*.pdf *.zip);;PDF документ (*.pdf);;ZIP документ "
+                             "(*.zip);;Все файлы (*)"));
+    EXPECT_EQ(fake.openDialogs[1].defaultSuffix, QStringLiteral("sig"));
+    EXPECT_EQ(fake.openDialogs[1].filter, QStringLiteral("Файл подписи (*.sig)"));
+    EXPECT_EQ(form.edFileName->text(), QStringLiteral("scan.pdf"));
+    EXPECT_EQ(form.lbFileExt->text(), QStringLiteral("PDF"));
+    EXPECT_EQ(form.lbSignState->text(), QStringLiteral("ЭЦП"));
+}

@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QSlider>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include "core/forms/about.h"
 #include "core/forms/settings_dialog.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/services.h"
 #include "platform/ui/testing/dialog_driver.h"
 #include "platform/ui/testing/fake_services.h"
+#include "platform/ui/track_bar.h"
 #include "platform/xml/document.h"
 
 namespace {
@@ -76,6 +79,46 @@ TEST(SettingsDialog, ShowsClampedValuesAndStoresWhatItShows) {
         EXPECT_EQ(stored(dir, "win_scale"), c.storedScale);
         EXPECT_EQ(stored(dir, "dictionary_file"), dir.path() + "forestry_dictionary.db");
     }
+}
+
+// The window-scale track bar: ticks every 10 above, a selection mark at 100, a thumb 13 pixels
+// long, and while the thumb is dragged its position in a tooltip above it.
+TEST(SettingsDialog, TrackBarShowsTicksSelectionThumbAndPositionTip) {
+    TempDir dir;
+    writeConfig(dir, "0", "100");
+    TfmSettings form;
+    form.AppPath = dir.path();
+    form.SettingsFile = dir.file("forestry.cfg");
+    form.show();
+    auto* bar = form.findChild<ui::TrackBar*>("tbWinScale");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->tickPosition(), QSlider::TicksAbove);
+    EXPECT_EQ(bar->tickInterval(), 10);
+    EXPECT_EQ(bar->selectionStart(), 100);
+    EXPECT_EQ(bar->selectionEnd(), 100);
+    // The length the style lays the thumb out with (its frame may add a pixel on each side).
+    EXPECT_EQ(bar->thumbLength(), 13);
+    EXPECT_EQ(bar->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, bar), 13);
+    EXPECT_LE(std::abs(bar->thumbRect().width() - 13), 2);
+    EXPECT_EQ(bar->pageStep(), 200);
+    EXPECT_TRUE(bar->positionToolTip());
+
+    bar->setSliderDown(true);
+    bar->setSliderPosition(130);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "130");
+    QWidget* tip = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == "qtooltip_label" && w->isVisible()) {
+            tip = w;
+        }
+    }
+    ASSERT_NE(tip, nullptr);
+    EXPECT_LE(tip->geometry().bottom(), bar->mapToGlobal(bar->thumbRect().topLeft()).y());
+    bar->setSliderDown(false);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    EXPECT_EQ(form.findChild<QLabel*>("llWinScaliValue")->text(), "130%");
+    form.reject();
 }
 
 TEST(SettingsDialog, ArrowKeysStepByTen) {

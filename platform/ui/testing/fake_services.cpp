@@ -1,5 +1,7 @@
 #include "platform/ui/testing/fake_services.h"
 
+#include <QFileInfo>
+
 namespace ui::testing {
 
 FakeServices::FakeServices() {
@@ -49,6 +51,17 @@ QString FakeServices::openFileName(QWidget*, const QString&, const QString&, con
     }
     QString name = openNames.front();
     openNames.pop_front();
+    return name;
+}
+
+QString FakeServices::openFileNameWithSuffix(QWidget* owner, const QString& caption,
+                                             const QString& folder, const QString& filter,
+                                             const QString& defaultSuffix) {
+    openDialogs.append({caption, filter, defaultSuffix});
+    QString name = openFileName(owner, caption, folder, filter);
+    if (!name.isEmpty() && !defaultSuffix.isEmpty() && !QFileInfo(name).fileName().contains(u'.')) {
+        name += u'.' + defaultSuffix;
+    }
     return name;
 }
 

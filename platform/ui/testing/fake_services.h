@@ -36,7 +36,13 @@ class FakeServices : public Services {
 
     QList<Message> messages;
     QStringList savePrompts;  // proposed names passed to saveFileName
-    QStringList opened;       // files or addresses passed to openExternally
+    struct OpenDialog {
+        QString caption;
+        QString filter;
+        QString defaultSuffix;
+    };
+    QList<OpenDialog> openDialogs;  // the open dialogs asked for with a default suffix
+    QStringList opened;             // files or addresses passed to openExternally
     bool openResult = true;
 
     // The lookup picker: every request is recorded; lookupHandler, when set, answers it;
@@ -54,6 +60,10 @@ class FakeServices : public Services {
                          const QString& filter) override;
     QString openFileName(QWidget* owner, const QString& caption, const QString& folder,
                          const QString& filter) override;
+    // Records the suffix and, as the real dialog does, adds it to a scripted name that has
+    // no extension.
+    QString openFileNameWithSuffix(QWidget* owner, const QString& caption, const QString& folder,
+                                   const QString& filter, const QString& defaultSuffix) override;
     QString clipboardText() override { return clipboard; }
     void setClipboardText(const QString& text) override { clipboard = text; }
     bool openExternally(const QString& fileOrUrl) override;

@@ -6,11 +6,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -18,6 +20,7 @@
 #include "platform/ui/actions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dataset_model.h"
+#include "platform/ui/grid_find.h"
 #include "platform/ui/testing/fake_services.h"
 #include "platform/ui/tests/db_fixture.h"
 
@@ -470,3 +473,147 @@ TEST_F(DataGridTest, Screenshot) {
 }
 
 }  // namespace
+
+// The find dialog's comparison: letter case is ignored in Cyrillic as in Latin, Ё included,
+// while Ё and Е stay different letters.
+TEST(GridFind, CellsMatchIgnoringCaseOnly) {
+    struct Case {
+        const char* cell;
+        const char* text;
+        bool wholeCell;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"Ёлка обыкновенная", "ёлка", false, true},
+        {"ёлка", "ЁЛКА", true, true},
+        {"Елка", "ёлка", false, false},
+        {"ёлка", "елка", true, false},
+        {"Сосна", "СОСН", false, true},
+        {"Сосна", "СОСН", true, false},
+        {"Pine", "pINE", true, true},
+        {"Сосна", "", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            ui::cellMatches(QString::fromUtf8(c.cell), QString::fromUtf8(c.text), c.wholeCell),
+            c.matches)
+            << c.cell << " / " << c.text;
+    }
+}
+
+TEST(GridFind, TheNextRowInTheGivenColumnsAndDirection) {
+    const QStringList rows[] = {
+        {"Берёза", "1"}, {"Сосна", "ёлка рядом"}, {"Ёлка", "2"}, {"Осина", "3"}};
+    const auto cell = [&](int r, int c) { return rows[r][c]; };
+    struct Case {
+        QList<int> columns;
+        int from;
+        bool backward;
+        bool wholeCell;
+        const char* text;
+        int row, column;
+    };
+    const Case cases[] = {
+        {{0}, -1, false, false, "ёлка", 2, 0},  // the current column only
+        {{0, 1}, -1, false, false, "ёлка", 1, 1},
+        {{0, 1}, 1, false, false, "ёлка", 2, 0},  // past the current row
+        {{0, 1}, 2, false, false, "ёлка", -1, -1},
+        {{0, 1}, 3, true, false, "ёлка", 2, 0},
+        {{0, 1}, 2, true, false, "ёлка", 1, 1},
+        {{0, 1}, -1, true, false, "БЕРЁЗА", 0, 0},
+        {{0, 1}, -1, false, true, "ёлка", 2, 0},  // whole cell: "ёлка рядом" is not it
+        {{0}, -1, false, false, "Елка", -1, -1},
+    };
+    for (const Case& c : cases) {
+        ui::FindOptions o;
+        o.text = QString::fromUtf8(c.text);
+        o.backward = c.backward;
+        o.wholeCell = c.wholeCell;
+        const ui::FindHit hit = ui::findRow(4, c.columns, cell, c.from, o);
+        EXPECT_EQ(hit.row, c.row) << c.text << " from " << c.from;
+        EXPECT_EQ(hit.column, c.column) << c.text << " from " << c.from;
+    }
+}
+
+// Ctrl+F on a grid opens its find dialog; Enter makes the next matching row current, and
+// "не найдено" is said when no further row matches.
+TEST(GridFind, CtrlFOpensTheDialogAndEnterFindsTheNextRow) {
+    ui::testing::FakeServices fake;
+    uitest::Database db{0,
+                        "INSERT INTO Rows (Name, Note) VALUES ('Берёза', 'x'), ('Сосна', 'ЁЛКА'), "
+                        "('Осина', 'y'), ('Ель', 'ёлка');"};
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* grid = new ui::DataGrid(&window);
+    layout->addWidget(grid);
+    grid->setColumns(
+        {ColumnSpec("ID", "Nn", 35), {"Name", "Порода", 150}, {"Note", "Заметка", 150}});
+    grid->setDataset(&db.rows);
+    window.resize(500, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+    ui::GridFindDialog* find = grid->findDialog();
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_EQ(find->windowTitle(), QStringLiteral("Поиск"));
+    find->edText->setText(QStringLiteral("ёлка"));
+    find->cbWhere->setCurrentIndex(1);  // all columns
+    QTest::keyClick(find->edText, Qt::Key_Return);
+    EXPECT_EQ(grid->currentRowIndex(), 1);
+    EXPECT_EQ(db.rows.currentRow(), 1);
+    EXPECT_TRUE(find->isVisible());  // stays open for the next one
+    QTest::keyClick(find->edText, Qt::Key_Return);
+    EXPECT_EQ(grid->currentRowIndex(), 3);
+    EXPECT_TRUE(fake.messages.isEmpty());
+    QTest::keyClick(find->edText, Qt::Key_Return);
+    EXPECT_EQ(grid->currentRowIndex(), 3);
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_EQ(fake.messages[0].text, QStringLiteral("не найдено"));
+    // The found cell became current (Note); backward in the Name column only: Берёза, with Ё
+    // typed as it is written.
+    EXPECT_EQ(grid->selectedColumn(), 2);
+    grid->setSelectedColumn(1);
+    find->rbBackward->setChecked(true);
+    find->cbWhere->setCurrentIndex(0);
+    find->edText->setText(QStringLiteral("БЕРЁЗА"));
+    QTest::keyClick(find->edText, Qt::Key_Return);
+    EXPECT_EQ(grid->currentRowIndex(), 0);
+}
+
+// Rows of a grid that allows it are resized on the row handle; the height the grid was given
+// stays every row's default.
+TEST(GridRows, ResizableRowsKeepTheirDefaultHeight) {
+    uitest::Database db{3};
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* grid = new ui::DataGrid(&window);
+    layout->addWidget(grid);
+    grid->setColumns({ColumnSpec("ID", "Nn", 35), {"Name", "Наименование", 150}});
+    grid->setRowPixels(19);
+    grid->setDataset(&db.rows);
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QHeaderView* rows = grid->verticalHeader();
+    EXPECT_FALSE(rows->isVisible());
+    EXPECT_EQ(rows->sectionResizeMode(0), QHeaderView::Fixed);
+
+    grid->setRowsResizable(true);
+    EXPECT_TRUE(grid->rowsResizable());
+    EXPECT_TRUE(rows->isVisible());
+    EXPECT_EQ(rows->sectionResizeMode(0), QHeaderView::Interactive);
+    EXPECT_EQ(rows->defaultSectionSize(), 19);
+    EXPECT_EQ(grid->rowHeight(1), 19);
+    // Dragging the lower edge of the first row on the handle by 15 pixels.
+    const QPoint edge(rows->width() / 2,
+                      rows->sectionViewportPosition(0) + rows->sectionSize(0) - 1);
+    QTest::mousePress(rows->viewport(), Qt::LeftButton, Qt::NoModifier, edge);
+    QTest::mouseMove(rows->viewport(), edge + QPoint(0, 15));
+    QTest::mouseRelease(rows->viewport(), Qt::LeftButton, Qt::NoModifier, edge + QPoint(0, 15));
+    EXPECT_EQ(grid->rowHeight(0), 34);
+    EXPECT_EQ(grid->rowHeight(1), 19);
+    EXPECT_EQ(rows->defaultSectionSize(), 19);
+}

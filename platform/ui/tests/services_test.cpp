@@ -2,6 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "platform/ui/application.h"
+
 #include "platform/ui/testing/fake_services.h"
 
 namespace {
@@ -71,6 +81,40 @@ TEST(MessageBoxes, TheShorthandsUseTheSystemsCaptions) {
     EXPECT_EQ(fake.messages[1].caption, QStringLiteral("Предупреждение"));
     EXPECT_EQ(fake.messages[2].caption, QStringLiteral("Информация"));
     EXPECT_EQ(fake.texts(), (QStringList{"a", "b", "c"}));
+}
+
+// The real open dialog: a name typed without an extension is completed with the default suffix
+// before the file is looked for, so "scan" opens scan.pdf.
+TEST(OpenDialog, ANameTypedWithoutExtensionGetsTheDefaultSuffix) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("scan.pdf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ui::ensureApplication();
+    QString seenSuffix;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        poll.stop();
+        seenSuffix = dialog->defaultSuffix();
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (edit == nullptr) {
+            dialog->reject();
+            return;
+        }
+        edit->setText(QStringLiteral("scan"));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    poll.start(20);
+    const QString chosen = ui::services().openFileNameWithSuffix(
+        nullptr, QStringLiteral("Открыть образ документа"), dir.path(),
+        QStringLiteral("Документы (*.pdf *.zip);;Все файлы (*)"), QStringLiteral("pdf"));
+    EXPECT_EQ(seenSuffix, QStringLiteral("pdf"));
+    EXPECT_EQ(QFileInfo(chosen).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
 }
 
 }  // namespace

@@ -407,6 +407,7 @@ void TPeriodicReportForm::buildRowPage(const RowPageSpec& s) {
     }
     rp.grid->setColumns(columns);
     rp.grid->setTitleLines(s.titleLines);
+    rp.grid->setRowsResizable(true);
     rp.grid->setDataset(rp.query);
     l->addWidget(rp.grid);
     pc->addTab(rp.page, s.caption);
