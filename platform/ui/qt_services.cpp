@@ -135,7 +135,9 @@ QString QtServices::openFileNameWithSuffix(QWidget* owner, const QString& captio
                                            const QString& folder, const QString& filter,
                                            const QString& defaultSuffix) {
     ensureApplication();
-    QFileDialog dialog(owner, caption, folder, filter);
+    const QString kind = DialogKind(caption, filter);
+    QFileDialog dialog(owner, caption, folder.isEmpty() ? DialogStartFolder(kind) : folder,
+                       filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     // Qt's own dialog adds the suffix to a typed name; not every desktop's dialog does.
@@ -144,7 +146,9 @@ QString QtServices::openFileNameWithSuffix(QWidget* owner, const QString& captio
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return QString();
     }
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    RememberDialogChoice(kind, chosen);
+    return chosen;
 }
 
 QString QtServices::clipboardText() {
