@@ -40,9 +40,7 @@
 #include "platform/ui/services.h"
 #include "reports/federal_305/federal_module.h"
 #include "reports/federal_305/federal_print.h"
-#ifdef FORESTRY_HAVE_FEDERAL305_XML
 #include "reports/federal_305/xml_federal_writer.h"
-#endif
 
 namespace federal305 {
 
@@ -115,7 +113,6 @@ ui::ColumnSpec picker(const QString& field, const QString& title, int width) {
     return ui::ColumnSpec(field, title, width).withButton([] {});
 }
 
-#ifdef FORESTRY_HAVE_FEDERAL305_XML
 // Writes the document with the report's own writer over its data module.
 template <class Writer, class Module>
 bool writeDocument(QWidget*, Module* module, const QString& xmlPath, const QString& xmlFile,
@@ -127,18 +124,6 @@ bool writeDocument(QWidget*, Module* module, const QString& xmlPath, const QStri
     writer.DocGUID = guid;
     return writer.CreateXml();
 }
-#else
-// Built without the writers: the command only says it is not available.
-class TXmlForestFireSecurity_v3_0_5;
-class TXmlForestProtection_v3_0_5;
-
-template <class Writer, class Module>
-bool writeDocument(QWidget* parent, Module*, const QString&, const QString&, const QString&,
-                   const QString&) {
-    ui::showError(parent, QStringLiteral("Создание xml-файла недоступно."));
-    return false;
-}
-#endif
 
 }  // namespace
 

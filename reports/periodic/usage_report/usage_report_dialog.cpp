@@ -5,9 +5,7 @@
 #include "reports/periodic/common/xml_profile.h"
 #include "reports/periodic/skeleton/header_page.h"
 #include "reports/periodic/usage_report/xml_usage_report.h"
-#ifdef FORESTRY_HAVE_USAGE_PRINT
 #include "reports/periodic/usage_report/usage_report_print.h"
-#endif
 
 using periodic::AddRowsSource;
 using periodic::attachmentsPageSpec;
@@ -326,7 +324,5 @@ std::unique_ptr<periodic::TXmlPeriodicWriter> TfmUsageReport::CreateWriter() {
 }
 
 void TfmUsageReport::PrintReport() {
-#ifdef FORESTRY_HAVE_USAGE_PRINT
     PrintUsageReport(this, UsageReportPrintSources{dm, qHdr, qAtt, qWH, qNotWH, qMeas});
-#endif
 }
