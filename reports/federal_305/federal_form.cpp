@@ -446,7 +446,7 @@ QWidget* TFederalReportForm::addGridPage(const QString& name, const QString& cap
 
 void TFederalReportForm::buildHeader(QWidget* content) {
     db::Query* hdr = module_->qHdr;
-    const ReportTables& t = module_->tables();
+    const ReportTraits& t = module_->traits();
     auto* grid = new QGridLayout(content);
     grid->setContentsMargins(12, 12, 12, 12);
     grid->setHorizontalSpacing(10);
@@ -813,7 +813,7 @@ void TFederalReportForm::SelectReportRate(db::Query& DataSet) {
     dialogs::ControlsSuspended suspended(&DataSet);
     const QVariant current = valueOf(DataSet, QStringLiteral("ReportRate_ID"));
     QVariant code = current;
-    const int rateType = module_->tables().rateType;
+    const int rateType = module_->traits().rateType;
     if (!SprSelect(this, QStringLiteral("Мероприятие"), *dm,
                    QStringLiteral("Select ID, RowNn, RowLine, Content, (Select d.ShortName From "
                                   "d_UnitTypes d Where d.ID = UnitType_ID) as UnitType From "
@@ -830,7 +830,7 @@ void TFederalReportForm::SelectReportRate(db::Query& DataSet) {
     const QString unit = dm->GetContent(QStringLiteral("d_ReportRates"), QStringLiteral("ID"), id,
                                         QStringLiteral("UnitType_ID"), false);
     const QString content =
-        module_->tables().protection
+        module_->traits().rateText == ReportTraits::RateText::Inherited
             ? QString()
             : dm->GetContent(QStringLiteral("d_ReportRates"), QStringLiteral("ID"), id,
                              QStringLiteral("Content"), false);
@@ -841,7 +841,7 @@ void TFederalReportForm::SelectReportRate(db::Query& DataSet) {
         // with the new indicator and the old unit would be stored so by the next post.
         DataSet.fieldByName(QStringLiteral("ReportRate_ID")).setValue(code);
         db::Field& rate = DataSet.fieldByName(QStringLiteral("ReportRate"));
-        if (module_->tables().protection) {
+        if (module_->traits().rateText == ReportTraits::RateText::Inherited) {
             // The row shows the new indicator's own text: a wording of the old one does not
             // carry.
             rate.clear();
@@ -974,7 +974,7 @@ void TFederalReportForm::pmAddRowsClick() {
     if (answer == ui::Answer::Cancel) {
         return;
     }
-    const QString table = module_->tables().rows;
+    const QString table = module_->traits().rows;
     try {
         forms::inWriteTransaction(*dm, [&] {
             if (answer == ui::Answer::Yes) {

@@ -35,7 +35,7 @@ namespace federal305 {
 class TdmFederalReport;
 class TdmForestFireSecurity;
 class TdmForestProtection;
-struct ReportTables;
+struct ReportTraits;
 
 // What the two 3.0.5 report dialogs differ in: texts, sizes, names and the rows' key handling.
 struct FederalDialogSpec {
