@@ -23,6 +23,7 @@
 #include "reports/periodic/common/xml_profile.h"
 #include "reports/periodic/skeleton/header_page.h"
 #include "reports/periodic/tax_desc_cutting/tax_desc_cutting_print.h"
+#include "reports/periodic/tax_desc_cutting/tax_desc_cutting_sql.h"
 #include "reports/periodic/tax_desc_cutting/xml_tax_desc_cutting.h"
 
 using periodic::attachmentsPageSpec;
@@ -54,17 +55,6 @@ QString lookup(const char* table, const QString& key, const char* as) {
         .arg(QLatin1String(table), key, QLatin1String(as));
 }
 
-// The person's name as the signatures show it: the representative's names, or the person's
-// own when the row names no representative (a specialist registered as a private person).
-QString personName(const QString& key) {
-    return QStringLiteral(
-               "(Select Coalesce(NullIf(Trim(ifnull(p.Emp_LastName, '') || ' ' || "
-               "ifnull(p.Emp_FirstName, '') || ' ' || ifnull(p.Emp_Partmonic, '')), ''), "
-               "Trim(ifnull(p.LastName, '') || ' ' || ifnull(p.FirstName, '') || ' ' || "
-               "ifnull(p.Partmonic, ''))) From Partners p Where p.ID = %1)")
-        .arg(key);
-}
-
 // The basis document's one-line description, as the contract list shows it.
 const QString kDocContent = QStringLiteral(
     "Trim(ifnull(d.Doc_Name, '') || ' ' || ifnull(d.Doc_Series, '') || ' №' || "
@@ -87,8 +77,8 @@ QString headerSelect() {
                "h.TypeCutting_ID) as TypeCutting,") +
            lookup("d_Farms", h + "Farm_ID", "Farm") + "," +
            lookup("d_Completeness", h + "Completeness_ID", "Completeness") + ", " +
-           personName(h + "Inspector_ID") + QStringLiteral(" as Inspector_Name, ") +
-           personName(h + "Applicant_ID") +
+           tdc_sql::personName(h + "Inspector_ID") + QStringLiteral(" as Inspector_Name, ") +
+           tdc_sql::personName(h + "Applicant_ID") +
            QStringLiteral(
                " as Applicant_Name, (Select p.Emp_Post From Partners p Where p.ID = "
                "h.Applicant_ID) as Applicant_Post, (Select ") +
