@@ -56,6 +56,11 @@ QString fieldText(const db::Query& q, const QString& field) {
     return f->asString();
 }
 
+QVariant fieldValue(const db::Query& q, const QString& field) {
+    const db::Field* f = q.findField(field);
+    return f != nullptr ? f->value() : QVariant();
+}
+
 TXmlPeriodicWriter::TXmlPeriodicWriter(const TXmlDocumentProfile& profile, QWidget* owner,
                                        QString appPath)
     : profile_(profile), owner_(owner), appPath_(std::move(appPath)), doc_(&ownDoc_) {}

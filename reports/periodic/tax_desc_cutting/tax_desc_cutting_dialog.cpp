@@ -12,6 +12,7 @@
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/dialog_util.h"
 #include "core/dialogs/spr_select.h"
+#include "core/forms/row_commands.h"
 #include "core/log.h"
 #include "platform/base/error.h"
 #include "platform/db/connection.h"
@@ -26,6 +27,8 @@
 #include "reports/periodic/tax_desc_cutting/tax_desc_cutting_sql.h"
 #include "reports/periodic/tax_desc_cutting/xml_tax_desc_cutting.h"
 
+using forms::keyText;
+using forms::valueOf;
 using periodic::attachmentsPageSpec;
 using periodic::HeaderPickerSpec;
 using periodic::PeriodicDialogSpec;
@@ -35,18 +38,6 @@ using periodic::RowPicker;
 using ui::ColumnSpec;
 
 namespace {
-
-// The text a key value is compared by: NULL and empty text alike.
-QString keyText(const QVariant& v) {
-    return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
-
-QVariant valueOf(const db::Query* q, const QString& field) {
-    if (q == nullptr || !q->isOpen() || q->isEmpty()) {
-        return {};
-    }
-    return q->fieldByName(field).value();
-}
 
 // The text of a dictionary row beside its identifier (the key qualified by the table alias,
 // so that a dictionary column of the same name never stands in for it).
@@ -393,7 +384,7 @@ void TfmTaxDescCutting::BuildHeader(periodic::HeaderPage& page) {
             locationId_ = QVariant(id.toLongLong());
             q.paramByName(QStringLiteral("ID")).setValue(locationId_);
         }
-        if (keyText(valueOf(qTdc, QStringLiteral("Location_ID"))) != keyText(id) &&
+        if (keyText(valueOf(*qTdc, QStringLiteral("Location_ID"))) != keyText(id) &&
             qTdc->isOpen() && !qTdc->isEmpty()) {
             if (!qTdc->isEditing()) {
                 qTdc->edit();
@@ -599,7 +590,7 @@ void TfmTaxDescCutting::AfterBuild() {
     qTdc->events.beforeRefresh = [this](db::Query&) { qBeforeScroll(); };
     // A refresh that brings a new link (the header's first post) opens its location.
     qTdc->events.afterRefresh = [this](db::Query&) {
-        if (keyText(valueOf(qTdc, QStringLiteral("Location_ID"))) != keyText(locationId_) ||
+        if (keyText(valueOf(*qTdc, QStringLiteral("Location_ID"))) != keyText(locationId_) ||
             !qLoc->isOpen()) {
             qTdcAfterScroll();
         }
@@ -637,7 +628,7 @@ QList<db::Query*> TfmTaxDescCutting::EditingQueries() const {
 
 void TfmTaxDescCutting::qTdcAfterScroll() {
     qLoc->close();
-    locationId_ = valueOf(qTdc, QStringLiteral("Location_ID"));
+    locationId_ = valueOf(*qTdc, QStringLiteral("Location_ID"));
     qLoc->paramByName(QStringLiteral("ID"))
         .setValue(locationId_.isNull() ? QVariant() : QVariant(locationId_.toLongLong()));
     qLoc->open();
@@ -690,7 +681,7 @@ void TfmTaxDescCutting::aSubjectSelectExecute() {
     if (const auto* l = findChild<QLabel*>(QStringLiteral("llSubject"))) {
         caption = l->text();
     }
-    const QVariant current = valueOf(qTdc, QStringLiteral("Subject_ID"));
+    const QVariant current = valueOf(*qTdc, QStringLiteral("Subject_ID"));
     QVariant code = current;
     if (!SprSelect(this, caption, *dm, QStringLiteral("Select ID, ID, Content From d_Subjects"),
                    QStringLiteral("ID"), code, QString(), QStringLiteral("Content"),
@@ -719,8 +710,8 @@ void TfmTaxDescCutting::aForestrySelectExecute() {
     locationPick(
         QStringLiteral("Лесничество"),
         QStringLiteral("Select ID, Content, LandType_name, ID From d_Forestries"),
-        valueOf(qLoc, QStringLiteral("ForestryNo")), QStringLiteral("Subject_ID"),
-        valueOf(qTdc, QStringLiteral("Subject_ID")), {200, 200, 60}, [this](const QVariant& id) {
+        valueOf(*qLoc, QStringLiteral("ForestryNo")), QStringLiteral("Subject_ID"),
+        valueOf(*qTdc, QStringLiteral("Subject_ID")), {200, 200, 60}, [this](const QVariant& id) {
             editLocation();
             qLoc->fieldByName(QStringLiteral("ForestryNo")).setValue(id);
             qLoc->fieldByName(QStringLiteral("ForestryName"))
@@ -737,8 +728,8 @@ void TfmTaxDescCutting::aSubForestrySelectExecute() {
     locationPick(
         QStringLiteral("Участковое лесничество"),
         QStringLiteral("Select ID, Content, ID From d_SubForestries"),
-        valueOf(qLoc, QStringLiteral("SubForestryNo")), QStringLiteral("Forestry_ID"),
-        valueOf(qLoc, QStringLiteral("ForestryNo")), {400, 60}, [this](const QVariant& id) {
+        valueOf(*qLoc, QStringLiteral("SubForestryNo")), QStringLiteral("Forestry_ID"),
+        valueOf(*qLoc, QStringLiteral("ForestryNo")), {400, 60}, [this](const QVariant& id) {
             editLocation();
             qLoc->fieldByName(QStringLiteral("SubForestryNo")).setValue(id);
             qLoc->fieldByName(QStringLiteral("SubForestryName"))
@@ -754,8 +745,8 @@ void TfmTaxDescCutting::aTractSelectExecute() {
     // choice is stored.
     locationPick(QStringLiteral("Наименование урочища"),
                  QStringLiteral("Select ID, Content, ID From d_Tracts"),
-                 valueOf(qLoc, QStringLiteral("Tract")), QStringLiteral("SubForestry_ID"),
-                 valueOf(qLoc, QStringLiteral("SubForestryNo")), {400, 60},
+                 valueOf(*qLoc, QStringLiteral("Tract")), QStringLiteral("SubForestry_ID"),
+                 valueOf(*qLoc, QStringLiteral("SubForestryNo")), {400, 60},
                  [this](const QVariant& id) {
                      editLocation();
                      qLoc->fieldByName(QStringLiteral("Tract"))
@@ -769,7 +760,7 @@ void TfmTaxDescCutting::aTractSelectExecute() {
 // Partners, contour
 
 void TfmTaxDescCutting::partnerButton(const QString& comboName, const QString& field) {
-    const QVariant current = valueOf(qTdc, field);
+    const QVariant current = valueOf(*qTdc, field);
     QVariant id = current;
     if (PartnerEditor(this, *dm, id) && dm->qPartners->isOpen()) {
         dm->qPartners->refresh();
@@ -795,7 +786,7 @@ void TfmTaxDescCutting::aApplicantSelectExecute() {
 
 bool TfmTaxDescCutting::SelectContour(db::Query& DataSet, const QString& Caption) {
     dialogs::ControlsSuspended suspended(&DataSet);
-    const QVariant current = valueOf(&DataSet, QStringLiteral("Contour_ID"));
+    const QVariant current = valueOf(DataSet, QStringLiteral("Contour_ID"));
     QVariant code = current;
     if (!SprSelect(this, Caption, *dm, QStringLiteral("Select ID, ID, Comment From Obj_Contours"),
                    QStringLiteral("ID"), code, QString(), QStringLiteral("Comment"),

@@ -16,21 +16,14 @@
 #include "platform/db/query.h"
 #include "platform/ui/services.h"
 
+using periodic::fieldText;
+using periodic::fieldValue;
 using periodic::trimValue;
 
 namespace {
 
 const TTagRefTypes kReq{rtIsRequired};
 const TTagRefTypes kOpt{};
-
-QString text(const db::Query& q, const QString& field) {
-    return periodic::fieldText(q, field);
-}
-
-QVariant value(const db::Query& q, const QString& field) {
-    const db::Field* f = q.findField(field);
-    return f != nullptr ? f->value() : QVariant();
-}
 
 std::optional<QByteArray> bytes(const db::Query& q, const QString& field) {
     const db::Field* f = q.findField(field);
@@ -124,11 +117,13 @@ void TXmlTaxDescCutting::checked(xml::Element Root, const QString& NodeName, con
 }
 
 QString TXmlTaxDescCutting::header(const QString& field) const {
-    return qTdc != nullptr && qTdc->isOpen() && !qTdc->isEmpty() ? text(*qTdc, field) : QString();
+    return qTdc != nullptr && qTdc->isOpen() && !qTdc->isEmpty() ? fieldText(*qTdc, field)
+                                                                 : QString();
 }
 
 QVariant TXmlTaxDescCutting::headerValue(const QString& field) const {
-    return qTdc != nullptr && qTdc->isOpen() && !qTdc->isEmpty() ? value(*qTdc, field) : QVariant();
+    return qTdc != nullptr && qTdc->isOpen() && !qTdc->isEmpty() ? fieldValue(*qTdc, field)
+                                                                 : QVariant();
 }
 
 qint64 TXmlTaxDescCutting::headerId(const QString& field) const {
@@ -185,14 +180,15 @@ void TXmlTaxDescCutting::xml_Location(xml::Element Root, qint64 Id) {
     tagStr(loc, QStringLiteral("subject"), QStringLiteral("Субъект РФ"),
            header(QStringLiteral("Subject_ID")), 0, kReq);
     tagStr(loc, QStringLiteral("forestry"), QStringLiteral("Номер лесничества"),
-           text(*q, QStringLiteral("ForestryNo")), 0, kReq);
-    tagStr(loc, QStringLiteral("subforestry"), QString(), text(*q, QStringLiteral("SubForestryNo")),
-           0, kOpt);
-    tagStr(loc, QStringLiteral("tract"), QString(), text(*q, QStringLiteral("Tract")), 0, kOpt);
+           fieldText(*q, QStringLiteral("ForestryNo")), 0, kReq);
+    tagStr(loc, QStringLiteral("subforestry"), QString(),
+           fieldText(*q, QStringLiteral("SubForestryNo")), 0, kOpt);
+    tagStr(loc, QStringLiteral("tract"), QString(), fieldText(*q, QStringLiteral("Tract")), 0,
+           kOpt);
     tagStr(loc, QStringLiteral("quarter"), QStringLiteral("N Лесного квартала"),
-           text(*q, QStringLiteral("Quarter")), 0, kReq);
-    tagStr(loc, QStringLiteral("cuttingArea"), QString(), text(*q, QStringLiteral("CuttingArea")),
-           0, kOpt);
+           fieldText(*q, QStringLiteral("Quarter")), 0, kReq);
+    tagStr(loc, QStringLiteral("cuttingArea"), QString(),
+           fieldText(*q, QStringLiteral("CuttingArea")), 0, kOpt);
     tagStr(loc, QStringLiteral("purposeForest"), QStringLiteral("Целевое назначение лесов"),
            header(QStringLiteral("PurposeForest_ID")), 0, kReq);
 }
@@ -243,7 +239,7 @@ void TXmlTaxDescCutting::xml_SignerData(xml::Element Root, const QString& NodeNa
         {}, {Id});
     const bool row = !q->isEmpty();
     const auto field = [&](const char* name) {
-        return row ? text(*q, QLatin1String(name)) : QString();
+        return row ? fieldText(*q, QLatin1String(name)) : QString();
     };
     // The representative's own name, else the person's.
     const auto name = [&](const char* own, const char* fallback) {
@@ -258,7 +254,7 @@ void TXmlTaxDescCutting::xml_SignerData(xml::Element Root, const QString& NodeNa
     tagStr(employee, QStringLiteral("basisAuthority"), QString(), field("Doc_Name"), 0, kOpt);
     tagStr(employee, QStringLiteral("number"), QString(), field("Doc_Number"), 0, kOpt);
     tagDate(employee, QStringLiteral("date"), QString(),
-            row ? value(*q, QStringLiteral("Doc_Date")) : QVariant(), 0, kOpt);
+            row ? fieldValue(*q, QStringLiteral("Doc_Date")) : QVariant(), 0, kOpt);
     tagStr(employee, QStringLiteral("phone"), QString(), field("Emp_Phone"), 0, kOpt);
     tagDate(signer, QStringLiteral("comR:date"), QString(),
             headerValue(QStringLiteral("Signer_Date")), 0, kOpt);
@@ -276,9 +272,9 @@ void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& No
         {}, {Id});
     const bool row = !q->isEmpty();
     const auto field = [&](const char* name) {
-        return row ? text(*q, QLatin1String(name)) : QString();
+        return row ? fieldText(*q, QLatin1String(name)) : QString();
     };
-    const QVariant typeValue = row ? value(*q, QStringLiteral("PartnerType_ID")) : QVariant();
+    const QVariant typeValue = row ? fieldValue(*q, QStringLiteral("PartnerType_ID")) : QVariant();
     const int type = typeValue.isNull() || !typeValue.isValid() ? 0 : typeValue.toInt();
     const qint64 identity = row && !q->fieldByName(QStringLiteral("Document_ID")).isNull()
                                 ? q->fieldByName(QStringLiteral("Document_ID")).asInteger()
@@ -291,7 +287,7 @@ void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& No
         const QString storedDate = trimValue(field("BirthDate"));
         QString birthDate = QStringLiteral("1900-01-01");
         if (!storedDate.isEmpty()) {
-            const StoredDate d = ReadStoredDate(value(*q, QStringLiteral("BirthDate")));
+            const StoredDate d = ReadStoredDate(fieldValue(*q, QStringLiteral("BirthDate")));
             if (d.when.isValid()) {
                 birthDate = d.date().toString(QStringLiteral("yyyy-MM-dd"));
             } else {
@@ -386,9 +382,9 @@ void TXmlTaxDescCutting::xml_Document(xml::Element Root, const QString& NodeName
         {}, {Id});
     const bool row = !q->isEmpty();
     const auto field = [&](const char* name) {
-        return row ? text(*q, QLatin1String(name)) : QString();
+        return row ? fieldText(*q, QLatin1String(name)) : QString();
     };
-    const QVariant date = row ? value(*q, QStringLiteral("Doc_Date")) : QVariant();
+    const QVariant date = row ? fieldValue(*q, QStringLiteral("Doc_Date")) : QVariant();
     xml::Element doc = add(Root, NodeName);
     if (dt == dtContract) {
         tagStr(doc, QStringLiteral("comR:type"), QStringLiteral("Код документа"), field("Doc_Code"),
@@ -431,13 +427,13 @@ void TXmlTaxDescCutting::xml_Objects(xml::Element Root) {
         const qint64 id = q->fieldByName(QStringLiteral("ID")).asInteger();
         xml::Element object = add(objects, QStringLiteral("object"));
         tagStr(object, QStringLiteral("number"), QStringLiteral("Номер п/п объекта"),
-               text(*q, QStringLiteral("Number")), id, kReq);
+               fieldText(*q, QStringLiteral("Number")), id, kReq);
         tagStr(object, QStringLiteral("name"), QStringLiteral("Наименование объекта"),
-               text(*q, QStringLiteral("ObjectName_ID")), id, kReq);
+               fieldText(*q, QStringLiteral("ObjectName_ID")), id, kReq);
         tagStr(object, QStringLiteral("value"), QStringLiteral("Характеристика объекта"),
-               text(*q, QStringLiteral("Value")), id, kReq);
+               fieldText(*q, QStringLiteral("Value")), id, kReq);
         tagStr(object, QStringLiteral("event"), QStringLiteral("Меры охраны объекта"),
-               text(*q, QStringLiteral("Event")), id, kReq);
+               fieldText(*q, QStringLiteral("Event")), id, kReq);
         const db::Field& contour = q->fieldByName(QStringLiteral("Contour_ID"));
         xml_CoordinateType(object, QStringLiteral("coordinateObject"),
                            contour.isNull() ? 0 : contour.asInteger());
@@ -478,8 +474,9 @@ void TXmlTaxDescCutting::xml_CoordinateType(xml::Element Root, const QString& No
         }
         xml::Element rows = add(block, element);
         for (q->first(); !q->eof(); q->next()) {
-            xml_ExplicationRowType(rows, text(*q, QStringLiteral("Npnt1")),
-                                   text(*q, QStringLiteral("X")), text(*q, QStringLiteral("Y")));
+            xml_ExplicationRowType(rows, fieldText(*q, QStringLiteral("Npnt1")),
+                                   fieldText(*q, QStringLiteral("X")),
+                                   fieldText(*q, QStringLiteral("Y")));
         }
     }
 }
@@ -509,24 +506,24 @@ void TXmlTaxDescCutting::xml_TaxationDescriptions(xml::Element Root) {
     q->first();
     const bool rows = !q->isEmpty();
     xml_ResourcesType(all, QStringLiteral("CuttingResources"), QString(),
-                      rows ? text(*q, QStringLiteral("StockTotal")) : QString(), QString(),
-                      rows ? text(*q, QStringLiteral("VolumeTotal")) : QString());
+                      rows ? fieldText(*q, QStringLiteral("StockTotal")) : QString(), QString(),
+                      rows ? fieldText(*q, QStringLiteral("VolumeTotal")) : QString());
     for (q->first(); !q->eof(); q->next()) {
-        const QString unit = text(*q, QStringLiteral("TaxationNumber"));
+        const QString unit = fieldText(*q, QStringLiteral("TaxationNumber"));
         xml::Element td = add(all, QStringLiteral("taxationDescription"));
         tagStr(td, QStringLiteral("taxationNumber"),
                QStringLiteral("Номер лесотаксационного выдела"), unit, 0, kReq);
-        tagNum(td, QStringLiteral("taxationSquare"), text(*q, QStringLiteral("TaxationSquare")),
-               kReq);
-        tagNum(td, QStringLiteral("CuttingSquares"), text(*q, QStringLiteral("CuttingSquares")),
-               kReq);
-        tagStr(td, QStringLiteral("Bonitet"), QString(), text(*q, QStringLiteral("Bonitet_ID")), 0,
-               kOpt);
+        tagNum(td, QStringLiteral("taxationSquare"),
+               fieldText(*q, QStringLiteral("TaxationSquare")), kReq);
+        tagNum(td, QStringLiteral("CuttingSquares"),
+               fieldText(*q, QStringLiteral("CuttingSquares")), kReq);
+        tagStr(td, QStringLiteral("Bonitet"), QString(),
+               fieldText(*q, QStringLiteral("Bonitet_ID")), 0, kOpt);
         xml_ResourcesType(td, QStringLiteral("TaxationResources"), QString(),
-                          text(*q, QStringLiteral("Stock")), QString(),
-                          text(*q, QStringLiteral("Volume")));
+                          fieldText(*q, QStringLiteral("Stock")), QString(),
+                          fieldText(*q, QStringLiteral("Volume")));
         xml_TreesStoreyInfo(td, unit);
-        const QString main = text(*q, QStringLiteral("DiscriptionTree_ID"));
+        const QString main = fieldText(*q, QStringLiteral("DiscriptionTree_ID"));
         if (!main.isEmpty()) {
             xml_DiscriptionTree(td, unit, main);
         }
@@ -549,19 +546,19 @@ void TXmlTaxDescCutting::xml_TreesStoreyInfo(xml::Element Root, const QString& T
     }
     xml::Element storeys = add(Root, QStringLiteral("treesStoreyInfo"));
     for (q->first(); !q->eof(); q->next()) {
-        const QString storey = text(*q, QStringLiteral("TreeStorey_ID"));
+        const QString storey = fieldText(*q, QStringLiteral("TreeStorey_ID"));
         xml::Element info = add(storeys, QStringLiteral("treeStoreyInfo"));
         tagStr(info, QStringLiteral("compositionForestPlantation"),
                QStringLiteral("Состав лесного насаждения"),
-               text(*q, QStringLiteral("CompositionForestPlantation")), 0, kReq);
+               fieldText(*q, QStringLiteral("CompositionForestPlantation")), 0, kReq);
         tagStr(info, QStringLiteral("treeStorey"), QStringLiteral("Ярус"), storey, 0, kReq);
         tagNum(info, QStringLiteral("treeStoreyHeight"),
-               text(*q, QStringLiteral("TreeStoreyHeight")), kReq);
+               fieldText(*q, QStringLiteral("TreeStoreyHeight")), kReq);
         tagStr(info, QStringLiteral("completeness"), QString(),
-               text(*q, QStringLiteral("Completeness_ID")), 0, kOpt);
+               fieldText(*q, QStringLiteral("Completeness_ID")), 0, kOpt);
         xml_ResourcesType(info, QStringLiteral("treeStoreyResources"), QString(),
-                          text(*q, QStringLiteral("Stock")), QString(),
-                          text(*q, QStringLiteral("Volume")));
+                          fieldText(*q, QStringLiteral("Stock")), QString(),
+                          fieldText(*q, QStringLiteral("Volume")));
         xml_TreesInfo(info, TaxNumber, storey);
     }
 }
@@ -578,20 +575,20 @@ void TXmlTaxDescCutting::xml_TreesInfo(xml::Element Root, const QString& TaxNumb
     for (q->first(); !q->eof(); q->next()) {
         const qint64 id = q->fieldByName(QStringLiteral("ID")).asInteger();
         xml::Element tree = add(trees, QStringLiteral("treeInfo"));
-        xml_TreeType(tree, QStringLiteral("tree"), text(*q, QStringLiteral("Tree_ID")), id);
-        tagNum(tree, QStringLiteral("age"), text(*q, QStringLiteral("Age")), kReq);
-        tagNum(tree, QStringLiteral("height"), text(*q, QStringLiteral("Height")), kOpt);
-        tagNum(tree, QStringLiteral("diameter"), text(*q, QStringLiteral("Diameter")), kReq);
+        xml_TreeType(tree, QStringLiteral("tree"), fieldText(*q, QStringLiteral("Tree_ID")), id);
+        tagNum(tree, QStringLiteral("age"), fieldText(*q, QStringLiteral("Age")), kReq);
+        tagNum(tree, QStringLiteral("height"), fieldText(*q, QStringLiteral("Height")), kOpt);
+        tagNum(tree, QStringLiteral("diameter"), fieldText(*q, QStringLiteral("Diameter")), kReq);
         tagStr(tree, QStringLiteral("marketabilityClass"), QString(),
-               text(*q, QStringLiteral("MarketabilityClass_ID")), id, kOpt);
+               fieldText(*q, QStringLiteral("MarketabilityClass_ID")), id, kOpt);
         xml_ResourcesType(
-            tree, QStringLiteral("TreeResources"), text(*q, QStringLiteral("StockOnHectare")),
-            text(*q, QStringLiteral("Stock")), text(*q, QStringLiteral("StockForTree")),
-            text(*q, QStringLiteral("Volume")));
+            tree, QStringLiteral("TreeResources"), fieldText(*q, QStringLiteral("StockOnHectare")),
+            fieldText(*q, QStringLiteral("Stock")), fieldText(*q, QStringLiteral("StockForTree")),
+            fieldText(*q, QStringLiteral("Volume")));
         tagNum(tree, QStringLiteral("volumeWoodCommodity"),
-               text(*q, QStringLiteral("VolumeWoodCommodity")), kOpt);
-        tagNum(tree, QStringLiteral("volumeFuelWood"), text(*q, QStringLiteral("VolumeFuelWood")),
-               kOpt);
+               fieldText(*q, QStringLiteral("VolumeWoodCommodity")), kOpt);
+        tagNum(tree, QStringLiteral("volumeFuelWood"),
+               fieldText(*q, QStringLiteral("VolumeFuelWood")), kOpt);
     }
 }
 
@@ -639,7 +636,7 @@ void TXmlTaxDescCutting::xml_AdditionalPlantings(xml::Element Root, const QStrin
         return;
     }
     q->first();
-    const auto field = [&](const char* name) { return text(*q, QLatin1String(name)); };
+    const auto field = [&](const char* name) { return fieldText(*q, QLatin1String(name)); };
     if (!field("Undergrowth").isEmpty()) {
         xml::Element one = add(plantings, QStringLiteral("one"));
         put(one, QStringLiteral("One"), QStringLiteral("1"));
@@ -685,7 +682,8 @@ void TXmlTaxDescCutting::xml_ForestsActivities(xml::Element Root, const QString&
     xml::Element activities = add(Root, QStringLiteral("forestsActivities"));
     for (q->first(); !q->eof(); q->next()) {
         xml::Element a = add(activities, QStringLiteral("forestActivities"));
-        put(a, QStringLiteral("forestryActivities"), text(*q, QStringLiteral("Activities_ID")));
+        put(a, QStringLiteral("forestryActivities"),
+            fieldText(*q, QStringLiteral("Activities_ID")));
     }
 }
 
@@ -712,9 +710,9 @@ void TXmlTaxDescCutting::xml_AttachsExtended(xml::Element Root) {
     // Each attachment lies in "files" under a name of its own, which its fileURI names.
     AttachmentFiles files(imgPath);
     for (q->first(); !q->eof(); q->next()) {
-        const QString stored = text(*q, QStringLiteral("File_Name"));
+        const QString stored = fieldText(*q, QStringLiteral("File_Name"));
         const std::optional<QByteArray> obj = bytes(*q, QStringLiteral("File_Obj"));
-        if (stored.isEmpty() || text(*q, QStringLiteral("File_Ext")).isEmpty() || !obj) {
+        if (stored.isEmpty() || fieldText(*q, QStringLiteral("File_Ext")).isEmpty() || !obj) {
             continue;
         }
         const std::optional<QByteArray> sign = bytes(*q, QStringLiteral("File_Sign"));
@@ -735,6 +733,7 @@ void TXmlTaxDescCutting::xml_AttachsExtended(xml::Element Root) {
             xml_AttachmentFileType(att, QStringLiteral("signature"), sigName,
                                    files.write(sigName, *sign));
         }
-        tagStr(att, QStringLiteral("scale"), QString(), text(*q, QStringLiteral("Scale")), 0, kOpt);
+        tagStr(att, QStringLiteral("scale"), QString(), fieldText(*q, QStringLiteral("Scale")), 0,
+               kOpt);
     }
 }
