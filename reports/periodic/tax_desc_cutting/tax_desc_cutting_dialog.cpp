@@ -21,6 +21,7 @@
 #include "platform/ui/data_controls.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/services.h"
+#include "reports/periodic/common/dictionary_sql.h"
 #include "reports/periodic/common/xml_profile.h"
 #include "reports/periodic/skeleton/header_page.h"
 #include "reports/periodic/tax_desc_cutting/tax_desc_cutting_print.h"
@@ -30,6 +31,7 @@
 using forms::keyText;
 using forms::valueOf;
 using periodic::attachmentsPageSpec;
+using periodic::dictionaryText;
 using periodic::HeaderPickerSpec;
 using periodic::PeriodicDialogSpec;
 using periodic::pickerColumn;
@@ -38,13 +40,6 @@ using periodic::RowPicker;
 using ui::ColumnSpec;
 
 namespace {
-
-// The text of a dictionary row beside its identifier (the key qualified by the table alias,
-// so that a dictionary column of the same name never stands in for it).
-QString lookup(const char* table, const QString& key, const char* as) {
-    return QStringLiteral(" (Select d.Content From %1 d Where d.ID = %2) as %3")
-        .arg(QLatin1String(table), key, QLatin1String(as));
-}
 
 // The basis document's one-line description, as the contract list shows it.
 const QString kDocContent = QStringLiteral(
@@ -60,14 +55,15 @@ QString contourText(const QString& key) {
 
 QString headerSelect() {
     const QString h = QStringLiteral("h.");
-    return QStringLiteral("Select h.*,") + lookup("d_Subjects", h + "Subject_ID", "Subject") + "," +
-           lookup("d_ForestPurposes", h + "PurposeForest_ID", "PurposeForest") + "," +
-           lookup("d_FormCuttings", h + "FormCutting_ID", "FormCutting") +
+    return QStringLiteral("Select h.*, ") +
+           dictionaryText("d_Subjects", h + "Subject_ID", "Subject") + ", " +
+           dictionaryText("d_ForestPurposes", h + "PurposeForest_ID", "PurposeForest") + ", " +
+           dictionaryText("d_FormCuttings", h + "FormCutting_ID", "FormCutting") +
            QStringLiteral(
                ", (Select substr(d.Content, 1, 255) From d_TypeCuttings d Where d.ID = "
-               "h.TypeCutting_ID) as TypeCutting,") +
-           lookup("d_Farms", h + "Farm_ID", "Farm") + "," +
-           lookup("d_Completeness", h + "Completeness_ID", "Completeness") + ", " +
+               "h.TypeCutting_ID) as TypeCutting, ") +
+           dictionaryText("d_Farms", h + "Farm_ID", "Farm") + ", " +
+           dictionaryText("d_Completeness", h + "Completeness_ID", "Completeness") + ", " +
            tdc_sql::personName(h + "Inspector_ID") + QStringLiteral(" as Inspector_Name, ") +
            tdc_sql::personName(h + "Applicant_ID") +
            QStringLiteral(
@@ -111,18 +107,19 @@ RowPageSpec taxationPage() {
     s.query = QStringLiteral("qTax");
     s.table = QStringLiteral("TDC_TaxationDescriptions");
     const QString t = QStringLiteral("t.");
-    s.select = QStringLiteral("Select t.*,") + lookup("d_Bonitets", t + "Bonitet_ID", "Bonitet") +
-               "," + lookup("d_Trees", t + "DiscriptionTree_ID", "DiscriptionTree") + "," +
-               lookup("d_TierKinds", t + "TreeStorey_ID", "TreeStorey") + "," +
-               lookup("d_Completeness", t + "Completeness_ID", "Completeness") + "," +
-               lookup("d_Trees", t + "Tree_ID", "Tree") + "," +
-               lookup("d_Marketabilities", t + "MarketabilityClass_ID", "MarketabilityClass") +
-               "," + lookup("d_LandETypes", t + "LandTwo_ID", "LandTwo") + "," +
-               lookup("d_Reliefs", t + "Relief_ID", "Relief") + "," +
-               lookup("d_ReliefSlopes", t + "ReliefSlope_ID", "ReliefSlope") + "," +
-               lookup("d_LandETypes", t + "LandFour_ID", "LandFour") + "," +
-               lookup("d_ForestryActivities", t + "Activities_ID", "Activities") +
-               QStringLiteral(" From TDC_TaxationDescriptions t");
+    s.select =
+        QStringLiteral("Select t.*, ") + dictionaryText("d_Bonitets", t + "Bonitet_ID", "Bonitet") +
+        ", " + dictionaryText("d_Trees", t + "DiscriptionTree_ID", "DiscriptionTree") + ", " +
+        dictionaryText("d_TierKinds", t + "TreeStorey_ID", "TreeStorey") + ", " +
+        dictionaryText("d_Completeness", t + "Completeness_ID", "Completeness") + ", " +
+        dictionaryText("d_Trees", t + "Tree_ID", "Tree") + ", " +
+        dictionaryText("d_Marketabilities", t + "MarketabilityClass_ID", "MarketabilityClass") +
+        ", " + dictionaryText("d_LandETypes", t + "LandTwo_ID", "LandTwo") + ", " +
+        dictionaryText("d_Reliefs", t + "Relief_ID", "Relief") + ", " +
+        dictionaryText("d_ReliefSlopes", t + "ReliefSlope_ID", "ReliefSlope") + ", " +
+        dictionaryText("d_LandETypes", t + "LandFour_ID", "LandFour") + ", " +
+        dictionaryText("d_ForestryActivities", t + "Activities_ID", "Activities") +
+        QStringLiteral(" From TDC_TaxationDescriptions t");
     s.orderBy = QStringLiteral("TaxationNumber, TreeStorey_ID, Tree_ID, ID");
     const QString stock = QStringLiteral("Запас сырорастущего леса, м3");
     const QString volume = QStringLiteral("Объем заготовки, м3");
@@ -177,9 +174,9 @@ RowPageSpec objectsPage() {
     s.grid = QStringLiteral("grObjects");
     s.query = QStringLiteral("qObj");
     s.table = QStringLiteral("TDC_Objects");
-    s.select = QStringLiteral("Select o.*,") +
-               lookup("d_SpecialObjects", QStringLiteral("o.ObjectName_ID"), "ObjectName") + ", " +
-               contourText(QStringLiteral("o.Contour_ID")) +
+    s.select = QStringLiteral("Select o.*, ") +
+               dictionaryText("d_SpecialObjects", QStringLiteral("o.ObjectName_ID"), "ObjectName") +
+               ", " + contourText(QStringLiteral("o.Contour_ID")) +
                QStringLiteral(" as Contour From TDC_Objects o");
     s.orderBy = QStringLiteral("Number, ID");
     s.columns = {
