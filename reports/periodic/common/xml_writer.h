@@ -180,6 +180,8 @@ class TXmlPeriodicWriter {
     void xml_PartnerContacts(xml::Element person, const PartnerValues& p);
     // A check that reports every failure: clears CheckOK and shows the message.
     void reportFailure(const QString& message);
+    // Appends an element under the profile's naming rule (TXmlDocumentProfile::bareNames).
+    xml::Element appendElement(xml::Element Root, const QString& NodeName);
     // Appends a text element; characters XML does not allow are removed and logged.
     xml::Element appendText(xml::Element Root, const QString& NodeName, const QString& value);
 
