@@ -249,31 +249,30 @@ TdmFederalReport::TdmFederalReport(QObject* AOwner, std::uintptr_t a_handle, con
     qRows->setSql(RowsSelect() +
                   QStringLiteral(" Order By f.ReportRate_ID, f.Forestry_ID, f.SubForestry_ID, "
                                  "f.Tract_ID, f.Quarter, f.TaxationUnit"));
-    const bool inherited = traits_.rateText == ReportTraits::RateText::Inherited;
-    prepareUpdateSql(*qRowsUSQL, traits_.rows, rowColumns(),
-                     RowsSelect() + QStringLiteral(" Where f.ID = :OLD_ID"),
-                     [inherited](const QString& c) {
-                         // A row that inherits its indicator's text keeps no copy of it: what
-                         // the grid shows is stored only when it says something else.
-                         if (inherited && c == QLatin1String("ReportRate")) {
-                             return QStringLiteral(
-                                 "NullIf(:NEW_ReportRate, (Select d.Content From d_ReportRates d "
-                                 "Where d.ID = :NEW_ReportRate_ID))");
-                         }
-                         return newValue(c);
-                     });
-    if (inherited) {
-        // The changed indicator text goes back the way the insert stores it, and the row is
-        // matched by the text it showed.
-        const QString rows = traits_.rows.toUpper();
+    if (traits_.rateText == ReportTraits::RateText::Inherited) {
+        // A row that inherits its indicator's text keeps no copy of it: what the grid shows is
+        // stored only when it says something else, a changed text goes back the same way, and
+        // the row is matched by the text it showed. The declaration keeps the shown text
+        // writable through every refresh.
         qRowsUSQL->computedColumns.append(
             {QStringLiteral("ReportRate"), QStringLiteral("ReportRate"),
              QStringLiteral("NullIf(:NEW_ReportRate, (Select d.Content From d_ReportRates d "
                             "Where d.ID = :NEW_ReportRate_ID))"),
              QStringLiteral("Coalesce(NullIf(%1.ReportRate, ''), (Select d.Content From "
                             "d_ReportRates d Where d.ID = %1.ReportRate_ID))")
-                 .arg(rows)});
+                 .arg(traits_.rows.toUpper())});
     }
+    // The insert stores a computed column as its modify writes it back.
+    prepareUpdateSql(
+        *qRowsUSQL, traits_.rows, rowColumns(),
+        RowsSelect() + QStringLiteral(" Where f.ID = :OLD_ID"), [this](const QString& c) {
+            for (const db::UpdateSql::ComputedColumn& cc : qRowsUSQL->computedColumns) {
+                if (cc.column == c) {
+                    return cc.value;
+                }
+            }
+            return newValue(c);
+        });
 
     qAtt = makeQuery(this, dm, QStringLiteral("qAtt"), true);
     qAttUSQL = makeUpdate(this, qAtt);
@@ -297,11 +296,6 @@ TdmFederalReport::TdmFederalReport(QObject* AOwner, std::uintptr_t a_handle, con
     }
     for (db::Query* q : {qHdr, qAtt}) {
         q->events.beforeClose = [this](db::Query& d) { qDataBeforeClose(d); };
-    }
-    if (inherited) {
-        // The shown indicator text is what the row stores when it differs (see above): the
-        // column stays writable through every refresh, not only after the first open.
-        qRows->setWritableFields(QStringLiteral("ReportRate"));
     }
 }
 
