@@ -49,6 +49,15 @@ bool ValidateXml(QWidget* owner, const QString& xmlFile, const QString& xsdFile,
 // character, the whole cut to 4000 characters.
 QString ValidationReasonsText(const QStringList& reasons);
 
+// The reason of a document's "Ошибка XML-файла:" text: a line break after every width-th
+// character of a line (characters, not bytes; the count starts again after each carriage
+// return of the reason).
+QString wrapReason(const QString& reason, int width = 55);
+
+// A value as the documents write it: leading and trailing blanks and control characters
+// removed (characters up to U+0020).
+QString trimValue(const QString& value);
+
 // A date as a document reads it from the project database: a QDate or QDateTime, ISO text
 // ("yyyy-mm-dd", a time may follow) or the form the dialogs show ("dd.mm.yyyy"). Text that
 // is none of these ("2024-02-31", "0000-00-00", "март") is not taken for a missing date: the

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "core/routines.h"
 #include "platform/base/datetime.h"
 #include "platform/base/error.h"
 #include "platform/base/format.h"
@@ -9,22 +10,6 @@
 #include "platform/db/field.h"
 
 namespace forms {
-
-namespace {
-
-QString trimmed(const QString& cell) {
-    qsizetype begin = 0;
-    qsizetype end = cell.size();
-    while (begin < end && cell.at(begin).unicode() <= 0x20) {
-        ++begin;
-    }
-    while (end > begin && cell.at(end - 1).unicode() <= 0x20) {
-        --end;
-    }
-    return cell.mid(begin, end - begin);
-}
-
-}  // namespace
 
 QStringList pasteLines(const QString& text) {
     static const QRegularExpression kLineEnd(QStringLiteral("\r\n|\n"));
@@ -40,7 +25,7 @@ QStringList pasteLines(const QString& text) {
 QStringList pasteCells(const QString& line) {
     QStringList cells = line.split(QLatin1Char('\t'));
     for (QString& c : cells) {
-        c = trimmed(c);
+        c = trimValue(c);
     }
     return cells;
 }

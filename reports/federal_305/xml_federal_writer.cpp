@@ -37,18 +37,6 @@ QString twoParts(const char* first, const char* second) {
     return QString::fromUtf8(first) + QStringLiteral("\r\n\r\n") + QString::fromUtf8(second);
 }
 
-QString trimmed(const QString& value) {
-    qsizetype begin = 0;
-    qsizetype end = value.size();
-    while (begin < end && value.at(begin).unicode() <= 0x20) {
-        ++begin;
-    }
-    while (end > begin && value.at(end - 1).unicode() <= 0x20) {
-        --end;
-    }
-    return value.mid(begin, end - begin);
-}
-
 // A row of a one-row query, read by column name (a missing row reads as empty values).
 class Row {
   public:
@@ -558,7 +546,7 @@ class ControlsOff {
 
 QString TXmlFederalReport305::tag_str(bool& CheckOk, const QString& Content, int Row,
                                       const QString& Value, TTagRefTypes TagType) {
-    const QString result = trimmed(Value);
+    const QString result = trimValue(Value);
     if (result.isEmpty() && TagType.required && CheckOk) {
         CheckOk = false;
         ui::showError(

@@ -39,18 +39,6 @@ const QString kPatternOgrn = QStringLiteral("(1|5|2|3|4)([0-9]{12}|[0-9]{14})");
 
 }  // namespace
 
-QString trimValue(const QString& value) {
-    qsizetype begin = 0;
-    qsizetype end = value.size();
-    while (begin < end && value.at(begin).unicode() <= 0x20) {
-        ++begin;
-    }
-    while (end > begin && value.at(end - 1).unicode() <= 0x20) {
-        --end;
-    }
-    return value.mid(begin, end - begin);
-}
-
 QString percentText(const QVariant& value) {
     const double v = value.isNull() ? 0.0 : value.toDouble();
     return QString::number(v, 'f', 2);
@@ -70,24 +58,6 @@ QVariant keyValue(const db::Query& q, const QString& column) {
         return QVariant();
     }
     return f->value();
-}
-
-QString wrapReason(const QString& reason, int width) {
-    QString out;
-    int counter = 1;
-    for (const QChar c : reason) {
-        out.append(c);
-        if (counter >= width) {
-            out.append(QLatin1String("\r\n"));
-            counter = 1;
-        } else {
-            ++counter;
-        }
-        if (c == QLatin1Char('\r')) {
-            counter = 1;
-        }
-    }
-    return out;
 }
 
 Writer::Writer(TXmlDevelopmentProject& x, TdmFDac& dm, qint64 headerId)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/routines.h"
 #include "platform/xml/document.h"
 
 class QWidget;
@@ -61,8 +62,9 @@ struct RowSection {
     QList<CellSpec> cells;
 };
 
-// Leading and trailing blanks and control characters removed.
-QString trimValue(const QString& value);
+// The reason of "Ошибка XML-файла:" wrapped, and a value trimmed, as every document does.
+using ::trimValue;
+using ::wrapReason;
 // A real number in the two-decimal form of the summaries ("0.00" for NULL).
 QString percentText(const QVariant& value);
 // The value of a column of the current row as text ("" for NULL, no row or no such column).
@@ -70,8 +72,6 @@ QString str(const db::Query& q, const QString& column);
 // The value of a column of the current row as stored (null for NULL, no row or no such
 // column): the group key that nested lists match with IS, so that NULL matches NULL.
 QVariant keyValue(const db::Query& q, const QString& column);
-// "Ошибка XML-файла:" reasons: a line break after every width-th character of a line.
-QString wrapReason(const QString& reason, int width = 55);
 
 class Writer {
   public:

@@ -13,37 +13,6 @@
 
 namespace periodic {
 
-QString wrapReason(const QString& reason, int width) {
-    QString out;
-    out.reserve(reason.size() + reason.size() / width * 2 + 2);
-    int counter = 1;
-    for (const QChar c : reason) {
-        out.append(c);
-        if (counter >= width) {
-            out.append(QLatin1String("\r\n"));
-            counter = 1;
-        } else {
-            ++counter;
-        }
-        if (c == QLatin1Char('\r')) {
-            counter = 1;
-        }
-    }
-    return out;
-}
-
-QString trimValue(const QString& value) {
-    qsizetype begin = 0;
-    qsizetype end = value.size();
-    while (begin < end && value.at(begin).unicode() <= 0x20) {
-        ++begin;
-    }
-    while (end > begin && value.at(end - 1).unicode() <= 0x20) {
-        --end;
-    }
-    return value.mid(begin, end - begin);
-}
-
 QString fieldText(const db::Query& q, const QString& field) {
     const db::Field* f = q.findField(field);
     if (f == nullptr) {

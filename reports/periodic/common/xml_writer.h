@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <optional>
 
+#include "core/routines.h"
 #include "platform/xml/document.h"
 #include "reports/periodic/common/tag_flags.h"
 #include "reports/periodic/common/xml_profile.h"
@@ -49,12 +50,9 @@ struct AttachmentValues {
     std::optional<QByteArray> fileObj, fileSign;  // nullopt: NULL
 };
 
-// "Ошибка XML-файла:" text: the reason with a line break after every 55th character of a line
-// (characters, not bytes; the count starts again after each carriage return of the reason).
-QString wrapReason(const QString& reason, int width = 55);
-
-// Leading and trailing blanks and control characters removed (characters up to U+0020).
-QString trimValue(const QString& value);
+// The reason of "Ошибка XML-файла:" wrapped, and a value trimmed, as every document does.
+using ::trimValue;
+using ::wrapReason;
 
 // The text a column of a dataset is written with: a number in plain decimal notation (the
 // documents' decimal elements take no exponent: 5e-6 is "0.000005"), any other value as the
