@@ -37,7 +37,6 @@
 #include "reports/periodic/skeleton/header_page.h"
 #include "reports/periodic/declaration/xml/xml_declaration.h"
 
-using periodic::HeaderPickerSpec;
 using periodic::PeriodicDialogSpec;
 
 namespace {
@@ -52,17 +51,6 @@ using forms::valueOf;
 bool askDelete(QWidget* owner) {
     return ui::services().message(owner, ui::kCaptionWarning, kDeleteSelectedQuestion,
                                   ui::Buttons::YesNo) == ui::Answer::Yes;
-}
-
-HeaderPickerSpec headerPicker(const char* action, const char* hint, const char* label,
-                              const QString& sql, const char* column) {
-    HeaderPickerSpec p;
-    p.action = QLatin1String(action);
-    p.hint = QString::fromUtf8(hint);
-    p.label = QLatin1String(label);
-    p.sql = sql;
-    p.column = QLatin1String(column);
-    return p;
 }
 
 }  // namespace
@@ -87,29 +75,36 @@ PeriodicDialogSpec TfmDeclaration::Description() {
     d.partnersWidths = {};
 
     // A new subject keeps the authority and the forestry chosen before.
-    HeaderPickerSpec subject =
-        headerPicker("aDecSubjectSelect", "Субъект РФ", "llSubject",
-                     QStringLiteral("Select ID, ID, Content From d_Subjects"), "Subject_ID");
-    subject.sortField = QStringLiteral("ID");
-    subject.widths = {30, 300};
-    HeaderPickerSpec authority = headerPicker(
-        "aDecExAutoritySelect", "Орган гос. власти", "llExAuthority",
-        QStringLiteral("Select ID, Content, (Select d.Content From d_LandTypes d Where d.ID = "
-                       "LandType_ID) as LandType, ID From d_ExAuthorities"),
-        "ExAuthority_ID");
-    authority.filterKey = QStringLiteral("Subject_ID");
-    authority.filterValue = QStringLiteral("Subject_ID");
-    authority.sortField = QStringLiteral("Content");
-    authority.widths = {310, 100, 40};
-    authority.lines = 2;
-    HeaderPickerSpec forestry = headerPicker(
-        "aDecForestrySelect", "Лесничество", "llForestry",
-        QStringLiteral("Select ID, Content, LandType_name, ID From d_Forestries"), "Forestry_ID");
-    forestry.filterKey = QStringLiteral("Subject_ID");
-    forestry.filterValue = QStringLiteral("Subject_ID");
-    forestry.sortField = QStringLiteral("Content");
-    forestry.widths = {200, 200, 60};
-    d.headerPickers = {subject, authority, forestry};
+    d.headerPickers = {
+        {.action = QStringLiteral("aDecSubjectSelect"),
+         .hint = QStringLiteral("Субъект РФ"),
+         .label = QStringLiteral("llSubject"),
+         .sql = QStringLiteral("Select ID, ID, Content From d_Subjects"),
+         .sortField = QStringLiteral("ID"),
+         .widths = {30, 300},
+         .column = QStringLiteral("Subject_ID")},
+        {.action = QStringLiteral("aDecExAutoritySelect"),
+         .hint = QStringLiteral("Орган гос. власти"),
+         .label = QStringLiteral("llExAuthority"),
+         .sql =
+             QStringLiteral("Select ID, Content, (Select d.Content From d_LandTypes d Where d.ID = "
+                            "LandType_ID) as LandType, ID From d_ExAuthorities"),
+         .filterKey = QStringLiteral("Subject_ID"),
+         .filterValue = QStringLiteral("Subject_ID"),
+         .sortField = QStringLiteral("Content"),
+         .widths = {310, 100, 40},
+         .lines = 2,
+         .column = QStringLiteral("ExAuthority_ID")},
+        {.action = QStringLiteral("aDecForestrySelect"),
+         .hint = QStringLiteral("Лесничество"),
+         .label = QStringLiteral("llForestry"),
+         .sql = QStringLiteral("Select ID, Content, LandType_name, ID From d_Forestries"),
+         .filterKey = QStringLiteral("Subject_ID"),
+         .filterValue = QStringLiteral("Subject_ID"),
+         .sortField = QStringLiteral("Content"),
+         .widths = {200, 200, 60},
+         .column = QStringLiteral("Forestry_ID")},
+    };
 
     d.toolbox = false;
     d.forestryFilter = false;  // the declaration's own is on the object list page

@@ -100,24 +100,31 @@ PeriodicDialogSpec TfmReproduction::Description() {
         RowPicker::of(QStringLiteral("Forestry"), Kind::Forestry),
         RowPicker::of(QStringLiteral("SubForestry"), Kind::SubForestry),
         RowPicker::of(QStringLiteral("Tract"), Kind::Tract),
-        RowPicker::fromTable(QStringLiteral("Tree"), QStringLiteral("Породы древесины"),
-                             QStringLiteral("d_Trees"), QStringLiteral("Tree_ID"), 300),
+        {.field = QStringLiteral("Tree"),
+         .caption = QStringLiteral("Породы древесины"),
+         .table = QStringLiteral("d_Trees"),
+         .keyColumn = QStringLiteral("Tree_ID"),
+         .width = 300},
         // The unit list shows the full names; the grid shows the short ones.
-        RowPicker::fromTable(QStringLiteral("UnitType"), QStringLiteral("Единицы измерения"),
-                             QStringLiteral("d_UnitTypes"), QStringLiteral("UnitType_ID"), 200),
+        {.field = QStringLiteral("UnitType"),
+         .caption = QStringLiteral("Единицы измерения"),
+         .table = QStringLiteral("d_UnitTypes"),
+         .keyColumn = QStringLiteral("UnitType_ID"),
+         .width = 200},
         RowPicker::of(QStringLiteral("Attachment"), Kind::Attachment),
     };
 
     d.headerPickers = periodic::TPeriodicReportForm::ReportHeaderPickers(true);
 
-    d.addRows = {{4, QStringLiteral("из буфера обмена"), QString(), false}};
+    d.addRows = {{.tag = 4, .caption = QStringLiteral("из буфера обмена")}};
     // A report line is one of this report's lines, never a line of another report.
-    d.pasteLookups = {{QStringLiteral("Forestry"), true},
-                      {QStringLiteral("SubForestry"), true},
-                      {QStringLiteral("Tract"), false},
-                      {QStringLiteral("ReportRate"), false, &reproduction::PastedReportLine},
-                      {QStringLiteral("Tree"), false},
-                      {QStringLiteral("UnitType"), false}};
+    d.pasteLookups = {
+        {.field = QStringLiteral("Forestry"), .exact = true},
+        {.field = QStringLiteral("SubForestry"), .exact = true},
+        {.field = QStringLiteral("Tract")},
+        {.field = QStringLiteral("ReportRate"), .resolve = &reproduction::PastedReportLine},
+        {.field = QStringLiteral("Tree")},
+        {.field = QStringLiteral("UnitType")}};
     d.forestryFilter = true;
     d.xmlCaption = QStringLiteral("Отчет о вост. лесов (Xml-файл)");
     d.reportCaption = QStringLiteral("Отчет о вост. лесов (отчет)");

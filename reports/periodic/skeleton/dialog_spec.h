@@ -22,6 +22,10 @@ namespace periodic {
 // pickers, the add-rows menu and the paste from it. What no table can say (the header page,
 // the writer, the print, a picker of the dialog's own) the dialog adds through the skeleton's
 // virtual functions.
+//
+// The row types below are aggregates whose every member has its default ({} where nothing
+// else is said), so that a row written with designated initialisers names only the fields it
+// sets, in the order they are declared here.
 
 // The picker behind a grid column's ellipsis button, chosen by the column's field. The same
 // field opens the same picker in every grid of the dialog.
@@ -34,27 +38,16 @@ struct RowPicker {
         Attachment,   // SelectAttachment: the project's documents that carry a file
         Custom,       // the dialog's own picker (run)
     };
-    QString field;  // the field the grid column shows ("Farm")
+    QString field{};  // the field the grid column shows ("Farm")
     Kind kind = Kind::Table;
     // Table: the list's caption, the dictionary table, the key column set, the list's width.
-    QString caption;
-    QString table;
-    QString keyColumn;
+    QString caption{};
+    QString table{};
+    QString keyColumn{};
     int width = 200;
     // Custom: runs on the page grid's dataset.
-    std::function<void(db::Query&)> run;
+    std::function<void(db::Query&)> run{};
 
-    static RowPicker fromTable(const QString& field, const QString& caption, const QString& table,
-                               const QString& keyColumn, int width) {
-        RowPicker p;
-        p.field = field;
-        p.kind = Kind::Table;
-        p.caption = caption;
-        p.table = table;
-        p.keyColumn = keyColumn;
-        p.width = width;
-        return p;
-    }
     static RowPicker of(const QString& field, Kind kind) {
         RowPicker p;
         p.field = field;
@@ -123,37 +116,37 @@ inline RowPageSpec attachmentsPageSpec(const QString& table, const QString& capt
 
 // A picker of a header column through the lookup dialog.
 struct HeaderPickerSpec {
-    QString action;   // "aSubjectSelect": the action the "..." button of the header page runs
-    QString hint;     // the action's caption and hint
-    QString caption;  // the list's caption; empty: the text of the label `label`
-    QString label;    // the objectName of the label whose text is the caption ("llSubject")
-    QString sql;      // the list statement; field 0 is the hidden key
+    QString action{};   // "aSubjectSelect": the action the "..." button of the header page runs
+    QString hint{};     // the action's caption and hint
+    QString caption{};  // the list's caption; empty: the text of the label `label`
+    QString label{};    // the objectName of the label whose text is the caption ("llSubject")
+    QString sql{};      // the list statement; field 0 is the hidden key
     // The list is limited to the rows whose filterKey column equals the header's filterValue
     // column ("Subject_ID" = the header's Subject_ID); empty: no limit.
-    QString filterKey;
-    QString filterValue;
+    QString filterKey{};
+    QString filterValue{};
     QString filterField = QStringLiteral("Content");  // narrowed by the typed text
-    QString sortField;
-    QList<int> widths;
+    QString sortField{};
+    QList<int> widths{};
     int lines = 1;
-    QString column;      // the header column set
-    QStringList clears;  // the header columns cleared with a new value
+    QString column{};      // the header column set
+    QStringList clears{};  // the header columns cleared with a new value
 };
 
 // An item of the add-rows popup: another row table of the dialog, or the clipboard.
 struct AddRowsSource {
     int tag = 0;
-    QString caption;
-    QString table;  // the source table; empty: the clipboard
+    QString caption{};
+    QString table{};  // the source table; empty: the clipboard
     bool separatorBefore = false;
 };
 
 // The statement that copies every row of one row table into another: a format filled with the
 // target table and then the source table.
 struct CopyStatement {
-    QString source;
-    QString target;
-    QString sql;
+    QString source{};
+    QString target{};
+    QString sql{};
 };
 
 // A grid field whose pasted text is looked up in its dictionary: exact ("d_%sies" from the
@@ -162,13 +155,11 @@ struct CopyStatement {
 // A lookup of its own (a dictionary of which the document uses a part) replaces both.
 struct PasteLookup {
     using Resolver = std::function<QString(TdmFDac&, const QString&)>;
-    PasteLookup(QString field_, bool exact_ = false, Resolver resolve_ = {})
-        : field(std::move(field_)), exact(exact_), resolve(std::move(resolve_)) {}
 
-    QString field;
+    QString field{};
     bool exact = false;
     // The ID the pasted text names, or an empty text; empty function: the rule above.
-    Resolver resolve;
+    Resolver resolve{};
 };
 
 struct PeriodicDialogSpec {

@@ -32,7 +32,6 @@ using forms::keyText;
 using forms::valueOf;
 using periodic::attachmentsPageSpec;
 using periodic::dictionaryText;
-using periodic::HeaderPickerSpec;
 using periodic::PeriodicDialogSpec;
 using periodic::pickerColumn;
 using periodic::RowPageSpec;
@@ -201,19 +200,6 @@ RowPageSpec attachmentsPage() {
     return s;
 }
 
-HeaderPickerSpec tablePicker(const char* action, const char* caption, const char* table,
-                             const char* column, int width) {
-    HeaderPickerSpec p;
-    p.action = QLatin1String(action);
-    p.hint = QString::fromUtf8(caption);
-    p.caption = p.hint;
-    p.sql = QStringLiteral("Select ID, Content From ") + QLatin1String(table);
-    p.sortField = QStringLiteral("Content");
-    p.widths = {width};
-    p.column = QLatin1String(column);
-    return p;
-}
-
 // The coordinate systems of the spatial data: shown text and stored key.
 const char* const kCoordinateSystems[][2] = {
     {"WGS 84 (EPSG:3857)", "wgs84Epsg3857"},
@@ -257,51 +243,115 @@ PeriodicDialogSpec TfmTaxDescCutting::Description() {
                    QStringLiteral(" as Content From Documents d Where d.Doc_Type in (1, 2)");
     d.rowPages = {taxationPage(), objectsPage(), attachmentsPage()};
 
-    const auto table = [](const char* field, const char* caption, const char* dictionary,
-                          const char* key, int width) {
-        return RowPicker::fromTable(QLatin1String(field), QString::fromUtf8(caption),
-                                    QLatin1String(dictionary), QLatin1String(key), width);
-    };
     d.pickers = {
-        table("Activities", "Лесохозяйственные мероприятия", "d_ForestryActivities",
-              "Activities_ID", 300),
-        table("Bonitet", "Класс бонитета", "d_Bonitets", "Bonitet_ID", 100),
-        table("Completeness", "Полнота лесного насаждения", "d_Completeness", "Completeness_ID",
-              100),
-        table("LandFour", "Вид земель", "d_LandETypes", "LandFour_ID", 450),
-        table("LandTwo", "Вид земель", "d_LandETypes", "LandTwo_ID", 450),
-        table("MarketabilityClass", "Класс товарности", "d_Marketabilities",
-              "MarketabilityClass_ID", 100),
-        table("Relief", "Рельеф", "d_Reliefs", "Relief_ID", 100),
-        table("ReliefSlope", "Экспозиция склона (Склон/Уклон)", "d_ReliefSlopes", "ReliefSlope_ID",
-              150),
-        table("DiscriptionTree", "Породы деревьев", "d_Trees", "DiscriptionTree_ID", 300),
-        table("Tree", "Породы деревьев", "d_Trees", "Tree_ID", 300),
-        table("TreeStorey", "Ярус", "d_TierKinds", "TreeStorey_ID", 300),
-        table("ObjectName", "Наименование объекта", "d_SpecialObjects", "ObjectName_ID", 300),
+        {.field = QStringLiteral("Activities"),
+         .caption = QStringLiteral("Лесохозяйственные мероприятия"),
+         .table = QStringLiteral("d_ForestryActivities"),
+         .keyColumn = QStringLiteral("Activities_ID"),
+         .width = 300},
+        {.field = QStringLiteral("Bonitet"),
+         .caption = QStringLiteral("Класс бонитета"),
+         .table = QStringLiteral("d_Bonitets"),
+         .keyColumn = QStringLiteral("Bonitet_ID"),
+         .width = 100},
+        {.field = QStringLiteral("Completeness"),
+         .caption = QStringLiteral("Полнота лесного насаждения"),
+         .table = QStringLiteral("d_Completeness"),
+         .keyColumn = QStringLiteral("Completeness_ID"),
+         .width = 100},
+        {.field = QStringLiteral("LandFour"),
+         .caption = QStringLiteral("Вид земель"),
+         .table = QStringLiteral("d_LandETypes"),
+         .keyColumn = QStringLiteral("LandFour_ID"),
+         .width = 450},
+        {.field = QStringLiteral("LandTwo"),
+         .caption = QStringLiteral("Вид земель"),
+         .table = QStringLiteral("d_LandETypes"),
+         .keyColumn = QStringLiteral("LandTwo_ID"),
+         .width = 450},
+        {.field = QStringLiteral("MarketabilityClass"),
+         .caption = QStringLiteral("Класс товарности"),
+         .table = QStringLiteral("d_Marketabilities"),
+         .keyColumn = QStringLiteral("MarketabilityClass_ID"),
+         .width = 100},
+        {.field = QStringLiteral("Relief"),
+         .caption = QStringLiteral("Рельеф"),
+         .table = QStringLiteral("d_Reliefs"),
+         .keyColumn = QStringLiteral("Relief_ID"),
+         .width = 100},
+        {.field = QStringLiteral("ReliefSlope"),
+         .caption = QStringLiteral("Экспозиция склона (Склон/Уклон)"),
+         .table = QStringLiteral("d_ReliefSlopes"),
+         .keyColumn = QStringLiteral("ReliefSlope_ID"),
+         .width = 150},
+        {.field = QStringLiteral("DiscriptionTree"),
+         .caption = QStringLiteral("Породы деревьев"),
+         .table = QStringLiteral("d_Trees"),
+         .keyColumn = QStringLiteral("DiscriptionTree_ID"),
+         .width = 300},
+        {.field = QStringLiteral("Tree"),
+         .caption = QStringLiteral("Породы деревьев"),
+         .table = QStringLiteral("d_Trees"),
+         .keyColumn = QStringLiteral("Tree_ID"),
+         .width = 300},
+        {.field = QStringLiteral("TreeStorey"),
+         .caption = QStringLiteral("Ярус"),
+         .table = QStringLiteral("d_TierKinds"),
+         .keyColumn = QStringLiteral("TreeStorey_ID"),
+         .width = 300},
+        {.field = QStringLiteral("ObjectName"),
+         .caption = QStringLiteral("Наименование объекта"),
+         .table = QStringLiteral("d_SpecialObjects"),
+         .keyColumn = QStringLiteral("ObjectName_ID"),
+         .width = 300},
         // Contour: the dialog's own picker, set when the window is built.
         RowPicker::of(QStringLiteral("Attachment"), RowPicker::Kind::Attachment),
     };
 
-    HeaderPickerSpec contour;
-    contour.action = QStringLiteral("aContourSelect");
-    contour.hint = QStringLiteral("Контур лесосеки");
-    contour.caption = contour.hint;
-    contour.sql = QStringLiteral("Select ID, ID, Comment From Obj_Contours");
-    contour.filterField = QStringLiteral("Comment");
-    contour.sortField = QStringLiteral("ID");
-    contour.widths = {40, 200};
-    contour.column = QStringLiteral("Contour_ID");
     d.headerPickers = {
-        tablePicker("aPurposeSelect", "Целевое назначение лесов", "d_ForestPurposes",
-                    "PurposeForest_ID", 400),
-        tablePicker("aFormCuttingSelect", "Форма рубки", "d_FormCuttings", "FormCutting_ID", 200),
-        tablePicker("aTypeCuttingSelect", "Вид рубки", "d_TypeCuttings", "TypeCutting_ID", 450),
-        tablePicker("aFarmSelect", "Хозяйство", "d_Farms", "Farm_ID", 250),
-        tablePicker("aCompletenessSelect",
-                    "Минимальная относительная допустимая полнота после рубки", "d_Completeness",
-                    "Completeness_ID", 60),
-        contour,
+        {.action = QStringLiteral("aPurposeSelect"),
+         .hint = QStringLiteral("Целевое назначение лесов"),
+         .caption = QStringLiteral("Целевое назначение лесов"),
+         .sql = QStringLiteral("Select ID, Content From d_ForestPurposes"),
+         .sortField = QStringLiteral("Content"),
+         .widths = {400},
+         .column = QStringLiteral("PurposeForest_ID")},
+        {.action = QStringLiteral("aFormCuttingSelect"),
+         .hint = QStringLiteral("Форма рубки"),
+         .caption = QStringLiteral("Форма рубки"),
+         .sql = QStringLiteral("Select ID, Content From d_FormCuttings"),
+         .sortField = QStringLiteral("Content"),
+         .widths = {200},
+         .column = QStringLiteral("FormCutting_ID")},
+        {.action = QStringLiteral("aTypeCuttingSelect"),
+         .hint = QStringLiteral("Вид рубки"),
+         .caption = QStringLiteral("Вид рубки"),
+         .sql = QStringLiteral("Select ID, Content From d_TypeCuttings"),
+         .sortField = QStringLiteral("Content"),
+         .widths = {450},
+         .column = QStringLiteral("TypeCutting_ID")},
+        {.action = QStringLiteral("aFarmSelect"),
+         .hint = QStringLiteral("Хозяйство"),
+         .caption = QStringLiteral("Хозяйство"),
+         .sql = QStringLiteral("Select ID, Content From d_Farms"),
+         .sortField = QStringLiteral("Content"),
+         .widths = {250},
+         .column = QStringLiteral("Farm_ID")},
+        {.action = QStringLiteral("aCompletenessSelect"),
+         .hint = QStringLiteral("Минимальная относительная допустимая полнота после рубки"),
+         .caption = QStringLiteral("Минимальная относительная допустимая полнота после рубки"),
+         .sql = QStringLiteral("Select ID, Content From d_Completeness"),
+         .sortField = QStringLiteral("Content"),
+         .widths = {60},
+         .column = QStringLiteral("Completeness_ID")},
+        {.action = QStringLiteral("aContourSelect"),
+         .hint = QStringLiteral("Контур лесосеки"),
+         .caption = QStringLiteral("Контур лесосеки"),
+         .sql = QStringLiteral("Select ID, ID, Comment From Obj_Contours"),
+         .filterField = QStringLiteral("Comment"),
+         .sortField = QStringLiteral("ID"),
+         .widths = {40, 200},
+         .column = QStringLiteral("Contour_ID")},
     };
     d.toolbox = true;
     d.forestryFilter = false;

@@ -213,45 +213,78 @@ PeriodicDialogSpec TfmUsageReport::Description() {
         RowPicker::of(QStringLiteral("Forestry"), Kind::Forestry),
         RowPicker::of(QStringLiteral("SubForestry"), Kind::SubForestry),
         RowPicker::of(QStringLiteral("Tract"), Kind::Tract),
-        RowPicker::fromTable(QStringLiteral("Farm"), QStringLiteral("Хозяйства"),
-                             QStringLiteral("d_Farms"), QStringLiteral("Farm_ID"), 200),
-        RowPicker::fromTable(QStringLiteral("FormCutting"), QStringLiteral("Формы рубки"),
-                             QStringLiteral("d_FormCuttings"), QStringLiteral("FormCutting_ID"),
-                             200),
-        RowPicker::fromTable(QStringLiteral("TypeCutting"), QStringLiteral("Виды рубок"),
-                             QStringLiteral("d_TypeCuttings"), QStringLiteral("TypeCutting_ID"),
-                             500),
-        RowPicker::fromTable(QStringLiteral("Tree"), QStringLiteral("Древесные породы"),
-                             QStringLiteral("d_Trees"), QStringLiteral("Tree_ID"), 200),
-        RowPicker::fromTable(QStringLiteral("Wood"), QStringLiteral("Породы древесины"),
-                             QStringLiteral("d_Woods"), QStringLiteral("Wood_ID"), 200),
-        RowPicker::fromTable(QStringLiteral("Sortiment"), QStringLiteral("Сортименты"),
-                             QStringLiteral("d_Sortiments"), QStringLiteral("Sortiment_ID"), 400),
-        RowPicker::fromTable(QStringLiteral("UsageType"),
-                             QStringLiteral("Виды использования лесов"),
-                             QStringLiteral("d_UsageTypes"), QStringLiteral("UsageType_ID"), 600),
-        RowPicker::fromTable(QStringLiteral("Resource"),
-                             QStringLiteral("Виды заготавливаемых лесных ресурсов"),
-                             QStringLiteral("d_Resources"), QStringLiteral("Resource_ID"), 400),
+        {.field = QStringLiteral("Farm"),
+         .caption = QStringLiteral("Хозяйства"),
+         .table = QStringLiteral("d_Farms"),
+         .keyColumn = QStringLiteral("Farm_ID"),
+         .width = 200},
+        {.field = QStringLiteral("FormCutting"),
+         .caption = QStringLiteral("Формы рубки"),
+         .table = QStringLiteral("d_FormCuttings"),
+         .keyColumn = QStringLiteral("FormCutting_ID"),
+         .width = 200},
+        {.field = QStringLiteral("TypeCutting"),
+         .caption = QStringLiteral("Виды рубок"),
+         .table = QStringLiteral("d_TypeCuttings"),
+         .keyColumn = QStringLiteral("TypeCutting_ID"),
+         .width = 500},
+        {.field = QStringLiteral("Tree"),
+         .caption = QStringLiteral("Древесные породы"),
+         .table = QStringLiteral("d_Trees"),
+         .keyColumn = QStringLiteral("Tree_ID"),
+         .width = 200},
+        {.field = QStringLiteral("Wood"),
+         .caption = QStringLiteral("Породы древесины"),
+         .table = QStringLiteral("d_Woods"),
+         .keyColumn = QStringLiteral("Wood_ID"),
+         .width = 200},
+        {.field = QStringLiteral("Sortiment"),
+         .caption = QStringLiteral("Сортименты"),
+         .table = QStringLiteral("d_Sortiments"),
+         .keyColumn = QStringLiteral("Sortiment_ID"),
+         .width = 400},
+        {.field = QStringLiteral("UsageType"),
+         .caption = QStringLiteral("Виды использования лесов"),
+         .table = QStringLiteral("d_UsageTypes"),
+         .keyColumn = QStringLiteral("UsageType_ID"),
+         .width = 600},
+        {.field = QStringLiteral("Resource"),
+         .caption = QStringLiteral("Виды заготавливаемых лесных ресурсов"),
+         .table = QStringLiteral("d_Resources"),
+         .keyColumn = QStringLiteral("Resource_ID"),
+         .width = 400},
         // The unit list shows the full names; the grid shows the short ones.
-        RowPicker::fromTable(QStringLiteral("UnitType"), QStringLiteral("Единицы измерения"),
-                             QStringLiteral("d_UnitTypes"), QStringLiteral("UnitType_ID"), 200),
-        RowPicker::fromTable(QStringLiteral("Measure"),
-                             QStringLiteral("Мероприятия, связанные с использованием лесов"),
-                             QStringLiteral("d_Measures"), QStringLiteral("Measure_ID"), 400),
-        RowPicker::fromTable(QStringLiteral("Object"), QStringLiteral("Виды объектов"),
-                             QStringLiteral("d_Objects"), QStringLiteral("Object_ID"), 400),
+        {.field = QStringLiteral("UnitType"),
+         .caption = QStringLiteral("Единицы измерения"),
+         .table = QStringLiteral("d_UnitTypes"),
+         .keyColumn = QStringLiteral("UnitType_ID"),
+         .width = 200},
+        {.field = QStringLiteral("Measure"),
+         .caption = QStringLiteral("Мероприятия, связанные с использованием лесов"),
+         .table = QStringLiteral("d_Measures"),
+         .keyColumn = QStringLiteral("Measure_ID"),
+         .width = 400},
+        {.field = QStringLiteral("Object"),
+         .caption = QStringLiteral("Виды объектов"),
+         .table = QStringLiteral("d_Objects"),
+         .keyColumn = QStringLiteral("Object_ID"),
+         .width = 400},
         RowPicker::of(QStringLiteral("Attachment"), Kind::Attachment),
     };
 
     d.headerPickers = periodic::TPeriodicReportForm::ReportHeaderPickers(false);
 
     d.addRows = {
-        {1, QStringLiteral("из Использования лесов для заготовки древесины"), kWH, false},
-        {2, QStringLiteral("из Использования лесов, не связанных с заготовкой древесины "), kNotWH,
-         false},
-        {3, QStringLiteral("из Мероприятии, связанных с использованием лесов"), kMeas, false},
-        {4, QStringLiteral("из буфера обмена"), QString(), true},
+        {.tag = 1,
+         .caption = QStringLiteral("из Использования лесов для заготовки древесины"),
+         .table = kWH},
+        {.tag = 2,
+         .caption = QStringLiteral("из Использования лесов, не связанных с заготовкой древесины "),
+         .table = kNotWH},
+        {.tag = 3,
+         .caption = QStringLiteral("из Мероприятии, связанных с использованием лесов"),
+         .table = kMeas},
+        {.tag = 4, .caption = QStringLiteral("из буфера обмена"), .separatorBefore = true},
     };
     // The place and the area always travel (the area is AreaSquare in section I, Area in II
     // and III); between sections I and III the cutting data travel too.
@@ -259,39 +292,51 @@ PeriodicDialogSpec TfmUsageReport::Description() {
         "Insert Into %s (Forestry_ID, SubForestry_ID, Quarter, Tract_ID, TaxationUnit, Area) "
         "Select Forestry_ID, SubForestry_ID, Quarter, Tract_ID, TaxationUnit, Area From %s");
     d.copies = {
-        {kWH, kNotWH,
-         QStringLiteral("Insert Into %s (Forestry_ID, SubForestry_ID, Quarter, Tract_ID, "
-                        "TaxationUnit, Area) Select Forestry_ID, SubForestry_ID, Quarter, "
-                        "Tract_ID, TaxationUnit, AreaSquare From %s")},
-        {kWH, kMeas,
-         QStringLiteral("Insert Into %s (Forestry_ID, SubForestry_ID, Quarter, Tract_ID, "
-                        "TaxationUnit, CuttingArea, Area,  Farm_ID, FormCutting_ID, "
-                        "TypeCutting_ID, Tree_ID, Wood_ID, Sortiment_ID, Value) Select "
-                        "Forestry_ID, SubForestry_ID, Quarter, Tract_ID, TaxationUnit, "
-                        "CuttingArea, AreaSquare,  Farm_ID, FormCutting_ID, TypeCutting_ID, "
-                        "Tree_ID, Wood_ID, Sortiment_ID, Value From %s")},
-        {kNotWH, kWH,
-         QStringLiteral("Insert Into %s (Forestry_ID, SubForestry_ID, Quarter, Tract_ID, "
-                        "TaxationUnit, AreaSquare) Select Forestry_ID, SubForestry_ID, Quarter, "
-                        "Tract_ID, TaxationUnit, Area From %s")},
-        {kNotWH, kMeas, placeAndArea},
-        {kMeas, kNotWH, placeAndArea},
-        {kMeas, kWH,
-         QStringLiteral("Insert Into %s (Forestry_ID, SubForestry_ID, Quarter, Tract_ID, "
-                        "TaxationUnit, CuttingArea, AreaSquare,  Farm_ID, FormCutting_ID, "
-                        "TypeCutting_ID, Tree_ID, Wood_ID, Sortiment_ID, Value) Select "
-                        "Forestry_ID, SubForestry_ID, Quarter, Tract_ID, TaxationUnit, "
-                        "CuttingArea, Area,  Farm_ID, FormCutting_ID, TypeCutting_ID, Tree_ID, "
-                        "Wood_ID, Sortiment_ID, Value From %s")},
+        {.source = kWH,
+         .target = kNotWH,
+         .sql = QStringLiteral("Insert Into %s (Forestry_ID, SubForestry_ID, Quarter, Tract_ID, "
+                               "TaxationUnit, Area) Select Forestry_ID, SubForestry_ID, Quarter, "
+                               "Tract_ID, TaxationUnit, AreaSquare From %s")},
+        {.source = kWH,
+         .target = kMeas,
+         .sql = QStringLiteral("Insert Into %s (Forestry_ID, SubForestry_ID, Quarter, Tract_ID, "
+                               "TaxationUnit, CuttingArea, Area,  Farm_ID, FormCutting_ID, "
+                               "TypeCutting_ID, Tree_ID, Wood_ID, Sortiment_ID, Value) Select "
+                               "Forestry_ID, SubForestry_ID, Quarter, Tract_ID, TaxationUnit, "
+                               "CuttingArea, AreaSquare,  Farm_ID, FormCutting_ID, TypeCutting_ID, "
+                               "Tree_ID, Wood_ID, Sortiment_ID, Value From %s")},
+        {.source = kNotWH,
+         .target = kWH,
+         .sql = QStringLiteral(
+             "Insert Into %s (Forestry_ID, SubForestry_ID, Quarter, Tract_ID, "
+             "TaxationUnit, AreaSquare) Select Forestry_ID, SubForestry_ID, Quarter, "
+             "Tract_ID, TaxationUnit, Area From %s")},
+        {.source = kNotWH, .target = kMeas, .sql = placeAndArea},
+        {.source = kMeas, .target = kNotWH, .sql = placeAndArea},
+        {.source = kMeas,
+         .target = kWH,
+         .sql =
+             QStringLiteral("Insert Into %s (Forestry_ID, SubForestry_ID, Quarter, Tract_ID, "
+                            "TaxationUnit, CuttingArea, AreaSquare,  Farm_ID, FormCutting_ID, "
+                            "TypeCutting_ID, Tree_ID, Wood_ID, Sortiment_ID, Value) Select "
+                            "Forestry_ID, SubForestry_ID, Quarter, Tract_ID, TaxationUnit, "
+                            "CuttingArea, Area,  Farm_ID, FormCutting_ID, TypeCutting_ID, Tree_ID, "
+                            "Wood_ID, Sortiment_ID, Value From %s")},
     };
-    d.pasteLookups = {
-        {QStringLiteral("Forestry"), true},     {QStringLiteral("SubForestry"), true},
-        {QStringLiteral("Tract"), false},       {QStringLiteral("Farm"), false},
-        {QStringLiteral("FormCutting"), false}, {QStringLiteral("TypeCutting"), false},
-        {QStringLiteral("Tree"), false},        {QStringLiteral("Wood"), false},
-        {QStringLiteral("Sortiment"), false},   {QStringLiteral("UsageType"), false},
-        {QStringLiteral("Resource"), false},    {QStringLiteral("UnitType"), false},
-        {QStringLiteral("Measure"), false},     {QStringLiteral("Object"), false}};
+    d.pasteLookups = {{.field = QStringLiteral("Forestry"), .exact = true},
+                      {.field = QStringLiteral("SubForestry"), .exact = true},
+                      {.field = QStringLiteral("Tract")},
+                      {.field = QStringLiteral("Farm")},
+                      {.field = QStringLiteral("FormCutting")},
+                      {.field = QStringLiteral("TypeCutting")},
+                      {.field = QStringLiteral("Tree")},
+                      {.field = QStringLiteral("Wood")},
+                      {.field = QStringLiteral("Sortiment")},
+                      {.field = QStringLiteral("UsageType")},
+                      {.field = QStringLiteral("Resource")},
+                      {.field = QStringLiteral("UnitType")},
+                      {.field = QStringLiteral("Measure")},
+                      {.field = QStringLiteral("Object")}};
     d.forestryFilter = true;
     d.xmlCaption = QStringLiteral("Отчет об исп. лесов (Xml-файл)");
     d.reportCaption = QStringLiteral("Отчет об исп. лесов (отчет)");
