@@ -12,6 +12,7 @@
 #include "platform/base/datetime.h"
 #include "platform/base/error.h"
 #include "platform/db/connection.h"
+#include "platform/db/statement.h"
 
 namespace upgrade {
 
@@ -30,25 +31,6 @@ db::StatementHandle prepare(sqlite3* db, const QString& sql) {
         failOn(db);
     }
     return db::StatementHandle(stmt);
-}
-
-QVariant columnValue(sqlite3_stmt* stmt, int col) {
-    switch (sqlite3_column_type(stmt, col)) {
-        case SQLITE_INTEGER:
-            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, col)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(stmt, col));
-        case SQLITE_TEXT: {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-            return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, col)));
-        }
-        case SQLITE_BLOB: {
-            const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, col));
-            return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, col)));
-        }
-        default:
-            return QVariant();
-    }
 }
 
 void bindVariant(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& v) {
@@ -106,7 +88,7 @@ class StreamSource final : public record_copy::SourceRow {
     }
     int columnCount() const override { return static_cast<int>(names_.size()); }
     QString columnName(int i) const override { return names_[i]; }
-    QVariant value(int i) const override { return columnValue(stmt_, i); }
+    QVariant value(int i) const override { return db::columnValue(stmt_, i); }
     const QStringList& names() const { return names_; }
     sqlite3_stmt* statement() const { return stmt_; }
 
@@ -160,7 +142,7 @@ class InsertRow final : public record_copy::TargetRow {
             case Cell::Unset:
                 return QVariant();
             case Cell::Raw:
-                return columnValue(src_.statement(), raw_[static_cast<size_t>(i)]);
+                return db::columnValue(src_.statement(), raw_[static_cast<size_t>(i)]);
             case Cell::Value:
                 return values_[static_cast<size_t>(i)];
         }
@@ -347,12 +329,12 @@ struct TableCopy::Impl {
             for (int k = 0; k < 4; ++k) {
                 const int f = row->find(placing[k]);
                 if (f >= 0) {
-                    row->assign(f, columnValue(q, k));
+                    row->assign(f, db::columnValue(q, k));
                 }
             }
             const int quarter = row->find("Quarter");
             if (quarter >= 0 && isEmptyValue(row->value(quarter))) {
-                row->assign(quarter, columnValue(q, 4));
+                row->assign(quarter, db::columnValue(q, 4));
             }
             row->assign(layerId, QVariant(qlonglong(0)));
         } else if (rc != SQLITE_DONE) {

@@ -393,7 +393,7 @@ ExecResult collect(const QString& sql, const Params& params, Runner&& runner) {
             QVariantList row;
             row.reserve(columns);
             for (int i = 0; i < columns; ++i) {
-                row.append(detail::columnValue(s, i));
+                row.append(columnValue(s, i));
             }
             result.rows.push_back(std::move(row));
         });

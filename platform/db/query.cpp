@@ -1025,7 +1025,7 @@ Query::FirstRow Query::runUpdate(const QString& text, const std::vector<QVariant
             if (!first.found) {
                 first.found = true;
                 for (int i = 0; i < columns; ++i) {
-                    first.values.append(detail::columnValue(s, i));
+                    first.values.append(columnValue(s, i));
                 }
             }
         });
@@ -1412,7 +1412,7 @@ void Query::refreshRecord() {
                 if (!row.found) {
                     row.found = true;
                     for (int i = 0; i < columns; ++i) {
-                        row.values.append(detail::columnValue(s, i));
+                        row.values.append(columnValue(s, i));
                     }
                 }
             });

@@ -375,7 +375,7 @@ void ColumnData::appendFrom(sqlite3_stmt* stmt, int col) {
             }
             break;
         case Kind::Variant:
-            vars_.push_back(detail::columnValue(stmt, col));
+            vars_.push_back(columnValue(stmt, col));
             ++size_;
             return;
         case Kind::Undecided:
@@ -383,7 +383,7 @@ void ColumnData::appendFrom(sqlite3_stmt* stmt, int col) {
     }
     // The cell does not fit the column's kind: keep it as it is stored.
     toVariant();
-    vars_.push_back(detail::columnValue(stmt, col));
+    vars_.push_back(columnValue(stmt, col));
     ++size_;
 }
 

@@ -5,7 +5,7 @@
 #include "platform/base/datetime.h"
 #include "platform/base/error.h"
 
-namespace db::detail {
+namespace db {
 
 QVariant columnValue(sqlite3_stmt* stmt, int col) {
     switch (sqlite3_column_type(stmt, col)) {
@@ -25,6 +25,10 @@ QVariant columnValue(sqlite3_stmt* stmt, int col) {
             return QVariant();
     }
 }
+
+}  // namespace db
+
+namespace db::detail {
 
 QString storedDateTime(const QDateTime& when) {
     const QTime t = when.time();
