@@ -79,25 +79,6 @@ ColumnData::Kind storeKindOf(const detail::DeclaredKind& k) {
     }
 }
 
-bool isNumberVariant(const QVariant& v) {
-    switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Bool:
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool isIntegralVariant(const QVariant& v) {
-    return isNumberVariant(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
-}
-
 // Equality of two field values of one field.
 bool sameValue(const Field& f, const QVariant& cell, const QVariant& wanted,
                const LocateOptions& options) {
@@ -112,8 +93,8 @@ bool sameValue(const Field& f, const QVariant& cell, const QVariant& wanted,
             options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
         return options.partialKey ? a.startsWith(b, cs) : a.compare(b, cs) == 0;
     }
-    if (isNumberVariant(cell) && isNumberVariant(wanted)) {
-        if (isIntegralVariant(cell) && isIntegralVariant(wanted)) {
+    if (numberKind(cell) != NumberKind::None && numberKind(wanted) != NumberKind::None) {
+        if (isIntegerValue(cell) && isIntegerValue(wanted)) {
             return cell.toLongLong() == wanted.toLongLong();
         }
         return cell.toDouble() == wanted.toDouble();
