@@ -197,12 +197,6 @@ class InsertRow final : public record_copy::TargetRow {
 
 }  // namespace
 
-QString QuoteName(const QString& name) {
-    QString q = name;
-    q.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + q + u'"';
-}
-
 QString LookupCache::get(const QString& table, const QString& key, const QString& value,
                          const QString& result) {
     const QString id = table + u'\x1f' + key + u'\x1f' + result + u'\x1f' + value;
@@ -252,15 +246,15 @@ struct TableCopy::Impl {
         QStringList marks;
         for (size_t i = 0; i < mask.size(); ++i) {
             if (mask[i] == '1') {
-                cols.append(QuoteName(row->names()[static_cast<int>(i)]));
+                cols.append(db::quoteIdentifier(row->names()[static_cast<int>(i)]));
                 marks.append(QStringLiteral("?"));
             }
         }
         const QString sql =
             cols.isEmpty()
-                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteName(newTable))
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(db::quoteIdentifier(newTable))
                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(QuoteName(newTable), cols.join(u','), marks.join(u','));
+                      .arg(db::quoteIdentifier(newTable), cols.join(u','), marks.join(u','));
         auto [pos, added] = inserts.emplace(mask, prepare(newDb, sql));
         return pos->second.get();
     }
@@ -353,8 +347,8 @@ TableCopy::TableCopy(sqlite3* oldDb, TdmFDac& newDm, const QString& oldTable,
     std::vector<bool> pk;
     QStringList types;
     {
-        auto info =
-            prepare(d_->newDb, QStringLiteral("PRAGMA table_info(%1)").arg(QuoteName(newTable)));
+        auto info = prepare(
+            d_->newDb, QStringLiteral("PRAGMA table_info(%1)").arg(db::quoteIdentifier(newTable)));
         while (sqlite3_step(info.get()) == SQLITE_ROW) {
             names.append(QString::fromUtf8(
                 reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1))));
@@ -388,8 +382,8 @@ TableCopy::TableCopy(sqlite3* oldDb, TdmFDac& newDm, const QString& oldTable,
 
     // The old rows, in the order of their keys, so that each gets its own key back.
     {
-        auto count =
-            prepare(oldDb, QStringLiteral("SELECT count(*) FROM %1").arg(QuoteName(oldTable)));
+        auto count = prepare(
+            oldDb, QStringLiteral("SELECT count(*) FROM %1").arg(db::quoteIdentifier(oldTable)));
         if (sqlite3_step(count.get()) != SQLITE_ROW) {
             failOn(oldDb);
         }
@@ -397,8 +391,8 @@ TableCopy::TableCopy(sqlite3* oldDb, TdmFDac& newDm, const QString& oldTable,
     }
     QString idColumn;
     {
-        auto info =
-            prepare(oldDb, QStringLiteral("PRAGMA table_info(%1)").arg(QuoteName(oldTable)));
+        auto info = prepare(
+            oldDb, QStringLiteral("PRAGMA table_info(%1)").arg(db::quoteIdentifier(oldTable)));
         while (sqlite3_step(info.get()) == SQLITE_ROW) {
             const QString name = QString::fromUtf8(
                 reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1)));
@@ -407,9 +401,9 @@ TableCopy::TableCopy(sqlite3* oldDb, TdmFDac& newDm, const QString& oldTable,
             }
         }
     }
-    QString select = QStringLiteral("SELECT * FROM %1").arg(QuoteName(oldTable));
+    QString select = QStringLiteral("SELECT * FROM %1").arg(db::quoteIdentifier(oldTable));
     if (!idColumn.isEmpty()) {
-        select += QStringLiteral(" ORDER BY %1").arg(QuoteName(idColumn));
+        select += QStringLiteral(" ORDER BY %1").arg(db::quoteIdentifier(idColumn));
     }
     d_->select = prepare(oldDb, select);
     d_->source = std::make_unique<StreamSource>(d_->select.get());

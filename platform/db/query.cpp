@@ -1046,7 +1046,7 @@ void Query::writeBack(const FirstRow& row) {
 namespace {
 
 QString columnOf(const Field& f) {
-    return detail::quoteIdentifier(f.originColumn().isEmpty() ? f.name() : f.originColumn());
+    return quoteIdentifier(f.originColumn().isEmpty() ? f.name() : f.originColumn());
 }
 
 }  // namespace
@@ -1146,7 +1146,7 @@ void Query::generatedInsert() {
         }
     }
     const QByteArray& sql = generatedText(genInsert_, base, cols, {}, [&] {
-        QString text = QStringLiteral("INSERT INTO ") + detail::quoteIdentifier(base);
+        QString text = QStringLiteral("INSERT INTO ") + quoteIdentifier(base);
         if (cols.empty()) {
             return text + QStringLiteral(" DEFAULT VALUES");
         }
@@ -1221,9 +1221,9 @@ void Query::generatedModify() {
                 const Field& f = *fields_[static_cast<size_t>(c)];
                 const UpdateSql::ComputedColumn* cc =
                     writable(f, base) ? nullptr : computedColumnOf(f);
-                sets.append(cc != nullptr ? detail::quoteIdentifier(cc->column) +
-                                                QStringLiteral(" = ") + cc->value
-                                          : columnOf(f) + QStringLiteral(" = :__%1").arg(++n));
+                sets.append(cc != nullptr
+                                ? quoteIdentifier(cc->column) + QStringLiteral(" = ") + cc->value
+                                : columnOf(f) + QStringLiteral(" = :__%1").arg(++n));
             }
             QStringList conditions;
             for (int c : matched) {
@@ -1234,9 +1234,9 @@ void Query::generatedModify() {
                     (cc != nullptr ? QStringLiteral("(%1)").arg(cc->shown) : columnOf(f)) +
                     QStringLiteral(" IS :__%1").arg(++n));
             }
-            return QStringLiteral("UPDATE ") + detail::quoteIdentifier(base) +
-                   QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
-                   QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+            return QStringLiteral("UPDATE ") + quoteIdentifier(base) + QStringLiteral(" SET ") +
+                   sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
+                   conditions.join(QStringLiteral(" AND "));
         },
         computed);
     for (int c : changed) {
@@ -1280,8 +1280,8 @@ void Query::generatedDelete(const std::vector<QVariant>& values) {
     const QString base = requireBaseTable();
     const std::vector<int> where = whereFields(keyFieldIndexes(), base);
     const QByteArray& sql = generatedText(genDelete_, base, {}, where, [&] {
-        return QStringLiteral("DELETE FROM ") + detail::quoteIdentifier(base) +
-               QStringLiteral(" WHERE ") + whereText(where);
+        return QStringLiteral("DELETE FROM ") + quoteIdentifier(base) + QStringLiteral(" WHERE ") +
+               whereText(where);
     });
     connection_->run(sql,
                      [&](int index, QByteArrayView) -> QVariant {
@@ -1366,9 +1366,8 @@ void Query::refreshRecord() {
         }
         QStringList parts;
         for (size_t i = 0; i < keys.size(); ++i) {
-            parts.append(
-                detail::quoteIdentifier(fields_[static_cast<size_t>(keys[i])]->columnName_) +
-                QStringLiteral(" IS :fx_key") + QString::number(i));
+            parts.append(quoteIdentifier(fields_[static_cast<size_t>(keys[i])]->columnName_) +
+                         QStringLiteral(" IS :fx_key") + QString::number(i));
         }
         const QString sql = QStringLiteral("SELECT * FROM (") + inner +
                             QStringLiteral("\n) WHERE ") + parts.join(QStringLiteral(" AND "));

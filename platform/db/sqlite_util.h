@@ -32,9 +32,6 @@ QString userText(int rc);
 // The stored form of a date-time: "yyyy-MM-dd hh:mm:ss", with ".zzz" when it has milliseconds.
 QString storedDateTime(const QDateTime& when);
 
-// An identifier written into statement text: [name]. A name holding ']' is base::Error.
-QString quoteIdentifier(const QString& name);
-
 // The kind of a declared column type (see FieldType); known is false when the values decide.
 struct DeclaredKind {
     FieldType type = FieldType::Text;
