@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "platform/base/error.h"
 #include "platform/base/format.h"
+#include "platform/db/statement.h"
 #include "platform/ui/application.h"
 #include "platform/ui/services.h"
 #include "platform/ui/wait_cursor.h"
@@ -288,12 +289,7 @@ void TdmFDac::ExecSQL(const QString& txt, const QVariantList& args, const QVaria
 
 QString TdmFDac::GetContent(const QString& TabName, const QString& KeyName, const QString& KeyValue,
                             const QString& ContentName, bool IsPartial) {
-    auto quote = [](const QString& name) {
-        if (name.isEmpty() || name.contains(u']')) {
-            throw base::Error(QStringLiteral("Недопустимое имя '%1'").arg(name));
-        }
-        return u'[' + name + u']';
-    };
+    const auto quote = db::quoteIdentifier;
     // A prefix match takes the text literally: its own % and _ are no wildcards.
     const QString sql = QStringLiteral("Select %1 From %2 Where %3 %4 Limit 1")
                             .arg(quote(ContentName), quote(TabName), quote(KeyName),

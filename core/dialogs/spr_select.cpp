@@ -17,6 +17,7 @@
 #include "core/dialogs/glyphs.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
+#include "platform/db/statement.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/scaling.h"
 #include "platform/ui/services.h"
@@ -31,11 +32,12 @@ const bool kPickerInstalled = [] {
 
 const QString kSearchParam = QStringLiteral("SprSelectSearch");
 
+// The table a deletion goes to: a list whose rows stand on no table cannot delete.
 QString quotedTable(const QString& name) {
-    if (name.isEmpty() || name.contains(u']')) {
+    if (name.isEmpty()) {
         throw base::Error(QStringLiteral("Недопустимое имя таблицы '%1'").arg(name));
     }
-    return u'[' + name + u']';
+    return db::quoteIdentifier(name);
 }
 
 QToolButton* makeEditButton(QWidget* parent, const char* name, const QString& hint,

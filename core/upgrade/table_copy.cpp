@@ -12,6 +12,7 @@
 #include "platform/base/datetime.h"
 #include "platform/base/error.h"
 #include "platform/db/connection.h"
+#include "platform/db/statement.h"
 
 namespace upgrade {
 
@@ -30,25 +31,6 @@ db::StatementHandle prepare(sqlite3* db, const QString& sql) {
         failOn(db);
     }
     return db::StatementHandle(stmt);
-}
-
-QVariant columnValue(sqlite3_stmt* stmt, int col) {
-    switch (sqlite3_column_type(stmt, col)) {
-        case SQLITE_INTEGER:
-            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, col)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(stmt, col));
-        case SQLITE_TEXT: {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-            return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, col)));
-        }
-        case SQLITE_BLOB: {
-            const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, col));
-            return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, col)));
-        }
-        default:
-            return QVariant();
-    }
 }
 
 void bindVariant(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& v) {
@@ -106,7 +88,7 @@ class StreamSource final : public record_copy::SourceRow {
     }
     int columnCount() const override { return static_cast<int>(names_.size()); }
     QString columnName(int i) const override { return names_[i]; }
-    QVariant value(int i) const override { return columnValue(stmt_, i); }
+    QVariant value(int i) const override { return db::columnValue(stmt_, i); }
     const QStringList& names() const { return names_; }
     sqlite3_stmt* statement() const { return stmt_; }
 
@@ -160,7 +142,7 @@ class InsertRow final : public record_copy::TargetRow {
             case Cell::Unset:
                 return QVariant();
             case Cell::Raw:
-                return columnValue(src_.statement(), raw_[static_cast<size_t>(i)]);
+                return db::columnValue(src_.statement(), raw_[static_cast<size_t>(i)]);
             case Cell::Value:
                 return values_[static_cast<size_t>(i)];
         }
@@ -215,12 +197,6 @@ class InsertRow final : public record_copy::TargetRow {
 
 }  // namespace
 
-QString QuoteName(const QString& name) {
-    QString q = name;
-    q.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + q + u'"';
-}
-
 QString LookupCache::get(const QString& table, const QString& key, const QString& value,
                          const QString& result) {
     const QString id = table + u'\x1f' + key + u'\x1f' + result + u'\x1f' + value;
@@ -270,15 +246,15 @@ struct TableCopy::Impl {
         QStringList marks;
         for (size_t i = 0; i < mask.size(); ++i) {
             if (mask[i] == '1') {
-                cols.append(QuoteName(row->names()[static_cast<int>(i)]));
+                cols.append(db::quoteIdentifier(row->names()[static_cast<int>(i)]));
                 marks.append(QStringLiteral("?"));
             }
         }
         const QString sql =
             cols.isEmpty()
-                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteName(newTable))
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(db::quoteIdentifier(newTable))
                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(QuoteName(newTable), cols.join(u','), marks.join(u','));
+                      .arg(db::quoteIdentifier(newTable), cols.join(u','), marks.join(u','));
         auto [pos, added] = inserts.emplace(mask, prepare(newDb, sql));
         return pos->second.get();
     }
@@ -347,12 +323,12 @@ struct TableCopy::Impl {
             for (int k = 0; k < 4; ++k) {
                 const int f = row->find(placing[k]);
                 if (f >= 0) {
-                    row->assign(f, columnValue(q, k));
+                    row->assign(f, db::columnValue(q, k));
                 }
             }
             const int quarter = row->find("Quarter");
             if (quarter >= 0 && isEmptyValue(row->value(quarter))) {
-                row->assign(quarter, columnValue(q, 4));
+                row->assign(quarter, db::columnValue(q, 4));
             }
             row->assign(layerId, QVariant(qlonglong(0)));
         } else if (rc != SQLITE_DONE) {
@@ -371,8 +347,8 @@ TableCopy::TableCopy(sqlite3* oldDb, TdmFDac& newDm, const QString& oldTable,
     std::vector<bool> pk;
     QStringList types;
     {
-        auto info =
-            prepare(d_->newDb, QStringLiteral("PRAGMA table_info(%1)").arg(QuoteName(newTable)));
+        auto info = prepare(
+            d_->newDb, QStringLiteral("PRAGMA table_info(%1)").arg(db::quoteIdentifier(newTable)));
         while (sqlite3_step(info.get()) == SQLITE_ROW) {
             names.append(QString::fromUtf8(
                 reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1))));
@@ -406,8 +382,8 @@ TableCopy::TableCopy(sqlite3* oldDb, TdmFDac& newDm, const QString& oldTable,
 
     // The old rows, in the order of their keys, so that each gets its own key back.
     {
-        auto count =
-            prepare(oldDb, QStringLiteral("SELECT count(*) FROM %1").arg(QuoteName(oldTable)));
+        auto count = prepare(
+            oldDb, QStringLiteral("SELECT count(*) FROM %1").arg(db::quoteIdentifier(oldTable)));
         if (sqlite3_step(count.get()) != SQLITE_ROW) {
             failOn(oldDb);
         }
@@ -415,8 +391,8 @@ TableCopy::TableCopy(sqlite3* oldDb, TdmFDac& newDm, const QString& oldTable,
     }
     QString idColumn;
     {
-        auto info =
-            prepare(oldDb, QStringLiteral("PRAGMA table_info(%1)").arg(QuoteName(oldTable)));
+        auto info = prepare(
+            oldDb, QStringLiteral("PRAGMA table_info(%1)").arg(db::quoteIdentifier(oldTable)));
         while (sqlite3_step(info.get()) == SQLITE_ROW) {
             const QString name = QString::fromUtf8(
                 reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1)));
@@ -425,9 +401,9 @@ TableCopy::TableCopy(sqlite3* oldDb, TdmFDac& newDm, const QString& oldTable,
             }
         }
     }
-    QString select = QStringLiteral("SELECT * FROM %1").arg(QuoteName(oldTable));
+    QString select = QStringLiteral("SELECT * FROM %1").arg(db::quoteIdentifier(oldTable));
     if (!idColumn.isEmpty()) {
-        select += QStringLiteral(" ORDER BY %1").arg(QuoteName(idColumn));
+        select += QStringLiteral(" ORDER BY %1").arg(db::quoteIdentifier(idColumn));
     }
     d_->select = prepare(oldDb, select);
     d_->source = std::make_unique<StreamSource>(d_->select.get());

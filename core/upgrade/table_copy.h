@@ -58,7 +58,4 @@ class TableCopy {
     qint64 copied_ = 0;
 };
 
-// Quotes an identifier for statement text.
-QString QuoteName(const QString& name);
-
 }  // namespace upgrade

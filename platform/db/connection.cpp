@@ -393,7 +393,7 @@ ExecResult collect(const QString& sql, const Params& params, Runner&& runner) {
             QVariantList row;
             row.reserve(columns);
             for (int i = 0; i < columns; ++i) {
-                row.append(detail::columnValue(s, i));
+                row.append(columnValue(s, i));
             }
             result.rows.push_back(std::move(row));
         });
@@ -443,8 +443,8 @@ Connection::ColumnInfo Connection::columnInfo(const QString& table, const QStrin
     if (it == impl_->tables.end()) {
         QHash<QString, ColumnInfo> columns;
         Params none;
-        const ExecResult r = execute(
-            QStringLiteral("PRAGMA table_info(%1)").arg(detail::quoteIdentifier(table)), none);
+        const ExecResult r =
+            execute(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)), none);
         // cid, name, type, notnull, dflt_value, pk
         for (const QVariantList& row : r.rows) {
             ColumnInfo info;

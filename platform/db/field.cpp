@@ -10,11 +10,10 @@
 
 namespace db {
 
-namespace {
-
-bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
+NumberKind numberKind(const QVariant& value) {
+    switch (value.typeId()) {
         case QMetaType::Bool:
+            return NumberKind::Boolean;
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
@@ -23,16 +22,43 @@ bool isNumber(const QVariant& v) {
         case QMetaType::UShort:
         case QMetaType::Long:
         case QMetaType::ULong:
+            return NumberKind::Integer;
         case QMetaType::Double:
         case QMetaType::Float:
-            return true;
+            return NumberKind::Real;
         default:
-            return false;
+            return NumberKind::None;
     }
 }
 
-bool isIntegerType(const QVariant& v) {
-    return isNumber(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
+QString shownText(const QVariant& v) {
+    if (v.isNull()) {
+        return QString();
+    }
+    switch (v.typeId()) {
+        case QMetaType::QString:
+            return v.toString();
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return base::numberToText(v.toDouble());
+        case QMetaType::QDate:
+            return base::shownDate(v.toDate());
+        case QMetaType::QDateTime: {
+            const QDateTime dt = v.toDateTime();
+            return base::shownDate(dt.date()) + u' ' +
+                   dt.time().toString(QStringLiteral("hh:mm:ss"));
+        }
+        case QMetaType::QByteArray:
+            return QString::fromUtf8(v.toByteArray());
+        default:
+            return v.toString();
+    }
+}
+
+namespace {
+
+bool isNumber(const QVariant& v) {
+    return numberKind(v) != NumberKind::None;
 }
 
 bool isText(const QVariant& v) {
@@ -68,7 +94,7 @@ qint64 integerOf(const QVariant& v) {
     if (v.isNull()) {
         return 0;
     }
-    if (isIntegerType(v)) {
+    if (isIntegerValue(v)) {
         return v.toLongLong();
     }
     if (isNumber(v)) {
@@ -209,7 +235,7 @@ QVariant Field::toFieldValue(const QVariant& v) const {
             if (emptyText) {
                 return QVariant();
             }
-            if (isIntegerType(v)) {
+            if (isIntegerValue(v)) {
                 return QVariant(static_cast<qlonglong>(v.toLongLong()));
             }
             if (isNumber(v)) {
@@ -297,27 +323,7 @@ QVariant Field::toFieldValue(const QVariant& v) const {
 }
 
 QString Field::textOf(const QVariant& v) const {
-    if (v.isNull()) {
-        return QString();
-    }
-    switch (v.typeId()) {
-        case QMetaType::QString:
-            return v.toString();
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return base::numberToText(v.toDouble());
-        case QMetaType::QDate:
-            return base::shownDate(v.toDate());
-        case QMetaType::QDateTime: {
-            const QDateTime dt = v.toDateTime();
-            return base::shownDate(dt.date()) + u' ' +
-                   dt.time().toString(QStringLiteral("hh:mm:ss"));
-        }
-        case QMetaType::QByteArray:
-            return QString::fromUtf8(v.toByteArray());
-        default:
-            return v.toString();
-    }
+    return shownText(v);
 }
 
 QVariant Field::fromStored(QVariant stored) const {
@@ -328,7 +334,7 @@ QVariant Field::fromStored(QVariant stored) const {
         case FieldType::Integer:
             return stored;
         case FieldType::Float:
-            if (isIntegerType(stored)) {
+            if (isIntegerValue(stored)) {
                 return QVariant(stored.toDouble());
             }
             return stored;
@@ -336,7 +342,7 @@ QVariant Field::fromStored(QVariant stored) const {
             if (stored.typeId() == QMetaType::Double) {
                 return QVariant(base::numberToText(stored.toDouble()));
             }
-            if (isIntegerType(stored)) {
+            if (isIntegerValue(stored)) {
                 return QVariant(stored.toString());
             }
             return stored;

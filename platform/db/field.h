@@ -10,6 +10,21 @@ namespace db {
 
 class Query;
 
+// What kind of number a value holds: Bool; an integer type (Int, UInt, LongLong, ULongLong,
+// Short, UShort, Long, ULong); Double or Float. None for every other value.
+enum class NumberKind { None, Boolean, Integer, Real };
+NumberKind numberKind(const QVariant& value);
+// Bool and the integer types: the values stored as integers.
+inline bool isIntegerValue(const QVariant& value) {
+    const NumberKind kind = numberKind(value);
+    return kind == NumberKind::Integer || kind == NumberKind::Boolean;
+}
+
+// The text of a value as a field shows it (Field::asString): empty for NULL; numbers through
+// base::numberToText (2.0 -> "2", 0.0 -> "0"); integers in decimal; dates in the shown form
+// "dd.MM.yyyy", date-times "dd.MM.yyyy hh:mm:ss"; bytes read as UTF-8; texts as they are.
+QString shownText(const QVariant& value);
+
 // The kind of a field, taken from the column's declared type with SQLite's affinity rules,
 // plus dates:
 //   Integer   declared type contains "INT"                          value: qlonglong

@@ -79,25 +79,6 @@ ColumnData::Kind storeKindOf(const detail::DeclaredKind& k) {
     }
 }
 
-bool isNumberVariant(const QVariant& v) {
-    switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Bool:
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool isIntegralVariant(const QVariant& v) {
-    return isNumberVariant(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
-}
-
 // Equality of two field values of one field.
 bool sameValue(const Field& f, const QVariant& cell, const QVariant& wanted,
                const LocateOptions& options) {
@@ -112,8 +93,8 @@ bool sameValue(const Field& f, const QVariant& cell, const QVariant& wanted,
             options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
         return options.partialKey ? a.startsWith(b, cs) : a.compare(b, cs) == 0;
     }
-    if (isNumberVariant(cell) && isNumberVariant(wanted)) {
-        if (isIntegralVariant(cell) && isIntegralVariant(wanted)) {
+    if (numberKind(cell) != NumberKind::None && numberKind(wanted) != NumberKind::None) {
+        if (isIntegerValue(cell) && isIntegerValue(wanted)) {
             return cell.toLongLong() == wanted.toLongLong();
         }
         return cell.toDouble() == wanted.toDouble();
@@ -1030,7 +1011,7 @@ Query::FirstRow Query::runUpdate(const QString& text, const std::vector<QVariant
             if (!first.found) {
                 first.found = true;
                 for (int i = 0; i < columns; ++i) {
-                    first.values.append(detail::columnValue(s, i));
+                    first.values.append(columnValue(s, i));
                 }
             }
         });
@@ -1070,7 +1051,7 @@ void Query::writeBack(const FirstRow& row) {
 namespace {
 
 QString columnOf(const Field& f) {
-    return detail::quoteIdentifier(f.originColumn().isEmpty() ? f.name() : f.originColumn());
+    return quoteIdentifier(f.originColumn().isEmpty() ? f.name() : f.originColumn());
 }
 
 }  // namespace
@@ -1170,7 +1151,7 @@ void Query::generatedInsert() {
         }
     }
     const QByteArray& sql = generatedText(genInsert_, base, cols, {}, [&] {
-        QString text = QStringLiteral("INSERT INTO ") + detail::quoteIdentifier(base);
+        QString text = QStringLiteral("INSERT INTO ") + quoteIdentifier(base);
         if (cols.empty()) {
             return text + QStringLiteral(" DEFAULT VALUES");
         }
@@ -1245,9 +1226,9 @@ void Query::generatedModify() {
                 const Field& f = *fields_[static_cast<size_t>(c)];
                 const UpdateSql::ComputedColumn* cc =
                     writable(f, base) ? nullptr : computedColumnOf(f);
-                sets.append(cc != nullptr ? detail::quoteIdentifier(cc->column) +
-                                                QStringLiteral(" = ") + cc->value
-                                          : columnOf(f) + QStringLiteral(" = :__%1").arg(++n));
+                sets.append(cc != nullptr
+                                ? quoteIdentifier(cc->column) + QStringLiteral(" = ") + cc->value
+                                : columnOf(f) + QStringLiteral(" = :__%1").arg(++n));
             }
             QStringList conditions;
             for (int c : matched) {
@@ -1258,9 +1239,9 @@ void Query::generatedModify() {
                     (cc != nullptr ? QStringLiteral("(%1)").arg(cc->shown) : columnOf(f)) +
                     QStringLiteral(" IS :__%1").arg(++n));
             }
-            return QStringLiteral("UPDATE ") + detail::quoteIdentifier(base) +
-                   QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
-                   QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+            return QStringLiteral("UPDATE ") + quoteIdentifier(base) + QStringLiteral(" SET ") +
+                   sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
+                   conditions.join(QStringLiteral(" AND "));
         },
         computed);
     for (int c : changed) {
@@ -1304,8 +1285,8 @@ void Query::generatedDelete(const std::vector<QVariant>& values) {
     const QString base = requireBaseTable();
     const std::vector<int> where = whereFields(keyFieldIndexes(), base);
     const QByteArray& sql = generatedText(genDelete_, base, {}, where, [&] {
-        return QStringLiteral("DELETE FROM ") + detail::quoteIdentifier(base) +
-               QStringLiteral(" WHERE ") + whereText(where);
+        return QStringLiteral("DELETE FROM ") + quoteIdentifier(base) + QStringLiteral(" WHERE ") +
+               whereText(where);
     });
     connection_->run(sql,
                      [&](int index, QByteArrayView) -> QVariant {
@@ -1390,9 +1371,8 @@ void Query::refreshRecord() {
         }
         QStringList parts;
         for (size_t i = 0; i < keys.size(); ++i) {
-            parts.append(
-                detail::quoteIdentifier(fields_[static_cast<size_t>(keys[i])]->columnName_) +
-                QStringLiteral(" IS :fx_key") + QString::number(i));
+            parts.append(quoteIdentifier(fields_[static_cast<size_t>(keys[i])]->columnName_) +
+                         QStringLiteral(" IS :fx_key") + QString::number(i));
         }
         const QString sql = QStringLiteral("SELECT * FROM (") + inner +
                             QStringLiteral("\n) WHERE ") + parts.join(QStringLiteral(" AND "));
@@ -1417,7 +1397,7 @@ void Query::refreshRecord() {
                 if (!row.found) {
                     row.found = true;
                     for (int i = 0; i < columns; ++i) {
-                        row.values.append(detail::columnValue(s, i));
+                        row.values.append(columnValue(s, i));
                     }
                 }
             });

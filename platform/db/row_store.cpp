@@ -64,23 +64,6 @@ template class PodVector<uint32_t>;
 
 namespace {
 
-bool isIntegral(const QVariant& v) {
-    switch (v.typeId()) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-            return true;
-        default:
-            return false;
-    }
-}
-
 template <typename V>
 void insertAt(std::vector<V>& vec, int row, V value) {
     vec.insert(vec.begin() + row, std::move(value));
@@ -375,7 +358,7 @@ void ColumnData::appendFrom(sqlite3_stmt* stmt, int col) {
             }
             break;
         case Kind::Variant:
-            vars_.push_back(detail::columnValue(stmt, col));
+            vars_.push_back(columnValue(stmt, col));
             ++size_;
             return;
         case Kind::Undecided:
@@ -383,7 +366,7 @@ void ColumnData::appendFrom(sqlite3_stmt* stmt, int col) {
     }
     // The cell does not fit the column's kind: keep it as it is stored.
     toVariant();
-    vars_.push_back(detail::columnValue(stmt, col));
+    vars_.push_back(columnValue(stmt, col));
     ++size_;
 }
 
@@ -420,7 +403,7 @@ bool ColumnData::fits(const QVariant& v) const {
     }
     switch (kind_) {
         case Kind::Integer:
-            return isIntegral(v) && v.typeId() != QMetaType::ULongLong;
+            return isIntegerValue(v) && v.typeId() != QMetaType::ULongLong;
         case Kind::Real:
             return v.typeId() == QMetaType::Double;
         case Kind::Text:
@@ -437,7 +420,7 @@ bool ColumnData::fits(const QVariant& v) const {
 
 void ColumnData::set(int row, const QVariant& value) {
     if (kind_ == Kind::Undecided && !!value.isValid()) {
-        decide(isIntegral(value)                         ? Kind::Integer
+        decide(isIntegerValue(value)                     ? Kind::Integer
                : value.typeId() == QMetaType::Double     ? Kind::Real
                : value.typeId() == QMetaType::QString    ? Kind::Text
                : value.typeId() == QMetaType::QByteArray ? Kind::Blob

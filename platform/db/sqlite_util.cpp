@@ -5,7 +5,7 @@
 #include "platform/base/datetime.h"
 #include "platform/base/error.h"
 
-namespace db::detail {
+namespace db {
 
 QVariant columnValue(sqlite3_stmt* stmt, int col) {
     switch (sqlite3_column_type(stmt, col)) {
@@ -25,6 +25,22 @@ QVariant columnValue(sqlite3_stmt* stmt, int col) {
             return QVariant();
     }
 }
+
+QString quoteIdentifier(const QString& name) {
+    if (name.isEmpty()) {
+        throw base::Error(QStringLiteral("Недопустимое имя '%1'").arg(name));
+    }
+    if (!name.contains(u']')) {
+        return u'[' + name + u']';
+    }
+    QString quoted = name;
+    quoted.replace(u'`', QStringLiteral("``"));
+    return u'`' + quoted + u'`';
+}
+
+}  // namespace db
+
+namespace db::detail {
 
 QString storedDateTime(const QDateTime& when) {
     const QTime t = when.time();
@@ -141,13 +157,6 @@ base::Error sqliteError(sqlite3* db, int rc) {
     const QString detail = QStringLiteral("SQLite (%1): %2").arg(code).arg(own);
     const QString shown = userText(code);
     return base::Error(shown.isEmpty() ? own : shown, detail);
-}
-
-QString quoteIdentifier(const QString& name) {
-    if (name.contains(u']') || name.isEmpty()) {
-        throw base::Error(QStringLiteral("Недопустимое имя '%1'").arg(name));
-    }
-    return u'[' + name + u']';
 }
 
 }  // namespace db::detail

@@ -5,27 +5,16 @@
 
 #include "platform/base/datetime.h"
 #include "platform/base/number.h"
+#include "platform/db/field.h"
 
 namespace report {
 
 namespace {
 
+// Bool prints as it is, never through a picture.
 bool isNumberType(const QVariant& v) {
-    switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-            return true;
-        default:
-            return false;
-    }
+    const db::NumberKind kind = db::numberKind(v);
+    return kind == db::NumberKind::Integer || kind == db::NumberKind::Real;
 }
 
 }  // namespace
@@ -41,37 +30,30 @@ bool isNumericValue(const QVariant& value, const QString& format) {
            base::textToNumber(value.toString()).has_value();
 }
 
+// What a print shows beyond a field's own text: the display picture, and date-times at
+// midnight as their date.
 QString valueText(const QVariant& value, const QString& format) {
     if (!value.isValid() || value.isNull()) {
         return QString();
     }
-    if (isNumberType(value)) {
-        const int type = value.typeId();
-        if (format.isEmpty() && type != QMetaType::Double && type != QMetaType::Float) {
-            return value.toString();
+    if (!format.isEmpty()) {
+        if (isNumberType(value)) {
+            return base::formatNumber(value.toDouble(), format);
         }
-        return base::formatNumber(value.toDouble(), format);
-    }
-    switch (value.typeId()) {
-        case QMetaType::QDate:
-            return base::shownDate(value.toDate());
-        case QMetaType::QDateTime: {
-            const QDateTime dt = value.toDateTime();
-            if (dt.time() == QTime(0, 0)) {
-                return base::shownDate(dt.date());
+        if (value.typeId() == QMetaType::QString) {
+            if (const auto n = base::textToNumber(value.toString())) {
+                return base::formatNumber(*n, format);
             }
-            return base::formatDateTime(dt, QStringLiteral("dd.mm.yyyy hh:nn:ss"));
         }
-        case QMetaType::QString:
-            if (!format.isEmpty()) {
-                if (const auto n = base::textToNumber(value.toString())) {
-                    return base::formatNumber(*n, format);
-                }
-            }
-            return value.toString();
-        default:
-            return value.toString();
     }
+    if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = value.toDateTime();
+        if (dt.time() == QTime(0, 0)) {
+            return base::shownDate(dt.date());
+        }
+        return base::formatDateTime(dt, QStringLiteral("dd.mm.yyyy hh:nn:ss"));
+    }
+    return db::shownText(value);
 }
 
 }  // namespace report

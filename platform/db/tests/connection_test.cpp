@@ -9,6 +9,7 @@
 
 #include "platform/base/error.h"
 #include "platform/db/query.h"
+#include "platform/db/statement.h"
 #include "platform/db/tests/fixture.h"
 
 namespace {
@@ -161,6 +162,48 @@ TEST_F(ConnectionTest, DialectFunctionsAndDoubleQuotedLiterals) {
     for (const Case& c : cases) {
         EXPECT_EQ(one(QString::fromUtf8(c.sql)), c.expected) << c.sql;
     }
+}
+
+TEST_F(ConnectionTest, QuotedNamesStandForThemselves) {
+    struct Case {
+        const char* name;
+        const char* quoted;
+    };
+    const Case cases[] = {
+        {"Documents", "[Documents]"},
+        {"Order", "[Order]"},  // a keyword
+        {"with blanks ", "[with blanks ]"},
+        {"Лесничество", "[Лесничество]"},
+        {"say \"hi\"", "[say \"hi\"]"},
+        {"it's", "[it's]"},
+        {"[open", "[[open]"},
+        {"a]b", "`a]b`"},
+        {"a]`b``", "`a]``b`````"},
+        {"Квартал ] \" ` [", "`Квартал ] \" `` [`"},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        const QString q = db::quoteIdentifier(name);
+        EXPECT_EQ(q, QString::fromUtf8(c.quoted)) << c.name;
+        // The same name as a table and as its column: made, written, read back and listed.
+        con.execute(QStringLiteral("CREATE TABLE %1 (%1 TEXT)").arg(q));
+        con.execute(QStringLiteral("INSERT INTO %1 (%1) VALUES (:v)").arg(q),
+                    QVariantList{QStringLiteral("value of ") + name});
+        EXPECT_EQ(one(QStringLiteral("Select %1 From %1").arg(q)),
+                  QStringLiteral("value of ") + name)
+            << c.name;
+        const db::ExecResult listed = con.execute(
+            QStringLiteral("Select name From sqlite_master Where type = 'table' And name = :n"),
+            QVariantList{name});
+        EXPECT_EQ(listed.rows.size(), 1u) << c.name;
+        const db::ExecResult info = con.execute(QStringLiteral("PRAGMA table_info(%1)").arg(q));
+        ASSERT_EQ(info.rows.size(), 1u) << c.name;
+        EXPECT_EQ(info.rows[0].value(1).toString(), name) << c.name;
+        // A quoted name that is no column is an error, never read as a text literal.
+        EXPECT_THROW(con.execute(QStringLiteral("Select %1 From Docs").arg(q)), base::Error)
+            << c.name;
+    }
+    EXPECT_THROW(db::quoteIdentifier(QString()), base::Error);
 }
 
 TEST_F(ConnectionTest, LastInsertAutogenIgnoresTheTriggersInsert) {
