@@ -474,6 +474,7 @@ TEST_P(FederalForm, XmlIsWrittenIntoTheFolderOfTheChosenName) {
     // The guid of the document is the one the proposed name carried.
     const QString guid = fake.savePrompts.value(0).section('_', 1);
     EXPECT_TRUE(doc.contains("<guid>" + guid + "</guid>")) << guid.toStdString();
+    QDir().mkpath(QStringLiteral(FORESTRY_BINARY_DIR "screenshots"));
     QFile::copy(project->dir.file("out/report/") + file,
                 QStringLiteral(FORESTRY_BINARY_DIR "screenshots/") + file);
 }
