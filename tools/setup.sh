@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Shared by run.sh and test.sh: install what is missing (Debian packages), then configure
-# and build into the given folder.
-#   tools/setup.sh BUILD_DIR BUILD_TYPE SANITIZE(ON|OFF)
+# and build into the given folder: everything, or only the targets named.
+#   tools/setup.sh BUILD_DIR BUILD_TYPE SANITIZE(ON|OFF) [TESTS(ON|OFF) [TARGET...]]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build_dir="$1"
 build_type="$2"
 sanitize="$3"
+tests="${4:-ON}"
+targets=("${@:5}")
 
 packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev libgl-dev libsqlite3-dev libxml2-dev libpcre2-dev libzip-dev
-          libxlsxwriter-dev libgtest-dev libgmock-dev libbenchmark-dev
-          poppler-utils unzip fonts-dejavu-core fonts-liberation
+          libxlsxwriter-dev fonts-dejavu-core fonts-liberation
           qt6-translations-l10n locales)
+if [ "$tests" = ON ]; then
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev poppler-utils unzip)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -45,5 +49,9 @@ if [ -d "$here/../shared/catalogs" ]; then
 fi
 
 cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
-  -DFORESTRY_SANITIZE="$sanitize" "${catalogs[@]}"
-cmake --build "$build_dir"
+  -DFORESTRY_SANITIZE="$sanitize" -DFORESTRY_TESTS="$tests" "${catalogs[@]}"
+if [ ${#targets[@]} -gt 0 ]; then
+  cmake --build "$build_dir" --target "${targets[@]}"
+else
+  cmake --build "$build_dir"
+fi

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "core/log.h"
@@ -72,15 +73,46 @@ TEST(Log, FolderWithTrailingSeparatorAndEmptyFolder) {
     CreateLog(QString(), 16, QStringLiteral("x"));  // writes nothing, fails nothing
 }
 
+// A folder the log cannot be written in, in ways that deny root as well (the tests may run as
+// root, for whom a read-only folder is writable): the log stays silent, creates nothing and
+// leaves what stands in its way as it was.
 TEST(Log, MissingOrReadOnlyFolderFailsNothing) {
-    TempDir dir;
-    CreateLog(dir.path() + "no/such/folder/", 16, QStringLiteral("x"));
-    WriteLog(dir.path() + "no/such/folder/", 16, QStringLiteral("x"));
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    CreateLog(dir.path(), 16, QStringLiteral("x"));
-    QFile::setPermissions(dir.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    SUCCEED();
+    struct Case {
+        const char* name;
+        const char* folder;  // below the temporary folder
+        const char* setUp;   // what stands in the way, made before the log is written
+    };
+    const Case cases[] = {
+        {"missing folder", "no/such/folder/", nullptr},
+        {"a file where a folder should be", "plain/sub/", "plain"},
+        {"a folder where the log file should be", "", "log_forestry.txt/"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        ui::testing::FakeServices fake;
+        const QString setUp = c.setUp != nullptr ? QString::fromLatin1(c.setUp) : QString();
+        if (setUp.endsWith(u'/')) {
+            ASSERT_TRUE(QDir().mkpath(dir.file(setUp))) << c.name;
+        } else if (!setUp.isEmpty()) {
+            testsupport::writeAll(dir.file(setUp), "kept");
+        }
+        const QString folder = dir.file(QString::fromLatin1(c.folder));
+        CreateLog(folder, 16, QStringLiteral("x"));
+        WriteLog(folder, 16, QStringLiteral("y"));
+        EXPECT_TRUE(fake.messages.isEmpty()) << c.name;
+        const QStringList left =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        if (setUp.isEmpty()) {
+            EXPECT_TRUE(left.isEmpty()) << c.name << ": " << left.join(", ").toStdString();
+        } else if (setUp.endsWith(u'/')) {
+            EXPECT_EQ(left, QStringList{setUp.chopped(1)}) << c.name;
+            EXPECT_TRUE(QFileInfo(dir.file(setUp)).isDir()) << c.name;
+            EXPECT_TRUE(QDir(dir.file(setUp)).isEmpty()) << c.name;
+        } else {
+            EXPECT_EQ(left, QStringList{setUp}) << c.name;
+            EXPECT_EQ(readAll(dir.file(setUp)), "kept") << c.name;
+        }
+    }
 }
 
 TEST(Log, CyrillicIsWrittenInTheSystemCodePage) {

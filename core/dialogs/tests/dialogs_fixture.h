@@ -14,6 +14,7 @@
 #include "core/testing/project_fixture.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/testing/fake_services.h"
+#include "platform/ui/testing/layout_check.h"
 
 namespace dialogs_test {
 
@@ -102,11 +103,16 @@ void onModal(std::function<void(T&)> drive) {
     timer->start(5);
 }
 
-// Saves a picture of a window for reviewers (not compared).
+// Saves a picture of a window for reviewers when tools/screenshots.sh asks for it.
 inline void screenshot(QWidget& w, const QString& name) {
-    const QString folder = QString::fromUtf8(FORESTRY_BINARY_DIR) + "screenshots/";
-    QDir().mkpath(folder);
-    w.grab().save(folder + name + ".png");
+    ui::testing::saveScreenshot(&w, name);
+}
+
+// What a person would see wrong in the window as shown: texts cut, controls outside, overlaps.
+inline QStringList layoutFaults(QWidget& w,
+                                const std::vector<ui::testing::KnownLayoutFault>& known = {}) {
+    QApplication::processEvents();
+    return ui::testing::unexpectedLayoutFaults(&w, known);
 }
 
 }  // namespace dialogs_test

@@ -240,10 +240,12 @@ TEST_F(DocumentDialogTest, CancelSavesNothingAndAnIdThatIsNoIntegerRaises) {
 }
 
 TEST_F(DocumentDialogTest, ScreenshotOfAStoredDocument) {
+    ui::testing::ProductFont font;
     const qint64 id = storedDocument();
     TfmDocument form;
     open(form, id);
     form.show();
+    EXPECT_EQ(dialogs_test::layoutFaults(form), QStringList());
     dialogs_test::screenshot(form, "document_stored");
 }
 

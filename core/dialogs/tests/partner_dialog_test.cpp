@@ -181,12 +181,14 @@ TEST_F(PartnerDialogTest, ADocumentCreatedFromTheIdentityButtonStaysWhenThePartn
 }
 
 TEST_F(PartnerDialogTest, ScreenshotOfAnEntrepreneur) {
+    ui::testing::ProductFont font;
     const qint64 id = fullPartner(2);
     TfmPartner form;
     open(form, id);
     form.show();
     EXPECT_TRUE(form.pnIp->isVisible());
     EXPECT_EQ(form.cbEmpDocument->currentText(), QStringLiteral("Доверенность  №1 от 2020-01-02"));
+    EXPECT_EQ(dialogs_test::layoutFaults(form), QStringList());
     dialogs_test::screenshot(form, "partner_entrepreneur");
 }
 

@@ -238,6 +238,7 @@ TEST_F(SprSelectTest, SizeFollowsColumnsRowsAndScale) {
 }
 
 TEST_F(SprSelectTest, ScreenshotWithEditBarAndRecordNumbers) {
+    ui::testing::ProductFont font;
     ui::LookupRequest r = request(QStringLiteral("Select ID, ID, Content, Kind From t_Trees"));
     r.caption = QStringLiteral("Выбор породы");
     r.columnWidths = {40, 200, 60};
@@ -248,8 +249,10 @@ TEST_F(SprSelectTest, ScreenshotWithEditBarAndRecordNumbers) {
     form.Prepare(r);
     form.show();
     EXPECT_TRUE(form.gr->verticalHeader()->isVisible());
+    EXPECT_EQ(dialogs_test::layoutFaults(form), QStringList());
     dialogs_test::screenshot(form, "spr_select");
     form.edFilter->setText(QStringLiteral("сос"));
+    EXPECT_EQ(dialogs_test::layoutFaults(form), QStringList());
     dialogs_test::screenshot(form, "spr_select_search");
 }
 

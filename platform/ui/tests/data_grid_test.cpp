@@ -22,6 +22,7 @@
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/grid_find.h"
 #include "platform/ui/testing/fake_services.h"
+#include "platform/ui/testing/layout_check.h"
 #include "platform/ui/tests/db_fixture.h"
 
 namespace {
@@ -450,13 +451,21 @@ TEST_F(DataGridTest, TitlesScreenshot) {
         grid->setDesignWidth(c, titles[c].second);
     }
     show();
-    const QString folder = QStringLiteral(FORESTRY_BINARY_DIR) + "screenshots/";
-    QDir().mkpath(folder);
-    EXPECT_TRUE(window.grab().save(folder + "data_grid_titles_default_font.png"));
+    // In the UI font every title keeps all its words in the three lines; the wider default face
+    // shortens the words that are wider than their column.
+    const std::vector<ui::testing::KnownLayoutFault> wideFace = {
+        {"grRows.Name title cut", "\"Возраст,\" is wider than 50 pixels in the default face"},
+        {"grRows.Area title cut", "\"Высота,\" is wider than 50 pixels in the default face"},
+        {"grRows.Note title cut", "\"Диаметр,\" is wider than 60 pixels in the default face"},
+        {"grRows.Kind title cut", "\"Полнота\" is wider than 50 pixels in the default face"},
+    };
+    EXPECT_EQ(ui::testing::unexpectedLayoutFaults(&window, wideFace), QStringList());
+    ui::testing::saveScreenshot(&window, "data_grid_titles_default_font");
     window.setFont(ui::uiFont());
     grid->setTitleLines(3);
     QApplication::processEvents();
-    EXPECT_TRUE(window.grab().save(folder + "data_grid_titles_ui_font.png"));
+    EXPECT_EQ(ui::testing::layoutFaults(&window), QStringList());
+    ui::testing::saveScreenshot(&window, "data_grid_titles_ui_font");
 }
 
 TEST_F(DataGridTest, Screenshot) {
@@ -467,9 +476,8 @@ TEST_F(DataGridTest, Screenshot) {
     show();
     grid->setCurrentIndex(grid->model()->index(1, 1));
     QApplication::processEvents();
-    const QString folder = QStringLiteral(FORESTRY_BINARY_DIR) + "screenshots/";
-    QDir().mkpath(folder);
-    EXPECT_TRUE(window.grab().save(folder + "data_grid_groups_footer.png"));
+    EXPECT_EQ(ui::testing::layoutFaults(&window), QStringList());
+    ui::testing::saveScreenshot(&window, "data_grid_groups_footer");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/ui/data_controls.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/testing/fake_services.h"
+#include "platform/ui/testing/layout_check.h"
 #include "reports/development_project/dm_development_project.h"
 #include "reports/development_project/tests/fixture.h"
 
@@ -176,19 +177,22 @@ TEST_F(DevelopmentProjectDialog, PagesShowTheirControlsAndTheToolbarWhereRowsAre
 TEST_F(DevelopmentProjectDialog, TheSecondHeaderBlockGoesBesideTheFirstFrom1530PixelsOn) {
     Project project;
     openDialog(project, [&](TfmDevelopmentProject& form) {
-        form.resize(1530, 800);
-        QApplication::processEvents();
-        form.FormResize();
-        const int wide = form.frameGeometry().width();
-        if (wide >= 1530) {
-            EXPECT_EQ(form.pnPage2->pos(), QPoint(580, 10));
+        // The rule reads the window's outer width, frame included.
+        const int frame = form.frameGeometry().width() - form.width();
+        auto sizeTo = [&](int outer) {
+            form.resize(outer - frame, 800);
+            QApplication::processEvents();
+            form.FormResize();
+            ASSERT_EQ(form.frameGeometry().width(), outer);
+        };
+        sizeTo(1530);
+        EXPECT_EQ(form.pnPage2->pos(), QPoint(580, 10));
+        ui::testing::saveScreenshot(&form, "development_project_header_wide");
+        for (int narrow : {1529, 1300}) {
+            sizeTo(narrow);
+            EXPECT_EQ(form.pnPage2->x(), 0) << narrow;
+            EXPECT_GE(form.pnPage2->y(), 655) << narrow;
         }
-        poltest::screenshot(&form, "development_project_header_wide");
-        form.resize(1300, 800);
-        QApplication::processEvents();
-        form.FormResize();
-        EXPECT_EQ(form.pnPage2->x(), 0);
-        EXPECT_GE(form.pnPage2->y(), 655);
     });
 }
 

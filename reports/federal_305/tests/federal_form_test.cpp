@@ -25,6 +25,7 @@
 #include "platform/ui/data_controls.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/testing/fake_services.h"
+#include "platform/ui/testing/layout_check.h"
 #include "reports/federal_305/federal_module.h"
 #include "reports/federal_305/tests/fixture.h"
 
@@ -36,10 +37,25 @@ using federal305::TfmForestFireSecurity;
 using federal305::TfmForestProtection;
 using ui::Answer;
 
-// Saves a picture of the window for the reviewers (not asserted).
+// Grid titles the dialogs shorten today (left as they are: the screenshots only look).
+const std::vector<ui::testing::KnownLayoutFault> kKnownLayoutFaults = {
+    {"grFireSecurity.Quarter title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+    {"grFireSecurity.TaxationUnit title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+    {"grProtection.Quarter title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+    {"grProtection.TaxationUnit title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+};
+
+// The window as a person sees it: every text fits its control, every control lies inside the
+// window and none covers another; the picture is saved for tools/screenshots.sh.
 void screenshot(QWidget* w, const QString& name) {
-    QDir().mkpath(QStringLiteral(FORESTRY_BINARY_DIR "screenshots"));
-    w->grab().save(QStringLiteral(FORESTRY_BINARY_DIR "screenshots/") + name + ".png");
+    ui::testing::ProductFont font;
+    EXPECT_EQ(ui::testing::unexpectedLayoutFaults(w, kKnownLayoutFaults), QStringList())
+        << name.toStdString();
+    ui::testing::saveScreenshot(w, name);
 }
 
 class FederalForm : public ::testing::TestWithParam<bool> {
@@ -458,6 +474,7 @@ TEST_P(FederalForm, XmlIsWrittenIntoTheFolderOfTheChosenName) {
     // The guid of the document is the one the proposed name carried.
     const QString guid = fake.savePrompts.value(0).section('_', 1);
     EXPECT_TRUE(doc.contains("<guid>" + guid + "</guid>")) << guid.toStdString();
+    QDir().mkpath(QStringLiteral(FORESTRY_BINARY_DIR "screenshots"));
     QFile::copy(project->dir.file("out/report/") + file,
                 QStringLiteral(FORESTRY_BINARY_DIR "screenshots/") + file);
 }

@@ -23,6 +23,7 @@
 #include "platform/ui/data_controls.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/testing/fake_services.h"
+#include "platform/ui/testing/layout_check.h"
 #include "reports/periodic/declaration/tests/fixture.h"
 
 namespace {
@@ -312,7 +313,26 @@ TEST_F(DeclarationDialog, PartnersTravelToTheDictionaryAndBack) {
               2);
 }
 
+// Grid titles the dialog shortens today (left as they are: this test only looks).
+const std::vector<ui::testing::KnownLayoutFault> kKnownLayoutFaults = {
+    {"grLayers.Quarter title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+    {"grLayers.OverallArea title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+    {"grLayers.UsageArea title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+    {"grData.Quarter title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+    {"grData.Area title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+    {"grData.VolumeCutting title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+    {"grData.Object_ID title cut",
+     "the binding column is as wide as its button, its title cannot fit"},
+};
+
 TEST_F(DeclarationDialog, ScreenshotOfEveryPage) {
+    ui::testing::ProductFont font;
     project->exec(
         "Insert Into ForestDeclaration (ID, DecNumber, DecDate, Subject_ID, ExAuthority_ID, "
         "Forestry_ID, DateBegin, DateEnd, Partner_ID, Signer_Date, Contract_ID, BasisForChange, "
@@ -323,8 +343,6 @@ TEST_F(DeclarationDialog, ScreenshotOfEveryPage) {
         "Tract_ID, Quarter, TaxationUnit, Area, FormCutting, TypeCutting_ID, Farm_ID, Tree_ID, "
         "UnitType_ID, Volume) Values (1, '1', 'TF1', 'TS1', 'TT1', '12', '3', 1.5, 'Выборочная "
         "тестовая', 'TC1', 'TH1', 'TR1', 'TU1', 120)");
-    const QString folder = QStringLiteral(FORESTRY_BINARY_DIR) + "screenshots/";
-    QDir().mkpath(folder);
     openDialog(*project, [&](TfmDeclaration& form) {
         for (const QSize size : {QSize(1184, 600), QSize(900, 640)}) {
             form.resize(size);
@@ -335,15 +353,19 @@ TEST_F(DeclarationDialog, ScreenshotOfEveryPage) {
                 if (size.width() < 1100 && i > 0) {
                     continue;
                 }
-                EXPECT_TRUE(form.grab().save(
-                    folder + QStringLiteral("declaration_%1_%2.png").arg(name).arg(size.width())));
+                EXPECT_EQ(ui::testing::unexpectedLayoutFaults(&form, kKnownLayoutFaults),
+                          QStringList())
+                    << name.toStdString() << " at " << size.width();
+                ui::testing::saveScreenshot(
+                    &form, QStringLiteral("declaration_%1_%2").arg(name).arg(size.width()));
             }
         }
         // The objects of forest infrastructure, with their name and measure columns.
         form.pc->setCurrentWidget(form.tsData);
         form.tcDataType->setCurrentIndex(1);
         QTest::qWait(20);
-        EXPECT_TRUE(form.grab().save(folder + QStringLiteral("declaration_tsData_kind2.png")));
+        EXPECT_EQ(ui::testing::unexpectedLayoutFaults(&form, kKnownLayoutFaults), QStringList());
+        ui::testing::saveScreenshot(&form, QStringLiteral("declaration_tsData_kind2"));
     });
 }
 

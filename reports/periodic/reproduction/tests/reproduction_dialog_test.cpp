@@ -27,6 +27,7 @@
 #include "platform/ui/data_controls.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/testing/fake_services.h"
+#include "platform/ui/testing/layout_check.h"
 #include "reports/periodic/reproduction/tests/fixture.h"
 #include "reports/periodic/reproduction/tests/rows.h"
 
@@ -377,16 +378,25 @@ TEST_F(ReproductionDialog, PrintPostsTheEditsShowsThePreviewAndClosesItsQueries)
 
 // --- What a person sees -----------------------------------------------------------------------
 
+// Grid titles the dialog shortens today (left as they are: this test only looks).
+const std::vector<ui::testing::KnownLayoutFault> kKnownLayoutFaults = {
+    {"grReproduction.Quarter title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+    {"grReproduction.TaxationUnit title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+};
+
 TEST_F(ReproductionDialog, ScreenshotOfEveryPage) {
-    const QString folder = QStringLiteral(FORESTRY_BINARY_DIR) + "screenshots/";
-    QDir().mkpath(folder);
+    ui::testing::ProductFont font;
     open([&](TfmReproduction& form) {
         form.resize(1048, 560);
         for (int i = 0; i < form.pc->count(); ++i) {
             form.pc->setCurrentIndex(i);
             QTest::qWait(20);
             const QString name = form.pc->widget(i)->objectName();
-            EXPECT_TRUE(form.grab().save(folder + "reproduction_" + name + ".png"));
+            EXPECT_EQ(ui::testing::unexpectedLayoutFaults(&form, kKnownLayoutFaults), QStringList())
+                << name.toStdString();
+            ui::testing::saveScreenshot(&form, "reproduction_" + name);
         }
     });
 }

@@ -22,6 +22,7 @@
 #include "platform/ui/data_controls.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/testing/fake_services.h"
+#include "platform/ui/testing/layout_check.h"
 #include "platform/xml/document.h"
 #include "reports/periodic/tax_desc_cutting/tests/fixture.h"
 
@@ -504,27 +505,49 @@ TEST_F(TaxDescCuttingDialog, XmlWithErrorsIsNotValidated) {
                            "Создание xml-файла выполнено с ошибками."}));
 }
 
-// --- Screenshots (not asserted) ----------------------------------------------------------------
+// --- What a person sees ------------------------------------------------------------------------
+
+// Grid titles the dialog shortens today (left as they are: this test only looks).
+const std::vector<ui::testing::KnownLayoutFault> kKnownLayoutFaults = {
+    {"grTaxation.TaxationNumber title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+    {"grTaxation.Age title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+    {"grTaxation.Height title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+    {"grTaxation.Diameter title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+    {"grTaxation.Completeness title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+    {"grTaxation.MarketabilityClass title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+    {"grTaxation.UndergrowthAge title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+    {"grTaxation.UndergrowthSquare title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+};
 
 TEST_F(TaxDescCuttingDialog, Screenshots) {
-    const QString folder = QStringLiteral(FORESTRY_BINARY_DIR) + "screenshots/";
-    QDir().mkpath(folder);
+    ui::testing::ProductFont font;
     open([&](TfmTaxDescCutting& form) {
+        auto look = [&](const QString& shot) {
+            QTest::qWait(20);
+            EXPECT_EQ(ui::testing::unexpectedLayoutFaults(&form, kKnownLayoutFaults), QStringList())
+                << shot.toStdString();
+            ui::testing::saveScreenshot(&form, "tax_desc_cutting_" + shot);
+        };
         form.resize(1280, 720);
         for (const char* name : {"tsHeader", "tsTaxation", "tsObjects", "tsAttachments"}) {
             page(form, name);
-            QTest::qWait(20);
-            EXPECT_TRUE(form.grab().save(folder + "tax_desc_cutting_" + name + ".png"));
+            look(QString::fromLatin1(name));
         }
         // The grouped titles of the taxation grid, further right.
         page(form, "tsTaxation");
         grid(form, "grTaxation")->scrollTo(grid(form, "grTaxation")->model()->index(0, 26));
-        QTest::qWait(20);
-        EXPECT_TRUE(form.grab().save(folder + "tax_desc_cutting_tsTaxation_right.png"));
+        look("tsTaxation_right");
         form.resize(850, 720);
         page(form, "tsHeader");
-        QTest::qWait(20);
-        EXPECT_TRUE(form.grab().save(folder + "tax_desc_cutting_tsHeader_narrow.png"));
+        look("tsHeader_narrow");
     });
 }
 

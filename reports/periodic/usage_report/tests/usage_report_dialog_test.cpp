@@ -29,6 +29,7 @@
 #include "platform/ui/data_controls.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/testing/fake_services.h"
+#include "platform/ui/testing/layout_check.h"
 #include "reports/periodic/usage_report/tests/fixture.h"
 
 namespace {
@@ -818,16 +819,35 @@ TEST_F(UsageReportDialog, TwoUsersOfOneProjectKeepEachOthersChangesAndNothingIsL
 
 // --- What a person sees -----------------------------------------------------------------------
 
+// Grid titles the dialog shortens today (left as they are: this test only looks).
+const std::vector<ui::testing::KnownLayoutFault> kKnownLayoutFaults = {
+    {"grWoodHarvesting.Quarter title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+    {"grWoodHarvesting.TaxationUnit title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+    {"grWoodHarvesting.Value title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+    {"grNotWoodHarvesting.Quarter title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+    {"grNotWoodHarvesting.TaxationUnit title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+    {"grMeasures.Quarter title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+    {"grMeasures.CommercialValue title cut",
+     "the design width is narrower than the title in the face standing in for Tahoma"},
+};
+
 TEST_F(UsageReportDialog, ScreenshotOfEveryPage) {
-    const QString folder = QStringLiteral(FORESTRY_BINARY_DIR) + "screenshots/";
-    QDir().mkpath(folder);
+    ui::testing::ProductFont font;
     open([&](TfmUsageReport& form) {
         form.resize(1184, 640);
         for (int i = 0; i < form.pc->count(); ++i) {
             form.pc->setCurrentIndex(i);
             processFor(20);
             const QString name = form.pc->widget(i)->objectName();
-            EXPECT_TRUE(form.grab().save(folder + "usage_report_" + name + ".png"));
+            EXPECT_EQ(ui::testing::unexpectedLayoutFaults(&form, kKnownLayoutFaults), QStringList())
+                << name.toStdString();
+            ui::testing::saveScreenshot(&form, "usage_report_" + name);
         }
         // The toolbar and popup in the order of the system.
         QStringList toolbar;

@@ -1,5 +1,5 @@
-// The forest declaration's XML document, written over queries shaped as the declaration
-// dialog's (header, kinds of use, appendix rows of one kind) on a project made from the seed
+// The forest declaration's XML document, written over the declaration dialog's own queries
+// (header, kinds of use, appendix rows of one kind) on a project made from the seed
 // template with rows of our own: a complete declaration validates against our 4.4 schema;
 // the header's checks report every failure, the appendix checks only the first; the six
 // sections, the location information with its rhumbs and the attachments are written as the
@@ -25,38 +25,9 @@
 #include "platform/ui/testing/fake_services.h"
 #include "platform/xml/schema.h"
 #include "reports/periodic/common/xml_profile.h"
+#include "reports/periodic/declaration/declaration_sql.h"
 
 namespace {
-
-// The dialog's queries, as the declaration's tables and their looked-up texts define them.
-const char kDecSql[] = R"(Select fd.*,
-  (Select s.Content From d_Subjects s Where s.ID = fd.Subject_ID) as Subject,
-  (Select a.Content From d_ExAuthorities a Where a.ID = fd.ExAuthority_ID) as ExAuthority,
-  (Select f.Content From d_Forestries f Where f.ID = fd.Forestry_ID) as Forestry
-From ForestDeclaration fd)";
-
-const char kUsageTypesSql[] = R"(Select ut.ID, ut.Declaration_ID, ut.UsageType_ID,
-  (Select u.Content From d_UsageTypes u Where u.ID = ut.UsageType_ID) as UsageType
-From ForestDeclaration_UsageTypes ut Where Declaration_ID = :Declaration_ID
-Order By CAST(UsageType_ID as integer))";
-
-const char kDataSql[] = R"(Select fd.ID, fd.Data_Type, fd.ObjNumber,
-  fd.Forestry_ID, (Select x.Content From d_Forestries x Where x.ID = fd.Forestry_ID) as Forestry,
-  fd.SubForestry_ID,
-  (Select x.Content From d_SubForestries x Where x.ID = fd.SubForestry_ID) as SubForestry,
-  fd.Tract_ID, (Select x.Content From d_Tracts x Where x.ID = fd.Tract_ID) as Tract,
-  fd.Quarter, fd.TaxationUnit, fd.Area, fd.AreaCutting, fd.FormCutting,
-  fd.TypeCutting_ID,
-  (Select x.Content From d_TypeCuttings x Where x.ID = fd.TypeCutting_ID) as TypeCutting,
-  fd.Farm_ID, (Select x.Content From d_Farms x Where x.ID = fd.Farm_ID) as Farm,
-  fd.Tree_ID, (Select x.Content From d_Trees x Where x.ID = fd.Tree_ID) as Tree,
-  fd.VolumeCutting, fd.Object_ID, fd.Object_Name,
-  fd.Measure_ID, (Select x.Content From d_Measures x Where x.ID = fd.Measure_ID) as Measure,
-  fd.UnitType_ID, (Select x.ShortName From d_UnitTypes x Where x.ID = fd.UnitType_ID) as UnitType,
-  fd.Resource_ID, (Select x.Content From d_Resources x Where x.ID = fd.Resource_ID) as Resource,
-  fd.Volume, fd.Scale, fd.Scheme_ID,
-  (Select x.File_Name From Documents x Where x.ID = fd.Scheme_ID) as Scheme
-From ForestData fd Where Data_Type = :Data_Type)";
 
 const char kDictionaries[] = R"(
 INSERT INTO d_Subjects (ID, Content) VALUES ('T50', 'Московская область');
@@ -167,15 +138,15 @@ class XmlDeclaration : public ::testing::Test {
         ASSERT_TRUE(dm->Connect());
         dm->qDocs->open();
         qDec = std::make_unique<db::Query>(dm->con);
-        qDec->setSql(QString::fromUtf8(kDecSql));
+        qDec->setSql(declaration_sql::DecSelect());
         qDec->open();
         qUsageTypes = std::make_unique<db::Query>(dm->con);
-        qUsageTypes->setSql(QString::fromUtf8(kUsageTypesSql));
+        qUsageTypes->setSql(declaration_sql::UsageTypesSelect());
         qUsageTypes->paramByName("Declaration_ID")
             .setValue(qDec->isEmpty() ? QVariant() : qDec->fieldByName("ID").value());
         qUsageTypes->open();
         qData = std::make_unique<db::Query>(dm->con);
-        qData->setSql(QString::fromUtf8(kDataSql));
+        qData->setSql(declaration_sql::DataSelect());
         qData->paramByName("Data_Type").setValue(1);
         qData->open();
     }
