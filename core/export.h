@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
+#include <exception>
 
+#include "core/log.h"
+#include "platform/base/error.h"
 #include "platform/ui/application.h"
+#include "platform/ui/services.h"
 
 // The flat C interface the host calls. Host window handles are pointer-sized; a null string
 // counts as empty text. Messages are narrow strings in the system code page; file and folder
@@ -33,5 +38,24 @@ auto guarded(Body&& body, OnError&& onError) noexcept -> decltype(body()) {
         }
     } catch (...) {
         return decltype(body())();
+    }
+}
+
+// Reports the exception being handled in an export's onError: "place: message" to the log of
+// the kind in the folder, and the message in an error box owned by the host window ("Неизвестная
+// ошибка" for what is no std::exception). Never throws.
+//   REQUIRES: called while an exception is being handled (inside a catch, as onError is).
+inline void reportAtBoundary(std::uintptr_t host, const QString& folder, int kind,
+                             const char* place) noexcept {
+    try {
+        QString message = QStringLiteral("Неизвестная ошибка");
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            message = base::messageOf(e);
+        } catch (...) {
+        }
+        ReportError(host, folder, kind, ui::kCaptionError, QString::fromLatin1(place), message);
+    } catch (...) {
     }
 }

@@ -45,5 +45,5 @@ if [ -d "$here/../shared/catalogs" ]; then
 fi
 
 cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
-  -DFORESTRY_SANITIZE="$sanitize" -DFORESTRY_STRICT_SOURCES=ON "${catalogs[@]}"
+  -DFORESTRY_SANITIZE="$sanitize" "${catalogs[@]}"
 cmake --build "$build_dir"

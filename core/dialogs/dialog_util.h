@@ -48,4 +48,17 @@ void detachChildren(QObject* form);
 // Gives the owner window the focus again after a dialog closed.
 void refocus(QWidget* owner);
 
+// Gives the owner window the focus again when the scope of a modal dialog ends, however it
+// ends (closed, confirmed or left by an exception).
+class RefocusOnExit {
+  public:
+    explicit RefocusOnExit(QWidget* owner) : owner_(owner) {}
+    ~RefocusOnExit() { refocus(owner_); }
+    RefocusOnExit(const RefocusOnExit&) = delete;
+    RefocusOnExit& operator=(const RefocusOnExit&) = delete;
+
+  private:
+    QWidget* owner_;
+};
+
 }  // namespace dialogs

@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <functional>
 
+#include "core/dialogs/dialog_util.h"
 #include "platform/ui/scaling.h"
 
 class QWidget;
@@ -22,10 +23,6 @@ using TEditDialog = std::function<bool(QWidget* Par, TdmFDac& dm_p, QVariant& p_
 // integer value. A value that is no integer is base::Error.
 qint64 EditDialogRowId(const QVariant& p_id);
 
-namespace dialogs {
-void refocus(QWidget* owner);
-}
-
 // The one way a row editor form runs: the row identifier given to the form's id field (0 for a
 // new row), the form scaled by the module's window scale and shown modally; on confirmation
 // the saved row's identifier comes back in p_id. The owner gets the focus back in every case.
@@ -34,10 +31,7 @@ template <class Form, class Module>
 bool RunRowEditor(QWidget* owner, Module& dm, QVariant& p_id, qint64 Form::*idField,
                   double scaleFactor) {
     const qint64 id = EditDialogRowId(p_id);
-    struct Refocus {
-        QWidget* owner;
-        ~Refocus() { dialogs::refocus(owner); }
-    } refocusOwner{owner};
+    const dialogs::RefocusOnExit refocusOwner(owner);
     Form form(owner);
     form.dm = &dm;
     ui::scaleForm(&form, scaleFactor);

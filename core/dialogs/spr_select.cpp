@@ -88,10 +88,7 @@ bool SprSelect(QWidget* AOwner, const QString& caption, TdmFDac& dm, const QStri
 }
 
 bool RunSprSelect(ui::LookupRequest& request) {
-    struct Refocus {
-        QWidget* owner;
-        ~Refocus() { dialogs::refocus(owner); }
-    } refocusOwner{request.owner};
+    const dialogs::RefocusOnExit refocusOwner(request.owner);
     TfmSprSelect form(request.owner);
     form.Prepare(request);
     const bool chosen = form.exec() == QDialog::Accepted;

@@ -14,10 +14,7 @@
 #include "platform/ui/scaling.h"
 
 bool ShowUsageTypes(QWidget* AOwner, TdmFDac& dm, db::Query& qUsageTypes) {
-    struct Refocus {
-        QWidget* owner;
-        ~Refocus() { dialogs::refocus(owner); }
-    } refocusOwner{AOwner};
+    const dialogs::RefocusOnExit refocusOwner(AOwner);
     TfmUsageTypes form(AOwner);
     form.dm = &dm;
     form.qUsageTypes = &qUsageTypes;

@@ -10,26 +10,6 @@
 #include "platform/ui/application.h"
 #include "platform/ui/services.h"
 
-namespace {
-
-// Reports a failure that reached an export boundary: logged, then shown owned by the host.
-void reportAtBoundary(std::uintptr_t host, const QString& folder, int kind, const char* place,
-                      const std::exception_ptr& error) {
-    try {
-        QString message = QStringLiteral("Неизвестная ошибка");
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            message = base::messageOf(e);
-        } catch (...) {
-        }
-        ReportError(host, folder, kind, ui::kCaptionError, QString::fromLatin1(place), message);
-    } catch (...) {
-    }
-}
-
-}  // namespace
-
 FORESTRY_EXPORT void SettingsDialog(std::uintptr_t host, const char* appFolder) {
     QString app;
     guarded(
@@ -47,7 +27,7 @@ FORESTRY_EXPORT void SettingsDialog(std::uintptr_t host, const char* appFolder) 
             ui::reactivateHost(host);
         },
         [&] {
-            reportAtBoundary(host, app, kLogForestry, "SettingsDialog", std::current_exception());
+            reportAtBoundary(host, app, kLogForestry, "SettingsDialog");
             ui::reactivateHost(host);
         });
 }
@@ -60,7 +40,7 @@ FORESTRY_EXPORT void OpenAboutDialog(std::uintptr_t host, const char* appFolder)
             OpenAbout(host, app);
         },
         [&] {
-            reportAtBoundary(host, app, kLogForestry, "OpenAboutDialog", std::current_exception());
+            reportAtBoundary(host, app, kLogForestry, "OpenAboutDialog");
             ui::reactivateHost(host);
         });
 }
@@ -68,8 +48,7 @@ FORESTRY_EXPORT void OpenAboutDialog(std::uintptr_t host, const char* appFolder)
 FORESTRY_EXPORT const char* CreateLayersDialog(std::uintptr_t host) {
     return guarded([&]() -> const char* { return LayersDialogResult(host); },
                    [&]() -> const char* {
-                       reportAtBoundary(host, QString(), 0, "CreateLayersDialog",
-                                        std::current_exception());
+                       reportAtBoundary(host, QString(), 0, "CreateLayersDialog");
                        return "";
                    });
 }
@@ -83,5 +62,5 @@ FORESTRY_EXPORT void CreateLogFile(std::uintptr_t host, const char* appFolder, s
             CreateLog(app, kind, base::fromSystem(message));
             StartupCheck(kind, app, app + QStringLiteral("forestry.cfg"));
         },
-        [&] { reportAtBoundary(0, app, kind, "CreateLogFile", std::current_exception()); });
+        [&] { reportAtBoundary(0, app, kind, "CreateLogFile"); });
 }

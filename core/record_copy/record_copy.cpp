@@ -46,6 +46,8 @@ const std::vector<Conversion> kConversions = {
 
 const QString kId = QStringLiteral("ID");
 
+}  // namespace
+
 int indexOf(const QStringList& names, const QString& name) {
     for (int i = 0; i < names.size(); ++i) {
         if (names[i].compare(name, Qt::CaseInsensitive) == 0) {
@@ -54,8 +56,6 @@ int indexOf(const QStringList& names, const QString& name) {
     }
     return -1;
 }
-
-}  // namespace
 
 const std::vector<Conversion>& conversions() {
     return kConversions;

@@ -63,6 +63,10 @@ struct Conversion {
 const std::vector<Conversion>& conversions();
 const Conversion* conversionFor(const QString& field);
 
+// The position of the first of names equal to name ignoring letter case (column names are
+// matched so); -1 when none is.
+int indexOf(const QStringList& names, const QString& name);
+
 // The text of a value as the conditions and lookups see it: numbers without a trailing ".0",
 // dates in their stored form; empty text for NULL.
 QString valueText(const QVariant& value);

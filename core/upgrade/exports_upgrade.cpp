@@ -8,26 +8,6 @@
 #include "platform/ui/application.h"
 #include "platform/ui/services.h"
 
-namespace {
-
-// What escaped the routine itself (it reports its own failures): logged and shown, owned by
-// the host window.
-void reportEscaped(std::uintptr_t host, const QString& app, int kind, const char* place) {
-    try {
-        QString message = QStringLiteral("Неизвестная ошибка");
-        try {
-            throw;
-        } catch (const std::exception& e) {
-            message = base::messageOf(e);
-        } catch (...) {
-        }
-        ReportError(host, app, kind, ui::kCaptionError, QString::fromLatin1(place), message);
-    } catch (...) {
-    }
-}
-
-}  // namespace
-
 FORESTRY_EXPORT ExportBool CheckDbVersion(std::uintptr_t host, std::int32_t kind,
                                           const char* appFolder, const char* templateFolder,
                                           const char* dbFile) {
@@ -42,7 +22,7 @@ FORESTRY_EXPORT ExportBool CheckDbVersion(std::uintptr_t host, std::int32_t kind
                                                                                  : kExportFalse;
         },
         [&]() -> ExportBool {
-            reportEscaped(host, app, kind, "CheckDbVersion");
+            reportAtBoundary(host, app, kind, "CheckDbVersion");
             return kExportFalse;
         });
 }
@@ -63,7 +43,7 @@ FORESTRY_EXPORT ExportBool UpdateDatabase(std::uintptr_t host, std::int32_t kind
             return ok ? kExportTrue : kExportFalse;
         },
         [&]() -> ExportBool {
-            reportEscaped(host, app, kind, "UpdateDatabase");
+            reportAtBoundary(host, app, kind, "UpdateDatabase");
             return kExportFalse;
         });
 }

@@ -91,15 +91,6 @@ void bindVariant(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& v) 
     }
 }
 
-int indexOf(const QStringList& names, const QString& name) {
-    for (int i = 0; i < names.size(); ++i) {
-        if (names[i].compare(name, Qt::CaseInsensitive) == 0) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 bool isEmptyValue(const QVariant& v) {
     return v.isNull() || record_copy::valueText(v).isEmpty();
 }
@@ -175,7 +166,7 @@ class InsertRow final : public record_copy::TargetRow {
         }
         return QVariant();
     }
-    int find(const char* name) const { return indexOf(names_, QLatin1String(name)); }
+    int find(const char* name) const { return record_copy::indexOf(names_, QLatin1String(name)); }
     const QStringList& names() const { return names_; }
 
     void clear() { std::fill(cells_.begin(), cells_.end(), Cell::Unset); }

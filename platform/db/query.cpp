@@ -351,6 +351,11 @@ void Query::buildFields(const std::vector<ColumnMeta>& meta, const RowStore& sto
     for (const QString& name : writableFields_.split(u';', Qt::SkipEmptyParts)) {
         declared.append(name.trimmed());
     }
+    if (updateSql_ != nullptr) {
+        for (const UpdateSql::ComputedColumn& c : updateSql_->computedColumns) {
+            declared.append(c.field);
+        }
+    }
     for (auto& fp : fields_) {
         Field& f = *fp;
         f.readOnly_ = f.isComputed() || base.isEmpty() ||

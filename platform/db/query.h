@@ -65,10 +65,12 @@ class UpdateSql : public QObject {
     QString fetchRowSql;
 
     // A field the query computes from a column of its base table (a text shown in place of a
-    // NULL) that the generated modify writes back all the same, when the field is not
-    // read-only and was changed: "column = <value>", and the row is matched by
-    // "<shown> IS :OLD_<field>". Both are SQL over the base table's columns; value may use
-    // :NEW_/:OLD_ parameters.
+    // NULL) that the generated modify writes back all the same, when it was changed:
+    // "column = <value>", and the row is matched by "<shown> IS :OLD_<field>". Both are SQL
+    // over the base table's columns; value may use :NEW_/:OLD_ parameters. The declaration
+    // also makes the field writable in every query that uses this update object, at every open
+    // and refresh (as Query::setWritableFields would), so that what the field takes and how it
+    // goes back are said in one place.
     struct ComputedColumn {
         QString field;
         QString column;
@@ -181,7 +183,8 @@ class Query : public QObject {
     // take a value like a column of the base table. The declaration belongs to the query, so
     // it holds for every open and refresh (the field metadata is read anew each time and would
     // otherwise make them read-only again). Generated statements never write them: they have
-    // no column of their own to go to. Takes effect at the next open or refresh.
+    // no column of their own to go to. Takes effect at the next open or refresh. The computed
+    // columns of the update object (UpdateSql::computedColumns) are writable without it.
     void setWritableFields(const QString& names) { writableFields_ = names; }
     const QString& writableFields() const { return writableFields_; }
     // A read-only query refuses append/insert/edit/remove (base::Error). Default: false.

@@ -42,9 +42,7 @@
 #include "platform/ui/services.h"
 #include "reports/development_project/dm_development_project.h"
 #include "reports/development_project/section_catalog.h"
-#if defined(FORESTRY_HAVE_DEVELOPMENT_XML)
 #include "reports/development_project/xml/xml_development_project.h"
-#endif
 
 TfmDevelopmentProject* fmDevelopmentProject = nullptr;
 
@@ -1222,7 +1220,6 @@ void TfmDevelopmentProject::aReportXmlExecute() {
     if (dmPol->qStruct->isOpen()) {
         dmPol->qStruct->locate(QStringLiteral("ID"), page);
     }
-#if defined(FORESTRY_HAVE_DEVELOPMENT_XML)
     const qint64 headerId = dmPol->qDevPrj->isOpen() && !dmPol->qDevPrj->isEmpty()
                                 ? dmPol->qDevPrj->fieldByName(QStringLiteral("ID")).asInteger()
                                 : 0;
@@ -1234,7 +1231,4 @@ void TfmDevelopmentProject::aReportXmlExecute() {
         throw;
     }
     TdmFDac::EnableAllControls(dmPol);
-#else
-    ui::showInfo(this, QStringLiteral("Создание xml-файла проекта освоения лесов недоступно."));
-#endif
 }

@@ -141,10 +141,7 @@ void TfmDevelopmentProjectSelect::bbOkClick() {
 }
 
 QString SelectSections(TfmDevelopmentProject* Owner, int WinScale) {
-    struct Refocus {
-        QWidget* owner;
-        ~Refocus() { dialogs::refocus(owner); }
-    } refocus{Owner};
+    const dialogs::RefocusOnExit refocusOwner(Owner);
     TfmDevelopmentProjectSelect form(Owner);
     form.WinScale = WinScale;
     ui::scaleForm(&form, WinScale / 100.0);

@@ -32,9 +32,7 @@
 #include "platform/ui/services.h"
 #include "reports/federal_305/federal_module.h"
 #include "reports/federal_305/federal_print.h"
-#ifdef FORESTRY_HAVE_FEDERAL305_XML
 #include "reports/federal_305/xml_federal_writer.h"
-#endif
 
 namespace federal305 {
 
@@ -61,7 +59,6 @@ ui::ColumnSpec picker(const QString& field, const QString& title, int width) {
     return ui::ColumnSpec(field, title, width).withButton([] {});
 }
 
-#ifdef FORESTRY_HAVE_FEDERAL305_XML
 // Writes the document with the report's own writer over its data module.
 template <class Writer, class Module>
 bool writeDocument(QWidget*, Module* module, const QString& xmlPath, const QString& xmlFile,
@@ -73,18 +70,6 @@ bool writeDocument(QWidget*, Module* module, const QString& xmlPath, const QStri
     writer.DocGUID = guid;
     return writer.CreateXml();
 }
-#else
-// Built without the writers: the command only says it is not available.
-class TXmlForestFireSecurity_v3_0_5;
-class TXmlForestProtection_v3_0_5;
-
-template <class Writer, class Module>
-bool writeDocument(QWidget* parent, Module*, const QString&, const QString&, const QString&,
-                   const QString&) {
-    ui::showError(parent, QStringLiteral("Создание xml-файла недоступно."));
-    return false;
-}
-#endif
 
 template <class Module>
 TdmFederalReport* createModule(QObject* owner, std::uintptr_t host, const QString& appFolder,
@@ -342,7 +327,7 @@ QWidget* TFederalReportForm::addGridPage(const QString& name, const QString& cap
 
 void TFederalReportForm::buildHeader(QWidget* content) {
     db::Query* hdr = module_->qHdr;
-    const ReportTables& t = module_->tables();
+    const ReportTraits& t = module_->traits();
     auto* grid = new QGridLayout(content);
     grid->setContentsMargins(12, 12, 12, 12);
     grid->setHorizontalSpacing(10);
@@ -669,7 +654,7 @@ void TFederalReportForm::SelectReportRate(db::Query& DataSet) {
     dialogs::ControlsSuspended suspended(&DataSet);
     const QVariant current = valueOf(DataSet, QStringLiteral("ReportRate_ID"));
     QVariant code = current;
-    const int rateType = module_->tables().rateType;
+    const int rateType = module_->traits().rateType;
     if (!SprSelect(this, QStringLiteral("Мероприятие"), *dm,
                    QStringLiteral("Select ID, RowNn, RowLine, Content, (Select d.ShortName From "
                                   "d_UnitTypes d Where d.ID = UnitType_ID) as UnitType From "
@@ -686,7 +671,7 @@ void TFederalReportForm::SelectReportRate(db::Query& DataSet) {
     const QString unit = dm->GetContent(QStringLiteral("d_ReportRates"), QStringLiteral("ID"), id,
                                         QStringLiteral("UnitType_ID"), false);
     const QString content =
-        module_->tables().protection
+        module_->traits().rateText == ReportTraits::RateText::Inherited
             ? QString()
             : dm->GetContent(QStringLiteral("d_ReportRates"), QStringLiteral("ID"), id,
                              QStringLiteral("Content"), false);
@@ -697,7 +682,7 @@ void TFederalReportForm::SelectReportRate(db::Query& DataSet) {
         // with the new indicator and the old unit would be stored so by the next post.
         DataSet.fieldByName(QStringLiteral("ReportRate_ID")).setValue(code);
         db::Field& rate = DataSet.fieldByName(QStringLiteral("ReportRate"));
-        if (module_->tables().protection) {
+        if (module_->traits().rateText == ReportTraits::RateText::Inherited) {
             // The row shows the new indicator's own text: a wording of the old one does not
             // carry.
             rate.clear();
@@ -756,7 +741,7 @@ void TFederalReportForm::pmAddRowsClick() {
     if (answer == ui::Answer::Cancel) {
         return;
     }
-    const QString table = module_->tables().rows;
+    const QString table = module_->traits().rows;
     try {
         forms::inWriteTransaction(*dm, [&] {
             if (answer == ui::Answer::Yes) {

@@ -29,7 +29,7 @@ namespace federal305 {
 class TdmFederalReport;
 class TdmForestFireSecurity;
 class TdmForestProtection;
-struct ReportTables;
+struct ReportTraits;
 
 // What the two 3.0.5 report dialogs differ in: texts, sizes, names, the rows' key handling, the
 // saved window rectangle, the data module and the writer.

@@ -7,34 +7,86 @@
 #include "core/forms/print_forms.h"
 #include "core/log.h"
 #include "platform/db/query.h"
+#include "reports/federal_305/binding/namespaces.h"
 
 namespace federal305 {
 
-const ReportTables& ReportTables::FireSecurity() {
-    static const ReportTables t{QStringLiteral("Ffs_Header"),
-                                QStringLiteral("Ffs_FireSecurities"),
-                                QStringLiteral("Ffs_Attachments"),
-                                QStringLiteral("FfsNumber"),
-                                QStringLiteral("FfsDate"),
-                                QStringLiteral("qFfs"),
-                                QStringLiteral("qRepFfs"),
-                                QStringLiteral("frQFireSecurity"),
-                                1,
-                                false};
+const ReportTraits& ReportTraits::FireSecurity() {
+    static const ReportTraits t{
+        .header = QStringLiteral("Ffs_Header"),
+        .rows = QStringLiteral("Ffs_FireSecurities"),
+        .attachments = QStringLiteral("Ffs_Attachments"),
+        .number = QStringLiteral("FfsNumber"),
+        .date = QStringLiteral("FfsDate"),
+        .rowsQuery = QStringLiteral("qFfs"),
+        .repRows = QStringLiteral("qRepFfs"),
+        .frRows = QStringLiteral("frQFireSecurity"),
+        .rateType = 1,
+        .rateText = RateText::Copied,
+        .printGroup = QString(),
+        .printName = QStringLiteral("repFfs"),
+        .print = {QStringLiteral("Форма отчета об охране лесов от пожаров"),
+                  QStringLiteral(
+                      "Представляется: гражданами, в том числе индивидуальными "
+                      "предпринимателями, юридическими лицами, осуществляющими в соответствии с "
+                      "Лесным кодексом Российской Федерации использование лесов, а также "
+                      "осуществляющими мероприятия по охране лесов от пожаров"),
+                  QStringLiteral("ФОРМА 1-ОЛ"),
+                  QStringLiteral("При использовании лесов, а также осуществлении мероприятий по "
+                                 "охране лесов от пожаров"),
+                  QStringLiteral("Если проектом освоения лесов, лесохозяйственным регламентом в "
+                                 "отчетном квартале не предусмотрены мероприятия по охране лесов "
+                                 "от пожаров"),
+                  QStringLiteral("Утверждена приказом Минприроды России от 09.03.2017 N 78"),
+                  QStringLiteral("ОТЧЕТ ОБ ОХРАНЕ ЛЕСОВ ОТ ПОЖАРОВ"),
+                  QStringLiteral("Информация о лице, представляющем отчет об охране лесов от "
+                                 "пожаров"),
+                  QStringLiteral("Информация о договоре аренды или ином документе, на основании "
+                                 "которого представляется отчет об охране лесов от пожаров"),
+                  QStringLiteral("Дата договора аренды лесного участка или иного документа"),
+                  {87.1, 23.0, 79.9}},
+        .schemaFile =
+            QStringLiteral("Схемы/forestry_fgis/forestFireSecurity/forestFireSecurity_v3.0.5.xsd"),
+        .xmlNamespace = fgis::kNsForestFireSecurity};
     return t;
 }
 
-const ReportTables& ReportTables::Protection() {
-    static const ReportTables t{QStringLiteral("Fpt_Header"),
-                                QStringLiteral("Fpt_Protections"),
-                                QStringLiteral("Fpt_Attachments"),
-                                QStringLiteral("FptNumber"),
-                                QStringLiteral("FptDate"),
-                                QStringLiteral("qFpt"),
-                                QStringLiteral("qRepFpt"),
-                                QStringLiteral("frQProtection"),
-                                2,
-                                true};
+const ReportTraits& ReportTraits::Protection() {
+    static const ReportTraits t{
+        .header = QStringLiteral("Fpt_Header"),
+        .rows = QStringLiteral("Fpt_Protections"),
+        .attachments = QStringLiteral("Fpt_Attachments"),
+        .number = QStringLiteral("FptNumber"),
+        .date = QStringLiteral("FptDate"),
+        .rowsQuery = QStringLiteral("qFpt"),
+        .repRows = QStringLiteral("qRepFpt"),
+        .frRows = QStringLiteral("frQProtection"),
+        .rateType = 2,
+        .rateText = RateText::Inherited,
+        .printGroup = QStringLiteral("Grp_name"),
+        .printName = QStringLiteral("repFpt"),
+        .print = {QStringLiteral("Форма отчета о защите лесов"),
+                  QStringLiteral(
+                      "Представляется: гражданами, в том числе индивидуальными "
+                      "предпринимателями, юридическими лицами, осуществляющими в соответствии с "
+                      "Лесным кодексом Российской Федерации использование лесов, а также "
+                      "осуществляющими мероприятия по защите лесов"),
+                  QStringLiteral("ФОРМА 1-ЗЛ"),
+                  QStringLiteral("При использовании лесов, а также осуществлении мероприятий по "
+                                 "защите лесов"),
+                  QStringLiteral("Если проектом освоения лесов, лесохозяйственным регламентом не "
+                                 "предусмотрены рубки лесных насаждений, связанные с "
+                                 "осуществлением мероприятий по защите лесов"),
+                  QStringLiteral("Утверждена приказом Минприроды России от 09.03.2017 № 78"),
+                  QStringLiteral("ОТЧЕТ О ЗАЩИТЕ ЛЕСОВ"),
+                  QStringLiteral("Информация о лице, представляющем отчет о защите лесов"),
+                  QStringLiteral("Информация о договоре аренды или ином документе, на основании "
+                                 "которого представляется отчет о защите лесов"),
+                  QStringLiteral("Дата договора аренды или иного документа"),
+                  {85.0, 22.9, 82.1}},
+        .schemaFile =
+            QStringLiteral("Схемы/forestry_fgis/forestProtection/forestProtection_v3.0.5.xsd"),
+        .xmlNamespace = fgis::kNsForestProtection};
     return t;
 }
 
@@ -107,7 +159,7 @@ QString contractColumn(const QString& expr, const QString& as) {
         .arg(expr, as);
 }
 
-QStringList headerColumns(const ReportTables& t) {
+QStringList headerColumns(const ReportTraits& t) {
     return {t.number,
             t.date,
             QStringLiteral("DateBegin"),
@@ -178,63 +230,62 @@ db::UpdateSql* makeUpdate(QObject* owner, db::Query* q) {
 }  // namespace
 
 TdmFederalReport::TdmFederalReport(QObject* AOwner, std::uintptr_t a_handle, const QString& a_path,
-                                   const QString& a_dbfile, const ReportTables& tables)
-    : QObject(AOwner), tables_(tables) {
+                                   const QString& a_dbfile, const ReportTraits& traits)
+    : QObject(AOwner), traits_(traits) {
     // The connection module comes first: every query below runs on its connection.
     dm = new TdmFDac(AOwner, a_handle, a_path);
     dm->dbFile = a_dbfile;
 
     qHdr = makeQuery(this, dm, QStringLiteral("qHdr"), true);
     qHdrUSQL = makeUpdate(this, qHdr);
-    qHdr->setUpdateTable(tables_.header);
+    qHdr->setUpdateTable(traits_.header);
     qHdr->setSql(HeaderSelect());
-    prepareUpdateSql(*qHdrUSQL, tables_.header, headerColumns(tables_),
+    prepareUpdateSql(*qHdrUSQL, traits_.header, headerColumns(traits_),
                      HeaderSelect() + QStringLiteral(" Where h.ID = :OLD_ID"), newValue);
 
-    qRows = makeQuery(this, dm, tables_.rowsQuery, true);
+    qRows = makeQuery(this, dm, traits_.rowsQuery, true);
     qRowsUSQL = makeUpdate(this, qRows);
-    qRows->setUpdateTable(tables_.rows);
+    qRows->setUpdateTable(traits_.rows);
     qRows->setSql(RowsSelect() +
                   QStringLiteral(" Order By f.ReportRate_ID, f.Forestry_ID, f.SubForestry_ID, "
                                  "f.Tract_ID, f.Quarter, f.TaxationUnit"));
-    const bool protection = tables_.protection;
-    prepareUpdateSql(*qRowsUSQL, tables_.rows, rowColumns(),
-                     RowsSelect() + QStringLiteral(" Where f.ID = :OLD_ID"),
-                     [protection](const QString& c) {
-                         // A protection row keeps no copy of its indicator's text: what the
-                         // grid shows is stored only when it says something else.
-                         if (protection && c == QLatin1String("ReportRate")) {
-                             return QStringLiteral(
-                                 "NullIf(:NEW_ReportRate, (Select d.Content From d_ReportRates d "
-                                 "Where d.ID = :NEW_ReportRate_ID))");
-                         }
-                         return newValue(c);
-                     });
-    if (protection) {
-        // The changed indicator text goes back the way the insert stores it, and the row is
-        // matched by the text it showed.
-        const QString rows = tables_.rows.toUpper();
+    if (traits_.rateText == ReportTraits::RateText::Inherited) {
+        // A row that inherits its indicator's text keeps no copy of it: what the grid shows is
+        // stored only when it says something else, a changed text goes back the same way, and
+        // the row is matched by the text it showed. The declaration keeps the shown text
+        // writable through every refresh.
         qRowsUSQL->computedColumns.append(
             {QStringLiteral("ReportRate"), QStringLiteral("ReportRate"),
              QStringLiteral("NullIf(:NEW_ReportRate, (Select d.Content From d_ReportRates d "
                             "Where d.ID = :NEW_ReportRate_ID))"),
              QStringLiteral("Coalesce(NullIf(%1.ReportRate, ''), (Select d.Content From "
                             "d_ReportRates d Where d.ID = %1.ReportRate_ID))")
-                 .arg(rows)});
+                 .arg(traits_.rows.toUpper())});
     }
+    // The insert stores a computed column as its modify writes it back.
+    prepareUpdateSql(
+        *qRowsUSQL, traits_.rows, rowColumns(),
+        RowsSelect() + QStringLiteral(" Where f.ID = :OLD_ID"), [this](const QString& c) {
+            for (const db::UpdateSql::ComputedColumn& cc : qRowsUSQL->computedColumns) {
+                if (cc.column == c) {
+                    return cc.value;
+                }
+            }
+            return newValue(c);
+        });
 
     qAtt = makeQuery(this, dm, QStringLiteral("qAtt"), true);
     qAttUSQL = makeUpdate(this, qAtt);
-    qAtt->setUpdateTable(tables_.attachments);
+    qAtt->setUpdateTable(traits_.attachments);
     qAtt->setSql(AttSelect() + QStringLiteral(" Order By a.ID"));
-    prepareUpdateSql(*qAttUSQL, tables_.attachments, {QStringLiteral("Attachment_ID")},
+    prepareUpdateSql(*qAttUSQL, traits_.attachments, {QStringLiteral("Attachment_ID")},
                      AttSelect() + QStringLiteral(" Where a.ID = :OLD_ID"), newValue);
 
     qDocList = makeQuery(this, dm, QStringLiteral("qDocList"), false);
     qDocList->setSql(DocListSql());
     qRepHdr = makeQuery(this, dm, QStringLiteral("qRepHdr"), false);
     qRepHdr->setSql(RepHdrSql());
-    qRepRows = makeQuery(this, dm, tables_.repRows, false);
+    qRepRows = makeQuery(this, dm, traits_.repRows, false);
     qRepRows->setSql(RepRowsSql());
 
     for (db::Query* q : {qHdr, qRows, qAtt}) {
@@ -246,11 +297,6 @@ TdmFederalReport::TdmFederalReport(QObject* AOwner, std::uintptr_t a_handle, con
     for (db::Query* q : {qHdr, qAtt}) {
         q->events.beforeClose = [this](db::Query& d) { qDataBeforeClose(d); };
     }
-    if (protection) {
-        // The shown indicator text is what the row stores when it differs (see above): the
-        // column stays writable through every refresh, not only after the first open.
-        qRows->setWritableFields(QStringLiteral("ReportRate"));
-    }
 }
 
 TdmFederalReport::~TdmFederalReport() {
@@ -261,7 +307,7 @@ TdmFederalReport::~TdmFederalReport() {
 }
 
 QString TdmFederalReport::HeaderSelect() const {
-    const ReportTables& t = tables_;
+    const ReportTraits& t = traits_;
     return QStringLiteral("Select h.ID, h.%1, h.%2, h.DateBegin, h.DateEnd, ")
                .arg(t.number, t.date) +
            headerPlaces() +
@@ -283,10 +329,9 @@ QString TdmFederalReport::HeaderSelect() const {
 }
 
 QString TdmFederalReport::RowsSelect() const {
-    // The fire-security row shows its own text of the indicator (copied when the indicator is
-    // chosen, then edited by the person); the protection row shows the indicator's text unless
+    // A row with its own copy shows it; a row that inherits its indicator's text shows it unless
     // the person wrote another.
-    const QString rate = tables_.protection
+    const QString rate = traits_.rateText == ReportTraits::RateText::Inherited
                              ? QStringLiteral("Coalesce(NullIf(f.ReportRate, ''), rr.Content)")
                              : QStringLiteral("f.ReportRate");
     return QStringLiteral(
@@ -296,14 +341,14 @@ QString TdmFederalReport::RowsSelect() const {
            rowPlaces() + QStringLiteral(", f.Quarter, f.TaxationUnit, f.Value, f.Year, ") +
            rowUnitType() +
            QStringLiteral(" From %1 f Left Join d_ReportRates rr On rr.ID = f.ReportRate_ID")
-               .arg(tables_.rows.toUpper());
+               .arg(traits_.rows.toUpper());
 }
 
 QString TdmFederalReport::AttSelect() const {
     return QStringLiteral(
                "Select a.ID, a.Attachment_ID, (Select d.File_Name From Documents d Where d.ID = "
                "a.Attachment_ID) as Attachment From %1 a")
-        .arg(tables_.attachments.toUpper());
+        .arg(traits_.attachments.toUpper());
 }
 
 QString TdmFederalReport::DocListSql() {
@@ -312,7 +357,7 @@ QString TdmFederalReport::DocListSql() {
 }
 
 QString TdmFederalReport::RepHdrSql() const {
-    const ReportTables& t = tables_;
+    const ReportTraits& t = traits_;
     const auto identity = [](const char* column) {
         return QStringLiteral(
                    "Case When ifnull(p.PartnerType_ID, 0) = 0 Then '' Else ifnull(ed.%1, '') End "
@@ -341,9 +386,9 @@ QString TdmFederalReport::RepHdrSql() const {
 }
 
 QString TdmFederalReport::RepRowsSql() const {
-    const ReportTables& t = tables_;
+    const ReportTraits& t = traits_;
     return QStringLiteral("Select rr.RowNn, rr.RowLine, ") +
-           (t.protection ? QStringLiteral("rr.Grp_name, ") : QString()) +
+           (t.printGroup.isEmpty() ? QString() : QStringLiteral("rr.%1, ").arg(t.printGroup)) +
            QStringLiteral(
                "rr.ID as ReportRate_ID, Case When ifnull(f.ReportRate, '') = '' Or f.ReportRate "
                "= rr.Content Then rr.Content Else rr.Content || ' (' || f.ReportRate || ')' End "
@@ -378,7 +423,7 @@ void TdmFederalReport::qDataBeforeClose(db::Query& DataSet) {
 
 TdmForestFireSecurity::TdmForestFireSecurity(QObject* AOwner, std::uintptr_t a_handle,
                                              const QString& a_path, const QString& a_dbfile)
-    : TdmFederalReport(AOwner, a_handle, a_path, a_dbfile, ReportTables::FireSecurity()),
+    : TdmFederalReport(AOwner, a_handle, a_path, a_dbfile, ReportTraits::FireSecurity()),
       qFfs(qRows),
       qFfsUSQL(qRowsUSQL),
       qRepFfs(qRepRows) {
@@ -387,7 +432,7 @@ TdmForestFireSecurity::TdmForestFireSecurity(QObject* AOwner, std::uintptr_t a_h
 
 TdmForestProtection::TdmForestProtection(QObject* AOwner, std::uintptr_t a_handle,
                                          const QString& a_path, const QString& a_dbfile)
-    : TdmFederalReport(AOwner, a_handle, a_path, a_dbfile, ReportTables::Protection()),
+    : TdmFederalReport(AOwner, a_handle, a_path, a_dbfile, ReportTraits::Protection()),
       qFpt(qRows),
       qFptUSQL(qRowsUSQL),
       qRepFpt(qRepRows) {

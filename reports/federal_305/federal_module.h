@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 class TdmFDac;
 
@@ -14,9 +15,36 @@ class UpdateSql;
 namespace federal305 {
 
 // What the twin 3.0.5 reports (fire security, form 1-ОЛ, and forest protection, form 1-ЗЛ)
-// differ in as far as their data modules go: the tables, the header's number and date columns,
-// the component names and the indicators' rate type in d_ReportRates.
-struct ReportTables {
+// differ in outside their dialogs: the tables, the header's number and date columns, the
+// component names, the indicators' rate type in d_ReportRates, how a row's indicator text is
+// kept, the printed form's texts and group lines, and the schema of the written document. One
+// per report, chosen by the report's module; everything else about the two is the same code.
+struct ReportTraits {
+    // How a row's text of its indicator relates to the indicator's own (d_ReportRates.Content).
+    enum class RateText {
+        // The row keeps its own copy: set when the indicator is chosen, then edited by the
+        // person.
+        Copied,
+        // The row shows the indicator's text where it has no text of its own, and stores no
+        // copy of it: what the grid shows is stored only when it says something else.
+        Inherited,
+    };
+
+    // The texts in which the two printed forms differ.
+    struct PrintTexts {
+        QString formTitle;
+        QString presentedBy;
+        QString formName;
+        QString quarterly;
+        QString yearly;
+        QString approved;
+        QString reportTitle;
+        QString personInfo;
+        QString contractInfo;
+        QString contractDate;
+        std::vector<double> titleWidths;  // the columns of the form's title table
+    };
+
     QString header;       // "Ffs_Header"
     QString rows;         // "Ffs_FireSecurities"
     QString attachments;  // "Ffs_Attachments"
@@ -26,12 +54,19 @@ struct ReportTables {
     QString repRows;      // "qRepFfs"
     QString frRows;       // the report dataset of the printed rows, "frQFireSecurity"
     int rateType = 1;
-    // The protection rows show the indicator's text where the row has no text of its own, and
-    // store no copy of it (see RowsSelect); the printed form groups its rows by Grp_name.
-    bool protection = false;
+    RateText rateText = RateText::Copied;
+    // The printed rows stand under a line with this column of their indicator whenever it
+    // changes ("Grp_name"); empty: no group lines.
+    QString printGroup;
+    QString printName;  // the printed form's name, "repFfs"
+    PrintTexts print;
+    // The schema the written document is validated against, under the application folder, and
+    // the namespace of its root.
+    QString schemaFile;
+    QString xmlNamespace;
 
-    static const ReportTables& FireSecurity();
-    static const ReportTables& Protection();
+    static const ReportTraits& FireSecurity();
+    static const ReportTraits& Protection();
 };
 
 // The report dataset of the print header (both reports).
@@ -49,10 +84,10 @@ class TdmFederalReport : public QObject {
     Q_OBJECT
   public:
     TdmFederalReport(QObject* AOwner, std::uintptr_t a_handle, const QString& a_path,
-                     const QString& a_dbfile, const ReportTables& tables);
+                     const QString& a_dbfile, const ReportTraits& traits);
     ~TdmFederalReport() override;
 
-    const ReportTables& tables() const { return tables_; }
+    const ReportTraits& traits() const { return traits_; }
 
     TdmFDac* dm = nullptr;
 
@@ -84,7 +119,7 @@ class TdmFederalReport : public QObject {
     QString RepRowsSql() const;
 
   private:
-    const ReportTables& tables_;
+    const ReportTraits& traits_;
 };
 
 // The fire-security report's module (form "ФОРМА 1-ОЛ").

@@ -27,64 +27,7 @@ using report::HAlign;
 constexpr double kWidth = 190;  // between the margins of the A4 portrait sheet
 constexpr double kLine = 4;     // a line of 8 pt text before it grows
 
-// The texts in which the two forms differ.
-struct FormTexts {
-    QString formTitle;
-    QString presentedBy;
-    QString formName;
-    QString quarterly;
-    QString yearly;
-    QString approved;
-    QString reportTitle;
-    QString personInfo;
-    QString contractInfo;
-    QString contractDate;
-    std::vector<double> titleWidths;
-};
-
-FormTexts formTexts(bool protection) {
-    if (!protection) {
-        return {QStringLiteral("Форма отчета об охране лесов от пожаров"),
-                QStringLiteral(
-                    "Представляется: гражданами, в том числе индивидуальными предпринимателями, "
-                    "юридическими лицами, осуществляющими в соответствии с Лесным кодексом "
-                    "Российской Федерации использование лесов, а также осуществляющими "
-                    "мероприятия по охране лесов от пожаров"),
-                QStringLiteral("ФОРМА 1-ОЛ"),
-                QStringLiteral("При использовании лесов, а также осуществлении мероприятий по "
-                               "охране лесов от пожаров"),
-                QStringLiteral("Если проектом освоения лесов, лесохозяйственным регламентом в "
-                               "отчетном квартале не предусмотрены мероприятия по охране лесов "
-                               "от пожаров"),
-                QStringLiteral("Утверждена приказом Минприроды России от 09.03.2017 N 78"),
-                QStringLiteral("ОТЧЕТ ОБ ОХРАНЕ ЛЕСОВ ОТ ПОЖАРОВ"),
-                QStringLiteral("Информация о лице, представляющем отчет об охране лесов от "
-                               "пожаров"),
-                QStringLiteral("Информация о договоре аренды или ином документе, на основании "
-                               "которого представляется отчет об охране лесов от пожаров"),
-                QStringLiteral("Дата договора аренды лесного участка или иного документа"),
-                {87.1, 23.0, 79.9}};
-    }
-    return {QStringLiteral("Форма отчета о защите лесов"),
-            QStringLiteral(
-                "Представляется: гражданами, в том числе индивидуальными предпринимателями, "
-                "юридическими лицами, осуществляющими в соответствии с Лесным кодексом "
-                "Российской Федерации использование лесов, а также осуществляющими мероприятия "
-                "по защите лесов"),
-            QStringLiteral("ФОРМА 1-ЗЛ"),
-            QStringLiteral("При использовании лесов, а также осуществлении мероприятий по защите "
-                           "лесов"),
-            QStringLiteral("Если проектом освоения лесов, лесохозяйственным регламентом не "
-                           "предусмотрены рубки лесных насаждений, связанные с осуществлением "
-                           "мероприятий по защите лесов"),
-            QStringLiteral("Утверждена приказом Минприроды России от 09.03.2017 № 78"),
-            QStringLiteral("ОТЧЕТ О ЗАЩИТЕ ЛЕСОВ"),
-            QStringLiteral("Информация о лице, представляющем отчет о защите лесов"),
-            QStringLiteral("Информация о договоре аренды или ином документе, на основании "
-                           "которого представляется отчет о защите лесов"),
-            QStringLiteral("Дата договора аренды или иного документа"),
-            {85.0, 22.9, 82.1}};
-}
+using FormTexts = ReportTraits::PrintTexts;
 
 const QString kFamily = QStringLiteral("Arial");
 constexpr double kSize = 8;
@@ -273,10 +216,10 @@ Band rowsHeader() {
 
 }  // namespace
 
-report::Report FederalReportTemplate(const ReportTables& tables) {
-    const FormTexts t = formTexts(tables.protection);
+report::Report FederalReportTemplate(const ReportTraits& traits) {
+    const FormTexts& t = traits.print;
     report::Report r;
-    r.name = tables.protection ? QStringLiteral("repFpt") : QStringLiteral("repFfs");
+    r.name = traits.printName;
     report::Page page;
     page.name = QStringLiteral("Page1");
     page.title = titleBand(t);
@@ -301,25 +244,26 @@ report::Report FederalReportTemplate(const ReportTables& tables) {
     page.data.push_back(std::move(contract));
 
     DataBand rows;
-    rows.dataset = tables.frRows;
+    rows.dataset = traits.frRows;
     rows.header = rowsHeader();
     rows.band =
-        fieldsBand(QStringLiteral("Rows"), tables.frRows, kRowWidths,
+        fieldsBand(QStringLiteral("Rows"), traits.frRows, kRowWidths,
                    {"RowNn", "ReportRateContent", "RowLine", "Forestry", "SubForestry", "Tract",
                     "Quarter", "TaxationUnit", "UnitType", "Value"},
                    {HAlign::Center, HAlign::Left, HAlign::Center, HAlign::Left, HAlign::Left,
                     HAlign::Left, HAlign::Center, HAlign::Center, HAlign::Center, HAlign::Center});
-    if (tables.protection) {
+    if (!traits.printGroup.isEmpty()) {
         // A line with the group's name whenever the group changes from the row before.
         report::Group group;
-        group.fields = {QStringLiteral("Grp_name")};
+        group.fields = {traits.printGroup};
         Band header;
         header.name = QStringLiteral("GroupHeader");
         header.height = 4.8;
         CellStyle s = boxed();
         s.stretch = true;
-        report::TextCell& cell = header.add(
-            QRectF(0, 0, kWidth, 4.8), QStringLiteral("[%1.\"Grp_name\"]").arg(tables.frRows), s);
+        report::TextCell& cell =
+            header.add(QRectF(0, 0, kWidth, 4.8),
+                       QStringLiteral("[%1.\"%2\"]").arg(traits.frRows, traits.printGroup), s);
         cell.name = QStringLiteral("GrpName");
         group.header = std::move(header);
         rows.groups.push_back(std::move(group));
@@ -345,8 +289,8 @@ void PrepareFederalReport(TdmFederalReport& module, report::PreparedReport& page
     report::QueryDataset rows(*module.qRepRows);
     report::DataSources sources;
     sources.add(kFrQHeader, header);
-    sources.add(module.tables().frRows, rows);
-    const report::Report r = FederalReportTemplate(module.tables());
+    sources.add(module.traits().frRows, rows);
+    const report::Report r = FederalReportTemplate(module.traits());
     report::PreparedReport prepared;
     report::prepare(r, sources, prepared, report::PrepareMode::Clear);
     prepared.name = r.name;

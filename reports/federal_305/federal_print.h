@@ -8,7 +8,7 @@ class QWidget;
 namespace federal305 {
 
 class TdmFederalReport;
-struct ReportTables;
+struct ReportTraits;
 
 // The printed forms of the two reports: "ФОРМА 1-ОЛ" (repFfs) and "ФОРМА 1-ЗЛ" (repFpt). One A4
 // portrait page, margins of 10 mm, Arial 8 pt: the form's title table, the report's heading
@@ -16,7 +16,7 @@ struct ReportTables;
 // line and every indicator of the report with the sums of its rows (the protection form under
 // the group lines of its indicators). Built in code over the report datasets frQHeader (the
 // module's qRepHdr) and frQFireSecurity / frQProtection (qRepFfs / qRepFpt).
-report::Report FederalReportTemplate(const ReportTables& tables);
+report::Report FederalReportTemplate(const ReportTraits& traits);
 
 // The print without the preview: opens qRepHdr, gives the printed-rows query its statement and
 // opens it, prepares the form anew into `pages`, and closes both print queries whatever

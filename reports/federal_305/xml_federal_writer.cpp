@@ -15,7 +15,6 @@
 #include "platform/ui/services.h"
 #include "reports/federal_305/binding/i_xml_forestFireSecurity_3_0_5.h"
 #include "reports/federal_305/binding/i_xml_forestProtection_3_0_5.h"
-#include "reports/federal_305/binding/namespaces.h"
 #include "reports/federal_305/federal_module.h"
 
 namespace federal305 {
@@ -79,7 +78,7 @@ class Builder {
 
     template <class RowsOf>
     void xml_Root(Root* root, RowsOf rowsOf) {
-        const ReportTables& t = m_.tables();
+        const ReportTraits& t = m_.traits();
         const QString number = w_.tag_str(CheckOk, QString(), 0, hdrText(t.number), kOptional);
         if (!number.isEmpty()) {
             root->setID(number);
@@ -494,7 +493,7 @@ class Builder {
             QStringLiteral(
                 "Select at.ID, File_Ext, File_Name, File_Obj, File_Sign From %1 at Inner Join "
                 "Documents dc On at.Attachment_ID = dc.ID and File_Name not Null")
-                .arg(m_.tables().attachments);
+                .arg(m_.traits().attachments);
         std::unique_ptr<db::Query> q = dm_.OpenSQL(sql);
         // Each attachment lies in the folder under a name of its own, which its entry names.
         AttachmentFiles files(w_.ImgPath);
@@ -571,48 +570,43 @@ QString TXmlFederalReport305::tag_str(bool& CheckOk, const QString& Content, int
 }
 
 QString TXmlFederalReport305::SchemaFile() const {
-    return base::joinPath(
-        module_->dm->AppPath,
-        module_->tables().protection
-            ? QStringLiteral("Схемы/forestry_fgis/forestProtection/forestProtection_v3.0.5.xsd")
-            : QStringLiteral(
-                  "Схемы/forestry_fgis/forestFireSecurity/forestFireSecurity_v3.0.5.xsd"));
+    return base::joinPath(module_->dm->AppPath, module_->traits().schemaFile);
 }
 
 bool TXmlFederalReport305::CreateXml() {
     bool CheckOk = true;
     TdmFDac& dm = *module_->dm;
-    const bool protection = module_->tables().protection;
     {
         // The grids do not follow the writer through the rows.
         ControlsOff off(module_);
         MakeDir(XmlPath);
         MakeDir(ImgPath);
-        if (protection) {
-            auto root = fgis::forestProtection_3_0_5::NewProtectionDocument();
-            Builder<fgis::forestProtection_3_0_5::IXMLForestProtectionType> b(*this, *module_,
-                                                                              CheckOk);
-            b.xml_Root(root.get(), [](auto* forest) { return forest->protection(); });
-            root->ownerDocument().saveToFile(XmlFile);
-        } else {
-            auto root = fgis::forestFireSecurity_3_0_5::NewFireSecurityDocument();
-            Builder<fgis::forestFireSecurity_3_0_5::IXMLForestFireSecurityType> b(*this, *module_,
-                                                                                  CheckOk);
-            b.xml_Root(root.get(), [](auto* forest) { return forest->fireSecurity(); });
-            root->ownerDocument().saveToFile(XmlFile);
-        }
+        WriteDocument(CheckOk);
     }
     if (!CheckOk) {
         return false;
     }
-    return ValidateXml(dm.ownerWindow(), XmlFile, SchemaFile(),
-                       protection ? fgis::kNsForestProtection : fgis::kNsForestFireSecurity);
+    return ValidateXml(dm.ownerWindow(), XmlFile, SchemaFile(), module_->traits().xmlNamespace);
 }
 
 TXmlForestFireSecurity_v3_0_5::TXmlForestFireSecurity_v3_0_5(TdmForestFireSecurity* dm_p)
     : TXmlFederalReport305(dm_p), dmFfs(dm_p) {}
 
+void TXmlForestFireSecurity_v3_0_5::WriteDocument(bool& CheckOk) {
+    auto root = fgis::forestFireSecurity_3_0_5::NewFireSecurityDocument();
+    Builder<fgis::forestFireSecurity_3_0_5::IXMLForestFireSecurityType> b(*this, *module_, CheckOk);
+    b.xml_Root(root.get(), [](auto* forest) { return forest->fireSecurity(); });
+    root->ownerDocument().saveToFile(XmlFile);
+}
+
 TXmlForestProtection_v3_0_5::TXmlForestProtection_v3_0_5(TdmForestProtection* dm_p)
     : TXmlFederalReport305(dm_p), dmFpt(dm_p) {}
+
+void TXmlForestProtection_v3_0_5::WriteDocument(bool& CheckOk) {
+    auto root = fgis::forestProtection_3_0_5::NewProtectionDocument();
+    Builder<fgis::forestProtection_3_0_5::IXMLForestProtectionType> b(*this, *module_, CheckOk);
+    b.xml_Root(root.get(), [](auto* forest) { return forest->protection(); });
+    root->ownerDocument().saveToFile(XmlFile);
+}
 
 }  // namespace federal305

@@ -50,6 +50,8 @@ class TXmlFederalReport305 {
 
   protected:
     explicit TXmlFederalReport305(TdmFederalReport* module) : module_(module) {}
+    // Builds the report's document through its own binding and saves it to XmlFile.
+    virtual void WriteDocument(bool& CheckOk) = 0;
     TdmFederalReport* module_;
 
   public:
@@ -60,12 +62,18 @@ class TXmlForestFireSecurity_v3_0_5 : public TXmlFederalReport305 {
   public:
     explicit TXmlForestFireSecurity_v3_0_5(TdmForestFireSecurity* dm_p);
     TdmForestFireSecurity* dmFfs;
+
+  protected:
+    void WriteDocument(bool& CheckOk) override;
 };
 
 class TXmlForestProtection_v3_0_5 : public TXmlFederalReport305 {
   public:
     explicit TXmlForestProtection_v3_0_5(TdmForestProtection* dm_p);
     TdmForestProtection* dmFpt;
+
+  protected:
+    void WriteDocument(bool& CheckOk) override;
 };
 
 }  // namespace federal305

@@ -746,3 +746,39 @@ TEST_F(QueryTest, AComputedColumnIsWrittenThroughItsOwnSqlAndMatchedByWhatItShow
     EXPECT_THROW(q.post(), base::Error);
     EXPECT_EQ(note(), QVariant(QStringLiteral("theirs")));
 }
+
+TEST_F(QueryTest, AComputedColumnsDeclarationAloneKeepsItsFieldWritableAcrossEveryReread) {
+    // One declaration says both that the shown text takes a value and how it goes back; it
+    // holds after every way the rows are read again, and without it the field stays read-only.
+    db::UpdateSql usql;
+    usql.computedColumns.append({QStringLiteral("Shown"), QStringLiteral("Note"),
+                                 QStringLiteral("NullIf(:NEW_Shown, Name)"),
+                                 QStringLiteral("Coalesce(Note, Name)")});
+    q.setUpdateSql(&usql);
+    q.setUpdateTable(QStringLiteral("Items"));
+    q.setSql(QStringLiteral(
+        "Select i.ID, i.Name, Coalesce(i.Note, i.Name) as Shown From Items i Order By i.ID"));
+    q.open();
+    const std::vector<std::function<void()>> rereads = {
+        [&] { q.refresh(); },
+        [&] {
+            q.close();
+            q.open();
+        },
+    };
+    for (size_t i = 0; i <= rereads.size(); ++i) {
+        ASSERT_FALSE(q.fieldByName(QStringLiteral("Shown")).isReadOnly()) << i;
+        q.first();
+        q.edit();
+        set("Shown", QStringLiteral("wording %1").arg(i));
+        q.post();
+        EXPECT_EQ(one(QStringLiteral("Select Note From Items Where ID = 1")),
+                  QVariant(QStringLiteral("wording %1").arg(i)));
+        if (i < rereads.size()) {
+            rereads[i]();
+        }
+    }
+    usql.computedColumns.clear();
+    q.refresh();
+    EXPECT_TRUE(q.fieldByName(QStringLiteral("Shown")).isReadOnly());
+}

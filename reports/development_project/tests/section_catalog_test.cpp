@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 
 #include "core/dac/dm_fdac.h"
@@ -84,6 +86,73 @@ TEST(SectionCatalog, EveryQueryOpensAndEveryGridColumnShowsOneOfItsFields) {
         ASSERT_NO_THROW(q->remove()) << t.name;
         EXPECT_EQ(project.count(QLatin1String(t.table)), 0) << t.name;
     }
+}
+
+TEST(SectionCatalog, EveryGridEntryReadsAsFieldsOfItsQueryWithKnownFlags) {
+    // The grid layouts are a small language ("Field=Title|flag|...;..." with "L" for the six
+    // location columns) that nothing checks while the dialog builds its grids: an unknown flag
+    // is dropped, a field the query lacks shows an empty column, a footer summing a missing
+    // field shows nothing. Each entry is read here by the rules the catalogue states, and each
+    // field is looked for among the columns its query returns on the seed template.
+    poltest::Project project;
+    TdmDevelopmentProject module(nullptr, 0, project.path(), project.dbFile());
+    ASSERT_TRUE(module.dm->Connect());
+    // T, R, N alone; S with an optional number format; F<field>:<format>; X<text>.
+    const QRegularExpression flagRule(
+        QStringLiteral("^(?:T|R|N|S(?:[0#]+(?:\\.[0#]+)?)?|F(\\w+):[0#]+(?:\\.[0#]+)?|X.+)$"));
+    const QStringList location = {"Forestry", "SubForestry",  "Tract",
+                                  "Quarter",  "TaxationUnit", "ObjNumber"};
+    // What is known to be wrong in the catalogue and kept as the dialog has always shown it.
+    const QMap<QString, QStringList> known = {
+        {"HuntMes", {"Year: not among the query's columns"}},
+    };
+    int entries = 0;
+    for (const pol::SectionTable& t : pol::SectionTables()) {
+        if (!t.hasGrid()) {
+            continue;
+        }
+        db::Query* q = module.SectionQuery(t);
+        ASSERT_NE(q, nullptr) << t.name;
+        ASSERT_NO_THROW(q->open()) << t.name;
+        const auto returned = [q](const QString& field) { return q->findField(field) != nullptr; };
+        QStringList faults;
+        for (const QString& item : QString::fromUtf8(t.grid).split(QLatin1Char(';'))) {
+            ++entries;
+            if (item == QLatin1String("L")) {
+                for (const QString& field : location) {
+                    if (!returned(field)) {
+                        faults << field + QStringLiteral(": not among the query's columns");
+                    }
+                }
+                continue;
+            }
+            QStringList parts = item.split(QLatin1Char('|'));
+            const QString head = parts.takeFirst();
+            const qsizetype eq = head.indexOf(QLatin1Char('='));
+            if (eq <= 0 || eq == head.size() - 1) {
+                faults << item + QStringLiteral(": no Field=Title");
+                continue;
+            }
+            const QString field = head.left(eq);
+            if (!returned(field)) {
+                faults << field + QStringLiteral(": not among the query's columns");
+            }
+            for (const QString& flag : parts) {
+                const QRegularExpressionMatch m = flagRule.match(flag);
+                if (!m.hasMatch()) {
+                    faults << field + QStringLiteral(": unknown flag ") + flag;
+                } else if (!m.captured(1).isEmpty() && !returned(m.captured(1))) {
+                    faults << field + QStringLiteral(": footer sums ") + m.captured(1) +
+                                  QStringLiteral(", not among the query's columns");
+                }
+            }
+        }
+        EXPECT_EQ(faults.join(QLatin1Char('\n')).toStdString(),
+                  known.value(QLatin1String(t.name)).join(QLatin1Char('\n')).toStdString())
+            << t.name;
+        q->close();
+    }
+    EXPECT_GT(entries, 300);
 }
 
 TEST(SectionCatalog, GridLayoutsFollowTheRulesOfButtonsFootersAndReadOnlyColumns) {

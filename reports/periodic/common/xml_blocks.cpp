@@ -42,7 +42,7 @@ const QString kMsgInnEntrepreneur = QStringLiteral(
 
 void TXmlPeriodicWriter::xml_Location(xml::Element Root, const LocationValues& v, qint64 RowIdx,
                                       bool IsCutting) {
-    xml::Element loc = Root.appendChild(QStringLiteral("location"));
+    xml::Element loc = appendElement(Root, QStringLiteral("location"));
     const TTagRefTypes forestryFlags = profile_.locationForestry;
     xml_tag_ref(loc, QStringLiteral("ct:forestry"), QStringLiteral("Наименование лесничества"),
                 v.forestryId, v.forestry, RowIdx, forestryFlags);
@@ -109,13 +109,13 @@ void TXmlPeriodicWriter::xml_PartnerContacts(xml::Element person, const PartnerV
 
 void TXmlPeriodicWriter::xml_Partner(xml::Element Root, const PartnerValues& p,
                                      const DocumentValues& identity) {
-    xml::Element partner = Root.appendChild(QStringLiteral("partner"));
+    xml::Element partner = appendElement(Root, QStringLiteral("partner"));
     const bool reproduction = profile_.partnerForm == Form::Reproduction;
 
     xml::Element person;
     switch (p.type) {
         case 0:
-            person = partner.appendChild(QStringLiteral("ct:juridicalPerson"));
+            person = appendElement(partner, QStringLiteral("ct:juridicalPerson"));
             xml_tag_str(person, QStringLiteral("ct:name"),
                         QStringLiteral("Наименование юридического лица (включая "
                                        "организационно-правовую форму)"),
@@ -127,7 +127,7 @@ void TXmlPeriodicWriter::xml_Partner(xml::Element Root, const PartnerValues& p,
             }
             break;
         case 1:
-            person = partner.appendChild(QStringLiteral("ct:physicalPerson"));
+            person = appendElement(partner, QStringLiteral("ct:physicalPerson"));
             xml_tag_str(person, QStringLiteral("ct:first_name"), QStringLiteral("Имя (физ. лицо)"),
                         p.firstName, 0, {rtIsRequired});
             xml_tag_str(person, QStringLiteral("ct:last_name"),
@@ -140,7 +140,7 @@ void TXmlPeriodicWriter::xml_Partner(xml::Element Root, const PartnerValues& p,
             xml_PartnerIds(person, p);
             break;
         case 2:
-            person = partner.appendChild(QStringLiteral("ct:individualEntrepreneur"));
+            person = appendElement(partner, QStringLiteral("ct:individualEntrepreneur"));
             xml_tag_str(person, QStringLiteral("ct:first_name"), QStringLiteral("Имя (ИП)"),
                         p.firstName, 0, {rtIsRequired});
             xml_tag_str(person, QStringLiteral("ct:last_name"), QStringLiteral("Фамилия (ИП)"),
@@ -167,7 +167,7 @@ void TXmlPeriodicWriter::xml_Partner(xml::Element Root, const PartnerValues& p,
 void TXmlPeriodicWriter::xml_Contract(xml::Element Root, const DocumentValues& contract,
                                       const QString& registrationNumber,
                                       const QVariant& registrationDate) {
-    xml::Element c = Root.appendChild(QStringLiteral("contract"));
+    xml::Element c = appendElement(Root, QStringLiteral("contract"));
     xml_tag_str(c, QStringLiteral("ct:type"),
                 QStringLiteral("Название документа договора аренды лесного участка или иного "
                                "документа"),
@@ -206,8 +206,8 @@ void TXmlPeriodicWriter::xml_Contract(xml::Element Root, const DocumentValues& c
 
 void TXmlPeriodicWriter::xml_SignerData(xml::Element Root, const PartnerValues& p,
                                         const QVariant& signerDate) {
-    xml::Element signer = Root.appendChild(QStringLiteral("signerData"));
-    xml::Element emp = signer.appendChild(QStringLiteral("ct:employee"));
+    xml::Element signer = appendElement(Root, QStringLiteral("signerData"));
+    xml::Element emp = appendElement(signer, QStringLiteral("ct:employee"));
     auto either = [](const QString& own, const QString& fallback) {
         const QString v = trimValue(own);
         return v.isEmpty() ? trimValue(fallback) : v;
@@ -232,7 +232,7 @@ void TXmlPeriodicWriter::xml_SignerData(xml::Element Root, const PartnerValues& 
 }
 
 void TXmlPeriodicWriter::xml_IdentityDocument(xml::Element Root, const DocumentValues& d) {
-    xml::Element doc = Root.appendChild(QStringLiteral("ct:identity_document"));
+    xml::Element doc = appendElement(Root, QStringLiteral("ct:identity_document"));
     const QString name = trimValue(d.name);
     if (name.isEmpty()) {
         reportFailure(QStringLiteral(
@@ -248,7 +248,7 @@ void TXmlPeriodicWriter::xml_IdentityDocument(xml::Element Root, const DocumentV
 }
 
 void TXmlPeriodicWriter::xml_Attachments(xml::Element Root, const QList<AttachmentValues>& rows) {
-    xml::Element attachments = Root.appendChild(QStringLiteral("attachments"));
+    xml::Element attachments = appendElement(Root, QStringLiteral("attachments"));
     // Each attachment lies in "files" under a name of its own, which the entry names.
     AttachmentFiles files(imgPath);
     for (const AttachmentValues& row : rows) {
@@ -262,7 +262,7 @@ void TXmlPeriodicWriter::xml_Attachments(xml::Element Root, const QList<Attachme
                 {row.fileName, QVariant::fromValue<qlonglong>(row.id)}));
             continue;
         }
-        xml::Element file = attachments.appendChild(QStringLiteral("file"));
+        xml::Element file = appendElement(attachments, QStringLiteral("file"));
         files.write(name, *row.fileObj);
         appendText(file, QStringLiteral("ct:id"), QStringLiteral("ID_") + NewGuidStr());
         xml_tag_str(file, QStringLiteral("ct:name"), QStringLiteral("Имя файла приложения"), name,

@@ -71,6 +71,7 @@ const TXmlDocumentProfile& taxDescCuttingProfile() {
             "Схемы\\forestry\\TaxationDescriptionCuttingArea\\1.9\\"
             "pilTaxationDescriptionCuttingArea.xsd");
         d.attachmentTable = QStringLiteral("TDC_Attachments");
+        d.bareNames = TXmlDocumentProfile::BareNames::DefaultNamespace;
         return d;
     }();
     return p;

@@ -36,6 +36,12 @@ struct TXmlDocumentProfile {
     TTagRefTypes locationQuarter = {rtIsRequired};
     // The attachment table joined with Documents by xml_Attachments.
     QString attachmentTable;
+    // The namespace of an element named without a prefix (a prefixed name always lives in the
+    // namespace the root declares for its prefix): its parent's, so that every bare child of a
+    // "ct:" element is a "ct:" element; or always the document's own (default) namespace, also
+    // inside prefixed elements.
+    enum class BareNames { ParentNamespace, DefaultNamespace };
+    BareNames bareNames = BareNames::ParentNamespace;
 };
 
 // The four documents.

@@ -31,11 +31,6 @@ QString storedDateOf(const db::Query& q, const QString& column) {
     return v.toString();
 }
 
-QVariant valueOf(const db::Query& q, const QString& column) {
-    const db::Field* f = q.findField(column);
-    return f ? f->value() : QVariant();
-}
-
 std::optional<QByteArray> bytesOf(const db::Query& q, const QString& column) {
     const db::Field* f = q.findField(column);
     if (!f || f->isNull()) {
@@ -73,7 +68,7 @@ PartnerValues readPartner(TdmFDac& dm, qint64 id) {
     p.partmonic = textOf(*q, QStringLiteral("Partmonic"));
     p.inn = textOf(*q, QStringLiteral("Inn"));
     p.ogrn = textOf(*q, QStringLiteral("Ogrn"));
-    p.documentId = valueOf(*q, QStringLiteral("Document_ID"));
+    p.documentId = fieldValue(*q, QStringLiteral("Document_ID"));
     p.empFirstName = textOf(*q, QStringLiteral("Emp_FirstName"));
     p.empLastName = textOf(*q, QStringLiteral("Emp_LastName"));
     p.empPartmonic = textOf(*q, QStringLiteral("Emp_Partmonic"));

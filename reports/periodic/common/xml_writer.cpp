@@ -56,6 +56,11 @@ QString fieldText(const db::Query& q, const QString& field) {
     return f->asString();
 }
 
+QVariant fieldValue(const db::Query& q, const QString& field) {
+    const db::Field* f = q.findField(field);
+    return f != nullptr ? f->value() : QVariant();
+}
+
 TXmlPeriodicWriter::TXmlPeriodicWriter(const TXmlDocumentProfile& profile, QWidget* owner,
                                        QString appPath)
     : profile_(profile), owner_(owner), appPath_(std::move(appPath)), doc_(&ownDoc_) {}
@@ -107,9 +112,17 @@ void TXmlPeriodicWriter::reportFailure(const QString& message) {
     ui::showError(owner_, message);
 }
 
+xml::Element TXmlPeriodicWriter::appendElement(xml::Element Root, const QString& NodeName) {
+    if (profile_.bareNames == TXmlDocumentProfile::BareNames::DefaultNamespace &&
+        !NodeName.contains(QLatin1Char(':'))) {
+        return Root.appendDefaultChild(NodeName);
+    }
+    return Root.appendChild(NodeName);
+}
+
 xml::Element TXmlPeriodicWriter::appendText(xml::Element Root, const QString& NodeName,
                                             const QString& value) {
-    xml::Element e = Root.appendChild(NodeName);
+    xml::Element e = appendElement(Root, NodeName);
     if (!e.setText(value)) {
         // The document could not be read back with them; the rest of the value is kept.
         WriteLog(appPath_, kLogForestry,
@@ -186,7 +199,7 @@ void TXmlPeriodicWriter::xml_tag_ref(xml::Element Root, const QString& NodeName,
 xml::Element TXmlPeriodicWriter::xml_Reference(xml::Element Root, const QString& NodeName,
                                                const QString& Id, const QString& Name,
                                                const QString& Desc) {
-    xml::Element e = Root.appendChild(NodeName);
+    xml::Element e = appendElement(Root, NodeName);
     bool clean = e.setAttribute(QStringLiteral("id"), Id);
     clean = e.setAttribute(QStringLiteral("name"), Name) && clean;
     clean = e.setAttribute(QStringLiteral("description"), Desc) && clean;
@@ -200,7 +213,7 @@ xml::Element TXmlPeriodicWriter::xml_Reference(xml::Element Root, const QString&
 }
 
 void TXmlPeriodicWriter::xml_serviceInfo(xml::Element Root) {
-    xml::Element info = Root.appendChild(QStringLiteral("serviceInfo"));
+    xml::Element info = appendElement(Root, QStringLiteral("serviceInfo"));
     appendText(info, QStringLiteral("ct:provider"), kProductTitle);
     appendText(info, QStringLiteral("ct:version"), profile_.version);
     appendText(info, QStringLiteral("ct:name"), profile_.root);
@@ -209,7 +222,7 @@ void TXmlPeriodicWriter::xml_serviceInfo(xml::Element Root) {
 
 void TXmlPeriodicWriter::xml_Period(xml::Element Root, const QVariant& dBegin,
                                     const QVariant& dEnd) {
-    xml::Element period = Root.appendChild(QStringLiteral("period"));
+    xml::Element period = appendElement(Root, QStringLiteral("period"));
     xml_tag_date(period, QStringLiteral("ct:begin"), QStringLiteral("Начальная дата"), dBegin, 0,
                  {rtIsRequired});
     xml_tag_date(period, QStringLiteral("ct:end"), QStringLiteral("Конечная дата"), dEnd, 0,
@@ -218,7 +231,7 @@ void TXmlPeriodicWriter::xml_Period(xml::Element Root, const QVariant& dBegin,
 
 void TXmlPeriodicWriter::xml_Period(xml::Element Root, bool dbNull, const QDate& dBegin,
                                     bool deNull, const QDate& dEnd) {
-    xml::Element period = Root.appendChild(QStringLiteral("period"));
+    xml::Element period = appendElement(Root, QStringLiteral("period"));
     xml_tag_date(period, QStringLiteral("ct:begin"), QStringLiteral("Начальная дата"), dbNull,
                  dBegin, 0, {rtIsRequired});
     xml_tag_date(period, QStringLiteral("ct:end"), QStringLiteral("Конечная дата"), deNull, dEnd, 0,

@@ -61,6 +61,10 @@ QString trimValue(const QString& value);
 // dataset gives it; empty for NULL or a column the dataset lacks.
 QString fieldText(const db::Query& q, const QString& field);
 
+// The value of a column of a dataset's current row; an invalid value for a column the dataset
+// lacks.
+QVariant fieldValue(const db::Query& q, const QString& field);
+
 // The skeleton of the periodic documents' writers: the XML output folder, the document frame,
 // the tag routines with the first-error rule, the shared blocks and the validation. Each
 // document's writer derives from it, names its profile and writes its own sections.
@@ -176,6 +180,8 @@ class TXmlPeriodicWriter {
     void xml_PartnerContacts(xml::Element person, const PartnerValues& p);
     // A check that reports every failure: clears CheckOK and shows the message.
     void reportFailure(const QString& message);
+    // Appends an element under the profile's naming rule (TXmlDocumentProfile::bareNames).
+    xml::Element appendElement(xml::Element Root, const QString& NodeName);
     // Appends a text element; characters XML does not allow are removed and logged.
     xml::Element appendText(xml::Element Root, const QString& NodeName, const QString& value);
 

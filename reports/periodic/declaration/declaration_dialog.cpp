@@ -35,9 +35,7 @@
 #include "reports/periodic/declaration/declaration_print.h"
 #include "reports/periodic/declaration/declaration_sql.h"
 #include "reports/periodic/skeleton/header_page.h"
-#ifdef FORESTRY_HAVE_DECLARATION_XML
 #include "reports/periodic/declaration/xml/xml_declaration.h"
-#endif
 
 using periodic::HeaderPickerSpec;
 using periodic::PeriodicDialogSpec;
@@ -722,11 +720,7 @@ void TfmDeclaration::aPartnerToDictionaryExecute() {
 // Print and XML
 
 std::unique_ptr<periodic::TXmlPeriodicWriter> TfmDeclaration::CreateWriter() {
-#ifdef FORESTRY_HAVE_DECLARATION_XML
     return std::make_unique<TXmlDeclaration>(dm, qDec, qUsageTypes, qData);
-#else
-    throw base::Error(QStringLiteral("Запись xml-файла лесной декларации недоступна."));
-#endif
 }
 
 void TfmDeclaration::DeclarationXmlClick() {

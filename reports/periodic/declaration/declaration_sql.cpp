@@ -1,21 +1,13 @@
 #include "reports/periodic/declaration/declaration_sql.h"
 
 #include "core/dac/object_key.h"
+#include "reports/periodic/common/dictionary_sql.h"
 
 namespace declaration_sql {
 
+using periodic::dictionaryText;
+
 namespace {
-
-// The text of a dictionary row beside its identifier.
-QString content(const char* table, const char* key, const char* as) {
-    return QStringLiteral("(Select d.Content From %1 d Where d.ID = f.%2) as %3")
-        .arg(QLatin1String(table), QLatin1String(key), QLatin1String(as));
-}
-
-QString headerContent(const char* table, const char* key, const char* as) {
-    return QStringLiteral("(Select d.Content From %1 d Where d.ID = h.%2) as %3")
-        .arg(QLatin1String(table), QLatin1String(key), QLatin1String(as));
-}
 
 // A column of the header's forest user.
 QString partner(const QString& expression, const char* as) {
@@ -46,9 +38,9 @@ QString number(const char* alias) {
 QString DecSelect() {
     const QStringList columns = {
         QStringLiteral("h.*"),
-        headerContent("d_Subjects", "Subject_ID", "Subject"),
-        headerContent("d_ExAuthorities", "ExAuthority_ID", "ExAuthority"),
-        headerContent("d_Forestries", "Forestry_ID", "Forestry"),
+        dictionaryText("d_Subjects", "h.Subject_ID", "Subject"),
+        dictionaryText("d_ExAuthorities", "h.ExAuthority_ID", "ExAuthority"),
+        dictionaryText("d_Forestries", "h.Forestry_ID", "Forestry"),
         partner(QStringLiteral("Trim(ifnull(p.Org_Name, '') || ' ' || ifnull(p.LastName, '') || "
                                "' ' || ifnull(p.FirstName, '') || ' ' || ifnull(p.Partmonic, ''))"),
                 "Partner_Name"),
@@ -87,32 +79,32 @@ QString dataColumnList() {
         QStringLiteral("f.Data_Type"),
         QStringLiteral("f.ObjNumber"),
         QStringLiteral("f.Forestry_ID"),
-        content("d_Forestries", "Forestry_ID", "Forestry"),
+        dictionaryText("d_Forestries", "f.Forestry_ID", "Forestry"),
         QStringLiteral("f.SubForestry_ID"),
-        content("d_SubForestries", "SubForestry_ID", "SubForestry"),
+        dictionaryText("d_SubForestries", "f.SubForestry_ID", "SubForestry"),
         QStringLiteral("f.Tract_ID"),
-        content("d_Tracts", "Tract_ID", "Tract"),
+        dictionaryText("d_Tracts", "f.Tract_ID", "Tract"),
         QStringLiteral("f.Quarter"),
         QStringLiteral("f.TaxationUnit"),
         QStringLiteral("f.Area"),
         QStringLiteral("f.AreaCutting"),
         QStringLiteral("f.FormCutting"),
         QStringLiteral("f.TypeCutting_ID"),
-        content("d_TypeCuttings", "TypeCutting_ID", "TypeCutting"),
+        dictionaryText("d_TypeCuttings", "f.TypeCutting_ID", "TypeCutting"),
         QStringLiteral("f.Farm_ID"),
-        content("d_Farms", "Farm_ID", "Farm"),
+        dictionaryText("d_Farms", "f.Farm_ID", "Farm"),
         QStringLiteral("f.Tree_ID"),
-        content("d_Trees", "Tree_ID", "Tree"),
+        dictionaryText("d_Trees", "f.Tree_ID", "Tree"),
         QStringLiteral("f.VolumeCutting"),
         QStringLiteral("f.Object_ID"),
         QStringLiteral("f.Object_Name"),
         QStringLiteral("f.Measure_ID"),
-        content("d_Measures", "Measure_ID", "Measure"),
+        dictionaryText("d_Measures", "f.Measure_ID", "Measure"),
         QStringLiteral("f.UnitType_ID"),
         QStringLiteral(
             "(Select d.ShortName From d_UnitTypes d Where d.ID = f.UnitType_ID) as UnitType"),
         QStringLiteral("f.Resource_ID"),
-        content("d_Resources", "Resource_ID", "Resource"),
+        dictionaryText("d_Resources", "f.Resource_ID", "Resource"),
         QStringLiteral("f.Volume"),
         QStringLiteral("f.Scale"),
         QStringLiteral("f.Scheme_ID"),

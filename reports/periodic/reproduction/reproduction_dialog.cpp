@@ -6,6 +6,7 @@
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/dialog_util.h"
 #include "core/dialogs/spr_select.h"
+#include "core/forms/row_commands.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_controls.h"
 #include "reports/periodic/common/xml_profile.h"
@@ -14,6 +15,7 @@
 #include "reports/periodic/reproduction/xml_reproduction.h"
 #include "reports/periodic/skeleton/header_page.h"
 
+using forms::keyText;
 using periodic::attachmentsPageSpec;
 using periodic::HeaderPickerSpec;
 using periodic::PeriodicDialogSpec;
@@ -59,11 +61,6 @@ RowPageSpec attachmentsPage() {
         attachmentsPageSpec(QStringLiteral("Frp_Attachments"), QStringLiteral(" Файлы вложений "));
     s.widths = {35, 600};
     return s;
-}
-
-// The text a key value is compared by: NULL and empty text alike.
-QString keyText(const QVariant& v) {
-    return v.isNull() || !v.isValid() ? QString() : v.toString();
 }
 
 // The XML export's writer; the report lines it reads are closed when it goes, however the

@@ -5,19 +5,13 @@
 #include "core/dac/dm_fdac.h"
 #include "core/forms/print_forms.h"
 #include "platform/db/query.h"
+#include "reports/periodic/common/dictionary_sql.h"
 
 namespace reproduction {
 
-namespace {
+using periodic::dictionaryText;
 
-// The Content of a dictionary row beside its identifier; the key is qualified by the table's
-// alias, since several dictionaries have columns named like the keys of the others.
-QString lookup(const char* table, const char* alias, const char* key, const char* as,
-               const char* column = "Content") {
-    return QStringLiteral("(Select d.%5 From %1 d Where d.ID = %2.%3) as %4")
-        .arg(QLatin1String(table), QLatin1String(alias), QLatin1String(key), QLatin1String(as),
-             QLatin1String(column));
-}
+namespace {
 
 // The basis document's one-line description, as the contract list shows it.
 QString docContent(const char* alias) {
@@ -32,10 +26,10 @@ QString docContent(const char* alias) {
 QString HeaderSelect() {
     const QStringList columns = {
         QStringLiteral("h.*"),
-        lookup("d_Subjects", "h", "Subject_ID", "Subject"),
-        lookup("d_MunicipalDistricts", "h", "MunicipalDistrict_ID", "MunicipalDistrict"),
-        lookup("d_ExAuthorities", "h", "ExAuthority_ID", "ExAuthority"),
-        lookup("d_Forestries", "h", "Forestry_ID", "Forestry"),
+        dictionaryText("d_Subjects", "h.Subject_ID", "Subject"),
+        dictionaryText("d_MunicipalDistricts", "h.MunicipalDistrict_ID", "MunicipalDistrict"),
+        dictionaryText("d_ExAuthorities", "h.ExAuthority_ID", "ExAuthority"),
+        dictionaryText("d_Forestries", "h.Forestry_ID", "Forestry"),
         QStringLiteral("(Select Trim(ifnull(p.Emp_LastName, '') || ' ' || ifnull(p.Emp_FirstName, "
                        "'') || ' ' || ifnull(p.Emp_Partmonic, '')) From Partners p Where p.ID = "
                        "h.Partner_ID) as Signer_Name"),
@@ -55,13 +49,13 @@ QString HeaderSelect() {
 QString RowsSelect() {
     const QStringList columns = {
         QStringLiteral("r.*"),
-        lookup("d_ReportRates", "r", "ReportRate_ID", "RowNn", "RowNn"),
-        lookup("d_ReportRates", "r", "ReportRate_ID", "ReportRate"),
-        lookup("d_Forestries", "r", "Forestry_ID", "Forestry"),
-        lookup("d_SubForestries", "r", "SubForestry_ID", "SubForestry"),
-        lookup("d_Tracts", "r", "Tract_ID", "Tract"),
-        lookup("d_Trees", "r", "Tree_ID", "Tree"),
-        lookup("d_UnitTypes", "r", "UnitType_ID", "UnitType", "ShortName"),
+        dictionaryText("d_ReportRates", "r.ReportRate_ID", "RowNn", "RowNn"),
+        dictionaryText("d_ReportRates", "r.ReportRate_ID", "ReportRate"),
+        dictionaryText("d_Forestries", "r.Forestry_ID", "Forestry"),
+        dictionaryText("d_SubForestries", "r.SubForestry_ID", "SubForestry"),
+        dictionaryText("d_Tracts", "r.Tract_ID", "Tract"),
+        dictionaryText("d_Trees", "r.Tree_ID", "Tree"),
+        dictionaryText("d_UnitTypes", "r.UnitType_ID", "UnitType", "ShortName"),
     };
     return QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) +
            QStringLiteral(" From Frp_Reproductions r");
@@ -80,20 +74,20 @@ QString RepFrpSql(RepFrpVariant variant) {
         QStringLiteral("rr.ID as ReportRate_ID"),
         QStringLiteral("rr.Content as ReportRate"),
         QStringLiteral("r.Forestry_ID"),
-        lookup("d_Forestries", "r", "Forestry_ID", "Forestry"),
+        dictionaryText("d_Forestries", "r.Forestry_ID", "Forestry"),
         QStringLiteral("r.SubForestry_ID"),
-        lookup("d_SubForestries", "r", "SubForestry_ID", "SubForestry"),
+        dictionaryText("d_SubForestries", "r.SubForestry_ID", "SubForestry"),
         QStringLiteral("r.Tract_ID"),
-        lookup("d_Tracts", "r", "Tract_ID", "Tract"),
+        dictionaryText("d_Tracts", "r.Tract_ID", "Tract"),
         QStringLiteral("r.Quarter"),
         QStringLiteral("r.TaxationUnit"),
         QStringLiteral("Sum(r.Value) as Value"),
         // One note of the group's rows.
         QStringLiteral("Max(r.Note) as Note"),
         QStringLiteral("r.Tree_ID"),
-        lookup("d_Trees", "r", "Tree_ID", "Tree"),
+        dictionaryText("d_Trees", "r.Tree_ID", "Tree"),
         QStringLiteral("r.UnitType_ID"),
-        lookup("d_UnitTypes", "r", "UnitType_ID", "UnitType", "ShortName"),
+        dictionaryText("d_UnitTypes", "r.UnitType_ID", "UnitType", "ShortName"),
     };
     const QString join = variant == RepFrpVariant::Print ? QStringLiteral(" Left Join ")
                                                          : QStringLiteral(" Inner Join ");
@@ -116,13 +110,14 @@ QString RepHdrSql() {
     columns << print_forms::periodColumnsSql()
             << QStringList{
                    QStringLiteral("h.Subject_ID"),
-                   lookup("d_Subjects", "h", "Subject_ID", "Subject"),
+                   dictionaryText("d_Subjects", "h.Subject_ID", "Subject"),
                    QStringLiteral("h.MunicipalDistrict_ID"),
-                   lookup("d_MunicipalDistricts", "h", "MunicipalDistrict_ID", "MunicipalDistrict"),
+                   dictionaryText("d_MunicipalDistricts", "h.MunicipalDistrict_ID",
+                                  "MunicipalDistrict"),
                    QStringLiteral("h.ExAuthority_ID"),
-                   lookup("d_ExAuthorities", "h", "ExAuthority_ID", "ExAuthority"),
+                   dictionaryText("d_ExAuthorities", "h.ExAuthority_ID", "ExAuthority"),
                    QStringLiteral("h.Forestry_ID"),
-                   lookup("d_Forestries", "h", "Forestry_ID", "Forestry"),
+                   dictionaryText("d_Forestries", "h.Forestry_ID", "Forestry"),
                };
     columns << print_forms::senderContractColumnsSql(print_forms::UnknownPartnerType::LegalEntity);
     return QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) +

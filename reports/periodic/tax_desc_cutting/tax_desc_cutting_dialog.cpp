@@ -12,6 +12,7 @@
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/dialog_util.h"
 #include "core/dialogs/spr_select.h"
+#include "core/forms/row_commands.h"
 #include "core/log.h"
 #include "platform/base/error.h"
 #include "platform/db/connection.h"
@@ -20,12 +21,17 @@
 #include "platform/ui/data_controls.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/services.h"
+#include "reports/periodic/common/dictionary_sql.h"
 #include "reports/periodic/common/xml_profile.h"
 #include "reports/periodic/skeleton/header_page.h"
 #include "reports/periodic/tax_desc_cutting/tax_desc_cutting_print.h"
+#include "reports/periodic/tax_desc_cutting/tax_desc_cutting_sql.h"
 #include "reports/periodic/tax_desc_cutting/xml_tax_desc_cutting.h"
 
+using forms::keyText;
+using forms::valueOf;
 using periodic::attachmentsPageSpec;
+using periodic::dictionaryText;
 using periodic::HeaderPickerSpec;
 using periodic::PeriodicDialogSpec;
 using periodic::pickerColumn;
@@ -34,36 +40,6 @@ using periodic::RowPicker;
 using ui::ColumnSpec;
 
 namespace {
-
-// The text a key value is compared by: NULL and empty text alike.
-QString keyText(const QVariant& v) {
-    return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
-
-QVariant valueOf(const db::Query* q, const QString& field) {
-    if (q == nullptr || !q->isOpen() || q->isEmpty()) {
-        return {};
-    }
-    return q->fieldByName(field).value();
-}
-
-// The text of a dictionary row beside its identifier (the key qualified by the table alias,
-// so that a dictionary column of the same name never stands in for it).
-QString lookup(const char* table, const QString& key, const char* as) {
-    return QStringLiteral(" (Select d.Content From %1 d Where d.ID = %2) as %3")
-        .arg(QLatin1String(table), key, QLatin1String(as));
-}
-
-// The person's name as the signatures show it: the representative's names, or the person's
-// own when the row names no representative (a specialist registered as a private person).
-QString personName(const QString& key) {
-    return QStringLiteral(
-               "(Select Coalesce(NullIf(Trim(ifnull(p.Emp_LastName, '') || ' ' || "
-               "ifnull(p.Emp_FirstName, '') || ' ' || ifnull(p.Emp_Partmonic, '')), ''), "
-               "Trim(ifnull(p.LastName, '') || ' ' || ifnull(p.FirstName, '') || ' ' || "
-               "ifnull(p.Partmonic, ''))) From Partners p Where p.ID = %1)")
-        .arg(key);
-}
 
 // The basis document's one-line description, as the contract list shows it.
 const QString kDocContent = QStringLiteral(
@@ -79,16 +55,17 @@ QString contourText(const QString& key) {
 
 QString headerSelect() {
     const QString h = QStringLiteral("h.");
-    return QStringLiteral("Select h.*,") + lookup("d_Subjects", h + "Subject_ID", "Subject") + "," +
-           lookup("d_ForestPurposes", h + "PurposeForest_ID", "PurposeForest") + "," +
-           lookup("d_FormCuttings", h + "FormCutting_ID", "FormCutting") +
+    return QStringLiteral("Select h.*, ") +
+           dictionaryText("d_Subjects", h + "Subject_ID", "Subject") + ", " +
+           dictionaryText("d_ForestPurposes", h + "PurposeForest_ID", "PurposeForest") + ", " +
+           dictionaryText("d_FormCuttings", h + "FormCutting_ID", "FormCutting") +
            QStringLiteral(
                ", (Select substr(d.Content, 1, 255) From d_TypeCuttings d Where d.ID = "
-               "h.TypeCutting_ID) as TypeCutting,") +
-           lookup("d_Farms", h + "Farm_ID", "Farm") + "," +
-           lookup("d_Completeness", h + "Completeness_ID", "Completeness") + ", " +
-           personName(h + "Inspector_ID") + QStringLiteral(" as Inspector_Name, ") +
-           personName(h + "Applicant_ID") +
+               "h.TypeCutting_ID) as TypeCutting, ") +
+           dictionaryText("d_Farms", h + "Farm_ID", "Farm") + ", " +
+           dictionaryText("d_Completeness", h + "Completeness_ID", "Completeness") + ", " +
+           tdc_sql::personName(h + "Inspector_ID") + QStringLiteral(" as Inspector_Name, ") +
+           tdc_sql::personName(h + "Applicant_ID") +
            QStringLiteral(
                " as Applicant_Name, (Select p.Emp_Post From Partners p Where p.ID = "
                "h.Applicant_ID) as Applicant_Post, (Select ") +
@@ -130,18 +107,19 @@ RowPageSpec taxationPage() {
     s.query = QStringLiteral("qTax");
     s.table = QStringLiteral("TDC_TaxationDescriptions");
     const QString t = QStringLiteral("t.");
-    s.select = QStringLiteral("Select t.*,") + lookup("d_Bonitets", t + "Bonitet_ID", "Bonitet") +
-               "," + lookup("d_Trees", t + "DiscriptionTree_ID", "DiscriptionTree") + "," +
-               lookup("d_TierKinds", t + "TreeStorey_ID", "TreeStorey") + "," +
-               lookup("d_Completeness", t + "Completeness_ID", "Completeness") + "," +
-               lookup("d_Trees", t + "Tree_ID", "Tree") + "," +
-               lookup("d_Marketabilities", t + "MarketabilityClass_ID", "MarketabilityClass") +
-               "," + lookup("d_LandETypes", t + "LandTwo_ID", "LandTwo") + "," +
-               lookup("d_Reliefs", t + "Relief_ID", "Relief") + "," +
-               lookup("d_ReliefSlopes", t + "ReliefSlope_ID", "ReliefSlope") + "," +
-               lookup("d_LandETypes", t + "LandFour_ID", "LandFour") + "," +
-               lookup("d_ForestryActivities", t + "Activities_ID", "Activities") +
-               QStringLiteral(" From TDC_TaxationDescriptions t");
+    s.select =
+        QStringLiteral("Select t.*, ") + dictionaryText("d_Bonitets", t + "Bonitet_ID", "Bonitet") +
+        ", " + dictionaryText("d_Trees", t + "DiscriptionTree_ID", "DiscriptionTree") + ", " +
+        dictionaryText("d_TierKinds", t + "TreeStorey_ID", "TreeStorey") + ", " +
+        dictionaryText("d_Completeness", t + "Completeness_ID", "Completeness") + ", " +
+        dictionaryText("d_Trees", t + "Tree_ID", "Tree") + ", " +
+        dictionaryText("d_Marketabilities", t + "MarketabilityClass_ID", "MarketabilityClass") +
+        ", " + dictionaryText("d_LandETypes", t + "LandTwo_ID", "LandTwo") + ", " +
+        dictionaryText("d_Reliefs", t + "Relief_ID", "Relief") + ", " +
+        dictionaryText("d_ReliefSlopes", t + "ReliefSlope_ID", "ReliefSlope") + ", " +
+        dictionaryText("d_LandETypes", t + "LandFour_ID", "LandFour") + ", " +
+        dictionaryText("d_ForestryActivities", t + "Activities_ID", "Activities") +
+        QStringLiteral(" From TDC_TaxationDescriptions t");
     s.orderBy = QStringLiteral("TaxationNumber, TreeStorey_ID, Tree_ID, ID");
     const QString stock = QStringLiteral("Запас сырорастущего леса, м3");
     const QString volume = QStringLiteral("Объем заготовки, м3");
@@ -196,9 +174,9 @@ RowPageSpec objectsPage() {
     s.grid = QStringLiteral("grObjects");
     s.query = QStringLiteral("qObj");
     s.table = QStringLiteral("TDC_Objects");
-    s.select = QStringLiteral("Select o.*,") +
-               lookup("d_SpecialObjects", QStringLiteral("o.ObjectName_ID"), "ObjectName") + ", " +
-               contourText(QStringLiteral("o.Contour_ID")) +
+    s.select = QStringLiteral("Select o.*, ") +
+               dictionaryText("d_SpecialObjects", QStringLiteral("o.ObjectName_ID"), "ObjectName") +
+               ", " + contourText(QStringLiteral("o.Contour_ID")) +
                QStringLiteral(" as Contour From TDC_Objects o");
     s.orderBy = QStringLiteral("Number, ID");
     s.columns = {
@@ -403,7 +381,7 @@ void TfmTaxDescCutting::BuildHeader(periodic::HeaderPage& page) {
             locationId_ = QVariant(id.toLongLong());
             q.paramByName(QStringLiteral("ID")).setValue(locationId_);
         }
-        if (keyText(valueOf(qTdc, QStringLiteral("Location_ID"))) != keyText(id) &&
+        if (keyText(valueOf(*qTdc, QStringLiteral("Location_ID"))) != keyText(id) &&
             qTdc->isOpen() && !qTdc->isEmpty()) {
             if (!qTdc->isEditing()) {
                 qTdc->edit();
@@ -609,7 +587,7 @@ void TfmTaxDescCutting::AfterBuild() {
     qTdc->events.beforeRefresh = [this](db::Query&) { qBeforeScroll(); };
     // A refresh that brings a new link (the header's first post) opens its location.
     qTdc->events.afterRefresh = [this](db::Query&) {
-        if (keyText(valueOf(qTdc, QStringLiteral("Location_ID"))) != keyText(locationId_) ||
+        if (keyText(valueOf(*qTdc, QStringLiteral("Location_ID"))) != keyText(locationId_) ||
             !qLoc->isOpen()) {
             qTdcAfterScroll();
         }
@@ -647,7 +625,7 @@ QList<db::Query*> TfmTaxDescCutting::EditingQueries() const {
 
 void TfmTaxDescCutting::qTdcAfterScroll() {
     qLoc->close();
-    locationId_ = valueOf(qTdc, QStringLiteral("Location_ID"));
+    locationId_ = valueOf(*qTdc, QStringLiteral("Location_ID"));
     qLoc->paramByName(QStringLiteral("ID"))
         .setValue(locationId_.isNull() ? QVariant() : QVariant(locationId_.toLongLong()));
     qLoc->open();
@@ -700,7 +678,7 @@ void TfmTaxDescCutting::aSubjectSelectExecute() {
     if (const auto* l = findChild<QLabel*>(QStringLiteral("llSubject"))) {
         caption = l->text();
     }
-    const QVariant current = valueOf(qTdc, QStringLiteral("Subject_ID"));
+    const QVariant current = valueOf(*qTdc, QStringLiteral("Subject_ID"));
     QVariant code = current;
     if (!SprSelect(this, caption, *dm, QStringLiteral("Select ID, ID, Content From d_Subjects"),
                    QStringLiteral("ID"), code, QString(), QStringLiteral("Content"),
@@ -729,8 +707,8 @@ void TfmTaxDescCutting::aForestrySelectExecute() {
     locationPick(
         QStringLiteral("Лесничество"),
         QStringLiteral("Select ID, Content, LandType_name, ID From d_Forestries"),
-        valueOf(qLoc, QStringLiteral("ForestryNo")), QStringLiteral("Subject_ID"),
-        valueOf(qTdc, QStringLiteral("Subject_ID")), {200, 200, 60}, [this](const QVariant& id) {
+        valueOf(*qLoc, QStringLiteral("ForestryNo")), QStringLiteral("Subject_ID"),
+        valueOf(*qTdc, QStringLiteral("Subject_ID")), {200, 200, 60}, [this](const QVariant& id) {
             editLocation();
             qLoc->fieldByName(QStringLiteral("ForestryNo")).setValue(id);
             qLoc->fieldByName(QStringLiteral("ForestryName"))
@@ -747,8 +725,8 @@ void TfmTaxDescCutting::aSubForestrySelectExecute() {
     locationPick(
         QStringLiteral("Участковое лесничество"),
         QStringLiteral("Select ID, Content, ID From d_SubForestries"),
-        valueOf(qLoc, QStringLiteral("SubForestryNo")), QStringLiteral("Forestry_ID"),
-        valueOf(qLoc, QStringLiteral("ForestryNo")), {400, 60}, [this](const QVariant& id) {
+        valueOf(*qLoc, QStringLiteral("SubForestryNo")), QStringLiteral("Forestry_ID"),
+        valueOf(*qLoc, QStringLiteral("ForestryNo")), {400, 60}, [this](const QVariant& id) {
             editLocation();
             qLoc->fieldByName(QStringLiteral("SubForestryNo")).setValue(id);
             qLoc->fieldByName(QStringLiteral("SubForestryName"))
@@ -764,8 +742,8 @@ void TfmTaxDescCutting::aTractSelectExecute() {
     // choice is stored.
     locationPick(QStringLiteral("Наименование урочища"),
                  QStringLiteral("Select ID, Content, ID From d_Tracts"),
-                 valueOf(qLoc, QStringLiteral("Tract")), QStringLiteral("SubForestry_ID"),
-                 valueOf(qLoc, QStringLiteral("SubForestryNo")), {400, 60},
+                 valueOf(*qLoc, QStringLiteral("Tract")), QStringLiteral("SubForestry_ID"),
+                 valueOf(*qLoc, QStringLiteral("SubForestryNo")), {400, 60},
                  [this](const QVariant& id) {
                      editLocation();
                      qLoc->fieldByName(QStringLiteral("Tract"))
@@ -779,7 +757,7 @@ void TfmTaxDescCutting::aTractSelectExecute() {
 // Partners, contour
 
 void TfmTaxDescCutting::partnerButton(const QString& comboName, const QString& field) {
-    const QVariant current = valueOf(qTdc, field);
+    const QVariant current = valueOf(*qTdc, field);
     QVariant id = current;
     if (PartnerEditor(this, *dm, id) && dm->qPartners->isOpen()) {
         dm->qPartners->refresh();
@@ -805,7 +783,7 @@ void TfmTaxDescCutting::aApplicantSelectExecute() {
 
 bool TfmTaxDescCutting::SelectContour(db::Query& DataSet, const QString& Caption) {
     dialogs::ControlsSuspended suspended(&DataSet);
-    const QVariant current = valueOf(&DataSet, QStringLiteral("Contour_ID"));
+    const QVariant current = valueOf(DataSet, QStringLiteral("Contour_ID"));
     QVariant code = current;
     if (!SprSelect(this, Caption, *dm, QStringLiteral("Select ID, ID, Comment From Obj_Contours"),
                    QStringLiteral("ID"), code, QString(), QStringLiteral("Comment"),

@@ -18,6 +18,7 @@
 #include "platform/report/text_layout.h"
 #include "platform/report/value_text.h"
 #include "reports/periodic/tax_desc_cutting/tax_desc_cutting_print_detail.h"
+#include "reports/periodic/tax_desc_cutting/tax_desc_cutting_sql.h"
 
 namespace tdc_print {
 
@@ -336,17 +337,6 @@ Band pageFooter() {
     return band;
 }
 
-// The person's name as the signatures show it: the representative's names, or the person's
-// own when the row names no representative (a specialist registered as a private person).
-QString personName(const char* key) {
-    return QStringLiteral(
-               "(Select Coalesce(NullIf(Trim(ifnull(p.Emp_LastName, '') || ' ' || "
-               "ifnull(p.Emp_FirstName, '') || ' ' || ifnull(p.Emp_Partmonic, '')), ''), "
-               "Trim(ifnull(p.LastName, '') || ' ' || ifnull(p.FirstName, '') || ' ' || "
-               "ifnull(p.Partmonic, ''))) From Partners p Where p.ID = h.%1)")
-        .arg(QLatin1String(key));
-}
-
 using ControlsSuspended = print_forms::QueriesSuspended;
 
 }  // namespace
@@ -398,9 +388,11 @@ QString RepTdcSql() {
         QStringLiteral("l.Tract"),
         QStringLiteral("l.Quarter"),
         QStringLiteral("h.Inspector_ID"),
-        personName("Inspector_ID") + QStringLiteral(" as Inspector_Name"),
+        tdc_sql::personName(QStringLiteral("h.Inspector_ID")) +
+            QStringLiteral(" as Inspector_Name"),
         QStringLiteral("h.Applicant_ID"),
-        personName("Applicant_ID") + QStringLiteral(" as Applicant_Name"),
+        tdc_sql::personName(QStringLiteral("h.Applicant_ID")) +
+            QStringLiteral(" as Applicant_Name"),
         QStringLiteral(
             "(Select p.Emp_Post From Partners p Where p.ID = h.Applicant_ID) as Applicant_Post"),
         QStringLiteral("h.Signer_Date"),

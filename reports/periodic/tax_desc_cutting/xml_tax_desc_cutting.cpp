@@ -16,21 +16,14 @@
 #include "platform/db/query.h"
 #include "platform/ui/services.h"
 
+using periodic::fieldText;
+using periodic::fieldValue;
 using periodic::trimValue;
 
 namespace {
 
 const TTagRefTypes kReq{rtIsRequired};
 const TTagRefTypes kOpt{};
-
-QString text(const db::Query& q, const QString& field) {
-    return periodic::fieldText(q, field);
-}
-
-QVariant value(const db::Query& q, const QString& field) {
-    const db::Field* f = q.findField(field);
-    return f != nullptr ? f->value() : QVariant();
-}
 
 std::optional<QByteArray> bytes(const db::Query& q, const QString& field) {
     const db::Field* f = q.findField(field);
@@ -62,73 +55,21 @@ TXmlTaxDescCutting::TXmlTaxDescCutting(TdmFDac* dm_p, db::Query* q_tdc)
 // ---------------------------------------------------------------------------------------------
 // Elements and tag routines
 
-xml::Element TXmlTaxDescCutting::add(xml::Element Root, const QString& NodeName) {
-    return NodeName.contains(QLatin1Char(':')) ? Root.appendChild(NodeName)
-                                               : Root.appendDefaultChild(NodeName);
-}
-
-xml::Element TXmlTaxDescCutting::put(xml::Element Root, const QString& NodeName,
-                                     const QString& value) {
-    xml::Element e = add(Root, NodeName);
-    if (!e.setText(value)) {
-        WriteLog(appPath(), kLogForestry,
-                 base::format(QStringLiteral("Из значения элемента \"%s\" удалены символы, "
-                                             "недопустимые в XML."),
-                              {e.name()}));
-    }
-    return e;
-}
-
-void TXmlTaxDescCutting::tagStr(xml::Element Root, const QString& NodeName,
-                                const QString& NodeContent, const QString& NodeValue, qint64 Row,
-                                TTagRefTypes TagType) {
-    const QString v = trimValue(NodeValue);
-    if (v.isEmpty() && TagType.contains(rtIsRequired) && CheckOK) {
-        CheckOK = false;
-        ui::showError(owner(),
-                      Row == 0
-                          ? base::format(QStringLiteral("Не заполнено поле \"%s\"."), {NodeContent})
-                          : base::format(QStringLiteral("Не указано поле \"%s\" в строке: %d"),
-                                         {NodeContent, QVariant::fromValue<qlonglong>(Row)}));
-    }
-    if (TagType.contains(rtIsRequired) || TagType.contains(rtIsEmpty) || !v.isEmpty()) {
-        put(Root, NodeName, v);
-    }
-}
-
-void TXmlTaxDescCutting::tagNum(xml::Element Root, const QString& NodeName,
-                                const QString& NodeValue, TTagRefTypes TagType) {
-    const QString v = NodeValue.isEmpty() ? QStringLiteral("0") : NodeValue;
-    if (TagType.contains(rtIsRequired) || TagType.contains(rtIsEmpty) || v != QLatin1String("0")) {
-        put(Root, NodeName, v);
-    }
-}
-
-void TXmlTaxDescCutting::tagDate(xml::Element Root, const QString& NodeName,
-                                 const QString& NodeContent, const QVariant& NodeValue, qint64 Row,
-                                 TTagRefTypes TagType) {
-    const StoredDate d = ReadStoredDate(NodeValue);
-    if (d.isBad()) {
-        reportFailure(BadDateMessage(NodeContent.isEmpty() ? NodeName : NodeContent, d.text));
-    }
-    tagStr(Root, NodeName, NodeContent,
-           d.when.isValid() ? d.date().toString(QStringLiteral("yyyy-MM-dd")) : QString(), Row,
-           TagType);
-}
-
 void TXmlTaxDescCutting::checked(xml::Element Root, const QString& NodeName, const QString& value,
                                  const QString& pattern, const QString& message) {
     const QString v = trimValue(value);
     CheckByPattern(owner(), CheckOK, v, pattern, message);
-    put(Root, NodeName, v);
+    appendText(Root, NodeName, v);
 }
 
 QString TXmlTaxDescCutting::header(const QString& field) const {
-    return qTdc != nullptr && qTdc->isOpen() && !qTdc->isEmpty() ? text(*qTdc, field) : QString();
+    return qTdc != nullptr && qTdc->isOpen() && !qTdc->isEmpty() ? fieldText(*qTdc, field)
+                                                                 : QString();
 }
 
 QVariant TXmlTaxDescCutting::headerValue(const QString& field) const {
-    return qTdc != nullptr && qTdc->isOpen() && !qTdc->isEmpty() ? value(*qTdc, field) : QVariant();
+    return qTdc != nullptr && qTdc->isOpen() && !qTdc->isEmpty() ? fieldValue(*qTdc, field)
+                                                                 : QVariant();
 }
 
 qint64 TXmlTaxDescCutting::headerId(const QString& field) const {
@@ -149,18 +90,19 @@ void TXmlTaxDescCutting::xml_Sections(xml::Element root) {
 }
 
 void TXmlTaxDescCutting::xml_serviceInfo(xml::Element Root) {
-    xml::Element info = add(Root, QStringLiteral("serviceInfo"));
-    put(info, QStringLiteral("provider"),
-        base::format(QStringLiteral("%s, версия %s"), {kProductTitle, kProductVersion}));
-    put(info, QStringLiteral("guid"), DocGUID);
+    xml::Element info = appendElement(Root, QStringLiteral("serviceInfo"));
+    appendText(info, QStringLiteral("provider"),
+               base::format(QStringLiteral("%s, версия %s"), {kProductTitle, kProductVersion}));
+    appendText(info, QStringLiteral("guid"), DocGUID);
 }
 
 void TXmlTaxDescCutting::xml_Header(xml::Element Root) {
-    xml::Element h = add(Root, QStringLiteral("header"));
-    tagStr(h, QStringLiteral("number"), QStringLiteral("Номер таксационного описания лесосеки"),
-           header(QStringLiteral("TdcNumber")), 0, kReq);
-    tagDate(h, QStringLiteral("date"), QStringLiteral("Дата таксационного описания лесосеки"),
-            headerValue(QStringLiteral("TdcDate")), 0, kReq);
+    xml::Element h = appendElement(Root, QStringLiteral("header"));
+    xml_tag_str(h, QStringLiteral("number"),
+                QStringLiteral("Номер таксационного описания лесосеки"),
+                header(QStringLiteral("TdcNumber")), 0, kReq);
+    xml_tag_date(h, QStringLiteral("date"), QStringLiteral("Дата таксационного описания лесосеки"),
+                 headerValue(QStringLiteral("TdcDate")), 0, kReq);
     xml_Location(h, headerId(QStringLiteral("Location_ID")));
     xml_CuttingAreaInfo(h);
     xml_SignerData(h, QStringLiteral("inspector"), headerId(QStringLiteral("Inspector_ID")));
@@ -181,57 +123,60 @@ void TXmlTaxDescCutting::xml_Location(xml::Element Root, qint64 Id) {
     if (q->isEmpty()) {
         return;
     }
-    xml::Element loc = add(Root, QStringLiteral("location"));
-    tagStr(loc, QStringLiteral("subject"), QStringLiteral("Субъект РФ"),
-           header(QStringLiteral("Subject_ID")), 0, kReq);
-    tagStr(loc, QStringLiteral("forestry"), QStringLiteral("Номер лесничества"),
-           text(*q, QStringLiteral("ForestryNo")), 0, kReq);
-    tagStr(loc, QStringLiteral("subforestry"), QString(), text(*q, QStringLiteral("SubForestryNo")),
-           0, kOpt);
-    tagStr(loc, QStringLiteral("tract"), QString(), text(*q, QStringLiteral("Tract")), 0, kOpt);
-    tagStr(loc, QStringLiteral("quarter"), QStringLiteral("N Лесного квартала"),
-           text(*q, QStringLiteral("Quarter")), 0, kReq);
-    tagStr(loc, QStringLiteral("cuttingArea"), QString(), text(*q, QStringLiteral("CuttingArea")),
-           0, kOpt);
-    tagStr(loc, QStringLiteral("purposeForest"), QStringLiteral("Целевое назначение лесов"),
-           header(QStringLiteral("PurposeForest_ID")), 0, kReq);
+    xml::Element loc = appendElement(Root, QStringLiteral("location"));
+    xml_tag_str(loc, QStringLiteral("subject"), QStringLiteral("Субъект РФ"),
+                header(QStringLiteral("Subject_ID")), 0, kReq);
+    xml_tag_str(loc, QStringLiteral("forestry"), QStringLiteral("Номер лесничества"),
+                fieldText(*q, QStringLiteral("ForestryNo")), 0, kReq);
+    xml_tag_str(loc, QStringLiteral("subforestry"), QString(),
+                fieldText(*q, QStringLiteral("SubForestryNo")), 0, kOpt);
+    xml_tag_str(loc, QStringLiteral("tract"), QString(), fieldText(*q, QStringLiteral("Tract")), 0,
+                kOpt);
+    xml_tag_str(loc, QStringLiteral("quarter"), QStringLiteral("N Лесного квартала"),
+                fieldText(*q, QStringLiteral("Quarter")), 0, kReq);
+    xml_tag_str(loc, QStringLiteral("cuttingArea"), QString(),
+                fieldText(*q, QStringLiteral("CuttingArea")), 0, kOpt);
+    xml_tag_str(loc, QStringLiteral("purposeForest"), QStringLiteral("Целевое назначение лесов"),
+                header(QStringLiteral("PurposeForest_ID")), 0, kReq);
 }
 
 void TXmlTaxDescCutting::xml_AreaType(xml::Element Root, const QString& NodeName, const QString& Sq,
                                       const QString& Inac) {
-    xml::Element area = add(Root, NodeName);
-    tagNum(area, QStringLiteral("area"), Sq, kReq);
-    tagNum(area, QStringLiteral("inaccuracy"), Inac, kOpt);
+    xml::Element area = appendElement(Root, NodeName);
+    xml_tag_num(area, QStringLiteral("area"), Sq, kReq);
+    xml_tag_num(area, QStringLiteral("inaccuracy"), Inac, kOpt);
 }
 
 void TXmlTaxDescCutting::xml_CuttingAreaInfo(xml::Element Root) {
-    xml::Element info = add(Root, QStringLiteral("cuttingAreaInfo"));
+    xml::Element info = appendElement(Root, QStringLiteral("cuttingAreaInfo"));
     xml_AreaType(info, QStringLiteral("areaSquare"), header(QStringLiteral("AreaSquare")),
                  header(QStringLiteral("InaccuracySquare")));
     xml_AreaType(info, QStringLiteral("areaCutting"), header(QStringLiteral("AreaCutting")),
                  header(QStringLiteral("InaccuracyCutting")));
-    tagStr(info, QStringLiteral("formCutting"), QStringLiteral("Форма рубки"),
-           header(QStringLiteral("FormCutting_ID")), 0, kReq);
-    tagStr(info, QStringLiteral("typeCutting"), QStringLiteral("Вид рубки"),
-           header(QStringLiteral("TypeCutting_ID")), 0, kReq);
-    tagStr(info, QStringLiteral("farm"), QString(), header(QStringLiteral("Farm_ID")), 0, kOpt);
-    tagNum(info, QStringLiteral("intensity"), header(QStringLiteral("Intensity")), kReq);
-    tagStr(info, QStringLiteral("relativeCompleteness"), QString(),
-           header(QStringLiteral("Completeness_ID")), 0, kOpt);
-    tagNum(info, QStringLiteral("undergrowthSizeOver"),
-           header(QStringLiteral("UndergrowthSizeOver")), kOpt);
-    tagNum(info, QStringLiteral("valueCuttingOver"), header(QStringLiteral("ValueCuttingOver")),
-           kOpt);
-    tagNum(info, QStringLiteral("seedGroups"), header(QStringLiteral("SeedGroups")), kOpt);
-    tagNum(info, QStringLiteral("singleSeedTree"), header(QStringLiteral("SingleSeedTree")), kOpt);
+    xml_tag_str(info, QStringLiteral("formCutting"), QStringLiteral("Форма рубки"),
+                header(QStringLiteral("FormCutting_ID")), 0, kReq);
+    xml_tag_str(info, QStringLiteral("typeCutting"), QStringLiteral("Вид рубки"),
+                header(QStringLiteral("TypeCutting_ID")), 0, kReq);
+    xml_tag_str(info, QStringLiteral("farm"), QString(), header(QStringLiteral("Farm_ID")), 0,
+                kOpt);
+    xml_tag_num(info, QStringLiteral("intensity"), header(QStringLiteral("Intensity")), kReq);
+    xml_tag_str(info, QStringLiteral("relativeCompleteness"), QString(),
+                header(QStringLiteral("Completeness_ID")), 0, kOpt);
+    xml_tag_num(info, QStringLiteral("undergrowthSizeOver"),
+                header(QStringLiteral("UndergrowthSizeOver")), kOpt);
+    xml_tag_num(info, QStringLiteral("valueCuttingOver"),
+                header(QStringLiteral("ValueCuttingOver")), kOpt);
+    xml_tag_num(info, QStringLiteral("seedGroups"), header(QStringLiteral("SeedGroups")), kOpt);
+    xml_tag_num(info, QStringLiteral("singleSeedTree"), header(QStringLiteral("SingleSeedTree")),
+                kOpt);
 }
 
 void TXmlTaxDescCutting::xml_PersonNameType(xml::Element Root, const QString& NodeName,
                                             const QString& F, const QString& I, const QString& O) {
-    xml::Element name = add(Root, NodeName);
-    tagStr(name, QStringLiteral("complex:last"), QStringLiteral("Фамилия"), F, 0, kReq);
-    tagStr(name, QStringLiteral("complex:first"), QStringLiteral("Имя"), I, 0, kReq);
-    tagStr(name, QStringLiteral("complex:middle"), QStringLiteral("Отчество"), O, 0, kOpt);
+    xml::Element name = appendElement(Root, NodeName);
+    xml_tag_str(name, QStringLiteral("complex:last"), QStringLiteral("Фамилия"), F, 0, kReq);
+    xml_tag_str(name, QStringLiteral("complex:first"), QStringLiteral("Имя"), I, 0, kReq);
+    xml_tag_str(name, QStringLiteral("complex:middle"), QStringLiteral("Отчество"), O, 0, kOpt);
 }
 
 void TXmlTaxDescCutting::xml_SignerData(xml::Element Root, const QString& NodeName, qint64 Id) {
@@ -243,27 +188,27 @@ void TXmlTaxDescCutting::xml_SignerData(xml::Element Root, const QString& NodeNa
         {}, {Id});
     const bool row = !q->isEmpty();
     const auto field = [&](const char* name) {
-        return row ? text(*q, QLatin1String(name)) : QString();
+        return row ? fieldText(*q, QLatin1String(name)) : QString();
     };
     // The representative's own name, else the person's.
     const auto name = [&](const char* own, const char* fallback) {
         const QString v = trimValue(field(own));
         return v.isEmpty() ? trimValue(field(fallback)) : v;
     };
-    xml::Element signer = add(Root, NodeName);
-    xml::Element employee = add(signer, QStringLiteral("comR:employee"));
+    xml::Element signer = appendElement(Root, NodeName);
+    xml::Element employee = appendElement(signer, QStringLiteral("comR:employee"));
     xml_PersonNameType(employee, QStringLiteral("fullName"), name("Emp_LastName", "LastName"),
                        name("Emp_FirstName", "FirstName"), name("Emp_Partmonic", "Partmonic"));
-    tagStr(employee, QStringLiteral("post"), QString(), field("Emp_Post"), 0, kOpt);
-    tagStr(employee, QStringLiteral("basisAuthority"), QString(), field("Doc_Name"), 0, kOpt);
-    tagStr(employee, QStringLiteral("number"), QString(), field("Doc_Number"), 0, kOpt);
-    tagDate(employee, QStringLiteral("date"), QString(),
-            row ? value(*q, QStringLiteral("Doc_Date")) : QVariant(), 0, kOpt);
-    tagStr(employee, QStringLiteral("phone"), QString(), field("Emp_Phone"), 0, kOpt);
-    tagDate(signer, QStringLiteral("comR:date"), QString(),
-            headerValue(QStringLiteral("Signer_Date")), 0, kOpt);
-    tagStr(signer, QStringLiteral("comR:organization"), QString(),
-           header(QStringLiteral("Signer_Org")), 0, kOpt);
+    xml_tag_str(employee, QStringLiteral("post"), QString(), field("Emp_Post"), 0, kOpt);
+    xml_tag_str(employee, QStringLiteral("basisAuthority"), QString(), field("Doc_Name"), 0, kOpt);
+    xml_tag_str(employee, QStringLiteral("number"), QString(), field("Doc_Number"), 0, kOpt);
+    xml_tag_date(employee, QStringLiteral("date"), QString(),
+                 row ? fieldValue(*q, QStringLiteral("Doc_Date")) : QVariant(), 0, kOpt);
+    xml_tag_str(employee, QStringLiteral("phone"), QString(), field("Emp_Phone"), 0, kOpt);
+    xml_tag_date(signer, QStringLiteral("comR:date"), QString(),
+                 headerValue(QStringLiteral("Signer_Date")), 0, kOpt);
+    xml_tag_str(signer, QStringLiteral("comR:organization"), QString(),
+                header(QStringLiteral("Signer_Org")), 0, kOpt);
 }
 
 void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& NodeName, qint64 Id) {
@@ -276,14 +221,14 @@ void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& No
         {}, {Id});
     const bool row = !q->isEmpty();
     const auto field = [&](const char* name) {
-        return row ? text(*q, QLatin1String(name)) : QString();
+        return row ? fieldText(*q, QLatin1String(name)) : QString();
     };
-    const QVariant typeValue = row ? value(*q, QStringLiteral("PartnerType_ID")) : QVariant();
+    const QVariant typeValue = row ? fieldValue(*q, QStringLiteral("PartnerType_ID")) : QVariant();
     const int type = typeValue.isNull() || !typeValue.isValid() ? 0 : typeValue.toInt();
     const qint64 identity = row && !q->fieldByName(QStringLiteral("Document_ID")).isNull()
                                 ? q->fieldByName(QStringLiteral("Document_ID")).asInteger()
                                 : 0;
-    xml::Element user = add(Root, NodeName);
+    xml::Element user = appendElement(Root, NodeName);
     // The person's own birth data and citizenship; the agency's placeholders only where the
     // partner record holds none. A stored birth date that is no date is reported, not replaced
     // silently.
@@ -291,7 +236,7 @@ void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& No
         const QString storedDate = trimValue(field("BirthDate"));
         QString birthDate = QStringLiteral("1900-01-01");
         if (!storedDate.isEmpty()) {
-            const StoredDate d = ReadStoredDate(value(*q, QStringLiteral("BirthDate")));
+            const StoredDate d = ReadStoredDate(fieldValue(*q, QStringLiteral("BirthDate")));
             if (d.when.isValid()) {
                 birthDate = d.date().toString(QStringLiteral("yyyy-MM-dd"));
             } else {
@@ -299,25 +244,25 @@ void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& No
                                            {kind, storedDate}));
             }
         }
-        put(person, QStringLiteral("sub:birthDate"), birthDate);
+        appendText(person, QStringLiteral("sub:birthDate"), birthDate);
         const QString place = trimValue(field("BirthPlace"));
-        put(person, QStringLiteral("sub:birthPlace"),
-            place.isEmpty() ? QStringLiteral("Не указано") : place);
+        appendText(person, QStringLiteral("sub:birthPlace"),
+                   place.isEmpty() ? QStringLiteral("Не указано") : place);
         const QString citizenship = trimValue(field("Citizenship"));
-        put(person, QStringLiteral("sub:citizenship"),
-            citizenship.isEmpty() ? QStringLiteral("643") : citizenship);
+        appendText(person, QStringLiteral("sub:citizenship"),
+                   citizenship.isEmpty() ? QStringLiteral("643") : citizenship);
     };
     const auto contacts = [&](xml::Element person) {
-        tagStr(person, QStringLiteral("sub:email"), QString(), field("Email"), 0, kOpt);
-        tagStr(person, QStringLiteral("sub:phone"), QString(), field("Phone"), 0, kOpt);
+        xml_tag_str(person, QStringLiteral("sub:email"), QString(), field("Email"), 0, kOpt);
+        xml_tag_str(person, QStringLiteral("sub:phone"), QString(), field("Phone"), 0, kOpt);
     };
     switch (type) {
         case 0: {
-            xml::Element org = add(user, QStringLiteral("comR:Organization"));
-            tagStr(org, QStringLiteral("sub:nameFull"),
-                   QStringLiteral("Наименование юридического лица (включая "
-                                  "организационно-правовую форму)"),
-                   field("Org_Name"), 0, kReq);
+            xml::Element org = appendElement(user, QStringLiteral("comR:Organization"));
+            xml_tag_str(org, QStringLiteral("sub:nameFull"),
+                        QStringLiteral("Наименование юридического лица (включая "
+                                       "организационно-правовую форму)"),
+                        field("Org_Name"), 0, kReq);
             checked(org, QStringLiteral("sub:ogrn"), field("Ogrn"), kOgrnJuridicalPattern,
                     QStringLiteral("Неправильный ОГРН юридического лица: \"%s\"\r\n\r\nОГРН "
                                    "должен состоять из 13 цифр (только цифры без пробелов и "
@@ -330,7 +275,7 @@ void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& No
             break;
         }
         case 1: {
-            xml::Element person = add(user, QStringLiteral("comR:PrivatePerson"));
+            xml::Element person = appendElement(user, QStringLiteral("comR:PrivatePerson"));
             xml_PersonNameType(person, QStringLiteral("sub:name"), field("LastName"),
                                field("FirstName"), field("Partmonic"));
             birth(person, QStringLiteral("физического лица"));
@@ -352,7 +297,7 @@ void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& No
             break;
         }
         case 2: {
-            xml::Element person = add(user, QStringLiteral("comR:Businessman"));
+            xml::Element person = appendElement(user, QStringLiteral("comR:Businessman"));
             xml_PersonNameType(person, QStringLiteral("sub:name"), field("LastName"),
                                field("FirstName"), field("Partmonic"));
             birth(person, QStringLiteral("индивидуального предпринимателя"));
@@ -386,34 +331,36 @@ void TXmlTaxDescCutting::xml_Document(xml::Element Root, const QString& NodeName
         {}, {Id});
     const bool row = !q->isEmpty();
     const auto field = [&](const char* name) {
-        return row ? text(*q, QLatin1String(name)) : QString();
+        return row ? fieldText(*q, QLatin1String(name)) : QString();
     };
-    const QVariant date = row ? value(*q, QStringLiteral("Doc_Date")) : QVariant();
-    xml::Element doc = add(Root, NodeName);
+    const QVariant date = row ? fieldValue(*q, QStringLiteral("Doc_Date")) : QVariant();
+    xml::Element doc = appendElement(Root, NodeName);
     if (dt == dtContract) {
-        tagStr(doc, QStringLiteral("comR:type"), QStringLiteral("Код документа"), field("Doc_Code"),
-               0, kReq);
-        tagStr(doc, QStringLiteral("comR:number"),
-               QStringLiteral("Номер договора аренды лесного участка или иного документа"),
-               field("Doc_Number"), 0, kReq);
-        tagDate(doc, QStringLiteral("comR:date"),
-                QStringLiteral("Дата договора аренды лесного участка или иного документа"), date, 0,
-                kReq);
+        xml_tag_str(doc, QStringLiteral("comR:type"), QStringLiteral("Код документа"),
+                    field("Doc_Code"), 0, kReq);
+        xml_tag_str(doc, QStringLiteral("comR:number"),
+                    QStringLiteral("Номер договора аренды лесного участка или иного документа"),
+                    field("Doc_Number"), 0, kReq);
+        xml_tag_date(doc, QStringLiteral("comR:date"),
+                     QStringLiteral("Дата договора аренды лесного участка или иного документа"),
+                     date, 0, kReq);
         return;
     }
-    xml::Element type = add(doc, QStringLiteral("doc:typesIdentityDoc"));
+    xml::Element type = appendElement(doc, QStringLiteral("doc:typesIdentityDoc"));
     const QString code = field("Doc_Code");
-    tagStr(type, QStringLiteral("code"), QStringLiteral("Код документа"),
-           identityCodes().contains(code) ? code : QStringLiteral("91"), 0, kReq);
-    tagStr(type, QStringLiteral("value"), QStringLiteral("Значение справочника"), field("Doc_Name"),
-           0, kReq);
-    tagStr(doc, QStringLiteral("doc:series"), QString(), field("Doc_Series"), 0, kOpt);
-    tagStr(doc, QStringLiteral("doc:number"),
-           QStringLiteral("Номер документа, удостоверяющего личность лесопользователя"),
-           field("Doc_Number"), 0, kReq);
-    tagStr(doc, QStringLiteral("doc:issueName"),
-           QStringLiteral("Наименование органа, выдавшего документ"), field("Doc_Issue"), 0, kReq);
-    tagDate(doc, QStringLiteral("doc:issueDate"), QStringLiteral("Дата выдачи"), date, 0, kReq);
+    xml_tag_str(type, QStringLiteral("code"), QStringLiteral("Код документа"),
+                identityCodes().contains(code) ? code : QStringLiteral("91"), 0, kReq);
+    xml_tag_str(type, QStringLiteral("value"), QStringLiteral("Значение справочника"),
+                field("Doc_Name"), 0, kReq);
+    xml_tag_str(doc, QStringLiteral("doc:series"), QString(), field("Doc_Series"), 0, kOpt);
+    xml_tag_str(doc, QStringLiteral("doc:number"),
+                QStringLiteral("Номер документа, удостоверяющего личность лесопользователя"),
+                field("Doc_Number"), 0, kReq);
+    xml_tag_str(doc, QStringLiteral("doc:issueName"),
+                QStringLiteral("Наименование органа, выдавшего документ"), field("Doc_Issue"), 0,
+                kReq);
+    xml_tag_date(doc, QStringLiteral("doc:issueDate"), QStringLiteral("Дата выдачи"), date, 0,
+                 kReq);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -426,18 +373,18 @@ void TXmlTaxDescCutting::xml_Objects(xml::Element Root) {
     if (q->isEmpty()) {
         return;
     }
-    xml::Element objects = add(Root, QStringLiteral("objects"));
+    xml::Element objects = appendElement(Root, QStringLiteral("objects"));
     for (q->first(); !q->eof(); q->next()) {
         const qint64 id = q->fieldByName(QStringLiteral("ID")).asInteger();
-        xml::Element object = add(objects, QStringLiteral("object"));
-        tagStr(object, QStringLiteral("number"), QStringLiteral("Номер п/п объекта"),
-               text(*q, QStringLiteral("Number")), id, kReq);
-        tagStr(object, QStringLiteral("name"), QStringLiteral("Наименование объекта"),
-               text(*q, QStringLiteral("ObjectName_ID")), id, kReq);
-        tagStr(object, QStringLiteral("value"), QStringLiteral("Характеристика объекта"),
-               text(*q, QStringLiteral("Value")), id, kReq);
-        tagStr(object, QStringLiteral("event"), QStringLiteral("Меры охраны объекта"),
-               text(*q, QStringLiteral("Event")), id, kReq);
+        xml::Element object = appendElement(objects, QStringLiteral("object"));
+        xml_tag_str(object, QStringLiteral("number"), QStringLiteral("Номер п/п объекта"),
+                    fieldText(*q, QStringLiteral("Number")), id, kReq);
+        xml_tag_str(object, QStringLiteral("name"), QStringLiteral("Наименование объекта"),
+                    fieldText(*q, QStringLiteral("ObjectName_ID")), id, kReq);
+        xml_tag_str(object, QStringLiteral("value"), QStringLiteral("Характеристика объекта"),
+                    fieldText(*q, QStringLiteral("Value")), id, kReq);
+        xml_tag_str(object, QStringLiteral("event"), QStringLiteral("Меры охраны объекта"),
+                    fieldText(*q, QStringLiteral("Event")), id, kReq);
         const db::Field& contour = q->fieldByName(QStringLiteral("Contour_ID"));
         xml_CoordinateType(object, QStringLiteral("coordinateObject"),
                            contour.isNull() ? 0 : contour.asInteger());
@@ -451,20 +398,20 @@ void TXmlTaxDescCutting::xml_CoordinateCutting(xml::Element Root) {
 
 void TXmlTaxDescCutting::xml_ExplicationRowType(xml::Element Root, const QString& NumberPoint,
                                                 const QString& Longitude, const QString& Latitude) {
-    xml::Element row = add(Root, QStringLiteral("row"));
-    put(row, QStringLiteral("numberPoint"), NumberPoint);
-    put(row, QStringLiteral("longitude"), Longitude);
-    put(row, QStringLiteral("latitude"), Latitude);
+    xml::Element row = appendElement(Root, QStringLiteral("row"));
+    appendText(row, QStringLiteral("numberPoint"), NumberPoint);
+    appendText(row, QStringLiteral("longitude"), Longitude);
+    appendText(row, QStringLiteral("latitude"), Latitude);
 }
 
 void TXmlTaxDescCutting::xml_CoordinateType(xml::Element Root, const QString& NodeName, qint64 Id) {
     if (Id == 0) {
         return;
     }
-    xml::Element block = add(Root, NodeName);
-    tagStr(block, QStringLiteral("CsCode"),
-           QStringLiteral("Система координат ведения пространственных данных ГЛР"),
-           header(QStringLiteral("CS_ID")), 0, kReq);
+    xml::Element block = appendElement(Root, NodeName);
+    xml_tag_str(block, QStringLiteral("CsCode"),
+                QStringLiteral("Система координат ведения пространственных данных ГЛР"),
+                header(QStringLiteral("CS_ID")), 0, kReq);
     // The tie line from the reference point, then the contour's own points.
     for (const auto& [element, condition] :
          {std::pair{QStringLiteral("binding"), QStringLiteral("Binding_ID < 0")},
@@ -476,10 +423,11 @@ void TXmlTaxDescCutting::xml_CoordinateType(xml::Element Root, const QString& No
         if (q->isEmpty()) {
             continue;
         }
-        xml::Element rows = add(block, element);
+        xml::Element rows = appendElement(block, element);
         for (q->first(); !q->eof(); q->next()) {
-            xml_ExplicationRowType(rows, text(*q, QStringLiteral("Npnt1")),
-                                   text(*q, QStringLiteral("X")), text(*q, QStringLiteral("Y")));
+            xml_ExplicationRowType(rows, fieldText(*q, QStringLiteral("Npnt1")),
+                                   fieldText(*q, QStringLiteral("X")),
+                                   fieldText(*q, QStringLiteral("Y")));
         }
     }
 }
@@ -490,11 +438,11 @@ void TXmlTaxDescCutting::xml_CoordinateType(xml::Element Root, const QString& No
 void TXmlTaxDescCutting::xml_ResourcesType(xml::Element Root, const QString& NodeName,
                                            const QString& StockOnHectare, const QString& Stock,
                                            const QString& StockForTree, const QString& Volume) {
-    xml::Element block = add(Root, NodeName);
-    tagNum(block, QStringLiteral("stockOnHectare"), StockOnHectare, kOpt);
-    tagNum(block, QStringLiteral("stock"), Stock, kOpt);
-    tagNum(block, QStringLiteral("stockForTree"), StockForTree, kOpt);
-    tagNum(block, QStringLiteral("volume"), Volume, kOpt);
+    xml::Element block = appendElement(Root, NodeName);
+    xml_tag_num(block, QStringLiteral("stockOnHectare"), StockOnHectare, kOpt);
+    xml_tag_num(block, QStringLiteral("stock"), Stock, kOpt);
+    xml_tag_num(block, QStringLiteral("stockForTree"), StockForTree, kOpt);
+    xml_tag_num(block, QStringLiteral("volume"), Volume, kOpt);
 }
 
 void TXmlTaxDescCutting::xml_TaxationDescriptions(xml::Element Root) {
@@ -505,28 +453,28 @@ void TXmlTaxDescCutting::xml_TaxationDescriptions(xml::Element Root) {
         "Sum(Stock) From TDC_TaxationDescriptions) as StockTotal, (Select Sum(Volume) From "
         "TDC_TaxationDescriptions) as VolumeTotal From TDC_TaxationDescriptions Group By "
         "TaxationNumber Order By TaxationNumber"));
-    xml::Element all = add(Root, QStringLiteral("taxationDescriptions"));
+    xml::Element all = appendElement(Root, QStringLiteral("taxationDescriptions"));
     q->first();
     const bool rows = !q->isEmpty();
     xml_ResourcesType(all, QStringLiteral("CuttingResources"), QString(),
-                      rows ? text(*q, QStringLiteral("StockTotal")) : QString(), QString(),
-                      rows ? text(*q, QStringLiteral("VolumeTotal")) : QString());
+                      rows ? fieldText(*q, QStringLiteral("StockTotal")) : QString(), QString(),
+                      rows ? fieldText(*q, QStringLiteral("VolumeTotal")) : QString());
     for (q->first(); !q->eof(); q->next()) {
-        const QString unit = text(*q, QStringLiteral("TaxationNumber"));
-        xml::Element td = add(all, QStringLiteral("taxationDescription"));
-        tagStr(td, QStringLiteral("taxationNumber"),
-               QStringLiteral("Номер лесотаксационного выдела"), unit, 0, kReq);
-        tagNum(td, QStringLiteral("taxationSquare"), text(*q, QStringLiteral("TaxationSquare")),
-               kReq);
-        tagNum(td, QStringLiteral("CuttingSquares"), text(*q, QStringLiteral("CuttingSquares")),
-               kReq);
-        tagStr(td, QStringLiteral("Bonitet"), QString(), text(*q, QStringLiteral("Bonitet_ID")), 0,
-               kOpt);
+        const QString unit = fieldText(*q, QStringLiteral("TaxationNumber"));
+        xml::Element td = appendElement(all, QStringLiteral("taxationDescription"));
+        xml_tag_str(td, QStringLiteral("taxationNumber"),
+                    QStringLiteral("Номер лесотаксационного выдела"), unit, 0, kReq);
+        xml_tag_num(td, QStringLiteral("taxationSquare"),
+                    fieldText(*q, QStringLiteral("TaxationSquare")), kReq);
+        xml_tag_num(td, QStringLiteral("CuttingSquares"),
+                    fieldText(*q, QStringLiteral("CuttingSquares")), kReq);
+        xml_tag_str(td, QStringLiteral("Bonitet"), QString(),
+                    fieldText(*q, QStringLiteral("Bonitet_ID")), 0, kOpt);
         xml_ResourcesType(td, QStringLiteral("TaxationResources"), QString(),
-                          text(*q, QStringLiteral("Stock")), QString(),
-                          text(*q, QStringLiteral("Volume")));
+                          fieldText(*q, QStringLiteral("Stock")), QString(),
+                          fieldText(*q, QStringLiteral("Volume")));
         xml_TreesStoreyInfo(td, unit);
-        const QString main = text(*q, QStringLiteral("DiscriptionTree_ID"));
+        const QString main = fieldText(*q, QStringLiteral("DiscriptionTree_ID"));
         if (!main.isEmpty()) {
             xml_DiscriptionTree(td, unit, main);
         }
@@ -547,21 +495,21 @@ void TXmlTaxDescCutting::xml_TreesStoreyInfo(xml::Element Root, const QString& T
     if (q->isEmpty()) {
         return;
     }
-    xml::Element storeys = add(Root, QStringLiteral("treesStoreyInfo"));
+    xml::Element storeys = appendElement(Root, QStringLiteral("treesStoreyInfo"));
     for (q->first(); !q->eof(); q->next()) {
-        const QString storey = text(*q, QStringLiteral("TreeStorey_ID"));
-        xml::Element info = add(storeys, QStringLiteral("treeStoreyInfo"));
-        tagStr(info, QStringLiteral("compositionForestPlantation"),
-               QStringLiteral("Состав лесного насаждения"),
-               text(*q, QStringLiteral("CompositionForestPlantation")), 0, kReq);
-        tagStr(info, QStringLiteral("treeStorey"), QStringLiteral("Ярус"), storey, 0, kReq);
-        tagNum(info, QStringLiteral("treeStoreyHeight"),
-               text(*q, QStringLiteral("TreeStoreyHeight")), kReq);
-        tagStr(info, QStringLiteral("completeness"), QString(),
-               text(*q, QStringLiteral("Completeness_ID")), 0, kOpt);
+        const QString storey = fieldText(*q, QStringLiteral("TreeStorey_ID"));
+        xml::Element info = appendElement(storeys, QStringLiteral("treeStoreyInfo"));
+        xml_tag_str(info, QStringLiteral("compositionForestPlantation"),
+                    QStringLiteral("Состав лесного насаждения"),
+                    fieldText(*q, QStringLiteral("CompositionForestPlantation")), 0, kReq);
+        xml_tag_str(info, QStringLiteral("treeStorey"), QStringLiteral("Ярус"), storey, 0, kReq);
+        xml_tag_num(info, QStringLiteral("treeStoreyHeight"),
+                    fieldText(*q, QStringLiteral("TreeStoreyHeight")), kReq);
+        xml_tag_str(info, QStringLiteral("completeness"), QString(),
+                    fieldText(*q, QStringLiteral("Completeness_ID")), 0, kOpt);
         xml_ResourcesType(info, QStringLiteral("treeStoreyResources"), QString(),
-                          text(*q, QStringLiteral("Stock")), QString(),
-                          text(*q, QStringLiteral("Volume")));
+                          fieldText(*q, QStringLiteral("Stock")), QString(),
+                          fieldText(*q, QStringLiteral("Volume")));
         xml_TreesInfo(info, TaxNumber, storey);
     }
 }
@@ -574,37 +522,39 @@ void TXmlTaxDescCutting::xml_TreesInfo(xml::Element Root, const QString& TaxNumb
                        "VolumeFuelWood From TDC_TaxationDescriptions Where TaxationNumber = "
                        ":TaxationNumber and TreeStorey_ID = :TreeStorey_ID Order By Tree_ID"),
         {}, {TaxNumber, TreeStorey_ID});
-    xml::Element trees = add(Root, QStringLiteral("treesInfo"));
+    xml::Element trees = appendElement(Root, QStringLiteral("treesInfo"));
     for (q->first(); !q->eof(); q->next()) {
         const qint64 id = q->fieldByName(QStringLiteral("ID")).asInteger();
-        xml::Element tree = add(trees, QStringLiteral("treeInfo"));
-        xml_TreeType(tree, QStringLiteral("tree"), text(*q, QStringLiteral("Tree_ID")), id);
-        tagNum(tree, QStringLiteral("age"), text(*q, QStringLiteral("Age")), kReq);
-        tagNum(tree, QStringLiteral("height"), text(*q, QStringLiteral("Height")), kOpt);
-        tagNum(tree, QStringLiteral("diameter"), text(*q, QStringLiteral("Diameter")), kReq);
-        tagStr(tree, QStringLiteral("marketabilityClass"), QString(),
-               text(*q, QStringLiteral("MarketabilityClass_ID")), id, kOpt);
+        xml::Element tree = appendElement(trees, QStringLiteral("treeInfo"));
+        xml_TreeType(tree, QStringLiteral("tree"), fieldText(*q, QStringLiteral("Tree_ID")), id);
+        xml_tag_num(tree, QStringLiteral("age"), fieldText(*q, QStringLiteral("Age")), kReq);
+        xml_tag_num(tree, QStringLiteral("height"), fieldText(*q, QStringLiteral("Height")), kOpt);
+        xml_tag_num(tree, QStringLiteral("diameter"), fieldText(*q, QStringLiteral("Diameter")),
+                    kReq);
+        xml_tag_str(tree, QStringLiteral("marketabilityClass"), QString(),
+                    fieldText(*q, QStringLiteral("MarketabilityClass_ID")), id, kOpt);
         xml_ResourcesType(
-            tree, QStringLiteral("TreeResources"), text(*q, QStringLiteral("StockOnHectare")),
-            text(*q, QStringLiteral("Stock")), text(*q, QStringLiteral("StockForTree")),
-            text(*q, QStringLiteral("Volume")));
-        tagNum(tree, QStringLiteral("volumeWoodCommodity"),
-               text(*q, QStringLiteral("VolumeWoodCommodity")), kOpt);
-        tagNum(tree, QStringLiteral("volumeFuelWood"), text(*q, QStringLiteral("VolumeFuelWood")),
-               kOpt);
+            tree, QStringLiteral("TreeResources"), fieldText(*q, QStringLiteral("StockOnHectare")),
+            fieldText(*q, QStringLiteral("Stock")), fieldText(*q, QStringLiteral("StockForTree")),
+            fieldText(*q, QStringLiteral("Volume")));
+        xml_tag_num(tree, QStringLiteral("volumeWoodCommodity"),
+                    fieldText(*q, QStringLiteral("VolumeWoodCommodity")), kOpt);
+        xml_tag_num(tree, QStringLiteral("volumeFuelWood"),
+                    fieldText(*q, QStringLiteral("VolumeFuelWood")), kOpt);
     }
 }
 
 void TXmlTaxDescCutting::xml_TreeType(xml::Element Root, const QString& NodeName,
                                       const QString& Tree_ID, qint64 RowIdx) {
-    xml::Element tree = add(Root, NodeName);
-    tagStr(tree, QStringLiteral("tree"), QStringLiteral("Порода деревьев"), Tree_ID, RowIdx, kReq);
+    xml::Element tree = appendElement(Root, NodeName);
+    xml_tag_str(tree, QStringLiteral("tree"), QStringLiteral("Порода деревьев"), Tree_ID, RowIdx,
+                kReq);
     const QString abbreviation =
         Tree_ID.isEmpty() ? QString()
                           : dm->GetContent(QStringLiteral("d_Trees"), QStringLiteral("ID"), Tree_ID,
                                            QStringLiteral("Abbreviation"), false);
-    tagStr(tree, QStringLiteral("abbreviation"), QStringLiteral("Сокращение"), abbreviation, RowIdx,
-           kReq);
+    xml_tag_str(tree, QStringLiteral("abbreviation"), QStringLiteral("Сокращение"), abbreviation,
+                RowIdx, kReq);
 }
 
 void TXmlTaxDescCutting::xml_DiscriptionTree(xml::Element Root, const QString& TaxNumber,
@@ -624,7 +574,7 @@ void TXmlTaxDescCutting::xml_DiscriptionTree(xml::Element Root, const QString& T
         age =
             QString::number(static_cast<qint64>(std::nearbyint(sum / static_cast<double>(count))));
     }
-    tagNum(Root, QStringLiteral("ageMainTree"), age, kOpt);
+    xml_tag_num(Root, QStringLiteral("ageMainTree"), age, kOpt);
 }
 
 void TXmlTaxDescCutting::xml_AdditionalPlantings(xml::Element Root, const QString& TaxNumber) {
@@ -634,42 +584,43 @@ void TXmlTaxDescCutting::xml_AdditionalPlantings(xml::Element Root, const QStrin
                        "ReliefSlope_ID, ReliefDirection, LandFour_ID From TDC_TaxationDescriptions "
                        "Where TaxationNumber = :TaxationNumber Limit 1"),
         {}, {TaxNumber});
-    xml::Element plantings = add(Root, QStringLiteral("additionalPlantings"));
+    xml::Element plantings = appendElement(Root, QStringLiteral("additionalPlantings"));
     if (q->isEmpty()) {
         return;
     }
     q->first();
-    const auto field = [&](const char* name) { return text(*q, QLatin1String(name)); };
+    const auto field = [&](const char* name) { return fieldText(*q, QLatin1String(name)); };
     if (!field("Undergrowth").isEmpty()) {
-        xml::Element one = add(plantings, QStringLiteral("one"));
-        put(one, QStringLiteral("One"), QStringLiteral("1"));
-        tagStr(one, QStringLiteral("undergrowth"), QStringLiteral("Подрост - породный состав"),
-               field("Undergrowth"), 0, kReq);
-        tagNum(one, QStringLiteral("undergrowthAge"), field("UndergrowthAge"), kReq);
-        tagStr(one, QStringLiteral("undergrowthHeight"), QStringLiteral("Подрост - высота"),
-               field("UndergrowthHeight"), 0, kReq);
-        tagNum(one, QStringLiteral("undergrowthCount"), field("UndergrowthCount"), kReq);
-        tagNum(one, QStringLiteral("undergrowthSquare"), field("UndergrowthSquare"), kReq);
+        xml::Element one = appendElement(plantings, QStringLiteral("one"));
+        appendText(one, QStringLiteral("One"), QStringLiteral("1"));
+        xml_tag_str(one, QStringLiteral("undergrowth"), QStringLiteral("Подрост - породный состав"),
+                    field("Undergrowth"), 0, kReq);
+        xml_tag_num(one, QStringLiteral("undergrowthAge"), field("UndergrowthAge"), kReq);
+        xml_tag_str(one, QStringLiteral("undergrowthHeight"), QStringLiteral("Подрост - высота"),
+                    field("UndergrowthHeight"), 0, kReq);
+        xml_tag_num(one, QStringLiteral("undergrowthCount"), field("UndergrowthCount"), kReq);
+        xml_tag_num(one, QStringLiteral("undergrowthSquare"), field("UndergrowthSquare"), kReq);
     }
     if (!field("LandTwo_ID").isEmpty()) {
-        xml::Element two = add(plantings, QStringLiteral("two"));
-        put(two, QStringLiteral("Two"), QStringLiteral("2"));
-        tagStr(two, QStringLiteral("landTwo"), QStringLiteral("Вид земель"), field("LandTwo_ID"), 0,
-               kReq);
+        xml::Element two = appendElement(plantings, QStringLiteral("two"));
+        appendText(two, QStringLiteral("Two"), QStringLiteral("2"));
+        xml_tag_str(two, QStringLiteral("landTwo"), QStringLiteral("Вид земель"),
+                    field("LandTwo_ID"), 0, kReq);
     }
     if (!field("Relief_ID").isEmpty()) {
-        xml::Element three = add(plantings, QStringLiteral("three"));
-        put(three, QStringLiteral("Three"), QStringLiteral("3"));
-        tagStr(three, QStringLiteral("relief"), QStringLiteral("Рельеф состав"), field("Relief_ID"),
-               0, kReq);
-        tagStr(three, QStringLiteral("reliefSlope"), QString(), field("ReliefSlope_ID"), 0, kOpt);
-        tagNum(three, QStringLiteral("reliefDirection"), field("ReliefDirection"), kOpt);
+        xml::Element three = appendElement(plantings, QStringLiteral("three"));
+        appendText(three, QStringLiteral("Three"), QStringLiteral("3"));
+        xml_tag_str(three, QStringLiteral("relief"), QStringLiteral("Рельеф состав"),
+                    field("Relief_ID"), 0, kReq);
+        xml_tag_str(three, QStringLiteral("reliefSlope"), QString(), field("ReliefSlope_ID"), 0,
+                    kOpt);
+        xml_tag_num(three, QStringLiteral("reliefDirection"), field("ReliefDirection"), kOpt);
     }
     if (!field("LandFour_ID").isEmpty()) {
-        xml::Element four = add(plantings, QStringLiteral("four"));
-        put(four, QStringLiteral("Four"), QStringLiteral("4"));
-        tagStr(four, QStringLiteral("landFour"), QStringLiteral("Вид земель"), field("LandFour_ID"),
-               0, kReq);
+        xml::Element four = appendElement(plantings, QStringLiteral("four"));
+        appendText(four, QStringLiteral("Four"), QStringLiteral("4"));
+        xml_tag_str(four, QStringLiteral("landFour"), QStringLiteral("Вид земель"),
+                    field("LandFour_ID"), 0, kReq);
     }
 }
 
@@ -682,10 +633,11 @@ void TXmlTaxDescCutting::xml_ForestsActivities(xml::Element Root, const QString&
     if (q->isEmpty()) {
         return;
     }
-    xml::Element activities = add(Root, QStringLiteral("forestsActivities"));
+    xml::Element activities = appendElement(Root, QStringLiteral("forestsActivities"));
     for (q->first(); !q->eof(); q->next()) {
-        xml::Element a = add(activities, QStringLiteral("forestActivities"));
-        put(a, QStringLiteral("forestryActivities"), text(*q, QStringLiteral("Activities_ID")));
+        xml::Element a = appendElement(activities, QStringLiteral("forestActivities"));
+        appendText(a, QStringLiteral("forestryActivities"),
+                   fieldText(*q, QStringLiteral("Activities_ID")));
     }
 }
 
@@ -694,27 +646,27 @@ void TXmlTaxDescCutting::xml_ForestsActivities(xml::Element Root, const QString&
 
 void TXmlTaxDescCutting::xml_AttachmentFileType(xml::Element Root, const QString& NodeName,
                                                 const QString& fileURI, const QString& md5sum) {
-    xml::Element file = add(Root, NodeName);
-    tagStr(file, QStringLiteral("fileURI"),
-           QStringLiteral("Идентификатор файла (имя файла в архиве документа или пакета "
-                          "документов)"),
-           fileURI, 0, kReq);
-    tagStr(file, QStringLiteral("md5sum"),
-           QStringLiteral("Хэш (по алгоритму MD5) от данных прикладываемого файла)"), md5sum, 0,
-           kReq);
+    xml::Element file = appendElement(Root, NodeName);
+    xml_tag_str(file, QStringLiteral("fileURI"),
+                QStringLiteral("Идентификатор файла (имя файла в архиве документа или пакета "
+                               "документов)"),
+                fileURI, 0, kReq);
+    xml_tag_str(file, QStringLiteral("md5sum"),
+                QStringLiteral("Хэш (по алгоритму MD5) от данных прикладываемого файла)"), md5sum,
+                0, kReq);
 }
 
 void TXmlTaxDescCutting::xml_AttachsExtended(xml::Element Root) {
     const auto q = dm->OpenSQL(QStringLiteral(
         "Select at.ID, Scale, File_Ext, File_Name, File_Obj, File_Sign From TDC_Attachments at "
         "Inner Join Documents dc On at.Attachment_ID = dc.ID and File_Name not Null"));
-    xml::Element all = add(Root, QStringLiteral("attachsExtended"));
+    xml::Element all = appendElement(Root, QStringLiteral("attachsExtended"));
     // Each attachment lies in "files" under a name of its own, which its fileURI names.
     AttachmentFiles files(imgPath);
     for (q->first(); !q->eof(); q->next()) {
-        const QString stored = text(*q, QStringLiteral("File_Name"));
+        const QString stored = fieldText(*q, QStringLiteral("File_Name"));
         const std::optional<QByteArray> obj = bytes(*q, QStringLiteral("File_Obj"));
-        if (stored.isEmpty() || text(*q, QStringLiteral("File_Ext")).isEmpty() || !obj) {
+        if (stored.isEmpty() || fieldText(*q, QStringLiteral("File_Ext")).isEmpty() || !obj) {
             continue;
         }
         const std::optional<QByteArray> sign = bytes(*q, QStringLiteral("File_Sign"));
@@ -727,14 +679,15 @@ void TXmlTaxDescCutting::xml_AttachsExtended(xml::Element Root) {
             continue;
         }
         const QString sum = files.write(name, *obj);
-        xml::Element att = add(all, QStringLiteral("attach:attachExtended"));
-        put(att, QStringLiteral("id"), QStringLiteral("ID_") + NewGuidStr());
+        xml::Element att = appendElement(all, QStringLiteral("attach:attachExtended"));
+        appendText(att, QStringLiteral("id"), QStringLiteral("ID_") + NewGuidStr());
         xml_AttachmentFileType(att, QStringLiteral("file"), name, sum);
         if (sign) {
             const QString sigName = AttachmentFiles::signatureName(name);
             xml_AttachmentFileType(att, QStringLiteral("signature"), sigName,
                                    files.write(sigName, *sign));
         }
-        tagStr(att, QStringLiteral("scale"), QString(), text(*q, QStringLiteral("Scale")), 0, kOpt);
+        xml_tag_str(att, QStringLiteral("scale"), QString(), fieldText(*q, QStringLiteral("Scale")),
+                    0, kOpt);
     }
 }

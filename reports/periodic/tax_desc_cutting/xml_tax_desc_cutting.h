@@ -20,7 +20,8 @@ enum TDocumentType { dtContract, dtIdentity };
 //
 // Element names are written as the document names them: a prefixed name lives in the
 // namespace the root declares for its prefix; a bare name is always of the document's own
-// (default) namespace, also inside prefixed elements.
+// (default) namespace, also inside prefixed elements (the profile's naming rule, which the
+// skeleton's tag routines follow).
 //
 // REQUIRES: the module and qTdc outlive the writer; they stay the caller's.
 class TXmlTaxDescCutting : public periodic::TXmlPeriodicWriter {
@@ -62,17 +63,6 @@ class TXmlTaxDescCutting : public periodic::TXmlPeriodicWriter {
                            const QString& StockForTree, const QString& Volume);
 
   private:
-    // An element by the document's naming rule (see the class comment).
-    xml::Element add(xml::Element Root, const QString& NodeName);
-    // A text element written as it is ("fixed" and "plain" values).
-    xml::Element put(xml::Element Root, const QString& NodeName, const QString& value);
-    // The tag routines under the same naming rule, with the first-error rule of the skeleton.
-    void tagStr(xml::Element Root, const QString& NodeName, const QString& NodeContent,
-                const QString& NodeValue, qint64 Row, TTagRefTypes TagType);
-    void tagNum(xml::Element Root, const QString& NodeName, const QString& NodeValue,
-                TTagRefTypes TagType);
-    void tagDate(xml::Element Root, const QString& NodeName, const QString& NodeContent,
-                 const QVariant& NodeValue, qint64 Row, TTagRefTypes TagType);
     // A pattern check of a trimmed value that reports every failure; the element is written
     // with the value whether it passed or not.
     void checked(xml::Element Root, const QString& NodeName, const QString& value,

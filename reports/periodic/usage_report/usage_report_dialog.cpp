@@ -2,16 +2,16 @@
 
 #include "core/dac/dm_fdac.h"
 #include "platform/db/query.h"
+#include "reports/periodic/common/dictionary_sql.h"
 #include "reports/periodic/common/xml_profile.h"
 #include "reports/periodic/skeleton/header_page.h"
 #include "reports/periodic/usage_report/xml_usage_report.h"
-#ifdef FORESTRY_HAVE_USAGE_PRINT
 #include "reports/periodic/usage_report/usage_report_print.h"
-#endif
 
 using periodic::AddRowsSource;
 using periodic::attachmentsPageSpec;
 using periodic::CopyStatement;
+using periodic::dictionaryText;
 using periodic::HeaderPickerSpec;
 using periodic::PasteLookup;
 using periodic::PeriodicDialogSpec;
@@ -26,21 +26,15 @@ const QString kWH = QStringLiteral("FUR_WoodHarvesting");
 const QString kNotWH = QStringLiteral("FUR_NotWoodHarvesting");
 const QString kMeas = QStringLiteral("FUR_Measures");
 
-// The text of a dictionary row beside its identifier.
-QString lookup(const char* table, const char* key, const char* as) {
-    return QStringLiteral(" (Select d.Content From %1 d Where d.ID = %2) as %3")
-        .arg(QLatin1String(table), QLatin1String(key), QLatin1String(as));
-}
-
 // The basis document's one-line description, as the contract list shows it.
 const QString kDocContent = QStringLiteral(
     "Trim(ifnull(d.Doc_Name, \"\") || \" \" || ifnull(d.Doc_Series, \"\") || \" №\" || "
     "ifnull(d.Doc_Number, \"\") || \" от \" || ifnull(d.Doc_Date, \"\"))");
 
 QString headerSelect() {
-    return QStringLiteral("Select h.*,") + lookup("d_Subjects", "Subject_ID", "Subject") + "," +
-           lookup("d_ExAuthorities", "ExAuthority_ID", "ExAuthority") + "," +
-           lookup("d_Forestries", "Forestry_ID", "Forestry") +
+    return QStringLiteral("Select h.*, ") + dictionaryText("d_Subjects", "Subject_ID", "Subject") +
+           ", " + dictionaryText("d_ExAuthorities", "ExAuthority_ID", "ExAuthority") + ", " +
+           dictionaryText("d_Forestries", "Forestry_ID", "Forestry") +
            QStringLiteral(
                ", (Select Trim(ifnull(p.Emp_LastName, \"\") || \" \" || ifnull(p.Emp_FirstName, "
                "\"\") || \" \" || ifnull(p.Emp_Partmonic, \"\")) From Partners p Where p.ID = "
@@ -55,17 +49,18 @@ QString headerSelect() {
 }
 
 QString locationLookups() {
-    return lookup("d_Forestries", "Forestry_ID", "Forestry") + "," +
-           lookup("d_SubForestries", "SubForestry_ID", "SubForestry") + "," +
-           lookup("d_Tracts", "Tract_ID", "Tract");
+    return dictionaryText("d_Forestries", "Forestry_ID", "Forestry") + ", " +
+           dictionaryText("d_SubForestries", "SubForestry_ID", "SubForestry") + ", " +
+           dictionaryText("d_Tracts", "Tract_ID", "Tract");
 }
 
 QString cuttingLookups() {
-    return lookup("d_Farms", "Farm_ID", "Farm") + "," +
-           lookup("d_FormCuttings", "FormCutting_ID", "FormCutting") + "," +
-           lookup("d_TypeCuttings", "TypeCutting_ID", "TypeCutting") + "," +
-           lookup("d_Trees", "Tree_ID", "Tree") + "," + lookup("d_Woods", "Wood_ID", "Wood") + "," +
-           lookup("d_Sortiments", "Sortiment_ID", "Sortiment");
+    return dictionaryText("d_Farms", "Farm_ID", "Farm") + ", " +
+           dictionaryText("d_FormCuttings", "FormCutting_ID", "FormCutting") + ", " +
+           dictionaryText("d_TypeCuttings", "TypeCutting_ID", "TypeCutting") + ", " +
+           dictionaryText("d_Trees", "Tree_ID", "Tree") + ", " +
+           dictionaryText("d_Woods", "Wood_ID", "Wood") + ", " +
+           dictionaryText("d_Sortiments", "Sortiment_ID", "Sortiment");
 }
 
 ColumnSpec idColumn() {
@@ -93,7 +88,7 @@ RowPageSpec woodHarvestingPage() {
     s.grid = QStringLiteral("grWoodHarvesting");
     s.query = QStringLiteral("qWH");
     s.table = kWH;
-    s.select = QStringLiteral("Select w.*,") + locationLookups() + "," + cuttingLookups() +
+    s.select = QStringLiteral("Select w.*, ") + locationLookups() + ", " + cuttingLookups() +
                QStringLiteral(" From FUR_WoodHarvesting w");
     s.orderBy = QStringLiteral(
         "Forestry_ID, SubForestry_ID, Tract_ID, Quarter, TaxationUnit, "
@@ -131,8 +126,9 @@ RowPageSpec notWoodHarvestingPage() {
     s.grid = QStringLiteral("grNotWoodHarvesting");
     s.query = QStringLiteral("qNotWH");
     s.table = kNotWH;
-    s.select = QStringLiteral("Select n.*,") + lookup("d_UsageTypes", "UsageType_ID", "UsageType") +
-               "," + locationLookups() + "," + lookup("d_Resources", "Resource_ID", "Resource") +
+    s.select = QStringLiteral("Select n.*, ") +
+               dictionaryText("d_UsageTypes", "UsageType_ID", "UsageType") + ", " +
+               locationLookups() + ", " + dictionaryText("d_Resources", "Resource_ID", "Resource") +
                QStringLiteral(
                    ", (Select d.ShortName From d_UnitTypes d Where d.ID = "
                    "UnitType_ID) as UnitType From FUR_NotWoodHarvesting n");
@@ -163,9 +159,10 @@ RowPageSpec measuresPage() {
     s.grid = QStringLiteral("grMeasures");
     s.query = QStringLiteral("qMeas");
     s.table = kMeas;
-    s.select = QStringLiteral("Select m.*,") + lookup("d_Measures", "Measure_ID", "Measure") + "," +
-               lookup("d_Objects", "Object_ID", "Object") + "," + locationLookups() + "," +
-               cuttingLookups() + QStringLiteral(" From FUR_Measures m");
+    s.select = QStringLiteral("Select m.*, ") +
+               dictionaryText("d_Measures", "Measure_ID", "Measure") + ", " +
+               dictionaryText("d_Objects", "Object_ID", "Object") + ", " + locationLookups() +
+               ", " + cuttingLookups() + QStringLiteral(" From FUR_Measures m");
     s.orderBy = QStringLiteral(
         "Measure_ID, Object_ID, Forestry_ID, SubForestry_ID, Tract_ID, "
         "Quarter, TaxationUnit, CuttingArea");
@@ -326,7 +323,5 @@ std::unique_ptr<periodic::TXmlPeriodicWriter> TfmUsageReport::CreateWriter() {
 }
 
 void TfmUsageReport::PrintReport() {
-#ifdef FORESTRY_HAVE_USAGE_PRINT
     PrintUsageReport(this, UsageReportPrintSources{dm, qHdr, qAtt, qWH, qNotWH, qMeas});
-#endif
 }

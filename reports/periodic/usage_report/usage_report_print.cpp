@@ -15,6 +15,7 @@
 #include "platform/report/preview.h"
 #include "platform/report/query_dataset.h"
 #include "platform/report/text_layout.h"
+#include "reports/periodic/common/dictionary_sql.h"
 #include "reports/periodic/usage_report/usage_report_print_detail.h"
 
 namespace usage_print {
@@ -29,11 +30,6 @@ using report::HAlign;
 using report::VAlign;
 
 // --- The header query ------------------------------------------------------------------------
-
-QString contentOf(const char* table, const char* key, const char* as) {
-    return QStringLiteral("(Select d.Content From %1 d Where d.ID = h.%2) as %3")
-        .arg(QLatin1String(table), QLatin1String(key), QLatin1String(as));
-}
 
 // --- Styles ----------------------------------------------------------------------------------
 
@@ -486,11 +482,11 @@ QString RepHdrSql() {
     columns << print_forms::periodColumnsSql()
             << QStringList{
                    QStringLiteral("h.Subject_ID"),
-                   contentOf("d_Subjects", "Subject_ID", "Subject"),
+                   periodic::dictionaryText("d_Subjects", "h.Subject_ID", "Subject"),
                    QStringLiteral("h.ExAuthority_ID"),
-                   contentOf("d_ExAuthorities", "ExAuthority_ID", "ExAuthority"),
+                   periodic::dictionaryText("d_ExAuthorities", "h.ExAuthority_ID", "ExAuthority"),
                    QStringLiteral("h.Forestry_ID"),
-                   contentOf("d_Forestries", "Forestry_ID", "Forestry"),
+                   periodic::dictionaryText("d_Forestries", "h.Forestry_ID", "Forestry"),
                };
     columns << print_forms::senderContractColumnsSql(print_forms::UnknownPartnerType::Person);
     return QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) +

@@ -3,14 +3,12 @@
 #include "core/dac/dm_fdac.h"
 #include "platform/db/query.h"
 
+using periodic::fieldText;
+
 namespace {
 
 const TTagRefTypes kRequired{rtIsRequired};
 const TTagRefTypes kNone{};
-
-QString text(const db::Query& q, const QString& field) {
-    return periodic::fieldText(q, field);
-}
 
 qint64 rowId(const db::Query& q) {
     return q.fieldByName(QStringLiteral("ID")).asInteger();
@@ -45,12 +43,12 @@ void TXmlUsageReport::xml_Sections(xml::Element root) {
 void TXmlUsageReport::xml_Header(xml::Element Root) {
     xml::Element header = Root.appendChild(QStringLiteral("header"));
     const db::Query& h = *qHdr;
-    const QString authority = text(h, QStringLiteral("ExAuthority_ID"));
+    const QString authority = fieldText(h, QStringLiteral("ExAuthority_ID"));
     xml_tag_ref(header, QStringLiteral("executiveAuthority"),
                 QStringLiteral("Наименование органа государственной власти, органа местного "
                                "самоуправления"),
                 authority, contentOf(QStringLiteral("d_ExAuthorities"), authority), 0, kRequired);
-    const QString forestry = text(h, QStringLiteral("Forestry_ID"));
+    const QString forestry = fieldText(h, QStringLiteral("Forestry_ID"));
     xml_tag_ref(header, QStringLiteral("forestry"), QStringLiteral("Лесничество"), forestry,
                 contentOf(QStringLiteral("d_Forestries"), forestry), 0, kRequired);
     const qint64 partner = h.fieldByName(QStringLiteral("Partner_ID")).isNull()
@@ -60,8 +58,8 @@ void TXmlUsageReport::xml_Header(xml::Element Root) {
     const db::Field& begin = h.fieldByName(QStringLiteral("DateBegin"));
     const db::Field& end = h.fieldByName(QStringLiteral("DateEnd"));
     xml_Period(header, begin.value(), end.value());
-    xml_Contract(header, text(h, QStringLiteral("Contract_ID")),
-                 text(h, QStringLiteral("Contract_RegNumber")),
+    xml_Contract(header, fieldText(h, QStringLiteral("Contract_ID")),
+                 fieldText(h, QStringLiteral("Contract_RegNumber")),
                  h.fieldByName(QStringLiteral("Contract_RegDate")).value());
     xml_SignerData(header, partner, h.fieldByName(QStringLiteral("Signer_Date")).value());
 }
@@ -73,28 +71,28 @@ void TXmlUsageReport::xml_WoodHarvesting(xml::Element Root) {
         const qint64 id = rowId(q);
         xml::Element row = section.appendChild(QStringLiteral("row"));
         xml_Location(row, q, id, true);
-        xml_tag_num(row, QStringLiteral("areaSquare"), text(q, QStringLiteral("AreaSquare")),
+        xml_tag_num(row, QStringLiteral("areaSquare"), fieldText(q, QStringLiteral("AreaSquare")),
                     kRequired);
-        xml_tag_num(row, QStringLiteral("areaCutting"), text(q, QStringLiteral("AreaCutting")),
+        xml_tag_num(row, QStringLiteral("areaCutting"), fieldText(q, QStringLiteral("AreaCutting")),
                     kRequired);
         xml_tag_str(row, QStringLiteral("farm"), QStringLiteral("Хозяйство"),
-                    text(q, QStringLiteral("Farm")), id, kRequired);
+                    fieldText(q, QStringLiteral("Farm")), id, kRequired);
         xml_tag_str(row, QStringLiteral("formCutting"), QString(),
-                    text(q, QStringLiteral("FormCutting")), id, kNone);
+                    fieldText(q, QStringLiteral("FormCutting")), id, kNone);
         xml_tag_ref(row, QStringLiteral("typeCutting"), QStringLiteral("Вид рубкИ"),
-                    text(q, QStringLiteral("TypeCutting_ID")),
-                    text(q, QStringLiteral("TypeCutting")), id, kRequired);
-        xml_tag_ref(row, QStringLiteral("tree"), QString(), text(q, QStringLiteral("Tree_ID")),
-                    text(q, QStringLiteral("Tree")), id, kNone);
+                    fieldText(q, QStringLiteral("TypeCutting_ID")),
+                    fieldText(q, QStringLiteral("TypeCutting")), id, kRequired);
+        xml_tag_ref(row, QStringLiteral("tree"), QString(), fieldText(q, QStringLiteral("Tree_ID")),
+                    fieldText(q, QStringLiteral("Tree")), id, kNone);
         xml_tag_ref(row, QStringLiteral("wood"), QStringLiteral("Порода древесины"),
-                    text(q, QStringLiteral("Wood_ID")), text(q, QStringLiteral("Wood")), id,
-                    kRequired);
+                    fieldText(q, QStringLiteral("Wood_ID")), fieldText(q, QStringLiteral("Wood")),
+                    id, kRequired);
         xml_tag_ref(row, QStringLiteral("sortiment"), QString(),
-                    text(q, QStringLiteral("Sortiment_ID")), text(q, QStringLiteral("Sortiment")),
+                    fieldText(q, QStringLiteral("Sortiment_ID")),
+                    fieldText(q, QStringLiteral("Sortiment")), id, kNone);
+        xml_tag_num(row, QStringLiteral("value"), fieldText(q, QStringLiteral("Value")), kRequired);
+        xml_tag_str(row, QStringLiteral("note"), QString(), fieldText(q, QStringLiteral("Note")),
                     id, kNone);
-        xml_tag_num(row, QStringLiteral("value"), text(q, QStringLiteral("Value")), kRequired);
-        xml_tag_str(row, QStringLiteral("note"), QString(), text(q, QStringLiteral("Note")), id,
-                    kNone);
     }
 }
 
@@ -105,18 +103,18 @@ void TXmlUsageReport::xml_NotWoodHarvesting(xml::Element Root) {
         const qint64 id = rowId(q);
         xml::Element row = section.appendChild(QStringLiteral("row"));
         xml_tag_ref(row, QStringLiteral("usageType"), QStringLiteral("Вид использования лесов"),
-                    text(q, QStringLiteral("UsageType_ID")), text(q, QStringLiteral("UsageType")),
-                    id, kRequired);
+                    fieldText(q, QStringLiteral("UsageType_ID")),
+                    fieldText(q, QStringLiteral("UsageType")), id, kRequired);
         xml_Location(row, q, id, false);
-        xml_tag_num(row, QStringLiteral("area"), text(q, QStringLiteral("Area")), kRequired);
+        xml_tag_num(row, QStringLiteral("area"), fieldText(q, QStringLiteral("Area")), kRequired);
         xml_tag_ref(row, QStringLiteral("resourceType"), QString(),
-                    text(q, QStringLiteral("Resource_ID")), text(q, QStringLiteral("Resource")), id,
-                    kNone);
+                    fieldText(q, QStringLiteral("Resource_ID")),
+                    fieldText(q, QStringLiteral("Resource")), id, kNone);
         // The unit's full name, not the short one the dialog shows.
-        const QString unit = text(q, QStringLiteral("UnitType_ID"));
+        const QString unit = fieldText(q, QStringLiteral("UnitType_ID"));
         xml_tag_ref(row, QStringLiteral("unitType"), QString(), unit,
                     contentOf(QStringLiteral("d_UnitTypes"), unit), id, kNone);
-        xml_tag_num(row, QStringLiteral("volume"), text(q, QStringLiteral("Volume")), kNone);
+        xml_tag_num(row, QStringLiteral("volume"), fieldText(q, QStringLiteral("Volume")), kNone);
     }
 }
 
@@ -127,29 +125,29 @@ void TXmlUsageReport::xml_Measures(xml::Element Root) {
         const qint64 id = rowId(q);
         xml::Element row = section.appendChild(QStringLiteral("row"));
         xml_tag_ref(row, QStringLiteral("measure"), QStringLiteral("Наименование мероприятия"),
-                    text(q, QStringLiteral("Measure_ID")), text(q, QStringLiteral("Measure")), id,
-                    kRequired);
+                    fieldText(q, QStringLiteral("Measure_ID")),
+                    fieldText(q, QStringLiteral("Measure")), id, kRequired);
         xml_tag_ref(row, QStringLiteral("object"), QStringLiteral("Вид объекта"),
-                    text(q, QStringLiteral("Object_ID")), text(q, QStringLiteral("Object")), id,
-                    kRequired);
+                    fieldText(q, QStringLiteral("Object_ID")),
+                    fieldText(q, QStringLiteral("Object")), id, kRequired);
         xml_Location(row, q, id, true);
-        xml_tag_num(row, QStringLiteral("area"), text(q, QStringLiteral("Area")), kRequired);
-        xml_tag_str(row, QStringLiteral("farm"), QString(), text(q, QStringLiteral("Farm")), id,
-                    kNone);
-        xml_tag_str(row, QStringLiteral("formCutting"), QString(),
-                    text(q, QStringLiteral("FormCutting")), id, kNone);
-        xml_tag_ref(row, QStringLiteral("typeCutting"), QString(),
-                    text(q, QStringLiteral("TypeCutting_ID")),
-                    text(q, QStringLiteral("TypeCutting")), id, kNone);
-        xml_tag_ref(row, QStringLiteral("tree"), QString(), text(q, QStringLiteral("Tree_ID")),
-                    text(q, QStringLiteral("Tree")), id, kNone);
-        xml_tag_ref(row, QStringLiteral("wood"), QString(), text(q, QStringLiteral("Wood_ID")),
-                    text(q, QStringLiteral("Wood")), id, kNone);
-        xml_tag_ref(row, QStringLiteral("sortiment"), QString(),
-                    text(q, QStringLiteral("Sortiment_ID")), text(q, QStringLiteral("Sortiment")),
+        xml_tag_num(row, QStringLiteral("area"), fieldText(q, QStringLiteral("Area")), kRequired);
+        xml_tag_str(row, QStringLiteral("farm"), QString(), fieldText(q, QStringLiteral("Farm")),
                     id, kNone);
-        xml_tag_num(row, QStringLiteral("value"), text(q, QStringLiteral("Value")), kNone);
+        xml_tag_str(row, QStringLiteral("formCutting"), QString(),
+                    fieldText(q, QStringLiteral("FormCutting")), id, kNone);
+        xml_tag_ref(row, QStringLiteral("typeCutting"), QString(),
+                    fieldText(q, QStringLiteral("TypeCutting_ID")),
+                    fieldText(q, QStringLiteral("TypeCutting")), id, kNone);
+        xml_tag_ref(row, QStringLiteral("tree"), QString(), fieldText(q, QStringLiteral("Tree_ID")),
+                    fieldText(q, QStringLiteral("Tree")), id, kNone);
+        xml_tag_ref(row, QStringLiteral("wood"), QString(), fieldText(q, QStringLiteral("Wood_ID")),
+                    fieldText(q, QStringLiteral("Wood")), id, kNone);
+        xml_tag_ref(row, QStringLiteral("sortiment"), QString(),
+                    fieldText(q, QStringLiteral("Sortiment_ID")),
+                    fieldText(q, QStringLiteral("Sortiment")), id, kNone);
+        xml_tag_num(row, QStringLiteral("value"), fieldText(q, QStringLiteral("Value")), kNone);
         xml_tag_num(row, QStringLiteral("commercialValue"),
-                    text(q, QStringLiteral("CommercialValue")), kNone);
+                    fieldText(q, QStringLiteral("CommercialValue")), kNone);
     }
 }

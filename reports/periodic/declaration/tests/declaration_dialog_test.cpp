@@ -347,7 +347,6 @@ TEST_F(DeclarationDialog, ScreenshotOfEveryPage) {
     });
 }
 
-#ifdef FORESTRY_HAVE_DECLARATION_XML
 TEST_F(DeclarationDialog, XmlRunCancelledShowsNothingAndTheTabKeepsItsKind) {
     project->exec("Insert Into ForestData (Data_Type, ObjNumber) Values (3, 'K3')");
     openDialog(*project, [&](TfmDeclaration& form) {
@@ -395,6 +394,5 @@ TEST_F(DeclarationDialog, XmlRunOfAnEmptyDeclarationEndsWithErrorsAndReopensTheT
         EXPECT_EQ(form.qData->paramByName("Data_Type").value().toInt(), 5);
     });
 }
-#endif
 
 }  // namespace

@@ -13,6 +13,8 @@
 
 namespace {
 
+using periodic::fieldText;
+using periodic::fieldValue;
 using periodic::trimValue;
 
 // The cutting block is all or nothing; its messages say so.
@@ -24,15 +26,6 @@ const QString kCuttingHint = QStringLiteral(
 // The key of a forest object over the columns of one table (alias, or none).
 QString objIdOf(const QString& alias) {
     return objectkey::Sql(alias.isEmpty() ? QString() : alias + QLatin1Char('.'));
-}
-
-QString text(const db::Query& q, const QString& column) {
-    return periodic::fieldText(q, column);
-}
-
-QVariant valueOf(const db::Query& q, const QString& column) {
-    const db::Field* f = q.findField(column);
-    return f != nullptr ? f->value() : QVariant();
 }
 
 // A date value (ReadStoredDate) as "yyyy-mm-dd"; empty for NULL and
@@ -117,7 +110,7 @@ void TXmlDeclaration::rowFailure(const QString& message) {
 
 QString TXmlDeclaration::lookedUp(const QString& column, const QString& table, const QString& id) {
     if (qDec->findField(column) != nullptr) {
-        return text(*qDec, column);
+        return fieldText(*qDec, column);
     }
     if (id.isEmpty()) {
         return QString();
@@ -129,11 +122,12 @@ QString TXmlDeclaration::lookedUp(const QString& column, const QString& table, c
 
 void TXmlDeclaration::xml_NumberDate(xml::Element Root) {
     // A declaration without number is filed as "without number"; blanks are kept as typed.
-    const QString number = text(*qDec, QStringLiteral("DecNumber"));
+    const QString number = fieldText(*qDec, QStringLiteral("DecNumber"));
     appendText(Root, QStringLiteral("number"), number.isEmpty() ? QStringLiteral("б/н") : number);
     bool bad = false;
-    const QString date = xmlDate(valueOf(*qDec, QStringLiteral("DecDate")),
-                                 QStringLiteral("Дата документа"), [this](const QString& m) { reportFailure(m); }, &bad);
+    const QString date = xmlDate(
+        fieldValue(*qDec, QStringLiteral("DecDate")), QStringLiteral("Дата документа"),
+        [this](const QString& m) { reportFailure(m); }, &bad);
     if (date.isEmpty() && !bad) {
         reportFailure(QStringLiteral("Не указана дата документа."));
     }
@@ -144,7 +138,7 @@ void TXmlDeclaration::xml_Header(xml::Element Root) {
     xml::Element header = Root.appendChild(QStringLiteral("header"));
     const db::Query& h = *qDec;
 
-    const QString subject = text(h, QStringLiteral("Subject_ID"));
+    const QString subject = fieldText(h, QStringLiteral("Subject_ID"));
     if (subject.isEmpty()) {
         reportFailure(QStringLiteral("Не указан Субъект РФ."));
     }
@@ -152,7 +146,7 @@ void TXmlDeclaration::xml_Header(xml::Element Root) {
                   lookedUp(QStringLiteral("Subject"), QStringLiteral("d_Subjects"), subject),
                   QString());
 
-    const QString forestry = text(h, QStringLiteral("Forestry_ID"));
+    const QString forestry = fieldText(h, QStringLiteral("Forestry_ID"));
     if (!forestry.isEmpty()) {
         xml_Reference(
             header, QStringLiteral("forestry"), forestry,
@@ -160,7 +154,7 @@ void TXmlDeclaration::xml_Header(xml::Element Root) {
             QString());
     }
 
-    const QString authority = text(h, QStringLiteral("ExAuthority_ID"));
+    const QString authority = fieldText(h, QStringLiteral("ExAuthority_ID"));
     if (authority.isEmpty()) {
         reportFailure(
             QStringLiteral("Не указано наименование органа государственной власти, "
@@ -173,39 +167,42 @@ void TXmlDeclaration::xml_Header(xml::Element Root) {
 
     xml::Element period = header.appendChild(QStringLiteral("period"));
     bool bad = false;
-    const QString begin =
-        xmlDate(valueOf(h, QStringLiteral("DateBegin")),
-                QStringLiteral("Начальная дата декларационного периода"), [this](const QString& m) { reportFailure(m); }, &bad);
+    const QString begin = xmlDate(
+        fieldValue(h, QStringLiteral("DateBegin")),
+        QStringLiteral("Начальная дата декларационного периода"),
+        [this](const QString& m) { reportFailure(m); }, &bad);
     if (begin.isEmpty() && !bad) {
         reportFailure(
             QStringLiteral("Не указана начальная дата документа декларационного периода."));
     }
     appendText(period, QStringLiteral("ct:begin"), begin);
-    const QString end = xmlDate(valueOf(h, QStringLiteral("DateEnd")),
-                                QStringLiteral("Конечная дата декларационного периода"), [this](const QString& m) { reportFailure(m); }, &bad);
+    const QString end = xmlDate(
+        fieldValue(h, QStringLiteral("DateEnd")),
+        QStringLiteral("Конечная дата декларационного периода"),
+        [this](const QString& m) { reportFailure(m); }, &bad);
     if (end.isEmpty() && !bad) {
         reportFailure(
             QStringLiteral("Не указана конечная дата документа декларационного периода."));
     }
     appendText(period, QStringLiteral("ct:end"), end);
 
-    const qint64 partner = idOf(valueOf(h, QStringLiteral("Partner_ID")));
+    const qint64 partner = idOf(fieldValue(h, QStringLiteral("Partner_ID")));
     xml_Partner(header, partner);
     xml_Signer(header, partner);
-    xml_Contract(header, text(h, QStringLiteral("Contract_ID")));
+    xml_Contract(header, fieldText(h, QStringLiteral("Contract_ID")));
     xml_UsageTypes(header);
 
-    const QString survey = text(h, QStringLiteral("SurveyWorkBool"));
+    const QString survey = fieldText(h, QStringLiteral("SurveyWorkBool"));
     const std::optional<double> surveyValue = base::textToNumber(survey);
     appendText(header, QStringLiteral("surveyWorkBool"),
                surveyValue && static_cast<qint64>(*surveyValue) > 0 ? QStringLiteral("true")
                                                                     : QStringLiteral("false"));
 
-    const QString basis = text(h, QStringLiteral("BasisForChange"));
+    const QString basis = fieldText(h, QStringLiteral("BasisForChange"));
     if (!basis.isEmpty()) {
         appendText(header, QStringLiteral("basisForChange"), basis);
     }
-    const QString coordinates = trimValue(text(h, QStringLiteral("CoordinateSystem")));
+    const QString coordinates = trimValue(fieldText(h, QStringLiteral("CoordinateSystem")));
     if (!coordinates.isEmpty()) {
         appendText(header, QStringLiteral("coordinateSystem"), coordinates);
     }
@@ -299,15 +296,17 @@ void TXmlDeclaration::xml_Signer(xml::Element Root, qint64 Idx) {
     optional(emp, QStringLiteral("ct:post"), trimValue(p.empPost));
     optional(emp, QStringLiteral("ct:basisAuthority"), trimValue(p.authorityName));
     optional(emp, QStringLiteral("ct:number"), p.authorityNumber);
-    optional(emp, QStringLiteral("ct:date"), xmlDate(p.authorityDate,
-                     QStringLiteral("Дата документа, подтверждающего полномочия"), [this](const QString& m) { reportFailure(m); }));
+    optional(emp, QStringLiteral("ct:date"),
+             xmlDate(p.authorityDate, QStringLiteral("Дата документа, подтверждающего полномочия"),
+                     [this](const QString& m) { reportFailure(m); }));
     optional(emp, QStringLiteral("ct:phone"), trimValue(p.empPhone));
 
-    optional(signer, QStringLiteral("ct:date"),
-             xmlDate(valueOf(*qDec, QStringLiteral("Signer_Date")),
-                     QStringLiteral("Дата подписания"), [this](const QString& m) { reportFailure(m); }));
+    optional(
+        signer, QStringLiteral("ct:date"),
+        xmlDate(fieldValue(*qDec, QStringLiteral("Signer_Date")), QStringLiteral("Дата подписания"),
+                [this](const QString& m) { reportFailure(m); }));
     optional(signer, QStringLiteral("ct:organization"),
-             trimValue(text(*qDec, QStringLiteral("Signer_Org"))));
+             trimValue(fieldText(*qDec, QStringLiteral("Signer_Org"))));
 }
 
 void TXmlDeclaration::xml_Contract(xml::Element Root, const QString& Id) {
@@ -351,8 +350,9 @@ void TXmlDeclaration::xml_UsageTypes(xml::Element Root) {
     }
     for (q.first(); !q.eof(); q.next()) {
         xml::Element row = types.appendChild(QStringLiteral("row"));
-        xml_Reference(row, QStringLiteral("usageType"), text(q, QStringLiteral("UsageType_ID")),
-                      text(q, QStringLiteral("UsageType")), QString());
+        xml_Reference(row, QStringLiteral("usageType"),
+                      fieldText(q, QStringLiteral("UsageType_ID")),
+                      fieldText(q, QStringLiteral("UsageType")), QString());
     }
 }
 
@@ -368,36 +368,36 @@ void TXmlDeclaration::xml_Location(xml::Element Root, qint64 Idx, bool IsCutting
     const db::Query& q = *qData;
     xml::Element loc = Root.appendChild(QStringLiteral("location"));
 
-    const QString forestry = text(q, QStringLiteral("Forestry_ID"));
+    const QString forestry = fieldText(q, QStringLiteral("Forestry_ID"));
     if (forestry.isEmpty()) {
         rowFailure(base::format(QStringLiteral("Не указано наименование лесничества в строке: %d"),
                                 {rowArg(Idx)}));
     }
-    xml_Reference(loc, QStringLiteral("ct:forestry"), forestry, text(q, QStringLiteral("Forestry")),
-                  QString());
+    xml_Reference(loc, QStringLiteral("ct:forestry"), forestry,
+                  fieldText(q, QStringLiteral("Forestry")), QString());
 
-    const QString sub = text(q, QStringLiteral("SubForestry_ID"));
+    const QString sub = fieldText(q, QStringLiteral("SubForestry_ID"));
     if (sub.isEmpty()) {
         rowFailure(base::format(QStringLiteral("Не указано участкового лесничества в строке: %d"),
                                 {rowArg(Idx)}));
     }
     xml_Reference(loc, QStringLiteral("ct:subforestry"), sub,
-                  text(q, QStringLiteral("SubForestry")), QString());
+                  fieldText(q, QStringLiteral("SubForestry")), QString());
 
-    const QString tract = text(q, QStringLiteral("Tract_ID"));
+    const QString tract = fieldText(q, QStringLiteral("Tract_ID"));
     if (!tract.isEmpty()) {
-        xml_Reference(loc, QStringLiteral("ct:tract"), tract, text(q, QStringLiteral("Tract")),
+        xml_Reference(loc, QStringLiteral("ct:tract"), tract, fieldText(q, QStringLiteral("Tract")),
                       QString());
     }
 
-    const QString quarter = trimValue(text(q, QStringLiteral("Quarter")));
+    const QString quarter = trimValue(fieldText(q, QStringLiteral("Quarter")));
     if (quarter.isEmpty()) {
         rowFailure(base::format(QStringLiteral("Не указан номер лесного квартала в строке: %d"),
                                 {rowArg(Idx)}));
     }
     appendText(loc, QStringLiteral("ct:quarter"), quarter);
 
-    const QString unit = trimValue(text(q, QStringLiteral("TaxationUnit")));
+    const QString unit = trimValue(fieldText(q, QStringLiteral("TaxationUnit")));
     if (unit.isEmpty()) {
         rowFailure(
             base::format(QStringLiteral("Не указан номер лесотаксационного выдела в строке: %d"),
@@ -405,7 +405,7 @@ void TXmlDeclaration::xml_Location(xml::Element Root, qint64 Idx, bool IsCutting
     }
     appendText(loc, QStringLiteral("ct:taxationUnit"), unit);
 
-    const QString number = trimValue(text(q, QStringLiteral("ObjNumber")));
+    const QString number = trimValue(fieldText(q, QStringLiteral("ObjNumber")));
     if (IsCutting && !number.isEmpty()) {
         appendText(loc, QStringLiteral("ct:cuttingArea"), number.left(10));
     }
@@ -413,11 +413,11 @@ void TXmlDeclaration::xml_Location(xml::Element Root, qint64 Idx, bool IsCutting
 
 void TXmlDeclaration::xml_Cutting(xml::Element Root, qint64 Idx) {
     const db::Query& q = *qData;
-    const QString form = text(q, QStringLiteral("FormCutting"));
-    const QString type = text(q, QStringLiteral("TypeCutting_ID"));
-    const QString farm = text(q, QStringLiteral("Farm_ID"));
-    const QString tree = text(q, QStringLiteral("Tree_ID"));
-    const QString volume = text(q, QStringLiteral("VolumeCutting"));
+    const QString form = fieldText(q, QStringLiteral("FormCutting"));
+    const QString type = fieldText(q, QStringLiteral("TypeCutting_ID"));
+    const QString farm = fieldText(q, QStringLiteral("Farm_ID"));
+    const QString tree = fieldText(q, QStringLiteral("Tree_ID"));
+    const QString volume = fieldText(q, QStringLiteral("VolumeCutting"));
     // Nothing of the felling given (its area alone does not count): no block at all.
     if (trimValue(form + type + farm + tree + volume).isEmpty()) {
         return;
@@ -427,7 +427,8 @@ void TXmlDeclaration::xml_Cutting(xml::Element Root, qint64 Idx) {
     };
 
     xml::Element cutting = Root.appendChild(QStringLiteral("cutting"));
-    appendText(cutting, QStringLiteral("area"), orZero(text(q, QStringLiteral("AreaCutting"))));
+    appendText(cutting, QStringLiteral("area"),
+               orZero(fieldText(q, QStringLiteral("AreaCutting"))));
     if (form.isEmpty()) {
         missing("Не указана форма рубки в строке: %d %s");
     }
@@ -436,15 +437,15 @@ void TXmlDeclaration::xml_Cutting(xml::Element Root, qint64 Idx) {
         missing("Не указан вид рубки в строке: %d %s");
     }
     xml_Reference(cutting, QStringLiteral("typeCutting"), type,
-                  text(q, QStringLiteral("TypeCutting")), QString());
+                  fieldText(q, QStringLiteral("TypeCutting")), QString());
     if (farm.isEmpty()) {
         missing("Не указано хозяйство в строке: %d %s");
     }
-    appendText(cutting, QStringLiteral("farm"), text(q, QStringLiteral("Farm")));
+    appendText(cutting, QStringLiteral("farm"), fieldText(q, QStringLiteral("Farm")));
     if (tree.isEmpty()) {
         missing("Не указан породный состав в строке: %d %s");
     }
-    xml_Reference(cutting, QStringLiteral("tree"), tree, text(q, QStringLiteral("Tree")),
+    xml_Reference(cutting, QStringLiteral("tree"), tree, fieldText(q, QStringLiteral("Tree")),
                   QString());
     if (volume.isEmpty()) {
         missing("Не указан объем в строке: %d %s");
@@ -457,36 +458,36 @@ void TXmlDeclaration::xml_harvestingWood(xml::Element Root) {
     openData(1);
     db::Query& q = *qData;
     for (q.first(); !q.eof(); q.next()) {
-        const qint64 id = idOf(valueOf(q, QStringLiteral("ID")));
+        const qint64 id = idOf(fieldValue(q, QStringLiteral("ID")));
         xml::Element row = section.appendChild(QStringLiteral("row"));
         xml_Location(row, id, true);
-        appendText(row, QStringLiteral("area"), orZero(text(q, QStringLiteral("Area"))));
+        appendText(row, QStringLiteral("area"), orZero(fieldText(q, QStringLiteral("Area"))));
         // The felling values of a harvesting row are optional, each on its own.
-        const QString form = text(q, QStringLiteral("FormCutting"));
+        const QString form = fieldText(q, QStringLiteral("FormCutting"));
         if (!form.isEmpty()) {
             appendText(row, QStringLiteral("formCutting"), form);
         }
-        const QString type = text(q, QStringLiteral("TypeCutting_ID"));
+        const QString type = fieldText(q, QStringLiteral("TypeCutting_ID"));
         if (!type.isEmpty()) {
             xml_Reference(row, QStringLiteral("typeCutting"), type,
-                          text(q, QStringLiteral("TypeCutting")), QString());
+                          fieldText(q, QStringLiteral("TypeCutting")), QString());
         }
-        if (!text(q, QStringLiteral("Farm_ID")).isEmpty()) {
-            appendText(row, QStringLiteral("farm"), text(q, QStringLiteral("Farm")));
+        if (!fieldText(q, QStringLiteral("Farm_ID")).isEmpty()) {
+            appendText(row, QStringLiteral("farm"), fieldText(q, QStringLiteral("Farm")));
         }
-        const QString tree = text(q, QStringLiteral("Tree_ID"));
+        const QString tree = fieldText(q, QStringLiteral("Tree_ID"));
         if (!tree.isEmpty()) {
-            xml_Reference(row, QStringLiteral("tree"), tree, text(q, QStringLiteral("Tree")),
+            xml_Reference(row, QStringLiteral("tree"), tree, fieldText(q, QStringLiteral("Tree")),
                           QString());
         }
-        const QString unit = text(q, QStringLiteral("UnitType_ID"));
+        const QString unit = fieldText(q, QStringLiteral("UnitType_ID"));
         if (unit.isEmpty()) {
             rowFailure(base::format(QStringLiteral("Не указана единица измерения в строке: %d"),
                                     {rowArg(id)}));
         }
-        xml_Reference(row, QStringLiteral("unitType"), unit, text(q, QStringLiteral("UnitType")),
-                      QString());
-        const QString volume = text(q, QStringLiteral("Volume"));
+        xml_Reference(row, QStringLiteral("unitType"), unit,
+                      fieldText(q, QStringLiteral("UnitType")), QString());
+        const QString volume = fieldText(q, QStringLiteral("Volume"));
         if (volume.isEmpty()) {
             rowFailure(base::format(QStringLiteral("Не указан объем в строке: %d"), {rowArg(id)}));
         }
@@ -500,11 +501,11 @@ void TXmlDeclaration::objectSection(xml::Element Root, const QString& name, int 
     openData(dataType);
     db::Query& q = *qData;
     for (q.first(); !q.eof(); q.next()) {
-        const qint64 id = idOf(valueOf(q, QStringLiteral("ID")));
+        const qint64 id = idOf(fieldValue(q, QStringLiteral("ID")));
         xml::Element row = section.appendChild(QStringLiteral("row"));
 
-        const QString object = text(q, QStringLiteral("Object_ID"));
-        const QString objectName = text(q, QStringLiteral("Object_Name"));
+        const QString object = fieldText(q, QStringLiteral("Object_ID"));
+        const QString objectName = fieldText(q, QStringLiteral("Object_Name"));
         if (object.isEmpty() && objectName.isEmpty()) {
             rowFailure(base::format(
                 QStringLiteral(
@@ -513,7 +514,7 @@ void TXmlDeclaration::objectSection(xml::Element Root, const QString& name, int 
         }
         xml_Reference(row, QStringLiteral("object"), object, objectName, QString());
 
-        const QString number = trimValue(text(q, QStringLiteral("ObjNumber")));
+        const QString number = trimValue(fieldText(q, QStringLiteral("ObjNumber")));
         if (numberRequired) {
             if (number.isEmpty()) {
                 rowFailure(base::format(
@@ -525,16 +526,16 @@ void TXmlDeclaration::objectSection(xml::Element Root, const QString& name, int 
             appendText(row, QStringLiteral("objectNumber"), number);
         }
 
-        const QString measure = text(q, QStringLiteral("Measure_ID"));
+        const QString measure = fieldText(q, QStringLiteral("Measure_ID"));
         if (measure.isEmpty()) {
             rowFailure(base::format(QStringLiteral("Не указан объект мероприятия в строке: %d"),
                                     {rowArg(id)}));
         }
-        xml_Reference(row, QStringLiteral("measure"), measure, text(q, QStringLiteral("Measure")),
-                      QString());
+        xml_Reference(row, QStringLiteral("measure"), measure,
+                      fieldText(q, QStringLiteral("Measure")), QString());
 
         xml_Location(row, id, false);
-        appendText(row, QStringLiteral("area"), orZero(text(q, QStringLiteral("Area"))));
+        appendText(row, QStringLiteral("area"), orZero(fieldText(q, QStringLiteral("Area"))));
         xml_Cutting(row, id);
     }
 }
@@ -548,24 +549,24 @@ void TXmlDeclaration::xml_otherUsageTypes(xml::Element Root) {
     openData(3);
     db::Query& q = *qData;
     for (q.first(); !q.eof(); q.next()) {
-        const qint64 id = idOf(valueOf(q, QStringLiteral("ID")));
+        const qint64 id = idOf(fieldValue(q, QStringLiteral("ID")));
         xml::Element row = section.appendChild(QStringLiteral("row"));
         xml_Location(row, id, true);
-        const QString area = text(q, QStringLiteral("Area"));
+        const QString area = fieldText(q, QStringLiteral("Area"));
         if (!area.isEmpty() && area != QLatin1String("0")) {
             appendText(row, QStringLiteral("area"), area);
         }
-        const QString resource = text(q, QStringLiteral("Resource_ID"));
+        const QString resource = fieldText(q, QStringLiteral("Resource_ID"));
         if (!resource.isEmpty()) {
             xml_Reference(row, QStringLiteral("resource"), resource,
-                          text(q, QStringLiteral("Resource")), QString());
+                          fieldText(q, QStringLiteral("Resource")), QString());
         }
-        const QString unit = text(q, QStringLiteral("UnitType_ID"));
+        const QString unit = fieldText(q, QStringLiteral("UnitType_ID"));
         if (!unit.isEmpty()) {
             xml_Reference(row, QStringLiteral("unitType"), unit,
-                          text(q, QStringLiteral("UnitType")), QString());
+                          fieldText(q, QStringLiteral("UnitType")), QString());
         }
-        const QString volume = text(q, QStringLiteral("Volume"));
+        const QString volume = fieldText(q, QStringLiteral("Volume"));
         if (!volume.isEmpty() && volume != QLatin1String("0")) {
             appendText(row, QStringLiteral("volume"), volume);
         }
@@ -639,31 +640,31 @@ void TXmlDeclaration::schemeSection(xml::Element Root, const QString& name, int 
             "Group By ObjID, fd.Scheme_ID"),
         {objIdOf(QStringLiteral("fd"))}, {dataType});
     for (q->first(); !q->eof(); q->next()) {
-        const QString objId = text(*q, QStringLiteral("ObjID"));
+        const QString objId = fieldText(*q, QStringLiteral("ObjID"));
         xml::Element row = section.appendChild(QStringLiteral("row"));
         if (locationAlways || !objectkey::IsEmpty(objId)) {
             xml::Element loc = row.appendChild(QStringLiteral("location"));
             xml_Reference(loc, QStringLiteral("ct:forestry"),
-                          text(*q, QStringLiteral("Forestry_ID")),
-                          text(*q, QStringLiteral("Forestry")), QString());
+                          fieldText(*q, QStringLiteral("Forestry_ID")),
+                          fieldText(*q, QStringLiteral("Forestry")), QString());
             xml_Reference(loc, QStringLiteral("ct:subforestry"),
-                          text(*q, QStringLiteral("SubForestry_ID")),
-                          text(*q, QStringLiteral("SubForestry")), QString());
-            const QString tract = text(*q, QStringLiteral("Tract_ID"));
+                          fieldText(*q, QStringLiteral("SubForestry_ID")),
+                          fieldText(*q, QStringLiteral("SubForestry")), QString());
+            const QString tract = fieldText(*q, QStringLiteral("Tract_ID"));
             if (!tract.isEmpty()) {
                 xml_Reference(loc, QStringLiteral("ct:tract"), tract,
-                              text(*q, QStringLiteral("Tract")), QString());
+                              fieldText(*q, QStringLiteral("Tract")), QString());
             }
             appendText(loc, QStringLiteral("ct:quarter"),
-                       trimValue(text(*q, QStringLiteral("Quarter"))));
+                       trimValue(fieldText(*q, QStringLiteral("Quarter"))));
             appendText(loc, QStringLiteral("ct:taxationUnit"),
-                       taxationUnits(objId, valueOf(*q, QStringLiteral("Scheme_ID"))));
-            const QString number = text(*q, QStringLiteral("ObjNumber"));
+                       taxationUnits(objId, fieldValue(*q, QStringLiteral("Scheme_ID"))));
+            const QString number = fieldText(*q, QStringLiteral("ObjNumber"));
             if (!number.isEmpty()) {
                 appendText(loc, QStringLiteral("ct:cuttingArea"), number.left(10));
             }
         }
-        const QString scale = text(*q, QStringLiteral("Scale"));
+        const QString scale = fieldText(*q, QStringLiteral("Scale"));
         if (scale.isEmpty()) {
             rowFailure(QStringLiteral("Не указан масштаб схемы в одной из строк."));
         }
@@ -674,7 +675,7 @@ void TXmlDeclaration::schemeSection(xml::Element Root, const QString& name, int 
         appendText(row, QStringLiteral("fileID"),
                    claimed != attachmentNames_.constEnd()
                        ? *claimed
-                       : fileNameOf(text(*q, QStringLiteral("File_Name"))));
+                       : fileNameOf(fieldText(*q, QStringLiteral("File_Name"))));
     }
 }
 
@@ -751,12 +752,12 @@ void TXmlDeclaration::xml_locationInformation(xml::Element Root) {
     QHash<QString, QString> names;
     for (objects->first(); !objects->eof(); objects->next()) {
         const db::Query& o = *objects;
-        const QString objId = text(o, QStringLiteral("ObjID"));
+        const QString objId = fieldText(o, QStringLiteral("ObjID"));
         xml::Element row = info.appendChild(QStringLiteral("row"));
 
         xml::Element loc = row.appendChild(QStringLiteral("location"));
         auto reference = [&](const QString& element, const QString& column, const QString& table) {
-            const QString id = text(o, column);
+            const QString id = fieldText(o, column);
             QString name;
             if (!id.isEmpty()) {
                 const QString cached = table + QChar(objectkey::kSeparator) + id;
@@ -773,17 +774,17 @@ void TXmlDeclaration::xml_locationInformation(xml::Element Root) {
                   QStringLiteral("d_Forestries"));
         reference(QStringLiteral("ct:subforestry"), QStringLiteral("SubForestry_ID"),
                   QStringLiteral("d_SubForestries"));
-        if (!text(o, QStringLiteral("Tract_ID")).isEmpty()) {
+        if (!fieldText(o, QStringLiteral("Tract_ID")).isEmpty()) {
             reference(QStringLiteral("ct:tract"), QStringLiteral("Tract_ID"),
                       QStringLiteral("d_Tracts"));
         }
-        appendText(loc, QStringLiteral("ct:quarter"), text(o, QStringLiteral("Quarter")));
+        appendText(loc, QStringLiteral("ct:quarter"), fieldText(o, QStringLiteral("Quarter")));
         appendText(loc, QStringLiteral("ct:taxationUnit"), taxationUnits(objId, QVariant()));
 
-        appendText(row, QStringLiteral("objectNumber"), text(o, QStringLiteral("ObjNumber")));
+        appendText(row, QStringLiteral("objectNumber"), fieldText(o, QStringLiteral("ObjNumber")));
         appendText(row, QStringLiteral("overallArea"),
-                   orZero(text(o, QStringLiteral("OverallArea"))));
-        const QString usage = text(o, QStringLiteral("UsageArea"));
+                   orZero(fieldText(o, QStringLiteral("OverallArea"))));
+        const QString usage = fieldText(o, QStringLiteral("UsageArea"));
         if (!usage.isEmpty() && usage != QLatin1String("0")) {
             appendText(row, QStringLiteral("usageArea"), usage);
         }
@@ -799,7 +800,8 @@ namespace {
 // A document is attached when it carries a file and an extension.
 bool isAttached(const db::Query& docs) {
     const db::Field* obj = docs.findField(QStringLiteral("File_Obj"));
-    return !text(docs, QStringLiteral("File_Ext")).isEmpty() && obj != nullptr && !obj->isNull();
+    return !fieldText(docs, QStringLiteral("File_Ext")).isEmpty() && obj != nullptr &&
+           !obj->isNull();
 }
 
 bool hasSignature(const db::Query& docs) {
@@ -822,7 +824,7 @@ void TXmlDeclaration::claimAttachments() {
             continue;
         }
         const QString name =
-            files_->claim(text(docs, QStringLiteral("File_Name")), hasSignature(docs));
+            files_->claim(fieldText(docs, QStringLiteral("File_Name")), hasSignature(docs));
         if (!name.isEmpty()) {
             attachmentNames_.insert(docs.fieldByName(QStringLiteral("ID")).asInteger(), name);
         }
@@ -840,7 +842,7 @@ void TXmlDeclaration::xml_attachments(xml::Element Root) {
             continue;
         }
         xml::Element file = attachments.appendChild(QStringLiteral("file"));
-        const QString stored = text(docs, QStringLiteral("File_Name"));
+        const QString stored = fieldText(docs, QStringLiteral("File_Name"));
         const QString name =
             attachmentNames_.value(docs.fieldByName(QStringLiteral("ID")).asInteger());
         // A file without a usable name cannot be stored in "files": it is reported (every
@@ -848,15 +850,16 @@ void TXmlDeclaration::xml_attachments(xml::Element Root) {
         if (stored.isEmpty()) {
             reportFailure(
                 base::format(QStringLiteral("Не указано имя файла образа документа \"%s\"."),
-                             {text(docs, QStringLiteral("Doc_Name"))}));
+                             {fieldText(docs, QStringLiteral("Doc_Name"))}));
         } else if (name.isEmpty()) {
             reportFailure(base::format(
                 QStringLiteral("Недопустимое имя файла образа документа \"%s\": \"%s\"."),
-                {text(docs, QStringLiteral("Doc_Name")), stored}));
+                {fieldText(docs, QStringLiteral("Doc_Name")), stored}));
         }
         appendText(file, QStringLiteral("ct:id"), name);
         appendText(file, QStringLiteral("ct:name"), name);
-        appendText(file, QStringLiteral("ct:extension"), text(docs, QStringLiteral("File_Ext")));
+        appendText(file, QStringLiteral("ct:extension"),
+                   fieldText(docs, QStringLiteral("File_Ext")));
         if (name.isEmpty()) {
             continue;
         }

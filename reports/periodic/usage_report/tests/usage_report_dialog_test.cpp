@@ -676,9 +676,7 @@ TEST_F(UsageReportDialog, PrintPostsTheEditsAndResumesTheGrids) {
             }
         });
         form.bbReport->click();
-#ifdef FORESTRY_HAVE_USAGE_PRINT
         EXPECT_TRUE(previewShown);
-#endif
         EXPECT_EQ(form.qWH->state(), db::State::Browse);
         EXPECT_FALSE(form.qWH->controlsDisabled());
         EXPECT_FALSE(form.qHdr->controlsDisabled());
