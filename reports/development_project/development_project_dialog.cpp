@@ -84,37 +84,19 @@ const TextPageField kTextPageFields[] = {
 // The page of the land categories with the average annual volumes below them.
 constexpr int kPageRefPlan = 27;
 
-void postIfEditing(db::Query* q) {
-    if (q != nullptr && q->isOpen() && q->isEditing()) {
-        q->post();
-    }
-}
-
 }  // namespace
 
 TfmDevelopmentProject::TfmDevelopmentProject(QWidget* parent)
-    : TReportForm(&TSettings::DevelopmentProject, parent),
-      DocumentEditor(EditDocument),
-      PartnerEditor(EditPartner),
+    : TGridReportForm(&TSettings::DevelopmentProject, parent),
       prepared_(std::make_unique<report::PreparedReport>()) {
     setObjectName(kFormName);
     setWindowTitle(QStringLiteral("Проект освоения лесов"));
-    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    tmr = new QTimer(this);
-    tmr->setObjectName(QStringLiteral("tmr"));
-    tmr->setInterval(5);
-    tmr->setSingleShot(true);
-    connect(tmr, &QTimer::timeout, this, [this] { tmrTimer(); });
     fmDevelopmentProject = this;
 }
 
 TfmDevelopmentProject::~TfmDevelopmentProject() {
-    dialogs::detachChildren(this);
-    const QList<ui::DataGrid*> grids = findChildren<ui::DataGrid*>();
-    for (ui::DataGrid* g : grids) {
-        g->setDataset(nullptr);
-    }
+    // The frame lets the grids go of the datasets.
     if (fmDevelopmentProject == this) {
         fmDevelopmentProject = nullptr;
     }
@@ -136,38 +118,16 @@ void TfmDevelopmentProject::CreateModule(std::uintptr_t host, const QString& app
     built_ = true;
 }
 
-TSettings& TfmDevelopmentProject::ModuleSettings() {
-    if (dm() == nullptr) {
-        throw base::Error(QStringLiteral("Модуль соединения не создан"));
-    }
-    return dm()->Settings;
+db::Query* TfmDevelopmentProject::HeaderQuery() const {
+    return dmPol->qDevPrj;
 }
 
-void TfmDevelopmentProject::SetWinScale(double factor) {
-    if (dm() != nullptr) {
-        dm()->cWinScale = factor;
-    }
-}
-
-bool TfmDevelopmentProject::run(const std::function<void()>& command) {
-    return dialogs::guarded(this, command);
+db::Query* TfmDevelopmentProject::DocList() const {
+    return dmPol->qDocList;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Building the window
-
-ui::DataGrid* TfmDevelopmentProject::MakeGrid(QWidget* parent, const QString& name) {
-    auto* grid = new ui::DataGrid(parent);
-    grid->setObjectName(name);
-    grid->setPopupMenu(pmCmds);
-    grid->setEditTriggers(QAbstractItemView::AnyKeyPressed);
-    forms::rememberCurrentColumn(this, grid, lastColumn_);
-    grid->horizontalHeader()->viewport()->installEventFilter(this);
-    for (QAction* a : {aAddRow, aEditRow, aDelRow, aClearCell, aCommitRow, aRefreshTable}) {
-        grid->addAction(a);
-    }
-    return grid;
-}
 
 void TfmDevelopmentProject::Build() {
     dialogs::applyDialogFont(this);
@@ -177,36 +137,11 @@ void TfmDevelopmentProject::Build() {
     const auto command = [this](void (TfmDevelopmentProject::*handler)()) {
         return [this, handler] { run([this, handler] { (this->*handler)(); }); };
     };
-    aAddRow = ui::makeAction(this, QStringLiteral("aAddRow"), QStringLiteral("Добавить строку"),
-                             Qt::Key_Insert, command(&TfmDevelopmentProject::aAddRowExecute));
-    aEditRow = ui::makeAction(this, QStringLiteral("aEditRow"), QStringLiteral("Изменить строку"),
-                              Qt::Key_Return, command(&TfmDevelopmentProject::aEditRowExecute));
-    aEditRow->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    aDelRow = ui::makeAction(this, QStringLiteral("aDelRow"), QStringLiteral("Удалить строку"),
-                             QKeySequence(Qt::CTRL | Qt::Key_Delete),
-                             command(&TfmDevelopmentProject::aDelRowExecute));
-    aClearCell = ui::makeAction(this, QStringLiteral("aClearCell"), QStringLiteral("Очистить поле"),
-                                QKeySequence(Qt::SHIFT | Qt::Key_Delete),
-                                command(&TfmDevelopmentProject::aClearCellExecute));
-    aCommitRow =
-        ui::makeAction(this, QStringLiteral("aCommitRow"), QStringLiteral("Сохранить изменения"),
-                       Qt::Key_F2, command(&TfmDevelopmentProject::aCommitRowExecute));
-    aRefreshTable =
-        ui::makeAction(this, QStringLiteral("aRefreshTable"), QStringLiteral("Обновить таблицу"),
-                       Qt::Key_F5, command(&TfmDevelopmentProject::aRefreshTableExecute));
-    aCloneRow =
-        ui::makeAction(this, QStringLiteral("aCloneRow"), QStringLiteral("Клонировать строку"), {},
-                       command(&TfmDevelopmentProject::aCloneRowExecute));
+    CreateRowCommands({Qt::CTRL | Qt::Key_Delete, Qt::SHIFT | Qt::Key_Delete, {}});
     aPasteRows = ui::makeAction(this, QStringLiteral("aPasteRows"),
                                 QStringLiteral("Встаить из буфера обмена"), {},
                                 command(&TfmDevelopmentProject::aPasteRowsExecute));
     aPasteRows->setToolTip(QString());
-    aFromDictionary =
-        ui::makeAction(this, QStringLiteral("aFromDictionary"), QStringLiteral("Из справочника"),
-                       {}, command(&TfmDevelopmentProject::aFromDictionaryExecute));
-    aToDictionary =
-        ui::makeAction(this, QStringLiteral("aToDictionary"), QStringLiteral("В справочник"), {},
-                       command(&TfmDevelopmentProject::aToDictionaryExecute));
     aReportXml = ui::makeAction(this, QStringLiteral("aReportXml"),
                                 QStringLiteral("Проект освоения лесов (XML)"), {},
                                 command(&TfmDevelopmentProject::aReportXmlExecute));
@@ -227,10 +162,7 @@ void TfmDevelopmentProject::Build() {
         ui::makeAction(this, QStringLiteral("aDevPrjDeveloperSelect"),
                        QStringLiteral("Выбрать разработчика проекта"), {},
                        command(&TfmDevelopmentProject::aDevPrjDeveloperSelectExecute));
-    for (QAction* a : {aAddRow, aEditRow, aDelRow, aClearCell, aCommitRow, aRefreshTable, aCloneRow,
-                       aPasteRows, aFromDictionary, aToDictionary}) {
-        removeAction(a);  // their keys work in the grids only
-    }
+    removeAction(aPasteRows);  // like the row commands, it works in the grids only
     QStyle* st = style();
     aAddRow->setIcon(st->standardIcon(QStyle::SP_FileIcon));
     aEditRow->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
@@ -242,13 +174,6 @@ void TfmDevelopmentProject::Build() {
     aPasteRows->setIcon(st->standardIcon(QStyle::SP_ArrowDown));
     aFromDictionary->setIcon(st->standardIcon(QStyle::SP_ArrowLeft));
     aToDictionary->setIcon(st->standardIcon(QStyle::SP_ArrowRight));
-
-    pmCmds = new QMenu(this);
-    pmCmds->setObjectName(QStringLiteral("pmCmds"));
-    for (QAction* a : {aAddRow, aEditRow, aDelRow, aCommitRow, aRefreshTable, aClearCell,
-                       aFromDictionary, aToDictionary}) {
-        pmCmds->addAction(a);
-    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -356,31 +281,22 @@ void TfmDevelopmentProject::Build() {
             page = new QWidget(pc);
             auto* l = new QVBoxLayout(page);
             l->setContentsMargins(0, 0, 0, 0);
-            ui::DataGrid* g = MakeGrid(page, i == pol::kPagePartners ? QStringLiteral("grPartners")
-                                                                     : QStringLiteral("grDocs"));
+            ui::DataGrid* g =
+                MakeCommandGrid(page, i == pol::kPagePartners ? QStringLiteral("grPartners")
+                                                              : QStringLiteral("grDocs"));
             g->setReadOnly(true);
             g->setRowSelect(true);
             g->setTitleLines(2);
             if (i == pol::kPagePartners) {
                 page->setObjectName(QStringLiteral("tsParthners"));
-                g->setColumns(
-                    {ui::ColumnSpec(QStringLiteral("ID"), QStringLiteral("Nn"), 35),
-                     {QStringLiteral("PartnerName"), QStringLiteral("Наименование/ФИО"), 350},
-                     {QStringLiteral("Inn"), QStringLiteral("ИНН"), 100},
-                     {QStringLiteral("PartnerOgrn"), QStringLiteral("ОГРН/СНИЛС"), 105},
-                     {QStringLiteral("Email"), QStringLiteral("E-mail"), 150},
-                     {QStringLiteral("Phone"), QStringLiteral("Телефон"), 100},
-                     {QStringLiteral("EmployeeName"), QStringLiteral("ФИО представителя"), 250}});
+                tsPartners = page;
+                g->setColumns(PartnerColumns(35));
                 g->setDataset(d->qPartners);
                 grPartners = g;
             } else {
                 page->setObjectName(QStringLiteral("tsDocs"));
-                g->setColumns({{QStringLiteral("Doc_Series"), QStringLiteral("Серия"), 50},
-                               {QStringLiteral("Doc_Number"), QStringLiteral("Номер"), 100},
-                               {QStringLiteral("Doc_Name"), QStringLiteral("Наименование"), 300},
-                               {QStringLiteral("Doc_Date"), QStringLiteral("Дата"), 70},
-                               {QStringLiteral("File_Name"), QStringLiteral("Название файла"), 440},
-                               {QStringLiteral("File_Ext"), QStringLiteral("Образ"), 40}});
+                tsDocs = page;
+                g->setColumns(DocumentColumns(440));
                 g->setDataset(d->qDocs);
                 grDocs = g;
             }
@@ -399,15 +315,8 @@ void TfmDevelopmentProject::Build() {
         pc->addWidget(page);
     }
 
-    const forms::OutputButtons buttons =
-        forms::makeOutputButtons(this, QStringLiteral("Проект освоения лесов (XML)"),
-                                 QStringLiteral("Проект освоения лесов (отчет)"));
-    pnButtons = buttons.panel;
-    bbXml = buttons.xml;
-    bbReport = buttons.report;
-    bbCancel = buttons.cancel;
-    connect(bbXml, &QPushButton::clicked, aReportXml, &QAction::trigger);
-    connect(bbReport, &QPushButton::clicked, this, [this] { run([this] { bbReportClick(); }); });
+    BuildOutputButtons(QStringLiteral("Проект освоения лесов (XML)"),
+                       QStringLiteral("Проект освоения лесов (отчет)"));
     layout->addWidget(pnButtons);
 }
 
@@ -423,7 +332,8 @@ QWidget* TfmDevelopmentProject::BuildGridPage(int index) {
         if (!t->hasGrid()) {
             continue;
         }
-        ui::DataGrid* grid = MakeGrid(page, t->gridName());
+        ui::DataGrid* grid = MakeCommandGrid(page, t->gridName());
+        RememberTitlePresses(grid);
         QList<ui::ColumnSpec> columns = pol::GridColumnsOf(*t);
         for (int c = 0; c < columns.size(); ++c) {
             if (columns[c].button) {
@@ -733,10 +643,6 @@ ui::DataGrid* TfmDevelopmentProject::GetActiveGrid(int Sheet) const {
     }
 }
 
-int TfmDevelopmentProject::SelectedColumn(const ui::DataGrid* grid) const {
-    return forms::selectedColumn(grid, lastColumn_);
-}
-
 ui::DataGrid* TfmDevelopmentProject::CommandGrid() const {
     const int page = CurrentPage();
     ui::DataGrid* volumes = SectionGrid(QStringLiteral("AvAnVol"));
@@ -801,15 +707,7 @@ bool TfmDevelopmentProject::eventFilter(QObject* watched, QEvent* event) {
     if (VolumesGridEvent(watched, event)) {
         return true;
     }
-    if (event->type() == QEvent::MouseButtonPress) {
-        for (ui::DataGrid* g : sectionGrids_) {
-            const int column = forms::headerColumnPressed(g, watched, event);
-            if (column >= 0) {
-                lastColumn_[g] = column;
-            }
-        }
-    }
-    return TReportForm::eventFilter(watched, event);
+    return TGridReportForm::eventFilter(watched, event);
 }
 
 void TfmDevelopmentProject::BuildSectionTree() {
@@ -870,13 +768,6 @@ void TfmDevelopmentProject::tvCustomDrawItem(QTreeWidgetItem* item) {
 // ---------------------------------------------------------------------------------------------
 // Showing, loading, closing
 
-void TfmDevelopmentProject::showEvent(QShowEvent* event) {
-    TReportForm::showEvent(event);
-    if (!event->spontaneous()) {
-        FormShow();
-    }
-}
-
 void TfmDevelopmentProject::FormShow() {
     if (dm() == nullptr) {
         return;
@@ -884,10 +775,7 @@ void TfmDevelopmentProject::FormShow() {
     WriteLog(dm()->AppPath, kLogForestry, QStringLiteral("Открыть окно begin"));
     dm()->Handle = static_cast<std::uintptr_t>(winId());
     WriteLog(dm()->AppPath, kLogForestry, QStringLiteral("Открыть окно end"));
-    if (!loadStarted_) {
-        loadStarted_ = true;
-        tmr->start();
-    }
+    StartLoad();
 }
 
 void TfmDevelopmentProject::tmrTimer() {
@@ -1002,7 +890,7 @@ void TfmDevelopmentProject::FormClose() {
         return;
     }
     try {
-        // What was pending has been stored (or let go) by storePendingForClose.
+        // What was pending has been stored (or let go) by the frame's closing.
         for (db::Query* q : dmPol->SectionQueries()) {
             q->cancel();
             q->close();
@@ -1039,28 +927,12 @@ void TfmDevelopmentProject::UpdateTextEditors() {
     mmAfter->setVisible(texts);
 }
 
-bool TfmDevelopmentProject::storePendingForClose() {
-    if (dm() == nullptr) {
-        return true;
-    }
-    // Each query on its own: one section that cannot be stored keeps neither the others nor
-    // the texts and the header from going in.
+std::vector<db::Query*> TfmDevelopmentProject::ClosingQueries() const {
     std::vector<db::Query*> queries = dmPol->SectionQueries();
     for (db::Query* q : {dmPol->qStruct, dmPol->qIntro, dmPol->qComm, dmPol->qDevPrj}) {
         queries.push_back(q);
     }
-    return forms::storeBeforeClose(this, queries).mayClose;
-}
-
-void TfmDevelopmentProject::done(int result) {
-    if (!closed_) {
-        if (!storePendingForClose()) {
-            return;
-        }
-        closed_ = true;
-        FormClose();
-    }
-    TReportForm::done(result);
+    return queries;
 }
 
 void TfmDevelopmentProject::resizeEvent(QResizeEvent* event) {
@@ -1326,14 +1198,14 @@ void TfmDevelopmentProject::aDevPrjContractSelectExecute() {
 // ---------------------------------------------------------------------------------------------
 // XML
 
+void TfmDevelopmentProject::bbXmlClick() {
+    aReportXml->trigger();
+}
+
 void TfmDevelopmentProject::aReportXmlExecute() {
     // Everything pending is posted and every section's content measure is written first: the
     // writer reads the database.
-    for (ui::DataGrid* g : findChildren<ui::DataGrid*>()) {
-        if (g->cellEditor() != nullptr) {
-            g->commitEditor();
-        }
-    }
+    CommitCellEditors();
     for (db::Query* q : dmPol->SectionQueries()) {
         postIfEditing(q);
     }

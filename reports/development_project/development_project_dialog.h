@@ -8,18 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "core/dialogs/edit_dialog.h"
-#include "core/forms/report_frame.h"
+#include "core/forms/grid_report_form.h"
 
 class QAction;
 class QLabel;
-class QMenu;
-class QPushButton;
 class QScrollArea;
 class QSplitter;
 class QStackedWidget;
-class QTimer;
-class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -45,11 +40,13 @@ class DbMemo;
 // selected section on the right (the header, a grid over the section's table, free texts of
 // the header, the project's partners and documents), the section's texts before and after its
 // table above and below the grid, the row commands, the print of chosen sections and the XML
-// document. Node n of the tree, page n and section n are one (section_catalog.h).
+// document. Node n of the tree, page n and section n are one (section_catalog.h). The deferred
+// load, the row commands and the close that stores every pending edit are the frame's
+// (TGridReportForm).
 //
 // Ownership: the form owns its data module, which owns the queries; the grids let go of the
 // datasets before they go. One instance is shown at a time (fmDevelopmentProject).
-class TfmDevelopmentProject : public TReportForm {
+class TfmDevelopmentProject : public TGridReportForm {
     Q_OBJECT
   public:
     explicit TfmDevelopmentProject(QWidget* parent = nullptr);
@@ -58,15 +55,9 @@ class TfmDevelopmentProject : public TReportForm {
     // --- The frame's part ---
     void CreateModule(std::uintptr_t host, const QString& appFolder,
                       const QString& databaseFile) override;
-    TSettings& ModuleSettings() override;
-    void SetWinScale(double factor) override;
 
     TdmDevelopmentProject* dmPol = nullptr;
     TdmFDac* dm() const;
-
-    // The editors of documents and partners (replaceable, so tests can script them).
-    TEditDialog DocumentEditor;
-    TEditDialog PartnerEditor;
 
     // --- Components ---
     QTreeWidget* tv = nullptr;
@@ -78,22 +69,13 @@ class TfmDevelopmentProject : public TReportForm {
     ui::DbMemo* mmBefore = nullptr;
     ui::DbMemo* mmAfter = nullptr;
     QWidget* pnTables = nullptr;
-    QToolBar* tbCmds = nullptr;
     QStackedWidget* pc = nullptr;
-    QMenu* pmCmds = nullptr;
-    QWidget* pnButtons = nullptr;
-    QPushButton* bbXml = nullptr;
-    QPushButton* bbReport = nullptr;
-    QPushButton* bbCancel = nullptr;
-    QTimer* tmr = nullptr;
 
     // The header page.
     QScrollArea* sbBasics = nullptr;
     QWidget* pnPage1 = nullptr;
     QWidget* pnPage2 = nullptr;
     ui::DbEllipsisEdit* edSubject = nullptr;
-    ui::DbLookupCombo* cbPartner = nullptr;
-    ui::DbLookupCombo* cbContract = nullptr;
     ui::DbDateEdit* dtContractRegDate = nullptr;
     QToolButton* dtContractRegDateEditButtons0 = nullptr;
     ui::DbEllipsisEdit* edExAuthority = nullptr;
@@ -101,19 +83,8 @@ class TfmDevelopmentProject : public TReportForm {
     ui::DbCheckBox* cbSurveyWorkBool = nullptr;
     ui::DataGrid* grIntro = nullptr;
     ui::DataGrid* grComments = nullptr;
-    ui::DataGrid* grPartners = nullptr;
-    ui::DataGrid* grDocs = nullptr;
 
-    QAction* aAddRow = nullptr;
-    QAction* aEditRow = nullptr;
-    QAction* aDelRow = nullptr;
-    QAction* aClearCell = nullptr;
-    QAction* aCommitRow = nullptr;
-    QAction* aRefreshTable = nullptr;
-    QAction* aCloneRow = nullptr;
     QAction* aPasteRows = nullptr;
-    QAction* aFromDictionary = nullptr;
-    QAction* aToDictionary = nullptr;
     QAction* aReportXml = nullptr;
     QAction* aDevPrjSubjectSelect = nullptr;
     QAction* aDevPrjPartnerSelect = nullptr;
@@ -134,9 +105,10 @@ class TfmDevelopmentProject : public TReportForm {
     void SelectNode(int index);
 
     // --- Handlers ---
-    void FormShow();
-    void tmrTimer();
-    void FormClose();
+    void FormShow() override;
+    void tmrTimer() override;
+    // What was pending has been stored (or let go) before.
+    void FormClose() override;
     void FormResize();
     void tvChange();
     void tvCustomDrawItem(QTreeWidgetItem* item);
@@ -148,7 +120,8 @@ class TfmDevelopmentProject : public TReportForm {
     void aDevPrjExAutoritySelectExecute();
     void aDevPrjDeveloperSelectExecute();
     void aReportXmlExecute();
-    void done(int result) override;
+    // The XML button runs aReportXml.
+    void bbXmlClick() override;
 
     // --- Methods of the sections ---
     ui::DataGrid* GetActiveGrid(int Sheet) const;
@@ -157,19 +130,16 @@ class TfmDevelopmentProject : public TReportForm {
     void SumChildNodeData(QTreeWidgetItem* Node, int& Sum) const;
     void BuildSectionTree();
 
-    // --- Section commands (section_commands.cpp) ---
-    void aAddRowExecute();
-    void aEditRowExecute();
-    void aDelRowExecute();
-    void aCommitRowExecute();
-    void aRefreshTableExecute();
-    void aCloneRowExecute();
-    void aClearCellExecute();
+    // --- Section commands (section_commands.cpp; add, delete, commit and refresh are the
+    // frame's) ---
+    void aEditRowExecute() override;
+    void aCloneRowExecute() override;
+    void aClearCellExecute() override;
     void aPasteRowsExecute();
-    void aFromDictionaryExecute();
-    void aToDictionaryExecute();
+    void aFromDictionaryExecute() override;
+    void aToDictionaryExecute() override;
     // The picker of a grid field on a dataset; false when the field has none.
-    bool RunPicker(const QString& field, db::Query& DataSet);
+    bool RunPicker(const QString& field, db::Query& DataSet) override;
     void SelectForestry(db::Query& DataSet);
     void SelectSubForestry(db::Query& DataSet);
     void SelectTract(db::Query& DataSet);
@@ -188,22 +158,26 @@ class TfmDevelopmentProject : public TReportForm {
     void SelectFormCutting(db::Query& DataSet);
     void SelectTypeCutting(db::Query& DataSet);
     void SelectResource(db::Query& DataSet);
-    // The grid's selected column: the cursor's, or on a grid without rows the column pointed
-    // at last; -1 when none.
-    int SelectedColumn(const ui::DataGrid* grid) const;
     // The grid the add, edit and commit commands act on: the page grid, or on page 27 the
     // grid of the average annual volumes while the person works in it.
-    ui::DataGrid* CommandGrid() const;
+    ui::DataGrid* CommandGrid() const override;
 
     // --- Printing (development_project_print.cpp) ---
-    void bbReportClick();
+    void bbReportClick() override;
     // The prepared pages of the last print (kept until the next print).
     report::PreparedReport& PreparedPages();
     // Replaces the preview (tests): called with the prepared pages instead of showing them.
     std::function<void(const report::PreparedReport&)> ShowPrepared;
 
   protected:
-    void showEvent(QShowEvent* event) override;
+    TdmFDac* FrameModule() const override { return dm(); }
+    db::Query* HeaderQuery() const override;
+    db::Query* DocList() const override;
+    ui::DataGrid* ActiveGrid() const override { return GetActiveGrid(CurrentPage()); }
+    // Each query on its own: one section that cannot be stored keeps neither the others nor
+    // the texts and the header from going in.
+    std::vector<db::Query*> ClosingQueries() const override;
+
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -214,26 +188,18 @@ class TfmDevelopmentProject : public TReportForm {
     QWidget* BuildTextPage(int index);
     ui::DataGrid* MakeGrid(QWidget* parent, const QString& name);
     void PostHeader();
-    // Stores every pending edit before the dialog closes; false when the person stays with
-    // edits that could not be stored.
-    bool storePendingForClose();
     // Shows the before and after texts only while the structure stands on the shown page's
     // own row.
     void UpdateTextEditors();
     // Keys and clicks in the grid of the average annual volumes that begin its one row while
     // it has none (typing, Down, a double click); true when the event was used up.
     bool VolumesGridEvent(QObject* watched, QEvent* event);
-    // Runs a command; an exception shows its message and the dialog stays open.
-    bool run(const std::function<void()>& command);
 
     std::vector<QWidget*> pages_;
     std::vector<QTreeWidgetItem*> nodes_;
     QHash<QString, ui::DataGrid*> sectionGrids_;
-    QHash<const ui::DataGrid*, int> lastColumn_;
     std::unique_ptr<report::PreparedReport> prepared_;
     bool built_ = false;
-    bool loadStarted_ = false;
-    bool closed_ = false;
     bool treeLocked_ = false;
 };
 

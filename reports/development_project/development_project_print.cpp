@@ -26,13 +26,6 @@ namespace {
 constexpr int kSectionRole = Qt::UserRole + 1;
 constexpr int kFixedItems = 3;
 
-// Settles the edits of every dataset the print reads.
-void postIfEditing(db::Query* q) {
-    if (q != nullptr && q->isOpen() && q->isEditing()) {
-        q->post();
-    }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -214,11 +207,8 @@ report::PreparedReport& TfmDevelopmentProject::PreparedPages() {
 }
 
 void TfmDevelopmentProject::bbReportClick() {
-    for (ui::DataGrid* g : findChildren<ui::DataGrid*>()) {
-        if (g->cellEditor() != nullptr) {
-            g->commitEditor();
-        }
-    }
+    // The edits of every dataset the print reads are settled first.
+    CommitCellEditors();
     for (db::Query* q : dmPol->SectionQueries()) {
         postIfEditing(q);
     }

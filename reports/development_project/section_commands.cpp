@@ -322,22 +322,6 @@ void TfmDevelopmentProject::SelectResource(db::Query& d) {
 // ---------------------------------------------------------------------------------------------
 // Row commands
 
-void TfmDevelopmentProject::aAddRowExecute() {
-    ui::DataGrid* grid = CommandGrid();
-    if (grid == nullptr || grid->dataset() == nullptr) {
-        return;
-    }
-    postGrid(grid);
-    db::Query* q = grid->dataset();
-    if (grid == grDocs || grid == grPartners) {
-        forms::editDictionaryRow(this, *dm(), grid == grDocs ? DocumentEditor : PartnerEditor, *q,
-                                 0, *dmPol->qDocList);
-        return;
-    }
-    q->append();
-    grid->setFocus();
-}
-
 void TfmDevelopmentProject::aEditRowExecute() {
     ui::DataGrid* grid = CommandGrid();
     if (grid == nullptr || grid->dataset() == nullptr) {
@@ -352,28 +336,7 @@ void TfmDevelopmentProject::aEditRowExecute() {
                                  q->fieldByName(QStringLiteral("ID")).value(), *dmPol->qDocList);
         return;
     }
-    const int column = SelectedColumn(grid);
-    if (column < 0) {
-        return;
-    }
-    if (!grid->hasButton(column)) {
-        grid->startEditing();
-        return;
-    }
-    RunPicker(grid->columns().at(column).field, *q);
-}
-
-void TfmDevelopmentProject::aDelRowExecute() {
-    ui::DataGrid* grid = GetActiveGrid(CurrentPage());
-    forms::deleteRow(this, grid != nullptr ? grid->dataset() : nullptr);
-}
-
-void TfmDevelopmentProject::aCommitRowExecute() {
-    postGrid(CommandGrid());
-}
-
-void TfmDevelopmentProject::aRefreshTableExecute() {
-    forms::refreshRows(GetActiveGrid(CurrentPage()));
+    EditCell(*grid, *q);
 }
 
 void TfmDevelopmentProject::aCloneRowExecute() {

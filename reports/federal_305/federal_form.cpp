@@ -1,7 +1,6 @@
 #include "reports/federal_305/federal_form.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,7 +9,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -19,15 +17,9 @@
 
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/dialog_util.h"
-#include "core/dialogs/dictionary_exchange.h"
-#include "core/dialogs/document_dialog.h"
-#include "core/dialogs/partner_dialog.h"
 #include "core/dialogs/spr_select.h"
-#include "core/forms/closing.h"
 #include "core/forms/paste.h"
-#include "core/forms/report_buttons.h"
 #include "core/forms/row_commands.h"
-#include "core/forms/toolbar_glyphs.h"
 #include "core/log.h"
 #include "core/routines.h"
 #include "platform/base/error.h"
@@ -43,52 +35,6 @@
 #include "reports/federal_305/xml_federal_writer.h"
 
 namespace federal305 {
-
-const FederalDialogSpec& FederalDialogSpec::FireSecurity() {
-    static const FederalDialogSpec s = [] {
-        FederalDialogSpec d;
-        d.formName = QStringLiteral("fmForestFireSecurity");
-        d.caption = QStringLiteral("Отчет об охране лесов от пожаров");
-        d.clientSize = QSize(1156, 561);
-        d.xmlCaption = QStringLiteral("Отчет об охр. лесов от пож. (Xml-файл)");
-        d.reportCaption = QStringLiteral("Отчет об охр. лесов от пож. (отчет)");
-        d.buttonWidth = 220;
-        d.rowsPage = QStringLiteral("tsFireSecurity");
-        d.rowsCaption = QStringLiteral("Показатели охраны лесов от пожаров");
-        d.rowsGrid = QStringLiteral("grFireSecurity");
-        d.openingLog = QStringLiteral("Открытие отчета об охране лесов от пожаров...");
-        d.closingLog = QStringLiteral("Окно отчета охраны лесов от пожаров закрыто.");
-        d.xmlProposed = QStringLiteral("forestFireSecurity_%s");
-        d.xmlFile = QStringLiteral("forestFireSecurity.xml");
-        d.resetRate = 126;
-        d.delDeletesRow = false;
-        return d;
-    }();
-    return s;
-}
-
-const FederalDialogSpec& FederalDialogSpec::Protection() {
-    static const FederalDialogSpec s = [] {
-        FederalDialogSpec d;
-        d.formName = QStringLiteral("fmForestProtection");
-        d.caption = QStringLiteral("Отчет о защите лесов");
-        d.clientSize = QSize(1072, 553);
-        d.xmlCaption = QStringLiteral("Отчет о защите лесов (Xml-файл)");
-        d.reportCaption = QStringLiteral("Отчет о защите лесов (отчет)");
-        d.buttonWidth = 194;
-        d.rowsPage = QStringLiteral("tsProtection");
-        d.rowsCaption = QStringLiteral("Мероприятия по защите лесов");
-        d.rowsGrid = QStringLiteral("grProtection");
-        d.openingLog = QStringLiteral("Открытие отчета о защите лесов...");
-        d.closingLog = QStringLiteral("Окно отчета защиты лесов закрыто.");
-        d.xmlProposed = QStringLiteral("forestProtection_%s");
-        d.xmlFile = QStringLiteral("forestProtection.xml");
-        d.resetRate = 0;
-        d.delDeletesRow = true;
-        return d;
-    }();
-    return s;
-}
 
 namespace {
 
@@ -125,29 +71,73 @@ bool writeDocument(QWidget*, Module* module, const QString& xmlPath, const QStri
     return writer.CreateXml();
 }
 
-}  // namespace
-
-TFederalReportForm::TFederalReportForm(const FederalDialogSpec& spec, TRect TSettings::*rect,
-                                       QWidget* parent)
-    : TReportForm(rect, parent),
-      DocumentEditor(EditDocument),
-      PartnerEditor(EditPartner),
-      spec_(spec) {
-    setObjectName(spec_.formName);
-    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
-    tmr = new QTimer(this);
-    tmr->setObjectName(QStringLiteral("tmr"));
-    tmr->setInterval(5);
-    tmr->setSingleShot(true);
-    connect(tmr, &QTimer::timeout, this, [this] { tmrTimer(); });
+template <class Module>
+TdmFederalReport* createModule(QObject* owner, std::uintptr_t host, const QString& appFolder,
+                               const QString& databaseFile) {
+    return new Module(owner, host, appFolder, databaseFile);
 }
 
-TFederalReportForm::~TFederalReportForm() {
-    dialogs::detachChildren(this);
-    const QList<ui::DataGrid*> grids = findChildren<ui::DataGrid*>();
-    for (ui::DataGrid* g : grids) {
-        g->setDataset(nullptr);
-    }
+template <class Writer, class Module>
+bool writeXml(QWidget* parent, TdmFederalReport& module, const QString& xmlPath,
+              const QString& xmlFile, const QString& imgPath, const QString& guid) {
+    return writeDocument<Writer>(parent, static_cast<Module*>(&module), xmlPath, xmlFile, imgPath,
+                                 guid);
+}
+
+// The two dialogs side by side, field by field: the fire-security value first, the protection
+// value second.
+FederalDialogSpec describe(bool fireSecurity) {
+    const auto either = [fireSecurity](auto fire, auto protection) {
+        return fireSecurity ? fire : protection;
+    };
+    FederalDialogSpec d;
+    d.formName =
+        either(QStringLiteral("fmForestFireSecurity"), QStringLiteral("fmForestProtection"));
+    d.caption = either(QStringLiteral("Отчет об охране лесов от пожаров"),
+                       QStringLiteral("Отчет о защите лесов"));
+    d.clientSize = either(QSize(1156, 561), QSize(1072, 553));
+    d.xmlCaption = either(QStringLiteral("Отчет об охр. лесов от пож. (Xml-файл)"),
+                          QStringLiteral("Отчет о защите лесов (Xml-файл)"));
+    d.reportCaption = either(QStringLiteral("Отчет об охр. лесов от пож. (отчет)"),
+                             QStringLiteral("Отчет о защите лесов (отчет)"));
+    d.buttonWidth = either(220, 194);
+    d.rowsPage = either(QStringLiteral("tsFireSecurity"), QStringLiteral("tsProtection"));
+    d.rowsCaption = either(QStringLiteral("Показатели охраны лесов от пожаров"),
+                           QStringLiteral("Мероприятия по защите лесов"));
+    d.rowsGrid = either(QStringLiteral("grFireSecurity"), QStringLiteral("grProtection"));
+    d.openingLog = either(QStringLiteral("Открытие отчета об охране лесов от пожаров..."),
+                          QStringLiteral("Открытие отчета о защите лесов..."));
+    d.closingLog = either(QStringLiteral("Окно отчета охраны лесов от пожаров закрыто."),
+                          QStringLiteral("Окно отчета защиты лесов закрыто."));
+    d.xmlProposed =
+        either(QStringLiteral("forestFireSecurity_%s"), QStringLiteral("forestProtection_%s"));
+    d.xmlFile =
+        either(QStringLiteral("forestFireSecurity.xml"), QStringLiteral("forestProtection.xml"));
+    d.resetRate = either(126, 0);
+    d.delDeletesRow = !fireSecurity;
+    d.rect = either(&TSettings::FireSecurity, &TSettings::Protection);
+    d.createModule =
+        either(&createModule<TdmForestFireSecurity>, &createModule<TdmForestProtection>);
+    d.writeXml = either(&writeXml<TXmlForestFireSecurity_v3_0_5, TdmForestFireSecurity>,
+                        &writeXml<TXmlForestProtection_v3_0_5, TdmForestProtection>);
+    return d;
+}
+
+}  // namespace
+
+const FederalDialogSpec& FederalDialogSpec::FireSecurity() {
+    static const FederalDialogSpec s = describe(true);
+    return s;
+}
+
+const FederalDialogSpec& FederalDialogSpec::Protection() {
+    static const FederalDialogSpec s = describe(false);
+    return s;
+}
+
+TFederalReportForm::TFederalReportForm(const FederalDialogSpec& spec, QWidget* parent)
+    : TGridReportForm(spec.rect, parent), spec_(spec) {
+    setObjectName(spec_.formName);
 }
 
 void TFederalReportForm::CreateModule(std::uintptr_t host, const QString& appFolder,
@@ -155,27 +145,10 @@ void TFederalReportForm::CreateModule(std::uintptr_t host, const QString& appFol
     if (module_ != nullptr) {
         return;
     }
-    module_ = CreateDataModule(host, appFolder, databaseFile);
+    module_ = spec_.createModule(this, host, appFolder, databaseFile);
     dm = module_->dm;
     WriteLog(dm->AppPath, kLogForestry, QStringLiteral("Файл БД: ") + dm->dbFile);
     Build();
-}
-
-TSettings& TFederalReportForm::ModuleSettings() {
-    if (dm == nullptr) {
-        throw base::Error(QStringLiteral("Модуль соединения не создан"));
-    }
-    return dm->Settings;
-}
-
-void TFederalReportForm::SetWinScale(double factor) {
-    if (dm != nullptr) {
-        dm->cWinScale = factor;
-    }
-}
-
-bool TFederalReportForm::run(const std::function<void()>& command) {
-    return dialogs::guarded(this, command);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -209,47 +182,19 @@ void TFederalReportForm::Build() {
            &TFederalReportForm::aContractSelectExecute);
 
     // The row commands' keys work while the focus is in a grid (its in-place editors
-    // included), so a text box of the header keeps its own Del and Enter.
-    const auto cmd = [&](QAction*& a, const char* name, const char* caption, QKeySequence key,
-                         void (TFederalReportForm::*handler)()) {
-        a = ui::makeAction(this, QString::fromLatin1(name), QString::fromUtf8(caption), key,
-                           command(handler));
-        a->setProperty("category", QStringLiteral("Commands"));
-        removeAction(a);
-    };
-    cmd(aAddRow, "aAddRow", "Добавить строку", Qt::Key_Insert, &TFederalReportForm::aAddRowExecute);
-    cmd(aEditRow, "aEditRow", "Изменить строку", Qt::Key_Return,
-        &TFederalReportForm::aEditRowExecute);
-    aEditRow->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    // The fire-security grids clear a cell with Del and delete the row with Ctrl+Del; the
-    // protection grids delete the row with Del and clear cells from the toolbar and menu only.
-    cmd(aDelRow, "aDelRow", "Удалить строку",
-        spec_.delDeletesRow ? QKeySequence(Qt::Key_Delete)
-                            : QKeySequence(Qt::CTRL | Qt::Key_Delete),
-        &TFederalReportForm::aDelRowExecute);
-    cmd(aCommitRow, "aCommitRow", "Сохранить изменения", Qt::Key_F2,
-        &TFederalReportForm::aCommitRowExecute);
-    cmd(aRefreshTable, "aRefreshTable", "Обновить таблицу", Qt::Key_F5,
-        &TFederalReportForm::aRefreshTableExecute);
-    cmd(aCloneRow, "aCloneRow", "Клонировать строку", {}, &TFederalReportForm::aCloneRowExecute);
-    cmd(aClearCell, "aClearCell", "Очистить поле",
-        spec_.delDeletesRow ? QKeySequence() : QKeySequence(Qt::Key_Delete),
-        &TFederalReportForm::aClearCellExecute);
+    // included), so a text box of the header keeps its own Del and Enter. The fire-security
+    // grids clear a cell with Del and delete the row with Ctrl+Del; the protection grids
+    // delete the row with Del and clear cells from the toolbar and menu only.
     if (spec_.delDeletesRow) {
-        ui::setShownShortcut(aClearCell, Qt::Key_Delete);
+        CreateRowCommands({Qt::Key_Delete, {}, Qt::Key_Delete});
+    } else {
+        CreateRowCommands({Qt::CTRL | Qt::Key_Delete, Qt::Key_Delete, {}});
     }
-    cmd(aAddRows, "aAddRows", "Добавить строки", {}, &TFederalReportForm::aAddRowsExecute);
-    cmd(aFromDictionary, "aFromDictionary", "Из справочника", {},
-        &TFederalReportForm::aFromDictionaryExecute);
-    cmd(aToDictionary, "aToDictionary", "В справочник", {},
-        &TFederalReportForm::aToDictionaryExecute);
+    aAddRows = ui::makeAction(this, QStringLiteral("aAddRows"), QStringLiteral("Добавить строки"),
+                              {}, command(&TFederalReportForm::aAddRowsExecute));
+    aAddRows->setProperty("category", QStringLiteral("Commands"));
+    removeAction(aAddRows);
 
-    pmCmds = new QMenu(this);
-    pmCmds->setObjectName(QStringLiteral("pmCmds"));
-    for (QAction* a : {aAddRow, aEditRow, aDelRow, aCommitRow, aRefreshTable, aClearCell,
-                       aFromDictionary, aToDictionary}) {
-        pmCmds->addAction(a);
-    }
     pmAddRows = new QMenu(this);
     pmAddRows->setObjectName(QStringLiteral("pmAddRows"));
     QAction* fromClipboard = pmAddRows->addAction(QStringLiteral("из буфера обмена"));
@@ -262,40 +207,7 @@ void TFederalReportForm::Build() {
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
 
-    // Toolbar.
-    tbCmds = new QToolBar(this);
-    tbCmds->setObjectName(QStringLiteral("tbCmds"));
-    tbCmds->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    tbCmds->setIconSize(QSize(20, 20));
-    const std::pair<QAction*, forms::CommandGlyph> glyphs[] = {
-        {aAddRow, forms::CommandGlyph::AddRow},
-        {aEditRow, forms::CommandGlyph::EditRow},
-        {aDelRow, forms::CommandGlyph::DeleteRow},
-        {aClearCell, forms::CommandGlyph::ClearCell},
-        {aCloneRow, forms::CommandGlyph::CloneRow},
-        {aAddRows, forms::CommandGlyph::AddRows},
-        {aCommitRow, forms::CommandGlyph::CommitRow},
-        {aRefreshTable, forms::CommandGlyph::RefreshTable},
-        {aFromDictionary, forms::CommandGlyph::FromDictionary},
-        {aToDictionary, forms::CommandGlyph::ToDictionary},
-    };
-    for (const auto& [action, g] : glyphs) {
-        action->setIcon(forms::commandGlyph(g));
-    }
-    for (QAction* a :
-         {aAddRow, aEditRow, aDelRow, aClearCell, aCloneRow, aAddRows, aCommitRow, aRefreshTable}) {
-        tbCmds->addAction(a);
-    }
-    tbCmds->addSeparator();
-    tbCmds->addAction(aFromDictionary);
-    tbCmds->addAction(aToDictionary);
-    auto* gap = new QWidget(tbCmds);
-    gap->setFixedWidth(30);
-    tbCmds->addWidget(gap);
-    cbForestryFilter = new QCheckBox(QStringLiteral("По умолчанию"), tbCmds);
-    cbForestryFilter->setObjectName(QStringLiteral("cbForestryFilter"));
-    cbForestryFilter->setChecked(true);
-    tbCmds->addWidget(cbForestryFilter);
+    BuildCommandToolbar(aAddRows, true);
     layout->addWidget(tbCmds);
 
     pc = new QTabWidget(this);
@@ -319,7 +231,7 @@ void TFederalReportForm::Build() {
     pc->addTab(tsHeader, QStringLiteral("Общие сведения"));
 
     // The indicator rows.
-    grRows = makeGrid(nullptr, spec_.rowsGrid);
+    grRows = makeGrid(spec_.rowsGrid);
     {
         QList<ui::ColumnSpec> columns = {
             ui::ColumnSpec(QStringLiteral("RowNn"), QStringLiteral("Nn"), 35)
@@ -352,7 +264,7 @@ void TFederalReportForm::Build() {
     }
     tsRows = addGridPage(spec_.rowsPage, spec_.rowsCaption, grRows);
 
-    grAttachments = makeGrid(nullptr, QStringLiteral("grAttachments"));
+    grAttachments = makeGrid(QStringLiteral("grAttachments"));
     {
         QList<ui::ColumnSpec> columns = {
             ui::ColumnSpec(QStringLiteral("ID"), QStringLiteral("Nn"), 35).centred().asReadOnly(),
@@ -371,7 +283,7 @@ void TFederalReportForm::Build() {
 
     const auto sharedGrid = [this](const QString& name, db::Query* q,
                                    QList<ui::ColumnSpec> columns) {
-        ui::DataGrid* grid = makeGrid(nullptr, name);
+        ui::DataGrid* grid = makeGrid(name);
         grid->setColumns(std::move(columns));
         grid->setTitleLines(2);
         grid->setReadOnly(true);
@@ -380,55 +292,24 @@ void TFederalReportForm::Build() {
         grid->setDataset(q);
         return grid;
     };
-    grDocs = sharedGrid(QStringLiteral("grDocs"), dm->qDocs,
-                        {{QStringLiteral("Doc_Series"), QStringLiteral("Серия"), 50},
-                         {QStringLiteral("Doc_Number"), QStringLiteral("Номер"), 100},
-                         {QStringLiteral("Doc_Name"), QStringLiteral("Наименование"), 300},
-                         {QStringLiteral("Doc_Date"), QStringLiteral("Дата"), 70},
-                         {QStringLiteral("File_Name"), QStringLiteral("Название файла"), 300},
-                         {QStringLiteral("File_Ext"), QStringLiteral("Образ"), 40}});
+    grDocs = sharedGrid(QStringLiteral("grDocs"), dm->qDocs, DocumentColumns());
     tsDocs = addGridPage(QStringLiteral("tsDocs"), QStringLiteral(" Документы "), grDocs);
-    grPartners =
-        sharedGrid(QStringLiteral("grPartners"), dm->qPartners,
-                   {{QStringLiteral("ID"), QStringLiteral("Nn"), 50},
-                    {QStringLiteral("PartnerName"), QStringLiteral("Наименование/ФИО"), 350},
-                    {QStringLiteral("Inn"), QStringLiteral("ИНН"), 100},
-                    {QStringLiteral("PartnerOgrn"), QStringLiteral("ОГРН/СНИЛС"), 105},
-                    {QStringLiteral("Email"), QStringLiteral("E-mail"), 150},
-                    {QStringLiteral("Phone"), QStringLiteral("Телефон"), 100},
-                    {QStringLiteral("EmployeeName"), QStringLiteral("ФИО представителя"), 250}});
+    grPartners = sharedGrid(QStringLiteral("grPartners"), dm->qPartners, PartnerColumns());
     tsPartners =
         addGridPage(QStringLiteral("tsPartners"), QStringLiteral(" Лесопользователи "), grPartners);
     connect(pc, &QTabWidget::currentChanged, this, [this](int i) { pcChange(i); });
 
     // Buttons.
-    const forms::OutputButtons buttons =
-        forms::makeOutputButtons(this, spec_.xmlCaption, spec_.reportCaption, spec_.buttonWidth);
-    pnButtons = buttons.panel;
+    BuildOutputButtons(spec_.xmlCaption, spec_.reportCaption, spec_.buttonWidth);
     pnButtons->setFixedHeight(45);
     pnButtons->layout()->setContentsMargins(4, 2, 4, 2);
-    bbXml = buttons.xml;
-    bbReport = buttons.report;
-    bbCancel = buttons.cancel;
-    connect(bbXml, &QPushButton::clicked, this, [this] { run([this] { bbXmlClick(); }); });
-    connect(bbReport, &QPushButton::clicked, this, [this] { run([this] { bbReportClick(); }); });
     layout->addWidget(pnButtons);
 }
 
-ui::DataGrid* TFederalReportForm::makeGrid(QWidget* page, const QString& name) {
-    auto* grid = new ui::DataGrid(page != nullptr ? page : this);
-    grid->setObjectName(name);
-    grid->setPopupMenu(pmCmds);
-    grid->setEditTriggers(QAbstractItemView::AnyKeyPressed);
+ui::DataGrid* TFederalReportForm::makeGrid(const QString& name) {
+    // Made on the form and moved onto its page by addGridPage.
+    ui::DataGrid* grid = MakeCommandGrid(this, name);
     connect(grid, &QAbstractItemView::doubleClicked, this, [this] { aEditRow->trigger(); });
-    // A grid without rows has no cursor: the column a person points at is remembered, so a
-    // picker can fill the first row.
-    forms::rememberCurrentColumn(this, grid, lastColumn_);
-    for (QAction* a : {aAddRow, aEditRow, aDelRow, aCommitRow, aRefreshTable, aClearCell}) {
-        if (!a->shortcut().isEmpty()) {
-            grid->addAction(a);
-        }
-    }
     return grid;
 }
 
@@ -578,23 +459,15 @@ void TFederalReportForm::buildHeader(QWidget* content) {
 // ---------------------------------------------------------------------------------------------
 // Showing, loading, closing
 
-void TFederalReportForm::showEvent(QShowEvent* event) {
-    TReportForm::showEvent(event);
-    if (!event->spontaneous()) {
-        FormShow();
-    }
-}
-
 void TFederalReportForm::FormShow() {
     if (dm == nullptr || loadStarted_) {
         return;
     }
-    loadStarted_ = true;
     WriteLog(dm->AppPath, kLogForestry, QStringLiteral("Открыть окно begin"));
     dm->Handle = static_cast<std::uintptr_t>(winId());
     pc->setCurrentWidget(tsHeader);
     bbXml->setFocus();
-    tmr->start();
+    StartLoad();
 }
 
 void TFederalReportForm::tmrTimer() {
@@ -632,9 +505,6 @@ void TFederalReportForm::tmrTimer() {
 }
 
 void TFederalReportForm::FormClose() {
-    if (dm == nullptr) {
-        return;
-    }
     module_->qDocList->close();
     dm->qDocs->close();
     dm->qPartners->close();
@@ -644,22 +514,8 @@ void TFederalReportForm::FormClose() {
     WriteLog(dm->AppPath, kLogForestry, spec_.closingLog);
 }
 
-void TFederalReportForm::done(int result) {
-    if (!closed_ && dm != nullptr) {
-        // What was typed goes in before the queries close: rows that cannot be stored keep the
-        // window open unless the person chooses to close without them.
-        if (!forms::storeBeforeClose(this, {module_->qHdr, module_->qRows, module_->qAtt})
-                 .mayClose) {
-            return;
-        }
-        closed_ = true;
-        try {
-            FormClose();
-        } catch (const std::exception& e) {
-            ui::showError(this, base::messageOf(e));
-        }
-    }
-    TReportForm::done(result);
+std::vector<db::Query*> TFederalReportForm::ClosingQueries() const {
+    return {module_->qHdr, module_->qRows, module_->qAtt};
 }
 
 void TFederalReportForm::pcChange(int index) {
@@ -678,17 +534,19 @@ ui::DataGrid* TFederalReportForm::PageGrid(QWidget* page) const {
     if (page == tsAttachments) {
         return grAttachments;
     }
-    if (page == tsPartners) {
-        return grPartners;
-    }
-    if (page == tsDocs) {
-        return grDocs;
-    }
-    return nullptr;
+    return SharedPageGrid(page);
 }
 
-int TFederalReportForm::SelectedColumn(const ui::DataGrid* grid) const {
-    return forms::selectedColumn(grid, lastColumn_);
+ui::DataGrid* TFederalReportForm::ActiveGrid() const {
+    return PageGrid(pc->currentWidget());
+}
+
+db::Query* TFederalReportForm::HeaderQuery() const {
+    return module_->qHdr;
+}
+
+db::Query* TFederalReportForm::DocList() const {
+    return module_->qDocList;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -792,23 +650,6 @@ void TFederalReportForm::aContractSelectExecute() {
 // ---------------------------------------------------------------------------------------------
 // Row pickers
 
-bool TFederalReportForm::SelectFromTable(db::Query& DataSet, const QString& Caption,
-                                         const QString& Table, const QString& KeyField, int Width) {
-    return forms::selectFromTable(this, *dm, DataSet, Caption, Table, KeyField, Width);
-}
-
-void TFederalReportForm::SelectForestry(db::Query& DataSet) {
-    forms::selectForestry(this, *dm, DataSet, *module_->qHdr, cbForestryFilter->isChecked());
-}
-
-void TFederalReportForm::SelectSubForestry(db::Query& DataSet) {
-    forms::selectSubForestry(this, *dm, DataSet);
-}
-
-void TFederalReportForm::SelectTract(db::Query& DataSet) {
-    forms::selectTract(this, *dm, DataSet);
-}
-
 void TFederalReportForm::SelectReportRate(db::Query& DataSet) {
     dialogs::ControlsSuspended suspended(&DataSet);
     const QVariant current = valueOf(DataSet, QStringLiteral("ReportRate_ID"));
@@ -863,102 +704,28 @@ void TFederalReportForm::SelectReportRate(db::Query& DataSet) {
     DataSet.post();
 }
 
-bool TFederalReportForm::SelectAttachment(db::Query& DataSet) {
-    return forms::selectAttachment(this, *dm, DataSet, DocumentEditor);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Row commands
-
-void TFederalReportForm::aAddRowExecute() {
-    ui::DataGrid* grid = PageGrid(pc->currentWidget());
-    if (grid == nullptr || grid->dataset() == nullptr) {
-        return;
-    }
-    postGrid(grid);
-    db::Query* q = grid->dataset();
-    if (grid == grDocs || grid == grPartners) {
-        forms::editDictionaryRow(this, *dm, grid == grDocs ? DocumentEditor : PartnerEditor, *q, 0,
-                                 *module_->qDocList);
-        return;
-    }
-    q->append();
-    grid->setFocus();
-}
-
-void TFederalReportForm::aEditRowExecute() {
-    ui::DataGrid* grid = PageGrid(pc->currentWidget());
-    if (grid == nullptr || grid->dataset() == nullptr) {
-        return;
-    }
-    db::Query* q = grid->dataset();
-    if (grid == grDocs || grid == grPartners) {
-        forms::editDictionaryRow(this, *dm, grid == grDocs ? DocumentEditor : PartnerEditor, *q,
-                                 valueOf(*q, QStringLiteral("ID")), *module_->qDocList);
-        return;
-    }
-    const int column = SelectedColumn(grid);
-    if (column < 0) {
-        return;
-    }
-    const QString field = grid->columns().at(column).field;
+bool TFederalReportForm::RunPicker(const QString& field, db::Query& DataSet) {
     if (field == QLatin1String("Forestry")) {
-        SelectForestry(*q);
+        SelectForestry(DataSet);
     } else if (field == QLatin1String("SubForestry")) {
-        SelectSubForestry(*q);
+        SelectSubForestry(DataSet);
     } else if (field == QLatin1String("Tract")) {
-        SelectTract(*q);
+        SelectTract(DataSet);
     } else if (field == QLatin1String("ReportRate")) {
-        SelectReportRate(*q);
+        SelectReportRate(DataSet);
     } else if (field == QLatin1String("UnitType")) {
-        SelectFromTable(*q, QStringLiteral("Единицы измерения"), QStringLiteral("d_UnitTypes"),
+        SelectFromTable(DataSet, QStringLiteral("Единицы измерения"), QStringLiteral("d_UnitTypes"),
                         QStringLiteral("UnitType_ID"), 200);
     } else if (field == QLatin1String("Attachment")) {
-        SelectAttachment(*q);
+        SelectAttachment(DataSet);
     } else {
-        grid->startEditing();
+        return false;
     }
-}
-
-void TFederalReportForm::aDelRowExecute() {
-    ui::DataGrid* grid = PageGrid(pc->currentWidget());
-    forms::deleteRow(this, grid != nullptr ? grid->dataset() : nullptr);
-}
-
-void TFederalReportForm::aCommitRowExecute() {
-    postGrid(PageGrid(pc->currentWidget()));
-}
-
-void TFederalReportForm::aRefreshTableExecute() {
-    forms::refreshRows(PageGrid(pc->currentWidget()));
-}
-
-void TFederalReportForm::aCloneRowExecute() {
-    forms::cloneRow(PageGrid(pc->currentWidget()));
-}
-
-void TFederalReportForm::aClearCellExecute() {
-    forms::clearCell(PageGrid(pc->currentWidget()));
+    return true;
 }
 
 void TFederalReportForm::aAddRowsExecute() {
     pmAddRows->popup(QCursor::pos());
-}
-
-void TFederalReportForm::aFromDictionaryExecute() {
-    ui::DataGrid* grid = PageGrid(pc->currentWidget());
-    if (grid != grDocs && grid != grPartners) {
-        return;
-    }
-    forms::copyFromDictionary(this, *dm, grid->dataset(), *module_->qDocList);
-}
-
-void TFederalReportForm::aToDictionaryExecute() {
-    ui::DataGrid* grid = PageGrid(pc->currentWidget());
-    if (grid != grDocs && grid != grPartners) {
-        return;
-    }
-    CopyToDictionary(this, *dm, grid->dataset(), QStringLiteral("aToDictionaryExecute"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1010,19 +777,9 @@ void TFederalReportForm::pmAddRowsClick() {
 // Print and XML
 
 void TFederalReportForm::PostAndRefresh() {
-    for (ui::DataGrid* g : {grRows, grAttachments}) {
-        if (g->cellEditor() != nullptr) {
-            g->commitEditor();
-        }
-    }
-    for (db::Query* q : {module_->qHdr, module_->qRows, module_->qAtt}) {
-        forms::settleRow(q);
-    }
-    for (db::Query* q : {module_->qHdr, module_->qRows, module_->qAtt}) {
-        if (q->isOpen()) {
-            q->refresh();
-        }
-    }
+    const QList<db::Query*> queries{module_->qHdr, module_->qRows, module_->qAtt};
+    SettlePending({grRows, grAttachments}, queries);
+    RefreshOpen(queries);
 }
 
 void TFederalReportForm::bbReportClick() {
@@ -1043,7 +800,8 @@ void TFederalReportForm::bbXmlClick() {
     bool ok = false;
     {
         ModuleControlsSuspended suspended(module_);
-        ok = RunWriter(folder, folder + spec_.xmlFile, folder + QStringLiteral("files/"), guid);
+        ok = spec_.writeXml(this, *module_, folder, folder + spec_.xmlFile,
+                            folder + QStringLiteral("files/"), guid);
     }
     ui::showInfo(this, ok ? QStringLiteral("Создание xml-файла успешно завершено.")
                           : QStringLiteral("Создание xml-файла выполнено с ошибками."));
@@ -1053,48 +811,9 @@ void TFederalReportForm::bbXmlClick() {
 // The two dialogs
 
 TfmForestFireSecurity::TfmForestFireSecurity(QWidget* parent)
-    : TFederalReportForm(FederalDialogSpec::FireSecurity(), &TSettings::FireSecurity, parent) {}
-
-void TfmForestFireSecurity::CreateModule(std::uintptr_t host, const QString& appFolder,
-                                         const QString& databaseFile) {
-    TFederalReportForm::CreateModule(host, appFolder, databaseFile);
-    tsFireSecurity = tsRows;
-    grFireSecurity = grRows;
-}
-
-TdmFederalReport* TfmForestFireSecurity::CreateDataModule(std::uintptr_t host,
-                                                          const QString& appFolder,
-                                                          const QString& databaseFile) {
-    dmFfs = new TdmForestFireSecurity(this, host, appFolder, databaseFile);
-    return dmFfs;
-}
-
-bool TfmForestFireSecurity::RunWriter(const QString& xmlPath, const QString& xmlFile,
-                                      const QString& imgPath, const QString& guid) {
-    return writeDocument<TXmlForestFireSecurity_v3_0_5>(this, dmFfs, xmlPath, xmlFile, imgPath,
-                                                        guid);
-}
+    : TFederalReportForm(FederalDialogSpec::FireSecurity(), parent) {}
 
 TfmForestProtection::TfmForestProtection(QWidget* parent)
-    : TFederalReportForm(FederalDialogSpec::Protection(), &TSettings::Protection, parent) {}
-
-void TfmForestProtection::CreateModule(std::uintptr_t host, const QString& appFolder,
-                                       const QString& databaseFile) {
-    TFederalReportForm::CreateModule(host, appFolder, databaseFile);
-    tsProtection = tsRows;
-    grProtection = grRows;
-}
-
-TdmFederalReport* TfmForestProtection::CreateDataModule(std::uintptr_t host,
-                                                        const QString& appFolder,
-                                                        const QString& databaseFile) {
-    dmFpt = new TdmForestProtection(this, host, appFolder, databaseFile);
-    return dmFpt;
-}
-
-bool TfmForestProtection::RunWriter(const QString& xmlPath, const QString& xmlFile,
-                                    const QString& imgPath, const QString& guid) {
-    return writeDocument<TXmlForestProtection_v3_0_5>(this, dmFpt, xmlPath, xmlFile, imgPath, guid);
-}
+    : TFederalReportForm(FederalDialogSpec::Protection(), parent) {}
 
 }  // namespace federal305

@@ -1,17 +1,13 @@
 #include "reports/periodic/skeleton/periodic_form.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QCursor>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -19,15 +15,9 @@
 
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/dialog_util.h"
-#include "core/dialogs/dictionary_exchange.h"
-#include "core/dialogs/document_dialog.h"
-#include "core/dialogs/partner_dialog.h"
 #include "core/dialogs/spr_select.h"
-#include "core/forms/closing.h"
 #include "core/forms/paste.h"
-#include "core/forms/report_buttons.h"
 #include "core/forms/row_commands.h"
-#include "core/forms/toolbar_glyphs.h"
 #include "core/log.h"
 #include "platform/base/error.h"
 #include "platform/base/format.h"
@@ -54,42 +44,18 @@ using forms::valueOf;
 }  // namespace
 
 TPeriodicReportForm::TPeriodicReportForm(TRect TSettings::*rect, QWidget* parent)
-    : TReportForm(rect, parent), DocumentEditor(EditDocument), PartnerEditor(EditPartner) {
-    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    : TGridReportForm(rect, parent) {
     setObjectName(QStringLiteral("fmPeriodicReport"));
-    tmr = new QTimer(this);
-    tmr->setObjectName(QStringLiteral("tmr"));
-    tmr->setInterval(5);
-    tmr->setSingleShot(true);
-    connect(tmr, &QTimer::timeout, this, [this] { tmrTimer(); });
 }
 
-TPeriodicReportForm::~TPeriodicReportForm() {
-    // The grids let go of the datasets before the module and the queries go.
-    const QList<ui::DataGrid*> grids = findChildren<ui::DataGrid*>();
-    for (ui::DataGrid* g : grids) {
-        g->setDataset(nullptr);
-    }
-}
+// The frame lets the grids go of the datasets.
+TPeriodicReportForm::~TPeriodicReportForm() = default;
 
 void TPeriodicReportForm::CreateModule(std::uintptr_t host, const QString& appFolder,
                                        const QString& databaseFile) {
     auto* module = new TdmFDac(this, host, appFolder);
     module->dbFile = databaseFile;
     AttachModule(module);
-}
-
-TSettings& TPeriodicReportForm::ModuleSettings() {
-    if (dm == nullptr) {
-        throw base::Error(QStringLiteral("Модуль соединения не создан"));
-    }
-    return dm->Settings;
-}
-
-void TPeriodicReportForm::SetWinScale(double factor) {
-    if (dm != nullptr) {
-        dm->cWinScale = factor;
-    }
 }
 
 void TPeriodicReportForm::AttachModule(TdmFDac* module) {
@@ -99,10 +65,6 @@ void TPeriodicReportForm::AttachModule(TdmFDac* module) {
     dm = module;
     Build();
     built_ = true;
-}
-
-bool TPeriodicReportForm::run(const std::function<void()>& command) {
-    return dialogs::guarded(this, command);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -133,47 +95,18 @@ void TPeriodicReportForm::Build() {
     qDocList->setSql(spec.docListSql);
 
     // Actions. The row commands' keys work while the focus is in a grid (its in-place editors
-    // included), so a text box of the header keeps its own Del and Enter.
+    // included), so a text box of the header keeps its own Del and Enter. Del is shown beside
+    // "Очистить поле", but the key belongs to the delete command.
+    CreateRowCommands({Qt::Key_Delete, {}, Qt::Key_Delete});
     const auto command = [this](void (TPeriodicReportForm::*handler)()) {
         return [this, handler] { run([this, handler] { (this->*handler)(); }); };
     };
-    aAddRow = ui::makeAction(this, QStringLiteral("aAddRow"), QStringLiteral("Добавить строку"),
-                             Qt::Key_Insert, command(&TPeriodicReportForm::aAddRowExecute));
-    aEditRow = ui::makeAction(this, QStringLiteral("aEditRow"), QStringLiteral("Изменить строку"),
-                              Qt::Key_Return, command(&TPeriodicReportForm::aEditRowExecute));
-    aEditRow->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    aDelRow = ui::makeAction(this, QStringLiteral("aDelRow"), QStringLiteral("Удалить строку"),
-                             Qt::Key_Delete, command(&TPeriodicReportForm::aDelRowExecute));
-    aCommitRow =
-        ui::makeAction(this, QStringLiteral("aCommitRow"), QStringLiteral("Сохранить изменения"),
-                       Qt::Key_F2, command(&TPeriodicReportForm::aCommitRowExecute));
-    aRefreshTable =
-        ui::makeAction(this, QStringLiteral("aRefreshTable"), QStringLiteral("Обновить таблицу"),
-                       Qt::Key_F5, command(&TPeriodicReportForm::aRefreshTableExecute));
-    aCloneRow =
-        ui::makeAction(this, QStringLiteral("aCloneRow"), QStringLiteral("Клонировать строку"), {},
-                       command(&TPeriodicReportForm::aCloneRowExecute));
-    aClearCell = ui::makeAction(this, QStringLiteral("aClearCell"), QStringLiteral("Очистить поле"),
-                                {}, command(&TPeriodicReportForm::aClearCellExecute));
-    // Del is shown beside it, but the key belongs to the delete command.
-    ui::setShownShortcut(aClearCell, Qt::Key_Delete);
     if (!spec.addRows.isEmpty()) {
         aAddRows =
             ui::makeAction(this, QStringLiteral("aAddRows"), QStringLiteral("Добавить строки"), {},
                            command(&TPeriodicReportForm::aAddRowsExecute));
-    }
-    aFromDictionary =
-        ui::makeAction(this, QStringLiteral("aFromDictionary"), QStringLiteral("Из справочника"),
-                       {}, command(&TPeriodicReportForm::aFromDictionaryExecute));
-    aToDictionary =
-        ui::makeAction(this, QStringLiteral("aToDictionary"), QStringLiteral("В справочник"), {},
-                       command(&TPeriodicReportForm::aToDictionaryExecute));
-    for (QAction* a : {aAddRow, aEditRow, aDelRow, aCommitRow, aRefreshTable, aCloneRow, aClearCell,
-                       aAddRows, aFromDictionary, aToDictionary}) {
-        if (a != nullptr) {
-            a->setProperty("category", QStringLiteral("Commands"));
-            removeAction(a);  // bound to the grids below, not to the whole window
-        }
+        aAddRows->setProperty("category", QStringLiteral("Commands"));
+        removeAction(aAddRows);  // bound to the grids below, not to the whole window
     }
 
     // Header actions.
@@ -195,12 +128,6 @@ void TPeriodicReportForm::Build() {
     }
 
     // Popups.
-    pmCmds = new QMenu(this);
-    pmCmds->setObjectName(QStringLiteral("pmCmds"));
-    for (QAction* a : {aAddRow, aEditRow, aDelRow, aCommitRow, aRefreshTable, aClearCell,
-                       aFromDictionary, aToDictionary}) {
-        pmCmds->addAction(a);
-    }
     pmAddRows = new QMenu(this);
     pmAddRows->setObjectName(QStringLiteral("pmAddRows"));
     for (const AddRowsSource& s : spec.addRows) {
@@ -217,7 +144,8 @@ void TPeriodicReportForm::Build() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
-    layout->addWidget(buildToolbar());
+    BuildCommandToolbar(aAddRows, spec.forestryFilter);
+    layout->addWidget(tbCmds);
     tbCmds->setVisible(spec.toolbox);
 
     pc = new QTabWidget(this);
@@ -270,108 +198,25 @@ void TPeriodicReportForm::Build() {
         return page;
     };
     tsDocs = sharedPage(QStringLiteral("tsDocs"), QStringLiteral(" Документы "),
-                        QStringLiteral("grDocs"), dm->qDocs,
-                        {{QStringLiteral("Doc_Series"), QStringLiteral("Серия"), 50},
-                         {QStringLiteral("Doc_Number"), QStringLiteral("Номер"), 100},
-                         {QStringLiteral("Doc_Name"), QStringLiteral("Наименование"), 300},
-                         {QStringLiteral("Doc_Date"), QStringLiteral("Дата"), 70},
-                         {QStringLiteral("File_Name"), QStringLiteral("Название файла"), 300},
-                         {QStringLiteral("File_Ext"), QStringLiteral("Образ"), 40}},
-                        grDocs);
+                        QStringLiteral("grDocs"), dm->qDocs, DocumentColumns(), grDocs);
     tsPartners =
         sharedPage(QStringLiteral("tsPartners"), QStringLiteral(" Лесопользователи "),
-                   QStringLiteral("grPartners"), dm->qPartners,
-                   {{QStringLiteral("ID"), QStringLiteral("Nn"), 50},
-                    {QStringLiteral("PartnerName"), QStringLiteral("Наименование/ФИО"), 350},
-                    {QStringLiteral("Inn"), QStringLiteral("ИНН"), 100},
-                    {QStringLiteral("PartnerOgrn"), QStringLiteral("ОГРН/СНИЛС"), 105},
-                    {QStringLiteral("Email"), QStringLiteral("E-mail"), 150},
-                    {QStringLiteral("Phone"), QStringLiteral("Телефон"), 100},
-                    {QStringLiteral("EmployeeName"), QStringLiteral("ФИО представителя"), 250}},
-                   grPartners);
+                   QStringLiteral("grPartners"), dm->qPartners, PartnerColumns(), grPartners);
     connect(pc, &QTabWidget::currentChanged, this, [this](int i) { pcChange(i); });
 
     // Buttons below the pages.
-    const forms::OutputButtons buttons =
-        forms::makeOutputButtons(this, spec.xmlCaption, spec.reportCaption);
-    pnButtons = buttons.panel;
-    bbXml = buttons.xml;
-    bbReport = buttons.report;
-    bbCancel = buttons.cancel;
-    connect(bbXml, &QPushButton::clicked, this, [this] { run([this] { bbXmlClick(); }); });
-    connect(bbReport, &QPushButton::clicked, this, [this] { run([this] { bbReportClick(); }); });
+    BuildOutputButtons(spec.xmlCaption, spec.reportCaption);
     layout->addWidget(pnButtons);
     AfterBuild();
 }
 
-QWidget* TPeriodicReportForm::buildToolbar() {
-    tbCmds = new QToolBar(this);
-    tbCmds->setObjectName(QStringLiteral("tbCmds"));
-    // Glyphs with the captions as hints: the ten commands and the filter fit on one line.
-    tbCmds->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    tbCmds->setIconSize(QSize(20, 20));
-    const std::pair<QAction*, forms::CommandGlyph> glyphs[] = {
-        {aAddRow, forms::CommandGlyph::AddRow},
-        {aEditRow, forms::CommandGlyph::EditRow},
-        {aDelRow, forms::CommandGlyph::DeleteRow},
-        {aClearCell, forms::CommandGlyph::ClearCell},
-        {aCloneRow, forms::CommandGlyph::CloneRow},
-        {aAddRows, forms::CommandGlyph::AddRows},
-        {aCommitRow, forms::CommandGlyph::CommitRow},
-        {aRefreshTable, forms::CommandGlyph::RefreshTable},
-        {aFromDictionary, forms::CommandGlyph::FromDictionary},
-        {aToDictionary, forms::CommandGlyph::ToDictionary},
-    };
-    for (const auto& [action, g] : glyphs) {
-        if (action != nullptr) {
-            action->setIcon(forms::commandGlyph(g));
-        }
-    }
-    for (QAction* a :
-         {aAddRow, aEditRow, aDelRow, aClearCell, aCloneRow, aAddRows, aCommitRow, aRefreshTable}) {
-        if (a != nullptr) {
-            tbCmds->addAction(a);
-        }
-    }
-    tbCmds->addSeparator();
-    tbCmds->addAction(aFromDictionary);
-    tbCmds->addAction(aToDictionary);
-    if (spec.forestryFilter) {
-        auto* gap = new QWidget(tbCmds);
-        gap->setFixedWidth(30);
-        tbCmds->addWidget(gap);
-        cbForestryFilter = new QCheckBox(QStringLiteral("По умолчанию"), tbCmds);
-        cbForestryFilter->setObjectName(QStringLiteral("cbForestryFilter"));
-        cbForestryFilter->setChecked(true);
-        tbCmds->addWidget(cbForestryFilter);
-    }
-    return tbCmds;
-}
-
 ui::DataGrid* TPeriodicReportForm::makeGrid(QWidget* page, const QString& name) {
-    auto* grid = new ui::DataGrid(page);
-    grid->setObjectName(name);
+    ui::DataGrid* grid = MakeCommandGrid(page, name, spec.toolbox);
     if (spec.toolbox) {
-        grid->setPopupMenu(pmCmds);
         // A double click runs the edit command (a picker or the cell's editing).
-        grid->setEditTriggers(QAbstractItemView::AnyKeyPressed);
         connect(grid, &QAbstractItemView::doubleClicked, this, [this] { aEditRow->trigger(); });
     }
-    // A grid without rows has no cursor: the column a person points at is remembered, so a
-    // picker can fill the first row.
-    forms::rememberCurrentColumn(this, grid, lastColumn_);
-    grid->horizontalHeader()->viewport()->installEventFilter(this);
-    bindCommandKeys(grid);
     return grid;
-}
-
-void TPeriodicReportForm::bindCommandKeys(ui::DataGrid* grid) {
-    if (!spec.toolbox) {
-        return;
-    }
-    for (QAction* a : {aAddRow, aEditRow, aDelRow, aCommitRow, aRefreshTable}) {
-        grid->addAction(a);
-    }
 }
 
 void TPeriodicReportForm::buildRowPage(const RowPageSpec& s) {
@@ -396,6 +241,7 @@ void TPeriodicReportForm::buildRowPage(const RowPageSpec& s) {
     auto* l = new QVBoxLayout(rp.page);
     l->setContentsMargins(0, 0, 0, 0);
     rp.grid = makeGrid(rp.page, s.grid);
+    RememberTitlePresses(rp.grid);
     QList<ui::ColumnSpec> columns = s.columns;
     for (int c = 0; c < columns.size(); ++c) {
         if (columns[c].button) {
@@ -426,32 +272,6 @@ const TPeriodicReportForm::RowPage* TPeriodicReportForm::rowPage(const QString& 
     for (const RowPage& rp : rowPages_) {
         if (rp.spec.query == name || rp.spec.grid == name || rp.spec.page == name ||
             rp.spec.table == name) {
-            return &rp;
-        }
-    }
-    return nullptr;
-}
-
-bool TPeriodicReportForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress) {
-        for (const RowPage& rp : rowPages_) {
-            const int column = forms::headerColumnPressed(rp.grid, watched, event);
-            if (column >= 0) {
-                lastColumn_[rp.grid] = column;
-            }
-        }
-    }
-    return TReportForm::eventFilter(watched, event);
-}
-
-int TPeriodicReportForm::SelectedColumn(const ui::DataGrid* grid) const {
-    return forms::selectedColumn(grid, lastColumn_);
-}
-
-const TPeriodicReportForm::RowPage* TPeriodicReportForm::rowPageOfGrid(
-    const ui::DataGrid* grid) const {
-    for (const RowPage& rp : rowPages_) {
-        if (rp.grid == grid) {
             return &rp;
         }
     }
@@ -549,11 +369,8 @@ ui::DataGrid* TPeriodicReportForm::PageGrid(QWidget* page) const {
     if (page == nullptr) {
         return nullptr;
     }
-    if (page == tsDocs) {
-        return grDocs;
-    }
-    if (page == tsPartners) {
-        return grPartners;
+    if (ui::DataGrid* shared = SharedPageGrid(page)) {
+        return shared;
     }
     for (const RowPage& rp : rowPages_) {
         if (rp.page == page) {
@@ -561,6 +378,10 @@ ui::DataGrid* TPeriodicReportForm::PageGrid(QWidget* page) const {
         }
     }
     return nullptr;
+}
+
+ui::DataGrid* TPeriodicReportForm::ActiveGrid() const {
+    return PageGrid(pc->currentWidget());
 }
 
 QList<db::Query*> TPeriodicReportForm::EditingQueries() const {
@@ -574,13 +395,6 @@ QList<db::Query*> TPeriodicReportForm::EditingQueries() const {
 // ---------------------------------------------------------------------------------------------
 // Showing, loading, closing
 
-void TPeriodicReportForm::showEvent(QShowEvent* event) {
-    TReportForm::showEvent(event);
-    if (!event->spontaneous()) {
-        FormShow();
-    }
-}
-
 void TPeriodicReportForm::FormShow() {
     if (dm == nullptr) {
         return;
@@ -588,10 +402,7 @@ void TPeriodicReportForm::FormShow() {
     // The module's message boxes belong to this window from now on.
     dm->Handle = static_cast<std::uintptr_t>(winId());
     pc->setCurrentWidget(tsHeader);
-    if (!loadStarted_) {
-        loadStarted_ = true;
-        tmr->start();
-    }
+    StartLoad();
 }
 
 void TPeriodicReportForm::prepareUpdateSql(db::Query* q, db::UpdateSql* usql, const QString& table,
@@ -677,53 +488,37 @@ void TPeriodicReportForm::tmrTimer() {
 }
 
 void TPeriodicReportForm::PostPending() {
+    QList<ui::DataGrid*> grids;
     for (const RowPage& rp : rowPages_) {
-        if (rp.grid->cellEditor() != nullptr) {
-            rp.grid->commitEditor();
-        }
+        grids.append(rp.grid);
     }
     // A text typed into a header box that has not left it yet gets in with the post.
-    for (db::Query* q : EditingQueries()) {
-        forms::settleRow(q);
-    }
+    SettlePending(grids, EditingQueries());
 }
 
 void TPeriodicReportForm::PostForOutput() {
     PostPending();
-    for (db::Query* q : EditingQueries()) {
-        if (q != nullptr && q->isOpen()) {
-            q->refresh();
-        }
-    }
+    RefreshOpen(EditingQueries());
 }
 
-bool TPeriodicReportForm::postForClose() {
+std::vector<db::Query*> TPeriodicReportForm::ClosingQueries() const {
     const QList<db::Query*> queries = EditingQueries();
-    const forms::ClosingEdits edits =
-        forms::storeBeforeClose(this, std::vector<db::Query*>(queries.begin(), queries.end()));
-    if (edits.mayClose) {
-        return true;
-    }
-    // The rows stay as typed; the person sees where the first one is and decides.
-    if (edits.firstFailed == qHdr) {
+    return {queries.begin(), queries.end()};
+}
+
+void TPeriodicReportForm::ShowUnstored(db::Query* firstFailed) {
+    if (firstFailed == qHdr) {
         pc->setCurrentWidget(tsHeader);
     } else {
         for (const RowPage& rp : rowPages_) {
-            if (rp.query == edits.firstFailed) {
+            if (rp.query == firstFailed) {
                 pc->setCurrentWidget(rp.page);
             }
         }
     }
-    return false;
 }
 
-bool TPeriodicReportForm::FormClose() {
-    if (dm == nullptr) {
-        return true;
-    }
-    if (!postForClose()) {
-        return false;
-    }
+void TPeriodicReportForm::FormClose() {
     try {
         qDocList->close();
         dm->qDocs->close();
@@ -738,17 +533,6 @@ bool TPeriodicReportForm::FormClose() {
     if (!spec.closingLog.isEmpty()) {
         WriteLog(dm->AppPath, kLogForestry, spec.closingLog);
     }
-    return true;
-}
-
-void TPeriodicReportForm::done(int result) {
-    if (!closed_) {
-        if (!FormClose()) {
-            return;
-        }
-        closed_ = true;
-    }
-    TReportForm::done(result);
 }
 
 void TPeriodicReportForm::pcChange(int index) {
@@ -804,7 +588,7 @@ void TPeriodicReportForm::HeaderPickerExecute(const HeaderPickerSpec& p) {
     if (keyText(code) == keyText(current)) {
         return;
     }
-    storeChoice(*qHdr, p.column, code, p.clears);
+    forms::storeChoice(*qHdr, p.column, code, p.clears);
 }
 
 void TPeriodicReportForm::aPartnerSelectExecute() {
@@ -835,39 +619,11 @@ void TPeriodicReportForm::aContractSelectExecute() {
     if (qDocList->isOpen()) {
         qDocList->refresh();
     }
-    storeChoice(*qHdr, QStringLiteral("Contract_ID"), id, {});
+    forms::storeChoice(*qHdr, QStringLiteral("Contract_ID"), id, {});
 }
 
 // ---------------------------------------------------------------------------------------------
 // Row pickers
-
-void TPeriodicReportForm::storeChoice(db::Query& DataSet, const QString& KeyField,
-                                      const QVariant& value, const QStringList& clears) {
-    forms::storeChoice(DataSet, KeyField, value, clears);
-}
-
-bool TPeriodicReportForm::SelectFromTable(db::Query& DataSet, const QString& Caption,
-                                          const QString& Table, const QString& KeyField,
-                                          int Width) {
-    return forms::selectFromTable(this, *dm, DataSet, Caption, Table, KeyField, Width);
-}
-
-void TPeriodicReportForm::SelectForestry(db::Query& DataSet) {
-    forms::selectForestry(this, *dm, DataSet, *qHdr,
-                          cbForestryFilter != nullptr && cbForestryFilter->isChecked());
-}
-
-void TPeriodicReportForm::SelectSubForestry(db::Query& DataSet) {
-    forms::selectSubForestry(this, *dm, DataSet);
-}
-
-void TPeriodicReportForm::SelectTract(db::Query& DataSet) {
-    forms::selectTract(this, *dm, DataSet);
-}
-
-bool TPeriodicReportForm::SelectAttachment(db::Query& DataSet) {
-    return forms::selectAttachment(this, *dm, DataSet, DocumentEditor);
-}
 
 bool TPeriodicReportForm::RunPicker(const QString& field, db::Query& DataSet) {
     for (const RowPicker& p : spec.pickers) {
@@ -902,89 +658,11 @@ bool TPeriodicReportForm::RunPicker(const QString& field, db::Query& DataSet) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Toolbox commands
-
-void TPeriodicReportForm::aAddRowExecute() {
-    ui::DataGrid* grid = PageGrid(pc->currentWidget());
-    if (grid == nullptr || grid->dataset() == nullptr) {
-        return;
-    }
-    postGrid(grid);
-    db::Query* q = grid->dataset();
-    if (grid == grDocs || grid == grPartners) {
-        forms::editDictionaryRow(this, *dm, grid == grDocs ? DocumentEditor : PartnerEditor, *q, 0,
-                                 *qDocList);
-        return;
-    }
-    q->append();
-    grid->setFocus();
-}
-
-void TPeriodicReportForm::aEditRowExecute() {
-    ui::DataGrid* grid = PageGrid(pc->currentWidget());
-    if (grid == nullptr || grid->dataset() == nullptr) {
-        return;
-    }
-    db::Query* q = grid->dataset();
-    if (grid == grDocs || grid == grPartners) {
-        forms::editDictionaryRow(this, *dm, grid == grDocs ? DocumentEditor : PartnerEditor, *q,
-                                 valueOf(*q, QStringLiteral("ID")), *qDocList);
-        return;
-    }
-    const int column = SelectedColumn(grid);
-    if (column < 0) {
-        return;
-    }
-    if (!grid->hasButton(column)) {
-        grid->startEditing();
-        return;
-    }
-    RunPicker(grid->columns().at(column).field, *q);
-}
-
-void TPeriodicReportForm::aDelRowExecute() {
-    ui::DataGrid* grid = PageGrid(pc->currentWidget());
-    forms::deleteRow(this, grid != nullptr ? grid->dataset() : nullptr);
-}
-
-void TPeriodicReportForm::aCommitRowExecute() {
-    postGrid(PageGrid(pc->currentWidget()));
-}
-
-void TPeriodicReportForm::aRefreshTableExecute() {
-    forms::refreshRows(PageGrid(pc->currentWidget()));
-}
-
-void TPeriodicReportForm::aCloneRowExecute() {
-    forms::cloneRow(PageGrid(pc->currentWidget()));
-}
-
-void TPeriodicReportForm::aClearCellExecute() {
-    forms::clearCell(PageGrid(pc->currentWidget()));
-}
+// Adding rows
 
 void TPeriodicReportForm::aAddRowsExecute() {
     pmAddRows->popup(QCursor::pos());
 }
-
-void TPeriodicReportForm::aFromDictionaryExecute() {
-    ui::DataGrid* grid = PageGrid(pc->currentWidget());
-    if (grid != grDocs && grid != grPartners) {
-        return;
-    }
-    forms::copyFromDictionary(this, *dm, grid->dataset(), *qDocList);
-}
-
-void TPeriodicReportForm::aToDictionaryExecute() {
-    ui::DataGrid* grid = PageGrid(pc->currentWidget());
-    if (grid != grDocs && grid != grPartners) {
-        return;
-    }
-    CopyToDictionary(this, *dm, grid->dataset(), QStringLiteral("aToDictionaryExecute"));
-}
-
-// ---------------------------------------------------------------------------------------------
-// Adding rows
 
 void TPeriodicReportForm::pmAddRowsClick(int tag) {
     const RowPage* target = nullptr;

@@ -6,19 +6,13 @@
 #include <QVariant>
 #include <memory>
 
-#include "core/dialogs/edit_dialog.h"
-#include "core/forms/report_frame.h"
+#include "core/forms/grid_report_form.h"
 #include "reports/periodic/skeleton/dialog_spec.h"
 
 class QAction;
-class QCheckBox;
-class QLabel;
 class QMenu;
-class QPushButton;
 class QScrollArea;
 class QTabWidget;
-class QTimer;
-class QToolBar;
 class TdmFDac;
 
 namespace db {
@@ -27,7 +21,6 @@ class UpdateSql;
 }  // namespace db
 namespace ui {
 class DataGrid;
-class DbLookupCombo;
 }  // namespace ui
 
 namespace periodic {
@@ -40,9 +33,9 @@ class TXmlPeriodicWriter;
 // per row table, the attachments page and the pages of the project's documents and forest
 // users; a toolbar and a popup of row commands acting on the grid of the active page; pickers
 // that fill identifier columns from dictionaries through the lookup dialog; rows added from
-// another row table or pasted from the clipboard; the print and XML buttons; a load deferred
-// until the window is visible; a close that posts every pending edit and stores the window
-// rectangle.
+// another row table or pasted from the clipboard; the print and XML buttons. The deferred
+// load, the row commands and the close that stores every pending edit are the frame's
+// (TGridReportForm).
 //
 // A dialog derives from it, fills `spec` (PeriodicDialogSpec) in its constructor and adds what
 // no table can say: the header page (BuildHeader), the writer (CreateWriter), the print
@@ -51,7 +44,7 @@ class TXmlPeriodicWriter;
 // The window is built when the connection module is attached (CreateModule or AttachModule),
 // before the frame scales it. Ownership: the form owns its connection module (when it created
 // it), its queries, grids and actions.
-class TPeriodicReportForm : public TReportForm {
+class TPeriodicReportForm : public TGridReportForm {
     Q_OBJECT
   public:
     TPeriodicReportForm(TRect TSettings::*rect, QWidget* parent = nullptr);
@@ -62,32 +55,18 @@ class TPeriodicReportForm : public TReportForm {
     // Creates the form's own TdmFDac for the database file and builds the window.
     void CreateModule(std::uintptr_t host, const QString& appFolder,
                       const QString& databaseFile) override;
-    TSettings& ModuleSettings() override;
-    void SetWinScale(double factor) override;
     // Builds the window on a connection module of the caller's (not owned).
     // REQUIRES: called once, before the window is shown.
     void AttachModule(TdmFDac* module);
 
     TdmFDac* dm = nullptr;
 
-    // The editors of documents and partners (replaceable, so tests can script them).
-    TEditDialog DocumentEditor;
-    TEditDialog PartnerEditor;
-
     // --- Components (objectName as the system names them) ---
 
     QTabWidget* pc = nullptr;
     QWidget* tsHeader = nullptr;
     QScrollArea* sbHeader = nullptr;
-    QToolBar* tbCmds = nullptr;
-    QCheckBox* cbForestryFilter = nullptr;  // null when the dialog has none
-    QMenu* pmCmds = nullptr;
     QMenu* pmAddRows = nullptr;
-    QWidget* pnButtons = nullptr;
-    QPushButton* bbXml = nullptr;
-    QPushButton* bbReport = nullptr;
-    QPushButton* bbCancel = nullptr;
-    QTimer* tmr = nullptr;
 
     db::Query* qHdr = nullptr;
     db::UpdateSql* qHdrUSQL = nullptr;
@@ -95,23 +74,8 @@ class TPeriodicReportForm : public TReportForm {
     db::Query* qAtt = nullptr;  // the query of the attachments page (null: none)
     ui::DataGrid* grAttachments = nullptr;
     QWidget* tsAttachments = nullptr;
-    QWidget* tsDocs = nullptr;
-    QWidget* tsPartners = nullptr;
-    ui::DataGrid* grDocs = nullptr;
-    ui::DataGrid* grPartners = nullptr;
-    ui::DbLookupCombo* cbPartner = nullptr;  // found on the header page after BuildHeader
-    ui::DbLookupCombo* cbContract = nullptr;
 
-    QAction* aAddRow = nullptr;
-    QAction* aEditRow = nullptr;
-    QAction* aDelRow = nullptr;
-    QAction* aCommitRow = nullptr;
-    QAction* aRefreshTable = nullptr;
-    QAction* aCloneRow = nullptr;
-    QAction* aClearCell = nullptr;
     QAction* aAddRows = nullptr;  // null when the dialog has no add-rows sources
-    QAction* aFromDictionary = nullptr;
-    QAction* aToDictionary = nullptr;
     QAction* aPartnerSelect = nullptr;
     QAction* aContractSelect = nullptr;
 
@@ -135,16 +99,10 @@ class TPeriodicReportForm : public TReportForm {
 
     // --- Handlers ---
 
-    void FormShow();
-    void tmrTimer();
-    // Every way of closing: FormClose first; edits that cannot be stored keep the window open
-    // unless the person chooses to close without them.
-    void done(int result) override;
-
-    // Posts every pending edit, each on its own (the failures are shown together, then the
-    // person decides whether to close without them; staying open gives false), closes the
-    // queries and writes the closing line.
-    bool FormClose();
+    void FormShow() override;
+    void tmrTimer() override;
+    // Closes the queries and writes the closing line (every pending edit is stored first).
+    void FormClose() override;
     void pcChange(int index);
 
     void qDataAfterPost(db::Query& DataSet);
@@ -155,37 +113,18 @@ class TPeriodicReportForm : public TReportForm {
     void aPartnerSelectExecute();
     void aContractSelectExecute();
 
-    void aAddRowExecute();
-    void aEditRowExecute();
-    void aDelRowExecute();
-    void aCommitRowExecute();
-    void aRefreshTableExecute();
-    void aCloneRowExecute();
-    void aClearCellExecute();
     void aAddRowsExecute();
-    void aFromDictionaryExecute();
-    void aToDictionaryExecute();
     void pmAddRowsClick(int tag);
 
-    void bbReportClick();
-    void bbXmlClick();
+    void bbReportClick() override;
+    void bbXmlClick() override;
 
     // --- Private operations of the system's dialogs ---
 
     ui::DataGrid* PageGrid(QWidget* page) const;
-    bool SelectFromTable(db::Query& DataSet, const QString& Caption, const QString& Table,
-                         const QString& KeyField, int Width);
-    void SelectForestry(db::Query& DataSet);
-    void SelectSubForestry(db::Query& DataSet);
-    void SelectTract(db::Query& DataSet);
-    bool SelectAttachment(db::Query& DataSet);
-
-    // The grid's selected column: the cursor's, or on a grid without rows the column whose
-    // title was pressed last (or whose cell was selected last); -1 when none.
-    int SelectedColumn(const ui::DataGrid* grid) const;
 
     // Runs the picker of a field on the dataset; false when the field has none.
-    bool RunPicker(const QString& field, db::Query& DataSet);
+    bool RunPicker(const QString& field, db::Query& DataSet) override;
 
     // Pastes the clipboard's rows into the table of a row page (no question, no refresh).
     void PasteRows(const RowPage& target);
@@ -215,11 +154,13 @@ class TPeriodicReportForm : public TReportForm {
     // The editing queries, in the order they are posted and closed (header, rows, attachments).
     virtual QList<db::Query*> EditingQueries() const;
 
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-    // Runs a command; an exception ends it with the error box and the dialog stays open.
-    bool run(const std::function<void()>& command);
+    TdmFDac* FrameModule() const override { return dm; }
+    db::Query* HeaderQuery() const override { return qHdr; }
+    db::Query* DocList() const override { return qDocList; }
+    ui::DataGrid* ActiveGrid() const override;
+    std::vector<db::Query*> ClosingQueries() const override;
+    // Shows the page of the first row that could not be stored.
+    void ShowUnstored(db::Query* firstFailed) override;
 
     // The header lines the forest reports share, from the declared period on: the period, the
     // subject, the municipal district (when the report names one), the authority, the forestry,
@@ -230,24 +171,14 @@ class TPeriodicReportForm : public TReportForm {
 
   private:
     void Build();
-    QWidget* buildToolbar();
     void buildRowPage(const RowPageSpec& s);
     ui::DataGrid* makeGrid(QWidget* page, const QString& name);
-    void bindCommandKeys(ui::DataGrid* grid);
     void prepareUpdateSql(db::Query* q, db::UpdateSql* usql, const QString& table,
                           const QString& select);
-    bool postForClose();
-    const RowPage* rowPageOfGrid(const ui::DataGrid* grid) const;
-    // Sets a key column of the dataset to a chosen value, clearing its dependants, and posts.
-    void storeChoice(db::Query& DataSet, const QString& KeyField, const QVariant& value,
-                     const QStringList& clears);
 
     QList<RowPage> rowPages_;
     QHash<QString, QAction*> headerActions_;
-    QHash<const ui::DataGrid*, int> lastColumn_;
     bool built_ = false;
-    bool loadStarted_ = false;
-    bool closed_ = false;
     bool gridsScaled_ = false;
 };
 
