@@ -22,10 +22,10 @@ QStringList pasteLines(const QString& text) {
     return lines;
 }
 
-QStringList pasteCells(const QString& line) {
+QStringList pasteCells(const QString& line, QString (*trim)(const QString&)) {
     QStringList cells = line.split(QLatin1Char('\t'));
     for (QString& c : cells) {
-        c = trimValue(c);
+        c = trim != nullptr ? trim(c) : trimValue(c);
     }
     return cells;
 }

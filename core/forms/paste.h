@@ -13,9 +13,9 @@ namespace forms {
 // programs put on the clipboard here); empty lines are left out.
 QStringList pasteLines(const QString& text);
 
-// The cells of one line, split at every TAB, each trimmed of leading and trailing blanks and
-// control characters; empty cells count.
-QStringList pasteCells(const QString& line);
+// The cells of one line, split at every TAB, each trimmed by trim (nullptr: of leading and
+// trailing blanks and control characters, trimValue); empty cells count.
+QStringList pasteCells(const QString& line, QString (*trim)(const QString&) = nullptr);
 
 // The dictionary a pasted dictionary text is looked up in, named after the grid's field:
 // exact look-ups "d_%sies" from the field without its last letter (Forestry -> d_Forestries),

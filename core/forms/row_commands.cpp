@@ -358,27 +358,40 @@ void insertPastedRow(TdmFDac& dm, const QString& table, const QStringList& names
 }
 
 void pasteClipboardRows(TdmFDac& dm, const QString& table, const QList<ui::ColumnSpec>& columns,
-                        const PastedCell& cell) {
+                        const PastedCell& cell, const PasteRules& rules) {
     int number = 0;
     for (const QString& line : pasteLines(ui::services().clipboardText())) {
         ++number;
-        const QStringList cells = pasteCells(line);
+        const QStringList cells = pasteCells(line, rules.trim);
         QStringList names;
         QVariantList values;
         for (int i = 0; i < cells.size() && i + 1 < columns.size(); ++i) {
             const QString field = columns.at(i + 1).field;
+            const QString title =
+                columns.at(i + 1).title.isEmpty() ? field : columns.at(i + 1).title;
             QString name = field;
             QString value = cells.at(i);
             try {
                 cell(field, name, value);
             } catch (const base::Error& e) {
+                if (!rules.refuseCellErrors) {
+                    throw;
+                }
                 // The caller's transaction takes back the lines before this one.
-                refusePastedLine(
-                    number, columns.at(i + 1).title.isEmpty() ? field : columns.at(i + 1).title,
-                    e.message());
+                refusePastedLine(number, title, e.message());
+            }
+            if (name.isEmpty()) {
+                continue;
+            }
+            if (rules.typedBy != nullptr) {
+                try {
+                    value = pastedText(rules.typedBy->findField(field), value);
+                } catch (const base::Error& e) {
+                    refusePastedLine(number, title, e.message());
+                }
             }
             names.append(name);
-            values.append(value);
+            values.append(rules.emptyAsNull && value.isEmpty() ? QVariant() : QVariant(value));
         }
         if (names.isEmpty()) {
             continue;

@@ -149,14 +149,31 @@ void insertPastedRow(TdmFDac& dm, const QString& table, const QStringList& names
                      const QVariantList& values);
 
 // One pasted cell: the grid column's field comes in with the cell's text as name and value;
-// the function turns them into the table column and the value stored there.
+// the function turns them into the table column and the value stored there. A name left empty
+// means the table has no column for it: the cell is passed over.
 using PastedCell = std::function<void(const QString& field, QString& name, QString& value)>;
+
+// Where a grid's paste differs from the plain one; the defaults are the plain paste.
+struct PasteRules {
+    // How a cell is trimmed before it is read (nullptr: of blanks and control characters up
+    // to the space, trimValue).
+    QString (*trim)(const QString& cell) = nullptr;
+    // The query whose fields the cells are read by after the cell function, as typed values
+    // are (pastedText): a cell that cannot be read refuses the line. Without it the cell
+    // function reads them itself.
+    const db::Query* typedBy = nullptr;
+    // A failure of the cell function refuses the line with its number and column; false lets
+    // it go out as it was raised.
+    bool refuseCellErrors = true;
+    // An empty cell is stored as NULL rather than as an empty text.
+    bool emptyAsNull = false;
+};
 
 // Inserts a row into table for each line of the clipboard: cell i goes to the grid's column
 // i + 1 (column 0, the row's number, takes none); a line that fills no column is passed over.
 // A cell that cannot be stored refuses the paste with the line and the column's title
 // (refusePastedLine); run it in a transaction so the lines before it go too.
 void pasteClipboardRows(TdmFDac& dm, const QString& table, const QList<ui::ColumnSpec>& columns,
-                        const PastedCell& cell);
+                        const PastedCell& cell, const PasteRules& rules = {});
 
 }  // namespace forms

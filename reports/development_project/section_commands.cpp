@@ -9,9 +9,7 @@
 #include "core/dialogs/dialog_util.h"
 #include "core/dialogs/dictionary_exchange.h"
 #include "core/dialogs/spr_select.h"
-#include "core/forms/paste.h"
 #include "core/forms/row_commands.h"
-#include "platform/base/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/services.h"
@@ -436,67 +434,49 @@ void TfmDevelopmentProject::aPasteRowsExecute() {
                                          QStringLiteral("UnitType"),
                                          QStringLiteral("UsageType"),
                                          QStringLiteral("Wood")};
-    const QList<ui::ColumnSpec>& columns = grid->columns();
-    // All lines or none: a value that cannot be stored refuses the paste.
-    forms::inWriteTransaction(*d, [&] {
-        int number = 0;
-        for (const QString& line : forms::pasteLines(text)) {
-            ++number;
-            const QStringList cells = line.split(QLatin1Char('\t'));
-            QStringList names;
-            QVariantList values;
-            for (int i = 0; i < cells.size() && i + 1 < columns.size(); ++i) {
-                const QString field = columns.at(i + 1).field;
-                QString value = trimCell(cells.at(i));
-                QString name = field;
-                const bool ies = kIesTables.contains(field);
-                const bool s = kSTables.contains(field);
-                if ((ies || s) &&
-                    tableColumns.contains((field + QStringLiteral("_ID")).toUpper())) {
-                    // The identifier of the dictionary row named by the cell.
-                    name = field + QStringLiteral("_ID");
-                    if (!value.isEmpty()) {
-                        value = forms::pastedKey(*d, field, value, ies);
-                    }
-                } else if (field == QLatin1String("FormCutting") &&
-                           tableColumns.contains(field.toUpper())) {
-                    // The form of cutting is kept as the dictionary's text itself.
-                    if (!value.isEmpty()) {
-                        QString content = d->GetContent(QStringLiteral("d_FormCuttings"),
-                                                        QStringLiteral("Content"), value,
-                                                        QStringLiteral("Content"), false);
-                        if (content.isEmpty()) {
-                            content = d->GetContent(QStringLiteral("d_FormCuttings"),
-                                                    QStringLiteral("Content"), value,
-                                                    QStringLiteral("Content"), true);
-                        }
-                        value = content;
-                    }
-                } else if (!tableColumns.contains(field.toUpper())) {
-                    db::Field* f = q->findField(field);
-                    // A column renamed by the query ("typeWork") is written under its own name.
-                    if (f == nullptr || f->originColumn().isEmpty() ||
-                        !tableColumns.contains(f->originColumn().toUpper())) {
-                        continue;
-                    }
-                    name = f->originColumn();
-                }
-                try {
-                    value = forms::pastedValue(q->findField(field), value);
-                } catch (const base::Error& e) {
-                    forms::refusePastedLine(number, columns.at(i + 1).title, e.message());
-                }
-                names.append(name);
-                // An empty cell (or a name found in no dictionary) stores NULL, not an empty text
-                // that no lookup and no number would ever match.
-                values.append(value.isEmpty() ? QVariant() : QVariant(value));
+    // A cell names the table column it goes to: a dictionary's text becomes its row's
+    // identifier, a column the table lacks takes no cell.
+    const forms::PastedCell cell = [&](const QString& field, QString& name, QString& value) {
+        const bool ies = kIesTables.contains(field);
+        const bool s = kSTables.contains(field);
+        if ((ies || s) && tableColumns.contains((field + QStringLiteral("_ID")).toUpper())) {
+            // The identifier of the dictionary row named by the cell.
+            name = field + QStringLiteral("_ID");
+            if (!value.isEmpty()) {
+                value = forms::pastedKey(*d, field, value, ies);
             }
-            if (names.isEmpty()) {
-                continue;
+        } else if (field == QLatin1String("FormCutting") &&
+                   tableColumns.contains(field.toUpper())) {
+            // The form of cutting is kept as the dictionary's text itself.
+            if (!value.isEmpty()) {
+                QString content =
+                    d->GetContent(QStringLiteral("d_FormCuttings"), QStringLiteral("Content"),
+                                  value, QStringLiteral("Content"), false);
+                if (content.isEmpty()) {
+                    content =
+                        d->GetContent(QStringLiteral("d_FormCuttings"), QStringLiteral("Content"),
+                                      value, QStringLiteral("Content"), true);
+                }
+                value = content;
             }
-            forms::insertPastedRow(*d, table, names, values);
+        } else if (!tableColumns.contains(field.toUpper())) {
+            const db::Field* f = q->findField(field);
+            // A column renamed by the query ("typeWork") is written under its own name.
+            if (f == nullptr || f->originColumn().isEmpty() ||
+                !tableColumns.contains(f->originColumn().toUpper())) {
+                name.clear();
+                return;
+            }
+            name = f->originColumn();
         }
-    });
+    };
+    // A failed look-up goes out as it was raised; an empty cell (or a name found in no
+    // dictionary) stores NULL, not an empty text that no lookup and no number would ever match.
+    const forms::PasteRules rules{
+        .trim = trimCell, .typedBy = q, .refuseCellErrors = false, .emptyAsNull = true};
+    // All lines or none: a value that cannot be stored refuses the paste.
+    forms::inWriteTransaction(
+        *d, [&] { forms::pasteClipboardRows(*d, table, grid->columns(), cell, rules); });
     q->refresh();
 }
 
