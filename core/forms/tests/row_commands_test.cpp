@@ -158,4 +158,70 @@ TEST(RowCommands, PastedValuesAreReadLikeTypedOnesOrTheLineIsRefused) {
     EXPECT_EQ(p.project.count("Typed"), 0);
 }
 
+// A cell trimmed of stars only, so that the rule is seen to be the one used.
+QString trimStars(const QString& cell) {
+    qsizetype b = 0;
+    qsizetype e = cell.size();
+    while (b < e && cell.at(b) == QLatin1Char('*')) {
+        ++b;
+    }
+    while (e > b && cell.at(e - 1) == QLatin1Char('*')) {
+        --e;
+    }
+    return cell.mid(b, e - b);
+}
+
+TEST(RowCommands, AGridsPasteRulesTrimSkipTypeAndStoreEmptyCellsAsNull) {
+    TypedPaste p;
+    ASSERT_TRUE(p.connected);
+    const forms::PasteRules rules{
+        .trim = trimStars, .typedBy = &p.q, .refuseCellErrors = false, .emptyAsNull = true};
+    const auto paste = [&](const QString& text) -> QString {
+        p.fake.clipboard = text;
+        try {
+            forms::inWriteTransaction(p.dm, [&] {
+                forms::pasteClipboardRows(
+                    p.dm, QStringLiteral("Typed"), p.columns,
+                    [](const QString& field, QString& name, QString& value) {
+                        if (field == QLatin1String("Num")) {
+                            name.clear();  // a column the table would lack
+                        } else if (field == QLatin1String("Day") && value == QLatin1String("?")) {
+                            throw base::Error(QStringLiteral("Справочник недоступен"));
+                        }
+                    },
+                    rules);
+            });
+        } catch (const base::Error& e) {
+            return e.message();
+        }
+        const QString row = p.project
+                                .scalar(
+                                    "Select group_concat(typeof(Amount) || ':' || "
+                                    "ifnull(Amount, '') || '|' || typeof(Num) || '|' || "
+                                    "typeof(Day) || ':' || ifnull(Day, '') || '|' || "
+                                    "typeof(Name) || ':' || ifnull(Name, ''), ';') From Typed")
+                                .toString();
+        p.project.exec(QStringLiteral("Delete From Typed"));
+        return row;
+    };
+    const QString refused = QStringLiteral("Строки из буфера обмена не добавлены.\r\n\r\n");
+    struct Case {
+        const char* text;
+        QString result;
+    };
+    const Case cases[] = {
+        // The grid's trimming takes the stars; a skipped cell is neither read nor stored, an
+        // empty one is NULL.
+        {"*1 000,5*\t*2,5*\t**\t*абвгдеж*", "real:1000.5|null|null:|text:абвгд"},
+        {"\tabc\t05.03.2024\t", "null:|null|text:2024-03-05|null:"},
+        {"*abc*", refused + "Строка 1, столбец \"Объем\": 'abc' не является числом."},
+        {"1\t\t?", "Справочник недоступен"},  // the cell function's failure as it was raised
+        {"1\n2\nx", refused + "Строка 3, столбец \"Объем\": 'x' не является числом."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(paste(QString::fromUtf8(c.text)), c.result) << c.text;
+    }
+    EXPECT_EQ(p.project.count("Typed"), 0);
+}
+
 }  // namespace
