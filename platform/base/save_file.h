@@ -9,10 +9,21 @@
 namespace base {
 
 // Every file the system writes (settings, XML documents and their attachments, exports, report
-// templates, the registry hive) is saved through saveFile: the bytes go into a new file beside
-// the target, are written out in full, flushed to the device and checked for their size, and
-// only then is the new file renamed over the old one. On any failure the new file is removed
-// and the old one stays as it was, byte for byte; the result says which file and why.
+// templates, the registry hive) is saved through saveFile. A path that is a symbolic link, or
+// runs through linked folders, is resolved through the file system to the file it finally names;
+// that file is replaced and every link stays a link.
+//
+// The bytes go into a new file in the target's folder, are written out in full, flushed to the
+// device and checked for their size, and only then is the new file put in the old one's place.
+// The new file has no name while it is written (where the file system allows, else a short
+// hidden name of the one form ".forestry-save-XXXXXX", whatever the target is called), so an
+// interrupted save leaves nothing a user could take for a document; a later save in that folder
+// removes what interrupted saves left under that form. The replaced file keeps its owner, group
+// and permissions. Where the new file cannot be made in the folder (a folder the user may not
+// write) or could not keep the old file's owner and group, a writable file is written in place:
+// its old bytes are held in memory and written back when the new ones do not go out in full.
+// A file the user may not write is left alone. On any failure the old file stays as it was,
+// byte for byte; the result says which file and why.
 
 // The kind of failure, from the system's error number.
 enum class SaveFailure {
@@ -22,6 +33,7 @@ enum class SaveFailure {
     ReadOnly,      // EROFS
     NoFolder,      // ENOENT, ENOTDIR: the folder of the file does not exist
     IsFolder,      // EISDIR: a folder stands under the file's name
+    ReadOnlyFile,  // the file itself may not be written by this user (its permissions say so)
     Other,
 };
 
@@ -35,12 +47,16 @@ class SaveResult {
     // errorNumber: the errno of the failing call (EIO when the system reported none).
     // keptOld: an earlier file of that name exists and was left unchanged.
     static SaveResult failure(QString fileName, int errorNumber, bool keptOld);
+    // The file exists and this user may not write it; it was left unchanged.
+    static SaveResult readOnlyFile(QString fileName);
 
     bool ok() const { return errorNumber_ == 0; }
     explicit operator bool() const { return ok(); }
     const QString& fileName() const { return fileName_; }
     int errorNumber() const { return errorNumber_; }
-    SaveFailure failure() const { return saveFailureOf(errorNumber_); }
+    SaveFailure failure() const {
+        return readOnlyFile_ ? SaveFailure::ReadOnlyFile : saveFailureOf(errorNumber_);
+    }
     bool keptOld() const { return keptOld_; }
 
     // What the user reads: the file's name and why it was not written ("Недостаточно места на
@@ -54,6 +70,7 @@ class SaveResult {
     QString fileName_;
     int errorNumber_ = 0;
     bool keptOld_ = false;
+    bool readOnlyFile_ = false;
 };
 
 // A failed save as an exception: the message is SaveResult::message().
@@ -66,9 +83,10 @@ class SaveError : public Error {
     SaveResult result_;
 };
 
-// Replaces (or creates) the file with the bytes, as described above. A symbolic link is
-// followed: the file it names is replaced and the link stays. An existing file keeps its
-// permissions; a new one gets the usual ones (0666 less the process's umask).
+// Replaces (or creates) the file with the bytes, as described above. An existing file keeps its
+// owner, group and permissions; a new one gets the usual ones (0666 less the process's umask).
+// A link that names no file yet creates the file it names. Two processes may save into one
+// folder at the same time; each leaves the other's file in progress alone.
 [[nodiscard]] SaveResult saveFile(const QString& path, const QByteArray& bytes);
 
 // The same; a failure is SaveError.
@@ -77,6 +95,8 @@ void saveFileOrThrow(const QString& path, const QByteArray& bytes);
 // The system calls a save goes through. Each returns what the system call returns and sets
 // errno on failure. The default passes them to the system; tests put in a layer that fails on
 // purpose (a full device, a short write, a failing rename) without needing such a device.
+// open is also called on the target's folder with O_TMPFILE for a new file without a name; a
+// layer that fails that call with EOPNOTSUPP stands for a file system without such files.
 class FileLayer {
   public:
     virtual ~FileLayer();

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <cerrno>
 #include <functional>
 
@@ -16,12 +20,27 @@ using base::SaveFailure;
 using testsupport::FaultyFileLayer;
 
 QStringList filesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                                  QDir::Name);
+    return QDir(folder).entryList(
+        QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
 const QByteArray kOld = QByteArray(708, 'o');
 const QByteArray kNew = QByteArray(8341, 'n');
+
+// What a file holds, short enough for a failure message: its size and its distinct bytes.
+std::string contentOf(const QByteArray& bytes) {
+    std::string distinct;
+    for (const char c : bytes) {
+        if (distinct.find(c) == std::string::npos) {
+            distinct += c;
+        }
+    }
+    return std::to_string(bytes.size()) + " bytes of \"" + distinct + "\"";
+}
+
+std::string contentOf(const QString& path) {
+    return QFile::exists(path) ? contentOf(testsupport::readAll(path)) : "no file";
+}
 
 TEST(SaveFile, WritesANewFileAndReplacesAnOldOneKeepingItsPermissions) {
     testsupport::TempDir dir;
@@ -155,6 +174,410 @@ TEST(SaveFile, OnARealFullDeviceTheOldFileSurvives) {
     EXPECT_EQ(testsupport::readAll(path), kOld);
     EXPECT_EQ(filesIn(device.path()),
               (QStringList{QStringLiteral("filler"), QStringLiteral("forestry.cfg")}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Links
+
+QByteArray linkText(const QString& link) {
+    QByteArray text(4096, '\0');
+    const ssize_t n = ::readlink(QFile::encodeName(link).constData(), text.data(), text.size());
+    return n < 0 ? QByteArray() : text.left(n);
+}
+
+void makeLink(const QString& text, const QString& link) {
+    ASSERT_EQ(::symlink(QFile::encodeName(text).constData(), QFile::encodeName(link).constData()),
+              0)
+        << link.toStdString();
+}
+
+// The link is resolved by the file system, level by level, folders included; relative link texts
+// count from the folder the link lies in, not from the path that was given.
+TEST(SaveFile, LinksAreFollowedToTheFileTheyFinallyName) {
+    struct Case {
+        const char* name;
+        QStringList folders;
+        QList<QPair<QString, QString>> links;  // link, text
+        QString save;                          // the path given to the save
+        QString real;                          // the file that must receive the bytes
+    };
+    const Case cases[] = {
+        {"a chain of relative links",
+         {"app", "conf"},
+         {{"app/forestry.cfg", "../conf/current.cfg"}, {"conf/current.cfg", "forestry-2024.cfg"}},
+         "app/forestry.cfg",
+         "conf/forestry-2024.cfg"},
+        // home/etc is a decoy: the path text would lead there.
+        {"a link inside a linked folder",
+         {"home", "home/etc", "opt/forestry", "opt/etc"},
+         {{"home/forestry", "../opt/forestry"},
+          {"opt/forestry/forestry.cfg", "../etc/forestry.cfg"}},
+         "home/forestry/forestry.cfg",
+         "opt/etc/forestry.cfg"},
+        {"a linked folder only",
+         {"opt/forestry"},
+         {{"forestry", "opt/forestry"}},
+         "forestry/forestry.cfg",
+         "opt/forestry/forestry.cfg"},
+        {"an absolute link to a relative one",
+         {"app", "conf"},
+         {{"app/forestry.cfg", "@/conf/current.cfg"}, {"conf/current.cfg", "real.cfg"}},
+         "app/forestry.cfg",
+         "conf/real.cfg"},
+    };
+    for (const Case& c : cases) {
+        for (const bool existing : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (existing ? ", file exists" : ", new file"));
+            testsupport::TempDir dir;
+            const QString root = QDir(dir.path()).canonicalPath() + QLatin1Char('/');
+            for (const QString& folder : c.folders) {
+                ASSERT_TRUE(QDir(root).mkpath(folder));
+            }
+            for (const auto& [link, text] : c.links) {
+                QString t = text;
+                makeLink(t.replace(QLatin1Char('@'), root.chopped(1)), root + link);
+            }
+            if (existing) {
+                testsupport::writeAll(root + c.real, kOld);
+            }
+            const base::SaveResult r = base::saveFile(root + c.save, kNew);
+            ASSERT_TRUE(r.ok()) << r.message().toStdString();
+            EXPECT_EQ(r.fileName(), root + c.save);
+            EXPECT_EQ(contentOf(root + c.real), contentOf(kNew));
+            for (const auto& [link, text] : c.links) {
+                QString t = text;
+                EXPECT_EQ(linkText(root + link), QFile::encodeName(t.replace('@', root.chopped(1))))
+                    << link.toStdString();
+            }
+            if (c.folders.contains(QStringLiteral("home/etc"))) {
+                EXPECT_TRUE(filesIn(root + QStringLiteral("home/etc")).isEmpty());
+            }
+        }
+    }
+}
+
+TEST(SaveFile, ALinkLoopIsNamedAndChangesNothing) {
+    testsupport::TempDir dir;
+    makeLink(QStringLiteral("b.cfg"), dir.file(QStringLiteral("a.cfg")));
+    makeLink(QStringLiteral("a.cfg"), dir.file(QStringLiteral("b.cfg")));
+    const base::SaveResult r = base::saveFile(dir.file(QStringLiteral("a.cfg")), kNew);
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.message().contains(dir.file(QStringLiteral("a.cfg"))))
+        << r.message().toStdString();
+    EXPECT_EQ(linkText(dir.file(QStringLiteral("a.cfg"))), "b.cfg");
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{QStringLiteral("a.cfg"), QStringLiteral("b.cfg")}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Names up to the system's limit
+
+TEST(SaveFile, NamesUpToTheSystemsLimitAreSaved) {
+    const QString cyrillic = QString(125, QChar(0x0430)) + QStringLiteral(".pdf");
+    const QString names[] = {cyrillic, QString(255, QLatin1Char('x')),
+                             QString(249, QLatin1Char('y')) + QStringLiteral(".a.xml")};
+    for (const QString& name : names) {
+        SCOPED_TRACE(QFile::encodeName(name).size());
+        testsupport::TempDir dir;
+        const QString path = dir.file(name);
+        ASSERT_LE(QFile::encodeName(name).size(), 255);
+        const base::SaveResult created = base::saveFile(path, kOld);
+        ASSERT_TRUE(created.ok()) << created.message().toStdString();
+        const base::SaveResult replaced = base::saveFile(path, kNew);
+        ASSERT_TRUE(replaced.ok()) << replaced.message().toStdString();
+        EXPECT_EQ(contentOf(path), contentOf(kNew));
+        EXPECT_EQ(filesIn(dir.path()), QStringList{name});
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saves in other processes: another user, a second save at the same time, a killed save
+
+const QString kProbe = QStringLiteral(FX_SAVE_FILE_PROBE);
+
+// The ordinary users and group of the permission cases (root ignores modes).
+constexpr uid_t kUserA = 65533;
+constexpr uid_t kUserB = 65534;
+constexpr gid_t kGroupB = 65534;  // B's own group
+constexpr gid_t kShared = 65532;  // a group A and B share
+
+struct ProbeRun {
+    int exitCode = -1;
+    QString output;
+};
+
+// Runs the probe as user B (with the shared group when inShared) and waits for it.
+ProbeRun saveAsUserB(const QStringList& arguments, bool inShared) {
+    QProcess p;
+    QStringList args{
+        QStringLiteral("--reuid=%1").arg(kUserB), QStringLiteral("--regid=%1").arg(kGroupB),
+        inShared ? QStringLiteral("--groups=%1").arg(kShared) : QStringLiteral("--clear-groups"),
+        kProbe};
+    p.start(QStringLiteral("setpriv"), args + arguments);
+    p.waitForFinished(60000);
+    ProbeRun run;
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.output = QString::fromUtf8(p.readAllStandardOutput());
+    if (run.exitCode == 2 || !p.readAllStandardError().isEmpty()) {
+        run.output += QStringLiteral(" [probe could not run]");
+    }
+    return run;
+}
+
+bool canRunAsOtherUsers() {
+    return ::geteuid() == 0 && !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty();
+}
+
+struct stat statOf(const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st;
+}
+
+void setOwner(const QString& path, uid_t user, gid_t group, mode_t mode) {
+    const QByteArray p = QFile::encodeName(path);
+    ASSERT_EQ(::chown(p.constData(), user, group), 0);
+    ASSERT_EQ(::chmod(p.constData(), mode), 0);
+}
+
+// User B saves a file whose folder and file belong to others, as on a shared installation.
+TEST(SaveFile, AReplacedFileKeepsItsOwnerGroupAndPermissionsOrIsLeftAlone) {
+    if (!canRunAsOtherUsers()) {
+        GTEST_SKIP() << "running as another user needs root and setpriv";
+    }
+    struct Case {
+        const char* name;
+        uid_t folderUser;
+        gid_t folderGroup;
+        mode_t folderMode;
+        uid_t fileUser;
+        gid_t fileGroup;
+        mode_t fileMode;
+        QStringList options;  // of the probe
+        int exitCode;
+        QString message;  // %1: the file's path
+        bool replaced;
+    };
+    const QString kept = QStringLiteral(" Прежний файл сохранен без изменений.");
+    const Case cases[] = {
+        {"A's file shared with the group, in a group-writable folder",
+         0,
+         kShared,
+         0770,
+         kUserA,
+         kShared,
+         0660,
+         {},
+         0,
+         QString(),
+         true},
+        {"B's own file kept in the shared group",
+         kUserB,
+         kGroupB,
+         0755,
+         kUserB,
+         kShared,
+         0640,
+         {},
+         0,
+         QString(),
+         true},
+        {"a writable file in the administrator's folder",
+         0,
+         0,
+         0755,
+         0,
+         kShared,
+         0664,
+         {},
+         0,
+         QString(),
+         true},
+        {"in place, the device fills: the old bytes are written back",
+         0,
+         0,
+         0755,
+         0,
+         kShared,
+         0664,
+         {QStringLiteral("--space-left"), QStringLiteral("3000")},
+         1,
+         QStringLiteral("Недостаточно места на диске: файл \"%1\" не записан.") + kept,
+         false},
+        {"a file B made read-only",
+         kUserB,
+         kGroupB,
+         0755,
+         kUserB,
+         kGroupB,
+         0444,
+         {},
+         1,
+         QStringLiteral("Файл \"%1\" доступен только для чтения: файл не записан.") + kept,
+         false},
+        {"a file B may not write, in a folder B may",
+         kUserB,
+         kGroupB,
+         0755,
+         kUserA,
+         kShared,
+         0644,
+         {},
+         1,
+         QStringLiteral("Файл \"%1\" доступен только для чтения: файл не записан.") + kept,
+         false},
+        {"a file nobody but its owner writes, in a read-only folder",
+         0,
+         0,
+         0755,
+         0,
+         0,
+         0644,
+         {},
+         1,
+         QStringLiteral("Файл \"%1\" доступен только для чтения: файл не записан.") + kept,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        const QString folder = dir.file(QStringLiteral("app"));
+        const QString path = folder + QStringLiteral("/forestry.cfg");
+        ASSERT_TRUE(QDir().mkdir(folder));
+        testsupport::writeAll(path, kOld);
+        setOwner(path, c.fileUser, c.fileGroup, c.fileMode);
+        setOwner(folder, c.folderUser, c.folderGroup, c.folderMode);
+
+        const ProbeRun run = saveAsUserB(
+            c.options + QStringList{path, QString::number(kNew.size()), QStringLiteral("n")}, true);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output.toStdString();
+        EXPECT_EQ(run.output, c.message.isEmpty() ? QString() : c.message.arg(path));
+        EXPECT_EQ(contentOf(path), contentOf(c.replaced ? kNew : kOld));
+        const struct stat st = statOf(path);
+        EXPECT_EQ(st.st_uid, c.fileUser);
+        EXPECT_EQ(st.st_gid, c.fileGroup);
+        EXPECT_EQ(st.st_mode & 07777, c.fileMode);
+        EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("forestry.cfg")});
+    }
+}
+
+// A save that cannot make its new file in a read-only folder, and has no file to write in
+// place, says so as before.
+TEST(SaveFile, ANewFileInAFolderTheUserMayNotWriteIsRefused) {
+    if (!canRunAsOtherUsers()) {
+        GTEST_SKIP() << "running as another user needs root and setpriv";
+    }
+    testsupport::TempDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString path = dir.file(QStringLiteral("forestry.cfg"));
+    const ProbeRun run = saveAsUserB({path, QStringLiteral("10"), QStringLiteral("n")}, false);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output,
+              QStringLiteral("Нет прав на запись файла \"%1\": файл не записан.").arg(path));
+    EXPECT_TRUE(filesIn(dir.path()).isEmpty());
+}
+
+// A save in another process, stopped once a part of its bytes is out.
+class PausedSave {
+  public:
+    PausedSave(const QString& path, qint64 size, bool unnamedFiles) {
+        QStringList args{QStringLiteral("--pause-after"), QString::number(size / 8)};
+        if (!unnamedFiles) {
+            args << QStringLiteral("--no-unnamed-files");
+        }
+        process_.start(kProbe, args << path << QString::number(size) << QStringLiteral("n"));
+        while (process_.state() != QProcess::NotRunning && !process_.canReadLine()) {
+            process_.waitForReadyRead(100);
+        }
+        paused_ = process_.readLine() == "paused\n";
+    }
+    ~PausedSave() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    bool paused() const { return paused_; }
+    void kill() {
+        process_.kill();  // SIGKILL
+        process_.waitForFinished();
+    }
+    // Lets it write the rest; its exit code.
+    int finish() {
+        process_.write("\n");
+        process_.closeWriteChannel();
+        process_.waitForFinished(60000);
+        return process_.exitCode();
+    }
+
+  private:
+    QProcess process_;
+    bool paused_ = false;
+};
+
+const QRegularExpression kSaveRemnant(QStringLiteral("^\\.forestry-save-[A-Za-z0-9]{6}$"));
+
+// Killed half-way through a large attachment, a save leaves only a hidden file of the one form
+// (where the file system cannot make files without a name) or nothing at all, and the next save
+// into that folder removes it, while what the user keeps there under similar names stays.
+TEST(SaveFile, AKilledSaveLeavesNothingThatLooksLikeADocument) {
+    const qint64 size = 32 * 1024 * 1024;
+    for (const bool unnamedFiles : {true, false}) {
+        SCOPED_TRACE(unnamedFiles ? "files without a name" : "hidden named files");
+        testsupport::TempDir dir;
+        const QString plan = dir.file(QStringLiteral("plan.pdf"));
+        testsupport::writeAll(plan, kOld);
+        const QStringList users{QStringLiteral(".forestry-save-1234567"),
+                                QStringLiteral("plan.pdf.a1B2c3")};
+        for (const QString& name : users) {
+            testsupport::writeAll(dir.file(name), kOld);
+        }
+        const QStringList before = filesIn(dir.path());
+        {
+            PausedSave save(plan, size, unnamedFiles);
+            ASSERT_TRUE(save.paused());
+            save.kill();
+        }
+        EXPECT_EQ(contentOf(plan), contentOf(kOld));
+        QStringList left = filesIn(dir.path());
+        for (const QString& name : before) {
+            left.removeOne(name);
+        }
+        if (unnamedFiles) {
+            EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+        } else {
+            ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
+            EXPECT_TRUE(kSaveRemnant.match(left.first()).hasMatch()) << left.first().toStdString();
+        }
+
+        ASSERT_TRUE(base::saveFile(dir.file(QStringLiteral("plan.sig")), kNew).ok());
+        QStringList expected = before + QStringList{QStringLiteral("plan.sig")};
+        expected.sort();
+        EXPECT_EQ(filesIn(dir.path()), expected);
+    }
+}
+
+// Two processes saving into one folder: the second one's clean-up leaves the first one's file in
+// progress alone, and both saves succeed.
+TEST(SaveFile, ASaveLeavesAnotherSavesFileInProgressAlone) {
+    const qint64 size = 4 * 1024 * 1024;
+    testsupport::TempDir dir;
+    const QString plan = dir.file(QStringLiteral("plan.pdf"));
+    testsupport::writeAll(plan, kOld);
+    PausedSave first(plan, size, false);
+    ASSERT_TRUE(first.paused());
+    const QStringList during = filesIn(dir.path());
+    ASSERT_EQ(during.size(), 2) << during.join(QLatin1Char(' ')).toStdString();
+
+    ASSERT_TRUE(base::saveFile(dir.file(QStringLiteral("plan.sig")), kNew).ok());
+    QStringList expected = during + QStringList{QStringLiteral("plan.sig")};
+    expected.sort();
+    EXPECT_EQ(filesIn(dir.path()), expected);
+
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_EQ(contentOf(plan), contentOf(QByteArray(size, 'n')));
+    EXPECT_EQ(filesIn(dir.path()),
+              (QStringList{QStringLiteral("plan.pdf"), QStringLiteral("plan.sig")}));
 }
 
 }  // namespace
