@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <QFile>
 #include <QRandomGenerator>
@@ -339,6 +340,19 @@ class FolderLock {
     int fd_;
 };
 
+// The file's access list (users and groups it is shared with one by one), or nothing.
+constexpr char kAccessList[] = "system.posix_acl_access";
+
+QByteArray accessListOf(const QByteArray& file) {
+    const ssize_t size = ::lgetxattr(file.constData(), kAccessList, nullptr, 0);
+    if (size <= 0) {
+        return QByteArray();
+    }
+    QByteArray value(size, '\0');
+    const ssize_t n = ::lgetxattr(file.constData(), kAccessList, value.data(), value.size());
+    return n > 0 ? value.left(n) : QByteArray();
+}
+
 bool isPermissionError(int error) {
     return error == EACCES || error == EPERM;
 }
@@ -409,6 +423,13 @@ Attempt replaceThroughNewFile(FileLayer& fs, const Target& target, const FolderL
         // The new file must not be readable by more people than the old one was; the umask may
         // have taken bits the old file had, which it keeps (and fchown may have cleared).
         ::fchmod(fd, mode);
+        // Those the file was shared with one by one keep their access (the list holds the mode
+        // bits too).
+        const QByteArray acl = accessListOf(file);
+        if (!acl.isEmpty() && ::fsetxattr(fd, kAccessList, acl.constData(), acl.size(), 0) != 0) {
+            abandon(0, true);
+            return {Attempt::InPlace};
+        }
     }
 
     const char* data = bytes.constData();
@@ -603,6 +624,11 @@ SaveResult saveFile(const QString& path, const QByteArray& bytes) {
         if (errno == EROFS) {
             return SaveResult::failure(path, EROFS, true);
         }
+    }
+
+    // A new file would take only one of the names of a file that has several.
+    if (regular && old.st_nlink > 1) {
+        return writeInPlace(fs, path, target, bytes);
     }
 
     const FolderLock folder(target.folder);

@@ -18,10 +18,11 @@ namespace base {
 // The new file has no name while it is written (where the file system allows, else a short
 // hidden name of the one form ".forestry-save-XXXXXX", whatever the target is called), so an
 // interrupted save leaves nothing a user could take for a document; a later save in that folder
-// removes what interrupted saves left under that form. The replaced file keeps its owner, group
-// and permissions. Where the new file cannot be made in the folder (a folder the user may not
-// write) or could not keep the old file's owner and group, a writable file is written in place:
-// its old bytes are held in memory and written back when the new ones do not go out in full.
+// removes what interrupted saves left under that form. The replaced file keeps its owner, group,
+// permissions and access list. Where the new file cannot be made in the folder (a folder the
+// user may not write) or could not keep those, and for a file with several names (hard links), a
+// writable file is written in place: its old bytes are held in memory and written back when the
+// new ones do not go out in full.
 // A file the user may not write is left alone. On any failure the old file stays as it was,
 // byte for byte; the result says which file and why.
 

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QtEndian>
 #include <cerrno>
 #include <functional>
 
@@ -36,6 +38,18 @@ std::string contentOf(const QByteArray& bytes) {
         }
     }
     return std::to_string(bytes.size()) + " bytes of \"" + distinct + "\"";
+}
+
+// The ordinary users and group of the permission cases (root ignores modes).
+constexpr uid_t kUserA = 65533;
+constexpr uid_t kUserB = 65534;
+constexpr gid_t kGroupB = 65534;  // B's own group
+constexpr gid_t kShared = 65532;  // a group A and B share
+
+struct stat statOf(const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st;
 }
 
 std::string contentOf(const QString& path) {
@@ -268,6 +282,45 @@ TEST(SaveFile, ALinkLoopIsNamedAndChangesNothing) {
     EXPECT_EQ(filesIn(dir.path()), (QStringList{QStringLiteral("a.cfg"), QStringLiteral("b.cfg")}));
 }
 
+// The other names of a file (hard links) and the users it is shared with one by one (an access
+// list) are the file's as much as its bytes.
+TEST(SaveFile, AFileKeepsItsOtherNamesAndItsAccessList) {
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("forestry.cfg"));
+    const QString other = dir.file(QStringLiteral("copy.cfg"));
+    testsupport::writeAll(path, kOld);
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    ASSERT_TRUE(base::saveFile(path, kNew).ok());
+    EXPECT_EQ(contentOf(other), contentOf(kNew));
+    EXPECT_EQ(statOf(path).st_ino, statOf(other).st_ino);
+
+    // owner rw, user B rw, group r, mask rw, others nothing: the form the kernel stores.
+    const auto entry = [](quint16 tag, quint16 perm, quint32 id) {
+        QByteArray e(8, '\0');
+        qToLittleEndian(tag, e.data());
+        qToLittleEndian(perm, e.data() + 2);
+        qToLittleEndian(id, e.data() + 4);
+        return e;
+    };
+    QByteArray acl(4, '\0');
+    qToLittleEndian(quint32(2), acl.data());
+    acl += entry(0x01, 6, 0xFFFFFFFF) + entry(0x02, 6, kUserB) + entry(0x04, 4, 0xFFFFFFFF) +
+           entry(0x10, 6, 0xFFFFFFFF) + entry(0x20, 0, 0xFFFFFFFF);
+    const QString shared = dir.file(QStringLiteral("shared.cfg"));
+    testsupport::writeAll(shared, kOld);
+    const QByteArray name = QFile::encodeName(shared);
+    if (::setxattr(name.constData(), "system.posix_acl_access", acl.constData(), acl.size(), 0) !=
+        0) {
+        GTEST_SKIP() << "this file system keeps no access lists";
+    }
+    ASSERT_TRUE(base::saveFile(shared, kNew).ok());
+    EXPECT_EQ(contentOf(shared), contentOf(kNew));
+    QByteArray kept(256, '\0');
+    const ssize_t n =
+        ::getxattr(name.constData(), "system.posix_acl_access", kept.data(), kept.size());
+    EXPECT_EQ(n < 0 ? QByteArray() : kept.left(n), acl);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Names up to the system's limit
 
@@ -294,12 +347,6 @@ TEST(SaveFile, NamesUpToTheSystemsLimitAreSaved) {
 
 const QString kProbe = QStringLiteral(FX_SAVE_FILE_PROBE);
 
-// The ordinary users and group of the permission cases (root ignores modes).
-constexpr uid_t kUserA = 65533;
-constexpr uid_t kUserB = 65534;
-constexpr gid_t kGroupB = 65534;  // B's own group
-constexpr gid_t kShared = 65532;  // a group A and B share
-
 struct ProbeRun {
     int exitCode = -1;
     QString output;
@@ -325,12 +372,6 @@ ProbeRun saveAsUserB(const QStringList& arguments, bool inShared) {
 
 bool canRunAsOtherUsers() {
     return ::geteuid() == 0 && !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty();
-}
-
-struct stat statOf(const QString& path) {
-    struct stat st {};
-    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
-    return st;
 }
 
 void setOwner(const QString& path, uid_t user, gid_t group, mode_t mode) {
