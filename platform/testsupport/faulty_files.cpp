@@ -16,6 +16,10 @@ int FaultyFileLayer::open(const char* path, int flags, mode_t mode) {
         errno = openError;
         return -1;
     }
+    if (!unnamedFiles && (flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
     const int fd = base::FileLayer::open(path, flags, mode);
     if (fd >= 0) {
         created.append(QFile::decodeName(path));

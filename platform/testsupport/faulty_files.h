@@ -15,6 +15,7 @@ namespace testsupport {
 // - silentLoss: with spaceLeft, the writes claim every byte but keep only what fits (a cache
 //   that loses the tail without a word); only the size of the file tells.
 // - openError, syncError, closeError, renameError: the errno with which that call fails.
+// - unnamedFiles: false for a file system that cannot make files without a name (O_TMPFILE).
 // It counts the bytes passed to the device and names the temporary files it created.
 class FaultyFileLayer : public base::FileLayer {
   public:
@@ -26,6 +27,7 @@ class FaultyFileLayer : public base::FileLayer {
     int syncError = 0;
     int closeError = 0;
     int renameError = 0;
+    bool unnamedFiles = true;
 
     qint64 bytesWritten = 0;
     QStringList created;  // the files opened through the layer, in order

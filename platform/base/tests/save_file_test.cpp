@@ -118,28 +118,32 @@ TEST(SaveFile, AFailingDeviceLeavesTheOldFileAndSaysWhy) {
          SaveFailure::AccessDenied},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        testsupport::TempDir dir;
-        const QString path = dir.file(QStringLiteral("forestry.cfg"));
-        testsupport::writeAll(path, kOld);
-        base::SaveResult r;
-        {
-            FaultyFileLayer layer;
-            c.fault(layer);
-            r = base::saveFile(path, kNew);
+        for (const bool unnamedFiles : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (unnamedFiles ? "" : ", hidden named files"));
+            testsupport::TempDir dir;
+            const QString path = dir.file(QStringLiteral("forestry.cfg"));
+            testsupport::writeAll(path, kOld);
+            base::SaveResult r;
+            {
+                FaultyFileLayer layer;
+                layer.unnamedFiles = unnamedFiles;
+                c.fault(layer);
+                r = base::saveFile(path, kNew);
+            }
+            EXPECT_FALSE(r.ok());
+            EXPECT_EQ(r.failure(), c.expected);
+            EXPECT_EQ(r.fileName(), path);
+            EXPECT_TRUE(r.keptOld());
+            EXPECT_TRUE(r.message().contains(path)) << r.message().toStdString();
+            EXPECT_TRUE(
+                r.message().endsWith(QStringLiteral("Прежний файл сохранен без изменений.")));
+            if (c.expected == SaveFailure::NoSpace) {
+                EXPECT_TRUE(r.message().startsWith(QStringLiteral("Недостаточно места на диске")))
+                    << r.message().toStdString();
+            }
+            EXPECT_EQ(testsupport::readAll(path), kOld);
+            EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("forestry.cfg")});
         }
-        EXPECT_FALSE(r.ok());
-        EXPECT_EQ(r.failure(), c.expected);
-        EXPECT_EQ(r.fileName(), path);
-        EXPECT_TRUE(r.keptOld());
-        EXPECT_TRUE(r.message().contains(path)) << r.message().toStdString();
-        EXPECT_TRUE(r.message().endsWith(QStringLiteral("Прежний файл сохранен без изменений.")));
-        if (c.expected == SaveFailure::NoSpace) {
-            EXPECT_TRUE(r.message().startsWith(QStringLiteral("Недостаточно места на диске")))
-                << r.message().toStdString();
-        }
-        EXPECT_EQ(testsupport::readAll(path), kOld);
-        EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("forestry.cfg")});
     }
 }
 
