@@ -374,8 +374,22 @@ ProbeRun saveAsUserB(const QStringList& arguments, bool inShared) {
     return run;
 }
 
+// Root with setpriv, where the kernel lets it take on another user (a container may not).
 bool canRunAsOtherUsers() {
-    return ::geteuid() == 0 && !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty();
+    static const bool can = [] {
+        if (::geteuid() != 0 ||
+            QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()) {
+            return false;
+        }
+        QProcess p;
+        p.start(
+            QStringLiteral("setpriv"),
+            {QStringLiteral("--reuid=%1").arg(kUserB), QStringLiteral("--regid=%1").arg(kGroupB),
+             QStringLiteral("--groups=%1").arg(kShared), QStringLiteral("true")});
+        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0;
+    }();
+    return can;
 }
 
 void setOwner(const QString& path, uid_t user, gid_t group, mode_t mode) {
@@ -387,7 +401,7 @@ void setOwner(const QString& path, uid_t user, gid_t group, mode_t mode) {
 // User B saves a file whose folder and file belong to others, as on a shared installation.
 TEST(SaveFile, AReplacedFileKeepsItsOwnerGroupAndPermissionsOrIsLeftAlone) {
     if (!canRunAsOtherUsers()) {
-        GTEST_SKIP() << "running as another user needs root and setpriv";
+        GTEST_SKIP() << "running as another user needs root, setpriv and a kernel that lets it";
     }
     struct Case {
         const char* name;
@@ -510,7 +524,7 @@ TEST(SaveFile, AReplacedFileKeepsItsOwnerGroupAndPermissionsOrIsLeftAlone) {
 // place, says so as before.
 TEST(SaveFile, ANewFileInAFolderTheUserMayNotWriteIsRefused) {
     if (!canRunAsOtherUsers()) {
-        GTEST_SKIP() << "running as another user needs root and setpriv";
+        GTEST_SKIP() << "running as another user needs root, setpriv and a kernel that lets it";
     }
     testsupport::TempDir dir;
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
