@@ -234,6 +234,7 @@ bool Upgrader::openOld() {
         }
         tune(*oldDm_);
         oldFile_.open(dbFile_);
+        reached(Stage::OldOpened);
         prepareOld();
         if (lockedIsProject()) {
             if (attempt > 0 && !VersionGreater(templateVersion(), oldVersion_)) {

@@ -43,6 +43,7 @@ namespace upgrade {
 // The moments of an upgrade at which tests interrupt or disturb it.
 enum class Stage {
     TemplateCopied,  // the new file exists beside the project, still the template
+    OldOpened,       // the old database is open, not yet locked (at every start again)
     OldLocked,       // the old database is open, checkpointed, locked and its version read
     BackupNamed,     // the old file has its backup name as well
     TablesCopied,    // every table is copied, "triggers_state" is "on", not yet flushed

@@ -1,8 +1,8 @@
 // Runs one upgrade and kills itself with SIGKILL at the moment named on the command line:
 //   upgrade_kill_helper APP TEMPLATE_FOLDER DB_FILE POINT [OPTION...]
-// POINT is a stage name (TemplateCopied, OldLocked, BackupNamed, TablesCopied, NewClosed,
-// BeforeSwap, Swapped, Packed), "row:N:R" (after row R of table N) or "none" (run to the end).
-// Without being killed it prints the texts of the messages shown, one "message: " line each,
+// POINT is a stage name (TemplateCopied, OldOpened, OldLocked, BackupNamed, TablesCopied,
+// NewClosed, BeforeSwap, Swapped, Packed), "row:N:R" (after row R of table N) or "none" (run to the
+// end). Without being killed it prints the texts of the messages shown, one "message: " line each,
 // then "result 1" or "result 0", and exits with 0.
 // Options, for the tests that run two programs on one project:
 //   --now=yyMMddhhmmss   the clock of the backup name
@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     const QString point = QString::fromLocal8Bit(argv[4]);
     const QMap<QString, upgrade::Stage> stages = {
         {QStringLiteral("TemplateCopied"), upgrade::Stage::TemplateCopied},
+        {QStringLiteral("OldOpened"), upgrade::Stage::OldOpened},
         {QStringLiteral("OldLocked"), upgrade::Stage::OldLocked},
         {QStringLiteral("BackupNamed"), upgrade::Stage::BackupNamed},
         {QStringLiteral("TablesCopied"), upgrade::Stage::TablesCopied},

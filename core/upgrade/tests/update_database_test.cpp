@@ -349,10 +349,9 @@ TEST_F(UpdateDatabaseTest, AnOldDatabaseStillOpenElsewhereInWalModeIsNotReplaced
 // project opens and holds every row, whatever the moment was, and a new upgrade succeeds.
 TEST_F(UpdateDatabaseTest, AKilledUpgradeLosesNothing) {
     const QStringList points = {
-        QStringLiteral("TemplateCopied"), QStringLiteral("OldLocked"),
-        QStringLiteral("BackupNamed"),    QStringLiteral("row:29:1"),
-        QStringLiteral("row:104:0"),      QStringLiteral("TablesCopied"),
-        QStringLiteral("NewClosed"),      QStringLiteral("BeforeSwap"),
+        QStringLiteral("TemplateCopied"), QStringLiteral("OldOpened"), QStringLiteral("OldLocked"),
+        QStringLiteral("BackupNamed"),    QStringLiteral("row:29:1"),  QStringLiteral("row:104:0"),
+        QStringLiteral("TablesCopied"),   QStringLiteral("NewClosed"), QStringLiteral("BeforeSwap"),
         QStringLiteral("Swapped"),        QStringLiteral("Packed"),
     };
     for (const QString& point : points) {
@@ -691,10 +690,10 @@ TEST_F(UpdateDatabaseTest, ASecondUpgradeAtTheSameTimeReplacesNothing) {
     QProcess second;
     startUpgrade(second, {app, templateFolder, project, QStringLiteral("none"),
                           QStringLiteral("--now=250825071500"),
-                          QStringLiteral("--mark=TemplateCopied:") + waiting,
+                          QStringLiteral("--mark=OldOpened:") + waiting,
                           QStringLiteral("--busy=60000"), QStringLiteral("--slow=3")});
     ASSERT_TRUE(waitForFile(waiting, 60000));
-    // The second has copied its template and now waits for the first's lock.
+    // The second has opened the project and now waits for the first's lock.
     QThread::msleep(500);
     testsupport::writeAll(go, "");
     ASSERT_TRUE(first.waitForFinished(120000));
