@@ -258,27 +258,34 @@ QString workName(const QString& dbFile) {
 }
 
 QString finalTarget(const QString& path) {
-    QString current = QFileInfo(path).absoluteFilePath();
     struct stat st;
-    if (::lstat(native(current).constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-        return current;
+    if (::lstat(native(path).constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        return path;
     }
-    const QString existing = QFileInfo(current).canonicalFilePath();
-    if (!existing.isEmpty()) {
+    // The file system resolves every level, and a ".." after a linked folder leads where that
+    // folder really is: no part of the path is taken apart as text.
+    auto resolved = [](const QString& p) -> QString {
+        char buffer[PATH_MAX];
+        return ::realpath(native(p).constData(), buffer) != nullptr ? QFile::decodeName(buffer)
+                                                                    : QString();
+    };
+    if (const QString existing = resolved(path); !existing.isEmpty()) {
         return existing;
     }
-    // A chain that ends at a name not there yet: followed link by link, each folder resolved by
-    // the file system (a ".." after a linked folder leads where the folder really is).
+    // A chain that ends at a name not there yet: followed link by link, each link's folder
+    // resolved first.
+    QString current = path;
     for (int depth = 0; depth < 40; ++depth) {
-        const QFileInfo info(current);
-        QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-        if (folder.isEmpty()) {
+        const qsizetype slash = current.lastIndexOf(u'/');
+        const QString name = current.mid(slash + 1);
+        QString folder = resolved(slash < 0 ? QStringLiteral(".") : current.left(slash + 1));
+        if (folder.isEmpty() || name.isEmpty()) {
             return current;
         }
         if (!folder.endsWith(u'/')) {
             folder += u'/';
         }
-        current = folder + info.fileName();
+        current = folder + name;
         if (::lstat(native(current).constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             return current;
         }
@@ -288,7 +295,7 @@ QString finalTarget(const QString& path) {
             fail(errno);
         }
         const QString target = QFile::decodeName(QByteArray(buffer, static_cast<qsizetype>(n)));
-        current = QDir::isAbsolutePath(target) ? target : folder + target;
+        current = target.startsWith(u'/') ? target : folder + target;
     }
     fail(ELOOP);
 }

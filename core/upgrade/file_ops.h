@@ -73,8 +73,8 @@ QString workName(const QString& dbFile);
 
 // The file that `path` finally names: every symbolic link on the way is followed, those of the
 // folders too, relative targets read from the link's own folder. A chain that ends at a name not
-// there yet yields that name (in its resolved folder). A path that is no link is returned
-// absolute. base::Error for a loop.
+// there yet yields that name (in its resolved folder). A path that is no link is returned as
+// it is. base::Error for a loop.
 QString finalTarget(const QString& path);
 
 // Copies `from` into a new file whose name is `prefix` followed by a unique ending (twelve

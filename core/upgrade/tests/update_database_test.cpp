@@ -500,34 +500,51 @@ TEST_F(UpdateDatabaseTest, AProjectThatIsALinkIsUpgradedWhereTheLinkLeads) {
     };
     struct Case {
         const char* title;
+        QStringList folders;  // made first, under the application folder
         std::vector<Link> links;
         QString real;  // the file the chain ends at, under the application folder
         bool exists;
     };
+    const QStringList plain = {QStringLiteral("project"), QStringLiteral("store")};
     const std::vector<Case> cases = {
         {"a link to another folder",
+         plain,
          {{QStringLiteral("project/forestry.db"), QStringLiteral("../store/real.db")}},
          QStringLiteral("store/real.db"),
          true},
         {"a chain through a linked folder",
+         plain,
          {{QStringLiteral("linked"), QStringLiteral("store")},
           {QStringLiteral("store/current.db"), QStringLiteral("real.db")},
           {QStringLiteral("project/forestry.db"), QStringLiteral("../linked/current.db")}},
          QStringLiteral("store/real.db"),
          true},
         {"a link to a file not there yet",
+         plain,
          {{QStringLiteral("project/forestry.db"), QStringLiteral("../store/new.db")}},
          QStringLiteral("store/new.db"),
          false},
+        // ".." read from where the linked project folder really is, not from the path's text.
+        {"a link inside a linked project folder",
+         {QStringLiteral("opt/project"), QStringLiteral("opt/store"), QStringLiteral("store")},
+         {{QStringLiteral("project"), QStringLiteral("opt/project")},
+          {QStringLiteral("opt/project/forestry.db"), QStringLiteral("../store/real.db")}},
+         QStringLiteral("opt/store/real.db"),
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         fake.messages.clear();
-        QDir(projectFolder).removeRecursively();
-        QDir(app + QStringLiteral("store")).removeRecursively();
-        QFile::remove(app + QStringLiteral("linked"));
-        QDir().mkpath(projectFolder);
-        QDir().mkpath(app + QStringLiteral("store"));
+        for (const QString& name : {QStringLiteral("project"), QStringLiteral("linked")}) {
+            QFile::remove(app + name);  // a link
+        }
+        for (const QString& name :
+             {QStringLiteral("project"), QStringLiteral("store"), QStringLiteral("opt")}) {
+            QDir(app + name).removeRecursively();
+        }
+        for (const QString& folder : c.folders) {
+            QDir().mkpath(app + folder);
+        }
         const QString real = app + c.real;
         if (c.exists) {
             ASSERT_TRUE(QFile::copy(original, real));
@@ -553,7 +570,7 @@ TEST_F(UpdateDatabaseTest, AProjectThatIsALinkIsUpgradedWhereTheLinkLeads) {
                   upgradetest::scalar(templateFile, QStringLiteral("Select Param_Value From "
                                                                    "Settings Where Param_Name "
                                                                    "= 'ver_db'")));
-        QStringList store = filesIn(app + QStringLiteral("store"));
+        QStringList store = filesIn(QFileInfo(real).absolutePath());
         store.removeAll(QStringLiteral("current.db"));
         const QString realName = QFileInfo(real).fileName();
         if (c.exists) {
