@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -248,9 +247,10 @@ void OpenFile::close() noexcept {
 }
 
 QString workPrefix(const QString& dbFile) {
-    const QFileInfo info(dbFile);
-    return info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-           QStringLiteral("~upgrade~");
+    // In the folder as the path spells it: a ".." after a linked folder is left to the file
+    // system, which knows where that folder really is.
+    const qsizetype slash = dbFile.lastIndexOf(u'/');
+    return dbFile.left(slash + 1) + u'.' + dbFile.mid(slash + 1) + QStringLiteral("~upgrade~");
 }
 
 QString workName(const QString& dbFile) {
