@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "platform/base/error.h"
@@ -75,11 +76,13 @@ void writeAll(int fd, const char* data, size_t size) {
     }
 }
 
-// Copies every byte of in to out and flushes out.
+// Copies every byte of in, from its start, to out and flushes out. The position of in is left
+// as it was, so a descriptor kept open can be copied again.
 void copyContent(int in, int out) {
     std::vector<char> buffer(1 << 20);
+    off_t at = 0;
     for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        const ssize_t n = ::pread(in, buffer.data(), buffer.size(), at);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -90,6 +93,7 @@ void copyContent(int in, int out) {
             break;
         }
         writeAll(out, buffer.data(), static_cast<size_t>(n));
+        at += n;
     }
     if (::fsync(out) != 0) {
         fail(errno);
@@ -132,7 +136,7 @@ constexpr mode_t kPrivateMode = 0600;
 QString uniqueEnding() {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     QString s;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 12; ++i) {
         s += QLatin1Char(letters[QRandomGenerator::global()->bounded(36)]);
     }
     return s;
@@ -142,6 +146,36 @@ QString uniqueEnding() {
 bool noLinks(int error) {
     return error == EPERM || error == EXDEV || error == ENOTSUP || error == EOPNOTSUPP ||
            error == EMLINK || error == ENOSYS;
+}
+
+// Copies the file open on `in` into a new file named `prefix` + a unique ending, which gets
+// `mode` once full; see copyToNewFile.
+QString copyToUniqueFile(int in, const QString& prefix, Claim* claim, mode_t mode) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = prefix + uniqueEnding();
+        Fd out(createExclusive(name, kPrivateMode));
+        if (out.get() < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            fail(errno);
+        }
+        if (claim != nullptr) {
+            struct flock lock = claimLock(F_WRLCK);
+            const int held = ::fcntl(out.get(), F_OFD_SETLK, &lock) == 0
+                                 ? ::fcntl(out.get(), F_DUPFD_CLOEXEC, 0)
+                                 : -1;
+            if (held < 0) {
+                const int error = errno;
+                ::unlink(native(name).constData());
+                fail(error);
+            }
+            claim->adopt(held);
+        }
+        fillNew(in, out, name, mode);
+        return name;
+    }
+    fail(EEXIST);
 }
 
 }  // namespace
@@ -193,31 +227,77 @@ bool claimed(const QString& path) {
 
 QString copyToNewFile(const QString& from, const QString& prefix, Claim* claim) {
     Fd in(openRead(from));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = prefix + uniqueEnding();
-        Fd out(createExclusive(name, kPrivateMode));
-        if (out.get() < 0) {
-            if (errno == EEXIST) {
-                continue;
-            }
+    return copyToUniqueFile(in.get(), prefix, claim, kPrivateMode);
+}
+
+OpenFile::~OpenFile() {
+    close();
+}
+
+void OpenFile::open(const QString& path) {
+    close();
+    fd_ = openRead(path);
+}
+
+void OpenFile::close() noexcept {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+QString workPrefix(const QString& dbFile) {
+    // In the folder as the path spells it: a ".." after a linked folder is left to the file
+    // system, which knows where that folder really is.
+    const qsizetype slash = dbFile.lastIndexOf(u'/');
+    return dbFile.left(slash + 1) + u'.' + dbFile.mid(slash + 1) + QStringLiteral("~upgrade~");
+}
+
+QString workName(const QString& dbFile) {
+    return workPrefix(dbFile) + uniqueEnding();
+}
+
+QString finalTarget(const QString& path) {
+    struct stat st;
+    if (::lstat(native(path).constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        return path;
+    }
+    // The file system resolves every level, and a ".." after a linked folder leads where that
+    // folder really is: no part of the path is taken apart as text.
+    auto resolved = [](const QString& p) -> QString {
+        char buffer[PATH_MAX];
+        return ::realpath(native(p).constData(), buffer) != nullptr ? QFile::decodeName(buffer)
+                                                                    : QString();
+    };
+    if (const QString existing = resolved(path); !existing.isEmpty()) {
+        return existing;
+    }
+    // A chain that ends at a name not there yet: followed link by link, each link's folder
+    // resolved first.
+    QString current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        const qsizetype slash = current.lastIndexOf(u'/');
+        const QString name = current.mid(slash + 1);
+        QString folder = resolved(slash < 0 ? QStringLiteral(".") : current.left(slash + 1));
+        if (folder.isEmpty() || name.isEmpty()) {
+            return current;
+        }
+        if (!folder.endsWith(u'/')) {
+            folder += u'/';
+        }
+        current = folder + name;
+        if (::lstat(native(current).constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return current;
+        }
+        char buffer[PATH_MAX];
+        const ssize_t n = ::readlink(native(current).constData(), buffer, sizeof buffer);
+        if (n < 0) {
             fail(errno);
         }
-        if (claim != nullptr) {
-            struct flock lock = claimLock(F_WRLCK);
-            const int held = ::fcntl(out.get(), F_OFD_SETLK, &lock) == 0
-                                 ? ::fcntl(out.get(), F_DUPFD_CLOEXEC, 0)
-                                 : -1;
-            if (held < 0) {
-                const int error = errno;
-                ::unlink(native(name).constData());
-                fail(error);
-            }
-            claim->adopt(held);
-        }
-        fillNew(in.get(), out, name, kPrivateMode);
-        return name;
+        const QString target = QFile::decodeName(QByteArray(buffer, static_cast<qsizetype>(n)));
+        current = target.startsWith(u'/') ? target : folder + target;
     }
-    fail(EEXIST);
+    fail(ELOOP);
 }
 
 void setMode(const QString& path, mode_t mode) {
@@ -231,7 +311,8 @@ bool isPlainFile(const QString& path) {
     return ::lstat(native(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool addName(const QString& from, const QString& to) {
+bool addName(const OpenFile& held, const QString& from, const QString& to,
+             const QString& workPrefix) {
     if (::link(native(from).constData(), native(to).constData()) == 0) {
         syncFolderOf(to);
         return true;
@@ -240,13 +321,18 @@ bool addName(const QString& from, const QString& to) {
     if (!noLinks(error)) {
         fail(error);
     }
-    Fd in(openRead(from));
-    Fd out(createExclusive(to, modeOf(from)));
-    if (out.get() < 0) {
-        fail(errno);
+    if (exists(to)) {
+        fail(EEXIST);
     }
-    fillNew(in.get(), out, to, modeOf(from));
-    syncFolderOf(to);
+    // Made under a name of the upgrade's own, so that a copy cut short is never taken for a
+    // backup; the name `to` is taken only by the complete copy.
+    const QString work = copyToUniqueFile(held.fd(), workPrefix, nullptr, modeOf(from));
+    try {
+        moveNoReplace(work, to);
+    } catch (...) {
+        ::unlink(native(work).constData());
+        throw;
+    }
     return false;
 }
 
@@ -261,11 +347,20 @@ void moveNoReplace(const QString& from, const QString& to) {
         fail(error);
     }
     // No exclusive rename here: a second name, then the first one dropped.
-    if (::link(native(from).constData(), native(to).constData()) != 0) {
-        fail(errno);
+    if (::link(native(from).constData(), native(to).constData()) == 0) {
+        ::unlink(native(from).constData());
+        syncFolderOf(to);
+        return;
     }
-    ::unlink(native(from).constData());
-    syncFolderOf(to);
+    const int linkError = errno;
+    if (!noLinks(linkError)) {
+        fail(linkError);
+    }
+    // Neither: the name is looked at just before the rename.
+    if (exists(to)) {
+        fail(EEXIST);
+    }
+    replace(from, to);
 }
 
 void replace(const QString& from, const QString& to) {
@@ -282,6 +377,16 @@ bool sameFile(const QString& a, const QString& b) {
         return false;
     }
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool sameFile(const OpenFile& file, const QString& name) {
+    struct stat sf;
+    struct stat sn;
+    if (!file.isOpen() || ::fstat(file.fd(), &sf) != 0 ||
+        ::stat(native(name).constData(), &sn) != 0) {
+        return false;
+    }
+    return sf.st_dev == sn.st_dev && sf.st_ino == sn.st_ino;
 }
 
 void syncFile(const QString& path) {

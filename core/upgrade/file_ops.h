@@ -40,7 +40,44 @@ class Claim {
 // True when a running operation (of any process) holds a claim on the file.
 bool claimed(const QString& path);
 
-// Copies `from` into a new file whose name is `prefix` followed by a unique ending (eight
+// A descriptor of a file open for reading, closed when the object goes.
+//
+// Closing any descriptor of a file drops every POSIX lock the process holds on it, SQLite's
+// locks included. A file that one of the process's SQLite connections holds is therefore read
+// through an OpenFile opened beside the connection and kept until the connection is closed.
+class OpenFile {
+  public:
+    OpenFile() = default;
+    ~OpenFile();
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    // Opens the file `path` for reading (a failure is base::Error); an open one is closed first.
+    void open(const QString& path);
+    // REQUIRES: no SQLite connection of the process holds the file any more.
+    void close() noexcept;
+    bool isOpen() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+
+  private:
+    int fd_ = -1;
+};
+
+// The names an upgrade gives the files it makes beside the project file `dbFile`: a hidden name
+// of a form of their own, "." + the project's file name + "~upgrade~" + twelve lower-case letters
+// and digits, and after it "-journal" (the new database's journal) or ".zip" (the archive being
+// written, and a further ending of libzip's while it writes it). Nobody names a file so, and a
+// start clears such a name only when its content is of the kind that the name form says.
+QString workPrefix(const QString& dbFile);
+// workPrefix(dbFile) with a unique ending, for a name not yet taken.
+QString workName(const QString& dbFile);
+
+// The file that `path` finally names: every symbolic link on the way is followed, those of the
+// folders too, relative targets read from the link's own folder. A chain that ends at a name not
+// there yet yields that name (in its resolved folder). A path that is no link is returned as
+// it is. base::Error for a loop.
+QString finalTarget(const QString& path);
+
+// Copies `from` into a new file whose name is `prefix` followed by a unique ending (twelve
 // lower-case letters and digits), created exclusively, open only to its owner while it is
 // filled, and flushes it to disk. Returns the new file's name. With `claim`, the new file is
 // claimed from the moment it exists. On failure no new file is left behind.
@@ -52,10 +89,13 @@ void setMode(const QString& path, mode_t mode);
 // True when the name stands for a regular file itself (not a link, folder or device).
 bool isPlainFile(const QString& path);
 
-// Gives the file `from` the further name `to`, never replacing anything that has that name: a
-// hard link, or where the file system has none, an exclusive copy flushed to disk. Returns true
-// for a link (both names then stand for one file).
-bool addName(const QString& from, const QString& to);
+// Gives the file `from`, open on `held`, the further name `to`, never replacing anything that
+// has that name: a hard link, or where the file system has none, a copy read through `held`
+// (no further descriptor of `from` is opened and closed), written under a name of workPrefix's
+// form, flushed and then moved to `to`. Returns true for a link (both names then stand for one
+// file).
+bool addName(const OpenFile& held, const QString& from, const QString& to,
+             const QString& workPrefix);
 
 // Moves `from` to the new name `to`; fails (EEXIST) when `to` exists.
 void moveNoReplace(const QString& from, const QString& to);
@@ -66,6 +106,8 @@ void replace(const QString& from, const QString& to);
 
 // True when both names stand for the same file.
 bool sameFile(const QString& a, const QString& b);
+// True when the open file is the one the name stands for (same device and inode).
+bool sameFile(const OpenFile& file, const QString& name);
 
 // Flushes a file's data to disk.
 void syncFile(const QString& path);

@@ -33,11 +33,10 @@ const QString kTemplateName = QStringLiteral("forestry_template.db");
 const QString kUpdatePlace = QStringLiteral("UpdateDatabase");
 const QString kTemplateCopyFailed = QStringLiteral("Ошибка копирования шаблона проекта в: ");
 const QString kRenameFailed = QStringLiteral("Не удалось переименовать файл проекта: ");
-// The names beside the project that an upgrade makes: the new database while it is filled, a
-// new project while the template is copied, the backup name (the project's name and the time)
-// and its archive while it is written.
-const QString kUpgradeInfix = QStringLiteral(".upgrade-");
-const QString kNewInfix = QStringLiteral(".new-");
+const QString kReplacedMeanwhile = QStringLiteral("Файл проекта был заменен во время обновления.");
+// How often an upgrade starts again when the project it has locked turns out to have been
+// replaced meanwhile (by another upgrade, which leaves it up to date).
+constexpr int kMaxRestarts = 10;
 
 // The window is repainted at most this often while rows are copied; the cancel request is
 // still looked at before every row.
@@ -58,12 +57,15 @@ mode_t newFileMode() {
 
 class Upgrader {
   public:
+    // project: the database file as the host names it (for the messages); dbFile: the file
+    // that name finally stands for, which is upgraded.
     Upgrader(std::uintptr_t host, int kind, const QString& app, const QString& templateFile,
-             const QString& dbFile, const Hooks* hooks)
+             const QString& project, const QString& dbFile, const Hooks* hooks)
         : host_(host),
           kind_(kind),
           app_(app),
           template_(templateFile),
+          project_(project),
           dbFile_(dbFile),
           hooks_(hooks) {}
 
@@ -71,7 +73,11 @@ class Upgrader {
 
   private:
     bool work();
+    bool openOld();
     void prepareOld();
+    bool lockedIsProject();
+    void closeOld();
+    QString templateVersion() const;
     bool copyTable(int n, const CopyTable& table);
     void setTriggers(const QString& state);
     void closeNew();
@@ -99,6 +105,7 @@ class Upgrader {
     const int kind_;
     const QString app_;
     const QString template_;
+    const QString project_;
     const QString dbFile_;
     const Hooks* hooks_;
 
@@ -106,8 +113,14 @@ class Upgrader {
     QString backup_;   // the backup name of the old file
     bool backupMade_ = false;
     bool backupIsLink_ = false;
-    bool started_ = false;  // the final steps are due
-    bool swapped_ = false;  // the new database is the project
+    bool started_ = false;   // the final steps are due
+    bool swapped_ = false;   // the new database is the project
+    bool upToDate_ = false;  // another upgrade has done the work meanwhile
+    bool oldInWal_ = false;  // the old database is in WAL mode
+    // The old file, open from the old connection's start until after its end: the backup is
+    // copied through it where the file system has no hard links, and it tells which file the
+    // connection holds. Declared before oldDm_, so that it is closed after it.
+    files::OpenFile oldFile_;
     std::unique_ptr<TdmFDac> oldDm_;
     std::unique_ptr<TdmFDac> newDm_;
     std::unique_ptr<LookupCache> lookups_;
@@ -146,35 +159,31 @@ bool Upgrader::run() {
                                ui::Buttons::Ok);
         return false;
     }
-    return swapped_;
+    return swapped_ || upToDate_;
 }
 
 bool Upgrader::work() {
     // The new database starts as a copy of the template beside the project, under a name of
     // its own, so that the project stays untouched until the copy is complete.
     try {
-        newFile_ = files::copyToNewFile(template_, dbFile_ + kUpgradeInfix, &claim_);
+        newFile_ = files::copyToNewFile(template_, files::workPrefix(dbFile_), &claim_);
     } catch (const std::exception& e) {
-        throw Failure{kTemplateCopyFailed + dbFile_ + QStringLiteral("\n\n") + base::messageOf(e)};
+        throw Failure{kTemplateCopyFailed + project_ + QStringLiteral("\n\n") + base::messageOf(e)};
     }
     reached(Stage::TemplateCopied);
     started_ = true;
 
-    oldDm_ = std::make_unique<TdmFDac>(nullptr, host_, app_);
-    oldDm_->dbFile = dbFile_;
-    if (!oldDm_->Connect()) {
-        throw Failure{QStringLiteral("Не удалось подключиться к базе данных: ") + dbFile_, true};
+    if (!openOld()) {
+        return true;
     }
-    tune(*oldDm_);
-    prepareOld();
     reached(Stage::OldLocked);
 
     backup_ = dbFile_ + base::formatDateTime(now(), QStringLiteral(".yymmdd_hhnnss"));
     try {
-        backupIsLink_ = files::addName(dbFile_, backup_);
+        backupIsLink_ = files::addName(oldFile_, dbFile_, backup_, files::workPrefix(dbFile_));
         backupMade_ = true;
     } catch (const std::exception& e) {
-        throw Failure{kRenameFailed + dbFile_ + QStringLiteral("\n\n") + base::messageOf(e)};
+        throw Failure{kRenameFailed + project_ + QStringLiteral("\n\n") + base::messageOf(e)};
     }
     reached(Stage::BackupNamed);
 
@@ -211,13 +220,82 @@ bool Upgrader::work() {
     return true;
 }
 
+// Opens the project's database and locks it against writers. Another upgrade may have replaced
+// the project while this one waited for the lock: then what is locked is only that upgrade's
+// backup, and the work starts again on the current project, which is up to date as a rule.
+// False when it is: nothing is left to do.
+bool Upgrader::openOld() {
+    for (int attempt = 0;; ++attempt) {
+        oldDm_ = std::make_unique<TdmFDac>(nullptr, host_, app_);
+        oldDm_->dbFile = dbFile_;
+        if (!oldDm_->Connect()) {
+            throw Failure{QStringLiteral("Не удалось подключиться к базе данных: ") + dbFile_,
+                          true};
+        }
+        tune(*oldDm_);
+        oldFile_.open(dbFile_);
+        reached(Stage::OldOpened);
+        prepareOld();
+        if (lockedIsProject()) {
+            if (attempt > 0 && !VersionGreater(templateVersion(), oldVersion_)) {
+                closeOld();
+                log(kUpdatePlace +
+                    QStringLiteral(": файл проекта уже обновлен другой "
+                                   "программой, обновление не требуется: ") +
+                    project_);
+                upToDate_ = true;
+                return false;
+            }
+            return true;
+        }
+        closeOld();
+        if (attempt >= kMaxRestarts) {
+            throw Failure{kRenameFailed + project_ + QStringLiteral("\n\n") + kReplacedMeanwhile};
+        }
+        log(kUpdatePlace +
+            QStringLiteral(": файл проекта заменен другой программой, пока "
+                           "обновление ждало доступа к нему; обновление начато "
+                           "заново: ") +
+            project_);
+    }
+}
+
+// True when the file the old connection holds, locked, is still the one under the project's
+// name (same device and inode), as the connection and the descriptor opened beside it both say.
+bool Upgrader::lockedIsProject() {
+    int moved = 0;
+    if (sqlite3_file_control(oldDm_->con->handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) !=
+        SQLITE_OK) {
+        moved = 0;  // the descriptor alone decides
+    }
+    return moved == 0 && files::sameFile(oldFile_, dbFile_);
+}
+
+void Upgrader::closeOld() {
+    if (oldDm_) {
+        oldDm_->con->close();
+        oldDm_.reset();
+    }
+    // Only once no connection of this process holds the file.
+    oldFile_.close();
+}
+
+QString Upgrader::templateVersion() const {
+    db::Connection con;
+    con.open(template_, db::ConnectionOptions{5000, true});
+    const QString version = ReadVersion(con);
+    con.close();
+    return version;
+}
+
 void Upgrader::prepareOld() {
     db::Connection& con = *oldDm_->con;
     // Rows still in a WAL belong to the old database: folded into its file first, so that the
     // file alone (the backup) holds all of them.
-    if (con.scalar(QStringLiteral("PRAGMA journal_mode"))
-            .toString()
-            .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+    oldInWal_ = con.scalar(QStringLiteral("PRAGMA journal_mode"))
+                    .toString()
+                    .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    if (oldInWal_) {
         const db::ExecResult r = con.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         if (!r.rows.empty() && r.rows[0].value(0).toInt() != 0) {
             throw base::Error(QStringLiteral(
@@ -341,16 +419,22 @@ void Upgrader::closeNew() {
 }
 
 void Upgrader::swap() {
-    // Closing ends the lock; in WAL mode SQLite folds and removes the WAL of the last
-    // connection.
-    oldDm_->con->close();
-    oldDm_.reset();
+    // In WAL mode SQLite folds and removes the WAL only when its last connection closes, and the
+    // new file must never meet the old one's WAL under the project's name: closed first. In the
+    // rollback journal modes the old database stays locked until the new one has its name, so
+    // that a writer waiting for the lock gets it only then: its write to the old file is refused
+    // by SQLite (the file no longer has the name it was opened by), and a new connection opens
+    // the new database. A second upgrade that waited finds the project replaced.
+    if (oldInWal_) {
+        oldDm_->con->close();
+        oldDm_.reset();
+    }
     // A journal or WAL left under the project's name belongs to the old database: SQLite would
     // replay it into the new file. Someone else still has the old database open.
     for (const char* suffix : {"-wal", "-journal"}) {
         const QString side = dbFile_ + QLatin1String(suffix);
         if (files::exists(side)) {
-            throw base::Error(kRenameFailed + dbFile_ + QStringLiteral("\n\n") +
+            throw base::Error(kRenameFailed + project_ + QStringLiteral("\n\n") +
                               QStringLiteral("Рядом с файлом проекта остался журнал %1: база "
                                              "данных открыта другой программой.")
                                   .arg(side));
@@ -358,14 +442,14 @@ void Upgrader::swap() {
     }
     // The name must still stand for the file that was copied: a file put there meanwhile by
     // someone else would otherwise be replaced unseen.
-    if (backupIsLink_ && !files::sameFile(dbFile_, backup_)) {
-        throw base::Error(kRenameFailed + dbFile_ + QStringLiteral("\n\n") +
-                          QStringLiteral("Файл проекта был заменен во время обновления."));
+    if (!(oldDm_ ? lockedIsProject() : files::sameFile(oldFile_, dbFile_))) {
+        throw base::Error(kRenameFailed + project_ + QStringLiteral("\n\n") + kReplacedMeanwhile);
     }
     reached(Stage::BeforeSwap);
     files::replace(newFile_, dbFile_);
     swapped_ = true;
     newFile_.clear();
+    closeOld();
     reached(Stage::Swapped);
 }
 
@@ -376,6 +460,7 @@ void Upgrader::finish() noexcept {
         oldDm_.reset();
     } catch (...) {
     }
+    oldFile_.close();
     if (swapped_) {
         pack();
     } else {
@@ -417,7 +502,7 @@ void Upgrader::restore() noexcept {
 void Upgrader::pack() noexcept {
     const QString archive = backup_ + QStringLiteral(".zip");
     try {
-        PackVerified(backup_, archive);
+        PackVerified(backup_, archive, files::workName(dbFile_) + QStringLiteral(".zip"));
         reached(Stage::Packed);
         files::removeFile(backup_);
         files::syncFolderOf(backup_);
@@ -436,7 +521,7 @@ bool createFromTemplate(const QString& templateFile, const QString& dbFile) {
     // Written beside the project under a name of its own and then given the project's name,
     // which it never takes from a file that appeared meanwhile.
     files::Claim claim;
-    const QString part = files::copyToNewFile(templateFile, dbFile + kNewInfix, &claim);
+    const QString part = files::copyToNewFile(templateFile, files::workPrefix(dbFile), &claim);
     try {
         files::setMode(part, newFileMode());
         files::moveNoReplace(part, dbFile);
@@ -447,47 +532,93 @@ bool createFromTemplate(const QString& templateFile, const QString& dbFile) {
     return true;
 }
 
+// True when the file holds what a file of the upgrade's name form with this ending holds: a
+// database, its journal or a ZIP archive. A file killed before or while its first bytes were
+// written holds a beginning of them.
+bool holdsWhatItsNameSays(const QString& path, const QString& ending) {
+    static const QByteArray database("SQLite format 3\0", 16);
+    static const QByteArray journal("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    static const QByteArray zipEntry("PK\x03\x04", 4);
+    static const QByteArray zipEmpty("PK\x05\x06", 4);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray head = f.read(16);
+    auto begins = [&head](const QByteArray& magic) {
+        return magic.startsWith(head.left(magic.size()));
+    };
+    if (ending.isEmpty()) {
+        return begins(database);
+    }
+    if (ending == QLatin1String("-journal")) {
+        // A journal whose header was zeroed when its transaction ended holds only zeros there.
+        return begins(journal) || head.count('\0') == head.size();
+    }
+    return begins(zipEntry) || begins(zipEmpty);
+}
+
 // Removes what an upgrade killed on this project left beside it, before anything else is done
-// with the project: the database it was filling, a half-copied new project, a half-written
-// archive, and the backup name when it is only a second name of the project (same device and
-// inode: it would otherwise follow every later change of the project). A backup name that is a
-// file of its own holds the old data and stays. Nothing is touched while an upgrade of the
-// project is alive in some process (it claims its new file, which becomes the project).
+// with the project: only files an upgrade made beyond doubt, a name of the upgrade's own form
+// (files::workPrefix) holding what that form holds (its database being filled or a new project
+// being copied, a backup being copied, their journal, an archive being written), and the backup
+// name when it is only a second name of the project (same device and inode: it would otherwise
+// follow every later change of the project). A backup name that is a file of its own holds the
+// old data and stays. Files whose name only looks like an upgrade's (names people give their
+// copies, names of earlier versions) stay, each with a log line saying why. Nothing is touched
+// while an upgrade of the project is alive in some process (it claims its new file, which
+// becomes the project).
 void clearKilledRun(const QString& place, int kind, const QString& appFolder,
                     const QString& dbFile) noexcept {
     try {
         const QFileInfo info(dbFile);
         const QDir folder = info.absoluteDir();
         const QString name = QRegularExpression::escape(info.fileName());
-        const QRegularExpression work(QStringLiteral("^%1(%2|%3)[a-z0-9]{8}(-journal)?$")
-                                          .arg(name, QRegularExpression::escape(kUpgradeInfix),
-                                               QRegularExpression::escape(kNewInfix)));
+        const QRegularExpression work(
+            QStringLiteral("^\\.%1~upgrade~[a-z0-9]{12}(-journal|\\.zip(?:\\.[A-Za-z0-9]{6})?)?$")
+                .arg(name));
         const QRegularExpression backup(QStringLiteral("^%1\\.\\d{6}_\\d{6}$").arg(name));
-        const QRegularExpression part(
-            QStringLiteral("^%1\\.\\d{6}_\\d{6}\\.zip\\.part$").arg(name));
+        const QRegularExpression lookalike(
+            QStringLiteral(
+                "^%1(\\.(upgrade|new)-[a-z0-9]{8}(-journal)?|\\.\\d{6}_\\d{6}\\.zip\\.part)$")
+                .arg(name));
         // The names are listed before the claims are looked at: an upgrade makes its claimed
         // file before any other name, so every name listed of a live upgrade is covered.
         const QStringList names =
             folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
         QStringList leftovers;
+        QStringList kept;
         for (const QString& n : names) {
             const QString path = folder.filePath(n);
             if (!files::isPlainFile(path)) {
                 continue;
             }
-            if (work.match(n).hasMatch()) {
+            if (const QRegularExpressionMatch m = work.match(n); m.hasMatch()) {
                 if (files::claimed(path)) {
                     return;
                 }
-                leftovers.append(path);
-            } else if (part.match(n).hasMatch()) {
-                leftovers.append(path);
+                if (holdsWhatItsNameSays(path, m.captured(1))) {
+                    leftovers.append(path);
+                } else {
+                    kept.append(QStringLiteral("Оставлен файл %1: имя как у временного файла "
+                                               "обновления, но содержимое не то, что пишет "
+                                               "обновление.")
+                                    .arg(path));
+                }
             } else if (backup.match(n).hasMatch() && files::sameFile(path, dbFile)) {
                 leftovers.append(path);
+            } else if (lookalike.match(n).hasMatch()) {
+                kept.append(QStringLiteral("Оставлен файл %1: имя похоже на имя файла "
+                                           "обновления, но обновление так свои файлы не "
+                                           "называет.")
+                                .arg(path));
             }
         }
-        if (leftovers.isEmpty() || files::claimed(dbFile)) {
+        if (!leftovers.isEmpty() && files::claimed(dbFile)) {
             return;
+        }
+        for (const QString& line : kept) {
+            WriteLog(appFolder, kind, place + QStringLiteral(": ") + line);
         }
         for (const QString& path : leftovers) {
             // Looked at again just before: only a second name of the project is dropped.
@@ -499,7 +630,9 @@ void clearKilledRun(const QString& place, int kind, const QString& appFolder,
             WriteLog(appFolder, kind,
                      QStringLiteral("Удален файл, оставленный прерванным обновлением: ") + path);
         }
-        files::syncFolderOf(dbFile);
+        if (!leftovers.isEmpty()) {
+            files::syncFolderOf(dbFile);
+        }
     } catch (const std::exception& e) {
         try {
             WriteLog(appFolder, kind, place + QStringLiteral(": ") + base::messageOf(e));
@@ -519,8 +652,10 @@ bool CheckDbVersion(std::uintptr_t host, int kind, const QString& appFolder,
                     const QString& templateFolder, const QString& dbFile) {
     try {
         ui::SetProjectFolder(QFileInfo(dbFile).absolutePath());
-        clearKilledRun(QStringLiteral("CheckDbVersion"), kind, appFolder, dbFile);
-        if (!files::exists(dbFile)) {
+        // A project file that is a link is the file it leads to.
+        const QString file = files::finalTarget(dbFile);
+        clearKilledRun(QStringLiteral("CheckDbVersion"), kind, appFolder, file);
+        if (!files::exists(file)) {
             return true;
         }
         TdmFDac dm(nullptr, host, appFolder);
@@ -528,7 +663,7 @@ bool CheckDbVersion(std::uintptr_t host, int kind, const QString& appFolder,
         bool projectRead = false;
         const QString templateVersion =
             GetDbVersion(dm, kind, templateFolder + kTemplateName, &templateRead);
-        const QString projectVersion = GetDbVersion(dm, kind, dbFile, &projectRead);
+        const QString projectVersion = GetDbVersion(dm, kind, file, &projectRead);
         // A version that could not be read is no reason to rebuild a database.
         return templateRead && projectRead && VersionGreater(templateVersion, projectVersion);
     } catch (const std::exception& e) {
@@ -542,17 +677,27 @@ bool UpdateDatabase(std::uintptr_t host, int kind, const QString& appFolder,
                     const QString& templateFolder, const QString& dbFile, const Hooks* hooks) {
     const QString templateFile = templateFolder + kTemplateName;
     ui::SetProjectFolder(QFileInfo(dbFile).absolutePath());
-    clearKilledRun(kUpdatePlace, kind, appFolder, dbFile);
-    if (!files::exists(dbFile)) {
+    // A project file that is a link is upgraded where it leads, and stays a link: the file it
+    // names is the one other paths and hosts reach.
+    QString file;
+    try {
+        file = files::finalTarget(dbFile);
+    } catch (const std::exception& e) {
+        ReportError(host, appFolder, kind, ui::kCaptionError, kUpdatePlace,
+                    kRenameFailed + dbFile + QStringLiteral("\n\n") + base::messageOf(e));
+        return false;
+    }
+    clearKilledRun(kUpdatePlace, kind, appFolder, file);
+    if (!files::exists(file)) {
         try {
-            return createFromTemplate(templateFile, dbFile);
+            return createFromTemplate(templateFile, file);
         } catch (const std::exception& e) {
             ReportError(host, appFolder, kind, ui::kCaptionError, kUpdatePlace,
                         kTemplateCopyFailed + dbFile + QStringLiteral("\n\n") + base::messageOf(e));
             return false;
         }
     }
-    Upgrader upgrader(host, kind, appFolder, templateFile, dbFile, hooks);
+    Upgrader upgrader(host, kind, appFolder, templateFile, dbFile, file, hooks);
     return upgrader.run();
 }
 

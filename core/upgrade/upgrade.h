@@ -24,20 +24,31 @@ class TdmFDac;
 //     checked before the unpacked backup is removed; when packing fails the backup stays;
 //   - the new file is the owner's alone while it is filled and takes the project's permissions
 //     only once it is complete (a read-only project stays read-only, and can be upgraded);
+//   - where the file system has no hard links the backup is a copy, read through a descriptor
+//     kept open until the old connection is closed: closing any descriptor of the file would
+//     drop the process's locks on it, and other programs' writes would go into the old file;
+//   - an upgrade that waited for another's lock checks, once it holds it, that the file it
+//     locked is still the project, and otherwise starts again on the current project (which
+//     the other upgrade has left up to date: nothing is replaced);
+//   - a project file that is a symbolic link is upgraded where the link leads (every level
+//     followed); the links stay links, the backup and its archive go beside the real file;
 //   - CheckDbVersion and UpdateDatabase first clear what a killed upgrade of the project left
-//     beside it: its half-filled new file, and the backup name while it is only a second name
-//     of the project. A backup that is a file of its own is data and is never removed there.
+//     beside it, and only what an upgrade made beyond doubt: hidden names of the upgrade's own
+//     form (files::workPrefix) holding what that form holds, and the backup name while it is
+//     only a second name of the project. A backup that is a file of its own is data and is
+//     never removed there; lookalike names stay, with a log line saying why.
 
 namespace upgrade {
 
 // The moments of an upgrade at which tests interrupt or disturb it.
 enum class Stage {
     TemplateCopied,  // the new file exists beside the project, still the template
+    OldOpened,       // the old database is open, not yet locked (at every start again)
     OldLocked,       // the old database is open, checkpointed, locked and its version read
     BackupNamed,     // the old file has its backup name as well
     TablesCopied,    // every table is copied, "triggers_state" is "on", not yet flushed
     NewClosed,       // the new file is complete and on disk
-    BeforeSwap,      // the old database is closed; the new one is about to take its place
+    BeforeSwap,      // the new database is about to take the project's place
     Swapped,         // the new database is the project
     Packed,          // the verified archive exists; the backup is about to be removed
 };

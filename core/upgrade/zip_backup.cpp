@@ -116,7 +116,7 @@ void VerifyArchive(const QString& archive, const QString& entryName, qint64 size
     }
 }
 
-void PackVerified(const QString& file, const QString& archive) {
+void PackVerified(const QString& file, const QString& archive, const QString& partName) {
     if (files::exists(archive)) {
         throw base::Error(QStringLiteral("Файл %1 уже существует").arg(archive));
     }
@@ -127,7 +127,7 @@ void PackVerified(const QString& file, const QString& archive) {
 
     // Written under a name of its own, checked, and only then given the archive's name, so a
     // half-written archive never carries it.
-    const QString part = archive + QStringLiteral(".part");
+    const QString part = partName.isEmpty() ? archive + QStringLiteral(".part") : partName;
     files::removeFile(part);
     try {
         {

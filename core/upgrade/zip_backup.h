@@ -8,8 +8,9 @@ namespace upgrade {
 // name and compressed with Deflate, then reopens the archive and reads the entry back: its
 // name, size and CRC must be those of the file before the archive counts as written. An
 // existing file named `archive` is never replaced. A failure is base::Error and leaves no
-// archive behind; `file` itself is never changed.
-void PackVerified(const QString& file, const QString& archive);
+// archive behind; `file` itself is never changed. The archive is written under the name `part`
+// (default: `archive` + ".part") and takes its own name only once checked.
+void PackVerified(const QString& file, const QString& archive, const QString& part = {});
 
 // Reopens an archive and checks that it holds exactly one entry named `entryName`, compressed
 // with Deflate, whose bytes read back have the given size and CRC-32. base::Error otherwise.

@@ -7,11 +7,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QThread>
 
 #include "core/dac/dm_fdac.h"
 #include "core/forms/progress.h"
@@ -347,10 +349,9 @@ TEST_F(UpdateDatabaseTest, AnOldDatabaseStillOpenElsewhereInWalModeIsNotReplaced
 // project opens and holds every row, whatever the moment was, and a new upgrade succeeds.
 TEST_F(UpdateDatabaseTest, AKilledUpgradeLosesNothing) {
     const QStringList points = {
-        QStringLiteral("TemplateCopied"), QStringLiteral("OldLocked"),
-        QStringLiteral("BackupNamed"),    QStringLiteral("row:29:1"),
-        QStringLiteral("row:104:0"),      QStringLiteral("TablesCopied"),
-        QStringLiteral("NewClosed"),      QStringLiteral("BeforeSwap"),
+        QStringLiteral("TemplateCopied"), QStringLiteral("OldOpened"), QStringLiteral("OldLocked"),
+        QStringLiteral("BackupNamed"),    QStringLiteral("row:29:1"),  QStringLiteral("row:104:0"),
+        QStringLiteral("TablesCopied"),   QStringLiteral("NewClosed"), QStringLiteral("BeforeSwap"),
         QStringLiteral("Swapped"),        QStringLiteral("Packed"),
     };
     for (const QString& point : points) {
@@ -408,39 +409,75 @@ TEST_F(UpdateDatabaseTest, AKilledUpgradeLosesNothing) {
     }
 }
 
-// What a start clears beside the project, name by name: only what no live upgrade owns and what
-// holds no data of its own.
-TEST_F(UpdateDatabaseTest, AStartClearsOnlyWhatAKilledRunLeftAndNeverData) {
+// What a start clears beside the project: only what an upgrade made beyond doubt (a hidden name
+// of the upgrade's own form holding what that form holds) and a backup name that is only a
+// second name of the project. Everything else stays; a file whose name looks like an upgrade's
+// gets one log line that says why it stays.
+TEST_F(UpdateDatabaseTest, AStartClearsOnlyWhatAnUpgradeMadeBeyondDoubt) {
+    const QByteArray zip = QByteArray("PK\x03\x04", 4) + QByteArray(60, '\x01');
+    const QByteArray journal =
+        QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + QByteArray(504, '\0');
+    const QString work = QStringLiteral(".forestry.db~upgrade~abcdefgh1234");
+    struct Case {
+        QString name;
+        QByteArray content;
+        bool removed;
+        bool logged;
+    };
+    const std::vector<Case> cases = {
+        // The user's own copies, named as people name them.
+        {QStringLiteral("forestry.db.new-20250825"), originalBytes, false, true},
+        {QStringLiteral("forestry.db.upgrade-original"), originalBytes, false, true},
+        {QStringLiteral("forestry.db.new-backup01"), originalBytes, false, true},
+        {QStringLiteral("forestry.db.upgrade-abcd1234"), originalBytes, false, true},
+        {QStringLiteral("forestry.db.upgrade-abcd1234-journal"), journal, false, true},
+        {kBackup + QStringLiteral(".zip.part"), zip, false, true},
+        {QStringLiteral("forestry.db.upgrade-notes.txt"), "not ours", false, false},
+        // A backup that is a file of its own holds the old data.
+        {QStringLiteral("forestry.db.250101_000000"), originalBytes, false, false},
+        // What killed upgrades leave.
+        {work, originalBytes, true, false},
+        {work + QStringLiteral("-journal"), journal, true, false},
+        {QStringLiteral(".forestry.db~upgrade~0000aaaa1111"), QByteArray(), true, false},
+        {work + QStringLiteral(".zip"), zip, true, false},
+        {work + QStringLiteral(".zip.Xy12Zq"), zip, true, false},
+        // The upgrade's form, but not what the upgrade writes.
+        {QStringLiteral(".forestry.db~upgrade~zzzzzzzz9999"), "мои заметки", false, true},
+        {QStringLiteral(".forestry.db~upgrade~zzzzzzzz9999.zip"), "мои заметки", false, true},
+    };
     const QString link = projectFolder + kBackup;
-    const QString copy = projectFolder + QStringLiteral("forestry.db.250101_000000");
-    const QString work = projectFolder + QStringLiteral("forestry.db.upgrade-abcd1234");
-    const QString part = projectFolder + kBackup + QStringLiteral(".zip.part");
-    const QString foreign = projectFolder + QStringLiteral("forestry.db.upgrade-notes.txt");
     auto lay = [&] {
+        for (const Case& c : cases) {
+            testsupport::writeAll(projectFolder + c.name, c.content);
+        }
         ASSERT_EQ(
             ::link(QFile::encodeName(project).constData(), QFile::encodeName(link).constData()), 0);
-        ASSERT_TRUE(QFile::copy(project, copy));  // a backup of its own: data
-        testsupport::writeAll(work, "half");
-        testsupport::writeAll(part, "half");
-        testsupport::writeAll(foreign, "not ours");
     };
     lay();
     EXPECT_TRUE(upgrade::CheckDbVersion(0, kLogForestry, app, templateFolder, project));
-    EXPECT_EQ(filesIn(projectFolder),
-              QStringList({kProject, QStringLiteral("forestry.db.250101_000000"),
-                           QStringLiteral("forestry.db.upgrade-notes.txt")}));
-    EXPECT_TRUE(testsupport::readAll(copy) == originalBytes);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join(u'\n').toStdString();
+    EXPECT_FALSE(QFile::exists(link));
     EXPECT_TRUE(testsupport::readAll(project) == originalBytes);
-    EXPECT_TRUE(logText().contains(
-        QStringLiteral("Удален файл, оставленный прерванным обновлением: ") + work));
-    EXPECT_TRUE(fake.messages.isEmpty());
+    const QString log = logText();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString path = projectFolder + c.name;
+        EXPECT_EQ(QFile::exists(path), !c.removed);
+        if (!c.removed) {
+            EXPECT_TRUE(testsupport::readAll(path) == c.content);
+        }
+        if (c.logged) {
+            EXPECT_EQ(log.count(QStringLiteral("Оставлен файл ") + path + QStringLiteral(":")), 1);
+        } else if (!c.removed) {
+            EXPECT_FALSE(log.contains(path));
+        }
+    }
 
     // While an upgrade of the project is alive (its new file claimed), nothing is touched.
-    QFile::remove(copy);
     lay();
     upgrade::files::Claim claim;
     const QString live = upgrade::files::copyToNewFile(
-        templateFile, projectFolder + QStringLiteral("forestry.db.upgrade-"), &claim);
+        templateFile, projectFolder + QStringLiteral(".forestry.db~upgrade~"), &claim);
     const QStringList before = filesIn(projectFolder);
     upgrade::CheckDbVersion(0, kLogForestry, app, templateFolder, project);
     EXPECT_EQ(filesIn(projectFolder), before);
@@ -448,9 +485,104 @@ TEST_F(UpdateDatabaseTest, AStartClearsOnlyWhatAKilledRunLeftAndNeverData) {
     // UpdateDatabase clears them too, then upgrades.
     ASSERT_TRUE(update()) << fake.texts().join(u'\n').toStdString();
     EXPECT_FALSE(QFile::exists(live));
-    EXPECT_FALSE(QFile::exists(work));
-    EXPECT_TRUE(QFile::exists(copy));
+    EXPECT_FALSE(QFile::exists(projectFolder + work));
+    EXPECT_TRUE(QFile::exists(projectFolder + QStringLiteral("forestry.db.new-20250825")));
     EXPECT_TRUE(holdsEveryRow(original, project, legacy));
+}
+
+// A project file that is a link (through a chain, through a linked folder) is upgraded where the
+// link leads: the file it names becomes the new database, its backup goes beside that file, and
+// every link stays the link it was. A link to a file not there yet gets the template there.
+TEST_F(UpdateDatabaseTest, AProjectThatIsALinkIsUpgradedWhereTheLinkLeads) {
+    struct Link {
+        QString name;    // under the application folder
+        QString target;  // as the link holds it
+    };
+    struct Case {
+        const char* title;
+        QStringList folders;  // made first, under the application folder
+        std::vector<Link> links;
+        QString real;  // the file the chain ends at, under the application folder
+        bool exists;
+    };
+    const QStringList plain = {QStringLiteral("project"), QStringLiteral("store")};
+    const std::vector<Case> cases = {
+        {"a link to another folder",
+         plain,
+         {{QStringLiteral("project/forestry.db"), QStringLiteral("../store/real.db")}},
+         QStringLiteral("store/real.db"),
+         true},
+        {"a chain through a linked folder",
+         plain,
+         {{QStringLiteral("linked"), QStringLiteral("store")},
+          {QStringLiteral("store/current.db"), QStringLiteral("real.db")},
+          {QStringLiteral("project/forestry.db"), QStringLiteral("../linked/current.db")}},
+         QStringLiteral("store/real.db"),
+         true},
+        {"a link to a file not there yet",
+         plain,
+         {{QStringLiteral("project/forestry.db"), QStringLiteral("../store/new.db")}},
+         QStringLiteral("store/new.db"),
+         false},
+        // ".." read from where the linked project folder really is, not from the path's text.
+        {"a link inside a linked project folder",
+         {QStringLiteral("opt/project"), QStringLiteral("opt/store"), QStringLiteral("store")},
+         {{QStringLiteral("project"), QStringLiteral("opt/project")},
+          {QStringLiteral("opt/project/forestry.db"), QStringLiteral("../store/real.db")}},
+         QStringLiteral("opt/store/real.db"),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        fake.messages.clear();
+        for (const QString& name : {QStringLiteral("project"), QStringLiteral("linked")}) {
+            QFile::remove(app + name);  // a link
+        }
+        for (const QString& name :
+             {QStringLiteral("project"), QStringLiteral("store"), QStringLiteral("opt")}) {
+            QDir(app + name).removeRecursively();
+        }
+        for (const QString& folder : c.folders) {
+            QDir().mkpath(app + folder);
+        }
+        const QString real = app + c.real;
+        if (c.exists) {
+            ASSERT_TRUE(QFile::copy(original, real));
+        }
+        for (const Link& l : c.links) {
+            ASSERT_EQ(::symlink(QFile::encodeName(l.target).constData(),
+                                QFile::encodeName(app + l.name).constData()),
+                      0);
+        }
+
+        EXPECT_EQ(upgrade::CheckDbVersion(0, kLogForestry, app, templateFolder, project), true);
+        ASSERT_TRUE(update()) << fake.texts().join(u'\n').toStdString();
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join(u'\n').toStdString();
+        for (const Link& l : c.links) {
+            EXPECT_EQ(QFileInfo(app + l.name).symLinkTarget(),
+                      QFileInfo(QFileInfo(app + l.name).absolutePath() + u'/' + l.target)
+                          .absoluteFilePath())
+                << l.name.toStdString();
+        }
+        EXPECT_EQ(filesIn(projectFolder), QStringList({kProject}));
+        EXPECT_EQ(upgradetest::scalar(real, QStringLiteral("Select Param_Value From Settings "
+                                                           "Where Param_Name = 'ver_db'")),
+                  upgradetest::scalar(templateFile, QStringLiteral("Select Param_Value From "
+                                                                   "Settings Where Param_Name "
+                                                                   "= 'ver_db'")));
+        QStringList store = filesIn(QFileInfo(real).absolutePath());
+        store.removeAll(QStringLiteral("current.db"));
+        const QString realName = QFileInfo(real).fileName();
+        if (c.exists) {
+            EXPECT_TRUE(holdsEveryRow(original, project, legacy));
+            EXPECT_EQ(store,
+                      QStringList({realName, realName + QStringLiteral(".250825_061248.zip")}));
+        } else {
+            EXPECT_TRUE(testsupport::readAll(real) == testsupport::readAll(templateFile));
+            EXPECT_EQ(store, QStringList({realName}));
+        }
+        EXPECT_FALSE(upgrade::CheckDbVersion(0, kLogForestry, app, templateFolder, project));
+    }
 }
 
 // A read-only project file in a writable folder is upgraded, and the new project is as
@@ -478,6 +610,128 @@ TEST_F(UpdateDatabaseTest, AReadOnlyProjectIsUpgradedAndKeepsItsMode) {
     // The next start finds it up to date.
     EXPECT_FALSE(upgrade::CheckDbVersion(0, kLogForestry, app, templateFolder, project));
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join(u'\n').toStdString();
+}
+
+// The upgrade helper with the given options, its output merged; LD_PRELOADed with the shim that
+// makes every hard link fail when noLinks.
+void startUpgrade(QProcess& child, const QStringList& arguments, bool noLinks = false) {
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    if (noLinks) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(UPGRADE_NOLINK_SHIM));
+        // The preloaded library comes before the sanitizer's runtime.
+        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                       QStringLiteral(":verify_asan_link_order=0"));
+        child.setProcessEnvironment(env);
+    }
+    child.start(QStringLiteral(UPGRADE_KILL_HELPER), arguments);
+}
+
+bool waitForFile(const QString& file, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFile::exists(file)) {
+        if (timer.elapsed() > ms) {
+            return false;
+        }
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// Another program keeps writing to the project throughout an upgrade on a file system without
+// hard links, where the backup is a copy of the project: every row it was told is committed is
+// in the upgraded project.
+TEST_F(UpdateDatabaseTest, AnotherProgramsCommittedRowsSurviveAnUpgradeWithoutHardLinks) {
+    const QString stop = app + QStringLiteral("stop");
+    QProcess writer;
+    writer.start(QStringLiteral(UPGRADE_WRITER_HELPER), {project, QStringLiteral("100000"), stop});
+    QByteArray written;
+    while (!written.contains("committed")) {
+        ASSERT_TRUE(writer.waitForReadyRead(30000)) << written.toStdString();
+        written += writer.readAll();
+    }
+
+    QProcess upgrader;
+    startUpgrade(upgrader,
+                 {app, templateFolder, project, QStringLiteral("none"), QStringLiteral("--slow=1")},
+                 true);
+    ASSERT_TRUE(upgrader.waitForFinished(120000));
+    const QString out = QString::fromUtf8(upgrader.readAll());
+    // A few more rows into the upgraded project, then the writer stops.
+    written += writer.readAll();
+    const qsizetype before = written.count("committed");
+    while (written.count("committed") < before + 5) {
+        ASSERT_TRUE(writer.waitForReadyRead(30000)) << written.toStdString();
+        written += writer.readAll();
+    }
+    testsupport::writeAll(stop, "");
+    ASSERT_TRUE(writer.waitForFinished(30000));
+    written += writer.readAll();
+
+    EXPECT_TRUE(out.endsWith(QStringLiteral("result 1\n"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("message:"))) << out.toStdString();
+    QSet<qint64> committed;
+    for (const QByteArray& line : written.split('\n')) {
+        if (line.startsWith("committed ")) {
+            committed.insert(line.mid(10).toLongLong());
+        }
+    }
+    QSet<qint64> stored;
+    for (const QVariantList& r : upgradetest::rows(
+             project, QStringLiteral("Select ID From Obj_Points Where ID >= 100000"))) {
+        stored.insert(r[0].toLongLong());
+    }
+    const QSet<qint64> lost = committed - stored;
+    EXPECT_TRUE(lost.isEmpty()) << lost.size() << " of " << committed.size()
+                                << " committed rows lost";
+    const QString own = QStringLiteral("Select count(*) From Obj_Points Where ID < 100000");
+    EXPECT_EQ(value(own), upgradetest::scalar(original, own));
+    EXPECT_EQ(value(QStringLiteral("Select Param_Value From Settings Where Param_Name = 'ver_db'")),
+              upgradetest::scalar(templateFile, QStringLiteral("Select Param_Value From Settings "
+                                                               "Where Param_Name = 'ver_db'")));
+}
+
+// Two programs upgrade the project at about the same time: the second waits for the first's
+// lock, finds the project upgraded once it has it, and replaces nothing; a row the first wrote
+// right after its upgrade stays.
+TEST_F(UpdateDatabaseTest, ASecondUpgradeAtTheSameTimeReplacesNothing) {
+    const QString go = app + QStringLiteral("go");
+    const QString waiting = app + QStringLiteral("second-started");
+    QProcess first;
+    startUpgrade(first,
+                 {app, templateFolder, project, QStringLiteral("none"),
+                  QStringLiteral("--hold=OldLocked:") + go,
+                  QStringLiteral("--then=Insert Into Obj_Points (ID, X) Values (990001, 7.5)")});
+    ASSERT_TRUE(waitForFile(go + QStringLiteral(".held"), 60000));
+    QProcess second;
+    startUpgrade(second, {app, templateFolder, project, QStringLiteral("none"),
+                          QStringLiteral("--now=250825071500"),
+                          QStringLiteral("--mark=OldOpened:") + waiting,
+                          QStringLiteral("--busy=60000"), QStringLiteral("--slow=3")});
+    ASSERT_TRUE(waitForFile(waiting, 60000));
+    // The second has opened the project and now waits for the first's lock.
+    QThread::msleep(500);
+    testsupport::writeAll(go, "");
+    ASSERT_TRUE(first.waitForFinished(120000));
+    ASSERT_TRUE(second.waitForFinished(120000));
+    const QString firstOut = QString::fromUtf8(first.readAll());
+    const QString secondOut = QString::fromUtf8(second.readAll());
+    EXPECT_TRUE(firstOut.endsWith(QStringLiteral("then ok\nresult 1\n"))) << firstOut.toStdString();
+    EXPECT_TRUE(secondOut.endsWith(QStringLiteral("result 1\n"))) << secondOut.toStdString();
+    EXPECT_FALSE(secondOut.contains(QStringLiteral("message:"))) << secondOut.toStdString();
+
+    EXPECT_EQ(value(QStringLiteral("Select X From Obj_Points Where ID = 990001")), 7.5);
+    const QString own = QStringLiteral("Select count(*) From Obj_Points Where ID <> 990001");
+    EXPECT_EQ(value(own), upgradetest::scalar(original, own));
+    EXPECT_TRUE(logText().contains(QStringLiteral("обновление не требуется")));
+    // One upgrade, one archive; nothing of the second is left.
+    const QStringList files = filesIn(projectFolder);
+    ASSERT_EQ(files.size(), 2) << files.join(u' ').toStdString();
+    EXPECT_EQ(files[0], kProject);
+    EXPECT_TRUE(files[1].endsWith(QStringLiteral(".zip"))) << files[1].toStdString();
+    EXPECT_FALSE(files[1].contains(QStringLiteral("250825_071500")));
+    EXPECT_FALSE(upgrade::CheckDbVersion(0, kLogForestry, app, templateFolder, project));
 }
 
 }  // namespace
