@@ -15,7 +15,8 @@ packages=(build-essential cmake ninja-build pkg-config
           libxlsxwriter-dev fonts-dejavu-core fonts-liberation
           qt6-translations-l10n locales)
 if [ "$tests" = ON ]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev poppler-utils unzip)
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev poppler-utils unzip
+            libreoffice-writer-nogui)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/base/error.h"
 #include "platform/base/number.h"
@@ -172,6 +173,7 @@ class Preparer {
     void place(const CompiledBand& band, const Laid& laid, double y);
     void printBand(const CompiledBand& band, const CompiledData* owner);
     void printData(const CompiledData& d);
+    const std::vector<int>& filteredRows(const CompiledData& d);
     void newSheet();
     void finishSheet();
 
@@ -192,6 +194,14 @@ class Preparer {
     double y_ = 0;
     double bottom_ = 0;
     std::vector<const CompiledData*> active_;  // data bands being printed, outermost first
+    // The rows of a filtered band's dataset by the texts of its filter fields, built the first
+    // time the band prints: a detail band prints once per master row, and reading its whole
+    // dataset each time made a print cost masters times details.
+    struct FilterIndex {
+        int count = 0;  // the dataset's rows when it was built
+        QHash<QStringList, std::vector<int>> rows;
+    };
+    std::unordered_map<const CompiledData*, FilterIndex> filterIndex_;
 
     const CompiledBand* lastBand_ = nullptr;  // the band placed last, for merging
     int lastSheet_ = -1;
@@ -682,21 +692,7 @@ void Preparer::printData(const CompiledData& d) {
     if (d.dataset < 0) {
         rows.push_back(-1);
     } else {
-        std::vector<QString> wanted;
-        for (const CompiledFilter& f : d.filter) {
-            wanted.push_back(evaluate(f.equals, QString(), nullptr));
-        }
-        const int count = sets_[static_cast<size_t>(d.dataset)].dataset->rowCount();
-        for (int r = 0; r < count; ++r) {
-            goTo(d.dataset, r);
-            bool match = true;
-            for (size_t i = 0; i < d.filter.size() && match; ++i) {
-                match = valueText(read(d.dataset, d.filter[i].field)) == wanted[i];
-            }
-            if (match) {
-                rows.push_back(r);
-            }
-        }
+        rows = filteredRows(d);
     }
 
     if (rows.empty()) {
@@ -783,6 +779,41 @@ void Preparer::printData(const CompiledData& d) {
     // would get there.
     printBand(d.footer, &d);
     active_.pop_back();
+}
+
+const std::vector<int>& Preparer::filteredRows(const CompiledData& d) {
+    static const std::vector<int> kNone;
+    const int count = sets_[static_cast<size_t>(d.dataset)].dataset->rowCount();
+    auto built = filterIndex_.find(&d);
+    if (built != filterIndex_.end() && built->second.count != count) {
+        filterIndex_.erase(built);
+        built = filterIndex_.end();
+    }
+    if (built == filterIndex_.end()) {
+        QHash<QStringList, std::vector<int>> index;
+        for (int r = 0; r < count; ++r) {
+            goTo(d.dataset, r);
+            QStringList key;
+            for (const CompiledFilter& f : d.filter) {
+                key << valueText(read(d.dataset, f.field));
+            }
+            index[key].push_back(r);
+        }
+        built = filterIndex_.emplace(&d, FilterIndex{count, std::move(index)}).first;
+    }
+    QStringList wanted;
+    for (const CompiledFilter& f : d.filter) {
+        wanted << evaluate(f.equals, QString(), nullptr);
+    }
+    const auto found = built->second.rows.constFind(wanted);
+    if (found == built->second.rows.cend()) {
+        // Where no row matches, the dataset stands on its last row, as after reading it through.
+        if (count > 0) {
+            goTo(d.dataset, count - 1);
+        }
+        return kNone;
+    }
+    return *found;
 }
 
 PreparedReport Preparer::run() {

@@ -1,6 +1,7 @@
 #include <zip.h>
 
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -8,6 +9,7 @@
 #include "platform/base/save_file.h"
 #include "platform/report/export.h"
 #include "platform/report/export_grid.h"
+#include "platform/xml/document.h"
 
 namespace report {
 
@@ -15,20 +17,12 @@ namespace {
 
 const QString kW = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
 
+// The room below a sheet's table for the paragraph that ends its section (a line of 1 pt), with
+// a margin for word processors that measure the rows' texts a little taller than we do.
+constexpr double kSectionEndRoom = 2.0;  // mm
+
 int twips(double mm) {
     return static_cast<int>(std::lround(mm * 1440.0 / 25.4));
-}
-
-// XML 1.0 allows no control characters but tab and line breaks.
-QString xmlSafe(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x20 || c == QLatin1Char('\t') || c == QLatin1Char('\n')) {
-            out += c;
-        }
-    }
-    return out;
 }
 
 class DocumentWriter {
@@ -39,7 +33,7 @@ class DocumentWriter {
 
   private:
     void sheet(int index);
-    void sectionProperties(const PreparedPage& page);
+    void sectionProperties(const PreparedPage& page, double bottomMargin);
     void cell(const detail::SheetGrid& grid, const detail::GridCell* cell, int row, int col,
               int cols, bool continued);
     void borders(const PreparedText* item, bool top, bool bottom);
@@ -74,7 +68,7 @@ void DocumentWriter::tinyParagraphProperties() {
     w_.writeEndElement();
 }
 
-void DocumentWriter::sectionProperties(const PreparedPage& page) {
+void DocumentWriter::sectionProperties(const PreparedPage& page, double bottomMargin) {
     w_.writeStartElement(kW, QStringLiteral("sectPr"));
     w_.writeEmptyElement(kW, QStringLiteral("pgSz"));
     w_.writeAttribute(kW, QStringLiteral("w"), QString::number(twips(page.size.width())));
@@ -85,7 +79,7 @@ void DocumentWriter::sectionProperties(const PreparedPage& page) {
     w_.writeEmptyElement(kW, QStringLiteral("pgMar"));
     w_.writeAttribute(kW, QStringLiteral("top"), QString::number(twips(page.margins.top())));
     w_.writeAttribute(kW, QStringLiteral("right"), QString::number(twips(page.margins.right())));
-    w_.writeAttribute(kW, QStringLiteral("bottom"), QString::number(twips(page.margins.bottom())));
+    w_.writeAttribute(kW, QStringLiteral("bottom"), QString::number(twips(bottomMargin)));
     w_.writeAttribute(kW, QStringLiteral("left"), QString::number(twips(page.margins.left())));
     w_.writeAttribute(kW, QStringLiteral("header"), QStringLiteral("0"));
     w_.writeAttribute(kW, QStringLiteral("footer"), QStringLiteral("0"));
@@ -146,12 +140,12 @@ void DocumentWriter::paragraph(const PreparedText* item) {
     w_.writeEndElement();  // pPr
 
     const FontSpec& font = report_.font(item->font);
-    const QStringList lines = xmlSafe(item->text).split(QLatin1Char('\n'));
+    const QStringList lines = xml::validText(item->text).split(QLatin1Char('\n'));
     w_.writeStartElement(kW, QStringLiteral("r"));
     w_.writeStartElement(kW, QStringLiteral("rPr"));
     w_.writeEmptyElement(kW, QStringLiteral("rFonts"));
     for (const char* a : {"ascii", "hAnsi", "cs"}) {
-        w_.writeAttribute(kW, QLatin1String(a), font.family);
+        w_.writeAttribute(kW, QLatin1String(a), xml::validText(font.family));
     }
     if (font.bold) {
         w_.writeEmptyElement(kW, QStringLiteral("b"));
@@ -292,18 +286,25 @@ void DocumentWriter::sheet(int index) {
     }
     w_.writeEndElement();  // tbl
 
-    // The paragraph after the table ends the sheet's section (the last one the body's).
+    // The paragraph after the table ends the sheet's section (the last one the body's). A sheet
+    // whose cells reach its bottom margin (a signature footer stands there) leaves that
+    // paragraph no room, and a word processor puts it on a page of its own: the section's
+    // bottom margin gives the paragraph the room it needs below the table. The sheet's cells
+    // keep their places.
+    const double tableBottom = grid.ys.empty() ? page.margins.top() : grid.ys.back();
+    const double below = std::min(page.margins.bottom(), page.size.height() - tableBottom);
+    const double bottomMargin = std::max(0.0, below - kSectionEndRoom);
     const bool lastSheet = index == report_.pageCount() - 1;
     w_.writeStartElement(kW, QStringLiteral("p"));
     w_.writeStartElement(kW, QStringLiteral("pPr"));
     tinyParagraphProperties();
     if (!lastSheet) {
-        sectionProperties(page);
+        sectionProperties(page, bottomMargin);
     }
     w_.writeEndElement();  // pPr
     w_.writeEndElement();  // p
     if (lastSheet) {
-        sectionProperties(page);
+        sectionProperties(page, bottomMargin);
     }
 }
 
@@ -319,7 +320,7 @@ QByteArray stylesXml(const PreparedReport& report) {
     w.writeStartElement(kW, QStringLiteral("rPr"));
     w.writeEmptyElement(kW, QStringLiteral("rFonts"));
     for (const char* a : {"ascii", "hAnsi", "cs"}) {
-        w.writeAttribute(kW, QLatin1String(a), family);
+        w.writeAttribute(kW, QLatin1String(a), xml::validText(family));
     }
     w.writeEmptyElement(kW, QStringLiteral("sz"));
     w.writeAttribute(kW, QStringLiteral("val"), QStringLiteral("16"));

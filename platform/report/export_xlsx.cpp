@@ -13,6 +13,7 @@
 #include "platform/base/save_file.h"
 #include "platform/report/export.h"
 #include "platform/report/export_grid.h"
+#include "platform/xml/document.h"
 
 namespace report {
 
@@ -50,7 +51,7 @@ lxw_format* FormatCache::get(const PreparedText& item, bool top, bool bottom) {
     }
     lxw_format* f = workbook_add_format(workbook_);
     const FontSpec& font = report_.font(item.font);
-    format_set_font_name(f, font.family.toUtf8().constData());
+    format_set_font_name(f, xml::validText(font.family).toUtf8().constData());
     format_set_font_size(f, font.size);
     if (font.bold) {
         format_set_bold(f);
@@ -83,21 +84,20 @@ lxw_format* FormatCache::get(const PreparedText& item, bool top, bool bottom) {
         format_set_bottom(f, LXW_BORDER_THIN);
     }
     if (item.numeric && !item.format.isEmpty()) {
-        format_set_num_format(f, item.format.toUtf8().constData());
+        format_set_num_format(f, xml::validText(item.format).toUtf8().constData());
     }
     formats_.insert(key, f);
     return f;
 }
 
-// Cell texts in the spreadsheet: at most its limit of characters, no control characters.
+// Cell texts in the spreadsheet: only what XML allows (texts other programs stored may hold
+// anything), at most the spreadsheet's limit of characters.
 QByteArray cellText(const QString& text) {
-    QString out;
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x20 || c == QLatin1Char('\t') || c == QLatin1Char('\n')) {
-            out += c;
-        }
+    QString out = xml::validText(text).left(32767);
+    if (!out.isEmpty() && out.back().isHighSurrogate()) {
+        out.chop(1);
     }
-    return out.left(32767).toUtf8();
+    return out.toUtf8();
 }
 
 void check(lxw_error error, const QString& fileName) {

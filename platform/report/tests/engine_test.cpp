@@ -269,6 +269,53 @@ TEST(Engine, NewPagePerMasterWithFilteredGroupedDetail) {
     EXPECT_EQ(p.texts(2), (QStringList{"Лесосека 3", "подпись"}));
 }
 
+// A dataset that counts how often the engine moves it.
+class CountingDataset : public MemoryDataset {
+  public:
+    using MemoryDataset::MemoryDataset;
+    void goToRow(int row) override {
+        ++moves;
+        MemoryDataset::goToRow(row);
+    }
+    int moves = 0;
+};
+
+TEST(Engine, ADetailBandReadsItsDatasetOncePerPreparationNotOncePerMasterRow) {
+    // 300 objects of 4 points each, the points of all objects in one dataset in mixed order.
+    const int objectCount = 300;
+    MemoryDataset objects({"ObjID", "ObjNumber"});
+    CountingDataset points({"ObjID", "Npnt1"});
+    for (int i = 0; i < objectCount; ++i) {
+        objects.addRow({QString("o%1").arg(i), i + 1});
+    }
+    for (int p = 0; p < 4; ++p) {
+        for (int i = objectCount; i-- > 0;) {
+            points.addRow({QString("o%1").arg(i), p + 1});
+        }
+    }
+    DataSources src;
+    src.add("frQObj", objects);
+    src.add("frQPoints", points);
+    DataBand detail;
+    detail.dataset = "frQPoints";
+    detail.filter.push_back({"ObjID", "[frQObj.ObjID]"});
+    detail.band = row({"[frQPoints.ObjID]-[frQPoints.Npnt1]"});
+    DataBand master;
+    master.dataset = "frQObj";
+    master.band = row({"[frQObj.ObjNumber]"});
+    master.details.push_back(detail);
+
+    const PreparedReport p = run(onePage({master}), src);
+    const QStringList texts = p.texts();
+    // Every object with its own points, in the dataset's order.
+    const qsizetype first = texts.indexOf("1");
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(texts.mid(first, 5), (QStringList{"1", "o0-1", "o0-2", "o0-3", "o0-4"}));
+    EXPECT_EQ(texts.filter("-").size(), points.rowCount());
+    // Reading all points for every object made the print cost objects x points.
+    EXPECT_LT(points.moves, 3 * points.rowCount());
+}
+
 TEST(Engine, MergesRepeatedValuesOfConsecutiveRowsOnly) {
     MemoryDataset ds({"Unit", "Tree"});
     for (const auto& [unit, tree] : std::vector<std::pair<const char*, const char*>>{

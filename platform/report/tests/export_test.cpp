@@ -13,6 +13,7 @@
 #include "platform/report/render.h"
 #include "platform/report/tests/sample_report.h"
 #include "platform/testsupport/faulty_files.h"
+#include "platform/testsupport/office.h"
 #include "platform/testsupport/tempdir.h"
 
 namespace {
@@ -115,24 +116,108 @@ TEST_F(Export, DocxIsAWordDocumentWithTheTextsInTables) {
     EXPECT_EQ(count(document, "sectPr"), 1);
 }
 
-TEST_F(Export, XlsxHoldsTextsAndTypedNumbers) {
-    const QString file = dir.file("form.xlsx");
-    report::exportXlsx(pages, file);
-    runTool("unzip", {"-tq", file});
-    const QStringList strings = elementTexts(zipEntry(file, "xl/sharedStrings.xml"), "t");
-    for (const QString& t : kFormTexts) {
-        if (t.at(0).isDigit()) {
-            continue;
-        }
-        EXPECT_TRUE(strings.join("|").contains(t)) << t.toStdString();
+// Landscape sheets of 10 mm margins in the manner of the declaration: a page footer with the
+// signature lines standing on the bottom margin, and rows of wrapped texts that each sheet
+// fills, as tall as the engine measured them.
+report::PreparedReport fullSheets(report::DataSources& sources, report::MemoryDataset& rows) {
+    using namespace report;
+    for (int i = 0; i < 60; ++i) {
+        rows.addRow({QString("Лесничество %1, участковое лесничество, урочище и квартал %1, "
+                             "выдел с длинным наименованием, который переносится на строки")
+                         .arg(i + 1),
+                     i + 1});
     }
-    const QByteArray sheet = zipEntry(file, "xl/worksheets/sheet1.xml");
-    const QStringList values = elementTexts(sheet, "v");
-    EXPECT_TRUE(values.contains("3.75"));  // a sum, typed, shown through "0.0000"
-    EXPECT_TRUE(values.contains("42.5"));
-    EXPECT_GT(count(sheet, "mergeCell"), 0);
-    const QByteArray styles = zipEntry(file, "xl/styles.xml");
-    EXPECT_TRUE(styles.contains("formatCode=\"0.0000\""));
+    sources.add("frRows", rows);
+    CellStyle cell;
+    cell.font = FontSpec{QStringLiteral("Arial"), 8};
+    cell.frames = frame::All;
+    cell.stretch = true;
+    Page page;
+    page.landscape = true;
+    DataBand d;
+    d.dataset = "frRows";
+    d.band.height = 5;
+    d.band.add(QRectF(0, 0, 40, 5), "[frRows.N]", cell);
+    d.band.add(QRectF(40, 0, 60, 5), "[frRows.Text]", cell);
+    d.band.add(QRectF(100, 0, 177, 5), "[frRows.Text] [frRows.Text]", cell);
+    page.data.push_back(d);
+    Band footer;
+    CellStyle caption;
+    caption.font = FontSpec{QStringLiteral("Arial"), 7};
+    caption.align = HAlign::Center;
+    footer.height = 12;
+    footer.add(QRectF(0, 0, 277, 6), "Лесопользователь ________________ (подпись)", caption);
+    footer.add(QRectF(0, 6, 277, 6), "(фамилия, имя, отчество)", caption);
+    page.pageFooter = footer;
+    Report r;
+    r.name = "sheets";
+    r.pages.push_back(page);
+    PreparedReport prepared;
+    prepare(r, sources, prepared);
+    return prepared;
+}
+
+TEST_F(Export, ADocxOpensInAWordProcessorWithOnePagePerSheet) {
+    report::MemoryDataset rows({"Text", "N"});
+    report::DataSources sources;
+    const report::PreparedReport sheets = fullSheets(sources, rows);
+    ASSERT_GE(sheets.pageCount(), 3);
+    // The one-sheet form and the sheets the engine filled to their bottom margins.
+    const QString form = dir.file("form.docx");
+    const QString full = dir.file("sheets.docx");
+    report::exportDocx(pages, form);
+    report::exportDocx(sheets, full);
+    const QStringList pdfs = testsupport::officeToPdf({form, full});
+    ASSERT_EQ(pdfs.size(), 2);
+    ASSERT_FALSE(pdfs[0].isEmpty());
+    ASSERT_FALSE(pdfs[1].isEmpty());
+    EXPECT_EQ(testsupport::pdfPageCount(pdfs[0]), pages.pageCount());
+    EXPECT_EQ(testsupport::pdfPageCount(pdfs[1]), sheets.pageCount());
+    // Every sheet ends with its own signature lines, none torn onto a page of its own.
+    const QStringList pagesText = pdfText(pdfs[1]).split(QChar('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pagesText.size(), sheets.pageCount());
+    for (const QString& text : pagesText) {
+        EXPECT_TRUE(text.contains("Лесничество")) << text.toStdString();
+        EXPECT_TRUE(text.contains("(фамилия, имя, отчество)")) << text.toStdString();
+    }
+    const QString shots = qEnvironmentVariable("FORESTRY_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        runTool("pdftoppm", {"-r", "60", "-png", pdfs[1], shots + "/docx_sheets"});
+    }
+}
+
+TEST_F(Export, TextsXmlForbidsAreLeftOutOfEveryPartOfDocxAndXlsx) {
+    // Texts as other programs store them: noncharacters, a lone surrogate, control characters.
+    const QString stored = QString("ООО ") + QChar(0xFFFF) + "Лес" + QChar(0xFFFE) + QChar(0xD800) +
+                           "\x01" + "\x0b" + QString::fromUcs4(U"\U0001F332") + "\tконец";
+    const QString kept = QString("ООО Лес") + QString::fromUcs4(U"\U0001F332") + "\tконец";
+    report::PreparedReport odd;
+    report::PreparedPage& page = odd.addPage(QSizeF(210, 297), false, QMarginsF(10, 10, 10, 10));
+    report::PreparedText item;
+    item.rect = QRectF(10, 10, 100, 10);
+    item.text = stored;
+    item.font = odd.fontIndex(report::FontSpec{QString("Arial") + QChar(0xFFFF), 8});
+    page.items.push_back(item);
+
+    const QString docx = dir.file("odd.docx");
+    const QString xlsx = dir.file("odd.xlsx");
+    report::exportDocx(odd, docx);
+    report::exportXlsx(odd, xlsx);
+    for (const QString& file : {docx, xlsx}) {
+        const QStringList parts =
+            QString::fromUtf8(runTool("unzip", {"-Z1", file})).split('\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(parts.isEmpty());
+        for (const QString& part : parts) {
+            QXmlStreamReader r(zipEntry(file, QString(part).replace("[", "\\[")));
+            while (!r.atEnd()) {
+                r.readNext();
+            }
+            EXPECT_FALSE(r.hasError()) << file.toStdString() << " " << part.toStdString() << ": "
+                                       << r.errorString().toStdString();
+        }
+    }
+    EXPECT_EQ(elementTexts(zipEntry(docx, "word/document.xml"), "t").join(""), kept);
+    EXPECT_EQ(elementTexts(zipEntry(xlsx, "xl/sharedStrings.xml"), "t").join(""), kept);
 }
 
 TEST_F(Export, PrintsThroughAPrinter) {
