@@ -14,6 +14,7 @@
 #include "platform/db/query.h"
 #include "platform/report/export.h"
 #include "platform/report/preview.h"
+#include "platform/testsupport/office.h"
 #include "platform/ui/testing/fake_services.h"
 #include "reports/periodic/declaration/declaration_print.h"
 #include "reports/periodic/declaration/tests/fixture.h"
@@ -239,6 +240,24 @@ TEST_F(DeclarationPrint, TheExportedPdfCarriesTheFormsTexts) {
     QFile::remove(shots + "/declaration_print.pdf");
     QFile::copy(pdf, shots + "/declaration_print.pdf");
     runTool("pdftoppm", {"-r", "80", "-png", pdf, shots + "/declaration_print"});
+}
+
+// A word processor opens the DOCX with one page per sheet: every sheet's signature footer stands
+// on its bottom margin, and no sheet spills onto a page of its own.
+TEST_F(DeclarationPrint, TheDocxOpensWithOnePagePerSheet) {
+    report::PreparedReport pages;
+    prepare(pages);
+    const QString docx = project->dir.file("declaration.docx");
+    report::exportDocx(pages, docx);
+    const QStringList pdfs = testsupport::officeToPdf({docx});
+    ASSERT_EQ(pdfs.size(), 1);
+    ASSERT_FALSE(pdfs[0].isEmpty());
+    EXPECT_EQ(testsupport::pdfPageCount(pdfs[0]), pages.pageCount());
+    const QString text = QString::fromUtf8(runTool("pdftotext", {"-layout", pdfs[0], "-"}));
+    const QStringList sheets = text.split(QChar('\f'), Qt::SkipEmptyParts);
+    for (const QString& sheet : sheets) {
+        EXPECT_TRUE(sheet.contains("Лицо, подавшее лесную декларацию:")) << sheet.toStdString();
+    }
 }
 
 TEST_F(DeclarationPrint, ThePrintButtonShowsThePreviewAndClosesItsQueries) {

@@ -16,6 +16,7 @@
 #include "core/dac/dm_fdac.h"
 #include "platform/db/query.h"
 #include "platform/report/export.h"
+#include "platform/testsupport/office.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/testing/fake_services.h"
 #include "reports/periodic/tax_desc_cutting/tax_desc_cutting_dialog.h"
@@ -242,6 +243,20 @@ TEST_F(TaxDescCuttingPrint, ThePrintButtonPostsEveryPendingEditAndShowsThePrevie
     prepare();
     EXPECT_TRUE(pages.texts(0).contains("Таксационное описание лесосеки N 99"));
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+}
+
+// A word processor opens the DOCX on as many pages as the print has sheets: the footer with the
+// signatures stands on the bottom margin and leaves no blank page after it.
+TEST_F(TaxDescCuttingPrint, TheDocxOpensOnOnePagePerSheet) {
+    open(kRows);
+    prepare();
+    testsupport::TempDir out;
+    const QString docx = out.file("tdc.docx");
+    report::exportDocx(pages, docx);
+    const QStringList pdfs = testsupport::officeToPdf({docx});
+    ASSERT_EQ(pdfs.size(), 1);
+    ASSERT_FALSE(pdfs[0].isEmpty());
+    EXPECT_EQ(testsupport::pdfPageCount(pdfs[0]), pages.pageCount());
 }
 
 }  // namespace
