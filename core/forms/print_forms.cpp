@@ -162,28 +162,62 @@ QStringList periodColumnsSql() {
     };
 }
 
+QString trimmedSql(const QString& column) {
+    // Blanks and the control characters below them, as a value is trimmed for the XML.
+    QStringList codes;
+    for (int c = 1; c <= 32; ++c) {
+        codes.append(QString::number(c));
+    }
+    return QStringLiteral("Trim(%1, char(%2))").arg(column, codes.join(QLatin1Char(',')));
+}
+
+QString eitherSql(const QString& representative, const QString& own) {
+    return QStringLiteral("Coalesce(NullIf(%1, ''), %2)")
+        .arg(trimmedSql(representative), trimmedSql(own));
+}
+
+QString signerNameSql(const QString& alias) {
+    const auto part = [&](const char* column) {
+        return QStringLiteral("ifnull(%1, '')")
+            .arg(eitherSql(alias + QStringLiteral(".Emp_") + QLatin1String(column),
+                           alias + QLatin1Char('.') + QLatin1String(column)));
+    };
+    return QStringLiteral("Trim(%1 || ' ' || %2 || ' ' || %3)")
+        .arg(part("LastName"), part("FirstName"), part("Partmonic"));
+}
+
 QStringList senderContractColumnsSql(UnknownPartnerType unknown) {
     const QString type = unknown == UnknownPartnerType::LegalEntity
                              ? QStringLiteral("ifnull(p.PartnerType_ID, 0)")
                              : QStringLiteral("p.PartnerType_ID");
-    // The identity document's column, empty for a legal entity (partner type 0).
+    // The identity document's column, empty for a legal entity (partner type 0): the
+    // representative's document, or without one the person's own, as the names beside it.
     const auto identity = [&type](const char* column, const char* as) {
-        return QStringLiteral("Case When %1 = 0 Then '' Else ed.%2 End as %3")
+        return QStringLiteral(
+                   "Case When %1 = 0 Then '' When ed.ID Is Not Null Then ed.%2 Else od.%2 End as "
+                   "%3")
             .arg(type, QLatin1String(column), QLatin1String(as));
+    };
+    // The names the writers file for the signer: the representative's, or without one the
+    // forest user's own (a private person signing for himself).
+    const auto name = [](const char* column) {
+        return eitherSql(QStringLiteral("p.Emp_") + QLatin1String(column),
+                         QStringLiteral("p.") + QLatin1String(column)) +
+               QStringLiteral(" as Emp_") + QLatin1String(column);
     };
     return {
         QStringLiteral("h.Partner_ID"),
         QStringLiteral("p.Org_Name"),
-        QStringLiteral("p.Emp_LastName"),
-        QStringLiteral("p.Emp_FirstName"),
-        QStringLiteral("p.Emp_Partmonic"),
+        name("LastName"),
+        name("FirstName"),
+        name("Partmonic"),
         QStringLiteral("p.Emp_Address"),
         QStringLiteral("p.Inn"),
         QStringLiteral("p.Ogrn"),
-        QStringLiteral("p.Phone"),
-        QStringLiteral("Case When p.ID Is Null Then Null Else Trim(ifnull(p.Emp_LastName, '') || "
-                       "' ' || ifnull(p.Emp_FirstName, '') || ' ' || ifnull(p.Emp_Partmonic, "
-                       "'')) End as Signer_Name"),
+        // The contact phone the writers file.
+        QStringLiteral("p.Emp_Phone as Phone"),
+        QStringLiteral("Case When p.ID Is Null Then Null Else ") +
+            signerNameSql(QStringLiteral("p")) + QStringLiteral(" End as Signer_Name"),
         identity("Doc_Name", "Emp_Doc_Name"),
         identity("Doc_Series", "Emp_Doc_Series"),
         identity("Doc_Number", "Emp_Doc_Number"),
@@ -202,7 +236,9 @@ QString headerFromSql(const QString& table) {
     // The header has one row; should a second have crept in, the form still shows one sender.
     return QStringLiteral(
                " From %1 h Left Join Partners p On p.ID = h.Partner_ID Left Join Documents ed On "
-               "ed.ID = p.Emp_Document_ID Left Join Documents c On c.ID = h.Contract_ID Order By "
+               "ed.ID = p.Emp_Document_ID Left Join Documents od On od.ID = p.Document_ID Left "
+               "Join "
+               "Documents c On c.ID = h.Contract_ID Order By "
                "h.ID Limit 1")
         .arg(table);
 }

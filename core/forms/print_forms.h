@@ -35,8 +35,21 @@ QStringList periodColumnsSql();
 // document of a representative is shown for a person only.
 enum class UnknownPartnerType { Person, LegalEntity };
 
+// SQL giving the column's text without leading and trailing blanks and control characters.
+QString trimmedSql(const QString& column);
+
+// SQL giving the representative's value of a partner, or without one (empty or NULL) the
+// partner's own: the rule by which the writers name whoever signs.
+QString eitherSql(const QString& representative, const QString& own);
+
+// SQL giving the signer's full name of the partner aliased alias: last, first and middle name,
+// each by eitherSql, joined by blanks and trimmed.
+QString signerNameSql(const QString& alias);
+
 // The header query's columns of the sender (the partner p, the representative's identity
-// document ed) and of the basis document (c), from h.Partner_ID to h.Contract_RegDate.
+// document ed, the person's own od) and of the basis document (c), from h.Partner_ID to
+// h.Contract_RegDate. Names and identity document are the signer's as the writers file them
+// (eitherSql); the phone is the contact phone they file (Emp_Phone).
 QStringList senderContractColumnsSql(UnknownPartnerType unknown);
 
 // The From clause of the header query over the table (aliased h) with the joins the sender

@@ -24,6 +24,7 @@
 #include "platform/ui/services.h"
 #include "reports/periodic/declaration/declaration_dialog.h"
 #include "reports/periodic/declaration/declaration_sql.h"
+#include "reports/periodic/skeleton/paste_lookups.h"
 
 using ui::ColumnSpec;
 
@@ -145,9 +146,8 @@ struct PasteLookupRule {
     bool exact;
 };
 const PasteLookupRule kPasteLookups[] = {
-    {"Forestry", true},  {"SubForestry", true},  {"Tract", false},
-    {"Farm", false},     {"TypeCutting", false}, {"Tree", false},
-    {"Resource", false}, {"UnitType", false},    {"Measure", false},
+    {"Forestry", true},     {"SubForestry", true}, {"Tract", false},    {"Farm", false},
+    {"TypeCutting", false}, {"Tree", false},       {"Resource", false}, {"Measure", false},
 };
 
 }  // namespace
@@ -853,26 +853,40 @@ void TfmDeclaration::PasteData() {
             const QString field = columns.at(c).field;
             QString name = field;
             QString value = cells.at(next++);
-            for (const PasteLookupRule& rule : kPasteLookups) {
-                if (field != QLatin1String(rule.field)) {
-                    continue;
-                }
-                name = field + QStringLiteral("_ID");
-                if (!value.isEmpty()) {
-                    value = forms::pastedKey(*dm, field, value, rule.exact);
-                }
-            }
-            if (field == QLatin1String("Scheme")) {
-                // A scheme is named by its document's file name.
-                name = QStringLiteral("Scheme_ID");
-                if (!value.isEmpty()) {
-                    value = dm->GetContent(QStringLiteral("Documents"), QStringLiteral("File_Name"),
-                                           value, QStringLiteral("ID"), false);
-                }
-            }
             try {
+                if (field == QLatin1String("Object_Name")) {
+                    // The object is named as its dictionary row: the row's key goes with it,
+                    // as the picker stores them.
+                    const periodic::PastedObject object = periodic::pastedObject(*dm, value);
+                    names.append(QStringLiteral("Object_ID"));
+                    values.append(object.id);
+                    value = object.name;
+                } else if (field == QLatin1String("UnitType")) {
+                    // The grid shows the unit's short name.
+                    name = QStringLiteral("UnitType_ID");
+                    value = periodic::pastedUnitKey(*dm, value);
+                }
+                for (const PasteLookupRule& rule : kPasteLookups) {
+                    if (field != QLatin1String(rule.field)) {
+                        continue;
+                    }
+                    name = field + QStringLiteral("_ID");
+                    if (!value.isEmpty()) {
+                        value = forms::pastedKey(*dm, field, value, rule.exact);
+                    }
+                }
+                if (field == QLatin1String("Scheme")) {
+                    // A scheme is named by its document's file name.
+                    name = QStringLiteral("Scheme_ID");
+                    if (!value.isEmpty()) {
+                        value =
+                            dm->GetContent(QStringLiteral("Documents"), QStringLiteral("File_Name"),
+                                           value, QStringLiteral("ID"), false);
+                    }
+                }
                 value = forms::pastedValue(qData->findField(field), value);
             } catch (const base::Error& e) {
+                // The add-rows transaction takes back the lines before this one.
                 forms::refusePastedLine(number, columns.at(c).title, e.message());
             }
             names.append(name);

@@ -1,6 +1,7 @@
 #include "reports/periodic/declaration/declaration_sql.h"
 
 #include "core/dac/object_key.h"
+#include "core/forms/print_forms.h"
 #include "reports/periodic/common/dictionary_sql.h"
 
 namespace declaration_sql {
@@ -45,9 +46,9 @@ QString DecSelect() {
                                "' ' || ifnull(p.FirstName, '') || ' ' || ifnull(p.Partmonic, ''))"),
                 "Partner_Name"),
         partner(QStringLiteral("p.Inn"), "Partner_Inn"),
-        partner(QStringLiteral("Trim(ifnull(p.Emp_LastName, '') || ' ' || ifnull(p.Emp_FirstName, "
-                               "'') || ' ' || ifnull(p.Emp_Partmonic, ''))"),
-                "Signer_Name"),
+        // Whoever signs, named as the writer files him: the representative, or without one
+        // the forest user himself.
+        partner(print_forms::signerNameSql(QStringLiteral("p")), "Signer_Name"),
         partner(QStringLiteral("p.Emp_Post"), "Signer_Post"),
         representativeDocument(QStringLiteral("e.Doc_Name"), "Emp_DocName"),
         representativeDocument(number("e"), "Emp_DocNumber"),

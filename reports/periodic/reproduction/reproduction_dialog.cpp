@@ -14,6 +14,7 @@
 #include "reports/periodic/reproduction/reproduction_sql.h"
 #include "reports/periodic/reproduction/xml_reproduction.h"
 #include "reports/periodic/skeleton/header_page.h"
+#include "reports/periodic/skeleton/paste_lookups.h"
 
 using forms::keyText;
 using periodic::attachmentsPageSpec;
@@ -124,7 +125,8 @@ PeriodicDialogSpec TfmReproduction::Description() {
         {.field = QStringLiteral("Tract")},
         {.field = QStringLiteral("ReportRate"), .resolve = &reproduction::PastedReportLine},
         {.field = QStringLiteral("Tree")},
-        {.field = QStringLiteral("UnitType")}};
+        // The grid shows the unit's short name.
+        {.field = QStringLiteral("UnitType"), .resolve = &periodic::pastedUnitKey}};
     d.forestryFilter = true;
     d.xmlCaption = QStringLiteral("Отчет о вост. лесов (Xml-файл)");
     d.reportCaption = QStringLiteral("Отчет о вост. лесов (отчет)");

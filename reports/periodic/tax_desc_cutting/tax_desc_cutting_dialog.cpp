@@ -866,6 +866,20 @@ void TfmTaxDescCutting::qTaxBeforePost(db::Query& DataSet) {
     const bool inserting = DataSet.state() == db::State::Insert;
     joinsUnit_ = inserting || keyText(unit.oldValue()) != keyText(unit.value());
     joinsStorey_ = joinsUnit_ || keyText(storey.oldValue()) != keyText(storey.value());
+    // What the person entered in this edit: in a new row every cell given a value, in a
+    // stored row the cells whose value differs from the one it was read with. A joining row
+    // brings only these to its sisters; the rest of its cells are the old unit's.
+    typed_.clear();
+    for (const QStringList* columns : {&UnitColumns(), &StoreyColumns()}) {
+        for (const QString& c : *columns) {
+            const db::Field& f = DataSet.fieldByName(c);
+            const bool entered = inserting ? !keyText(f.value()).trimmed().isEmpty()
+                                           : keyText(f.oldValue()) != keyText(f.value());
+            if (entered) {
+                typed_.insert(c);
+            }
+        }
+    }
 }
 
 void TfmTaxDescCutting::qTaxAfterPost(db::Query& DataSet) {
@@ -885,8 +899,10 @@ void TfmTaxDescCutting::qTaxAfterPost(db::Query& DataSet) {
         return v.isNull() || !v.isValid() ||
                (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
     };
-    // The posted row's values; where a row joining its sisters left a cell empty, the value
-    // the sisters hold (the first one found), so that nothing entered there is erased.
+    const QSet<QString> typed = std::exchange(typed_, {});
+    // The posted row's values; a row joining sister rows keeps only what was entered in this
+    // edit and takes the sisters' value (the first one found) for every other cell, so that
+    // neither the values it brings from its old unit nor its empty cells overwrite theirs.
     const auto valuesOf = [&](const QStringList& columns, bool joins, const QString& sisters,
                               const QVariantList& keys) {
         QVariantList values;
@@ -903,10 +919,20 @@ void TfmTaxDescCutting::qTaxAfterPost(db::Query& DataSet) {
                                        QStringLiteral(" From TDC_TaxationDescriptions Where ") +
                                        sisters + QStringLiteral(" and ID <> :ID Order By ID"),
                                    {}, params);
+        if (q->isEmpty()) {
+            return values;  // the first row of its unit (storey): its values make it
+        }
+        QList<bool> taken(columns.size(), false);
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (!typed.contains(columns.at(i))) {
+                values[i] = QVariant();
+                taken[i] = true;
+            }
+        }
         for (q->first(); !q->eof(); q->next()) {
             for (qsizetype i = 0; i < columns.size(); ++i) {
                 const QVariant sister = q->field(static_cast<int>(i)).value();
-                if (isEmpty(values[i]) && !isEmpty(sister)) {
+                if (taken[i] && isEmpty(values[i]) && !isEmpty(sister)) {
                     values[i] = sister;
                 }
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSet>
+#include <QString>
 #include <QVariant>
 #include <memory>
 
@@ -62,8 +64,8 @@ class TfmTaxDescCutting : public periodic::TPeriodicReportForm {
     // After every post of a taxation row: its unit columns go to every row of its unit, its
     // storey columns to every row of its unit and storey, in one transaction; then qTax is
     // read again and the row found again. A row that joined its unit or storey takes the
-    // sister rows' values for the cells it left empty: what the person typed wins, an empty
-    // cell of a new row erases nothing.
+    // sister rows' values for every cell not entered in that edit: only what the person typed
+    // spreads, neither the values it brings from its old unit nor an empty cell of a new row.
     void qTaxAfterPost(db::Query& DataSet);
     // Reopens qLoc on the header's Location_ID.
     void qTdcAfterScroll();
@@ -103,4 +105,6 @@ class TfmTaxDescCutting : public periodic::TPeriodicReportForm {
     // Set by qTaxBeforePost for the post that follows.
     bool joinsUnit_ = false;
     bool joinsStorey_ = false;
+    // The unit and storey columns entered in the edit being posted.
+    QSet<QString> typed_;
 };

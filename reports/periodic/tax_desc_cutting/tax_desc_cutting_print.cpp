@@ -295,12 +295,16 @@ Band totalBand(const QString& name, const QString& label) {
     return band;
 }
 
-Band pageFooter() {
+constexpr double kFooterSize = 7.5;
+constexpr double kPostWidth = 70;
+constexpr double kSignerNameWidth = 92;
+
+Band pageFooter(const FooterTexts& texts) {
     Band band;
     band.name = QStringLiteral("bPageFooter");
     double y = 3;
-    const CellStyle label = text(7.5);
-    CellStyle value = text(7.5, HAlign::Left, true);
+    const CellStyle label = text(kFooterSize);
+    CellStyle value = text(kFooterSize, HAlign::Left, true);
     value.frames = report::frame::Bottom;
     CellStyle small = text(5.5, HAlign::Center);
     small.valign = VAlign::Top;
@@ -321,17 +325,30 @@ Band pageFooter() {
                             "леса и осуществляющий лесосечные работы, или его представитель:"),
              label);
     y += 6;
-    CellStyle date = text(7.5, HAlign::Center);
+    CellStyle date = text(kFooterSize, HAlign::Center);
     date.frames = report::frame::Bottom;
-    band.add(QRectF(0, y, 10, 4.5), QStringLiteral("Дата"), label);
-    band.add(QRectF(10, y, 25, 4.5), QStringLiteral("[%1.TdcDate]").arg(kFrQTdc), date);
-    band.add(QRectF(45, y, 70, 4.5), QStringLiteral("[%1.Applicant_Post]").arg(kFrQTdc), date);
-    band.add(QRectF(125, y, 50, 4.5), QString(), date);
-    band.add(QRectF(185, y, 92, 4.5), QStringLiteral("[%1.Applicant_Name]").arg(kFrQTdc), date);
-    y += 4.5;
-    band.add(QRectF(45, y, 70, 3), QStringLiteral("должность (при наличии)"), small);
+    // The line the applicant signs on runs under his post and name, however many lines they
+    // take: the row is as tall as the longer of the two, and its texts stand on the line.
+    date.valign = VAlign::Bottom;
+    report::detail::TextMeasure measure;
+    const report::FontSpec font = date.font;
+    const double row =
+        std::max({4.5, measure.cellHeight(font, texts.applicantPost, kPostWidth, true),
+                  measure.cellHeight(font, texts.applicantName, kSignerNameWidth, true)});
+    CellStyle dateLabel = label;
+    dateLabel.valign = VAlign::Bottom;
+    band.add(QRectF(0, y, 10, row), QStringLiteral("Дата"), dateLabel);
+    band.add(QRectF(10, y, 25, row), QStringLiteral("[%1.TdcDate]").arg(kFrQTdc), date);
+    band.add(QRectF(45, y, kPostWidth, row), QStringLiteral("[%1.Applicant_Post]").arg(kFrQTdc),
+             date);
+    band.add(QRectF(125, y, 50, row), QString(), date);
+    band.add(QRectF(185, y, kSignerNameWidth, row),
+             QStringLiteral("[%1.Applicant_Name]").arg(kFrQTdc), date);
+    y += row;
+    band.add(QRectF(45, y, kPostWidth, 3), QStringLiteral("должность (при наличии)"), small);
     band.add(QRectF(125, y, 50, 3), QStringLiteral("подпись"), small);
-    band.add(QRectF(185, y, 92, 3), QStringLiteral("фамилия, имя, отчество (при наличии)"), small);
+    band.add(QRectF(185, y, kSignerNameWidth, 3),
+             QStringLiteral("фамилия, имя, отчество (при наличии)"), small);
     y += 3;
     band.height = y;
     return band;
@@ -341,7 +358,7 @@ using ControlsSuspended = print_forms::QueriesSuspended;
 
 }  // namespace
 
-report::Report repTdc() {
+report::Report repTdc(const FooterTexts& footer) {
     report::Report r;
     r.name = QStringLiteral("repTdc");
     r.variables.insert(kCharacteristicNo, 0);
@@ -350,7 +367,7 @@ report::Report repTdc() {
     page.paper = QSizeF(210, 297);
     page.landscape = true;
     page.margins = QMarginsF(10, 10, 10, 10);
-    page.pageFooter = pageFooter();
+    page.pageFooter = pageFooter(footer);
 
     DataBand rows;
     rows.dataset = kFrQTax;
@@ -420,13 +437,19 @@ void PrepareTaxDescCutting(const TaxDescCuttingPrintSources& s, report::Prepared
     std::unique_ptr<db::Query> qRepTdc = s.dm->OpenSQL(RepTdcSql());
     qRepTdc->setObjectName(QStringLiteral("qRepTdc"));
     // The rows are read by number: no cursor moves, no scroll event fires.
+    // The footer is laid out for the applicant's texts, which stand on every sheet.
+    FooterTexts footer;
+    if (!qRepTdc->isEmpty()) {
+        footer.applicantPost = qRepTdc->fieldByName(QStringLiteral("Applicant_Post")).asString();
+        footer.applicantName = qRepTdc->fieldByName(QStringLiteral("Applicant_Name")).asString();
+    }
     report::QueryDataset tdc(*qRepTdc);
     report::QueryDataset tax(*s.qTax);
     report::DataSources data;
     data.add(kFrQTdc, tdc);
     data.add(kFrQTax, tax);
     try {
-        report::prepare(repTdc(), data, pages, report::PrepareMode::Clear);
+        report::prepare(repTdc(footer), data, pages, report::PrepareMode::Clear);
     } catch (...) {
         qRepTdc->close();
         throw;

@@ -17,7 +17,13 @@ inline const QString kFrQTax = QStringLiteral("frQTax");  // the dialog's qTax
 // with the column heads; the rows of qTax grouped by taxation unit, repeated values merged,
 // the unit's additional characteristics listed in its first rows; the unit's and the cutting
 // area's totals; the signatures at the foot of every sheet.
-report::Report repTdc();
+// The footer's applicant line is as tall as his post and name need, so that the line he signs
+// on runs below them.
+struct FooterTexts {
+    QString applicantPost;
+    QString applicantName;
+};
+report::Report repTdc(const FooterTexts& footer = {});
 
 // The statement of the print header qRepTdc: the header row with its location and the texts
 // of the inspector, the applicant and the basis document.

@@ -5,8 +5,9 @@
 #include "reports/periodic/common/dictionary_sql.h"
 #include "reports/periodic/common/xml_profile.h"
 #include "reports/periodic/skeleton/header_page.h"
-#include "reports/periodic/usage_report/xml_usage_report.h"
+#include "reports/periodic/skeleton/paste_lookups.h"
 #include "reports/periodic/usage_report/usage_report_print.h"
+#include "reports/periodic/usage_report/xml_usage_report.h"
 
 using periodic::AddRowsSource;
 using periodic::attachmentsPageSpec;
@@ -334,7 +335,8 @@ PeriodicDialogSpec TfmUsageReport::Description() {
                       {.field = QStringLiteral("Sortiment")},
                       {.field = QStringLiteral("UsageType")},
                       {.field = QStringLiteral("Resource")},
-                      {.field = QStringLiteral("UnitType")},
+                      // The grid shows the unit's short name.
+                      {.field = QStringLiteral("UnitType"), .resolve = &periodic::pastedUnitKey},
                       {.field = QStringLiteral("Measure")},
                       {.field = QStringLiteral("Object")}};
     d.forestryFilter = true;

@@ -250,6 +250,58 @@ TEST_F(DeclarationData, PasteTurnsDictionaryTextsIntoIdentifiersAndCommasIntoPoi
               QVariant("real"));
 }
 
+TEST_F(DeclarationData, APastedLineKeepsItsObjectAndItsUnitOrTheWholePasteIsRefused) {
+    project->exec(
+        "Insert Into ForestData (Data_Type, ObjNumber, Object_ID, Object_Name) Values "
+        "(2, 'O1', 'TO1', 'Дорога лесная тестовая'), (1, 'L0', NULL, NULL)");
+    const QString refused = QStringLiteral("Строки из буфера обмена не добавлены.\r\n\r\n");
+    openDialog(*project, [&](TfmDeclaration& form) {
+        // Kind 2 as its grid shows it: number, forestry, sub-forestry, tract, quarter, unit,
+        // object name, measure, area.
+        kind(form, 2);
+        fake.clipboard = QStringLiteral(
+            "O2\t\t\t\t1\t2\tДорога лесная тестовая\tСтроительство тестовое\t0,5\r\n"
+            "O3\t\t\t\t1\t2\tДорога лесная\tСтроительство тестовое\t0,5");
+        fake.answers.push_back(ui::Answer::No);
+        addRows(form, 7);
+        EXPECT_EQ(form.qData->recordCount(), 3);
+        // Kind 1: the unit of measure as the grid shows it, by its short name.
+        kind(form, 1);
+        fake.clipboard = QStringLiteral("L1\t\t\t\t\t\t1\t\t\t\t\tм3т\t5");
+        fake.answers.push_back(ui::Answer::No);
+        addRows(form, 7);
+        ASSERT_TRUE(form.qData->locate("ObjNumber", "L1"));
+        EXPECT_EQ(form.qData->fieldByName("UnitType").asString(), "м3т");
+        // A name or a unit no dictionary row bears refuses the paste, and keeps the rows a Yes
+        // was to replace.
+        const struct {
+            int kind;
+            QString text;
+            QString message;
+        } bad[] = {
+            {2, "O4\t\t\t\t1\t2\tДорога лесная тестовая\r\nO5\t\t\t\t1\t2\tМост тестовый",
+             refused + "Строка 2, столбец \"Наименование объекта\": 'Мост тестовый' нет в "
+                       "справочнике."},
+            {1, "L2\t\t\t\t\t\t1\t\t\t\t\tм3/га\t5",
+             refused + "Строка 1, столбец \"Ед. изм.\": 'м3/га' нет в справочнике."},
+        };
+        for (const auto& b : bad) {
+            kind(form, b.kind);
+            fake.clipboard = b.text;
+            fake.answers.push_back(ui::Answer::Yes);
+            addRows(form, 7);
+            EXPECT_EQ(fake.texts().last(), b.message);
+        }
+    });
+    // Each pasted object row carries the object's key beside its name, as a picked one does.
+    EXPECT_EQ(rows(2,
+                   "ObjNumber || ':' || ifnull(Object_ID, '-') || ':' || ifnull(Object_Name, "
+                   "'-') || ':' || ifnull(Measure_ID, '-')"),
+              "O1:TO1:Дорога лесная тестовая:-|O2:TO1:Дорога лесная тестовая:TM1|"
+              "O3:TO1:Дорога лесная тестовая:TM1");
+    EXPECT_EQ(rows(1, "ObjNumber || ':' || ifnull(UnitType_ID, '-')"), "L0:-|L1:TU1");
+}
+
 TEST_F(DeclarationData, ObjectListPickersFollowTheFilterAndColumnsFillAndClear) {
     project->exec("Insert Into ForestDeclaration (Subject_ID, Forestry_ID) Values ('T1', 'TF2')");
     openDialog(*project, [&](TfmDeclaration& form) {

@@ -139,6 +139,21 @@ TEST_F(DeclarationPrint, TheFormAndTheAppendicesPrintFromTheDeclaration) {
     EXPECT_EQ(pages.texts(data2).count("Итого"), 2);
 }
 
+// A private person who files for himself (no representative) signs under his own name, on the
+// form and on the line at the foot of every sheet, as the XML names its signer.
+TEST_F(DeclarationPrint, APrivatePersonWithoutARepresentativeSignsUnderHisOwnName) {
+    project->exec(
+        "Update Partners Set PartnerType_ID = 1, Org_Name = NULL, LastName = 'Сидоров', "
+        "FirstName = 'Павел', Partmonic = 'Ильич', Emp_LastName = NULL, Emp_FirstName = '', "
+        "Emp_Partmonic = NULL, Emp_Post = NULL, Emp_Document_ID = NULL");
+    report::PreparedReport pages;
+    prepare(pages);
+    ASSERT_GE(pages.pageCount(), 5);
+    for (int i = 0; i < pages.pageCount(); ++i) {
+        EXPECT_GE(pages.texts(i).count("Сидоров Павел Ильич"), i == 0 ? 2 : 1) << i;
+    }
+}
+
 TEST_F(DeclarationPrint, EveryObjectPrintsItsOwnPointsOnASheetOfItsOwn) {
     struct Case {
         int format;

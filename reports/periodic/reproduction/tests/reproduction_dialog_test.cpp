@@ -308,6 +308,40 @@ TEST_F(ReproductionDialog, PastingRowsFromTheClipboard) {
               0);
 }
 
+TEST_F(ReproductionDialog, APastedUnitIsFoundByItsShortNameOrThePasteIsRefused) {
+    // Report line, forestry, sub-forestry, tract, quarter, unit, species, value, unit of measure.
+    const auto line = [](const QString& quarter, const QString& unit) {
+        return QStringList({"Лесовосстановление", "", "", "", quarter, "", "", "1", unit})
+            .join('\t');
+    };
+    const int before = count("Frp_Reproductions");
+    // Copied from the grid, the unit is its short name.
+    fake.clipboard = line("31", "га") + "\r\n" + line("32", "тыс. шт");
+    open([&](TfmReproduction& form) {
+        page(form, "tsReproduction");
+        fake.answers = {Answer::No};
+        form.findChild<QAction*>("miAddRows4")->trigger();
+        ASSERT_TRUE(form.qFrp->locate("Quarter", "31"));
+        EXPECT_EQ(form.qFrp->fieldByName("UnitType").asString(), "га");
+    });
+    EXPECT_EQ(sql("Select group_concat(UnitType_ID, '|') From (Select UnitType_ID From "
+                  "Frp_Reproductions Where Quarter In ('31', '32') Order By Quarter)")
+                  .toString(),
+              "059|798");
+    // A unit no dictionary row is named by refuses the paste: no line of it is stored.
+    fake.clipboard = line("33", "га") + "\r\n" + line("34", "Гектары");
+    open([&](TfmReproduction& form) {
+        page(form, "tsReproduction");
+        fake.answers = {Answer::Yes};
+        form.findChild<QAction*>("miAddRows4")->trigger();
+    });
+    EXPECT_EQ(fake.texts().last(),
+              "Строки из буфера обмена не добавлены.\r\n\r\nСтрока 2, столбец \"Ед. изм.\": "
+              "'Гектары' нет в справочнике.");
+    EXPECT_EQ(count("Frp_Reproductions"), before + 2);
+    EXPECT_EQ(count("Frp_Reproductions Where Quarter In ('33', '34')"), 0);
+}
+
 // --- Print and XML ----------------------------------------------------------------------------
 
 TEST_F(ReproductionDialog, XmlButtonWritesAndValidatesTheDocument) {

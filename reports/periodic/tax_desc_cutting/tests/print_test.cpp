@@ -16,6 +16,7 @@
 #include "core/dac/dm_fdac.h"
 #include "platform/db/query.h"
 #include "platform/report/export.h"
+#include "platform/report/text_layout.h"
 #include "platform/testsupport/office.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/testing/fake_services.h"
@@ -176,6 +177,60 @@ TEST_F(TaxDescCuttingPrint, TotalsAndThePdf) {
     runTool("pdftoppm",
             {"-r", "110", "-png", out.file("tdc.pdf"), shots + "/tax_desc_cutting_print"});
     EXPECT_TRUE(QFile::exists(shots + "/tax_desc_cutting_print-1.png"));
+}
+
+// The applicant's post is printed whole at the foot of every sheet, in a cell as tall as its
+// text needs, and the line he signs on runs below it, above the caption "должность".
+TEST_F(TaxDescCuttingPrint, TheApplicantsPostFitsItsCellAboveTheSignatureLine) {
+    const QString post =
+        QStringLiteral("Главный специалист отдела лесопользования и воспроизводства лесов");
+    ASSERT_EQ(post.size(), 65);
+    open(kRows);
+    project->exec("Update Partners Set Emp_Post = '" + post + "' Where ID = 1");
+    // Enough rows for a second sheet.
+    project->exec(
+        "With Recursive n(i) As (Select 1 Union All Select i + 1 From n Where i < 60) Insert "
+        "Into TDC_TaxationDescriptions (TaxationNumber, TreeStorey_ID, Tree_ID) Select 100 + i, "
+        "'1', '100100' From n");
+    form->qTax->refresh();
+    prepare();
+    ASSERT_GE(pages.pageCount(), 2);
+    report::detail::TextMeasure measure;
+    for (int i = 0; i < pages.pageCount(); ++i) {
+        SCOPED_TRACE(i);
+        const report::PreparedText* cell = nullptr;
+        const report::PreparedText* caption = nullptr;
+        double bodyBottom = 0;
+        for (const report::PreparedText& t : pages.page(i).items) {
+            if (t.text == post) {
+                cell = &t;
+            } else if (t.text == QStringLiteral("должность (при наличии)")) {
+                caption = &t;
+            } else if (t.text.startsWith(QStringLiteral("Всего по выделу")) ||
+                       t.text.startsWith(QStringLiteral("Итого по лесосеке"))) {
+                bodyBottom = std::max(bodyBottom, t.rect.bottom());
+            }
+        }
+        ASSERT_NE(cell, nullptr);
+        ASSERT_NE(caption, nullptr);
+        // The whole text fits the cell, its frame (the signature line) at the cell's bottom.
+        EXPECT_GE(cell->rect.height() + 0.01,
+                  measure.cellHeight(pages.font(cell->font), post, cell->rect.width(), true));
+        EXPECT_TRUE(cell->frames & report::frame::Bottom);
+        EXPECT_LE(cell->rect.bottom(), caption->rect.top() + 0.01);
+        // The footer never covers the table above it.
+        EXPECT_LE(bodyBottom, cell->rect.top());
+    }
+    // A picture of the foot of the sheet, for a person to look at.
+    testsupport::TempDir out;
+    report::exportPdf(pages, out.file("tdc.pdf"));
+    const QString shots = QString(FORESTRY_BINARY_DIR) + "screenshots";
+    QDir().mkpath(shots);
+    runTool("pdftoppm", {"-r", "110", "-png", "-f", "1", "-l", "1", out.file("tdc.pdf"),
+                         shots + "/tax_desc_cutting_print_post"});
+    const QString pdf = QString::fromUtf8(runTool("pdftotext", {out.file("tdc.pdf"), "-"}));
+    EXPECT_TRUE(pdf.simplified().contains(QStringLiteral("Главный специалист отдела")));
+    EXPECT_TRUE(pdf.simplified().contains(QStringLiteral("воспроизводства лесов")));
 }
 
 TEST_F(TaxDescCuttingPrint, AUnitWithoutCharacteristicsPrintsThoseCellsEmpty) {

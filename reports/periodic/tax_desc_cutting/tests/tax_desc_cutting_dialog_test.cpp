@@ -255,16 +255,17 @@ TEST_F(TaxDescCuttingDialog, UnitAndStoreyValuesSpreadToTheSisterRows) {
                       "and LandTwo_ID Is Null")
                       .toInt(),
                   2);
-        // A row moved into another unit joins it: its values win there, its empty cells take
-        // the unit's values and erase nothing.
+        // A row moved into another unit joins it: what was typed in that edit wins there,
+        // every other cell takes the unit's values (none of its old unit's overwrite them).
         ASSERT_TRUE(q.locate("ID", joined));
         q.edit();
         q.fieldByName("TaxationNumber").setValue(12);
         q.fieldByName("Relief_ID").setValue("2");
         q.post();
         EXPECT_EQ(sql("Select Count(*) From TDC_TaxationDescriptions Where TaxationNumber = 12 "
-                      "and TaxationSquare = 1.5 and CuttingSquares = 0.75 and Relief_ID = '2' "
-                      "and Undergrowth = '5Е5Б' and UndergrowthCount = 1200 and LandFour_ID = '3'")
+                      "and TaxationSquare = 5.25 and CuttingSquares = 2 and Relief_ID = '2' "
+                      "and Bonitet_ID = '3' and Undergrowth = '5Е5Б' and UndergrowthCount = 1200 "
+                      "and LandFour_ID = '3'")
                       .toInt(),
                   5);
         EXPECT_EQ(
@@ -278,6 +279,90 @@ TEST_F(TaxDescCuttingDialog, UnitAndStoreyValuesSpreadToTheSisterRows) {
             sql("Select Count(*) From TDC_TaxationDescriptions Where TaxationSquare = 9").toInt(),
             1);
     });
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+}
+
+TEST_F(TaxDescCuttingDialog, ARowMovedIntoAnotherUnitOrStoreyTakesItsValues) {
+    // Unit 12 (rows 1 to 3: area 4.5, site class 3, undergrowth, relief) and unit 14 (row 4:
+    // area 1.5, site class 4, no undergrowth, no relief). Each case moves a row by its unit
+    // number or storey, typing at most one other cell in the same edit.
+    struct Case {
+        const char* name;
+        bool cloneFirst;     // clone row 2 (stored) and move the copy, else move row 2 itself
+        const char* column;  // the key changed
+        QVariant to;
+        const char* typed;  // a unit column typed in the same edit, or none
+        QVariant typedValue;
+        // The rows that must then hold unit 14's values (with the typed one), and the rows
+        // of unit 12 that must keep theirs.
+        int targetRows;
+        int sourceRows;
+    };
+    const QString unit14 = QStringLiteral(
+        "TaxationNumber = 14 and TaxationSquare = 1.5 and CuttingSquares = 0.25 and "
+        "Bonitet_ID = '4' and DiscriptionTree_ID = '100200' and Undergrowth Is Null and "
+        "UndergrowthCount Is Null and LandTwo_ID = '1' and Relief_ID Is Null and LandFour_ID Is "
+        "Null and CompositionForestPlantation = '10Е' and TreeStoreyHeight = 20 and "
+        "Completeness_ID = '05'");
+    const QString unit12 = QStringLiteral(
+        "TaxationNumber = 12 and TaxationSquare = 4.5 and Bonitet_ID = '3' and Undergrowth = "
+        "'5Е5Б' and Relief_ID = '1'");
+    const Case cases[] = {
+        {"clone, then a new unit number", true, "TaxationNumber", 14, nullptr, {}, 2, 3},
+        {"a corrected unit number", false, "TaxationNumber", 14, nullptr, {}, 2, 2},
+        {"a corrected unit number with an area typed", false, "TaxationNumber", 14,
+         "TaxationSquare", 1.75, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        project = std::make_unique<Project>(kRows);
+        open([&](TfmTaxDescCutting& form) {
+            page(form, "tsTaxation");
+            db::Query& q = *form.qTax;
+            ASSERT_TRUE(q.locate("ID", 2));
+            if (c.cloneFirst) {
+                cell(grid(form, "grTaxation"), 2, 3);
+                form.aCloneRow->trigger();
+                ASSERT_GT(q.fieldByName("ID").asInteger(), 4);
+            }
+            q.edit();
+            q.fieldByName(c.column).setValue(c.to);
+            if (c.typed != nullptr) {
+                q.fieldByName(c.typed).setValue(c.typedValue);
+            }
+            q.post();
+        });
+        QString target = unit14;
+        if (c.typed != nullptr) {
+            target.replace(QStringLiteral("TaxationSquare = 1.5"),
+                           QStringLiteral("TaxationSquare = ") + c.typedValue.toString());
+        }
+        EXPECT_EQ(sql("Select Count(*) From TDC_TaxationDescriptions Where " + target).toInt(),
+                  c.targetRows);
+        EXPECT_EQ(sql("Select Count(*) From TDC_TaxationDescriptions Where " + unit12).toInt(),
+                  c.sourceRows);
+        // The row's own values stay its own.
+        EXPECT_EQ(sql("Select Count(*) From TDC_TaxationDescriptions Where TaxationNumber = 14 "
+                      "and Tree_ID = '100200' and Age In (45, 60)")
+                      .toInt(),
+                  2);
+    }
+
+    // A storey corrected within its unit takes that storey's values; the unit's values stay.
+    project = std::make_unique<Project>(kRows);
+    open([&](TfmTaxDescCutting& form) {
+        db::Query& q = *form.qTax;
+        ASSERT_TRUE(q.locate("ID", 3));
+        q.edit();
+        q.fieldByName("TreeStorey_ID").setValue("1");
+        q.post();
+    });
+    EXPECT_EQ(sql("Select Count(*) From TDC_TaxationDescriptions Where TaxationNumber = 12 and "
+                  "TreeStorey_ID = '1' and CompositionForestPlantation = '7С3Е' and "
+                  "TreeStoreyHeight = 24 and Completeness_ID = '07' and " +
+                  unit12.mid(unit12.indexOf(QStringLiteral("TaxationSquare"))))
+                  .toInt(),
+              3);
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
 }
 
@@ -360,10 +445,11 @@ TEST_F(TaxDescCuttingDialog, ClearingAndPickingInTheTaxationGrid) {
         EXPECT_EQ(r.sql, "Select ID, Content From d_TierKinds");
         EXPECT_EQ(r.columnWidths, QList<int>({300}));
         EXPECT_EQ(str("Select TreeStorey_ID From TDC_TaxationDescriptions Where ID = 2"), "2");
-        // Moved into storey 2 of unit 12, the row brings its storey values to that storey.
-        EXPECT_EQ(str("Select CompositionForestPlantation From TDC_TaxationDescriptions Where "
-                      "ID = 3"),
-                  "7С3Е");
+        // Moved into storey 2 of unit 12, the row takes that storey's values and leaves the
+        // storey's own row as it was.
+        EXPECT_EQ(str("Select group_concat(CompositionForestPlantation || ':' || "
+                      "TreeStoreyHeight, '|') From TDC_TaxationDescriptions Where ID In (2, 3)"),
+                  "10Б:12.0|10Б:12.0");
     });
 }
 

@@ -520,6 +520,63 @@ TEST_F(UsageReportDialog, PastingATableFromTheClipboard) {
     EXPECT_EQ(row(3, "Quarter").toString(), "12345678901234567890");
 }
 
+TEST_F(UsageReportDialog, APastedUnitIsFoundByTheNameTheGridShowsOrTheWholePasteIsRefused) {
+    // Section II: kind of use, forestry, sub-forestry, tract, quarter, unit, area, resource,
+    // unit of measure ("Ед. изм.", shown by its short name), volume.
+    const auto line = [](const QString& quarter, const QString& unit) {
+        return QStringList({"Заготовка живицы", "", "", "", quarter, "", "1", "Живица", unit, "2"})
+            .join('\t');
+    };
+    const QString refused = QStringLiteral("Строки из буфера обмена не добавлены.\r\n\r\n");
+    struct Case {
+        QString unit;
+        QString stored;  // UnitType_ID, or the message the refused paste shows
+    };
+    const Case cases[] = {
+        {"м3", "113"},               // the short name, as copied from the grid
+        {"Кубический метр", "113"},  // the full name
+        {"Кубич", "113"},            // the beginning of a full name
+        {"т", "168"},                // a short name that also begins other names
+        {"", ""},                    // no unit at all
+        {"м3/га", refused + "Строка 2, столбец \"Ед. изм.\": 'м3/га' нет в справочнике."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit.toStdString());
+        project = std::make_unique<Project>(kRows);
+        const int before = count("FUR_NotWoodHarvesting");
+        fake.messages.clear();
+        fake.clipboard = line("1", "га") + "\r\n" + line("2", c.unit) + "\r\n";
+        open([&](TfmUsageReport& form) {
+            page(form, "tsNotWoodHarvesting");
+            fake.answers = {Answer::Yes};
+            form.findChild<QAction*>("miAddRows4")->trigger();
+            if (!c.stored.startsWith(refused)) {
+                // The grid shows the pasted unit as it was copied.
+                ASSERT_TRUE(form.qNotWH->locate("Quarter", "2"));
+                EXPECT_EQ(form.qNotWH->fieldByName("UnitType").asString(),
+                          c.unit.isEmpty() ? QString()
+                                           : sql("Select ShortName From d_UnitTypes "
+                                                 "Where ID = '" +
+                                                 c.stored + "'")
+                                                 .toString());
+            }
+        });
+        if (c.stored.startsWith(refused)) {
+            EXPECT_EQ(fake.texts().last(), c.stored);
+            // Nothing of that paste is stored, and the rows Yes was to replace are kept.
+            EXPECT_EQ(count("FUR_NotWoodHarvesting"), before);
+            EXPECT_EQ(count("FUR_NotWoodHarvesting Where Quarter In ('1', '2')"), 0);
+        } else {
+            EXPECT_EQ(
+                sql("Select UnitType_ID From FUR_NotWoodHarvesting Where Quarter = '1'").toString(),
+                "059");
+            EXPECT_EQ(
+                sql("Select UnitType_ID From FUR_NotWoodHarvesting Where Quarter = '2'").toString(),
+                c.stored);
+        }
+    }
+}
+
 TEST_F(UsageReportDialog, FailedPasteLineLeavesTheTableAsItWas) {
     project->exec(
         "CREATE TRIGGER no_bad BEFORE INSERT ON FUR_WoodHarvesting WHEN NEW.Quarter = 'bad' "
