@@ -29,8 +29,8 @@ QStringList Mismatches(TdmFDac& dm, const QString& subjectId, const QList<Place>
         if (p.id.isEmpty()) {
             continue;
         }
-        const QString own = dm.GetContent(p.table, QStringLiteral("ID"), p.id,
-                                          QStringLiteral("Subject_ID"), false);
+        const QString own =
+            dm.GetContent(p.table, QStringLiteral("ID"), p.id, QStringLiteral("Subject_ID"), false);
         if (own.isEmpty() || own == subjectId) {
             continue;
         }

@@ -14,12 +14,12 @@ struct DecimalType {
     int fractionDigits;
 };
 
-inline constexpr DecimalType kArea{"9999999999.999999", 6};          // st:area
-inline constexpr DecimalType kAreaCutting{"9999999999.9999", 4};     // st:areaCutting
-inline constexpr DecimalType kValueCutting{"9999999.99", 2};         // st:valueCutting
+inline constexpr DecimalType kArea{"9999999999.999999", 6};             // st:area
+inline constexpr DecimalType kAreaCutting{"9999999999.9999", 4};        // st:areaCutting
+inline constexpr DecimalType kValueCutting{"9999999.99", 2};            // st:valueCutting
 inline constexpr DecimalType kForestUsageVolume{"9999999999.9999", 4};  // st:forestUsageVolume
-inline constexpr DecimalType kPercent{"100", 2};                     // st:percent
-inline constexpr DecimalType kCompleteness{"1", 1};                  // st:completeness
+inline constexpr DecimalType kPercent{"100", 2};                        // st:percent
+inline constexpr DecimalType kCompleteness{"1", 1};                     // st:completeness
 
 inline constexpr int kCuttingAreaLength = 10;   // st:cuttingArea
 inline constexpr int kObjectNumberLength = 50;  // st:objectNumber

@@ -115,8 +115,9 @@ QString RepFrpSql(RepFrpVariant variant) {
                                                          : QStringLiteral(" Inner Join ");
     const QString lines =
         QStringLiteral(" From d_ReportRates rr") + join +
-        QStringLiteral("Frp_Reproductions r On r.ReportRate_ID = rr.ID Where rr.RateType_ID = 3 "
-                       "Group By rr.RowNn, rr.ID, rr.RowLine, ") +
+        QStringLiteral(
+            "Frp_Reproductions r On r.ReportRate_ID = rr.ID Where rr.RateType_ID = 3 "
+            "Group By rr.RowNn, rr.ID, rr.RowLine, ") +
         kRowGroup;
     if (variant == RepFrpVariant::Xml) {
         return QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) + lines +
@@ -139,8 +140,9 @@ QString RepFrpSql(RepFrpVariant variant) {
            QStringLiteral(" Union All Select 1, Null, ") + unmatched.join(QStringLiteral(", ")) +
            QStringLiteral(" From Frp_Reproductions r Where ") + kUnmatched +
            QStringLiteral(" Group By ") + kRowGroup +
-           QStringLiteral(") Order By Unmatched, LineNn, ReportRate_ID, Forestry_ID, "
-                          "SubForestry_ID, Tract_ID, Quarter, TaxationUnit, Tree_ID, UnitType_ID");
+           QStringLiteral(
+               ") Order By Unmatched, LineNn, ReportRate_ID, Forestry_ID, "
+               "SubForestry_ID, Tract_ID, Quarter, TaxationUnit, Tree_ID, UnitType_ID");
 }
 
 QString UnmatchedRowsSql() {

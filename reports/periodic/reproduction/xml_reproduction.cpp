@@ -48,14 +48,14 @@ void TXmlReproduction::xml_Header(xml::Element Root) {
                                "самоуправления"),
                 fieldText(h, QStringLiteral("ExAuthority_ID")),
                 fieldText(h, QStringLiteral("ExAuthority")), 0, kRequired);
-    checkHeaderPlaces(fieldText(h, QStringLiteral("Subject_ID")),
-                      {{QStringLiteral("Лесничество"), QStringLiteral("d_Forestries"),
-                        fieldText(h, QStringLiteral("Forestry_ID"))},
-                       {QStringLiteral("Муниципальный район"), QStringLiteral("d_MunicipalDistricts"),
-                        fieldText(h, QStringLiteral("MunicipalDistrict_ID"))},
-                       {QStringLiteral("Орган государственной власти"),
-                        QStringLiteral("d_ExAuthorities"),
-                        fieldText(h, QStringLiteral("ExAuthority_ID"))}});
+    checkHeaderPlaces(
+        fieldText(h, QStringLiteral("Subject_ID")),
+        {{QStringLiteral("Лесничество"), QStringLiteral("d_Forestries"),
+          fieldText(h, QStringLiteral("Forestry_ID"))},
+         {QStringLiteral("Муниципальный район"), QStringLiteral("d_MunicipalDistricts"),
+          fieldText(h, QStringLiteral("MunicipalDistrict_ID"))},
+         {QStringLiteral("Орган государственной власти"), QStringLiteral("d_ExAuthorities"),
+          fieldText(h, QStringLiteral("ExAuthority_ID"))}});
     const db::Field& begin = h.fieldByName(QStringLiteral("DateBegin"));
     const db::Field& end = h.fieldByName(QStringLiteral("DateEnd"));
     xml_Period(header, begin.value(), end.value());
@@ -116,9 +116,8 @@ void TXmlReproduction::xml_UnmatchedRows() {
         part("TaxationUnit", "выдел %s");
         part("Tree", "порода \"%s\"");
         part("Value", "объем %s");
-        rows << QStringLiteral("  - ") +
-                    (parts.isEmpty() ? QStringLiteral("строка без данных")
-                                     : parts.join(QStringLiteral(", ")));
+        rows << QStringLiteral("  - ") + (parts.isEmpty() ? QStringLiteral("строка без данных")
+                                                          : parts.join(QStringLiteral(", ")));
     }
     if (!rows.isEmpty()) {
         reportFailure(QStringLiteral("Не указан показатель отчета в строках (они не включены в "

@@ -112,15 +112,15 @@ void TXmlDeclaration::rowFailure(const QString& message) {
     CheckOK = false;
 }
 
-void TXmlDeclaration::checkDecimal(const QString& caption, const QString& row,
-                                   const QString& value, const periodic::DecimalType& type) {
+void TXmlDeclaration::checkDecimal(const QString& caption, const QString& row, const QString& value,
+                                   const periodic::DecimalType& type) {
     if (!periodic::FitsDecimal(value, type)) {
         rowFailure(periodic::DecimalMessage(caption, row, value, type));
     }
 }
 
-void TXmlDeclaration::checkLength(const QString& caption, const QString& row,
-                                  const QString& value, int maxLength) {
+void TXmlDeclaration::checkLength(const QString& caption, const QString& row, const QString& value,
+                                  int maxLength) {
     if (value.size() > maxLength) {
         rowFailure(periodic::LengthMessage(caption, row, value, maxLength));
     }
@@ -183,10 +183,10 @@ void TXmlDeclaration::xml_Header(xml::Element Root) {
         lookedUp(QStringLiteral("ExAuthority"), QStringLiteral("d_ExAuthorities"), authority),
         QString());
 
-    checkHeaderPlaces(subject, {{QStringLiteral("Лесничество"), QStringLiteral("d_Forestries"),
-                                 forestry},
-                                {QStringLiteral("Орган государственной власти"),
-                                 QStringLiteral("d_ExAuthorities"), authority}});
+    checkHeaderPlaces(subject,
+                      {{QStringLiteral("Лесничество"), QStringLiteral("d_Forestries"), forestry},
+                       {QStringLiteral("Орган государственной власти"),
+                        QStringLiteral("d_ExAuthorities"), authority}});
 
     xml::Element period = header.appendChild(QStringLiteral("period"));
     bool bad = false;
@@ -477,8 +477,7 @@ void TXmlDeclaration::xml_Cutting(xml::Element Root, qint64 Idx) {
     if (volume.isEmpty()) {
         missing("Не указан объем в строке: %d %s");
     }
-    checkDecimal(QStringLiteral("Объем заготовки"), rowName(Idx), volume,
-                 periodic::kValueCutting);
+    checkDecimal(QStringLiteral("Объем заготовки"), rowName(Idx), volume, periodic::kValueCutting);
     appendText(cutting, QStringLiteral("volume"), volume);
 }
 

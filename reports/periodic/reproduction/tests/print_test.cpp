@@ -167,8 +167,9 @@ TEST_F(ReproductionPrint, RowsWithoutAReportLineArePrintedSayingSo) {
     const qsizetype unmatched = texts.indexOf("(показатель отчета не указан)");
     const QString lastLine =
         project
-            .scalar("Select Content From d_ReportRates Where RateType_ID = 3 Order By Nn Desc, "
-                    "ID Desc Limit 1")
+            .scalar(
+                "Select Content From d_ReportRates Where RateType_ID = 3 Order By Nn Desc, "
+                "ID Desc Limit 1")
             .toString();
     const qsizetype last = texts.indexOf(lastLine);
     if (last >= 0) {

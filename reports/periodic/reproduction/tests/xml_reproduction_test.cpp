@@ -151,17 +151,20 @@ TEST_F(XmlReproduction, HeaderOnlyReportIsWrittenWithItsMessages) {
 // called valid, rather than leaving them out without a word.
 TEST_F(XmlReproduction, RowsWithoutAReportLineAreReportedByName) {
     std::string rows = reprotest::kRows;
-    rows += "INSERT INTO Frp_Reproductions (ID, ReportRate_ID, Forestry_ID, Quarter, TaxationUnit, "
-            "Tree_ID, Value) VALUES (4, NULL, '50:G_01531', '15', '6', '100100', 3), "
-            "(5, '', NULL, NULL, NULL, NULL, NULL);";
+    rows +=
+        "INSERT INTO Frp_Reproductions (ID, ReportRate_ID, Forestry_ID, Quarter, TaxationUnit, "
+        "Tree_ID, Value) VALUES (4, NULL, '50:G_01531', '15', '6', '100100', 3), "
+        "(5, '', NULL, NULL, NULL, NULL, NULL);";
     open(rows.c_str());
     auto w = write();
     EXPECT_FALSE(w->CheckOK);
     ASSERT_EQ(fake.texts().size(), 1) << fake.texts().join("\n").toStdString();
-    const QString tree = project->scalar("Select Content From d_Trees Where ID = '100100'").toString();
+    const QString tree =
+        project->scalar("Select Content From d_Trees Where ID = '100100'").toString();
     EXPECT_EQ(fake.texts()[0],
               "Не указан показатель отчета в строках (они не включены в xml-файл):\r\n"
-              "  - лесничество \"Дмитровское\", квартал 15, выдел 6, порода \"" + tree +
+              "  - лесничество \"Дмитровское\", квартал 15, выдел 6, порода \"" +
+                  tree +
                   "\", объем 3\r\n"
                   "  - строка без данных");
     // The rows with lines are written as before.
@@ -201,8 +204,9 @@ TEST_F(XmlReproduction, HeaderPlacesOfAnotherSubjectAreReported) {
                                tail}));
     // A district of the new subject is not named.
     fake.messages.clear();
-    project->exec("Update Frp_Header Set MunicipalDistrict_ID = '3', ExAuthority_ID = '0029', "
-                  "Forestry_ID = NULL");
+    project->exec(
+        "Update Frp_Header Set MunicipalDistrict_ID = '3', ExAuthority_ID = '0029', "
+        "Forestry_ID = NULL");
     form->qHdr->refresh();
     auto again = write();
     EXPECT_TRUE(again->CheckOK) << fake.texts().join("\n").toStdString();

@@ -273,7 +273,8 @@ TEST_F(XmlUsageReport, ValuesAtTheAgencysLimitsAreValid) {
     project->exec(
         "Update FUR_WoodHarvesting Set CuttingArea = 'Делянка 12', AreaSquare = 0.000001, "
         "Value = 9999999.99 Where ID = 4; Update FUR_NotWoodHarvesting Set Volume = "
-        "9999999999.9999, Area = 0 Where ID = 6; Update FUR_Measures Set Value = 0.01 Where ID = 8");
+        "9999999999.9999, Area = 0 Where ID = 6; Update FUR_Measures Set Value = 0.01 Where ID = "
+        "8");
     form->qWH->refresh();
     form->qNotWH->refresh();
     form->qMeas->refresh();
@@ -283,6 +284,26 @@ TEST_F(XmlUsageReport, ValuesAtTheAgencysLimitsAreValid) {
     EXPECT_TRUE(w->CheckOK) << fake.texts().join("\n").toStdString();
     EXPECT_EQ(w->CheckXml(schema()), "");
     EXPECT_EQ(eval("string(//d:woodHarvesting/d:row[2]/d:location/ct:cuttingArea)"), "Делянка 12");
+}
+
+// The header's subject is not filed, but its authority and forestry must belong to it: a header
+// moved to another subject names each place of the old one with both subjects.
+TEST_F(XmlUsageReport, HeaderPlacesOfAnotherSubjectAreReported) {
+    open(kComplete);
+    project->exec("Update FUR_Header Set Subject_ID = '29'");
+    form->qHdr->refresh();
+    fake.saveNames = {project->path() + "out"};
+    auto w = writer();
+    ASSERT_TRUE(w->CreateXml());
+    EXPECT_FALSE(w->CheckOK);
+    const QString tail = QStringLiteral(
+        " не относится к субъекту РФ \"Архангельская область (29)\", указанному в заголовке "
+        "документа: по справочнику это субъект РФ \"Московская область (50)\".");
+    EXPECT_EQ(fake.texts(),
+              QStringList({"Орган государственной власти \"Комитет лесного хозяйства Московской "
+                           "области (0050)\"" +
+                               tail,
+                           "Лесничество \"Дмитровское (50:G_01531)\"" + tail}));
 }
 
 TEST_F(XmlUsageReport, HeaderOnlyReportHasEmptySectionsAndReportsTheFirstMissingValue) {

@@ -677,8 +677,8 @@ TEST_F(XmlDeclaration, AValueBeyondTheAgencysLimitsIsReportedNotCut) {
          "Допускается число от 0 до 9999999999.9999, не более 4 знаков после запятой."},
         {"UPDATE ForestData SET ObjNumber = '" + std::string(51, 'N') + "' WHERE ID = 20",
          "string-length(//d:harvestingObject/d:row[1]/d:objectNumber)", "51",
-         "Слишком длинное значение поля \"Номер объекта\" в строке: 20: \"" +
-             QString(51, u'N') + "\"\r\n\r\nДопускается не более 50 символов."},
+         "Слишком длинное значение поля \"Номер объекта\" в строке: 20: \"" + QString(51, u'N') +
+             "\"\r\n\r\nДопускается не более 50 символов."},
         {"UPDATE ForestData SET Volume = -1 WHERE ID = 30",
          "string(//d:otherUsageTypes/d:row[1]/d:volume)", "-1",
          "Недопустимое значение поля \"Объем\" в строке: 30: \"-1\"\r\n\r\nДопускается число "
@@ -692,8 +692,8 @@ TEST_F(XmlDeclaration, AValueBeyondTheAgencysLimitsIsReportedNotCut) {
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.update);
         fake.messages.clear();
-        open(QString::fromUtf8(kHeader) + QString::fromUtf8(kRows) + QString::fromStdString(c.update) +
-             ";");
+        open(QString::fromUtf8(kHeader) + QString::fromUtf8(kRows) +
+             QString::fromStdString(c.update) + ";");
         auto w = write();
         EXPECT_FALSE(w->CheckOK);
         EXPECT_EQ(fake.texts(), QStringList{c.message});
