@@ -119,9 +119,18 @@ void TXmlReproduction::xml_UnmatchedRows() {
         rows << QStringLiteral("  - ") + (parts.isEmpty() ? QStringLiteral("строка без данных")
                                                           : parts.join(QStringLiteral(", ")));
     }
-    if (!rows.isEmpty()) {
-        reportFailure(QStringLiteral("Не указан показатель отчета в строках (они не включены в "
-                                     "xml-файл):\r\n") +
-                      rows.join(QStringLiteral("\r\n")));
+    if (rows.isEmpty()) {
+        return;
     }
+    // A whole paste that found no line would make a box taller than the screen.
+    constexpr qsizetype kShown = 20;
+    const qsizetype more = rows.size() - kShown;
+    if (more > 0) {
+        rows.resize(kShown);
+        rows << base::format(QStringLiteral("  ... и еще строк: %d"),
+                             {QVariant::fromValue<qlonglong>(more)});
+    }
+    reportFailure(QStringLiteral("Не указан показатель отчета в строках (они не включены в "
+                                 "xml-файл):\r\n") +
+                  rows.join(QStringLiteral("\r\n")));
 }

@@ -171,6 +171,25 @@ TEST_F(XmlReproduction, RowsWithoutAReportLineAreReportedByName) {
     EXPECT_EQ(eval("count(//d:reproduction/d:row)"), "2");
 }
 
+// A paste of many rows that found no line is told in one box of bounded length.
+TEST_F(XmlReproduction, ManyRowsWithoutALineAreCountedBeyondTheFirstTwenty) {
+    std::string rows = reprotest::kRows;
+    rows += "INSERT INTO Frp_Reproductions (ReportRate_ID, Quarter) VALUES ";
+    for (int i = 1; i <= 25; ++i) {
+        rows += (i > 1 ? ", " : "") + std::string("(NULL, '") + std::to_string(i) + "')";
+    }
+    rows += ";";
+    open(rows.c_str());
+    auto w = write();
+    EXPECT_FALSE(w->CheckOK);
+    ASSERT_EQ(fake.texts().size(), 1);
+    const QStringList lines = fake.texts()[0].split("\r\n");
+    ASSERT_EQ(lines.size(), 22);
+    EXPECT_EQ(lines[1], "  - квартал 1");
+    EXPECT_EQ(lines[20], "  - квартал 20");
+    EXPECT_EQ(lines[21], "  ... и еще строк: 5");
+}
+
 // A value of a report line beyond the agency's volume type names the line.
 TEST_F(XmlReproduction, AValueBeyondTheAgencysLimitsNamesTheLine) {
     open(reprotest::kRows);
