@@ -6,6 +6,7 @@
 
 #include "core/attachment_files.h"
 #include "core/dac/dm_fdac.h"
+#include "core/dac/header_places.h"
 #include "core/routines.h"
 #include "platform/base/datetime.h"
 #include "platform/base/digest.h"
@@ -144,6 +145,19 @@ class Builder {
             QStringLiteral(
                 "Наименование органа государственной власти, органа местного самоуправления"),
             0, authority, kRequired));
+        // The header's places must belong to its subject (the forestry is filed with the
+        // forest rows and the district not at all, but both are the header's all the same).
+        for (const QString& message : headerplaces::Mismatches(
+                 dm_, hdrText("Subject_ID"),
+                 {{QStringLiteral("Лесничество"), QStringLiteral("d_Forestries"),
+                   hdrText("Forestry_ID")},
+                  {QStringLiteral("Муниципальный район"), QStringLiteral("d_MunicipalDistricts"),
+                   hdrText("MunicipalDistrict_ID")},
+                  {QStringLiteral("Орган государственной власти"),
+                   QStringLiteral("d_ExAuthorities"), hdrText("ExAuthority_ID")}})) {
+            CheckOk = false;
+            ui::showError(owner(), message);
+        }
         xml_Period(h->period(),
                    hdrDate(QStringLiteral("DateBegin"), QStringLiteral("Начальная дата")),
                    hdrDate(QStringLiteral("DateEnd"), QStringLiteral("Конечная дата")));

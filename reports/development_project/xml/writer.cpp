@@ -4,6 +4,7 @@
 
 #include "core/attachment_files.h"
 #include "core/dac/dm_fdac.h"
+#include "core/dac/header_places.h"
 #include "core/log.h"
 #include "core/product.h"
 #include "core/routines.h"
@@ -389,6 +390,12 @@ void Writer::xml_General(xml::Element Root) {
     xml_tag_num(period, QStringLiteral("cm:amountMonths"), months, rtIsRequired);
     xml_tag_num(period, QStringLiteral("cm:amountDays"), days, rtIsRequired);
 
+    for (const QString& message :
+         headerplaces::Mismatches(dm_, header(QStringLiteral("Subject_ID")),
+                                  {{u("Орган государственной власти"), u("d_ExAuthorities"),
+                                    header(QStringLiteral("ExAuthority_ID"))}})) {
+        reportFailure(message);
+    }
     xml_tag_ref(g, QStringLiteral("executiveAuthority"), QString(),
                 header(QStringLiteral("ExAuthority_ID")),
                 trimValue(header(QStringLiteral("ExAuthority_Name"))), 0, 0, rtIsEmpty);

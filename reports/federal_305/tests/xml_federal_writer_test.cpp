@@ -141,6 +141,22 @@ TEST_P(FederalWriter, OnlyTheFirstMissingValueIsToldAndTheDocumentIsNotValidated
     EXPECT_TRUE(doc.contains("<forestry/>"));
 }
 
+// The subject changed after the places were chosen: each place of the old subject is told with
+// both subjects, also after an earlier problem, and the document is not valid.
+TEST_P(FederalWriter, HeaderPlacesOfAnotherSubjectAreTold) {
+    project->exec("Update " + prefix + "_Header Set Subject_ID = '29'");
+    EXPECT_FALSE(write());
+    const QString tail = QStringLiteral(
+        " не относится к субъекту РФ \"Архангельская область (29)\", указанному в заголовке "
+        "документа: по справочнику это субъект РФ \"Московская область (50)\".");
+    EXPECT_EQ(fake.texts(),
+              QStringList({"Лесничество \"Истринское лесничество (50:F1)\"" + tail,
+                           "Муниципальный район \"Истринский район (M1)\"" + tail,
+                           "Орган государственной власти \"Комитет лесного хозяйства Московской "
+                           "области (0050)\"" +
+                               tail}));
+}
+
 TEST_P(FederalWriter, FormatChecksAreEachToldAndTheValueIsWritten) {
     // Every wrong identifier is told, also after an earlier problem.
     project->exec("Update Partners Set Inn = NULL, Ogrn = '12345', Email = 'nobody'");

@@ -54,6 +54,13 @@ void TXmlPeriodicWriter::xml_Location(xml::Element Root, const LocationValues& v
     xml_tag_str(loc, QStringLiteral("ct:taxationUnit"), QString(), v.taxationUnit, RowIdx,
                 {rtIsEmpty});
     if (IsCutting) {
+        // Written as typed: a number cut to the agency's length would name another cutting area.
+        const QString cuttingArea = trimValue(v.cuttingArea);
+        if (cuttingArea.size() > kCuttingAreaLength) {
+            firstFailure(LengthMessage(QStringLiteral("Номер лесосеки"),
+                                       RowIdx == 0 ? QString() : QString::number(RowIdx),
+                                       cuttingArea, kCuttingAreaLength));
+        }
         xml_tag_str(loc, QStringLiteral("ct:cuttingArea"), QString(), v.cuttingArea, RowIdx, {});
     }
 }

@@ -81,6 +81,20 @@ void TXmlPeriodicWriter::reportFailure(const QString& message) {
     ui::showError(owner_, message);
 }
 
+void TXmlPeriodicWriter::checkHeaderPlaces(const QString& subjectId,
+                                           const QList<headerplaces::Place>& places) {
+    for (const QString& message : headerplaces::Mismatches(*dm, subjectId, places)) {
+        reportFailure(message);
+    }
+}
+
+void TXmlPeriodicWriter::firstFailure(const QString& message) {
+    if (CheckOK) {
+        ui::showError(owner_, message);
+    }
+    CheckOK = false;
+}
+
 xml::Element TXmlPeriodicWriter::appendElement(xml::Element Root, const QString& NodeName) {
     if (profile_.bareNames == TXmlDocumentProfile::BareNames::DefaultNamespace &&
         !NodeName.contains(QLatin1Char(':'))) {
@@ -126,6 +140,16 @@ void TXmlPeriodicWriter::xml_tag_num(xml::Element Root, const QString& NodeName,
         value != QLatin1String("0")) {
         appendText(Root, NodeName, value);
     }
+}
+
+void TXmlPeriodicWriter::xml_tag_num(xml::Element Root, const QString& NodeName,
+                                     const QString& NodeContent, const QString& NodeValue,
+                                     const QString& RowName, TTagRefTypes TagType,
+                                     const DecimalType& type) {
+    if (!FitsDecimal(NodeValue, type)) {
+        firstFailure(DecimalMessage(NodeContent, RowName, NodeValue, type));
+    }
+    xml_tag_num(Root, NodeName, NodeValue, TagType);
 }
 
 void TXmlPeriodicWriter::xml_tag_date(xml::Element Root, const QString& NodeName,

@@ -6,9 +6,11 @@
 #include <QVariant>
 #include <optional>
 
+#include "core/dac/header_places.h"
 #include "core/routines.h"
 #include "platform/xml/document.h"
 #include "reports/periodic/common/tag_flags.h"
+#include "reports/periodic/common/value_limits.h"
 #include "reports/periodic/common/xml_profile.h"
 
 class QWidget;
@@ -122,6 +124,12 @@ class TXmlPeriodicWriter {
     // A number element: the value unchanged, "0" when empty; without a flag "0" is left out.
     void xml_tag_num(xml::Element Root, const QString& NodeName, const QString& NodeValue,
                      TTagRefTypes TagType);
+    // The same for a value the agency's type limits: a value beyond it is reported with the
+    // caption and RowName (empty for a header value), by the first-error rule, and written as
+    // it stands, never cut to fit.
+    void xml_tag_num(xml::Element Root, const QString& NodeName, const QString& NodeContent,
+                     const QString& NodeValue, const QString& RowName, TTagRefTypes TagType,
+                     const DecimalType& type);
     // A date element as "yyyy-mm-dd"; IsNull (or an invalid date) counts as empty.
     void xml_tag_date(xml::Element Root, const QString& NodeName, const QString& NodeContent,
                       bool IsNull, const QDate& NodeValue, qint64 Row, TTagRefTypes TagType);
@@ -178,6 +186,12 @@ class TXmlPeriodicWriter {
     void xml_PartnerContacts(xml::Element person, const PartnerValues& p);
     // A check that reports every failure: clears CheckOK and shows the message.
     void reportFailure(const QString& message);
+    // Reports, every time, each place of the header that its dictionary ties to another
+    // subject than the header's subjectId, naming both (REQUIRES: a connection module).
+    void checkHeaderPlaces(const QString& subjectId, const QList<headerplaces::Place>& places);
+    // A check under the first-error rule of the tag routines: clears CheckOK, and shows the
+    // message only when it is the document's first failure.
+    void firstFailure(const QString& message);
     // Appends an element under the profile's naming rule (TXmlDocumentProfile::bareNames).
     xml::Element appendElement(xml::Element Root, const QString& NodeName);
     // Appends a text element; characters XML does not allow are removed and logged.

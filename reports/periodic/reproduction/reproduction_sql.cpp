@@ -66,13 +66,11 @@ QString DocListSql() {
            QStringLiteral(" as Content From Documents d Where d.Doc_Type in (1, 2)");
 }
 
-QString RepFrpSql(RepFrpVariant variant) {
-    // Both tables have ID, UnitType_ID and Note: every column is named with its table.
-    const QStringList columns = {
-        QStringLiteral("rr.RowNn"),
-        QStringLiteral("rr.RowLine"),
-        QStringLiteral("rr.ID as ReportRate_ID"),
-        QStringLiteral("rr.Content as ReportRate"),
+namespace {
+
+// The data columns of a group of rows, after the line's own columns.
+QStringList rowGroupColumns() {
+    return {
         QStringLiteral("r.Forestry_ID"),
         dictionaryText("d_Forestries", "r.Forestry_ID", "Forestry"),
         QStringLiteral("r.SubForestry_ID"),
@@ -89,16 +87,78 @@ QString RepFrpSql(RepFrpVariant variant) {
         QStringLiteral("r.UnitType_ID"),
         dictionaryText("d_UnitTypes", "r.UnitType_ID", "UnitType", "ShortName"),
     };
+}
+
+const QString kRowGroup = QStringLiteral(
+    "r.Forestry_ID, r.SubForestry_ID, r.Tract_ID, r.Quarter, r.TaxationUnit, r.Tree_ID, "
+    "r.UnitType_ID");
+
+// A row whose line is none of this report's: stored so by a paste whose line text matched no
+// line (or by an older version).
+const QString kUnmatched = QStringLiteral(
+    "Not Exists (Select 1 From d_ReportRates rr Where rr.ID = r.ReportRate_ID And "
+    "rr.RateType_ID = 3)");
+
+}  // namespace
+
+QString RepFrpSql(RepFrpVariant variant) {
+    // Both tables have ID, UnitType_ID and Note: every column is named with its table.
+    const QStringList columns =
+        QStringList{
+            QStringLiteral("rr.RowNn"),
+            QStringLiteral("rr.RowLine"),
+            QStringLiteral("rr.ID as ReportRate_ID"),
+            QStringLiteral("rr.Content as ReportRate"),
+        } +
+        rowGroupColumns();
     const QString join = variant == RepFrpVariant::Print ? QStringLiteral(" Left Join ")
                                                          : QStringLiteral(" Inner Join ");
-    return QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) +
-           QStringLiteral(" From d_ReportRates rr") + join +
+    const QString lines =
+        QStringLiteral(" From d_ReportRates rr") + join +
+        QStringLiteral(
+            "Frp_Reproductions r On r.ReportRate_ID = rr.ID Where rr.RateType_ID = 3 "
+            "Group By rr.RowNn, rr.ID, rr.RowLine, ") +
+        kRowGroup;
+    if (variant == RepFrpVariant::Xml) {
+        return QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) + lines +
+               QStringLiteral(
+                   " Order By rr.Nn, rr.ID, r.Forestry_ID, r.SubForestry_ID, r.Tract_ID, "
+                   "r.Quarter, r.TaxationUnit, r.Tree_ID, r.UnitType_ID");
+    }
+    // The paper shows every stored row: rows without a line of this report follow the lines,
+    // under a text that says what they lack, rather than being left off.
+    const QStringList unmatched =
+        QStringList{
+            QStringLiteral("Null as RowNn"),
+            QStringLiteral("Null as RowLine"),
+            QStringLiteral("Null as ReportRate_ID"),
+            QStringLiteral("'(показатель отчета не указан)' as ReportRate"),
+        } +
+        rowGroupColumns();
+    return QStringLiteral("Select * From (Select 0 as Unmatched, rr.Nn as LineNn, ") +
+           columns.join(QStringLiteral(", ")) + lines +
+           QStringLiteral(" Union All Select 1, Null, ") + unmatched.join(QStringLiteral(", ")) +
+           QStringLiteral(" From Frp_Reproductions r Where ") + kUnmatched +
+           QStringLiteral(" Group By ") + kRowGroup +
            QStringLiteral(
-               "Frp_Reproductions r On r.ReportRate_ID = rr.ID Where rr.RateType_ID = 3 "
-               "Group By rr.RowNn, rr.ID, rr.RowLine, r.Forestry_ID, r.SubForestry_ID, "
-               "r.Tract_ID, r.Quarter, r.TaxationUnit, r.Tree_ID, r.UnitType_ID "
-               "Order By rr.Nn, rr.ID, r.Forestry_ID, r.SubForestry_ID, r.Tract_ID, r.Quarter, "
-               "r.TaxationUnit, r.Tree_ID, r.UnitType_ID");
+               ") Order By Unmatched, LineNn, ReportRate_ID, Forestry_ID, "
+               "SubForestry_ID, Tract_ID, Quarter, TaxationUnit, Tree_ID, UnitType_ID");
+}
+
+QString UnmatchedRowsSql() {
+    const QStringList columns = {
+        QStringLiteral("r.ID"),
+        dictionaryText("d_Forestries", "r.Forestry_ID", "Forestry"),
+        dictionaryText("d_SubForestries", "r.SubForestry_ID", "SubForestry"),
+        dictionaryText("d_Tracts", "r.Tract_ID", "Tract"),
+        QStringLiteral("r.Quarter"),
+        QStringLiteral("r.TaxationUnit"),
+        dictionaryText("d_Trees", "r.Tree_ID", "Tree"),
+        QStringLiteral("r.Value"),
+    };
+    return QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) +
+           QStringLiteral(" From Frp_Reproductions r Where ") + kUnmatched +
+           QStringLiteral(" Order By r.ID");
 }
 
 QString RepHdrSql() {

@@ -22,10 +22,16 @@ QString DocListSql();
 // The report lines with their data (qRepFrp): one row per line, location, species and unit,
 // with the summed volume, ordered by the line's Nn, then its ID.
 enum class RepFrpVariant {
-    Print,  // every line of RateType_ID 3; a line without rows once, with empty data
+    Print,  // every line of RateType_ID 3; a line without rows once, with empty data; then the
+            // rows without a line of this report, grouped alike, their ReportRate saying so
     Xml,    // only the lines that have rows
 };
 QString RepFrpSql(RepFrpVariant variant);
+
+// The rows of Frp_Reproductions whose ReportRate_ID names no line of this report (NULL, empty,
+// or a line of another report), with the texts of their location and species and their value,
+// ordered by ID. The XML cannot file them under a line.
+QString UnmatchedRowsSql();
 
 // The print header qRepHdr: the Frp_Header row with the texts of its dictionary values, the
 // sender with the representative's identity document (empty texts for a legal entity), the

@@ -1,6 +1,12 @@
 #include "reports/periodic/reproduction/xml_reproduction.h"
 
+#include <QStringList>
+
+#include "core/dac/dm_fdac.h"
+#include "core/dac/header_places.h"
+#include "platform/base/format.h"
 #include "platform/db/query.h"
+#include "reports/periodic/reproduction/reproduction_sql.h"
 
 using periodic::fieldText;
 using periodic::fieldValue;
@@ -42,6 +48,14 @@ void TXmlReproduction::xml_Header(xml::Element Root) {
                                "самоуправления"),
                 fieldText(h, QStringLiteral("ExAuthority_ID")),
                 fieldText(h, QStringLiteral("ExAuthority")), 0, kRequired);
+    checkHeaderPlaces(
+        fieldText(h, QStringLiteral("Subject_ID")),
+        {{QStringLiteral("Лесничество"), QStringLiteral("d_Forestries"),
+          fieldText(h, QStringLiteral("Forestry_ID"))},
+         {QStringLiteral("Муниципальный район"), QStringLiteral("d_MunicipalDistricts"),
+          fieldText(h, QStringLiteral("MunicipalDistrict_ID"))},
+         {QStringLiteral("Орган государственной власти"), QStringLiteral("d_ExAuthorities"),
+          fieldText(h, QStringLiteral("ExAuthority_ID"))}});
     const db::Field& begin = h.fieldByName(QStringLiteral("DateBegin"));
     const db::Field& end = h.fieldByName(QStringLiteral("DateEnd"));
     xml_Period(header, begin.value(), end.value());
@@ -73,8 +87,50 @@ void TXmlReproduction::xml_Reproduction(xml::Element Root) {
         xml_tag_ref(row, QStringLiteral("unitType"), QString(),
                     fieldText(q, QStringLiteral("UnitType_ID")),
                     fieldText(q, QStringLiteral("UnitType")), 0, kEmpty);
-        xml_tag_num(row, QStringLiteral("value"), fieldText(q, QStringLiteral("Value")), kRequired);
+        xml_tag_num(row, QStringLiteral("value"), QStringLiteral("Объем вып. мер."),
+                    fieldText(q, QStringLiteral("Value")), fieldText(q, QStringLiteral("RowNn")),
+                    kRequired, periodic::kForestUsageVolume);
         xml_tag_str(row, QStringLiteral("note"), QString(), fieldText(q, QStringLiteral("Note")), 0,
                     kNone);
     }
+    xml_UnmatchedRows();
+}
+
+void TXmlReproduction::xml_UnmatchedRows() {
+    // Rows the report lines above cannot carry: the document would leave them out without a
+    // word, so each is named by what the person sees of it in the grid.
+    const auto q = dm->OpenSQL(reproduction::UnmatchedRowsSql());
+    QStringList rows;
+    for (q->first(); !q->eof(); q->next()) {
+        QStringList parts;
+        const auto part = [&](const char* field, const char* form) {
+            const QString v = trimValue(fieldText(*q, QLatin1String(field)));
+            if (!v.isEmpty()) {
+                parts << base::format(QString::fromUtf8(form), {v});
+            }
+        };
+        part("Forestry", "лесничество \"%s\"");
+        part("SubForestry", "участковое лесничество \"%s\"");
+        part("Tract", "урочище \"%s\"");
+        part("Quarter", "квартал %s");
+        part("TaxationUnit", "выдел %s");
+        part("Tree", "порода \"%s\"");
+        part("Value", "объем %s");
+        rows << QStringLiteral("  - ") + (parts.isEmpty() ? QStringLiteral("строка без данных")
+                                                          : parts.join(QStringLiteral(", ")));
+    }
+    if (rows.isEmpty()) {
+        return;
+    }
+    // A whole paste that found no line would make a box taller than the screen.
+    constexpr qsizetype kShown = 20;
+    const qsizetype more = rows.size() - kShown;
+    if (more > 0) {
+        rows.resize(kShown);
+        rows << base::format(QStringLiteral("  ... и еще строк: %d"),
+                             {QVariant::fromValue<qlonglong>(more)});
+    }
+    reportFailure(QStringLiteral("Не указан показатель отчета в строках (они не включены в "
+                                 "xml-файл):\r\n") +
+                  rows.join(QStringLiteral("\r\n")));
 }

@@ -23,6 +23,8 @@ class TXmlReproduction : public periodic::TXmlPeriodicWriter {
 
     void xml_Header(xml::Element Root);
     void xml_Reproduction(xml::Element Root);
+    // Reports the rows whose line is none of this report's (they have no place in it).
+    void xml_UnmatchedRows();
 
   private:
     db::Query* qHdr;

@@ -4,6 +4,9 @@
 #include "platform/db/query.h"
 
 using periodic::fieldText;
+using periodic::kArea;
+using periodic::kForestUsageVolume;
+using periodic::kValueCutting;
 
 namespace {
 
@@ -51,6 +54,11 @@ void TXmlUsageReport::xml_Header(xml::Element Root) {
     const QString forestry = fieldText(h, QStringLiteral("Forestry_ID"));
     xml_tag_ref(header, QStringLiteral("forestry"), QStringLiteral("Лесничество"), forestry,
                 contentOf(QStringLiteral("d_Forestries"), forestry), 0, kRequired);
+    // The subject is not filed, but it is the header's: its places must belong to it.
+    checkHeaderPlaces(fieldText(h, QStringLiteral("Subject_ID")),
+                      {{QStringLiteral("Орган государственной власти"),
+                        QStringLiteral("d_ExAuthorities"), authority},
+                       {QStringLiteral("Лесничество"), QStringLiteral("d_Forestries"), forestry}});
     const qint64 partner = h.fieldByName(QStringLiteral("Partner_ID")).isNull()
                                ? 0
                                : h.fieldByName(QStringLiteral("Partner_ID")).asInteger();
@@ -69,12 +77,13 @@ void TXmlUsageReport::xml_WoodHarvesting(xml::Element Root) {
     db::Query& q = *qWH;
     for (q.first(); !q.eof(); q.next()) {
         const qint64 id = rowId(q);
+        const QString rowName = QString::number(id);
         xml::Element row = section.appendChild(QStringLiteral("row"));
         xml_Location(row, q, id, true);
-        xml_tag_num(row, QStringLiteral("areaSquare"), fieldText(q, QStringLiteral("AreaSquare")),
-                    kRequired);
-        xml_tag_num(row, QStringLiteral("areaCutting"), fieldText(q, QStringLiteral("AreaCutting")),
-                    kRequired);
+        xml_tag_num(row, QStringLiteral("areaSquare"), QStringLiteral("Площадь лесосеки, га"),
+                    fieldText(q, QStringLiteral("AreaSquare")), rowName, kRequired, kArea);
+        xml_tag_num(row, QStringLiteral("areaCutting"), QStringLiteral("Площадь рубки, га"),
+                    fieldText(q, QStringLiteral("AreaCutting")), rowName, kRequired, kArea);
         xml_tag_str(row, QStringLiteral("farm"), QStringLiteral("Хозяйство"),
                     fieldText(q, QStringLiteral("Farm")), id, kRequired);
         xml_tag_str(row, QStringLiteral("formCutting"), QString(),
@@ -90,7 +99,8 @@ void TXmlUsageReport::xml_WoodHarvesting(xml::Element Root) {
         xml_tag_ref(row, QStringLiteral("sortiment"), QString(),
                     fieldText(q, QStringLiteral("Sortiment_ID")),
                     fieldText(q, QStringLiteral("Sortiment")), id, kNone);
-        xml_tag_num(row, QStringLiteral("value"), fieldText(q, QStringLiteral("Value")), kRequired);
+        xml_tag_num(row, QStringLiteral("value"), QStringLiteral("Объем древесины, куб. м."),
+                    fieldText(q, QStringLiteral("Value")), rowName, kRequired, kValueCutting);
         xml_tag_str(row, QStringLiteral("note"), QString(), fieldText(q, QStringLiteral("Note")),
                     id, kNone);
     }
@@ -101,12 +111,14 @@ void TXmlUsageReport::xml_NotWoodHarvesting(xml::Element Root) {
     db::Query& q = *qNotWH;
     for (q.first(); !q.eof(); q.next()) {
         const qint64 id = rowId(q);
+        const QString rowName = QString::number(id);
         xml::Element row = section.appendChild(QStringLiteral("row"));
         xml_tag_ref(row, QStringLiteral("usageType"), QStringLiteral("Вид использования лесов"),
                     fieldText(q, QStringLiteral("UsageType_ID")),
                     fieldText(q, QStringLiteral("UsageType")), id, kRequired);
         xml_Location(row, q, id, false);
-        xml_tag_num(row, QStringLiteral("area"), fieldText(q, QStringLiteral("Area")), kRequired);
+        xml_tag_num(row, QStringLiteral("area"), QStringLiteral("Площадь, га"),
+                    fieldText(q, QStringLiteral("Area")), rowName, kRequired, kArea);
         xml_tag_ref(row, QStringLiteral("resourceType"), QString(),
                     fieldText(q, QStringLiteral("Resource_ID")),
                     fieldText(q, QStringLiteral("Resource")), id, kNone);
@@ -114,7 +126,8 @@ void TXmlUsageReport::xml_NotWoodHarvesting(xml::Element Root) {
         const QString unit = fieldText(q, QStringLiteral("UnitType_ID"));
         xml_tag_ref(row, QStringLiteral("unitType"), QString(), unit,
                     contentOf(QStringLiteral("d_UnitTypes"), unit), id, kNone);
-        xml_tag_num(row, QStringLiteral("volume"), fieldText(q, QStringLiteral("Volume")), kNone);
+        xml_tag_num(row, QStringLiteral("volume"), QStringLiteral("Объем использ. лесов"),
+                    fieldText(q, QStringLiteral("Volume")), rowName, kNone, kForestUsageVolume);
     }
 }
 
@@ -123,6 +136,7 @@ void TXmlUsageReport::xml_Measures(xml::Element Root) {
     db::Query& q = *qMeas;
     for (q.first(); !q.eof(); q.next()) {
         const qint64 id = rowId(q);
+        const QString rowName = QString::number(id);
         xml::Element row = section.appendChild(QStringLiteral("row"));
         xml_tag_ref(row, QStringLiteral("measure"), QStringLiteral("Наименование мероприятия"),
                     fieldText(q, QStringLiteral("Measure_ID")),
@@ -131,7 +145,8 @@ void TXmlUsageReport::xml_Measures(xml::Element Root) {
                     fieldText(q, QStringLiteral("Object_ID")),
                     fieldText(q, QStringLiteral("Object")), id, kRequired);
         xml_Location(row, q, id, true);
-        xml_tag_num(row, QStringLiteral("area"), fieldText(q, QStringLiteral("Area")), kRequired);
+        xml_tag_num(row, QStringLiteral("area"), QStringLiteral("Площадь лесосеки, га"),
+                    fieldText(q, QStringLiteral("Area")), rowName, kRequired, kArea);
         xml_tag_str(row, QStringLiteral("farm"), QString(), fieldText(q, QStringLiteral("Farm")),
                     id, kNone);
         xml_tag_str(row, QStringLiteral("formCutting"), QString(),
@@ -146,8 +161,10 @@ void TXmlUsageReport::xml_Measures(xml::Element Root) {
         xml_tag_ref(row, QStringLiteral("sortiment"), QString(),
                     fieldText(q, QStringLiteral("Sortiment_ID")),
                     fieldText(q, QStringLiteral("Sortiment")), id, kNone);
-        xml_tag_num(row, QStringLiteral("value"), fieldText(q, QStringLiteral("Value")), kNone);
+        xml_tag_num(row, QStringLiteral("value"), QStringLiteral("Объем древесины, куб. м."),
+                    fieldText(q, QStringLiteral("Value")), rowName, kNone, kValueCutting);
         xml_tag_num(row, QStringLiteral("commercialValue"),
-                    fieldText(q, QStringLiteral("CommercialValue")), kNone);
+                    QStringLiteral("Объем деловой древесины, куб. м."),
+                    fieldText(q, QStringLiteral("CommercialValue")), rowName, kNone, kValueCutting);
     }
 }

@@ -189,6 +189,26 @@ TEST(DevelopmentProjectXml, PartnersOfOtherOrMissingKinds) {
     EXPECT_TRUE(texts[1].startsWith("Неправильный ИНН лесопользователя (юр. лица): \"\""));
 }
 
+// The subject set after the authority was chosen: an authority the dictionary ties to another
+// subject is reported with both; one tied to the project's subject, or to none, is not.
+TEST(DevelopmentProjectXml, AnAuthorityOfAnotherSubjectIsReported) {
+    const QString place =
+        "UPDATE d_ExAuthorities SET Subject_ID = '50' WHERE ID = 'xA1'; "
+        "UPDATE ForestDevelopmentProject SET Subject_ID = '%1';";
+    XmlRun other(QString(), place.arg("29"));
+    ASSERT_TRUE(other.written);
+    EXPECT_FALSE(other.writer->CheckOK);
+    EXPECT_EQ(other.fake.texts(),
+              QStringList({"Орган государственной власти \"Министерство лесного хозяйства (xA1)\" "
+                           "не относится к субъекту РФ \"Архангельская область (29)\", указанному "
+                           "в заголовке документа: по справочнику это субъект РФ \"Московская "
+                           "область (50)\"."}));
+    XmlRun same(QString(), place.arg("50"));
+    EXPECT_TRUE(same.writer->CheckOK) << same.fake.texts().join("\n").toStdString();
+    XmlRun untied(QString(), "UPDATE ForestDevelopmentProject SET Subject_ID = '29';");
+    EXPECT_TRUE(untied.writer->CheckOK) << untied.fake.texts().join("\n").toStdString();
+}
+
 TEST(DevelopmentProjectXml, ContractWithoutDateIsReportedTwice) {
     XmlRun run(QString(), "UPDATE Documents SET Doc_Date = NULL WHERE ID = 1");
     const QString text = "Не указана дата договора аренды лесного участка или иного документа.";

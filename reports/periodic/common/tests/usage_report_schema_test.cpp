@@ -7,6 +7,9 @@
 #include "platform/testsupport/printers.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/xml/schema.h"
+#include "reports/periodic/common/value_limits.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -73,7 +76,7 @@ const char kComplete[] = R"(<?xml version="1.0" encoding="UTF-8"?>
       </location>
       <area>10.25</area>
       <unitType id="1" name="тонна" description=""/>
-      <volume>-3</volume>
+      <volume>3</volume>
     </row>
   </notWoodHarvesting>
   <measure>
@@ -108,6 +111,48 @@ QStringList validateText(const QString& text) {
 
 TEST(UsageReportSchema, CompleteDocumentIsValid) {
     EXPECT_EQ(validateText(QString::fromUtf8(kComplete)), QStringList());
+}
+
+// The writers' check of the agency's decimal types agrees with our schema on either side of
+// each limit.
+TEST(UsageReportSchema, TheWritersLimitsAreTheSchemas) {
+    struct Case {
+        const char* from;   // the element in the complete document
+        const char* value;  // the value put in its place
+        const periodic::DecimalType& type;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"<value>2</value>", "9999999.99", periodic::kValueCutting, true},
+        {"<value>2</value>", "9999999.991", periodic::kValueCutting, false},
+        {"<value>2</value>", "1.10", periodic::kValueCutting, true},
+        {"<value>2</value>", "0.125", periodic::kValueCutting, false},
+        {"<value>2</value>", "-0.01", periodic::kValueCutting, false},
+        {"<areaSquare>1.5</areaSquare>", "9999999999.999999", periodic::kArea, true},
+        {"<areaSquare>1.5</areaSquare>", "10000000000", periodic::kArea, false},
+        {"<areaSquare>1.5</areaSquare>", "0.000001", periodic::kArea, true},
+        {"<areaSquare>1.5</areaSquare>", "0.0000001", periodic::kArea, false},
+        {"<volume>3</volume>", "9999999999.9999", periodic::kForestUsageVolume, true},
+        {"<volume>3</volume>", "0.00001", periodic::kForestUsageVolume, false},
+        {"<volume>3</volume>", "0", periodic::kForestUsageVolume, true},
+    };
+    const QString complete = QString::fromUtf8(kComplete);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " " + c.value);
+        const QString from = QString::fromUtf8(c.from);
+        ASSERT_TRUE(complete.contains(from));
+        QString to = from;
+        to.replace(QRegularExpression(">[^<]*<"), ">" + QString::fromUtf8(c.value) + "<");
+        QString text = complete;
+        text.replace(from, to);
+        EXPECT_EQ(periodic::FitsDecimal(QString::fromUtf8(c.value), c.type), c.fits);
+        EXPECT_EQ(validateText(text).isEmpty(), c.fits);
+    }
+    EXPECT_FALSE(periodic::FitsDecimal("много", periodic::kArea));
+    EXPECT_TRUE(periodic::FitsDecimal("100.00", periodic::kPercent));
+    EXPECT_FALSE(periodic::FitsDecimal("100.01", periodic::kPercent));
+    EXPECT_TRUE(periodic::FitsDecimal("1.0", periodic::kCompleteness));
+    EXPECT_FALSE(periodic::FitsDecimal("0.95", periodic::kCompleteness));
 }
 
 TEST(UsageReportSchema, EachFaultFails) {
@@ -157,6 +202,17 @@ TEST(UsageReportSchema, EachFaultFails) {
         {"missing attachments", "attachments>", "attachmentz>"},
         {"bad Base64", "<ct:signature>AAFzaWf/</ct:signature>",
          "<ct:signature>AAFzaWf</ct:signature>"},
+        // The agency's limits of the values.
+        {"cutting area of 11 characters", "<ct:cuttingArea>3</ct:cuttingArea>",
+         "<ct:cuttingArea>Делянка №3 </ct:cuttingArea>"},
+        {"volume of wood with three decimals", "<value>2</value>", "<value>2.125</value>"},
+        {"volume of wood beyond 9999999.99", "<value>2</value>", "<value>10000000</value>"},
+        {"area with seven decimals", "<areaSquare>1.5</areaSquare>",
+         "<areaSquare>1.5000001</areaSquare>"},
+        {"negative volume of use", "<volume>3</volume>", "<volume>-3</volume>"},
+        {"volume of use with five decimals", "<volume>3</volume>", "<volume>3.00001</volume>"},
+        {"negative commercial volume", "<commercialValue>5.5</commercialValue>",
+         "<commercialValue>-5.5</commercialValue>"},
         {"wrong default namespace", "xmlns=\"http://rosleshoz.gov.ru/xmlns/forestUsageReport/4.1\"",
          "xmlns=\"http://rosleshoz.gov.ru/xmlns/forestUsageReport/4.0\""},
     };

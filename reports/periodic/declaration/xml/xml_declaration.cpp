@@ -63,6 +63,10 @@ QVariant rowArg(qint64 id) {
     return QVariant::fromValue<qlonglong>(id);
 }
 
+QString rowName(qint64 id) {
+    return QString::number(id);
+}
+
 QString orZero(const QString& value) {
     return value.isEmpty() ? QStringLiteral("0") : value;
 }
@@ -106,6 +110,20 @@ void TXmlDeclaration::rowFailure(const QString& message) {
         reportFailure(message);
     }
     CheckOK = false;
+}
+
+void TXmlDeclaration::checkDecimal(const QString& caption, const QString& row, const QString& value,
+                                   const periodic::DecimalType& type) {
+    if (!periodic::FitsDecimal(value, type)) {
+        rowFailure(periodic::DecimalMessage(caption, row, value, type));
+    }
+}
+
+void TXmlDeclaration::checkLength(const QString& caption, const QString& row, const QString& value,
+                                  int maxLength) {
+    if (value.size() > maxLength) {
+        rowFailure(periodic::LengthMessage(caption, row, value, maxLength));
+    }
 }
 
 QString TXmlDeclaration::lookedUp(const QString& column, const QString& table, const QString& id) {
@@ -164,6 +182,11 @@ void TXmlDeclaration::xml_Header(xml::Element Root) {
         header, QStringLiteral("executiveAuthority"), authority,
         lookedUp(QStringLiteral("ExAuthority"), QStringLiteral("d_ExAuthorities"), authority),
         QString());
+
+    checkHeaderPlaces(subject,
+                      {{QStringLiteral("Лесничество"), QStringLiteral("d_Forestries"), forestry},
+                       {QStringLiteral("Орган государственной власти"),
+                        QStringLiteral("d_ExAuthorities"), authority}});
 
     xml::Element period = header.appendChild(QStringLiteral("period"));
     bool bad = false;
@@ -407,7 +430,10 @@ void TXmlDeclaration::xml_Location(xml::Element Root, qint64 Idx, bool IsCutting
 
     const QString number = trimValue(fieldText(q, QStringLiteral("ObjNumber")));
     if (IsCutting && !number.isEmpty()) {
-        appendText(loc, QStringLiteral("ct:cuttingArea"), number.left(10));
+        // Written whole: the agency's first ten characters may name another cutting area.
+        checkLength(QStringLiteral("Номер лесосеки"), rowName(Idx), number,
+                    periodic::kCuttingAreaLength);
+        appendText(loc, QStringLiteral("ct:cuttingArea"), number);
     }
 }
 
@@ -427,8 +453,9 @@ void TXmlDeclaration::xml_Cutting(xml::Element Root, qint64 Idx) {
     };
 
     xml::Element cutting = Root.appendChild(QStringLiteral("cutting"));
-    appendText(cutting, QStringLiteral("area"),
-               orZero(fieldText(q, QStringLiteral("AreaCutting"))));
+    const QString area = orZero(fieldText(q, QStringLiteral("AreaCutting")));
+    checkDecimal(QStringLiteral("Площадь рубки"), rowName(Idx), area, periodic::kAreaCutting);
+    appendText(cutting, QStringLiteral("area"), area);
     if (form.isEmpty()) {
         missing("Не указана форма рубки в строке: %d %s");
     }
@@ -450,6 +477,7 @@ void TXmlDeclaration::xml_Cutting(xml::Element Root, qint64 Idx) {
     if (volume.isEmpty()) {
         missing("Не указан объем в строке: %d %s");
     }
+    checkDecimal(QStringLiteral("Объем заготовки"), rowName(Idx), volume, periodic::kValueCutting);
     appendText(cutting, QStringLiteral("volume"), volume);
 }
 
@@ -461,7 +489,9 @@ void TXmlDeclaration::xml_harvestingWood(xml::Element Root) {
         const qint64 id = idOf(fieldValue(q, QStringLiteral("ID")));
         xml::Element row = section.appendChild(QStringLiteral("row"));
         xml_Location(row, id, true);
-        appendText(row, QStringLiteral("area"), orZero(fieldText(q, QStringLiteral("Area"))));
+        const QString area = orZero(fieldText(q, QStringLiteral("Area")));
+        checkDecimal(QStringLiteral("Площадь"), rowName(id), area, periodic::kArea);
+        appendText(row, QStringLiteral("area"), area);
         // The felling values of a harvesting row are optional, each on its own.
         const QString form = fieldText(q, QStringLiteral("FormCutting"));
         if (!form.isEmpty()) {
@@ -491,6 +521,7 @@ void TXmlDeclaration::xml_harvestingWood(xml::Element Root) {
         if (volume.isEmpty()) {
             rowFailure(base::format(QStringLiteral("Не указан объем в строке: %d"), {rowArg(id)}));
         }
+        checkDecimal(QStringLiteral("Объем"), rowName(id), volume, periodic::kValueCutting);
         appendText(row, QStringLiteral("volume"), volume);
     }
 }
@@ -515,6 +546,8 @@ void TXmlDeclaration::objectSection(xml::Element Root, const QString& name, int 
         xml_Reference(row, QStringLiteral("object"), object, objectName, QString());
 
         const QString number = trimValue(fieldText(q, QStringLiteral("ObjNumber")));
+        checkLength(QStringLiteral("Номер объекта"), rowName(id), number,
+                    periodic::kObjectNumberLength);
         if (numberRequired) {
             if (number.isEmpty()) {
                 rowFailure(base::format(
@@ -535,7 +568,9 @@ void TXmlDeclaration::objectSection(xml::Element Root, const QString& name, int 
                       fieldText(q, QStringLiteral("Measure")), QString());
 
         xml_Location(row, id, false);
-        appendText(row, QStringLiteral("area"), orZero(fieldText(q, QStringLiteral("Area"))));
+        const QString area = orZero(fieldText(q, QStringLiteral("Area")));
+        checkDecimal(QStringLiteral("Площадь"), rowName(id), area, periodic::kArea);
+        appendText(row, QStringLiteral("area"), area);
         xml_Cutting(row, id);
     }
 }
@@ -554,6 +589,7 @@ void TXmlDeclaration::xml_otherUsageTypes(xml::Element Root) {
         xml_Location(row, id, true);
         const QString area = fieldText(q, QStringLiteral("Area"));
         if (!area.isEmpty() && area != QLatin1String("0")) {
+            checkDecimal(QStringLiteral("Площадь"), rowName(id), area, periodic::kArea);
             appendText(row, QStringLiteral("area"), area);
         }
         const QString resource = fieldText(q, QStringLiteral("Resource_ID"));
@@ -568,6 +604,8 @@ void TXmlDeclaration::xml_otherUsageTypes(xml::Element Root) {
         }
         const QString volume = fieldText(q, QStringLiteral("Volume"));
         if (!volume.isEmpty() && volume != QLatin1String("0")) {
+            checkDecimal(QStringLiteral("Объем"), rowName(id), volume,
+                         periodic::kForestUsageVolume);
             appendText(row, QStringLiteral("volume"), volume);
         }
         xml_Cutting(row, id);
@@ -634,7 +672,7 @@ void TXmlDeclaration::schemeSection(xml::Element Root, const QString& name, int 
             "(Select s.Content From d_SubForestries s Where s.ID = fd.SubForestry_ID) as "
             "SubForestry, fd.Tract_ID, "
             "(Select t.Content From d_Tracts t Where t.ID = fd.Tract_ID) as Tract, "
-            "fd.Quarter, fd.Scale, d.File_Name "
+            "fd.Quarter, fd.Scale, d.File_Name, Min(fd.ID) as RowID "
             "From ForestData fd Inner Join Documents d On d.ID = fd.Scheme_ID "
             "Where fd.Data_Type = :Data_Type And d.File_Name is not Null "
             "Group By ObjID, fd.Scheme_ID"),
@@ -661,7 +699,10 @@ void TXmlDeclaration::schemeSection(xml::Element Root, const QString& name, int 
                        taxationUnits(objId, fieldValue(*q, QStringLiteral("Scheme_ID"))));
             const QString number = fieldText(*q, QStringLiteral("ObjNumber"));
             if (!number.isEmpty()) {
-                appendText(loc, QStringLiteral("ct:cuttingArea"), number.left(10));
+                checkLength(QStringLiteral("Номер лесосеки"),
+                            fieldText(*q, QStringLiteral("RowID")), number,
+                            periodic::kCuttingAreaLength);
+                appendText(loc, QStringLiteral("ct:cuttingArea"), number);
             }
         }
         const QString scale = fieldText(*q, QStringLiteral("Scale"));
@@ -781,11 +822,20 @@ void TXmlDeclaration::xml_locationInformation(xml::Element Root) {
         appendText(loc, QStringLiteral("ct:quarter"), fieldText(o, QStringLiteral("Quarter")));
         appendText(loc, QStringLiteral("ct:taxationUnit"), taxationUnits(objId, QVariant()));
 
-        appendText(row, QStringLiteral("objectNumber"), fieldText(o, QStringLiteral("ObjNumber")));
-        appendText(row, QStringLiteral("overallArea"),
-                   orZero(fieldText(o, QStringLiteral("OverallArea"))));
+        // The map objects are no rows of the dialog: a failure names the object.
+        const QString number = fieldText(o, QStringLiteral("ObjNumber"));
+        const QString object = base::format(QStringLiteral("объекта \"%s\""), {number});
+        checkLength(QStringLiteral("Номер объекта"), QString(), number,
+                    periodic::kObjectNumberLength);
+        appendText(row, QStringLiteral("objectNumber"), number);
+        const QString overall = orZero(fieldText(o, QStringLiteral("OverallArea")));
+        checkDecimal(QStringLiteral("Общая площадь ") + object, QString(), overall,
+                     periodic::kArea);
+        appendText(row, QStringLiteral("overallArea"), overall);
         const QString usage = fieldText(o, QStringLiteral("UsageArea"));
         if (!usage.isEmpty() && usage != QLatin1String("0")) {
+            checkDecimal(QStringLiteral("Используемая площадь ") + object, QString(), usage,
+                         periodic::kArea);
             appendText(row, QStringLiteral("usageArea"), usage);
         }
         pointList(row, QStringLiteral("binding"), bindings.value(objId));

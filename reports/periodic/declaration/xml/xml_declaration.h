@@ -82,6 +82,12 @@ class TXmlDeclaration : public periodic::TXmlPeriodicWriter {
     // The first-error rule of the appendix checks: only the first failure of the document
     // is shown; every failure clears CheckOK.
     void rowFailure(const QString& message);
+    // The agency's limits of a value, checked under the same rule; row names the ForestData
+    // row (empty: none).
+    void checkDecimal(const QString& caption, const QString& row, const QString& value,
+                      const periodic::DecimalType& type);
+    void checkLength(const QString& caption, const QString& row, const QString& value,
+                     int maxLength);
     // The taxation units of an object (and of one scheme document), joined by ", ".
     QString taxationUnits(const QString& objId, const QVariant& schemeId);
     // The lists of every object (byScheme: of every object and scheme document) in one pass,

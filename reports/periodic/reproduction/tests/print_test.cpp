@@ -152,6 +152,31 @@ TEST_F(ReproductionPrint, EveryLineOnceAndSummedRows) {
     EXPECT_FALSE(split.contains("3.75"));
 }
 
+// A row stored without a report line (a paste whose line text matched none) is printed after
+// the lines, saying what it lacks, instead of vanishing from the paper.
+TEST_F(ReproductionPrint, RowsWithoutAReportLineArePrintedSayingSo) {
+    project.exec(
+        "Insert Into Frp_Reproductions (ID, ReportRate_ID, Forestry_ID, Quarter, TaxationUnit, "
+        "Value, Note) Values (4, NULL, '50:G_01531', '15', '6', 7.5, 'без показателя'), "
+        "(5, '', '50:G_01531', '15', '6', 1, NULL)");
+    const QStringList texts = prepared().texts();
+    EXPECT_EQ(texts.count("(показатель отчета не указан)"), 1);
+    EXPECT_TRUE(texts.contains("8.5"));  // the two rows of one place, summed as lines are
+    EXPECT_TRUE(texts.contains("без показателя"));
+    // The unmatched rows come after every line.
+    const qsizetype unmatched = texts.indexOf("(показатель отчета не указан)");
+    const QString lastLine =
+        project
+            .scalar(
+                "Select Content From d_ReportRates Where RateType_ID = 3 Order By Nn Desc, "
+                "ID Desc Limit 1")
+            .toString();
+    const qsizetype last = texts.indexOf(lastLine);
+    if (last >= 0) {
+        EXPECT_GT(unmatched, last);
+    }
+}
+
 // The period line takes the Russian month names of the stored dates and the year of the end;
 // anything that is not a stored date prints empty.
 TEST_F(ReproductionPrint, PeriodLineNamesTheMonthsOfTheStoredDates) {

@@ -146,6 +146,92 @@ TEST_F(XmlReproduction, HeaderOnlyReportIsWrittenWithItsMessages) {
     }
 }
 
+// Rows whose report line a paste could not find are stored without a line: the document has no
+// place for them, so they are named (by what the grid shows of them) and the export is not
+// called valid, rather than leaving them out without a word.
+TEST_F(XmlReproduction, RowsWithoutAReportLineAreReportedByName) {
+    std::string rows = reprotest::kRows;
+    rows +=
+        "INSERT INTO Frp_Reproductions (ID, ReportRate_ID, Forestry_ID, Quarter, TaxationUnit, "
+        "Tree_ID, Value) VALUES (4, NULL, '50:G_01531', '15', '6', '100100', 3), "
+        "(5, '', NULL, NULL, NULL, NULL, NULL);";
+    open(rows.c_str());
+    auto w = write();
+    EXPECT_FALSE(w->CheckOK);
+    ASSERT_EQ(fake.texts().size(), 1) << fake.texts().join("\n").toStdString();
+    const QString tree =
+        project->scalar("Select Content From d_Trees Where ID = '100100'").toString();
+    EXPECT_EQ(fake.texts()[0],
+              "Не указан показатель отчета в строках (они не включены в xml-файл):\r\n"
+              "  - лесничество \"Дмитровское\", квартал 15, выдел 6, порода \"" +
+                  tree +
+                  "\", объем 3\r\n"
+                  "  - строка без данных");
+    // The rows with lines are written as before.
+    EXPECT_EQ(eval("count(//d:reproduction/d:row)"), "2");
+}
+
+// A paste of many rows that found no line is told in one box of bounded length.
+TEST_F(XmlReproduction, ManyRowsWithoutALineAreCountedBeyondTheFirstTwenty) {
+    std::string rows = reprotest::kRows;
+    rows += "INSERT INTO Frp_Reproductions (ReportRate_ID, Quarter) VALUES ";
+    for (int i = 1; i <= 25; ++i) {
+        rows += (i > 1 ? ", " : "") + std::string("(NULL, '") + std::to_string(i) + "')";
+    }
+    rows += ";";
+    open(rows.c_str());
+    auto w = write();
+    EXPECT_FALSE(w->CheckOK);
+    ASSERT_EQ(fake.texts().size(), 1);
+    const QStringList lines = fake.texts()[0].split("\r\n");
+    ASSERT_EQ(lines.size(), 22);
+    EXPECT_EQ(lines[1], "  - квартал 1");
+    EXPECT_EQ(lines[20], "  - квартал 20");
+    EXPECT_EQ(lines[21], "  ... и еще строк: 5");
+}
+
+// A value of a report line beyond the agency's volume type names the line.
+TEST_F(XmlReproduction, AValueBeyondTheAgencysLimitsNamesTheLine) {
+    open(reprotest::kRows);
+    project->exec("Update Frp_Reproductions Set Value = 0.12345 Where ID = 3");
+    auto w = write();
+    EXPECT_FALSE(w->CheckOK);
+    const QString nn = project->scalar("Select RowNn From d_ReportRates Where ID = 303").toString();
+    EXPECT_EQ(fake.texts(),
+              QStringList({"Недопустимое значение поля \"Объем вып. мер.\" в строке: " + nn +
+                           ": \"0.12345\"\r\n\r\nДопускается число от 0 до 9999999999.9999, не "
+                           "более 4 знаков после запятой."}));
+    EXPECT_NE(w->CheckXml(schema()), "");
+}
+
+// The header picked as subject 50, district 1 and authority 0050, then moved to subject 29:
+// each place of the old subject is named with both subjects, and the document is not valid.
+TEST_F(XmlReproduction, HeaderPlacesOfAnotherSubjectAreReported) {
+    open(reprotest::kRows);
+    project->exec("Update Frp_Header Set Subject_ID = '29'");
+    form->qHdr->refresh();
+    auto w = write();
+    EXPECT_FALSE(w->CheckOK);
+    const QString tail = QStringLiteral(
+        " не относится к субъекту РФ \"Архангельская область (29)\", указанному в заголовке "
+        "документа: по справочнику это субъект РФ \"Московская область (50)\".");
+    EXPECT_EQ(fake.texts(),
+              QStringList({"Лесничество \"Дмитровское (50:G_01531)\"" + tail,
+                           "Муниципальный район \"Дмитровский городской округ (1)\"" + tail,
+                           "Орган государственной власти \"Комитет лесного хозяйства Московской "
+                           "области (0050)\"" +
+                               tail}));
+    // A district of the new subject is not named.
+    fake.messages.clear();
+    project->exec(
+        "Update Frp_Header Set MunicipalDistrict_ID = '3', ExAuthority_ID = '0029', "
+        "Forestry_ID = NULL");
+    form->qHdr->refresh();
+    auto again = write();
+    EXPECT_TRUE(again->CheckOK) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(again->CheckXml(schema()), "");
+}
+
 TEST_F(XmlReproduction, KindsOfForestUser) {
     const struct {
         const char* update;

@@ -680,8 +680,9 @@ TEST_F(UsageReportDialog, XmlButtonWritesAndValidatesTheDocument) {
 }
 
 TEST_F(UsageReportDialog, ADocumentTheSchemaRefusesShowsTheReasonThenTheOutcome) {
-    // A text kept in a number column: the writer takes it as it stands, the schema does not.
-    project->exec("Update FUR_WoodHarvesting Set Value = 'много' Where ID = 2");
+    // A form of cutting the agency does not list: the writer files the dictionary's text as it
+    // stands, the schema does not take it.
+    project->exec("Update d_FormCuttings Set Content = 'Сплошная' Where ID = '1'");
     fake.saveNames = {project->path() + "out"};
     open([&](TfmUsageReport& form) { form.bbXml->click(); });
     ASSERT_EQ(fake.messages.size(), 2) << fake.texts().join("\n").toStdString();
@@ -690,6 +691,25 @@ TEST_F(UsageReportDialog, ADocumentTheSchemaRefusesShowsTheReasonThenTheOutcome)
                                                  "out/forestUsageReport.xml\r\n\r\n"));
     EXPECT_EQ(fake.messages[1].caption, "Информация");
     EXPECT_EQ(fake.messages[1].text, "Создание xml-файла выполнено с ошибками.");
+}
+
+// A cutting area longer than the agency takes and a volume of three decimals: the export names
+// the first and ends with errors instead of calling a document valid that the agency refuses.
+TEST_F(UsageReportDialog, ValuesBeyondTheAgencysLimitsEndTheExportWithErrors) {
+    project->exec(
+        "Update FUR_WoodHarvesting Set CuttingArea = 'Делянка №3 (лесосека 2024)', "
+        "Value = 12.345 Where ID = 1");
+    fake.saveNames = {project->path() + "out"};
+    open([&](TfmUsageReport& form) { form.bbXml->click(); });
+    ASSERT_EQ(fake.messages.size(), 2) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+    EXPECT_TRUE(fake.messages[0].text.startsWith(
+        "Слишком длинное значение поля \"Номер лесосеки\" в строке: 1: \"Делянка №3 (лесосека "
+        "2024)\""));
+    EXPECT_EQ(fake.messages[1].text, "Создание xml-файла выполнено с ошибками.");
+    const QByteArray written = testsupport::readAll(project->path() + "out/forestUsageReport.xml");
+    EXPECT_TRUE(written.contains("Делянка №3 (лесосека 2024)"));
+    EXPECT_TRUE(written.contains("<value>12.345</value>"));
 }
 
 TEST_F(UsageReportDialog, HeaderOnlyProjectShowsTheMissingValuesAndIsNotValidated) {

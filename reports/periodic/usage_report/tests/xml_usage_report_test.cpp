@@ -183,9 +183,9 @@ TEST_F(XmlUsageReport, AttachmentsOfOneNameKeepTheirOwnFiles) {
 TEST_F(XmlUsageReport, VerySmallAndVeryLargeNumbersAreWrittenInPlainDecimals) {
     open(kComplete);
     project->exec(
-        "Update FUR_WoodHarvesting Set AreaSquare = 5e-6, AreaCutting = 0.000001, Value = 1e15 "
-        "Where ID = 4; Update FUR_NotWoodHarvesting Set Area = 2.5e-7, Volume = 123456789012345678 "
-        "Where ID = 6; Update FUR_Measures Set CommercialValue = 999999999999999.9 Where ID = 8");
+        "Update FUR_WoodHarvesting Set AreaSquare = 5e-6, AreaCutting = 0.000001, Value = 1e6 "
+        "Where ID = 4; Update FUR_NotWoodHarvesting Set Area = 9999999999.5, Volume = 1e9 "
+        "Where ID = 6; Update FUR_Measures Set CommercialValue = 9999999.99 Where ID = 8");
     form->qWH->refresh();
     form->qNotWH->refresh();
     form->qMeas->refresh();
@@ -202,14 +202,108 @@ TEST_F(XmlUsageReport, VerySmallAndVeryLargeNumbersAreWrittenInPlainDecimals) {
     const Case cases[] = {
         {"string(//d:woodHarvesting/d:row[2]/d:areaSquare)", "0.000005"},
         {"string(//d:woodHarvesting/d:row[2]/d:areaCutting)", "0.000001"},
-        {"string(//d:woodHarvesting/d:row[2]/d:value)", "1000000000000000"},
-        {"string(//d:notWoodHarvesting/d:row[1]/d:area)", "0.00000025"},
-        {"string(//d:notWoodHarvesting/d:row[1]/d:volume)", "123456789012346000"},
-        {"string(//d:measure/d:row[1]/d:commercialValue)", "1000000000000000"},
+        {"string(//d:woodHarvesting/d:row[2]/d:value)", "1000000"},
+        {"string(//d:notWoodHarvesting/d:row[1]/d:area)", "9999999999.5"},
+        {"string(//d:notWoodHarvesting/d:row[1]/d:volume)", "1000000000"},
+        {"string(//d:measure/d:row[1]/d:commercialValue)", "9999999.99"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(eval(c.xpath), c.expected) << c.xpath;
     }
+}
+
+// A value beyond the agency's limits of its type is reported with its field and row, and
+// written as typed: neither cut to fit nor filed as valid.
+TEST_F(XmlUsageReport, AValueBeyondTheAgencysLimitsIsReportedWithItsFieldAndRow) {
+    struct Case {
+        const char* update;
+        const char* xpath;  // the element, written as stored
+        QString written;
+        QString message;
+    };
+    const Case cases[] = {
+        {"Update FUR_WoodHarvesting Set CuttingArea = 'Делянка №3 (лесосека 2024)' Where ID = 4",
+         "string(//d:woodHarvesting/d:row[2]/d:location/ct:cuttingArea)",
+         "Делянка №3 (лесосека 2024)",
+         "Слишком длинное значение поля \"Номер лесосеки\" в строке: 4: \"Делянка №3 (лесосека "
+         "2024)\"\r\n\r\nДопускается не более 10 символов."},
+        {"Update FUR_WoodHarvesting Set Value = 12.345 Where ID = 4",
+         "string(//d:woodHarvesting/d:row[2]/d:value)", "12.345",
+         "Недопустимое значение поля \"Объем древесины, куб. м.\" в строке: 4: \"12.345\"\r\n\r\n"
+         "Допускается число от 0 до 9999999.99, не более 2 знаков после запятой."},
+        {"Update FUR_WoodHarvesting Set AreaSquare = 0.0000001 Where ID = 4",
+         "string(//d:woodHarvesting/d:row[2]/d:areaSquare)", "0.0000001",
+         "Недопустимое значение поля \"Площадь лесосеки, га\" в строке: 4: \"0.0000001\"\r\n\r\n"
+         "Допускается число от 0 до 9999999999.999999, не более 6 знаков после запятой."},
+        {"Update FUR_NotWoodHarvesting Set Volume = -3 Where ID = 6",
+         "string(//d:notWoodHarvesting/d:row[1]/d:volume)", "-3",
+         "Недопустимое значение поля \"Объем использ. лесов\" в строке: 6: \"-3\"\r\n\r\n"
+         "Допускается число от 0 до 9999999999.9999, не более 4 знаков после запятой."},
+        {"Update FUR_Measures Set CommercialValue = 10000000 Where ID = 8",
+         "string(//d:measure/d:row[1]/d:commercialValue)", "10000000",
+         "Недопустимое значение поля \"Объем деловой древесины, куб. м.\" в строке: 8: "
+         "\"10000000\"\r\n\r\nДопускается число от 0 до 9999999.99, не более 2 знаков после "
+         "запятой."},
+        {"Update FUR_Measures Set CuttingArea = '12345678901' Where ID = 8",
+         "string(//d:measure/d:row[1]/d:location/ct:cuttingArea)", "12345678901",
+         "Слишком длинное значение поля \"Номер лесосеки\" в строке: 8: \"12345678901\"\r\n\r\n"
+         "Допускается не более 10 символов."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.update);
+        open(kComplete);
+        project->exec(c.update);
+        form->qWH->refresh();
+        form->qNotWH->refresh();
+        form->qMeas->refresh();
+        fake.saveNames = {project->path() + "out"};
+        auto w = writer();
+        ASSERT_TRUE(w->CreateXml());
+        EXPECT_FALSE(w->CheckOK);
+        EXPECT_EQ(fake.texts(), QStringList({c.message}));
+        EXPECT_EQ(eval(c.xpath), c.written);
+        // The agency's schema refuses it too.
+        EXPECT_NE(w->CheckXml(schema()), "");
+    }
+}
+
+// Values at the agency's limits pass the writer and the schema alike.
+TEST_F(XmlUsageReport, ValuesAtTheAgencysLimitsAreValid) {
+    open(kComplete);
+    project->exec(
+        "Update FUR_WoodHarvesting Set CuttingArea = 'Делянка 12', AreaSquare = 0.000001, "
+        "Value = 9999999.99 Where ID = 4; Update FUR_NotWoodHarvesting Set Volume = "
+        "9999999999.9999, Area = 0 Where ID = 6; Update FUR_Measures Set Value = 0.01 Where ID = "
+        "8");
+    form->qWH->refresh();
+    form->qNotWH->refresh();
+    form->qMeas->refresh();
+    fake.saveNames = {project->path() + "out"};
+    auto w = writer();
+    ASSERT_TRUE(w->CreateXml());
+    EXPECT_TRUE(w->CheckOK) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(w->CheckXml(schema()), "");
+    EXPECT_EQ(eval("string(//d:woodHarvesting/d:row[2]/d:location/ct:cuttingArea)"), "Делянка 12");
+}
+
+// The header's subject is not filed, but its authority and forestry must belong to it: a header
+// moved to another subject names each place of the old one with both subjects.
+TEST_F(XmlUsageReport, HeaderPlacesOfAnotherSubjectAreReported) {
+    open(kComplete);
+    project->exec("Update FUR_Header Set Subject_ID = '29'");
+    form->qHdr->refresh();
+    fake.saveNames = {project->path() + "out"};
+    auto w = writer();
+    ASSERT_TRUE(w->CreateXml());
+    EXPECT_FALSE(w->CheckOK);
+    const QString tail = QStringLiteral(
+        " не относится к субъекту РФ \"Архангельская область (29)\", указанному в заголовке "
+        "документа: по справочнику это субъект РФ \"Московская область (50)\".");
+    EXPECT_EQ(fake.texts(),
+              QStringList({"Орган государственной власти \"Комитет лесного хозяйства Московской "
+                           "области (0050)\"" +
+                               tail,
+                           "Лесничество \"Дмитровское (50:G_01531)\"" + tail}));
 }
 
 TEST_F(XmlUsageReport, HeaderOnlyReportHasEmptySectionsAndReportsTheFirstMissingValue) {

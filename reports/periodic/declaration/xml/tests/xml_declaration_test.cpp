@@ -78,7 +78,7 @@ INSERT INTO ForestData (ID, Data_Type, ObjNumber, Forestry_ID, SubForestry_ID, T
     TaxationUnit, Area, AreaCutting, FormCutting, TypeCutting_ID, Farm_ID, Tree_ID,
     VolumeCutting, Object_ID, Object_Name, Measure_ID, UnitType_ID, Resource_ID, Volume, Scale,
     Scheme_ID) VALUES
-  (10, 1, '123456789012', 'T50:F1', 'T50:S1', 'T:P1', ' 12 ', '3', 1.5, NULL, 'Сплошная',
+  (10, 1, '1234567890', 'T50:F1', 'T50:S1', 'T:P1', ' 12 ', '3', 1.5, NULL, 'Сплошная',
    'T001', 'T351', 'T100', NULL, NULL, NULL, NULL, 'T168', NULL, 120.5, NULL, NULL),
   (11, 1, '7', 'T50:F1', 'T50:S1', NULL, '12', '10', NULL, NULL, NULL, NULL, NULL, NULL, NULL,
    NULL, NULL, NULL, 'T168', NULL, 3, NULL, NULL),
@@ -641,6 +641,102 @@ TEST_F(XmlDeclaration, FirstRowCheckOfAnOtherwiseCleanDocumentNamesTheRow) {
         auto w = write();
         EXPECT_FALSE(w->CheckOK);
         EXPECT_EQ(fake.texts(), QStringList{c.message});
+    }
+}
+
+// A value beyond the agency's limits of its type is named with its field and row and written
+// as stored: the cutting area is no longer cut to its first ten characters without a word.
+TEST_F(XmlDeclaration, AValueBeyondTheAgencysLimitsIsReportedNotCut) {
+    struct LimitCase {
+        std::string update;
+        const char* xpath;
+        QString written;
+        QString message;
+    };
+    const LimitCase cases[] = {
+        {"UPDATE ForestData SET ObjNumber = '123456789012' WHERE ID = 10",
+         "string(//d:harvestingWood/d:row[1]/d:location/ct:cuttingArea)", "123456789012",
+         "Слишком длинное значение поля \"Номер лесосеки\" в строке: 10: \"123456789012\"\r\n\r\n"
+         "Допускается не более 10 символов."},
+        {"UPDATE ForestData SET ObjNumber = 'Лесосека-12' WHERE ID IN (50, 51)",
+         "string(//d:schemeHarvestingWood/d:row/d:location/ct:cuttingArea[string-length(.) > 10])",
+         "Лесосека-12",
+         "Слишком длинное значение поля \"Номер лесосеки\" в строке: 50: \"Лесосека-12\"\r\n\r\n"
+         "Допускается не более 10 символов."},
+        {"UPDATE ForestData SET Volume = 120.555 WHERE ID = 10",
+         "string(//d:harvestingWood/d:row[1]/d:volume)", "120.555",
+         "Недопустимое значение поля \"Объем\" в строке: 10: \"120.555\"\r\n\r\nДопускается "
+         "число от 0 до 9999999.99, не более 2 знаков после запятой."},
+        {"UPDATE ForestData SET VolumeCutting = 12.001 WHERE ID = 20",
+         "string(//d:harvestingObject/d:row[1]/d:cutting/d:volume)", "12.001",
+         "Недопустимое значение поля \"Объем заготовки\" в строке: 20: \"12.001\"\r\n\r\n"
+         "Допускается число от 0 до 9999999.99, не более 2 знаков после запятой."},
+        {"UPDATE ForestData SET AreaCutting = 0.00001 WHERE ID = 20",
+         "string(//d:harvestingObject/d:row[1]/d:cutting/d:area)", "0.00001",
+         "Недопустимое значение поля \"Площадь рубки\" в строке: 20: \"0.00001\"\r\n\r\n"
+         "Допускается число от 0 до 9999999999.9999, не более 4 знаков после запятой."},
+        {"UPDATE ForestData SET ObjNumber = '" + std::string(51, 'N') + "' WHERE ID = 20",
+         "string-length(//d:harvestingObject/d:row[1]/d:objectNumber)", "51",
+         "Слишком длинное значение поля \"Номер объекта\" в строке: 20: \"" + QString(51, u'N') +
+             "\"\r\n\r\nДопускается не более 50 символов."},
+        {"UPDATE ForestData SET Volume = -1 WHERE ID = 30",
+         "string(//d:otherUsageTypes/d:row[1]/d:volume)", "-1",
+         "Недопустимое значение поля \"Объем\" в строке: 30: \"-1\"\r\n\r\nДопускается число "
+         "от 0 до 9999999999.9999, не более 4 знаков после запятой."},
+        {"UPDATE ForestLayers SET OverallArea = 12000000000 WHERE ID = 3",
+         "string(//d:locationInformation/d:row[d:objectNumber = 'D-1']/d:overallArea)",
+         "12000000000",
+         "Недопустимое значение поля \"Общая площадь объекта \"D-1\"\": \"12000000000\"\r\n\r\n"
+         "Допускается число от 0 до 9999999999.999999, не более 6 знаков после запятой."},
+    };
+    for (const LimitCase& c : cases) {
+        SCOPED_TRACE(c.update);
+        fake.messages.clear();
+        open(QString::fromUtf8(kHeader) + QString::fromUtf8(kRows) +
+             QString::fromStdString(c.update) + ";");
+        auto w = write();
+        EXPECT_FALSE(w->CheckOK);
+        EXPECT_EQ(fake.texts(), QStringList{c.message});
+        EXPECT_EQ(eval(QString::fromUtf8(c.xpath)), c.written);
+        EXPECT_NE(w->CheckXml(schema()), "");
+    }
+}
+
+// A forestry or an authority that the dictionaries tie to another subject than the header's is
+// reported with both, every time, and the declaration is not called valid.
+TEST_F(XmlDeclaration, HeaderPlacesOfAnotherSubjectAreReported) {
+    const QString otherSubject = QStringLiteral(
+        "INSERT INTO d_Subjects (ID, Content) VALUES ('T29', 'Архангельская область');"
+        "INSERT INTO d_Forestries (ID, Content, Subject_ID) VALUES ('T29:F1', 'Холмогорское', "
+        "'T29');");
+    struct PlaceCase {
+        const char* update;
+        QStringList messages;
+    };
+    const PlaceCase cases[] = {
+        {"UPDATE ForestDeclaration SET Subject_ID = 'T29'",
+         {"Лесничество \"Дмитровское (T50:F1)\" не относится к субъекту РФ \"Архангельская "
+          "область (T29)\", указанному в заголовке документа: по справочнику это субъект РФ "
+          "\"Московская область (T50)\".",
+          "Орган государственной власти \"Комитет лесного хозяйства Московской области (T050)\" "
+          "не относится к субъекту РФ \"Архангельская область (T29)\", указанному в заголовке "
+          "документа: по справочнику это субъект РФ \"Московская область (T50)\"."}},
+        {"UPDATE ForestDeclaration SET Forestry_ID = 'T29:F1'",
+         {"Лесничество \"Холмогорское (T29:F1)\" не относится к субъекту РФ \"Московская "
+          "область (T50)\", указанному в заголовке документа: по справочнику это субъект РФ "
+          "\"Архангельская область (T29)\"."}},
+        // A place the dictionary ties to no subject is not judged.
+        {"UPDATE d_Forestries SET Subject_ID = NULL WHERE ID = 'T29:F1';"
+         "UPDATE ForestDeclaration SET Forestry_ID = 'T29:F1'",
+         {}},
+    };
+    for (const PlaceCase& c : cases) {
+        SCOPED_TRACE(c.update);
+        fake.messages.clear();
+        open(QString::fromUtf8(kHeader) + otherSubject + QString::fromUtf8(c.update) + ";");
+        auto w = write();
+        EXPECT_EQ(w->CheckOK, c.messages.isEmpty());
+        EXPECT_EQ(fake.texts(), c.messages);
     }
 }
 

@@ -1,0 +1,76 @@
+#include "reports/periodic/common/value_limits.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "platform/base/format.h"
+
+namespace periodic {
+
+namespace {
+
+// The integer and fraction digits of a non-negative plain decimal, without leading zeros of
+// the one and trailing zeros of the other; false for any other text.
+bool splitDecimal(const QString& text, QString& integer, QString& fraction) {
+    static const QRegularExpression plain(QStringLiteral("^(-?)([0-9]*)(?:\\.([0-9]*))?$"));
+    const QRegularExpressionMatch m = plain.match(text);
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) {
+        return false;
+    }
+    integer = m.captured(2);
+    fraction = m.captured(3);
+    while (integer.startsWith(QLatin1Char('0'))) {
+        integer.remove(0, 1);
+    }
+    while (fraction.endsWith(QLatin1Char('0'))) {
+        fraction.chop(1);
+    }
+    // Below zero is beyond every type; "-0" is zero.
+    return m.captured(1).isEmpty() || (integer.isEmpty() && fraction.isEmpty());
+}
+
+QString where(const QString& caption, const QString& row) {
+    return row.isEmpty() ? base::format(QStringLiteral("поля \"%s\""), {caption})
+                         : base::format(QStringLiteral("поля \"%s\" в строке: %s"), {caption, row});
+}
+
+}  // namespace
+
+bool FitsDecimal(const QString& text, const DecimalType& type) {
+    if (text.isEmpty()) {
+        return true;
+    }
+    QString integer, fraction;
+    if (!splitDecimal(text, integer, fraction) || fraction.size() > type.fractionDigits) {
+        return false;
+    }
+    QString maxInteger, maxFraction;
+    splitDecimal(QString::fromLatin1(type.max), maxInteger, maxFraction);
+    if (integer.size() != maxInteger.size()) {
+        return integer.size() < maxInteger.size();
+    }
+    if (integer != maxInteger) {
+        return integer < maxInteger;
+    }
+    // Equal integer parts: compare the fractions digit by digit, the shorter padded.
+    const int n = static_cast<int>(std::max(fraction.size(), maxFraction.size()));
+    return fraction.leftJustified(n, QLatin1Char('0')) <=
+           maxFraction.leftJustified(n, QLatin1Char('0'));
+}
+
+QString DecimalMessage(const QString& caption, const QString& row, const QString& value,
+                       const DecimalType& type) {
+    return base::format(
+        QStringLiteral("Недопустимое значение %s: \"%s\"\r\n\r\nДопускается число от 0 до %s, "
+                       "не более %d знаков после запятой."),
+        {where(caption, row), value, QString::fromLatin1(type.max), type.fractionDigits});
+}
+
+QString LengthMessage(const QString& caption, const QString& row, const QString& value,
+                      int maxLength) {
+    return base::format(QStringLiteral("Слишком длинное значение %s: \"%s\"\r\n\r\nДопускается "
+                                       "не более %d символов."),
+                        {where(caption, row), value, maxLength});
+}
+
+}  // namespace periodic
