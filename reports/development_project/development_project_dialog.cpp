@@ -829,12 +829,27 @@ void TfmDevelopmentProject::tmrTimer() {
         for (db::Query* q : dmPol->SectionQueries()) {
             q->open();
         }
-        // Numbers stand at the right of their cells, as in the printed tables.
+        // Numbers stand at the right of their cells, as in the printed tables. A column whose
+        // field the query lacks is read-only and named in the warning about the controls
+        // without their fields.
         for (ui::DataGrid* g : sectionGrids_) {
             QList<ui::ColumnSpec> columns = g->columns();
             bool changed = false;
             for (ui::ColumnSpec& c : columns) {
                 const db::Field* f = g->dataset()->findField(c.field);
+                if (f == nullptr && g->dataset()->isOpen()) {
+                    changed = changed || !c.readOnly;
+                    c.asReadOnly();
+                    const pol::SectionTable* t = pol::TableByName(g->objectName());
+                    const QTreeWidgetItem* node = t != nullptr ? Node(t->page) : nullptr;
+                    const QString title =
+                        QString(c.title).replace(QLatin1Char('\n'), QLatin1Char(' '));
+                    ui::reportMissingField(
+                        g,
+                        node != nullptr ? node->text(0) + QStringLiteral(": ") + title.simplified()
+                                        : title.simplified(),
+                        c.field);
+                }
                 if (f != nullptr && !c.button &&
                     (f->type() == db::FieldType::Float || f->type() == db::FieldType::Integer)) {
                     c.right();
