@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include "core/dac/dm_fdac.h"
@@ -424,8 +427,18 @@ TEST_F(SectionCommands, PastedObjectRowsKeepTheirStateAndObject) {
             line.removeFirst();  // the row's number takes no cell
             fake.clipboard = line.join('\t') + QStringLiteral("\r\nПроектируемый\tБревноспуск\r\n");
             form.aPasteRows->trigger();
+            EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+            if (p == 13) {
+                // The document has a place for both rows.
+                fake.saveNames.push_back(project->dir.file("out"));
+                form.bbXml->click();
+                ASSERT_FALSE(fake.messages.isEmpty());
+                EXPECT_TRUE(fake.messages.last().text.startsWith("Создание xml-файла"));
+                EXPECT_FALSE(fake.texts().join("\n").contains("нет места в документе"))
+                    << fake.texts().join("\n").toStdString();
+                fake.messages.clear();
+            }
         });
-        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
         EXPECT_EQ(row(QStringLiteral("Select group_concat(Object_State || '/' || Object_ID || '/' "
                                      "|| Object_Name || '/' || ifnull(Forestry_ID || "
                                      "SubForestry_ID || '/' || Area || '/' || "
@@ -455,6 +468,13 @@ TEST_F(SectionCommands, PastedBonitetCompletenessAndSanitaryMeasureAreStoredAsTh
             "Эксплуатационные леса\tХвойное\tСОСНА\t1\t60\tIII\r\n"
             "Эксплуатационные леса\tХвойное\tСОСНА\t1\t60\tVII\r\n");
         form.aPasteRows->trigger();
+        ASSERT_EQ(fake.messages.size(), 1);
+        EXPECT_EQ(fake.messages[0].text,
+                  "Строки из буфера обмена не добавлены.\r\n\r\nСтрока 2, столбец \"Бонитет\": "
+                  "'VII' нет в справочнике.");
+        // The document names what was pasted.
+        fake.saveNames.push_back(project->dir.file("out"));
+        form.bbXml->click();
     });
     EXPECT_EQ(row("Select group_concat(SpecialPurpose_ID || '/' || Farm_ID || '/' || Tree_ID || "
                   "'/' || Area || '/' || Bonitet_ID || '/' || Completeness_ID || '/' || Growth, "
@@ -464,10 +484,14 @@ TEST_F(SectionCommands, PastedBonitetCompletenessAndSanitaryMeasureAreStoredAsTh
                   "Forestry_ID || '/' || Area || '/' || Year || '/' || Rationale From "
                   "Pol_SanitaryRecreational"),
               "2/2/F1/2.0/2026/Очаг");
-    ASSERT_EQ(fake.messages.size(), 1);
-    EXPECT_EQ(fake.messages[0].text,
-              "Строки из буфера обмена не добавлены.\r\n\r\nСтрока 2, столбец \"Бонитет\": 'VII' "
-              "нет в справочнике.");
+    const QStringList written =
+        QDir(project->dir.file("out")).entryList({QStringLiteral("*.xml")}, QDir::Files);
+    ASSERT_EQ(written.size(), 1);
+    QFile file(project->dir.file("out") + "/" + written[0]);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(xml.contains("<atr:bonitet id=\"4\" name=\"II\"")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<atr:completeness id=\"07\" name=\"0.7\""));
 }
 
 // Page 27 holds the land categories and, below them, the one row of the average annual
@@ -476,7 +500,8 @@ TEST_F(SectionCommands, OnThePageWithTwoGridsEveryCommandActsOnTheGridInUse) {
     project->exec(
         "Insert Into Pol_ForLandCategory (LandCategory_ID, Synthetic, Sowing) Values ('0001', 5, "
         "1);"
-        "Insert Into Pol_AverageAnnualVolumes (Synthetic, Sowing) Values (2, 3)");
+        "Insert Into Pol_AverageAnnualVolumes (Synthetic, Sowing) Values (2, 3);"
+        "Insert Into Pol_Introduction (Content) Values ('Проект разработан.')");
     const auto categories = [&] {
         return row(
             "Select group_concat(LandCategory_ID || '/' || ifnull(Synthetic, '-') || '/' "
@@ -529,7 +554,20 @@ TEST_F(SectionCommands, OnThePageWithTwoGridsEveryCommandActsOnTheGridInUse) {
         QTest::keyClick(lands, Qt::Key_Delete, Qt::ControlModifier);
         EXPECT_EQ(project->count("Pol_ForLandCategory"), 1);
         EXPECT_EQ(fake.texts(), QStringList(2, "Вы действительно хотите удалить строку?"));
+
+        // The header page's two grids (introduction, comments) take no row commands at all.
+        page(form, 0);
+        form.grIntro->setFocus();
+        form.grIntro->setCurrentIndex(form.grIntro->model()->index(0, 0));
+        for (QAction* a : {form.aDelRow, form.aCloneRow, form.aClearCell, form.aAddRow}) {
+            a->trigger();
+        }
+        QTest::keyClick(form.grIntro, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(form.dmPol->qIntro->state(), db::State::Browse);
+        EXPECT_EQ(fake.messages.size(), 2);
     });
+    EXPECT_EQ(row("Select group_concat(Content) From Pol_Introduction"), "Проект разработан.");
+    EXPECT_EQ(project->count("Pol_ForLandCategory"), 1);
 }
 
 }  // namespace
