@@ -356,7 +356,7 @@ void TGridReportForm::EditCell(ui::DataGrid& grid, db::Query& q) {
 }
 
 void TGridReportForm::aDelRowExecute() {
-    ui::DataGrid* grid = ActiveGrid();
+    ui::DataGrid* grid = CommandGrid();
     forms::deleteRow(this, grid != nullptr ? grid->dataset() : nullptr);
 }
 
@@ -365,15 +365,15 @@ void TGridReportForm::aCommitRowExecute() {
 }
 
 void TGridReportForm::aRefreshTableExecute() {
-    forms::refreshRows(ActiveGrid());
+    forms::refreshRows(CommandGrid());
 }
 
 void TGridReportForm::aCloneRowExecute() {
-    forms::cloneRow(ActiveGrid());
+    forms::cloneRow(CommandGrid());
 }
 
 void TGridReportForm::aClearCellExecute() {
-    forms::clearCell(ActiveGrid());
+    forms::clearCell(CommandGrid());
 }
 
 void TGridReportForm::aFromDictionaryExecute() {

@@ -133,9 +133,10 @@ class TGridReportForm : public TReportForm {
     virtual db::Query* HeaderQuery() const = 0;
     // The list of the project's documents the header's contract box shows.
     virtual db::Query* DocList() const = 0;
-    // The grid of the shown page: delete, refresh, clone, clear and the dictionary exchange.
+    // The grid of the shown page: the dictionary exchange.
     virtual ui::DataGrid* ActiveGrid() const = 0;
-    // The grid of add, edit and commit (the shown page's, unless a dialog knows better).
+    // The grid the row commands act on: add, edit, delete, commit, refresh, clone and clear
+    // (the shown page's, unless a dialog with several grids on a page knows better).
     virtual ui::DataGrid* CommandGrid() const { return ActiveGrid(); }
     // Runs the picker of a field on the dataset; false when the field has none.
     virtual bool RunPicker(const QString& field, db::Query& DataSet) = 0;

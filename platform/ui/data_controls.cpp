@@ -87,7 +87,9 @@ class MissingFieldsReport : public QObject {
     bool scheduled_ = false;
 };
 
-void reportMissingField(QWidget* control, const QString& field) {
+}  // namespace
+
+void reportMissingField(QWidget* control, const QString& name, const QString& field) {
     QWidget* window = control->window();
     MissingFieldsReport* report = nullptr;
     for (QObject* child : window->children()) {
@@ -99,10 +101,8 @@ void reportMissingField(QWidget* control, const QString& field) {
     if (report == nullptr) {
         report = new MissingFieldsReport(window);
     }
-    report->add(QStringLiteral("\"%1\" (поле %2)").arg(shownName(control), field));
+    report->add(QStringLiteral("\"%1\" (поле %2)").arg(name, field));
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // FieldLink
@@ -163,7 +163,7 @@ void FieldLink::refreshNow() {
     }
     if (!missingReported_ && isMissing()) {
         missingReported_ = true;
-        reportMissingField(control_, field_);
+        reportMissingField(control_, shownName(control_), field_);
     }
 }
 

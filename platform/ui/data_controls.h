@@ -70,6 +70,11 @@ class FieldLink : public QObject {
     bool missingReported_ = false;
 };
 
+// Names an element of the window (a control, a grid's column) whose field the dataset lacks in
+// the window's one warning about such elements (see FieldLink::isMissing); name is what the
+// person knows it by.
+void reportMissingField(QWidget* control, const QString& name, const QString& field);
+
 // A text box over a field. Typing puts the row into editing; text fields take every key at
 // once, numbers and dates when the text is a value of the field (else when the box is left,
 // where a wrong value is reported and the stored one shown again).

@@ -81,9 +81,6 @@ const TextPageField kTextPageFields[] = {
      "Agri_Technologies"},
 };
 
-// The page of the land categories with the average annual volumes below them.
-constexpr int kPageRefPlan = 27;
-
 }  // namespace
 
 TfmDevelopmentProject::TfmDevelopmentProject(QWidget* parent)
@@ -96,6 +93,7 @@ TfmDevelopmentProject::TfmDevelopmentProject(QWidget* parent)
 }
 
 TfmDevelopmentProject::~TfmDevelopmentProject() {
+    disconnect(focusWatch_);
     // The frame lets the grids go of the datasets.
     if (fmDevelopmentProject == this) {
         fmDevelopmentProject = nullptr;
@@ -195,6 +193,18 @@ void TfmDevelopmentProject::Build() {
     tv->setMinimumWidth(120);
     tv->resize(401, tv->height());
     connect(tv, &QTreeWidget::currentItemChanged, this, [this] { run([this] { tvChange(); }); });
+    // The section grid the person was in last, for the row commands of a page with two grids.
+    // Only the widget that has the focus now is looked at: grids going away with the window
+    // are never touched.
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        for (QWidget* w = now; w != nullptr; w = w->parentWidget()) {
+            auto* g = qobject_cast<ui::DataGrid*>(w);
+            if (g != nullptr && !sectionGrids_.key(g).isEmpty()) {
+                usedGrid_ = g;
+                return;
+            }
+        }
+    });
 
     pn = new QWidget(Sep1);
     pn->setObjectName(QStringLiteral("pn"));
@@ -645,14 +655,25 @@ ui::DataGrid* TfmDevelopmentProject::GetActiveGrid(int Sheet) const {
 
 ui::DataGrid* TfmDevelopmentProject::CommandGrid() const {
     const int page = CurrentPage();
-    ui::DataGrid* volumes = SectionGrid(QStringLiteral("AvAnVol"));
-    if (volumes != nullptr && page == kPageRefPlan) {
-        const QWidget* focus = QApplication::focusWidget();
-        if (focus != nullptr && (focus == volumes || volumes->isAncestorOf(focus))) {
-            return volumes;
+    ui::DataGrid* pageGrid = GetActiveGrid(page);
+    QList<ui::DataGrid*> grids;
+    for (const pol::SectionTable* t : pol::TablesOfPage(page)) {
+        if (ui::DataGrid* g = t->hasGrid() ? SectionGrid(QLatin1String(t->name)) : nullptr) {
+            grids.append(g);
         }
     }
-    return GetActiveGrid(page);
+    if (grids.size() < 2) {
+        return pageGrid;
+    }
+    // Several grids on one page: the one the person is in, or was in last on this page (a
+    // toolbar button or a text box took the focus since); the page grid before any was used.
+    const QWidget* focus = QApplication::focusWidget();
+    for (ui::DataGrid* g : grids) {
+        if (focus != nullptr && (focus == g || g->isAncestorOf(focus))) {
+            return g;
+        }
+    }
+    return grids.contains(usedGrid_) ? usedGrid_ : pageGrid;
 }
 
 bool TfmDevelopmentProject::VolumesGridEvent(QObject* watched, QEvent* event) {
@@ -829,12 +850,27 @@ void TfmDevelopmentProject::tmrTimer() {
         for (db::Query* q : dmPol->SectionQueries()) {
             q->open();
         }
-        // Numbers stand at the right of their cells, as in the printed tables.
+        // Numbers stand at the right of their cells, as in the printed tables. A column whose
+        // field the query lacks is read-only and named in the warning about the controls
+        // without their fields.
         for (ui::DataGrid* g : sectionGrids_) {
             QList<ui::ColumnSpec> columns = g->columns();
             bool changed = false;
             for (ui::ColumnSpec& c : columns) {
                 const db::Field* f = g->dataset()->findField(c.field);
+                if (f == nullptr && g->dataset()->isOpen()) {
+                    changed = changed || !c.readOnly;
+                    c.asReadOnly();
+                    const pol::SectionTable* t = pol::TableByName(g->objectName());
+                    const QTreeWidgetItem* node = t != nullptr ? Node(t->page) : nullptr;
+                    const QString title =
+                        QString(c.title).replace(QLatin1Char('\n'), QLatin1Char(' '));
+                    ui::reportMissingField(
+                        g,
+                        node != nullptr ? node->text(0) + QStringLiteral(": ") + title.simplified()
+                                        : title.simplified(),
+                        c.field);
+                }
                 if (f != nullptr && !c.button &&
                     (f->type() == db::FieldType::Float || f->type() == db::FieldType::Integer)) {
                     c.right();
@@ -976,6 +1012,9 @@ void TfmDevelopmentProject::tvChange() {
             return;
         }
         const int index = static_cast<int>(it - nodes_.begin());
+        if (index != pc->currentIndex()) {
+            usedGrid_ = nullptr;  // a page shown anew starts from its page grid
+        }
         pc->setCurrentIndex(index);
         if (dmPol->qStruct->isOpen()) {
             dmPol->qStruct->locate(QStringLiteral("ID"), index);

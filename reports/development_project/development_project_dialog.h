@@ -158,8 +158,8 @@ class TfmDevelopmentProject : public TGridReportForm {
     void SelectFormCutting(db::Query& DataSet);
     void SelectTypeCutting(db::Query& DataSet);
     void SelectResource(db::Query& DataSet);
-    // The grid the add, edit and commit commands act on: the page grid, or on page 27 the
-    // grid of the average annual volumes while the person works in it.
+    // The grid every row command acts on: the page grid; on a page with two grids (27) the
+    // one the person is in, else the one used last on the page, else the page grid.
     ui::DataGrid* CommandGrid() const override;
 
     // --- Printing (development_project_print.cpp) ---
@@ -201,6 +201,8 @@ class TfmDevelopmentProject : public TGridReportForm {
     std::unique_ptr<report::PreparedReport> prepared_;
     bool built_ = false;
     bool treeLocked_ = false;
+    ui::DataGrid* usedGrid_ = nullptr;    // the section grid that had the focus last
+    QMetaObject::Connection focusWatch_;  // keeps usedGrid_; let go before the grids go
 };
 
 // The dialog being shown (null when none).

@@ -3,13 +3,17 @@
 // dictionary exchange of documents and partners.
 
 #include <QAction>
+#include <QHash>
 #include <QSet>
+#include <optional>
 
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/dialog_util.h"
 #include "core/dialogs/dictionary_exchange.h"
 #include "core/dialogs/spr_select.h"
 #include "core/forms/row_commands.h"
+#include "platform/base/error.h"
+#include "platform/base/format.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/services.h"
@@ -197,6 +201,69 @@ QString trimCell(const QString& cell) {
     return cell.mid(b, e - b);
 }
 
+// How the text pasted into a looked-up column is found in its dictionary.
+struct PasteLookup {
+    QString target;                      // the table column that takes the dictionary row's key
+    QString dictionary;                  // the dictionary table
+    QString key = QStringLiteral("ID");  // its column stored ("Content": the text itself)
+    QString copyTarget;  // the table column that keeps a copy of the row's text (or none)
+    bool exact = false;  // the whole text only; else also the first row beginning with it
+};
+
+// The look-up of a grid column with a picker on a section table: the picker's own key, copy
+// and dictionary. Land and forestry names are matched whole, the other dictionaries' texts
+// also by their beginning. None for a column whose table keeps no key for it.
+std::optional<PasteLookup> pasteLookupOf(const pol::SectionTable& t, const QString& field) {
+    PasteLookup l;
+    if (field == QLatin1String("FormCutting")) {
+        // The form of cutting is kept as the dictionary's text itself.
+        l.target = field;
+        l.dictionary = QStringLiteral("d_FormCuttings");
+        l.key = QStringLiteral("Content");
+        return l;
+    }
+    if (const PickerSpec* p = pickerOf(field);
+        p != nullptr && p->copyTarget != nullptr && field == QLatin1String(p->copyTarget)) {
+        // The object's or measure's name: its key, and the name as the dictionary has it.
+        l.target = QLatin1String(p->target);
+        l.dictionary = QLatin1String(p->copyTable);
+        l.copyTarget = field;
+        return l;
+    }
+    for (const pol::TableColumn& c : pol::ColumnsOf(t)) {
+        if (!c.lookupTable.isEmpty() && c.lookupAlias == field) {
+            l.target = c.column;
+            l.dictionary = c.lookupTable;
+            static const QStringList kWhole = {
+                QStringLiteral("Forestry"), QStringLiteral("SubForestry"),
+                QStringLiteral("LandCategory"), QStringLiteral("ProtectionCategory")};
+            l.exact = kWhole.contains(field);
+            return l;
+        }
+    }
+    return std::nullopt;
+}
+
+// The key of the dictionary row a pasted text names; base::Error when none does.
+QString pastedDictionaryKey(TdmFDac& dm, const PasteLookup& l, const QString& value) {
+    const auto find = [&](const QString& text) {
+        QString key = dm.GetContent(l.dictionary, QStringLiteral("Content"), text, l.key, false);
+        if (key.isEmpty() && !l.exact) {
+            key = dm.GetContent(l.dictionary, QStringLiteral("Content"), text, l.key, true);
+        }
+        return key;
+    };
+    QString key = find(value);
+    if (key.isEmpty() && l.dictionary == QLatin1String("d_Completeness")) {
+        // A completeness from a spreadsheet in Russian settings comes with a decimal comma.
+        key = find(QString(value).replace(QLatin1Char(','), QLatin1Char('.')));
+    }
+    if (key.isEmpty()) {
+        throw base::Error(base::format(QStringLiteral("'%s' нет в справочнике"), {value}));
+    }
+    return key;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -338,7 +405,7 @@ void TfmDevelopmentProject::aEditRowExecute() {
 }
 
 void TfmDevelopmentProject::aCloneRowExecute() {
-    ui::DataGrid* grid = GetActiveGrid(CurrentPage());
+    ui::DataGrid* grid = CommandGrid();
     if (grid == nullptr || grid->dataset() == nullptr || grid == grDocs || grid == grPartners) {
         return;
     }
@@ -347,7 +414,7 @@ void TfmDevelopmentProject::aCloneRowExecute() {
 }
 
 void TfmDevelopmentProject::aClearCellExecute() {
-    ui::DataGrid* grid = GetActiveGrid(CurrentPage());
+    ui::DataGrid* grid = CommandGrid();
     db::Query* q = grid != nullptr ? grid->dataset() : nullptr;
     if (!hasRows(q) || grid == grDocs || grid == grPartners) {
         return;
@@ -392,13 +459,11 @@ void TfmDevelopmentProject::aClearCellExecute() {
 }
 
 void TfmDevelopmentProject::aPasteRowsExecute() {
-    const int page = CurrentPage();
-    const pol::SectionTable* t = pol::PageGridTable(page);
-    if (t == nullptr || page == 6) {
-        return;
-    }
-    ui::DataGrid* grid = SectionGrid(QLatin1String(t->name));
-    if (grid == nullptr) {
+    const pol::SectionTable* t = pol::PageGridTable(CurrentPage());
+    ui::DataGrid* grid = t != nullptr ? SectionGrid(QLatin1String(t->name)) : nullptr;
+    // The rows go into the page grid's table: with the person in another grid of the page
+    // (the average annual volumes) there is nothing to paste into.
+    if (grid == nullptr || CommandGrid() != grid) {
         return;
     }
     postGrid(grid);
@@ -418,46 +483,28 @@ void TfmDevelopmentProject::aPasteRowsExecute() {
              .rows) {
         tableColumns.insert(row.value(0).toString().toUpper());
     }
-    static const QStringList kIesTables = {
-        QStringLiteral("Forestry"), QStringLiteral("SubForestry"), QStringLiteral("LandCategory"),
-        QStringLiteral("ProtectionCategory")};
-    static const QStringList kSTables = {QStringLiteral("Farm"),
-                                         QStringLiteral("FormCutting"),
-                                         QStringLiteral("Measure"),
-                                         QStringLiteral("Object"),
-                                         QStringLiteral("Resource"),
-                                         QStringLiteral("Sortiment"),
-                                         QStringLiteral("SpecialPurpose"),
-                                         QStringLiteral("Tract"),
-                                         QStringLiteral("Tree"),
-                                         QStringLiteral("TypeCutting"),
-                                         QStringLiteral("UnitType"),
-                                         QStringLiteral("UsageType"),
-                                         QStringLiteral("Wood")};
-    // A cell names the table column it goes to: a dictionary's text becomes its row's
-    // identifier, a column the table lacks takes no cell.
-    const forms::PastedCell cell = [&](const QString& field, QString& name, QString& value) {
-        const bool ies = kIesTables.contains(field);
-        const bool s = kSTables.contains(field);
-        if ((ies || s) && tableColumns.contains((field + QStringLiteral("_ID")).toUpper())) {
-            // The identifier of the dictionary row named by the cell.
-            name = field + QStringLiteral("_ID");
-            if (!value.isEmpty()) {
-                value = forms::pastedKey(*d, field, value, ies);
+    QHash<QString, PasteLookup> lookups;
+    QList<PasteLookup> copies;
+    for (const ui::ColumnSpec& c : grid->columns()) {
+        if (!c.button) {
+            continue;
+        }
+        const std::optional<PasteLookup> l = pasteLookupOf(*t, c.field);
+        if (l.has_value() && tableColumns.contains(l->target.toUpper())) {
+            lookups.insert(c.field, *l);
+            if (!l->copyTarget.isEmpty()) {
+                copies.append(*l);
             }
-        } else if (field == QLatin1String("FormCutting") &&
-                   tableColumns.contains(field.toUpper())) {
-            // The form of cutting is kept as the dictionary's text itself.
+        }
+    }
+    // A cell names the table column it goes to: a dictionary's text becomes its row's key
+    // (a text found in no dictionary refuses the paste), a column the table lacks takes none.
+    const forms::PastedCell cell = [&](const QString& field, QString& name, QString& value) {
+        const auto l = lookups.constFind(field);
+        if (l != lookups.constEnd()) {
+            name = l->target;
             if (!value.isEmpty()) {
-                QString content =
-                    d->GetContent(QStringLiteral("d_FormCuttings"), QStringLiteral("Content"),
-                                  value, QStringLiteral("Content"), false);
-                if (content.isEmpty()) {
-                    content =
-                        d->GetContent(QStringLiteral("d_FormCuttings"), QStringLiteral("Content"),
-                                      value, QStringLiteral("Content"), true);
-                }
-                value = content;
+                value = pastedDictionaryKey(*d, *l, value);
             }
         } else if (!tableColumns.contains(field.toUpper())) {
             const db::Field* f = q->findField(field);
@@ -470,13 +517,23 @@ void TfmDevelopmentProject::aPasteRowsExecute() {
             name = f->originColumn();
         }
     };
-    // A failed look-up goes out as it was raised; an empty cell (or a name found in no
-    // dictionary) stores NULL, not an empty text that no lookup and no number would ever match.
-    const forms::PasteRules rules{
-        .trim = trimCell, .typedBy = q, .refuseCellErrors = false, .emptyAsNull = true};
+    // An empty cell stores NULL, not an empty text that no lookup and no number would ever
+    // match.
+    const forms::PasteRules rules{.trim = trimCell, .typedBy = q, .emptyAsNull = true};
     // All lines or none: a value that cannot be stored refuses the paste.
-    forms::inWriteTransaction(
-        *d, [&] { forms::pasteClipboardRows(*d, table, grid->columns(), cell, rules); });
+    forms::inWriteTransaction(*d, [&] {
+        const qint64 before =
+            d->con->scalar(QStringLiteral("Select ifnull(Max(ID), 0) From ") + table).toLongLong();
+        forms::pasteClipboardRows(*d, table, grid->columns(), cell, rules);
+        // The pasted rows keep the dictionary's text beside its key, as the picker leaves it.
+        for (const PasteLookup& l : copies) {
+            d->con->execute(
+                QStringLiteral("Update %1 Set %2 = (Select k.Content From %3 k Where k.ID = "
+                               "%1.%4) Where ID > :Before")
+                    .arg(table, l.copyTarget, l.dictionary, l.target),
+                QVariantList{before});
+        }
+    });
     q->refresh();
 }
 

@@ -460,6 +460,40 @@ TEST_F(DevelopmentProjectDialog, TheAverageAnnualVolumesRowIsBegunInItsOwnGrid) 
     }
 }
 
+// The hunting measures' grid shows a year its table does not keep: like a control without its
+// field, the column takes no typing and is named in the one warning after the load.
+TEST_F(DevelopmentProjectDialog, AGridColumnWithoutItsFieldIsReadOnlyAndNamedAfterTheLoad) {
+    Project project(kRows);
+    project.exec("Insert Into Pol_HuntMeasure (Area) Values (3)");
+    openDialog(
+        project,
+        [&](TfmDevelopmentProject& form) {
+            ASSERT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
+            EXPECT_EQ(fake.messages[0].caption, "Предупреждение");
+            EXPECT_EQ(fake.messages[0].text, poltest::kLoadWarning);
+            form.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+            form.SelectNode(49);
+            QApplication::processEvents();
+            ui::DataGrid* g = form.SectionGrid("HuntMes");
+            const int year = g->columnOf("Year");
+            ASSERT_GT(year, 0);
+            EXPECT_TRUE(g->columns().at(year).readOnly);
+            EXPECT_FALSE(g->columns().at(g->columnOf("Volume")).readOnly);
+            g->setFocus();
+            g->setCurrentIndex(g->model()->index(0, year));
+            EXPECT_FALSE(g->startEditing());
+            QTest::keyClicks(g, "2025");
+            EXPECT_EQ(g->cellEditor(), nullptr);
+            EXPECT_EQ(form.dmPol->qHuntMes->state(), db::State::Browse);
+            // Any other page of the window and a second look say nothing more.
+            form.SelectNode(27);
+            QApplication::processEvents();
+            EXPECT_EQ(fake.messages.size(), 1);
+        },
+        true);
+}
+
 TEST_F(DevelopmentProjectDialog, AMissingDatabaseClosesTheDialogAfterItsMessage) {
     Project project;
     QFile::remove(project.dbFile());

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -28,8 +30,15 @@ TEST(DevelopmentProjectExport, OpensTheDialogOverTheProjectAndClosesIt) {
     QString title;
     int nodes = 0;
     int ticks = 0;
+    QStringList warnings;
     forestrytest::callDialogExport(dialog, project.path(), [&] {
         ++ticks;
+        // The warning after the load is a message box of its own: it is read and closed.
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            warnings << box->windowTitle() + ": " + box->text();
+            box->accept();
+            return false;
+        }
         QDialog* d = forestrytest::visibleDialog(QStringLiteral("fmDevelopmentProject"));
         if (d == nullptr) {
             return false;
@@ -48,6 +57,12 @@ TEST(DevelopmentProjectExport, OpensTheDialogOverTheProjectAndClosesIt) {
     });
 
     EXPECT_EQ(title, "Проект освоения лесов");
+    // The hunting measures' year, which no table keeps, is named as read-only.
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith("Предупреждение: В базе данных проекта нет полей"));
+    EXPECT_TRUE(
+        warnings[0].contains("\"49. Биотехнические мероприятия: Год проведения\" (поле Year)"))
+        << warnings[0].toStdString();
     EXPECT_EQ(nodes, 2);  // the header's root and the project dictionaries' root
     EXPECT_EQ(project.count("ForestDevelopmentProject"), 1);
     EXPECT_EQ(project.count("Pol_DocumentStructure"), 91);

@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include "core/dac/dm_fdac.h"
 #include "core/testing/grid_input.h"
 #include "platform/db/query.h"
+#include "platform/ui/data_controls.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/testing/fake_services.h"
 #include "reports/development_project/dm_development_project.h"
+#include "reports/development_project/section_catalog.h"
 #include "reports/development_project/tests/fixture.h"
 
 namespace {
@@ -187,7 +192,8 @@ TEST_F(SectionCommands, PastedLinesBecomeRowsWithDictionaryKeysAndNumbers) {
     openDialog(*project, [&](TfmDevelopmentProject& form) {
         page(form, 2);
         fake.clipboard = QStringLiteral(
-            "Лесничество Первое\t\t\t12\t3\t12,5\tлишнее\tлишнее\r\n\r\n Нет такого \t\t\t7\r\n");
+            "Лесничество Первое\t\t\t12\t3\t12,5\tлишнее\tлишнее\r\n\r\n Лесничество Второе "
+            "\t\t\t7\r\n");
         form.aPasteRows->trigger();
         EXPECT_EQ(form.SectionGrid("ListQTUnit")->model()->rowCount(), 2);
         page(form, 34);
@@ -197,8 +203,8 @@ TEST_F(SectionCommands, PastedLinesBecomeRowsWithDictionaryKeysAndNumbers) {
         fake.clipboard =
             QStringLiteral("\t\t\t\t\t\tОчаг\tЭксплуатационные леса\t2\tВырубка очага");
         form.aPasteRows->trigger();
-        page(form, 6);  // the land plot's plantations take no paste
-        fake.clipboard = QStringLiteral("Хвойное");
+        page(form, 6);  // the land plot's plantations take a paste like the other sections
+        fake.clipboard = QStringLiteral("Хвойное\tСОСНА\t10С\t18,5");
         form.aPasteRows->trigger();
     });
     EXPECT_EQ(row("Select Forestry_ID || '/' || Quarter || '/' || TaxationUnit || '/' || Area From "
@@ -206,14 +212,16 @@ TEST_F(SectionCommands, PastedLinesBecomeRowsWithDictionaryKeysAndNumbers) {
               "F1/12/3/12.5");
     EXPECT_EQ(row("Select ifnull(Forestry_ID, 'none') From Pol_ListQuartersTaxationUnit Where "
                   "Quarter = '7'"),
-              "none");
+              "F2");
     EXPECT_EQ(row("Select SpecialPurpose_ID || '/' || TypeCutting_ID || '/' || FormCutting || '/' "
                   "|| Farm_ID || '/' || Area From Pol_WoodVolume"),
               "1/0003/Сплошная рубка/3510001/1.5");
     EXPECT_EQ(row("Select Name || '/' || SpecialPurpose_ID || '/' || Area || '/' || Measure From "
                   "Pol_FociHarmfulOrganisms"),
               "Очаг/2/2.0/Вырубка очага");
-    EXPECT_EQ(project->count("Pol_ForestPlantationsLandPlot"), 0);
+    EXPECT_EQ(row("Select Farm_ID || '/' || Tree_ID || '/' || Composition || '/' || Height From "
+                  "Pol_ForestPlantationsLandPlot"),
+              "3510001/" + row("Select ID From d_Trees Where Content = 'СОСНА'") + "/10С/18.5");
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
 }
 
@@ -297,6 +305,269 @@ TEST_F(SectionCommands, DocumentsAreAddedAndChangedThroughTheEditorAndFetchedFro
         EXPECT_EQ(form.dmPol->qDocList->recordCount(), contracts + 2);
     });
     EXPECT_EQ(project->count("Documents"), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Every looked-up column of every section grid: its text is stored as the key of the
+// dictionary row it names (and the row's text beside it where the table keeps a copy); a text
+// that names none refuses the whole paste with the line and the column, keeping nothing of it.
+TEST_F(SectionCommands, EveryLookedUpColumnPastesItsDictionaryKeyOrRefusesTheText) {
+    struct Lookup {
+        const char* dictionary;
+        const char* key;     // the table column that takes it
+        const char* stored;  // the dictionary column stored there
+        const char* copy;    // the table column that keeps the text too, or nullptr
+    };
+    const QHash<QString, Lookup> expected = {
+        {"Forestry", {"d_Forestries", "Forestry_ID", "ID", nullptr}},
+        {"SubForestry", {"d_SubForestries", "SubForestry_ID", "ID", nullptr}},
+        {"Tract", {"d_Tracts", "Tract_ID", "ID", nullptr}},
+        {"SpecialPurpose", {"d_SpecialPurposes", "SpecialPurpose_ID", "ID", nullptr}},
+        {"ProtectionCategory", {"d_ProtectionCategories", "ProtectionCategory_ID", "ID", nullptr}},
+        {"Farm", {"d_Farms", "Farm_ID", "ID", nullptr}},
+        {"Tree", {"d_Trees", "Tree_ID", "ID", nullptr}},
+        {"Object_Name", {"d_Objects", "Object_ID", "ID", "Object_Name"}},
+        {"Object", {"d_Objects", "Object_ID", "ID", nullptr}},
+        {"State", {"d_ObjectStates", "Object_State", "ID", nullptr}},
+        {"Measure_Name", {"d_Measures", "Measure_ID", "ID", "Measure_Name"}},
+        {"Measure", {"d_Measures", "Measure_ID", "ID", nullptr}},
+        {"Bonitet", {"d_Bonitets", "Bonitet_ID", "ID", nullptr}},
+        {"Completeness", {"d_Completeness", "Completeness_ID", "ID", nullptr}},
+        {"UnitType", {"d_UnitTypes", "UnitType_ID", "ID", nullptr}},
+        {"SanRecreationalMeasure", {"d_Events", "SanRecreationalMeasure_ID", "ID", nullptr}},
+        {"LandCategory", {"d_LandCategories", "LandCategory_ID", "ID", nullptr}},
+        {"FormCutting", {"d_FormCuttings", "FormCutting", "Content", nullptr}},
+        {"TypeCutting", {"d_TypeCuttings", "TypeCutting_ID", "ID", nullptr}},
+        {"Resource", {"d_Resources", "Resource_ID", "ID", nullptr}},
+    };
+    int checked = 0;
+    openDialog(*project, [&](TfmDevelopmentProject& form) {
+        for (const pol::SectionTable& t : pol::SectionTables()) {
+            if (pol::PageGridTable(t.page) != &t) {
+                continue;  // no grid, or not the one a paste goes into
+            }
+            page(form, t.page);
+            ui::DataGrid* g = form.SectionGrid(QLatin1String(t.name));
+            ASSERT_NE(g, nullptr) << t.name;
+            const QString table = QLatin1String(t.table);
+            for (int c = 1; c < g->columns().size(); ++c) {
+                if (!g->hasButton(c)) {
+                    continue;
+                }
+                const QString field = g->columns().at(c).field;
+                SCOPED_TRACE((table + " " + field).toStdString());
+                ASSERT_TRUE(expected.contains(field));
+                const Lookup l = expected.value(field);
+                // The dictionary's last row: a paste that stores the first one is caught.
+                const QString dictionaryRow =
+                    QStringLiteral("From %1 Order By ID Desc Limit 1").arg(l.dictionary);
+                const QString text = row("Select Content " + dictionaryRow);
+                const QString key = row(QStringLiteral("Select %1 ").arg(l.stored) + dictionaryRow);
+                ASSERT_FALSE(text.isEmpty());
+                const QString cells = QString(c - 1, QLatin1Char('\t'));
+                project->exec("Delete From " + table);
+                fake.messages.clear();
+
+                fake.clipboard = cells + text + "\r\n";
+                form.aPasteRows->trigger();
+                ASSERT_EQ(project->count(table), 1) << fake.texts().join("\n").toStdString();
+                EXPECT_EQ(row(QStringLiteral("Select %1 From %2").arg(l.key, table)), key);
+                if (l.copy != nullptr) {
+                    EXPECT_EQ(row(QStringLiteral("Select %1 From %2").arg(l.copy, table)), text);
+                }
+                EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+
+                fake.clipboard = cells + text + "\r\n" + cells + "Нет такого\r\n";
+                form.aPasteRows->trigger();
+                EXPECT_EQ(project->count(table), 1);
+                ASSERT_EQ(fake.messages.size(), 1);
+                EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+                EXPECT_EQ(fake.messages[0].text,
+                          "Строки из буфера обмена не добавлены.\r\n\r\nСтрока 2, столбец \"" +
+                              QString(g->columns().at(c).title).replace('\n', ' ').simplified() +
+                              "\": 'Нет такого' нет в справочнике.");
+                ++checked;
+            }
+        }
+    });
+    EXPECT_GT(checked, 100);
+}
+
+// The object rows of the issue's kind: the state's text becomes its code, the object's name its
+// key and the dictionary's name; the other looked-up cells and numbers of the row as well.
+TEST_F(SectionCommands, PastedObjectRowsKeepTheirStateAndObject) {
+    for (const int p : {13, 55, 61, 62, 75, 80, 84, 88}) {
+        SCOPED_TRACE(p);
+        const pol::SectionTable* t = pol::PageGridTable(p);
+        ASSERT_NE(t, nullptr);
+        // The cells in the order of the page's grid (page 13 has its own).
+        const QHash<QString, QString> cells = {
+            {"State", "Существующий"},
+            {"Object_Name", "Амбар аварийный (емкость, резервуар)"},
+            {"Forestry", "Лесничество Первое"},
+            {"SubForestry", "Участковое"},
+            {"Tract", "Урочище"},
+            {"Quarter", "12"},
+            {"TaxationUnit", "3"},
+            {"Area", "1,5"},
+            {"Length", "120"},
+            {"Measure_Name", "Ремонт объекта"},
+            {"Characteristic", "Бетон"},
+            {"Year", "2025"},
+        };
+        openDialog(*project, [&](TfmDevelopmentProject& form) {
+            page(form, p);
+            QStringList line;
+            for (const ui::ColumnSpec& c : form.SectionGrid(QLatin1String(t->name))->columns()) {
+                line.append(cells.value(c.field));
+            }
+            line.removeFirst();  // the row's number takes no cell
+            fake.clipboard = line.join('\t') + QStringLiteral("\r\nПроектируемый\tБревноспуск\r\n");
+            form.aPasteRows->trigger();
+            EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+            if (p == 13) {
+                // The document has a place for both rows.
+                fake.saveNames.push_back(project->dir.file("out"));
+                form.bbXml->click();
+                ASSERT_FALSE(fake.messages.isEmpty());
+                EXPECT_TRUE(fake.messages.last().text.startsWith("Создание xml-файла"));
+                EXPECT_FALSE(fake.texts().join("\n").contains("нет места в документе"))
+                    << fake.texts().join("\n").toStdString();
+                fake.messages.clear();
+            }
+        });
+        EXPECT_EQ(row(QStringLiteral("Select group_concat(Object_State || '/' || Object_ID || '/' "
+                                     "|| Object_Name || '/' || ifnull(Forestry_ID || "
+                                     "SubForestry_ID || '/' || Area || '/' || "
+                                     "Measure_ID || '/' || Measure_Name || '/' || Year, '-'), "
+                                     "' ') From (Select * From %1 Order By ID)")
+                          .arg(QLatin1String(t->table))),
+                  "1/0001/Амбар аварийный (емкость, резервуар)/F1S1/1.5/200/Ремонт объекта/2025 "
+                  "0/1001/Бревноспуск/-");
+    }
+}
+
+// The looked-up cells that a paste of the average taxation rates and of the sanitary measures
+// used to throw away, in rows as a spreadsheet gives them (decimal commas included).
+TEST_F(SectionCommands, PastedBonitetCompletenessAndSanitaryMeasureAreStoredAsTheirKeys) {
+    openDialog(*project, [&](TfmDevelopmentProject& form) {
+        page(form, 5);
+        fake.clipboard = QStringLiteral(
+            "Эксплуатационные леса\tХвойное\tСОСНА\t12,5\t60\tII\t0,7\t220\t250\t3,1\t10С\r\n");
+        form.aPasteRows->trigger();
+        page(form, 23);
+        fake.clipboard = QStringLiteral(
+            "Эксплуатационные леса\tВыборочная санитарная рубка\tЛесничество Первое\t\t\t4\t\t\t"
+            "2\t150\t90\t40\t2026\tОчаг\r\n");
+        form.aPasteRows->trigger();
+        page(form, 5);  // a bonitet no table knows refuses the line, and the paste
+        fake.clipboard = QStringLiteral(
+            "Эксплуатационные леса\tХвойное\tСОСНА\t1\t60\tIII\r\n"
+            "Эксплуатационные леса\tХвойное\tСОСНА\t1\t60\tVII\r\n");
+        form.aPasteRows->trigger();
+        ASSERT_EQ(fake.messages.size(), 1);
+        EXPECT_EQ(fake.messages[0].text,
+                  "Строки из буфера обмена не добавлены.\r\n\r\nСтрока 2, столбец \"Бонитет\": "
+                  "'VII' нет в справочнике.");
+        // The document names what was pasted.
+        fake.saveNames.push_back(project->dir.file("out"));
+        form.bbXml->click();
+    });
+    EXPECT_EQ(row("Select group_concat(SpecialPurpose_ID || '/' || Farm_ID || '/' || Tree_ID || "
+                  "'/' || Area || '/' || Bonitet_ID || '/' || Completeness_ID || '/' || Growth, "
+                  "' ') From Pol_AverageTaxationRates"),
+              "2/3510001/100100/12.5/4/07/3.1");
+    EXPECT_EQ(row("Select SpecialPurpose_ID || '/' || SanRecreationalMeasure_ID || '/' || "
+                  "Forestry_ID || '/' || Area || '/' || Year || '/' || Rationale From "
+                  "Pol_SanitaryRecreational"),
+              "2/2/F1/2.0/2026/Очаг");
+    const QStringList written =
+        QDir(project->dir.file("out")).entryList({QStringLiteral("*.xml")}, QDir::Files);
+    ASSERT_EQ(written.size(), 1);
+    QFile file(project->dir.file("out") + "/" + written[0]);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(xml.contains("<atr:bonitet id=\"4\" name=\"II\"")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<atr:completeness id=\"07\" name=\"0.7\""));
+}
+
+// Page 27 holds the land categories and, below them, the one row of the average annual
+// volumes: every row command acts on the grid the person is in (or was in last on the page).
+TEST_F(SectionCommands, OnThePageWithTwoGridsEveryCommandActsOnTheGridInUse) {
+    project->exec(
+        "Insert Into Pol_ForLandCategory (LandCategory_ID, Synthetic, Sowing) Values ('0001', 5, "
+        "1);"
+        "Insert Into Pol_AverageAnnualVolumes (Synthetic, Sowing) Values (2, 3);"
+        "Insert Into Pol_Introduction (Content) Values ('Проект разработан.')");
+    const auto categories = [&] {
+        return row(
+            "Select group_concat(LandCategory_ID || '/' || ifnull(Synthetic, '-') || '/' "
+            "|| ifnull(Sowing, '-'), ' ') From Pol_ForLandCategory");
+    };
+    openDialog(*project, [&](TfmDevelopmentProject& form) {
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        page(form, 27);
+        ui::DataGrid* volumes = form.SectionGrid("AvAnVol");
+        ui::DataGrid* lands = form.SectionGrid("LandCat");
+        db::Query* q = form.dmPol->qAvAnVol;
+        volumes->setFocus();
+        volumes->setCurrentIndex(volumes->model()->index(0, volumes->columnOf("Synthetic")));
+        ASSERT_TRUE(volumes->hasFocus());
+
+        form.aCloneRow->trigger();  // the volumes are one row: nothing to clone into
+        EXPECT_EQ(project->count("Pol_AverageAnnualVolumes"), 1);
+        EXPECT_EQ(categories(), "0001/5.0/1.0");
+
+        QTest::keyClick(volumes, Qt::Key_Delete, Qt::ShiftModifier);
+        EXPECT_EQ(row("Select ifnull(Synthetic, '-') || '/' || Sowing From "
+                      "Pol_AverageAnnualVolumes"),
+                  "-/3.0");
+        EXPECT_EQ(categories(), "0001/5.0/1.0");
+
+        project->exec("Update Pol_AverageAnnualVolumes Set Sowing = 7");
+        QTest::keyClick(volumes, Qt::Key_F5);
+        EXPECT_EQ(q->fieldByName("Sowing").asFloat(), 7);
+
+        fake.clipboard = QStringLiteral("Гари\t1\t1");
+        form.aPasteRows->trigger();  // the volumes take no pasted rows, nor do the categories
+        EXPECT_EQ(categories(), "0001/5.0/1.0");
+
+        // The person goes on in the text below the grids: the volumes stay the grid in use.
+        form.mmAfter->setFocus();
+        ASSERT_TRUE(form.mmAfter->hasFocus());
+        fake.answers.push_back(ui::Answer::Yes);
+        form.aDelRow->trigger();
+        EXPECT_EQ(project->count("Pol_AverageAnnualVolumes"), 0);
+        EXPECT_EQ(categories(), "0001/5.0/1.0");
+
+        lands->setFocus();
+        lands->setCurrentIndex(lands->model()->index(0, lands->columnOf("Sowing")));
+        QTest::keyClick(lands, Qt::Key_Delete, Qt::ShiftModifier);
+        EXPECT_EQ(categories(), "0001/5.0/-");
+        form.aCloneRow->trigger();
+        EXPECT_EQ(categories(), "0001/5.0/- 0001/5.0/-");
+        fake.answers.push_back(ui::Answer::Yes);
+        QTest::keyClick(lands, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(project->count("Pol_ForLandCategory"), 1);
+        EXPECT_EQ(fake.texts(), QStringList(2, "Вы действительно хотите удалить строку?"));
+
+        // The header page's two grids (introduction, comments) take no row commands at all.
+        page(form, 0);
+        form.grIntro->setFocus();
+        form.grIntro->setCurrentIndex(form.grIntro->model()->index(0, 0));
+        for (QAction* a : {form.aDelRow, form.aCloneRow, form.aClearCell, form.aAddRow}) {
+            a->trigger();
+        }
+        QTest::keyClick(form.grIntro, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(form.dmPol->qIntro->state(), db::State::Browse);
+        EXPECT_EQ(fake.messages.size(), 2);
+    });
+    EXPECT_EQ(row("Select group_concat(Content) From Pol_Introduction"), "Проект разработан.");
+    EXPECT_EQ(project->count("Pol_ForLandCategory"), 1);
 }
 
 }  // namespace
