@@ -72,6 +72,8 @@ int lockFolder(const QString& path, bool wait) {
 // anything else of it goes.
 void recoverAbandoned(const QString& folder) {
     QDir dir(folder);
+    // Not while another export moves its files into the folder.
+    const int folderLock = lockFolder(folder, true);
     const QStringList found = dir.entryList({kStagingPrefix + QLatin1Char('*')},
                                             QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString& name : found) {
@@ -84,6 +86,12 @@ void recoverAbandoned(const QString& folder) {
             continue;  // an export running now
         }
         const QString ready = staging + QLatin1Char('/') + kReady;
+        if (!QFileInfo(ready).isDir() && !QFileInfo(staging + QLatin1Char('/') + kNew).isDir()) {
+            // Nothing written yet: it may be one made this instant, not yet locked by its
+            // export.
+            ::close(lock);
+            continue;
+        }
         if (QFileInfo(ready).isDir()) {
             QDirIterator it(ready, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
             while (it.hasNext()) {
@@ -94,6 +102,9 @@ void recoverAbandoned(const QString& folder) {
         }
         QDir(staging).removeRecursively();
         ::close(lock);
+    }
+    if (folderLock >= 0) {
+        ::close(folderLock);
     }
 }
 
@@ -185,7 +196,8 @@ void ExportFiles::openStaging(const QString& forName) {
         fail(folder_ + forName, errno);
     }
     staging_ = QFile::decodeName(pattern);
-    stagingLock_ = lockFolder(staging_, false);
+    // Held until the export is done: the next export of the folder then knows it is alive.
+    stagingLock_ = lockFolder(staging_, true);
     if (!QDir(staging_).mkdir(kNew)) {
         fail(folder_ + forName, EIO);
     }
@@ -229,7 +241,7 @@ void ExportFiles::commit() {
     int error = renameFile(newFolder, readyFolder);
     if (error != 0) {
         release();
-        fail(folder_ + entries_.first().name, error);
+        fail(entries_.isEmpty() ? folder_ : folder_ + entries_.first().name, error);
     }
     struct Move {
         QString target;
