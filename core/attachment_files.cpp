@@ -207,6 +207,12 @@ QString ExportFiles::stage(const QString& name, const QByteArray& bytes) {
     if (staging_.isEmpty()) {
         openStaging(name);
     }
+    // A file of the folder the user may not write (made read-only) is not replaced by the
+    // export; the earlier export's files all stay then.
+    const QString target = finalTarget(folder_ + name);
+    if (QFileInfo::exists(target) && ::access(native(target).constData(), W_OK) != 0) {
+        fail(folder_ + name, errno);
+    }
     const QString staged = staging_ + QLatin1Char('/') + kNew + QLatin1Char('/') + name;
     const QString folder = QFileInfo(staged).absolutePath();
     if (!QDir().mkpath(folder)) {

@@ -10,6 +10,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -20,6 +22,7 @@
 #include "platform/base/error.h"
 #include "platform/testsupport/faulty_files.h"
 #include "platform/testsupport/tempdir.h"
+#include "platform/testsupport/unprivileged.h"
 
 namespace {
 
@@ -308,6 +311,46 @@ TEST(ExportFiles, WhatAKilledExportLeftIsFinishedOrRemoved) {
     EXPECT_TRUE(QFileInfo::exists(running));
     EXPECT_TRUE(QFileInfo::exists(e.out() + ".forestry-export-mine"));
     ::close(lock);
+}
+
+// A file of an earlier export that the user made read-only is not replaced, and nothing else
+// of the export is either. Run as a user would (root ignores modes): the test runs itself again
+// without the power to override permissions, and the child exports.
+TEST(ExportFiles, AReadOnlyFileOfTheFolderStopsTheExportBeforeAnythingIsReplaced) {
+    const QByteArray child = qgetenv("FORESTRY_EXPORT_INTO");
+    if (!child.isEmpty()) {
+        ExportFiles out(QString::fromUtf8(child));
+        AttachmentFiles files(out);
+        try {
+            files.write(files.claim("plan.pdf", true), "new plan");
+            files.write(AttachmentFiles::signatureName("plan.pdf"), "new sig");
+            out.stage("doc.xml", "<new/>");
+            out.commit();
+            std::printf("exported\n");
+        } catch (const base::Error& e) {
+            std::printf("%s\n", e.message().toUtf8().constData());
+        }
+        return;
+    }
+    EarlierExport e;
+    ASSERT_TRUE(QFile::setPermissions(e.out() + "files/plan.pdf.sig",
+                                      QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QMap<QString, QByteArray> before = contents(e.out());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FORESTRY_EXPORT_INTO", e.out());
+    p.setProcessEnvironment(env);
+    testsupport::withoutPermissionOverride(p);
+    p.start(QFile::symLinkTarget("/proc/self/exe"),
+            {"--gtest_filter=ExportFiles."
+             "AReadOnlyFileOfTheFolderStopsTheExportBeforeAnythingIsReplaced"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QString("Нет прав на запись файла \"%1\": файл не записан. Ни один "
+                                     "файл выгрузки не заменен")
+                                 .arg(e.out() + "files/plan.pdf.sig")))
+        << out.toStdString();
+    EXPECT_EQ(contents(e.out()), before);
 }
 
 // A file of the folder that is a link stays a link; the file it names is replaced.
