@@ -133,15 +133,27 @@ bool droppedFromNames(char32_t c) {
     }
 }
 
+// The longest name a folder of the package's way takes: 255 bytes on Linux (fewer characters
+// than that for Cyrillic), 255 characters on Windows.
+constexpr qsizetype kNameBytes = 255;
+
+// The stem (what comes before the extension) of name, with suffix after it, cut at its end so
+// that the whole fits kNameBytes.
+QString fitted(const QString& name, const QString& suffix) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    QString stem = dot <= 0 ? name : name.left(dot);
+    const QString ext = dot <= 0 ? QString() : name.mid(dot);
+    const qsizetype tail = (suffix + ext).toUtf8().size();
+    while (!stem.isEmpty() && stem.toUtf8().size() + tail > kNameBytes) {
+        stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
+    }
+    return stem + suffix + ext;
+}
+
 // "plan.pdf" and 2 give "plan (2).pdf"; a name without an extension (or one that only starts
 // with a dot) takes the number at its end.
 QString numbered(const QString& name, int n) {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString suffix = QStringLiteral(" (%1)").arg(n);
-    if (dot <= 0) {
-        return name + suffix;
-    }
-    return name.left(dot) + suffix + name.mid(dot);
+    return fitted(name, QStringLiteral(" (%1)").arg(n));
 }
 
 }  // namespace
@@ -335,6 +347,9 @@ QString AttachmentFiles::safeName(const QString& storedName) {
         kept.chop(1);
     }
     kept = kept.trimmed();
+    if (kept.toUtf8().size() > kNameBytes) {
+        kept = fitted(kept, QString()).trimmed();
+    }
     return kept;
 }
 

@@ -74,13 +74,15 @@ class ExportFiles {
 // written outside the folder, and made safe for every place the package passes through (FAT
 // and exFAT media, ZIPs unpacked on Windows, the agency's side, the XML entry that names it):
 // blanks at either end go, and so do characters XML 1.0 forbids, control characters, the
-// characters Windows refuses in names (< > : " / \ | ? *) and dots and blanks at the end.
+// characters Windows refuses in names (< > : " / \ | ? *) and dots and blanks at the end; a
+// name longer than 255 bytes loses the end of what comes before its extension.
 //
 // Two attachments whose names reduce alike ("a/plan.pdf" and "b\plan.pdf", the same name
 // twice, or names equal but for letter case, "Plan.pdf" and "PLAN.PDF", which one folder of a
 // case-blind file system cannot hold apart) would then replace each other's file. claim()
 // gives each attachment a name that no earlier attachment of the export holds: the first keeps
-// its name, the second "plan.pdf" becomes "plan (2).pdf", the third "plan (3).pdf"; an
+// its name, the second "plan.pdf" becomes "plan (2).pdf", the third "plan (3).pdf" (a long
+// name gives up the end of its stem to the number, so that it still fits); an
 // attachment with a signature also needs its signature's name ("plan (2).pdf.sig") free. The
 // writer writes the claimed name wherever its document names the file, so every entry, every
 // file and every digest match.

@@ -129,6 +129,21 @@ TEST(AttachmentFiles, AStoredNameIsMadeSafeForEveryPlaceThePackageGoes) {
     }
 }
 
+// Names up to the system's limit of 255 bytes are kept; a numbered one still fits, giving up
+// the end of its stem; a longer stored name is cut to fit.
+TEST(AttachmentFiles, LongNamesFitTheSystemsLimit) {
+    const QString name254 = QString(125, QChar(u'ж')) + ".pdf";  // 250 + 4 bytes
+    ASSERT_EQ(name254.toUtf8().size(), 254);
+    ExportFiles out(QStringLiteral("/nowhere/"));
+    AttachmentFiles files(out);
+    EXPECT_EQ(files.claim(name254, true), name254);
+    EXPECT_EQ(files.claim(name254, true), QString(123, QChar(u'ж')) + " (2).pdf");  // 246 + 8
+    // 400 + 4 bytes stored: cut to 125 letters, which the first one holds already.
+    EXPECT_EQ(AttachmentFiles::safeName(QString(200, QChar(u'ж')) + ".pdf"), name254);
+    EXPECT_EQ(files.claim(QString(200, QChar(u'ж')) + ".pdf", false),
+              QString(123, QChar(u'ж')) + " (3).pdf");
+}
+
 // The folder's entries, hidden ones included, with their contents (folders end with '/').
 QMap<QString, QByteArray> contents(const QString& folder) {
     QMap<QString, QByteArray> all;
