@@ -284,11 +284,16 @@ base::SaveResult Registry::writeFile() const {
             }
         }
     };
-    comments(root_.get(), 0, true);
-    // Every key in pre-order, also empty ones, so that a created key survives.
+    // Every key in pre-order, also empty ones, so that a created key survives; the root
+    // itself only when it holds values ("[HKEY_CURRENT_USER]" of an export of the whole hive).
     std::vector<std::pair<QString, const Key*>> stack;
-    for (auto it = root_->keys.rbegin(); it != root_->keys.rend(); ++it) {
-        stack.emplace_back(kRootName + u'\\' + (*it)->name, it->get());
+    if (root_->values.isEmpty()) {
+        comments(root_.get(), 0, true);
+        for (auto it = root_->keys.rbegin(); it != root_->keys.rend(); ++it) {
+            stack.emplace_back(kRootName + u'\\' + (*it)->name, it->get());
+        }
+    } else {
+        stack.emplace_back(kRootName, root_.get());
     }
     while (!stack.empty()) {
         auto [path, key] = stack.back();

@@ -150,6 +150,24 @@ TEST(Registry, TheFormsOfARegistryExportAreReadAndKeptAsTheyAre) {
     }
 }
 
+// An export of the whole hive names the hive's own key, which may hold values.
+TEST(Registry, ValuesOfTheHivesOwnKeyAreKept) {
+    testsupport::TempDir dir;
+    const QString file = dir.file("registry.reg");
+    const QByteArray before =
+        "Windows Registry Editor Version 5.00\n"
+        "\n[HKEY_CURRENT_USER]\n"
+        "\"Top\"=\"value\"\n"
+        "\n[HKEY_CURRENT_USER\\Software]\n";
+    testsupport::writeAll(file, before);
+    {
+        os::Registry reg(file);
+        EXPECT_EQ(reg.value("", "Top")->text, "value");
+        ASSERT_TRUE(reg.openKey("Software\\New", true));
+    }
+    EXPECT_EQ(testsupport::readAll(file), before + "\n[HKEY_CURRENT_USER\\Software\\New]\n");
+}
+
 TEST(Registry, WhatIsNotAnExportFormIsStillDamaged) {
     const char* cases[] = {
         "\"A\"=hex:zz\n", "\"A\"=hex:01,02,\\\n  0g\n", "\"A\"=-\n", "@\n", "\"A\"=hex(2\n",
