@@ -321,7 +321,8 @@ class FullFromSave : public base::FileLayer {
   public:
     explicit FullFromSave(int save) : save_(save), guard_(*this) {}
     int open(const char* path, int flags, mode_t mode) override {
-        if ((flags & O_DIRECTORY) == 0 && (flags & (O_WRONLY | O_RDWR)) != 0) {
+        // A new file (named or not) is opened for writing; folders only for reading.
+        if ((flags & (O_WRONLY | O_RDWR)) != 0) {
             ++opened_;
         }
         return base::FileLayer::open(path, flags, mode);
