@@ -1,25 +1,94 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
+
+// The files of one XML export, replaced as one: the document and every attachment and
+// signature beside it either all take their names in the output folder or none does.
+//
+// Each file is first written in full (and checked) into a hidden staging folder inside the
+// output folder (".forestry-export-XXXXXX", the one name form of its kind); only when every
+// file of the export is there does commit() move them to their names, renames that need no
+// space. Should a move fail, the ones made are taken back, so the folder is as the earlier
+// export left it. An export that is abandoned (an exception, a full disk) takes its staging
+// folder away with it.
+//
+// A run killed while staging leaves its staging folder; one killed while moving leaves the
+// rest of its complete files there. The next export of the same folder finds such a folder
+// (one no live export holds), finishes the moves of a complete one and removes it, so that
+// nothing of the kind piles up or goes to the agency with the package.
+//
+// Usage (one object per export):
+//   ExportFiles out(XmlPath);
+//   AttachmentFiles files(out);          // the attachments, in "files/"
+//   ... files.write(...) ...
+//   out.stage("forestUsageReport.xml", doc.toBytes());
+//   out.commit();
+class ExportFiles {
+  public:
+    // folder: the export's output folder, ending with '/'; it exists.
+    explicit ExportFiles(QString folder);
+    ~ExportFiles();
+    ExportFiles(const ExportFiles&) = delete;
+    ExportFiles& operator=(const ExportFiles&) = delete;
+
+    const QString& folder() const { return folder_; }
+
+    // Writes bytes as the folder's file name (a path below the folder: "files/plan.pdf") into
+    // the staging folder and returns where the bytes lie until commit(). A file that cannot be
+    // written is base::Error: its message names the file of the folder, why it was not written
+    // and that nothing of the folder was changed.
+    QString stage(const QString& name, const QByteArray& bytes);
+
+    // Moves every staged file to its name, replacing a file of that name (which keeps its
+    // permissions and group; a symbolic link stays and the file it names is replaced). On a
+    // failure nothing is changed and the message says so (base::Error).
+    // REQUIRES: called once, after the last stage().
+    void commit();
+
+  private:
+    struct Entry {
+        QString name;    // below the folder
+        QString staged;  // full path of the written bytes
+    };
+    void openStaging(const QString& forName);
+    [[noreturn]] void fail(const QString& target, int errorNumber) const;
+    bool targetsExisted() const;
+
+    QString folder_;
+    QString staging_;  // empty until the first stage()
+    int stagingLock_ = -1;
+    QList<Entry> entries_;
+    bool committed_ = false;
+};
 
 // The attachment files of one XML export: every writer of the system (the periodic documents,
 // the development project, the federal reports) puts the files of its attachments into the
 // "files" folder beside its document through this one class, so that two attachments never
-// end as one file.
+// end as one file and every entry of the document names a file that is in the package.
 //
 // A stored file name is reduced to its last component (split on '/' and '\'), so nothing is
-// written outside the folder; two attachments whose names reduce alike ("a/plan.pdf" and
-// "b\plan.pdf", or the same name twice) would then replace each other's file. claim() gives
-// each attachment a name that no earlier attachment of the export holds: the first keeps its
-// name, the second "plan.pdf" becomes "plan (2).pdf", the third "plan (3).pdf"; an attachment
-// with a signature also needs its signature's name ("plan (2).pdf.sig") free. Names compare
-// exactly, as the file system does. The writer writes the claimed name wherever its document
-// names the file, so every entry, every file and every digest match.
+// written outside the folder, and made safe for every place the package passes through (FAT
+// and exFAT media, ZIPs unpacked on Windows, the agency's side, the XML entry that names it):
+// blanks at either end go, and so do characters XML 1.0 forbids, control characters, the
+// characters Windows refuses in names (< > : " / \ | ? *) and dots and blanks at the end; a
+// name longer than 255 bytes loses the end of what comes before its extension.
+//
+// Two attachments whose names reduce alike ("a/plan.pdf" and "b\plan.pdf", the same name
+// twice, or names equal but for letter case, "Plan.pdf" and "PLAN.PDF", which one folder of a
+// case-blind file system cannot hold apart) would then replace each other's file. claim()
+// gives each attachment a name that no earlier attachment of the export holds: the first keeps
+// its name, the second "plan.pdf" becomes "plan (2).pdf", the third "plan (3).pdf" (a long
+// name gives up the end of its stem to the number, so that it still fits); an
+// attachment with a signature also needs its signature's name ("plan (2).pdf.sig") free. The
+// writer writes the claimed name wherever its document names the file, so every entry, every
+// file and every digest match.
 //
 // Usage (one object per export):
-//   AttachmentFiles files(imgPath);
+//   AttachmentFiles files(out);  // out: the export's ExportFiles
 //   const QString name = files.claim(storedName, hasSignature);  // empty: no usable name
 //   const QString md5 = files.write(name, bytes);
 //   if (hasSignature) files.write(AttachmentFiles::signatureName(name), signBytes);
@@ -28,29 +97,37 @@
 // replaced when their names come again, and others stay.
 class AttachmentFiles {
   public:
-    // folder: the export's attachment folder, ending with '/'.
-    explicit AttachmentFiles(const QString& folder);
+    // The attachments go to out's folder + subfolder (ending with '/').
+    explicit AttachmentFiles(ExportFiles& out, QString subfolder = QStringLiteral("files/"));
 
     // The name the attachment stored as storedName takes in the folder (see the class
-    // comment). Empty when the stored name has no usable last component (empty, "." or ".."):
-    // nothing is claimed then and no file may be written for it.
+    // comment). Empty when nothing of the stored name is usable (empty, "." or "..", or only
+    // characters that are dropped): nothing is claimed then and no file may be written for it;
+    // the writer reports the attachment.
     QString claim(const QString& storedName, bool withSignature);
 
-    // Writes bytes as the file name of the folder, replacing a file of that name (written
-    // beside it and renamed into place), and returns the MD5 digest of what was written, as
-    // 32 lower-case hexadecimal digits. A file that cannot be written is base::Error.
+    // Writes bytes as the file name of the folder (staged with the export, see ExportFiles)
+    // and returns the MD5 digest of what was written, as 32 lower-case hexadecimal digits. A
+    // file that cannot be written is base::Error.
     // REQUIRES: name is a claimed name or the signature name of one.
-    QString write(const QString& name, const QByteArray& bytes) const;
+    QString write(const QString& name, const QByteArray& bytes);
 
-    // The full path of a file of the folder.
+    // Where the file's bytes are now: the staged file once written, until the export is
+    // committed.
     QString path(const QString& name) const;
 
     // The name of an attachment's signature file.
     static QString signatureName(const QString& name);
 
+    // storedName's last component made safe as described in the class comment; empty when
+    // nothing usable is left.
+    static QString safeName(const QString& storedName);
+
   private:
     bool isFree(const QString& name) const;
 
-    QString folder_;
-    QSet<QString> taken_;
+    ExportFiles& out_;
+    QString subfolder_;
+    QSet<QString> taken_;            // case-folded
+    QHash<QString, QString> where_;  // written name -> staged path
 };

@@ -1,8 +1,10 @@
 #include "install/installer.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include "platform/base/error.h"
+#include "platform/base/save_file.h"
 #include "platform/os/ini.h"
 #include "platform/os/registry.h"
 
@@ -45,15 +47,37 @@ void checkConfiguration(const QString& iniFile, bool named) {
     }
 }
 
+// Writes what the run changed so far (a hive held for the run is written once per step).
+// key: the key the step wrote, named in the message; empty for the whole registration.
+void flushOrThrow(os::Registry& reg, const QString& key) {
+    const base::SaveResult saved = reg.flush();
+    if (saved.ok()) {
+        return;
+    }
+    QString text = QStringLiteral("Не удалось записать файл реестра \"%1\"").arg(reg.fileName());
+    if (!key.isEmpty()) {
+        text += QStringLiteral(" (раздел \"%1\")").arg(key);
+    }
+    throw base::Error(text + QStringLiteral(": ") + saved.message());
+}
+
 void setBrowserEmulation(os::Registry& reg) {
     openForWriting(reg, kBrowserEmulation, true);
     reg.writeInteger(kBrowserEmulation, QStringLiteral("MapInfow.exe"), kEdgeMode);
     reg.writeInteger(kBrowserEmulation, QStringLiteral("MapInfoPro.exe"), kEdgeMode);
+    flushOrThrow(reg, kBrowserEmulation);
 }
 
 void registerTools(const Run& run, const QString& iniFile) {
     os::Registry& reg = *run.registry;
     checkConfiguration(iniFile, !run.arguments.isEmpty());
+    const os::IniFile ini(iniFile);
+    if (ini.nothingRead()) {
+        throw base::Error(
+            QStringLiteral("Файл настройки \"%1\" не прочитан: в нем не найдено ни одного "
+                           "раздела.")
+                .arg(iniFile));
+    }
     openForWriting(reg, kVersions, true);
     const QStringList versions = reg.subKeyNames(kVersions);
     for (const QString& version : versions) {
@@ -61,7 +85,6 @@ void registerTools(const Run& run, const QString& iniFile) {
         if (!number || *number < kFirstVersion) {
             continue;
         }
-        const os::IniFile ini(iniFile);
         for (const QString& section : ini.sections()) {
             const struct {
                 const char* key;
@@ -156,10 +179,20 @@ int Install(const Run& run) {
         run.writeError(base::messageOf(e));
         return kExitNoEmulation;
     }
+    // What was registered before an error stays, as the user reads it after the box.
+    QStringList errors;
     try {
         registerTools(run, iniFile);
     } catch (const std::exception& e) {
-        run.showError(base::messageOf(e));
+        errors.append(base::messageOf(e));
+    }
+    try {
+        flushOrThrow(*run.registry, QString());
+    } catch (const std::exception& e) {
+        errors.append(base::messageOf(e));
+    }
+    if (!errors.isEmpty()) {
+        run.showError(errors.join(u'\n'));
         return kExitStopped;
     }
     return kExitDone;

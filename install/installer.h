@@ -15,6 +15,9 @@ namespace installer {
 struct Run {
     QString programFolder;  // the folder of the program, with its trailing '/'
     QStringList arguments;  // the command line after the program's name
+    // The program holds it for the run (os::Registry::Mode::HeldForRun): the run writes it
+    // once after the browser emulation and once after the registration (also after an error,
+    // so that what was registered before it stays).
     os::Registry* registry = nullptr;
     // Shows an error box without owner window (caption "Ошибка", one OK button).
     std::function<void(const QString& text)> showError;

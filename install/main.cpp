@@ -56,7 +56,10 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<os::Registry> registry;
     try {
-        registry = std::make_unique<os::Registry>(os::Registry::defaultFileName());
+        // Held for the whole run: a second install at the same time waits, then reads what
+        // this one wrote, and the hive is written once per step instead of once per value.
+        registry = std::make_unique<os::Registry>(os::Registry::defaultFileName(),
+                                                  os::Registry::Mode::HeldForRun);
     } catch (const std::exception& e) {
         writeError(base::messageOf(e));
         return 1;

@@ -9,8 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStringEncoder>
+
+#include <fcntl.h>
 
 #include "install/installer.h"
+#include "platform/base/codepage.h"
+#include "platform/base/save_file.h"
 #include "platform/os/registry.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/testsupport/unprivileged.h"
@@ -51,7 +56,7 @@ class Installer : public ::testing::Test {
         }
     }
     int install(const QStringList& args = {}) {
-        os::Registry reg(regFile());
+        os::Registry reg(regFile(), os::Registry::Mode::HeldForRun);  // as the program holds it
         installer::Run run;
         run.programFolder = folder();
         run.arguments = args;
@@ -233,6 +238,164 @@ TEST_F(Installer, TheExitStatusSaysWhetherEverythingAskedWasRegistered) {
     }
 }
 
+// install.ini as the desktop's users save it: in the Windows Russian code page with CR LF, or
+// in UTF-16 with its byte-order mark. Both tools are registered with their own titles.
+TEST_F(Installer, AnIniInTheWindowsCodePageOrUtf16IsReadAsTheDesktopReadsIt) {
+    const QString ini = QString::fromUtf8(
+        "[Лесхоз]\r\ntitle=Лесные отчеты\r\nfile=les.mbx\r\nload=1\r\n"
+        "[Отчеты]\r\ntitle=Отчеты ф. 1\r\nfile=otch.mbx\r\nload=0\r\n");
+    QStringEncoder le(QStringConverter::Utf16LE);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"Windows-1251", base::encode(ini, "CP1251")},
+        {"UTF-16 with its mark", "\xFF\xFE" + QByteArray(le(ini))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(regFile());
+        boxes.clear();
+        keys({kPro + "1700\\Tools"});
+        testsupport::writeAll(dir.file("install.ini"), c.bytes);
+
+        EXPECT_EQ(install(), installer::kExitDone);
+
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+        EXPECT_EQ(os::Registry(regFile()).subKeyNames(kPro + "1700\\Tools"),
+                  (QStringList{"Лесхоз", "Отчеты"}));
+        EXPECT_EQ(text(kPro + "1700\\Tools\\Лесхоз", "Title"), "Лесные отчеты");
+        EXPECT_EQ(text(kPro + "1700\\Tools\\Отчеты", "Title"), "Отчеты ф. 1");
+        EXPECT_EQ(text(kPro + "1700\\Tools\\Отчеты", "Location"), folder() + "otch.mbx");
+    }
+}
+
+TEST_F(Installer, ANonEmptyIniWithNothingReadableIsAnError) {
+    keys({kPro + "1700\\Tools"});
+    QStringEncoder le(QStringConverter::Utf16LE);
+    // UTF-16 that lost its byte-order mark.
+    testsupport::writeAll(dir.file("install.ini"),
+                          QByteArray(le(QStringLiteral("[A]\r\ntitle=T\r\nload=1\r\n"))));
+
+    EXPECT_EQ(install(), installer::kExitStopped);
+
+    EXPECT_EQ(boxes, QStringList{QString("Файл настройки \"%1\" не прочитан: в нем не найдено ни "
+                                         "одного раздела.")
+                                     .arg(folder() + "install.ini")});
+    EXPECT_TRUE(os::Registry(regFile()).subKeyNames(kPro + "1700\\Tools").isEmpty());
+}
+
+// A registry file that already holds what a registry export holds (a default value, hex and
+// expandable values over several lines, comments) is read, the tools are registered, and every
+// line of the others is written back as it was.
+TEST_F(Installer, AHiveWithTheFormsOfARegistryExportKeepsThem) {
+    const QByteArray foreign =
+        "\n[HKEY_CURRENT_USER\\Software\\Other]\n"
+        "@=\"default\"\n"
+        "; kept\n"
+        "\"Blob\"=hex:01,02,03,\\\n"
+        "  04,05\n"
+        "\"Path\"=hex(2):25,00,41,00,00,00\n";
+    testsupport::writeAll(regFile(),
+                          "Windows Registry Editor Version 5.00\n"
+                          "\n[HKEY_CURRENT_USER\\Software]\n"
+                          "\n[HKEY_CURRENT_USER\\Software\\MapInfo]\n"
+                          "\n[HKEY_CURRENT_USER\\Software\\MapInfo\\MapInfo]\n"
+                          "\n[HKEY_CURRENT_USER\\Software\\MapInfo\\MapInfo\\Professional]\n"
+                          "\n[HKEY_CURRENT_USER\\Software\\MapInfo\\MapInfo\\Professional\\1700]\n"
+                          "\n[HKEY_CURRENT_USER\\Software\\MapInfo\\MapInfo\\Professional\\1700\\"
+                          "Tools]\n" +
+                              foreign);
+    testsupport::writeAll(dir.file("install.ini"), kTwoTools);
+
+    EXPECT_EQ(install(), installer::kExitDone);
+
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    EXPECT_EQ(text(kPro + "1700\\Tools\\A", "Title"), "Инструмент А");
+    EXPECT_TRUE(testsupport::readAll(regFile()).contains(foreign));
+}
+
+// A file layer whose device is full from the given save on (counted from 1): the saves before
+// it go through.
+class FullFromSave : public base::FileLayer {
+  public:
+    explicit FullFromSave(int save) : save_(save), guard_(*this) {}
+    int open(const char* path, int flags, mode_t mode) override {
+        // A new file (named or not) is opened for writing; folders only for reading.
+        if ((flags & (O_WRONLY | O_RDWR)) != 0) {
+            ++opened_;
+        }
+        return base::FileLayer::open(path, flags, mode);
+    }
+    ssize_t write(int fd, const char* data, size_t size) override {
+        if (opened_ >= save_) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return base::FileLayer::write(fd, data, size);
+    }
+
+  private:
+    int save_;
+    int opened_ = 0;
+    base::ScopedFileLayer guard_;
+};
+
+// The installer's messages for a registry file that a full disk keeps from being written say
+// why, with the save's own words; the exit codes and the file stay as they are.
+TEST_F(Installer, AFullDiskIsNamedAsTheReasonTheRegistryFileWasNotWritten) {
+    const QString noSpace = QString(
+                                ": Недостаточно места на диске: файл \"%1\" не записан. "
+                                "Прежний файл сохранен без изменений.")
+                                .arg(regFile());
+    const struct {
+        const char* what;
+        bool held;  // the hive held for the run, as the program holds it
+        int fullFrom;
+        int status;
+        QString error;  // to the error stream
+        QString box;
+    } cases[] = {
+        {"held: the browser emulation", true, 1, installer::kExitNoEmulation,
+         "Не удалось записать файл реестра \"" + regFile() + "\" (раздел \"" + kEmulation + "\")" +
+             noSpace,
+         ""},
+        {"held: the registration", true, 2, installer::kExitStopped, "",
+         "Не удалось записать файл реестра \"" + regFile() + "\"" + noSpace},
+        {"written through: the browser emulation", false, 1, installer::kExitNoEmulation,
+         "Failed to set data for 'MapInfow.exe'" + noSpace, ""},
+        {"written through: the registration", false, 3, installer::kExitStopped, "",
+         "Failed to set data for 'Title'" + noSpace},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(regFile());
+        keys({kPro + "1700\\Tools\\A", kEmulation});
+        testsupport::writeAll(dir.file("install.ini"), kTwoTools);
+        const QByteArray before = testsupport::readAll(regFile());
+        boxes.clear();
+        errors.clear();
+        int status = -1;
+        {
+            os::Registry reg(regFile(), c.held ? os::Registry::Mode::HeldForRun
+                                               : os::Registry::Mode::WriteThrough);
+            FullFromSave device(c.fullFrom);
+            installer::Run run;
+            run.programFolder = folder();
+            run.registry = &reg;
+            run.showError = [this](const QString& t) { boxes.append(t); };
+            run.writeError = [this](const QString& t) { errors.append(t); };
+            status = installer::Install(run);
+        }
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(errors, c.error.isEmpty() ? QStringList() : QStringList{c.error});
+        EXPECT_EQ(boxes, c.box.isEmpty() ? QStringList() : QStringList{c.box});
+        if (c.fullFrom == 1) {
+            EXPECT_EQ(testsupport::readAll(regFile()), before);
+        }
+    }
+}
+
 TEST(ReadInteger, TheDesktopsIntegerTexts) {
     const struct {
         const char* text;
@@ -288,6 +451,56 @@ TEST(InstallProgram, RegistersFromItsFolderAndFailsWithCodeOneOnAnUnwritableHive
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(p.readAllStandardError().contains("FEATURE_BROWSER_EMULATION"));
+}
+
+// Two installs at once into one registry file (two packages of 120 tools each): the runs
+// take their turns on the file, and every entry of both stays.
+TEST(InstallProgram, TwoInstallsAtOnceKeepEachOthersEntries) {
+    testsupport::TempDir dir;
+    const QString program = QStringLiteral(FORESTRY_INSTALL_PROGRAM);
+    const QString programFolder = QFileInfo(program).absolutePath();
+    const QString hive = dir.file("registry.reg");
+    {
+        os::Registry reg(hive);
+        ASSERT_TRUE(reg.openKey(kPro + "1700\\Tools", true));
+    }
+    constexpr int kTools = 120;
+    for (const char* package : {"P", "Q"}) {
+        QByteArray ini;
+        for (int i = 0; i < kTools; ++i) {
+            ini += QStringLiteral("[%1%2]\ntitle=Инструмент %2\nfile=%1%2.mbx\nload=1\n")
+                       .arg(QLatin1String(package))
+                       .arg(i)
+                       .toUtf8();
+        }
+        testsupport::writeAll(dir.file(QStringLiteral("%1.ini").arg(QLatin1String(package))), ini);
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FORESTRY_REGISTRY", hive);
+    QProcess p, q;
+    for (auto [process, name] : {std::pair{&p, "P.ini"}, std::pair{&q, "Q.ini"}}) {
+        process->setProcessEnvironment(env);
+        process->start(program,
+                       {QDir(programFolder).relativeFilePath(dir.file(QLatin1String(name)))});
+    }
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(q.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(q.exitCode(), 0) << q.readAllStandardError().toStdString();
+
+    const os::Registry reg(hive);
+    EXPECT_EQ(reg.subKeyNames(kPro + "1700\\Tools").size(), 2 * kTools);
+    for (const char* package : {"P", "Q"}) {
+        for (int i = 0; i < kTools; ++i) {
+            const QString key =
+                kPro + "1700\\Tools\\" + QLatin1String(package) + QString::number(i);
+            const auto location = reg.value(key, "Location");
+            ASSERT_TRUE(location) << key.toStdString();
+            EXPECT_EQ(location->text,
+                      programFolder + "/" + QLatin1String(package) + QString::number(i) + ".mbx");
+        }
+    }
+    EXPECT_EQ(reg.value(kEmulation, "MapInfoPro.exe")->number, 11001u);
 }
 
 // A hive that holds every key but whose file is read-only: the report names the file that

@@ -1,6 +1,7 @@
 #include "platform/os/ini.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include "platform/base/codepage.h"
 
@@ -18,12 +19,23 @@ QString unquoted(const QString& value) {
     return value;
 }
 
+// The text as the desktop's own INI reading takes it: UTF-16 by its byte-order mark, UTF-8
+// when the bytes are valid UTF-8 (with or without a mark), else the Windows Russian code page
+// in which such files are saved there.
 QString decoded(const QByteArray& bytes) {
-    static const QByteArray bom("\xEF\xBB\xBF");
-    if (bytes.startsWith(bom)) {
-        return QString::fromUtf8(bytes.mid(bom.size()));
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(bytes.startsWith("\xFF") ? QStringConverter::Utf16LE
+                                                      : QStringConverter::Utf16BE);
+        return utf16(bytes.mid(2));
     }
-    return base::fromSystem(bytes);
+    static const QByteArray bom("\xEF\xBB\xBF");
+    const QByteArray body = bytes.startsWith(bom) ? bytes.mid(bom.size()) : bytes;
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8(body);
+    if (!utf8.hasError()) {
+        return text;
+    }
+    return base::decode(bytes, QStringLiteral("CP1251"));
 }
 
 }  // namespace
@@ -34,10 +46,16 @@ IniFile::IniFile(const QString& fileName) {
         return;
     }
     const QString text = decoded(file.readAll());
+    // A text with NUL characters is no INI text (UTF-16 without its mark, a binary file).
+    const bool binary = text.contains(QChar(0));
     qsizetype current = -1;  // index of the section the lines belong to
     for (QString line : text.split(u'\n')) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(u';')) {
+            continue;
+        }
+        hasContent_ = true;
+        if (binary) {
             continue;
         }
         if (line.startsWith(u'[')) {

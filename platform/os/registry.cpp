@@ -1,11 +1,16 @@
 #include "platform/os/registry.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -19,6 +24,7 @@ namespace os {
 namespace {
 
 const QString kHeader = QStringLiteral("Windows Registry Editor Version 5.00");
+const QString kHeader4 = QStringLiteral("REGEDIT4");
 const QString kRootName = QStringLiteral("HKEY_CURRENT_USER");
 
 QStringList components(const QString& path) {
@@ -84,6 +90,8 @@ struct Registry::Key {
     QString name;
     std::vector<std::unique_ptr<Key>> keys;  // kept in enumeration order
     QList<QPair<QString, Value>> values;     // in the order they were first written
+    // The file's comment lines in the key, each with the number of values read before it.
+    QList<QPair<qsizetype, QString>> comments;
 
     Key* child(const QString& n) const {
         for (const auto& k : keys) {
@@ -108,11 +116,34 @@ struct Registry::Key {
     }
 };
 
-Registry::Registry(QString fileName) : fileName_(std::move(fileName)), root_(new Key) {
-    load();
+Registry::Registry(QString fileName, Mode mode)
+    : fileName_(std::move(fileName)), mode_(mode), root_(new Key), header_(kHeader) {
+    if (mode_ == Mode::HeldForRun) {
+        // The lock is the hive's folder's: the file itself is replaced by every write, and a
+        // lock on the old one would not keep the next reader out.
+        const QString folder = QFileInfo(fileName_).absolutePath();
+        QDir().mkpath(folder);
+        lock_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (lock_ >= 0 && ::flock(lock_, LOCK_EX) != 0) {
+            ::close(lock_);
+            lock_ = -1;
+        }
+    }
+    try {
+        load();
+    } catch (...) {
+        if (lock_ >= 0) {
+            ::close(lock_);
+        }
+        throw;
+    }
 }
 
-Registry::~Registry() = default;
+Registry::~Registry() {
+    if (lock_ >= 0) {
+        ::close(lock_);
+    }
+}
 
 QString Registry::defaultFileName() {
     const QByteArray chosen = qgetenv("FORESTRY_REGISTRY");
@@ -132,12 +163,32 @@ void Registry::load() {
         throw base::Error(QStringLiteral("Cannot read the registry file '%1': %2")
                               .arg(fileName_, file.errorString()));
     }
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    const QByteArray bytes = file.readAll();
+    QString text;
+    if (bytes.startsWith("\xFF\xFE")) {
+        // What the desktop's registry editor exports.
+        utf16_ = true;
+        QStringDecoder utf16(QStringConverter::Utf16LE);
+        text = utf16(bytes.mid(2));
+    } else {
+        utf8Bom_ = bytes.startsWith("\xEF\xBB\xBF");
+        text = QString::fromUtf8(utf8Bom_ ? bytes.mid(3) : bytes);
+    }
+    crlf_ = text.contains(QStringLiteral("\r\n"));
+    QStringList lines = text.split(u'\n');
+    for (QString& l : lines) {
+        if (l.endsWith(u'\r')) {
+            l.chop(1);
+        }
+    }
     auto damaged = [&](qsizetype line) {
         return base::Error(QStringLiteral("The registry file '%1' is damaged at line %2")
                                .arg(fileName_)
                                .arg(line + 1));
     };
+    static const QRegularExpression hexForm(QStringLiteral("^hex(\\([0-9A-Fa-f]{1,8}\\))?:"));
+    static const QRegularExpression hexBytes(
+        QStringLiteral("^([0-9A-Fa-f]{2}(,[0-9A-Fa-f]{2})*)?$"));
     Key* current = nullptr;
     bool headerSeen = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -146,10 +197,16 @@ void Registry::load() {
             continue;
         }
         if (!headerSeen) {
-            if (line != kHeader) {
+            if (line != kHeader && line != kHeader4) {
                 throw damaged(i);
             }
+            header_ = line;
             headerSeen = true;
+            continue;
+        }
+        if (line.startsWith(u';')) {
+            Key* owner = current != nullptr ? current : root_.get();
+            owner->comments.append({owner->values.size(), lines[i]});
             continue;
         }
         if (line.startsWith(u'[')) {
@@ -167,23 +224,49 @@ void Registry::load() {
             }
             continue;
         }
+        const qsizetype first = i;
         qsizetype pos = 0;
-        const std::optional<QString> name = quoted(line, pos);
+        std::optional<QString> name;
+        if (line.startsWith(u'@')) {
+            name = QString();  // the key's default value
+            pos = 1;
+        } else {
+            name = quoted(line, pos);
+        }
         if (current == nullptr || !name || pos >= line.size() || line[pos] != u'=') {
             throw damaged(i);
         }
         ++pos;
+        const QString data = line.mid(pos);
         Value v;
-        if (line.mid(pos).startsWith(QStringLiteral("dword:"))) {
+        if (data.startsWith(QStringLiteral("dword:"))) {
             bool ok = false;
             v.type = Type::DWord;
-            v.number = line.mid(pos + 6).toUInt(&ok, 16);
+            v.number = data.mid(6).toUInt(&ok, 16);
             if (!ok) {
                 throw damaged(i);
             }
+        } else if (const QRegularExpressionMatch form = hexForm.match(data); form.hasMatch()) {
+            // Kept as written, continuation lines and all.
+            QString raw = data;
+            QString digits = data.mid(form.capturedLength());
+            while (digits.trimmed().endsWith(u'\\') && i + 1 < lines.size()) {
+                digits = digits.trimmed().chopped(1) + lines[i + 1].trimmed();
+                raw += u'\n' + lines[++i];
+            }
+            digits.remove(u' ').remove(u'\t');
+            if (digits.endsWith(u',')) {
+                digits.chop(1);
+            }
+            if (!hexBytes.match(digits).hasMatch()) {
+                throw damaged(first);
+            }
+            v.type = Type::Other;
+            v.text = raw;
         } else {
-            const std::optional<QString> text = quoted(line, pos);
-            if (!text || pos != line.size()) {
+            qsizetype at = pos;
+            const std::optional<QString> text = quoted(line, at);
+            if (!text || at != line.size()) {
                 throw damaged(i);
             }
             v.text = *text;
@@ -192,31 +275,80 @@ void Registry::load() {
     }
 }
 
-bool Registry::save() const {
-    QString out = kHeader + QStringLiteral("\n");
-    // Every key in pre-order, also empty ones, so that a created key survives.
+base::SaveResult Registry::writeFile() const {
+    QString out = header_ + QStringLiteral("\n");
+    auto comments = [&](const Key* key, qsizetype before, bool rest) {
+        for (const auto& [at, line] : key->comments) {
+            if (at == before || (rest && at > before)) {
+                out += line + u'\n';
+            }
+        }
+    };
+    // Every key in pre-order, also empty ones, so that a created key survives; the root
+    // itself only when it holds values ("[HKEY_CURRENT_USER]" of an export of the whole hive).
     std::vector<std::pair<QString, const Key*>> stack;
-    for (auto it = root_->keys.rbegin(); it != root_->keys.rend(); ++it) {
-        stack.emplace_back(kRootName + u'\\' + (*it)->name, it->get());
+    if (root_->values.isEmpty()) {
+        comments(root_.get(), 0, true);
+        for (auto it = root_->keys.rbegin(); it != root_->keys.rend(); ++it) {
+            stack.emplace_back(kRootName + u'\\' + (*it)->name, it->get());
+        }
+    } else {
+        stack.emplace_back(kRootName, root_.get());
     }
     while (!stack.empty()) {
         auto [path, key] = stack.back();
         stack.pop_back();
         out += QStringLiteral("\n[%1]\n").arg(path);
-        for (const auto& [name, v] : key->values) {
-            out += u'"' + escaped(name) + QStringLiteral("\"=");
+        for (qsizetype n = 0; n < key->values.size(); ++n) {
+            comments(key, n, false);
+            const auto& [name, v] = key->values[n];
+            out += name.isEmpty() ? QStringLiteral("@=")
+                                  : u'"' + escaped(name) + QStringLiteral("\"=");
             if (v.type == Type::DWord) {
                 out += QStringLiteral("dword:%1\n").arg(v.number, 8, 16, QChar(u'0'));
+            } else if (v.type == Type::Other) {
+                out += v.text + u'\n';
             } else {
                 out += u'"' + escaped(v.text) + QStringLiteral("\"\n");
             }
         }
+        comments(key, key->values.size(), true);
         for (auto it = key->keys.rbegin(); it != key->keys.rend(); ++it) {
             stack.emplace_back(path + u'\\' + (*it)->name, it->get());
         }
     }
+    if (crlf_) {
+        out.replace(u'\n', QStringLiteral("\r\n"));
+    }
+    QByteArray bytes;
+    if (utf16_) {
+        QStringEncoder utf16(QStringConverter::Utf16LE);
+        bytes = QByteArray("\xFF\xFE") + QByteArray(utf16(out));
+    } else {
+        bytes = (utf8Bom_ ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + out.toUtf8();
+    }
     QDir().mkpath(QFileInfo(fileName_).absolutePath());
-    return base::saveFile(fileName_, out.toUtf8()).ok();
+    return base::saveFile(fileName_, bytes);
+}
+
+bool Registry::save() {
+    if (mode_ == Mode::HeldForRun) {
+        changed_ = true;
+        return true;
+    }
+    lastFailure_ = writeFile();
+    return lastFailure_.ok();
+}
+
+base::SaveResult Registry::flush() {
+    if (mode_ == Mode::WriteThrough || !changed_) {
+        return base::SaveResult::success(fileName_);
+    }
+    lastFailure_ = writeFile();
+    if (lastFailure_.ok()) {
+        changed_ = false;
+    }
+    return lastFailure_;
 }
 
 Registry::Key* Registry::find(const QString& path) const {
@@ -249,7 +381,7 @@ bool Registry::writable() const {
 
 QString Registry::writeProblem() const {
     if (writable()) {
-        return QString();
+        return lastFailure_.ok() ? QString() : lastFailure_.message();
     }
     const QFileInfo info(fileName_);
     QFileInfo target = info;
@@ -328,10 +460,18 @@ std::optional<Registry::Value> Registry::value(const QString& path, const QStrin
 }
 
 void Registry::writeValue(const QString& path, const QString& name, const Value& value) {
-    const base::Error failed(QStringLiteral("Failed to set data for '%1'").arg(name));
+    const QString failed = QStringLiteral("Failed to set data for '%1'").arg(name);
+    // Why, when it is known: the file that cannot be written, or the write that failed.
+    auto failure = [&] {
+        const QString why = writeProblem();
+        return base::Error(why.isEmpty() ? failed : failed + QStringLiteral(": ") + why);
+    };
     Key* key = find(path);
-    if (key == nullptr || !writable()) {
-        throw failed;
+    if (key == nullptr) {
+        throw base::Error(failed);
+    }
+    if (!writable()) {
+        throw failure();
     }
     auto it = std::find_if(key->values.begin(), key->values.end(),
                            [&](const auto& v) { return sameName(v.first, name); });
@@ -340,14 +480,14 @@ void Registry::writeValue(const QString& path, const QString& name, const Value&
         it->second = value;
         if (!save()) {
             it->second = old;
-            throw failed;
+            throw failure();
         }
         return;
     }
     key->values.append({name, value});
     if (!save()) {
         key->values.removeLast();
-        throw failed;
+        throw failure();
     }
 }
 

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/base/save_file.h"
+
 namespace os {
 
 // The current user's registry hive, kept in one text file (by default
@@ -16,21 +18,33 @@ namespace os {
 // names match without regard to case and keep the case they were created with; subkeys are
 // enumerated by name without regard to case, as the desktop's registry does.
 //
-// Every change is written through at once (the file is replaced whole, never half-written), so
-// what was written before a later failure stays. A change that cannot be stored is undone in
-// memory and reported by an exception.
+// The file is a registry export as the desktop's registry editor writes one: its header line,
+// "[HKEY_CURRENT_USER\..." key lines, values as "name"= or @= (a key's default value) followed
+// by a quoted text, dword:, or hex: and hex(N): bytes (continued on the next lines after a
+// '\'), and ';' comment lines; in UTF-8 or in UTF-16 with its byte-order mark, with LF or
+// CR LF line ends. What the program does not change is written back as it was read: the
+// header, the encoding and line ends, comments and the hex forms, text for text.
+//
+// WriteThrough (the default): every change is written through at once (the file is replaced
+// whole, never half-written), so what was written before a later failure stays. A change that
+// cannot be stored is undone in memory and reported by an exception.
+//
+// HeldForRun: the hive's lock is taken before it is read and held until the object goes, so a
+// second program that holds it for its run waits and then reads what the first one wrote;
+// changes are kept in memory until flush() writes them, once.
 class Registry {
   public:
-    enum class Type { String, DWord };
+    enum class Type { String, DWord, Other };
     struct Value {
         Type type = Type::String;
-        QString text;            // Type::String
+        QString text;            // Type::String; Type::Other: the data as the file holds it
         std::uint32_t number{};  // Type::DWord
     };
+    enum class Mode { WriteThrough, HeldForRun };
 
     // Reads the hive; a missing file is an empty hive.
     // Throws base::Error when the file exists but cannot be read or is not a hive file.
-    explicit Registry(QString fileName);
+    explicit Registry(QString fileName, Mode mode = Mode::WriteThrough);
     ~Registry();
     Registry(const Registry&) = delete;
     Registry& operator=(const Registry&) = delete;
@@ -44,8 +58,13 @@ class Registry {
     bool writable() const;
     // Why changes cannot be stored, in the system's words for the error (empty when they can):
     // the file itself, or the nearest existing folder of a file yet to be made, cannot be
-    // written.
+    // written, or the last write failed (a full disk: "Недостаточно места на диске ...").
     QString writeProblem() const;
+
+    // Writes what was changed since the hive was read or last flushed (HeldForRun); nothing to
+    // do in WriteThrough, where every change is written at once. On failure the file stays as
+    // it was and the changes stay in memory.
+    [[nodiscard]] base::SaveResult flush();
 
     // Opens a key for writing: true when it exists (or was created, with canCreate) and changes
     // can be stored. Creating writes the new keys through; a failure to do so gives false.
@@ -58,7 +77,7 @@ class Registry {
 
     // Write a value of an existing key, replacing one of the same name.
     // Throws base::Error "Failed to set data for '<name>'" when the key is missing or the change
-    // cannot be stored.
+    // cannot be stored, followed by why when that is known (": Недостаточно места на диске...").
     void writeString(const QString& path, const QString& name, const QString& text);
     void writeInteger(const QString& path, const QString& name, std::int32_t number);
 
@@ -67,10 +86,20 @@ class Registry {
     Key* find(const QString& path) const;
     void writeValue(const QString& path, const QString& name, const Value& value);
     void load();
-    bool save() const;
+    // Writes the hive through (WriteThrough); true in HeldForRun, where flush() writes.
+    bool save();
+    base::SaveResult writeFile() const;
 
     QString fileName_;
+    Mode mode_;
     std::unique_ptr<Key> root_;
+    QString header_;
+    bool utf16_ = false;
+    bool utf8Bom_ = false;
+    bool crlf_ = false;
+    bool changed_ = false;
+    base::SaveResult lastFailure_;
+    int lock_ = -1;
 };
 
 }  // namespace os

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDir>
 #include <memory>
 
 #include "core/attachment_files.h"
@@ -21,6 +22,14 @@
 namespace federal305 {
 
 namespace {
+
+// A path below the output folder, relative to it ("files", "forestProtection.xml").
+QString relativeName(const QString& folder, QString path) {
+    while (path.endsWith(u'/')) {
+        path.chop(1);
+    }
+    return path.startsWith(folder) ? path.mid(folder.size()) : QDir(folder).relativeFilePath(path);
+}
 
 // The identifier patterns the agency's schemas check.
 const QString kOgrn = QStringLiteral("(1|5|2|3|4)([0-9]{12}|[0-9]{14})");
@@ -498,7 +507,7 @@ class Builder {
                 .arg(m_.traits().attachments);
         std::unique_ptr<db::Query> q = dm_.OpenSQL(sql);
         // Each attachment lies in the folder under a name of its own, which its entry names.
-        AttachmentFiles files(w_.ImgPath);
+        AttachmentFiles files(*w_.Files, relativeName(w_.XmlPath, w_.ImgPath) + u'/');
         for (q->first(); !q->eof(); q->next()) {
             const QString stored = q->fieldByName(QStringLiteral("File_Name")).asString();
             const db::Field& obj = q->fieldByName(QStringLiteral("File_Obj"));
@@ -509,10 +518,18 @@ class Builder {
             const db::Field& sign = q->fieldByName(QStringLiteral("File_Sign"));
             // A name from the database never leads out of the attachments folder.
             const QString name = files.claim(stored, !sign.isNull());
+            const int id = q->fieldByName(QStringLiteral("ID")).asInt();
             if (name.isEmpty()) {
+                // Nothing of the stored name is left once what no file system takes is
+                // dropped: there is no file for the entry to name.
+                CheckOk = false;
+                ui::showError(
+                    dm_.ownerWindow(),
+                    QStringLiteral("Недопустимое имя файла приложения \"%1\" в строке: %2")
+                        .arg(stored)
+                        .arg(id));
                 continue;
             }
-            const int id = q->fieldByName(QStringLiteral("ID")).asInt();
             auto* att = list->add();
             const QString md5 = files.write(name, obj.asBytes());
             att->setId(QStringLiteral("ID_") + NewGuidStr());
@@ -571,6 +588,10 @@ QString TXmlFederalReport305::tag_str(bool& CheckOk, const QString& Content, int
     return result;
 }
 
+void TXmlFederalReport305::SaveDocument(const QByteArray& text) {
+    Files->stage(relativeName(XmlPath, XmlFile), text);
+}
+
 QString TXmlFederalReport305::SchemaFile() const {
     return base::joinPath(module_->dm->AppPath, module_->traits().schemaFile);
 }
@@ -583,7 +604,14 @@ bool TXmlFederalReport305::CreateXml() {
         ControlsOff off(module_);
         MakeDir(XmlPath);
         MakeDir(ImgPath);
+        ExportFiles out(XmlPath);
+        Files = &out;
+        struct Forget {
+            ExportFiles*& files;
+            ~Forget() { files = nullptr; }
+        } forget{Files};
         WriteDocument(CheckOk);
+        out.commit();
     }
     if (!CheckOk) {
         return false;
@@ -598,7 +626,7 @@ void TXmlForestFireSecurity_v3_0_5::WriteDocument(bool& CheckOk) {
     auto root = fgis::forestFireSecurity_3_0_5::NewFireSecurityDocument();
     Builder<fgis::forestFireSecurity_3_0_5::IXMLForestFireSecurityType> b(*this, *module_, CheckOk);
     b.xml_Root(root.get(), [](auto* forest) { return forest->fireSecurity(); });
-    root->ownerDocument().saveToFile(XmlFile);
+    SaveDocument(root->ownerDocument().xml());
 }
 
 TXmlForestProtection_v3_0_5::TXmlForestProtection_v3_0_5(TdmForestProtection* dm_p)
@@ -608,7 +636,7 @@ void TXmlForestProtection_v3_0_5::WriteDocument(bool& CheckOk) {
     auto root = fgis::forestProtection_3_0_5::NewProtectionDocument();
     Builder<fgis::forestProtection_3_0_5::IXMLForestProtectionType> b(*this, *module_, CheckOk);
     b.xml_Root(root.get(), [](auto* forest) { return forest->protection(); });
-    root->ownerDocument().saveToFile(XmlFile);
+    SaveDocument(root->ownerDocument().xml());
 }
 
 }  // namespace federal305

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+class ExportFiles;
 
 namespace federal305 {
 
@@ -28,13 +31,18 @@ inline constexpr TTagRefTypes kOptional{false};
 //
 // One writer per export; it changes nothing in the database. Failures while building (an SQL
 // error, a file that cannot be written, a line code or contract date that is no number or date)
-// are base::Error: the document is then not saved.
+// are base::Error: the document is then not saved, and no attachment file of the run takes its
+// name either (the folder stays as the earlier export left it).
 class TXmlFederalReport305 {
   public:
     QString XmlPath;  // the output folder, ending with '/'
     QString XmlFile;  // the document's full name
     QString ImgPath;  // the folder of the attachment files, ending with '/'
     QString DocGUID;  // written as serviceInfo/guid
+    // The files of the output folder while CreateXml writes them (not owned): the document
+    // and the attachment files take their names together once all are written.
+    // REQUIRES: XmlFile and ImgPath lie below XmlPath.
+    ExportFiles* Files = nullptr;
 
     // True when the document was written without a problem found and passed its schema.
     bool CreateXml();
@@ -50,8 +58,11 @@ class TXmlFederalReport305 {
 
   protected:
     explicit TXmlFederalReport305(TdmFederalReport* module) : module_(module) {}
-    // Builds the report's document through its own binding and saves it to XmlFile.
+    // Builds the report's document through its own binding and saves it to XmlFile
+    // (SaveDocument).
     virtual void WriteDocument(bool& CheckOk) = 0;
+    // Writes the document's text as XmlFile, with the attachment files of the run.
+    void SaveDocument(const QByteArray& text);
     TdmFederalReport* module_;
 
   public:

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringEncoder>
+
 #include "platform/base/error.h"
 #include "platform/os/registry.h"
 #include "platform/testsupport/faulty_files.h"
@@ -97,6 +99,133 @@ TEST(Registry, ADamagedFileIsRefusedWithItsLine) {
             EXPECT_TRUE(e.message().endsWith(QStringLiteral("line %1").arg(c.line)))
                 << e.message().toStdString();
         }
+    }
+}
+
+// A hive holding what the desktop's registry editor exports: a key's default value, hex and
+// expandable-text values continued over lines, comments, CR LF line ends, and (as it saves
+// them) UTF-16 with a byte-order mark. It is read, and written back as it was, with the one
+// value the program adds.
+TEST(Registry, TheFormsOfARegistryExportAreReadAndKeptAsTheyAre) {
+    const QString before = QString::fromUtf8(
+        "Windows Registry Editor Version 5.00\r\n"
+        "; exported by hand\r\n"
+        "\r\n"
+        "[HKEY_CURRENT_USER\\Software]\r\n"
+        "\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Vendor]\r\n"
+        "@=\"Поставщик\"\r\n"
+        "; the next one spans lines\r\n"
+        "\"Blob\"=hex:01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,\\\r\n"
+        "  16,17,18\r\n"
+        "\"Path\"=hex(2):25,00,41,00,50,00,50,00,44,00,41,00,54,00,41,00,25,00,00,00\r\n"
+        "\"Empty\"=hex:\r\n"
+        "\"Count\"=dword:0000000a\r\n");
+    const QString added = QStringLiteral("\"Added\"=\"новое\"\r\n");
+    QStringEncoder le(QStringConverter::Utf16LE);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QByteArray after;
+    } cases[] = {
+        {"UTF-8", before.toUtf8(), (before + added).toUtf8()},
+        {"UTF-16 with its mark", "\xFF\xFE" + QByteArray(le(before)),
+         "\xFF\xFE" + QByteArray(le(before + added))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const QString file = dir.file("registry.reg");
+        testsupport::writeAll(file, c.bytes);
+        {
+            os::Registry reg(file);
+            const QString key = "Software\\Vendor";
+            EXPECT_EQ(reg.valueNames(key), (QStringList{"", "Blob", "Path", "Empty", "Count"}));
+            EXPECT_EQ(reg.value(key, "")->text, "Поставщик");
+            EXPECT_EQ(reg.value(key, "Blob")->type, os::Registry::Type::Other);
+            EXPECT_EQ(reg.value(key, "Count")->number, 10u);
+            reg.writeString(key, "Added", "новое");
+        }
+        EXPECT_EQ(testsupport::readAll(file), c.after);
+    }
+}
+
+// An export of the whole hive names the hive's own key, which may hold values.
+TEST(Registry, ValuesOfTheHivesOwnKeyAreKept) {
+    testsupport::TempDir dir;
+    const QString file = dir.file("registry.reg");
+    const QByteArray before =
+        "Windows Registry Editor Version 5.00\n"
+        "\n[HKEY_CURRENT_USER]\n"
+        "\"Top\"=\"value\"\n"
+        "\n[HKEY_CURRENT_USER\\Software]\n";
+    testsupport::writeAll(file, before);
+    {
+        os::Registry reg(file);
+        EXPECT_EQ(reg.value("", "Top")->text, "value");
+        ASSERT_TRUE(reg.openKey("Software\\New", true));
+    }
+    EXPECT_EQ(testsupport::readAll(file), before + "\n[HKEY_CURRENT_USER\\Software\\New]\n");
+}
+
+TEST(Registry, WhatIsNotAnExportFormIsStillDamaged) {
+    const char* cases[] = {
+        "\"A\"=hex:zz\n", "\"A\"=hex:01,02,\\\n  0g\n", "\"A\"=-\n", "@\n", "\"A\"=hex(2\n",
+    };
+    for (const char* value : cases) {
+        testsupport::TempDir dir;
+        testsupport::writeAll(dir.file("bad.reg"),
+                              QByteArray("Windows Registry Editor Version 5.00\n\n"
+                                         "[HKEY_CURRENT_USER\\X]\n") +
+                                  value);
+        EXPECT_THROW(os::Registry(dir.file("bad.reg")), base::Error) << value;
+    }
+}
+
+// Held for a run, the hive is written once, when the run says so; until then the file is as
+// it was, and a failed write keeps the changes for another try and says why.
+TEST(Registry, AHiveHeldForARunIsWrittenOnFlush) {
+    testsupport::TempDir dir;
+    const QString file = dir.file("registry.reg");
+    {
+        os::Registry reg(file);
+        ASSERT_TRUE(reg.openKey("Software\\A", true));
+    }
+    const QByteArray before = testsupport::readAll(file);
+    os::Registry reg(file, os::Registry::Mode::HeldForRun);
+    ASSERT_TRUE(reg.openKey("Software\\A\\B", true));
+    reg.writeString("Software\\A\\B", "Title", "T");
+    EXPECT_EQ(testsupport::readAll(file), before);
+    {
+        testsupport::FaultyFileLayer full;
+        full.spaceLeft = 10;
+        const base::SaveResult failed = reg.flush();
+        EXPECT_FALSE(failed.ok());
+        EXPECT_TRUE(failed.message().startsWith("Недостаточно места на диске"))
+            << failed.message().toStdString();
+        EXPECT_EQ(reg.writeProblem(), failed.message());
+    }
+    EXPECT_EQ(testsupport::readAll(file), before);
+    ASSERT_TRUE(reg.flush().ok());
+    EXPECT_EQ(os::Registry(file).value("Software\\A\\B", "Title")->text, "T");
+}
+
+// A value that a full disk keeps from the file says why.
+TEST(Registry, AValueAFullDiskKeepsOutSaysWhy) {
+    testsupport::TempDir dir;
+    const QString file = dir.file("registry.reg");
+    os::Registry reg(file);
+    ASSERT_TRUE(reg.openKey("Software\\A", true));
+    testsupport::FaultyFileLayer full;
+    full.spaceLeft = 10;
+    try {
+        reg.writeString("Software\\A", "Location", "/opt/x");
+        ADD_FAILURE() << "no error";
+    } catch (const base::Error& e) {
+        EXPECT_EQ(e.message(), QString("Failed to set data for 'Location': Недостаточно места на "
+                                       "диске: файл \"%1\" не записан. Прежний файл сохранен без "
+                                       "изменений.")
+                                   .arg(file));
     }
 }
 

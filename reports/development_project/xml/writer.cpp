@@ -1,6 +1,7 @@
 #include "reports/development_project/xml/writer.h"
 
 #include <QRegularExpression>
+#include <optional>
 
 #include "core/attachment_files.h"
 #include "core/dac/dm_fdac.h"
@@ -627,7 +628,11 @@ void Writer::xml_attachments(xml::Element Root) {
         open(QStringLiteral("SELECT ID, Doc_Name, File_Name, File_Ext, File_Obj, File_Sign "
                             "FROM Documents ORDER BY Doc_Type, ID"));
     // Each attachment lies in "files" under a name of its own, which its entry names.
-    AttachmentFiles files(x_.imgPath);
+    std::optional<ExportFiles> own;  // built without CreateXml: staged, never placed
+    if (x_.exportFiles == nullptr) {
+        own.emplace(x_.XmlPath);
+    }
+    AttachmentFiles files(own ? *own : *x_.exportFiles);
     for (q->first(); !q->eof(); q->next()) {
         const QString ext = str(*q, QStringLiteral("File_Ext"));
         if (ext.isEmpty() || q->fieldByName(QStringLiteral("File_Obj")).isNull()) {
@@ -637,9 +642,15 @@ void Writer::xml_attachments(xml::Element Root) {
         const bool signed_ = !q->fieldByName(QStringLiteral("File_Sign")).isNull();
         // A name that gives no last component is as good as no name.
         const QString name = files.claim(str(*q, QStringLiteral("File_Name")), signed_);
-        if (name.isEmpty()) {
+        const QString stored = str(*q, QStringLiteral("File_Name"));
+        if (name.isEmpty() && stored.isEmpty()) {
             reportFailure(base::format(u("Не указано имя файла образа документа \"%s\"."),
                                        {str(*q, QStringLiteral("Doc_Name"))}));
+        } else if (name.isEmpty()) {
+            // Nothing of the stored name is left once what no file system takes is dropped.
+            reportFailure(
+                base::format(u("Недопустимое имя файла образа документа \"%s\": \"%s\"."),
+                             {str(*q, QStringLiteral("Doc_Name")), stored}));
         }
         appendText(file, QStringLiteral("ct:id"), name);
         appendText(file, QStringLiteral("ct:name"), name);

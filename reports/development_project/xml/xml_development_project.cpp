@@ -1,5 +1,6 @@
 #include "reports/development_project/xml/xml_development_project.h"
 
+#include "core/attachment_files.h"
 #include "core/dac/dm_fdac.h"
 #include "core/product.h"
 #include "core/routines.h"
@@ -85,14 +86,23 @@ bool TXmlDevelopmentProject::CreateXml() {
     imgPath = XmlPath + QStringLiteral("files/");
     MakeDir(XmlPath + QStringLiteral("files"));
 
+    // The document and its attachments replace an earlier run's files as one.
+    ExportFiles out(XmlPath);
+    exportFiles = &out;
+    struct Forget {
+        ExportFiles*& files;
+        ~Forget() { files = nullptr; }
+    } forget{exportFiles};
+
     dm_.xml.setContent(rootLiteral());
     dm_.xml.setEncoding(QStringLiteral("UTF-8"));
     devproject::Writer writer(*this, dm_, headerId_);
     writer.build(dm_.xml.root());
 
-    const QString file = XmlPath + kRoot + QStringLiteral(".xml");
-    dm_.xml.save(file);
-    XmlFile = file;
+    const QString name = kRoot + QStringLiteral(".xml");
+    out.stage(name, dm_.xml.toBytes());
+    out.commit();
+    XmlFile = XmlPath + name;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+class ExportFiles;
 class QWidget;
 class TdmFDac;
 
@@ -36,7 +37,8 @@ class TXmlDevelopmentProject {
     // document as "forestDevelopmentProject.xml", replacing a file of that name.
     // False: the user cancelled; nothing was created or shown. True: the file was written,
     // with or without errors (see CheckOK). Database errors, a file that cannot be written and
-    // a stored date that is not a date are base::Error (files written before then stay).
+    // a stored date that is not a date are base::Error; the folder then stays as it was: the
+    // document and its attachment files take their names together at the end (ExportFiles).
     bool CreateXml();
 
     // Validates XmlFile against the schema file: empty text when valid, otherwise
@@ -54,6 +56,8 @@ class TXmlDevelopmentProject {
     QString XmlFile;  // XmlPath + "forestDevelopmentProject.xml", once saved
     QString DocGUID;  // the document's identifier (serviceInfo/guid)
     int TabNo = 0;    // sections written so far (their running number)
+    // The files of the run's output folder, while CreateXml writes them (not owned).
+    ExportFiles* exportFiles = nullptr;
 
   private:
     TdmFDac& dm_;

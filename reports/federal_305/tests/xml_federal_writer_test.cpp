@@ -13,7 +13,9 @@
 
 #include "core/dac/dm_fdac.h"
 #include "platform/base/digest.h"
+#include "platform/base/error.h"
 #include "platform/db/query.h"
+#include "platform/testsupport/faulty_files.h"
 #include "platform/ui/testing/fake_services.h"
 #include "reports/federal_305/federal_module.h"
 #include "reports/federal_305/tests/fixture.h"
@@ -300,6 +302,58 @@ TEST_P(FederalWriter, AttachmentsOfOneNameKeepTheirOwnFilesAndDigests) {
     EXPECT_EQ(doc.count("<attach:id>ID_"), 2);
     const qsizetype first = doc.indexOf("<attach:id>ID_");
     EXPECT_NE(doc.mid(first, 50), doc.mid(doc.indexOf("<attach:id>ID_", first + 1), 50));
+}
+
+// Names equal but for letter case are one name in a package (FAT, exFAT, ZIPs unpacked on
+// Windows); a stored name is made safe before its file and its URI are written, and one of
+// which nothing is left is reported, naming the attachment.
+TEST_P(FederalWriter, EveryAttachmentUriNamesAFileOfThePackage) {
+    project->exec(
+        "INSERT INTO Documents (ID, Doc_Type, Doc_Name, File_Name, File_Ext, File_Obj, "
+        "File_Sign) VALUES (40, 3, 'План Б', 'PLAN.PDF ', 'pdf', X'42', X'5A'), "
+        "(41, 3, 'Карта', '?*', 'pdf', X'43', NULL);"
+        "INSERT INTO " +
+        prefix + "_Attachments (Attachment_ID) VALUES (40), (41);");
+    EXPECT_FALSE(write());
+    const QString doc = xml();
+    EXPECT_EQ(testsupport::readAll(out + "files/plan.pdf"), QByteArray("%PDF"));
+    EXPECT_EQ(testsupport::readAll(out + "files/PLAN (2).PDF"), QByteArray("B"));
+    EXPECT_EQ(testsupport::readAll(out + "files/PLAN (2).PDF.sig"), QByteArray("Z"));
+    EXPECT_TRUE(doc.contains("<attach:fileURI>PLAN (2).PDF</attach:fileURI>"));
+    EXPECT_TRUE(doc.contains("<attach:fileURI>PLAN (2).PDF.sig</attach:fileURI>"));
+    EXPECT_EQ(QDir(out + "files").entryList(QDir::Files | QDir::Hidden).size(), 4);
+    ASSERT_EQ(fake.texts().size(), 1);
+    EXPECT_TRUE(fake.texts()[0].startsWith("Недопустимое имя файла приложения \"?*\""))
+        << fake.texts()[0].toStdString();
+}
+
+// A disk that fills while the document is written (its attachment fitted): the earlier
+// export's document, attachment and signature stay as they were.
+TEST_P(FederalWriter, AFullDiskKeepsTheEarlierExportWhole) {
+    const QString folder = project->dir.file("out") + "/";
+    QDir().mkpath(folder + "files");
+    testsupport::writeAll(folder + root + ".xml", "<earlier/>");
+    testsupport::writeAll(folder + "files/plan.pdf", "earlier plan");
+    testsupport::writeAll(folder + "files/plan.pdf.sig", "earlier sig");
+    {
+        testsupport::FaultyFileLayer device;
+        device.spaceLeft = 4 + 2 + 500;
+        try {
+            write();
+            ADD_FAILURE() << "the export did not fail";
+        } catch (const base::Error& e) {
+            EXPECT_EQ(e.message(),
+                      QString("Недостаточно места на диске: файл \"%1\" не записан. Ни один файл "
+                              "выгрузки не заменен: прежние файлы папки \"%2\" сохранены без "
+                              "изменений.")
+                          .arg(folder + root + ".xml", project->dir.file("out")));
+        }
+    }
+    EXPECT_EQ(testsupport::readAll(folder + root + ".xml"), "<earlier/>");
+    EXPECT_EQ(testsupport::readAll(folder + "files/plan.pdf"), "earlier plan");
+    EXPECT_EQ(testsupport::readAll(folder + "files/plan.pdf.sig"), "earlier sig");
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"files", root + ".xml"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, FederalWriter, ::testing::Values(false, true),

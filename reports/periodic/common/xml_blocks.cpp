@@ -257,7 +257,7 @@ void TXmlPeriodicWriter::xml_IdentityDocument(xml::Element Root, const DocumentV
 void TXmlPeriodicWriter::xml_Attachments(xml::Element Root, const QList<AttachmentValues>& rows) {
     xml::Element attachments = appendElement(Root, QStringLiteral("attachments"));
     // Each attachment lies in "files" under a name of its own, which the entry names.
-    AttachmentFiles files(imgPath);
+    AttachmentFiles files(exportFiles());
     for (const AttachmentValues& row : rows) {
         if (row.fileName.isEmpty() || row.fileExt.isEmpty() || !row.fileObj) {
             continue;

@@ -57,14 +57,32 @@ bool TXmlPeriodicWriter::CreateXml() {
     MakeDir(XmlPath + QStringLiteral("files"));
     imgPath = XmlPath + QStringLiteral("files/");
 
+    // The document and its attachments replace an earlier export's files as one.
+    ExportFiles out(XmlPath);
+    exportFiles_ = &out;
+    struct Forget {
+        ExportFiles*& files;
+        ~Forget() { files = nullptr; }
+    } forget{exportFiles_};
+
     doc_->setContent(rootLiteral(profile_));
     doc_->setEncoding(QStringLiteral("UTF-8"));
     xml_Sections(doc_->root());
 
-    const QString file = XmlPath + profile_.root + QStringLiteral(".xml");
-    doc_->save(file);
-    XmlFile = file;
+    const QString name = profile_.root + QStringLiteral(".xml");
+    out.stage(name, doc_->toBytes());
+    out.commit();
+    XmlFile = XmlPath + name;
     return true;
+}
+
+ExportFiles& TXmlPeriodicWriter::exportFiles() {
+    if (exportFiles_ == nullptr) {
+        // Blocks built without CreateXml: their files are staged and never placed.
+        ownExportFiles_ = std::make_unique<ExportFiles>(XmlPath);
+        exportFiles_ = ownExportFiles_.get();
+    }
+    return *exportFiles_;
 }
 
 QString TXmlPeriodicWriter::CheckXml(const QString& xsdName) const {

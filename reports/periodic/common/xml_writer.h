@@ -4,8 +4,10 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <optional>
 
+#include "core/attachment_files.h"
 #include "core/dac/header_places.h"
 #include "core/routines.h"
 #include "platform/xml/document.h"
@@ -88,8 +90,9 @@ class TXmlPeriodicWriter {
     // output folder and its "files" subfolder, builds the document and saves it as
     // "<root>.xml" there. False when the user cancelled (nothing created, nothing shown);
     // true when the document was saved, with or without errors (see CheckOK). Failures
-    // (a file that cannot be written, a database error) are exceptions; files written before
-    // stay, the document itself is written only at the end.
+    // (a file that cannot be written, a database error) are exceptions; the folder then stays
+    // as it was: the document and its attachments take their names together at the end
+    // (ExportFiles).
     bool CreateXml();
 
     // Validates the saved document against the schema file. Empty text when valid, otherwise
@@ -197,6 +200,10 @@ class TXmlPeriodicWriter {
     // Appends a text element; characters XML does not allow are removed and logged.
     xml::Element appendText(xml::Element Root, const QString& NodeName, const QString& value);
 
+    // The files of the export being written (CreateXml): every file of the output folder is
+    // staged there and placed with the document.
+    ExportFiles& exportFiles();
+
   protected:
     TdmFDac* dm = nullptr;  // the connection module (not owned); null without database
 
@@ -206,6 +213,8 @@ class TXmlPeriodicWriter {
     QString appPath_;
     xml::Document ownDoc_;
     xml::Document* doc_;  // dm->xml, or ownDoc_
+    ExportFiles* exportFiles_ = nullptr;
+    std::unique_ptr<ExportFiles> ownExportFiles_;
 };
 
 // Readers of the values the shared blocks write. They read through the connection module

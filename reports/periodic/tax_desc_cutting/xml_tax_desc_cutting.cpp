@@ -662,7 +662,7 @@ void TXmlTaxDescCutting::xml_AttachsExtended(xml::Element Root) {
         "Inner Join Documents dc On at.Attachment_ID = dc.ID and File_Name not Null"));
     xml::Element all = appendElement(Root, QStringLiteral("attachsExtended"));
     // Each attachment lies in "files" under a name of its own, which its fileURI names.
-    AttachmentFiles files(imgPath);
+    AttachmentFiles files(exportFiles());
     for (q->first(); !q->eof(); q->next()) {
         const QString stored = fieldText(*q, QStringLiteral("File_Name"));
         const std::optional<QByteArray> obj = bytes(*q, QStringLiteral("File_Obj"));

@@ -7,6 +7,8 @@
 #include <QFile>
 
 #include "core/dac/dm_fdac.h"
+#include "platform/base/error.h"
+#include "platform/testsupport/faulty_files.h"
 #include "reports/development_project/xml/tests/fixture.h"
 #include "reports/development_project/xml/writer.h"
 
@@ -309,6 +311,74 @@ TEST(DevelopmentProjectXml, AttachmentsOfOneNameKeepTheirOwnFiles) {
     ASSERT_TRUE(sig.open(QIODevice::ReadOnly));
     EXPECT_EQ(sig.readAll(), "\x02");
     EXPECT_EQ(QDir(files).entryList(QDir::Files).size(), 4);
+}
+
+// Names equal but for letter case are one name in a package (FAT, exFAT, ZIPs unpacked on
+// Windows), and a stored name is made safe before its file and its entry are written.
+TEST(DevelopmentProjectXml, EveryAttachmentEntryNamesAFileOfThePackage) {
+    XmlRun run(QString(),
+               "INSERT INTO Documents (ID, Doc_Type, Doc_Name, File_Name, File_Ext, File_Obj, "
+               "File_Sign) VALUES "
+               "(10, 3, 'План А', 'План.pdf', 'pdf', X'41', X'01'), "
+               "(11, 3, 'План Б', 'ПЛАН.PDF', 'pdf', X'42', X'02'), "
+               "(12, 3, 'Схема', 'scheme.pdf. ', 'pdf', X'43', NULL), "
+               "(13, 3, 'Карта', '*?', 'pdf', X'44', NULL)");
+    ASSERT_TRUE(run.written);
+    const QString files = run.project.path() + "out/files/";
+    const QString a = "/d:forestDevelopmentProject/d:attachments/";
+    EXPECT_EQ(run.text(a + "d:file[1]/ct:name"), "План.pdf");
+    EXPECT_EQ(run.text(a + "d:file[2]/ct:name"), "ПЛАН (2).PDF");
+    EXPECT_EQ(run.text(a + "d:file[2]/ct:id"), "ПЛАН (2).PDF");
+    EXPECT_EQ(run.text(a + "d:file[3]/ct:name"), "scheme.pdf");
+    QStringList onDisk = QDir(files).entryList(QDir::Files | QDir::Hidden);
+    onDisk.sort();
+    QStringList expected = {"План.pdf", "План.pdf.sig", "ПЛАН (2).PDF", "ПЛАН (2).PDF.sig",
+                            "scheme.pdf"};
+    expected.sort();
+    EXPECT_EQ(onDisk, expected);
+    EXPECT_EQ(run.fake.texts(),
+              QStringList({"Недопустимое имя файла образа документа \"Карта\": \"*?\"."}));
+    EXPECT_FALSE(run.writer->CheckOK);
+}
+
+// A disk that fills while the document is written (its attachment fitted): the earlier run's
+// document, attachment and signature stay as they were, and no new file takes a name.
+TEST(DevelopmentProjectXml, AFullDiskKeepsTheEarlierRunsFilesWhole) {
+    ui::testing::FakeServices fake;
+    dptest::Project project;
+    project.exec(
+        "INSERT INTO Documents (ID, Doc_Type, Doc_Name, File_Name, File_Ext, File_Obj, "
+        "File_Sign) VALUES (10, 3, 'Схема', 'scheme.pdf', 'pdf', X'255044460A', X'01020304')");
+    const QString out = project.path() + "out/";
+    QDir().mkpath(out + "files");
+    testsupport::writeAll(out + "forestDevelopmentProject.xml", "<earlier/>");
+    testsupport::writeAll(out + "files/scheme.pdf", "earlier scheme");
+    testsupport::writeAll(out + "files/scheme.pdf.sig", "earlier sig");
+    TdmFDac dm(nullptr, 0, project.path());
+    dm.dbFile = project.dbFile();
+    ASSERT_TRUE(dm.Connect());
+    fake.saveNames.push_back(project.path() + "out");
+    TXmlDevelopmentProject writer(dm, 1);
+    {
+        testsupport::FaultyFileLayer device;
+        device.spaceLeft = 5 + 4 + 1000;
+        try {
+            writer.CreateXml();
+            ADD_FAILURE() << "the run did not fail";
+        } catch (const base::Error& e) {
+            EXPECT_EQ(e.message(),
+                      QString("Недостаточно места на диске: файл \"%1\" не записан. Ни один файл "
+                              "выгрузки не заменен: прежние файлы папки \"%2\" сохранены без "
+                              "изменений.")
+                          .arg(out + "forestDevelopmentProject.xml", project.path() + "out"));
+        }
+    }
+    EXPECT_EQ(testsupport::readAll(out + "forestDevelopmentProject.xml"), "<earlier/>");
+    EXPECT_EQ(testsupport::readAll(out + "files/scheme.pdf"), "earlier scheme");
+    EXPECT_EQ(testsupport::readAll(out + "files/scheme.pdf.sig"), "earlier sig");
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"files", "forestDevelopmentProject.xml"}));
+    EXPECT_TRUE(writer.XmlFile.isEmpty());
 }
 
 TEST(DevelopmentProjectXml, CancelledChoiceCreatesNothing) {

@@ -218,30 +218,43 @@ TEST(XmlWriterFrame, ExportIntoAnExistingFolderReplacesSameNamesAndKeepsOthers) 
     EXPECT_EQ(testsupport::readAll(e.target() + "/notes.txt"), "notes");
 }
 
-// A disk that fills up while the document is written leaves the earlier document of the folder
-// whole, and the export ends with the reason instead of a verdict on a half-written file.
-TEST(XmlWriterFrame, AFullDiskKeepsTheEarlierDocumentAndSaysSo) {
+// A disk that fills up while the document is written (its attachments fitted) leaves the
+// earlier export of the folder whole, the document with the attachments and signatures it
+// names, and the export ends with the reason and what was kept.
+TEST(XmlWriterFrame, AFullDiskKeepsTheEarlierExportWholeAndSaysSo) {
     Export e;
     QDir(e.dir.path()).mkpath("out/files");
     const QString file = e.target() + "/forestUsageReport.xml";
     testsupport::writeAll(file, "<earlier/>");
+    testsupport::writeAll(e.target() + "/files/plan.pdf", "earlier plan");
+    testsupport::writeAll(e.target() + "/files/plan.pdf.sig", "earlier sig");
     e.ui.saveNames = {e.target()};
     TestWriter w(e.dir.path());
-    w.sections = [](TestWriter& t, xml::Element root) { completeReport(t, root, goodPartner()); };
+    w.sections = [](TestWriter& t, xml::Element root) {
+        completeReport(t, root, goodPartner());
+        t.xml_Attachments(root,
+                          {{1, "plan.pdf", "pdf", QByteArray(2000, 'p'), QByteArray(100, 's')}});
+    };
     testsupport::FaultyFileLayer full;
-    full.spaceLeft = 1024;
+    full.spaceLeft = 2000 + 100 + 1024;
     try {
         w.CreateXml();
         ADD_FAILURE() << "the export did not fail";
-    } catch (const base::SaveError& error) {
+    } catch (const base::Error& error) {
         EXPECT_EQ(error.message(),
-                  QString("Недостаточно места на диске: файл \"%1\" не записан. Прежний файл "
-                          "сохранен без изменений.")
-                      .arg(file));
+                  QString("Недостаточно места на диске: файл \"%1\" не записан. Ни один файл "
+                          "выгрузки не заменен: прежние файлы папки \"%2\" сохранены без "
+                          "изменений.")
+                      .arg(file, e.target()));
     }
     EXPECT_EQ(testsupport::readAll(file), "<earlier/>");
-    EXPECT_EQ(QDir(e.target()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{"forestUsageReport.xml"});
+    EXPECT_EQ(testsupport::readAll(e.target() + "/files/plan.pdf"), "earlier plan");
+    EXPECT_EQ(testsupport::readAll(e.target() + "/files/plan.pdf.sig"), "earlier sig");
+    EXPECT_EQ(QDir(e.target()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"files", "forestUsageReport.xml"}));
+    EXPECT_EQ(QDir(e.target() + "/files")
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"plan.pdf", "plan.pdf.sig"}));
 }
 
 // Builds a document from the given sections without a save dialog.
@@ -564,6 +577,46 @@ TEST(XmlWriterBlocks, AttachmentsAreByteExactAndStayInFiles) {
     // The name ".." is refused with a message; the rows without extension or bytes silently.
     ASSERT_EQ(b.e.ui.messages.size(), 1);
     EXPECT_TRUE(b.e.ui.texts()[0].contains("\"..\""));
+}
+
+// Every entry names a file that is in the package, as a case-blind medium or a ZIP unpacked on
+// Windows keeps it: names equal but for letter case are kept apart, and a name is made safe
+// before both the file and the entry are written.
+TEST(XmlWriterBlocks, EveryAttachmentEntryNamesAFileOfThePackage) {
+    Built b([&](TestWriter& t, xml::Element root) {
+        t.xml_Attachments(root, {
+                                    {1, "Plan.pdf", "pdf", QByteArray("1"), QByteArray("s1")},
+                                    {2, "plan.pdf", "pdf", QByteArray("2"), QByteArray("s2")},
+                                    {3, "PLAN.PDF", "pdf", QByteArray("3"), std::nullopt},
+                                    {4, "План.pdf", "pdf", QByteArray("4"), std::nullopt},
+                                    {5, "ПЛАН.pdf", "pdf", QByteArray("5"), std::nullopt},
+                                    {6, "scheme.pdf ", "pdf", QByteArray("6"), std::nullopt},
+                                    {7, "map\v.pdf", "pdf", QByteArray("7"), std::nullopt},
+                                    {8, QString("ma") + QChar(0xFFFE) + "p2.pdf", "pdf",
+                                     QByteArray("8"), std::nullopt},
+                                    {9, " ?*. ", "pdf", QByteArray("9"), std::nullopt},
+                                });
+    });
+    const QString files = b.e.target() + "/files/";
+    const QStringList names = {"Plan.pdf",     "plan (2).pdf", "PLAN (3).PDF", "План.pdf",
+                               "ПЛАН (2).pdf", "scheme.pdf",   "map.pdf",      "map2.pdf"};
+    ASSERT_EQ(b.eval("count(//d:attachments/d:file)"), QString::number(names.size()));
+    for (int i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        EXPECT_EQ(b.eval(QString("string(//d:file[%1]/ct:name)").arg(i + 1)), names[i]);
+        EXPECT_EQ(testsupport::readAll(files + names[i]), QByteArray::number(i + 1));
+    }
+    EXPECT_EQ(testsupport::readAll(files + "plan (2).pdf.sig"), "s2");
+    EXPECT_EQ(b.eval("string(//d:file[2]/ct:signature)"),
+              QString::fromLatin1(QByteArray("s2").toBase64()));
+    QStringList onDisk = QDir(files).entryList(QDir::Files | QDir::Hidden);
+    QStringList expected = names + QStringList{"Plan.pdf.sig", "plan (2).pdf.sig"};
+    onDisk.sort();
+    expected.sort();
+    EXPECT_EQ(onDisk, expected);
+    // Nothing of the last name is usable: reported, naming the attachment.
+    EXPECT_EQ(b.e.ui.texts(),
+              QStringList{"Недопустимое имя файла приложения \" ?*. \" в строке: 9"});
 }
 
 TEST(XmlWriterText, InvalidCharactersAreRemovedAndEscapingIsLiteral) {

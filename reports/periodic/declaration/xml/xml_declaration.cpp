@@ -863,7 +863,7 @@ bool hasSignature(const db::Query& docs) {
 
 void TXmlDeclaration::claimAttachments() {
     // The names are given before the scheme sections, which name the files too.
-    files_.emplace(imgPath);
+    files_.emplace(exportFiles());
     attachmentNames_.clear();
     db::Query& docs = *dm->qDocs;
     if (!docs.isOpen()) {
