@@ -138,13 +138,13 @@ bool droppedFromNames(char32_t c) {
 constexpr qsizetype kNameBytes = 255;
 
 // The stem (what comes before the extension) of name, with suffix after it, cut at its end so
-// that the whole fits kNameBytes.
-QString fitted(const QString& name, const QString& suffix) {
+// that the whole fits `limit` bytes.
+QString fitted(const QString& name, const QString& suffix, qsizetype limit = kNameBytes) {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     QString stem = dot <= 0 ? name : name.left(dot);
     const QString ext = dot <= 0 ? QString() : name.mid(dot);
     const qsizetype tail = (suffix + ext).toUtf8().size();
-    while (!stem.isEmpty() && stem.toUtf8().size() + tail > kNameBytes) {
+    while (!stem.isEmpty() && stem.toUtf8().size() + tail > limit) {
         stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
     }
     return stem + suffix + ext;
@@ -152,8 +152,8 @@ QString fitted(const QString& name, const QString& suffix) {
 
 // "plan.pdf" and 2 give "plan (2).pdf"; a name without an extension (or one that only starts
 // with a dot) takes the number at its end.
-QString numbered(const QString& name, int n) {
-    return fitted(name, QStringLiteral(" (%1)").arg(n));
+QString numbered(const QString& name, int n, qsizetype limit) {
+    return fitted(name, QStringLiteral(" (%1)").arg(n), limit);
 }
 
 }  // namespace
@@ -358,16 +358,22 @@ bool AttachmentFiles::isFree(const QString& name) const {
 }
 
 QString AttachmentFiles::claim(const QString& storedName, bool withSignature) {
-    const QString plain = safeName(storedName);
+    QString plain = safeName(storedName);
     if (plain.isEmpty()) {
         return QString();
+    }
+    // The signature lies beside the file under the file's name and ".sig": both must fit.
+    const qsizetype limit =
+        withSignature ? kNameBytes - signatureName(QString()).toUtf8().size() : kNameBytes;
+    if (plain.toUtf8().size() > limit) {
+        plain = fitted(plain, QString(), limit).trimmed();
     }
     auto fits = [&](const QString& name) {
         return isFree(name) && (!withSignature || isFree(signatureName(name)));
     };
     QString name = plain;
     for (int n = 2; !fits(name); ++n) {
-        name = numbered(plain, n);
+        name = numbered(plain, n, limit);
     }
     taken_.insert(name.toCaseFolded());
     if (withSignature) {

@@ -136,12 +136,19 @@ TEST(AttachmentFiles, LongNamesFitTheSystemsLimit) {
     ASSERT_EQ(name254.toUtf8().size(), 254);
     ExportFiles out(QStringLiteral("/nowhere/"));
     AttachmentFiles files(out);
-    EXPECT_EQ(files.claim(name254, true), name254);
-    EXPECT_EQ(files.claim(name254, true), QString(123, QChar(u'ж')) + " (2).pdf");  // 246 + 8
+    EXPECT_EQ(files.claim(name254, false), name254);
+    EXPECT_EQ(files.claim(name254, false), QString(123, QChar(u'ж')) + " (2).pdf");  // 246 + 8
     // 400 + 4 bytes stored: cut to 125 letters, which the first one holds already.
     EXPECT_EQ(AttachmentFiles::safeName(QString(200, QChar(u'ж')) + ".pdf"), name254);
     EXPECT_EQ(files.claim(QString(200, QChar(u'ж')) + ".pdf", false),
               QString(123, QChar(u'ж')) + " (3).pdf");
+    // With a signature beside it, the name leaves room for ".sig": both names fit.
+    const QString signedName = files.claim(QString(125, QChar(u'з')) + ".pdf", true);
+    EXPECT_EQ(signedName, QString(123, QChar(u'з')) + ".pdf");  // 246 + 4
+    EXPECT_LE(AttachmentFiles::signatureName(signedName).toUtf8().size(), 255);
+    const QString second = files.claim(QString(125, QChar(u'з')) + ".pdf", true);
+    EXPECT_EQ(second, QString(121, QChar(u'з')) + " (2).pdf");  // 242 + 8
+    EXPECT_LE(AttachmentFiles::signatureName(second).toUtf8().size(), 255);
 }
 
 // The folder's entries, hidden ones included, with their contents (folders end with '/').
