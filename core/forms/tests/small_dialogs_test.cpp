@@ -42,15 +42,6 @@ QString stored(const TempDir& dir, const char* name) {
         .text();
 }
 
-// Closes whatever modal window opens next, so that nothing blocks.
-void closeNextModal() {
-    QTimer::singleShot(0, [] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            w->close();
-        }
-    });
-}
-
 TEST(SettingsDialog, ShowsClampedValuesAndStoresWhatItShows) {
     struct Case {
         QString rumb, scale;
@@ -272,7 +263,6 @@ TEST(LayersDialog, ExistingNameCancelAndBufferLifetime) {
     const char* path = LayersDialogResult(0);
     EXPECT_EQ(QString::fromUtf8(path), dir.file("новый"));
     EXPECT_EQ(path[qstrlen(path) + 1], '\0');
-    closeNextModal();  // nothing opens; the timer is harmless
 }
 
 // The real save dialog, as a person uses it: the name of an existing file or folder is taken
