@@ -2,7 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QVariant>
+#include <memory>
 
+#include "core/log.h"
 #include "core/txml.h"
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
@@ -70,6 +74,39 @@ int readInt(const QString& text, bool* ok) {
     return text.trimmed().toInt(ok, 10);
 }
 
+const char* const kRectAttributes[] = {"left", "top", "right", "bottom"};
+
+bool isKnownRumbFormat(int format) {
+    return format >= 0 && format <= 2;
+}
+
+// Whether a window element holds four whole numbers; the reason when it does not.
+bool readableRect(const xml::Element& e, TRect* rect, QString* why) {
+    int* parts[] = {&rect->Left, &rect->Top, &rect->Right, &rect->Bottom};
+    for (int i = 0; i < 4; ++i) {
+        const QString name = QString::fromLatin1(kRectAttributes[i]);
+        if (!e.hasAttribute(name)) {
+            *why = QStringLiteral("нет атрибута \"%1\"").arg(name);
+            return false;
+        }
+        bool ok = false;
+        *parts[i] = readInt(e.attribute(name), &ok);
+        if (!ok) {
+            *why = QStringLiteral("'%1' не является допустимым целым значением")
+                       .arg(e.attribute(name));
+            return false;
+        }
+    }
+    return true;
+}
+
+void setRect(xml::Element e, const TRect& r) {
+    const int values[] = {r.Left, r.Top, r.Right, r.Bottom};
+    for (int i = 0; i < 4; ++i) {
+        e.setAttribute(QString::fromLatin1(kRectAttributes[i]), QString::number(values[i]));
+    }
+}
+
 }  // namespace
 
 const QStringList& WindowElements() {
@@ -120,12 +157,14 @@ void EnsureConfig(const QString& fileName) {
             }
             xml::Element forms = ensureChild(root, QStringLiteral("forms"));
             for (const QString& name : templateOrder()) {
-                if (forms.firstChild(name).isNull()) {
-                    xml::Element e = forms.appendChild(name);
-                    e.setAttribute(QStringLiteral("left"), QStringLiteral("0"));
-                    e.setAttribute(QStringLiteral("top"), QStringLiteral("0"));
-                    e.setAttribute(QStringLiteral("right"), QStringLiteral("1000"));
-                    e.setAttribute(QStringLiteral("bottom"), QStringLiteral("800"));
+                xml::Element e = forms.firstChild(name);
+                TRect unused;
+                QString why;
+                if (e.isNull()) {
+                    setRect(forms.appendChild(name), kDefaultWindowRect);
+                } else if (!readableRect(e, &unused, &why)) {
+                    // A rectangle no window can use is repaired like a missing one.
+                    setRect(e, kDefaultWindowRect);
                 }
             }
         }
@@ -145,7 +184,7 @@ void LoadSettings(const QString& appFolder, TSettings& s, const QString& fileNam
     }
     bool ok = false;
     s.RumbFormat = readInt(GetXmlValue(&xml, fileName, base + QStringLiteral("rumb_format")), &ok);
-    if (!ok) {
+    if (!ok || !isKnownRumbFormat(s.RumbFormat)) {
         s.RumbFormat = 0;
     }
     s.WinScale = readInt(GetXmlValue(&xml, fileName, base + QStringLiteral("win_scale")), &ok);
@@ -154,20 +193,20 @@ void LoadSettings(const QString& appFolder, TSettings& s, const QString& fileNam
     }
     for (const QString& name : WindowElements()) {
         const QString path = kRoot + QStringLiteral("/forms/") + name;
-        if (xml.xmlRoot.select(path).isNull()) {
+        const xml::Element e = xml.xmlRoot.select(path);
+        if (e.isNull()) {
             continue;
         }
-        TRect* r = RectOf(s, name);
-        int* parts[] = {&r->Left, &r->Top, &r->Right, &r->Bottom};
-        const char* attrs[] = {"left", "top", "right", "bottom"};
-        for (int i = 0; i < 4; ++i) {
-            const QString text = GetXmlValue(&xml, fileName, path, QString::fromLatin1(attrs[i]));
-            const int v = readInt(text, &ok);
-            if (!ok) {
-                throw base::Error(
-                    QStringLiteral("'%1' не является допустимым целым значением").arg(text));
-            }
-            *parts[i] = v;
+        TRect read;
+        QString why;
+        if (readableRect(e, &read, &why)) {
+            *RectOf(s, name) = read;
+        } else {
+            *RectOf(s, name) = kDefaultWindowRect;
+            WriteLog(appFolder, kLogForestry,
+                     QStringLiteral("Файл настроек \"%1\": в элементе \"%2\" %3; окно "
+                                    "открывается с размерами по умолчанию")
+                         .arg(fileName, path, why));
         }
     }
 }
@@ -194,4 +233,66 @@ void TSettings::SaveSettings(const QString& fileName) const {
         SetXmlValue(&xml, fileName, path, r->Bottom, QStringLiteral("bottom"));
     }
     xml.Save();
+}
+
+void SaveSettingsChanges(const QString& fileName, const TSettings& loaded, const TSettings& now) {
+    const QString base = kRoot + QStringLiteral("/settings/");
+    struct Change {
+        QString path;
+        QVariant value;
+    };
+    QList<Change> values;
+    if (now.DicFile != loaded.DicFile) {
+        values.append({base + QStringLiteral("dictionary_file"), now.DicFile});
+    }
+    if (now.RumbFormat != loaded.RumbFormat) {
+        values.append({base + QStringLiteral("rumb_format"), now.RumbFormat});
+    }
+    if (now.WinScale != loaded.WinScale) {
+        values.append({base + QStringLiteral("win_scale"), now.WinScale});
+    }
+    QStringList rects;
+    TSettings before = loaded;
+    TSettings after = now;
+    for (const QString& name : WindowElements()) {
+        if (!(*RectOf(before, name) == *RectOf(after, name))) {
+            rects << name;
+        }
+    }
+    auto usable = [&](TXml& xml) {
+        if (!xml.loaded() || xml.xmlRoot.root().name() != kRoot) {
+            return false;
+        }
+        for (const Change& c : values) {
+            if (xml.xmlRoot.select(c.path).isNull()) {
+                return false;
+            }
+        }
+        for (const QString& name : rects) {
+            if (xml.xmlRoot.select(kRoot + QStringLiteral("/forms/") + name).isNull()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (values.isEmpty() && rects.isEmpty()) {
+        return;  // nothing changed: the file is not touched
+    }
+    auto xml = std::make_unique<TXml>(fileName);
+    if (!usable(*xml)) {
+        EnsureConfig(fileName);
+        xml = std::make_unique<TXml>(fileName);
+    }
+    for (const Change& c : values) {
+        SetXmlValue(xml.get(), fileName, c.path, c.value);
+    }
+    for (const QString& name : rects) {
+        const QString path = kRoot + QStringLiteral("/forms/") + name;
+        const TRect* r = RectOf(after, name);
+        SetXmlValue(xml.get(), fileName, path, r->Left, QStringLiteral("left"));
+        SetXmlValue(xml.get(), fileName, path, r->Top, QStringLiteral("top"));
+        SetXmlValue(xml.get(), fileName, path, r->Right, QStringLiteral("right"));
+        SetXmlValue(xml.get(), fileName, path, r->Bottom, QStringLiteral("bottom"));
+    }
+    xml->Save();
 }

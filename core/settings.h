@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The user's settings, kept in "forestry.cfg" (an XML file in the application folder).
 // Each connection module, the settings dialog and the about box hold a copy of their own;
@@ -41,15 +42,30 @@ struct TSettings {
 // "<name>.bak" and replaced by the template). The file is always written, in UTF-8.
 void EnsureConfig(const QString& fileName);
 
+// The rectangle of a window element in a new settings file, and of one that cannot be read.
+inline constexpr TRect kDefaultWindowRect{0, 0, 1000, 800};
+
 // Reads the file into the record. A missing or malformed file gives the defaults (the
 // dictionary next to the application, rhumb format 0, scale 100) and leaves the rectangles
-// unchanged. A window element without one of its four attributes, or with one that is not a
-// number, is base::Error; the fields read before it keep their new values.
+// unchanged. A rhumb format the system does not know reads as 0. A window element without one
+// of its four attributes, or with one that is not a number, costs that window only: its
+// rectangle is the default one, one line of the log in appFolder names it, and everything
+// else is read as usual (EnsureConfig repairs the element at the next start).
 void LoadSettings(const QString& appFolder, TSettings& s, const QString& fileName);
+
+// Stores what a dialog changed: every field in which `now` differs from `loaded` (the record as
+// it was read when the dialog opened) is written into the file as it is at this moment, and
+// nothing else, so that what another window stored meanwhile is kept. A file that is missing,
+// damaged or lacks a node
+// to be written is created or repaired first (EnsureConfig). With nothing changed the file is
+// not touched. Failures (a file that cannot be written) are base::Error with the file's name.
+void SaveSettingsChanges(const QString& fileName, const TSettings& loaded, const TSettings& now);
 
 // The factor of a window scale in percent; a scale of zero or less would leave a window nobody
 // can use, and counts as 100 %.
-inline double WinScaleFactor(int percent) { return percent > 0 ? percent / 100.0 : 1.0; }
+inline double WinScaleFactor(int percent) {
+    return percent > 0 ? percent / 100.0 : 1.0;
+}
 
 // The rectangle field of a window element name ("fmUsageReport" -> UsageReport).
 TRect* RectOf(TSettings& s, const QString& elementName);

@@ -10,6 +10,7 @@
 #include "core/dialogs/edit_dialog.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
+#include "platform/ui/application.h"
 #include "platform/ui/services.h"
 
 qint64 EditDialogRowId(const QVariant& p_id) {
@@ -35,9 +36,7 @@ const char* const kMarkProperty = "forestryLabelMark";
 }
 
 void applyDialogFont(QWidget* form) {
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(12);
-    form->setFont(f);
+    form->setFont(ui::dialogFont());
 }
 
 bool guarded(QWidget* owner, const std::function<void()>& handler) {

@@ -13,7 +13,8 @@ class Query;
 
 namespace dialogs {
 
-// The font every dialog of the library is drawn in (before the window scale).
+// The font every dialog of the library is drawn in (before the window scale): ui::dialogFont,
+// Tahoma at 12 pixels or the installed face closest to its widths.
 void applyDialogFont(QWidget* form);
 
 // Runs a handler of a modal dialog. An exception never leaves it: its message is shown in

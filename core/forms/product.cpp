@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
+#include <algorithm>
 
 QString PublishedVersion(const QString& appFolder) {
     QFile file(appFolder + QStringLiteral("published_version.txt"));
@@ -12,8 +14,29 @@ QString PublishedVersion(const QString& appFolder) {
     return QString::fromUtf8(file.readLine()).trimmed();
 }
 
+int CompareVersions(const QString& a, const QString& b) {
+    const QStringList pa = a.trimmed().split(QLatin1Char('.'));
+    const QStringList pb = b.trimmed().split(QLatin1Char('.'));
+    for (qsizetype i = 0; i < std::max(pa.size(), pb.size()); ++i) {
+        const QString x = i < pa.size() ? pa[i].trimmed() : QStringLiteral("0");
+        const QString y = i < pb.size() ? pb[i].trimmed() : QStringLiteral("0");
+        bool okX = false;
+        bool okY = false;
+        const qulonglong nx = x.toULongLong(&okX, 10);
+        const qulonglong ny = y.toULongLong(&okY, 10);
+        if (okX && okY) {
+            if (nx != ny) {
+                return nx < ny ? -1 : 1;
+            }
+        } else if (const int c = QString::compare(x, y); c != 0) {
+            return c < 0 ? -1 : 1;
+        }
+    }
+    return 0;
+}
+
 bool IsNewerVersion(const QString& published) {
-    return !published.isEmpty() && QString::compare(published, kProductVersion) > 0;
+    return !published.trimmed().isEmpty() && CompareVersions(published, kProductVersion) > 0;
 }
 
 QPixmap ProductLogo(int size) {

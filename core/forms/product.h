@@ -10,7 +10,13 @@
 // when there is none. Nothing is fetched from the network.
 QString PublishedVersion(const QString& appFolder);
 
-// Versions are texts of one fixed form ("1.30"), compared character by character.
+// Compares two version texts part by part, the parts split at dots and compared as numbers
+// (1.9 < 1.30 < 1.100; a missing part counts as 0, so 1.30 equals 1.30.0). A part that is not
+// a number is compared as text. Negative, zero or positive as a is older, equal or newer.
+int CompareVersions(const QString& a, const QString& b);
+
+// Whether the published version is newer than this system's (kProductVersion); an empty
+// text is not.
 bool IsNewerVersion(const QString& published);
 
 // The product logo, drawn rather than shipped as a file.

@@ -1,8 +1,5 @@
 #include "core/forms/report_frame.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include "core/log.h"
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
@@ -15,8 +12,17 @@ TReportForm::TReportForm(TRect TSettings::*rect, QWidget* parent)
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       rect_(rect) {}
 
+void TReportForm::MarkPlaced() {
+    placedAt_ = pos();
+    placedSize_ = size();
+    placed_ = true;
+}
+
 void TReportForm::StoreRect() {
     const QRect g = frameGeometry();
+    if (placed_ && g.topLeft() == placedAt_ && size() == placedSize_) {
+        return;  // neither moved nor resized by the person
+    }
     TRect& r = ModuleSettings().*rect_;
     r.Left = g.left();
     r.Top = g.top();
@@ -30,13 +36,7 @@ void TReportForm::done(int result) {
 }
 
 void CenterOnScreen(QWidget* window) {
-    QScreen* screen =
-        window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        return;
-    }
-    const QRect area = screen->availableGeometry();
-    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    ui::fitOnScreen(window, true);
 }
 
 void RunReportFrame(std::uintptr_t host, const QString& appFolder, const QString& projectFolder,
@@ -62,12 +62,14 @@ void RunReportFrame(std::uintptr_t host, const QString& appFolder, const QString
         // The saved size is in pixels of the scaled window: it replaces the scaled size as is.
         form->resize(std::max(800, saved.width()), std::max(600, saved.height()));
         CenterOnScreen(form.get());
+        form->MarkPlaced();
+        const TSettings loaded = settings;
         if (instead) {
             instead(form.get());
         } else {
             form->exec();
         }
-        settings.SaveSettings(settingsFile);
+        SaveSettingsChanges(settingsFile, loaded, settings);
     } catch (const std::exception& e) {
         WriteLog(appFolder, kLogForestry, exportName + QStringLiteral(": ") + base::messageOf(e));
         try {

@@ -26,21 +26,29 @@ class TReportForm : public QDialog {
 
     TRect TSettings::*RectField() const { return rect_; }
 
-    // Stores the window's rectangle into the settings record.
+    // Stores the window's rectangle into the settings record, when the person moved or
+    // resized the window since it was placed (MarkPlaced); a window fitted to a smaller
+    // screen leaves the stored size of a larger one as it was.
     void StoreRect();
+    // The window's place and size as the frame gave them before it is shown.
+    void MarkPlaced();
 
     // Every way of closing ends here: the rectangle is stored first.
     void done(int result) override;
 
   private:
     TRect TSettings::*rect_;
+    QPoint placedAt_;
+    QSize placedSize_;
+    bool placed_ = false;
 };
 
 // Opens a report dialog the way every report export does: the host window becomes the owner;
 // the form and its module are created; the settings are loaded from the application folder's
 // "forestry.cfg"; the form is scaled by the window scale, sized from its saved rectangle (at
-// least 800 × 600, unscaled) and centred; it is shown modally; the settings are saved back
-// (only when they were read completely); the form is freed and the host window reactivated.
+// least 800 × 600, unscaled), fitted into the available area of its screen and centred; it is
+// shown modally; what the dialog changed in the settings is stored into the file as it is then
+// (SaveSettingsChanges); the form is freed and the host window reactivated.
 // Nothing escapes: a failure before the dialog is shown is logged and shown in a box.
 void RunReportDialog(std::uintptr_t host, const char* appFolder, const char* projectFolder,
                      const char* exportName,
@@ -53,5 +61,6 @@ void RunReportFrame(std::uintptr_t host, const QString& appFolder, const QString
                     const std::function<std::unique_ptr<TReportForm>()>& createForm,
                     const std::function<void(TReportForm*)>& instead = nullptr);
 
-// Centres a top-level window on the screen it belongs to.
+// Fits a top-level window into the available area of the screen it opens on (shrunk where it
+// is larger) and centres it there.
 void CenterOnScreen(QWidget* window);

@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/forms/report_frame.h"
 #include "platform/base/error.h"
+#include "platform/ui/application.h"
 #include "platform/ui/scaling.h"
 #include "platform/ui/services.h"
 #include "platform/ui/track_bar.h"
@@ -17,9 +19,7 @@ TfmSettings::TfmSettings(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("TfmSettings"));
     setWindowTitle(QStringLiteral("Настройки программы"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(12);
-    setFont(f);
+    setFont(ui::dialogFont());
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout();
     auto* llRumbFormat = new QLabel(QStringLiteral("Формат румбов"), this);
@@ -79,6 +79,7 @@ void TfmSettings::showEvent(QShowEvent* event) {
 void TfmSettings::FormShow() {
     try {
         LoadSettings(AppPath, Settings, SettingsFile);
+        Loaded = Settings;
         loaded_ = true;
     } catch (const std::exception& e) {
         ui::showError(this, base::messageOf(e));
@@ -86,7 +87,7 @@ void TfmSettings::FormShow() {
     ui::scaleForm(this, WinScaleFactor(Settings.WinScale));
     CenterOnScreen(this);
     cbRumbFormat_->setCurrentIndex(
-        Settings.RumbFormat >= 0 && Settings.RumbFormat <= 2 ? Settings.RumbFormat : -1);
+        Settings.RumbFormat >= 0 && Settings.RumbFormat <= 2 ? Settings.RumbFormat : 0);
     tbWinScale_->setValue(Settings.WinScale);  // the slider holds it within 50..200
     tbWinScaleChange();
 }
@@ -96,14 +97,16 @@ void TfmSettings::tbWinScaleChange() {
 }
 
 void TfmSettings::FormClose() {
-    Settings.RumbFormat = cbRumbFormat_->currentIndex();
+    Settings.RumbFormat = std::max(0, cbRumbFormat_->currentIndex());
     Settings.WinScale = tbWinScale_->value();
     // Settings that were not read completely are never written over the stored file.
     if (!loaded_) {
         return;
     }
+    // Only what was chosen here, into the file as it is now: another window may have stored
+    // its own values since this dialog read them. A missing or damaged file is made anew.
     try {
-        Settings.SaveSettings(SettingsFile);
+        SaveSettingsChanges(SettingsFile, Loaded, Settings);
     } catch (const std::exception& e) {
         ui::showError(this, base::messageOf(e));
     }

@@ -12,7 +12,9 @@ class TrackBar;
 }
 
 // "Настройки программы": the rhumb format and the window scale of every dialog. It reads the
-// settings file when shown and writes it when closed, whatever closed it.
+// settings file when shown and, whatever closed it, stores what the person changed into the
+// file as it is then (creating or repairing a missing or damaged file; a file that cannot be
+// written is reported).
 class TfmSettings : public QDialog {
     Q_OBJECT
   public:
@@ -21,6 +23,7 @@ class TfmSettings : public QDialog {
     QString AppPath;
     QString SettingsFile;
     TSettings Settings;
+    TSettings Loaded;  // as read when shown: what closing compares with
 
     void FormShow();
     void tbWinScaleChange();

@@ -110,42 +110,177 @@ QString configWith(const QString& winScale, const QString& usageAttrs) {
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><forestDeclaration><settings>"
                "<dictionary_file/><rumb_format>x</rumb_format><win_scale>%1</win_scale></settings>"
                "<forms><fmDevelopmentProject left=\"5\" top=\"6\" right=\"7\" bottom=\"8\"/>"
-               "<fmUsageReport %2/></forms></forestDeclaration>")
+               "<fmUsageReport %2/>"
+               "<fmTaxDescCutting left=\"1\" top=\"2\" right=\"1001\" bottom=\"802\"/>"
+               "</forms></forestDeclaration>")
         .arg(winScale, usageAttrs);
 }
 
+// A window element that cannot be read costs that window only: its default rectangle, one
+// log line naming it; every other window and setting is read as usual.
 TEST(Settings, NumbersAndRectangles) {
     struct Case {
         QString winScale;
         QString usageAttrs;
         int expectedScale;
-        bool fails;
+        TRect expectedUsage;
+        QString logged;  // empty: nothing logged
     };
+    const QString element = "\"forestDeclaration/forms/fmUsageReport\"";
     const Case cases[] = {
-        {"abc", "left=\"0\" top=\"0\" right=\"900\" bottom=\"700\"", 100, false},
-        {"30", "left=\"0\" top=\"0\" right=\"900\" bottom=\"700\"", 30, false},
-        {"", "left=\"0\" top=\"0\" right=\"900\" bottom=\"700\"", 100, false},
-        {"150", "left=\"a\" top=\"0\" right=\"900\" bottom=\"700\"", 150, true},
-        {"150", "left=\"0\" top=\"0\" right=\"900\"", 150, true},
+        {"abc", "left=\"0\" top=\"0\" right=\"900\" bottom=\"700\"", 100, {0, 0, 900, 700}, ""},
+        {"30", "left=\"0\" top=\"0\" right=\"900\" bottom=\"700\"", 30, {0, 0, 900, 700}, ""},
+        {"", "left=\"0\" top=\"0\" right=\"900\" bottom=\"700\"", 100, {0, 0, 900, 700}, ""},
+        {"150", "left=\"a\" top=\"0\" right=\"900\" bottom=\"700\"", 150, kDefaultRect,
+         "'a' не является допустимым целым значением"},
+        {"150", "left=\"\" top=\"0\" right=\"900\" bottom=\"700\"", 150, kDefaultRect,
+         "'' не является допустимым целым значением"},
+        {"150", "left=\"0\" top=\"0\" right=\"900\"", 150, kDefaultRect, "нет атрибута \"bottom\""},
+        // An older version's element.
+        {"150", "left=\"0\" top=\"0\" width=\"1000\" height=\"800\"", 150, kDefaultRect,
+         "нет атрибута \"right\""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.usageAttrs.toStdString());
         TempDir dir;
         const QString cfg = dir.file("forestry.cfg");
         writeAll(cfg, configWith(c.winScale, c.usageAttrs).toUtf8());
+        writeAll(dir.file("log_forestry.txt"), "");
         TSettings s;
+        s.UsageReport = TRect{3, 3, 3, 3};
         s.Protection = TRect{9, 9, 9, 9};
-        if (c.fails) {
-            EXPECT_THROW(LoadSettings(dir.path(), s, cfg), base::Error)
-                << c.usageAttrs.toStdString();
-        } else {
-            LoadSettings(dir.path(), s, cfg);
-            EXPECT_EQ(s.UsageReport, (TRect{0, 0, 900, 700}));
-        }
+        LoadSettings(dir.path(), s, cfg);
+        EXPECT_EQ(s.UsageReport, c.expectedUsage);
         EXPECT_EQ(s.WinScale, c.expectedScale);
         EXPECT_EQ(s.RumbFormat, 0);
-        // Read before the failing element, and absent ones keep what the record held.
+        // Read before and after the element as usual; absent ones keep what the record held.
         EXPECT_EQ(s.DevelopmentProject, (TRect{5, 6, 7, 8}));
+        EXPECT_EQ(s.TaxDescCutting, (TRect{1, 2, 1001, 802}));
         EXPECT_EQ(s.Protection, (TRect{9, 9, 9, 9}));
+        const QString log = QString::fromUtf8(readAll(dir.file("log_forestry.txt")));
+        if (c.logged.isEmpty()) {
+            EXPECT_EQ(log, "");
+        } else {
+            EXPECT_EQ(log.count('\n'), 1) << log.toStdString();
+            EXPECT_TRUE(log.contains(element)) << log.toStdString();
+            EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
+        }
+    }
+}
+
+// The start-up check repairs an element no window can use as it adds a missing one; readable
+// elements stay as they are.
+TEST(Settings, RepairResetsAnUnreadableWindowElement) {
+    TempDir dir;
+    const QString cfg = dir.file("forestry.cfg");
+    writeAll(cfg, configWith("120", "left=\"\" top=\"0\" width=\"1000\" height=\"800\"").toUtf8());
+    EnsureConfig(cfg);
+    const xml::Document doc = xml::Document::load(cfg);
+    const xml::Element usage = doc.select("forestDeclaration/forms/fmUsageReport");
+    EXPECT_EQ(usage.attribute("left"), "0");
+    EXPECT_EQ(usage.attribute("top"), "0");
+    EXPECT_EQ(usage.attribute("right"), "1000");
+    EXPECT_EQ(usage.attribute("bottom"), "800");
+    EXPECT_EQ(doc.select("forestDeclaration/forms/fmDevelopmentProject").attribute("right"), "7");
+    EXPECT_EQ(doc.select("forestDeclaration/settings/win_scale").text(), "120");
+    writeAll(dir.file("log_forestry.txt"), "");
+    TSettings s;
+    LoadSettings(dir.path(), s, cfg);
+    EXPECT_EQ(s.UsageReport, kDefaultRect);
+    EXPECT_EQ(readAll(dir.file("log_forestry.txt")), "");
+}
+
+// A rhumb format the system does not know reads as the default one.
+TEST(Settings, AnUnknownRhumbFormatReadsAsTheDefault) {
+    const std::pair<const char*, int> cases[] = {{"0", 0}, {"1", 1},  {"2", 2}, {"3", 0},
+                                                 {"5", 0}, {"-1", 0}, {"x", 0}};
+    for (const auto& [text, expected] : cases) {
+        TempDir dir;
+        const QString cfg = dir.file("forestry.cfg");
+        EnsureConfig(cfg);
+        SetXmlValue(nullptr, cfg, "forestDeclaration/settings/rumb_format", text);
+        TSettings s;
+        LoadSettings(dir.path(), s, cfg);
+        EXPECT_EQ(s.RumbFormat, expected) << text;
+    }
+}
+
+// What a dialog changed goes into the file as it is then; nothing else is written back.
+TEST(Settings, SaveChangesKeepsWhatAnotherWindowStoredMeanwhile) {
+    TempDir dir;
+    const QString cfg = dir.file("forestry.cfg");
+    EnsureConfig(cfg);
+    TSettings opened;
+    LoadSettings(dir.path(), opened, cfg);
+    // Meanwhile another window stores its scale and its own rectangle.
+    {
+        TSettings other;
+        LoadSettings(dir.path(), other, cfg);
+        const TSettings before = other;
+        other.WinScale = 110;
+        other.Declaration = TRect{5, 5, 1105, 905};
+        SaveSettingsChanges(cfg, before, other);
+    }
+    TSettings closing = opened;
+    closing.UsageReport = TRect{20, 30, 920, 730};
+    SaveSettingsChanges(cfg, opened, closing);
+    TSettings now;
+    LoadSettings(dir.path(), now, cfg);
+    EXPECT_EQ(now.WinScale, 110);
+    EXPECT_EQ(now.Declaration, (TRect{5, 5, 1105, 905}));
+    EXPECT_EQ(now.UsageReport, (TRect{20, 30, 920, 730}));
+    // Nothing changed: the file is left as it is.
+    const QByteArray before = readAll(cfg);
+    SaveSettingsChanges(cfg, now, now);
+    EXPECT_EQ(readAll(cfg), before);
+}
+
+// A missing or damaged file is made anew for the choice to be kept; one that cannot be
+// written says so.
+TEST(Settings, SaveChangesCreatesOrRepairsTheFile) {
+    struct Case {
+        const char* name;
+        QByteArray content;  // empty: no file
+    };
+    const Case cases[] = {
+        {"missing", {}},
+        {"not xml", "not xml at all"},
+        {"another root", "<?xml version=\"1.0\"?><settings/>"},
+        {"no settings element", "<forestDeclaration><forms/></forestDeclaration>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const QString cfg = dir.file("forestry.cfg");
+        if (!c.content.isEmpty()) {
+            writeAll(cfg, c.content);
+        }
+        TSettings loaded;
+        LoadSettings(dir.path(), loaded, cfg);
+        TSettings chosen = loaded;
+        chosen.WinScale = 110;
+        chosen.RumbFormat = 2;
+        SaveSettingsChanges(cfg, loaded, chosen);
+        TSettings now;
+        LoadSettings(dir.path(), now, cfg);
+        EXPECT_EQ(now.WinScale, 110);
+        EXPECT_EQ(now.RumbFormat, 2);
+        EXPECT_EQ(now.Protection, kDefaultRect);
+        if (c.content.size() > 0 && !c.content.startsWith("<forestDeclaration>")) {
+            EXPECT_EQ(readAll(cfg + ".bak"), c.content);
+        }
+    }
+    TempDir dir;
+    const QString cfg = dir.file("no such folder/forestry.cfg");
+    TSettings loaded;
+    LoadSettings(dir.path(), loaded, cfg);
+    TSettings chosen = loaded;
+    chosen.WinScale = 110;
+    try {
+        SaveSettingsChanges(cfg, loaded, chosen);
+        ADD_FAILURE() << "an unwritable settings file was not reported";
+    } catch (const base::Error& e) {
+        EXPECT_TRUE(e.message().contains(cfg)) << e.message().toStdString();
     }
 }
 

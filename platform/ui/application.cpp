@@ -86,19 +86,32 @@ void ensureApplication() {
     installQtTranslations();
 }
 
+QString installedFace(const QStringList& faces) {
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& face : faces) {
+        if (installed.contains(face, Qt::CaseInsensitive)) {
+            return face;
+        }
+    }
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
 QFont uiFont() {
     // The faces of the design's width first (Arial's metrics for Liberation Sans); the default
     // face where none of them is installed.
-    QString family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    const QStringList installed = QFontDatabase::families();
-    for (const char* face : {"Tahoma", "Liberation Sans", "Arial"}) {
-        if (installed.contains(QString::fromLatin1(face), Qt::CaseInsensitive)) {
-            family = QString::fromLatin1(face);
-            break;
-        }
-    }
-    QFont font(family);
+    QFont font(installedFace(
+        {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")}));
     font.setPointSize(8);
+    return font;
+}
+
+QFont dialogFont() {
+    // Asked for by name where Tahoma is missing, fontconfig would draw a far wider face and
+    // shorten the titles the dialogs' widths were measured for.
+    QFont font(installedFace({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans Narrow"),
+                              QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans"),
+                              QStringLiteral("Arial")}));
+    font.setPixelSize(12);
     return font;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringList>
 #include <QtGlobal>
 #include <cstdint>
 
@@ -33,6 +34,16 @@ bool installQtTranslations();
 // laid out for (grid column widths are pixels of such a font). The application object the
 // library makes, and forestry-host's, use it; a Qt host keeps its own.
 QFont uiFont();
+
+// The first of the faces that is installed, else the default face's family. The choice never
+// changes the application's or the host's own font settings (no substitutions are added).
+QString installedFace(const QStringList& faces);
+
+// The face of the library's dialogs, chosen the way uiFont chooses: Tahoma, at 12 pixels, where
+// it is installed; else the installed face closest to Tahoma's widths (the design widths of
+// the dialogs' columns and labels are Tahoma's): Liberation Sans Narrow, then Arial Narrow,
+// then the faces of Arial's widths.
+QFont dialogFont();
 
 // The span of one export call, on the host's calling thread: the host's process locale is the
 // same when the call returns as when it began, and an application object created during the

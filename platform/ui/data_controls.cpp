@@ -242,6 +242,13 @@ bool FieldLink::write(const QVariant& value, QString* error) {
     return writeWith(query_, field(), writing_, error, [&](db::Field& f) { f.setValue(value); });
 }
 
+bool FieldLink::startEditing(QString* error) {
+    if (!canWrite()) {
+        return false;
+    }
+    return writeWith(query_, field(), writing_, error, [](db::Field&) {});
+}
+
 bool FieldLink::writeText(const QString& text, QString* error) {
     if (!canWrite()) {
         return false;
@@ -412,8 +419,31 @@ void DbDateEdit::showValue() {
     updateReadOnly();
 }
 
+void DbDateEdit::focusOutEvent(QFocusEvent* event) {
+    // A popup (the calendar, a context menu) is part of the entry, not its end.
+    if (pending_ && event->reason() != Qt::PopupFocusReason) {
+        storeText(true);
+    }
+    DbLineEdit::focusOutEvent(event);
+}
+
+void DbDateEdit::keyPressEvent(QKeyEvent* event) {
+    if (pending_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        storeText(true);
+    }
+    DbLineEdit::keyPressEvent(event);
+}
+
 bool DbDateEdit::storeText(bool final) {
     if (link_.field() == nullptr) {
+        return false;
+    }
+    if (!final) {
+        // A date is taken when the entry is finished: a whole date met on the way ("3" typed
+        // over the day of 01.01 reads 31.01) is not the one meant, and a rejected entry must
+        // leave the date that stood before the edit. The row is in editing all the same, so
+        // that a post or a close takes the entry (through the flush) as finished.
+        link_.startEditing();
         return false;
     }
     const QString typed = text();
@@ -425,8 +455,6 @@ bool DbDateEdit::storeText(bool final) {
         const QDate d = QDate::fromString(typed, kShownDate);
         if (d.isValid()) {
             ok = link_.write(d, &error);
-        } else if (!final) {
-            return false;  // still being typed
         } else {
             ok = link_.writeText(typed, &error);  // the field says why it is no date
         }

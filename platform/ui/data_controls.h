@@ -50,6 +50,8 @@ class FieldLink : public QObject {
     // (setAsString). False with the message when the dataset refused.
     bool write(const QVariant& value, QString* error = nullptr);
     bool writeText(const QString& text, QString* error = nullptr);
+    // Puts the row into editing without writing anything (an entry still being typed).
+    bool startEditing(QString* error = nullptr);
     // True while this link writes: the control's own change is not read back into it.
     bool isWriting() const { return writing_; }
 
@@ -111,7 +113,9 @@ class DbMemo : public QPlainTextEdit {
 };
 
 // A date box over a date field, edited as "DD.MM.YYYY", which can be empty (a null date).
-// The button at its right opens a calendar.
+// The typed date is stored when the entry is finished (the box is left, Enter, or the row is
+// posted), never a whole date met while typing; a rejected entry is reported and the date
+// stored before the edit shown again. The button at its right opens a calendar.
 class DbDateEdit : public DbLineEdit {
     Q_OBJECT
   public:
@@ -127,6 +131,10 @@ class DbDateEdit : public DbLineEdit {
   protected:
     void showValue() override;
     bool storeText(bool final) override;
+    // The entry ends when the box is left or Enter is pressed, also when the text does not
+    // fill the mask (an emptied or half-typed box, which the line edit itself never finishes).
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     QAction* calendarAction_ = nullptr;

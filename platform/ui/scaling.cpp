@@ -1,11 +1,16 @@
 #include "platform/ui/scaling.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLayout>
+#include <QScreen>
+#include <QStyle>
 #include <QTableView>
 #include <QWidget>
+#include <QWindow>
 #include <cmath>
 #include <vector>
 
@@ -97,6 +102,80 @@ void scaleForm(QWidget* form, double factor) {
             scaleLayout(layout, factor);
         }
     }
+}
+
+QRect fitIntoArea(const QRect& frame, const QRect& area, const QMargins& frameMargins,
+                  const QSize& minimumClient, bool centre) {
+    if (!area.isValid()) {
+        return frame;
+    }
+    const int extraW = frameMargins.left() + frameMargins.right();
+    const int extraH = frameMargins.top() + frameMargins.bottom();
+    const int w = std::max(std::min(frame.width(), area.width()), minimumClient.width() + extraW);
+    const int h =
+        std::max(std::min(frame.height(), area.height()), minimumClient.height() + extraH);
+    QRect r(frame.topLeft(), QSize(w, h));
+    if (centre) {
+        r.moveCenter(area.center());
+    }
+    // Into the area from the right and the bottom first, so that a window larger than the area
+    // ends with its top left corner (caption, close button) on the screen.
+    if (r.right() > area.right()) {
+        r.moveRight(area.right());
+    }
+    if (r.bottom() > area.bottom()) {
+        r.moveBottom(area.bottom());
+    }
+    if (r.left() < area.left()) {
+        r.moveLeft(area.left());
+    }
+    if (r.top() < area.top()) {
+        r.moveTop(area.top());
+    }
+    return r;
+}
+
+void fitOnScreen(QWidget* window, bool centre) {
+    if (window == nullptr) {
+        return;
+    }
+    QScreen* screen = nullptr;
+    if (QWidget* owner = window->parentWidget(); owner != nullptr) {
+        screen = owner->window()->screen();
+    }
+    if (screen == nullptr) {
+        screen = window->screen();
+    }
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return;
+    }
+    // The native window is made now, so that the frame it will have is known where the
+    // window system tells it before the window is shown.
+    window->winId();
+    QMargins margins;
+    if (QWindow* handle = window->windowHandle()) {
+        margins = handle->frameMargins();
+    }
+    const QString platform = QGuiApplication::platformName();
+    const bool windowManager =
+        platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    if (margins.isNull() && windowManager && !window->isVisible() &&
+        !window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        // Not framed yet by the window manager: leave room for a caption, so that the window
+        // is not placed with its caption above the screen.
+        const int border = 4;
+        const int caption = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        margins = QMargins(border, caption + border, border, border);
+    }
+    const QRect outer = window->frameGeometry();
+    const QRect wanted(outer.topLeft(), window->size().grownBy(margins));
+    const QSize minimum = window->minimumSizeHint().expandedTo(window->minimumSize());
+    const QRect placed = fitIntoArea(wanted, screen->availableGeometry(), margins, minimum, centre);
+    window->resize(placed.size().shrunkBy(margins));
+    window->move(placed.topLeft());
 }
 
 void scaleGrids(QWidget* root, double factor) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QMargins>
+#include <QRect>
+
 class QWidget;
 
 namespace ui {
@@ -18,5 +21,21 @@ void scaleForm(QWidget* form, double factor);
 // Scales the column widths, and row heights given in pixels, of every data grid inside root
 // (root itself included), wherever it lies. A factor of exactly 1 changes nothing.
 void scaleGrids(QWidget* root, double factor);
+
+// Where a window goes on a screen whose available area (the screen without its panels) is
+// `area`: `frame` is the window's wanted outer rectangle (caption and borders included),
+// `frameMargins` what its frame adds around the client area, `minimumClient` the smallest
+// client size the window allows. The result is the frame rectangle, never larger than the area
+// (unless the minimum forbids it) and moved inside it where it lay outside; when centred, it is
+// centred on the area. A window larger than the area even at its minimum keeps its top left
+// corner, where its caption and close button are, inside the area.
+QRect fitIntoArea(const QRect& frame, const QRect& area, const QMargins& frameMargins = {},
+                  const QSize& minimumClient = {}, bool centre = false);
+
+// Places a top-level window on the screen it opens on (its owner's, else its own, else the
+// primary screen) as fitIntoArea says, centred when asked. Only the window is changed, never a
+// size or place stored for it. Before the window system has framed it, a frame of the
+// style's caption height is assumed for a window that has one.
+void fitOnScreen(QWidget* window, bool centre);
 
 }  // namespace ui

@@ -11,6 +11,7 @@
 #include <QToolTip>
 
 #include "core/forms/about.h"
+#include "core/forms/product.h"
 #include "core/forms/settings_dialog.h"
 #include "core/forms/startup.h"
 #include "core/log.h"
@@ -41,15 +42,6 @@ QString stored(const TempDir& dir, const char* name) {
         .text();
 }
 
-// Closes whatever modal window opens next, so that nothing blocks.
-void closeNextModal() {
-    QTimer::singleShot(0, [] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            w->close();
-        }
-    });
-}
-
 TEST(SettingsDialog, ShowsClampedValuesAndStoresWhatItShows) {
     struct Case {
         QString rumb, scale;
@@ -58,7 +50,8 @@ TEST(SettingsDialog, ShowsClampedValuesAndStoresWhatItShows) {
     };
     const Case cases[] = {
         {"1", "50", 1, 50, "1", "50"},
-        {"5", "30", -1, 50, "-1", "50"},
+        // An unknown format reads as the default; unchanged, the file keeps its text.
+        {"5", "30", 0, 50, "5", "50"},
         {"2", "250", 2, 200, "2", "200"},
     };
     for (const Case& c : cases) {
@@ -77,7 +70,8 @@ TEST(SettingsDialog, ShowsClampedValuesAndStoresWhatItShows) {
         form.reject();  // Esc and the close box end the same way: every close saves
         EXPECT_EQ(stored(dir, "rumb_format"), c.storedRumb);
         EXPECT_EQ(stored(dir, "win_scale"), c.storedScale);
-        EXPECT_EQ(stored(dir, "dictionary_file"), dir.path() + "forestry_dictionary.db");
+        // Not changed here: left as the file had it (empty reads as the default path).
+        EXPECT_EQ(stored(dir, "dictionary_file"), "");
     }
 }
 
@@ -137,7 +131,10 @@ TEST(SettingsDialog, ArrowKeysStepByTen) {
     EXPECT_EQ(stored(dir, "win_scale"), "110");
 }
 
-TEST(SettingsDialog, UnreadableSettingsAreNotWrittenBack) {
+// A window element that cannot be read costs that window's rectangle only: the dialog opens
+// without a word and stores what is chosen in it, and the element is left for the start-up
+// check to repair.
+TEST(SettingsDialog, AnUnreadableWindowElementDoesNotStopTheDialog) {
     TempDir dir;
     ui::testing::FakeServices fake;
     EnsureConfig(dir.file("forestry.cfg"));
@@ -149,29 +146,62 @@ TEST(SettingsDialog, UnreadableSettingsAreNotWrittenBack) {
     form.SettingsFile = dir.file("forestry.cfg");
     form.show();
     form.reject();
-    EXPECT_EQ(readAll(dir.file("forestry.cfg")), text);
-    EXPECT_EQ(fake.messages.size(), 1);
+    EXPECT_EQ(readAll(dir.file("forestry.cfg")), text);  // nothing changed, nothing written
+    EXPECT_TRUE(fake.messages.isEmpty());
+    TfmSettings again;
+    again.AppPath = dir.path();
+    again.SettingsFile = dir.file("forestry.cfg");
+    again.show();
+    again.findChild<QSlider*>("tbWinScale")->setValue(120);
+    again.reject();
+    EXPECT_EQ(stored(dir, "win_scale"), "120");
+    EXPECT_TRUE(fake.messages.isEmpty());
 }
 
-TEST(About, VersionNoteOnlyForANewerPublishedVersion) {
-    struct Case {
-        const char* published;  // nullptr: no version file
-        bool note;
-    };
-    const Case cases[] = {
-        {"1.31", true}, {"1.30", false}, {"", false}, {nullptr, false}, {"1.29", false}};
-    for (const Case& c : cases) {
+// On a fresh application folder (or over a damaged file) the choice is kept: the file is made;
+// where it cannot be written the person is told.
+TEST(SettingsDialog, AMissingOrDamagedFileIsMadeForTheChoice) {
+    for (const QByteArray& content : {QByteArray(), QByteArray("<forestDeclaration><settings>")}) {
         TempDir dir;
-        if (c.published != nullptr) {
-            writeAll(dir.file("published_version.txt"), c.published);
+        ui::testing::FakeServices fake;
+        if (!content.isEmpty()) {
+            writeAll(dir.file("forestry.cfg"), content);
         }
-        TfmAbout about(dir.path());
-        about.show();
-        const QString expected =
-            c.note
-                ? QStringLiteral("Версия: 1.30  (доступна более новая версия: %1)").arg(c.published)
-                : QStringLiteral("Версия: 1.30");
-        EXPECT_EQ(about.VersionText(), expected);
+        TfmSettings form;
+        form.AppPath = dir.path();
+        form.SettingsFile = dir.file("forestry.cfg");
+        form.show();
+        form.findChild<QSlider*>("tbWinScale")->setValue(110);
+        form.findChild<QComboBox*>("cbRumbFormat")->setCurrentIndex(2);
+        form.reject();
+        EXPECT_EQ(stored(dir, "win_scale"), "110") << content.constData();
+        EXPECT_EQ(stored(dir, "rumb_format"), "2") << content.constData();
+        EXPECT_TRUE(fake.messages.isEmpty());
+    }
+    TempDir dir;
+    ui::testing::FakeServices fake;
+    TfmSettings form;
+    form.AppPath = dir.file("removed/");
+    form.SettingsFile = form.AppPath + "forestry.cfg";
+    form.show();
+    form.findChild<QSlider*>("tbWinScale")->setValue(110);
+    form.reject();
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+    EXPECT_TRUE(fake.messages[0].text.contains(form.SettingsFile))
+        << fake.messages[0].text.toStdString();
+}
+
+// Versions compare part by part as numbers: 1.9 is older than 1.30, 1.100 newer.
+TEST(About, VersionsCompareAsNumbers) {
+    const std::tuple<const char*, const char*, int> cases[] = {
+        {"1.30", "1.30", 0},  {"1.9", "1.30", -1},  {"1.4", "1.30", -1},   {"1.100", "1.30", 1},
+        {"1.31", "1.30", 1},  {"2.0", "1.30", 1},   {"1.30.0", "1.30", 0}, {"1.30.2", "1.30", 1},
+        {"0.99", "1.30", -1}, {"1.030", "1.30", 0},
+    };
+    for (const auto& [a, b, expected] : cases) {
+        EXPECT_EQ(CompareVersions(a, b), expected) << a << " vs " << b;
+        EXPECT_EQ(CompareVersions(b, a), -expected) << b << " vs " << a;
     }
 }
 
@@ -194,7 +224,8 @@ TEST(Startup, LogsTheChecksAndShowsTheNoticeForANewerVersion) {
         const char* published;
         bool notice;
     };
-    for (const Case& c : {Case{"1.31", true}, Case{"1.30", false}, Case{"", false}}) {
+    for (const Case& c : {Case{"1.31", true}, Case{"1.30", false}, Case{"", false},
+                          Case{"1.9", false}, Case{"1.100", true}}) {
         TempDir dir;
         writeAll(dir.file("published_version.txt"), c.published);
         CreateLog(dir.path(), 16, "Начало");
@@ -232,7 +263,6 @@ TEST(LayersDialog, ExistingNameCancelAndBufferLifetime) {
     const char* path = LayersDialogResult(0);
     EXPECT_EQ(QString::fromUtf8(path), dir.file("новый"));
     EXPECT_EQ(path[qstrlen(path) + 1], '\0');
-    closeNextModal();  // nothing opens; the timer is harmless
 }
 
 // The real save dialog, as a person uses it: the name of an existing file or folder is taken

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -90,6 +93,41 @@ TEST_F(HostWindowTest, TheHostIsActiveAgainAfterTheDialogCloses) {
     ui::reactivateHost();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&host));
     EXPECT_EQ(QApplication::activeWindow(), &host);
+}
+
+}  // namespace
+
+namespace {
+
+// The dialogs' face: Tahoma where it is installed, else the installed face closest to its
+// widths, the one that is drawn (asked for by the name Tahoma, fontconfig would draw a far
+// wider face). The host's own font and substitutions are left as they were.
+TEST(DialogFont, IsTahomaOrTheInstalledFaceClosestToItsWidths) {
+    const QFont before = QApplication::font();
+    const QStringList substitutes = QFont::substitutes(QStringLiteral("Tahoma"));
+    const QFont font = ui::dialogFont();
+    EXPECT_EQ(font.pixelSize(), 12);
+    const QStringList installed = QFontDatabase::families();
+    QString expected;
+    for (const char* face : {"Tahoma", "Liberation Sans Narrow"}) {
+        if (installed.contains(QString::fromLatin1(face))) {
+            expected = QString::fromLatin1(face);
+            break;
+        }
+    }
+    if (expected.isEmpty()) {
+        GTEST_SKIP() << "neither Tahoma nor Liberation Sans Narrow (fonts-liberation) is installed";
+    }
+    QWidget form;
+    form.setFont(font);
+    EXPECT_EQ(QFontInfo(form.font()).family(), expected);
+    // A title of the declaration's grid, in a face of Tahoma's widths, is not much wider than
+    // Tahoma draws it (about 95 pixels at 12 pixels).
+    EXPECT_LT(QFontMetrics(form.font()).horizontalAdvance(QStringLiteral("N лесного квартала")),
+              110);
+    EXPECT_EQ(QApplication::font(), before);
+    EXPECT_EQ(QFont::substitutes(QStringLiteral("Tahoma")), substitutes);
+    EXPECT_EQ(ui::installedFace({QStringLiteral("No Such Face"), expected}), expected);
 }
 
 }  // namespace

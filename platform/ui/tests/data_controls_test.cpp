@@ -146,6 +146,50 @@ TEST_F(DataControlsTest, TheDateBoxTakesWholeDatesAndCanBeEmptied) {
     EXPECT_TRUE(db.stored("Select Doc_Date From Rows Where ID = 1").isNull());
 }
 
+// A whole date met while typing is not stored: a rejected entry leaves the date of before the
+// edit ("3" over the day of 01.01.2024 reads 31.01.2024 on the way to "32").
+TEST_F(DataControlsTest, ARejectedDateLeavesTheDateOfBeforeTheEdit) {
+    struct Case {
+        QDate before;
+        QString typed;  // over the start of the box
+        QDate stored;
+        bool error;
+    };
+    const Case cases[] = {
+        {QDate(2024, 1, 1), "32", QDate(2024, 1, 1), true},
+        {QDate(2024, 1, 15), "3002", QDate(2024, 1, 15), true},
+        {QDate(2024, 1, 15), "3001", QDate(2024, 1, 30), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        db.rows.cancel();
+        db.rows.first();
+        ASSERT_TRUE(date.setDate(c.before));
+        db.rows.post();
+        fake.messages.clear();
+        date.setFocus();
+        date.deselect();
+        date.setCursorPosition(0);
+        uitest::type(&date, c.typed);
+        EXPECT_EQ(db.rows.fieldByName("Doc_Date").value(), QVariant(c.before));  // still typing
+        leave();
+        EXPECT_EQ(fake.messages.size(), c.error ? 1 : 0);
+        EXPECT_EQ(db.rows.fieldByName("Doc_Date").value(), QVariant(c.stored));
+        EXPECT_EQ(date.text(), c.stored.toString("dd.MM.yyyy"));
+        db.rows.post();
+        EXPECT_EQ(db.stored("Select Doc_Date From Rows Where ID = 1").toString(),
+                  c.stored.toString(Qt::ISODate));
+    }
+    // An entry still being typed when the row is posted is taken as finished.
+    fake.messages.clear();
+    date.setFocus();
+    date.selectAll();
+    uitest::type(&date, "05062022");
+    db.rows.post();
+    EXPECT_EQ(db.stored("Select Doc_Date From Rows Where ID = 1").toString(), "2022-06-05");
+    EXPECT_TRUE(fake.messages.isEmpty());
+}
+
 TEST_F(DataControlsTest, TheLookupComboShowsTheTextAndStoresTheKey) {
     ASSERT_TRUE(kind.choose(2));  // "Уход", ID 3
     EXPECT_EQ(db.rows.fieldByName("Kind_ID").asInteger(), 3);

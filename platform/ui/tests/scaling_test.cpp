@@ -119,3 +119,83 @@ TEST(ScaleGrids, ReachesGridsAtAnyDepth) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where windows go on screens of a laptop and of a desktop monitor, the caption of a framed
+// window counted in its frame.
+TEST(FitIntoArea, ShrinksWhereLargerAndMovesWhereOutside) {
+    const QRect laptop(0, 0, 1366, 728);       // 1366 × 768 without its 40-pixel panel
+    const QRect monitor(1366, 0, 1920, 1160);  // a second screen to its right
+    const QMargins frame(4, 28, 4, 4);
+    struct Case {
+        const char* name;
+        QRect wanted;
+        QRect area;
+        QMargins margins;
+        QSize minimumClient;
+        bool centre;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"default size on a laptop, centred",
+         {0, 0, 1008, 832},
+         laptop,
+         frame,
+         {},
+         true,
+         {179, 0, 1008, 728}},
+        {"a monitor's size on a laptop",
+         {-278, -217, 1908, 1182},
+         laptop,
+         frame,
+         {},
+         true,
+         {0, 0, 1366, 728}},
+        {"fits: centred only", {0, 0, 808, 632}, laptop, frame, {}, true, {279, 48, 808, 632}},
+        {"fits: kept where it is",
+         {100, 50, 808, 632},
+         laptop,
+         frame,
+         {},
+         false,
+         {100, 50, 808, 632}},
+        {"off the right and the bottom",
+         {1000, 600, 808, 632},
+         laptop,
+         frame,
+         {},
+         false,
+         {558, 96, 808, 632}},
+        {"above and left of the screen",
+         {-50, -30, 808, 632},
+         laptop,
+         frame,
+         {},
+         false,
+         {0, 0, 808, 632}},
+        {"on the second screen",
+         {0, 0, 1008, 832},
+         monitor,
+         frame,
+         {},
+         true,
+         {1822, 164, 1008, 832}},
+        // The about box at 200 %: no frame; taller than the screen even at its minimum, it
+        // keeps its top (caption, close button) on the screen.
+        {"frameless, minimum taller than the area",
+         {0, 0, 1020, 976},
+         laptop,
+         {},
+         {900, 800},
+         true,
+         {173, 0, 1020, 800}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ui::fitIntoArea(c.wanted, c.area, c.margins, c.minimumClient, c.centre),
+                  c.expected)
+            << c.name;
+    }
+}
+
+}  // namespace

@@ -37,17 +37,9 @@ using federal305::TfmForestFireSecurity;
 using federal305::TfmForestProtection;
 using ui::Answer;
 
-// Grid titles the dialogs shorten today (left as they are: the screenshots only look).
-const std::vector<ui::testing::KnownLayoutFault> kKnownLayoutFaults = {
-    {"grFireSecurity.Quarter title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
-    {"grFireSecurity.TaxationUnit title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
-    {"grProtection.Quarter title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
-    {"grProtection.TaxationUnit title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
-};
+// Grid titles the dialog is known to shorten: none, every title fits its design width in the
+// dialogs' face (Tahoma, or the face standing in for it).
+const std::vector<ui::testing::KnownLayoutFault> kKnownLayoutFaults = {};
 
 // The window as a person sees it: every text fits its control, every control lies inside the
 // window and none covers another; the picture is saved for tools/screenshots.sh.

@@ -313,20 +313,9 @@ TEST_F(DeclarationDialog, PartnersTravelToTheDictionaryAndBack) {
               2);
 }
 
-// Grid titles the dialog shortens today (left as they are: this test only looks).
+// Grid titles the dialog shortens at its design widths, in the face standing in for Tahoma
+// where it is not installed (left as they are: this test only looks).
 const std::vector<ui::testing::KnownLayoutFault> kKnownLayoutFaults = {
-    {"grLayers.Quarter title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
-    {"grLayers.OverallArea title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
-    {"grLayers.UsageArea title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
-    {"grData.Quarter title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
-    {"grData.Area title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
-    {"grData.VolumeCutting title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
     {"grData.Object_ID title cut",
      "the binding column is as wide as its button, its title cannot fit"},
 };

@@ -412,13 +412,9 @@ TEST_F(ReproductionDialog, PrintPostsTheEditsShowsThePreviewAndClosesItsQueries)
 
 // --- What a person sees -----------------------------------------------------------------------
 
-// Grid titles the dialog shortens today (left as they are: this test only looks).
-const std::vector<ui::testing::KnownLayoutFault> kKnownLayoutFaults = {
-    {"grReproduction.Quarter title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
-    {"grReproduction.TaxationUnit title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
-};
+// Grid titles the dialog is known to shorten: none, every title fits its design width in the
+// dialogs' face (Tahoma, or the face standing in for it).
+const std::vector<ui::testing::KnownLayoutFault> kKnownLayoutFaults = {};
 
 TEST_F(ReproductionDialog, ScreenshotOfEveryPage) {
     ui::testing::ProductFont font;

@@ -593,25 +593,9 @@ TEST_F(TaxDescCuttingDialog, XmlWithErrorsIsNotValidated) {
 
 // --- What a person sees ------------------------------------------------------------------------
 
-// Grid titles the dialog shortens today (left as they are: this test only looks).
-const std::vector<ui::testing::KnownLayoutFault> kKnownLayoutFaults = {
-    {"grTaxation.TaxationNumber title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
-    {"grTaxation.Age title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
-    {"grTaxation.Height title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
-    {"grTaxation.Diameter title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
-    {"grTaxation.Completeness title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
-    {"grTaxation.MarketabilityClass title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
-    {"grTaxation.UndergrowthAge title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
-    {"grTaxation.UndergrowthSquare title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
-};
+// Grid titles the dialog is known to shorten: none, every title fits its design width in the
+// dialogs' face (Tahoma, or the face standing in for it).
+const std::vector<ui::testing::KnownLayoutFault> kKnownLayoutFaults = {};
 
 TEST_F(TaxDescCuttingDialog, Screenshots) {
     ui::testing::ProductFont font;

@@ -896,23 +896,9 @@ TEST_F(UsageReportDialog, TwoUsersOfOneProjectKeepEachOthersChangesAndNothingIsL
 
 // --- What a person sees -----------------------------------------------------------------------
 
-// Grid titles the dialog shortens today (left as they are: this test only looks).
-const std::vector<ui::testing::KnownLayoutFault> kKnownLayoutFaults = {
-    {"grWoodHarvesting.Quarter title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
-    {"grWoodHarvesting.TaxationUnit title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
-    {"grWoodHarvesting.Value title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
-    {"grNotWoodHarvesting.Quarter title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
-    {"grNotWoodHarvesting.TaxationUnit title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
-    {"grMeasures.Quarter title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
-    {"grMeasures.CommercialValue title cut",
-     "the design width is narrower than the title in the face standing in for Tahoma"},
-};
+// Grid titles the dialog is known to shorten: none, every title fits its design width in the
+// dialogs' face (Tahoma, or the face standing in for it).
+const std::vector<ui::testing::KnownLayoutFault> kKnownLayoutFaults = {};
 
 TEST_F(UsageReportDialog, ScreenshotOfEveryPage) {
     ui::testing::ProductFont font;
