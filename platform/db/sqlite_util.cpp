@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/base/datetime.h"
 #include "platform/base/error.h"
 
@@ -138,6 +141,15 @@ bool isExactUtf8(const char* data, size_t length) {
         return false;
     }
     while (p < end) {
+        // Plain ASCII, the most of most texts, eight bytes at a time.
+        if (end - p >= 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, p, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+        }
         const unsigned char c = *p;
         if (c < 0x80) {
             ++p;

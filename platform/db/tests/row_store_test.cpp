@@ -58,6 +58,36 @@ TEST(RowStoreTest, AValueOfAnotherKindTurnsTheColumnIntoVariants) {
     EXPECT_EQ(undecided.get(1), QVariant(2.5));
 }
 
+TEST(RowStoreTest, TextIsHeldAsAStringExactlyWhenTheStringGivesItsBytesBack) {
+    const QByteArray cases[] = {
+        "",
+        "plain ascii text longer than eight",
+        "текст",
+        QByteArray("a\0b", 3),
+        "\xF0\x9F\x98\x80",
+        "\xEF\xBF\xBF",
+        "\xF4\x8F\xBF\xBF",  // valid
+        "\xEF\xBB\xBF"
+        "abc",  // a byte-order mark
+        "\xCF\xF0\xE8",
+        "abcdefgh\xFF",
+        "abcdefghijklmno\xD0",  // code page, cut short
+        "\xC0\x80",
+        "\xE0\x80\xAF",
+        "\xED\xA0\x80",
+        "\xF4\x90\x80\x80",
+        "\xF5\x80\x80\x80",
+        "\xD0\xD0",
+        "\x80",
+    };
+    for (const QByteArray& bytes : cases) {
+        const bool roundTrips = QString::fromUtf8(bytes).toUtf8() == bytes;
+        EXPECT_EQ(db::detail::isExactUtf8(bytes.constData(), static_cast<size_t>(bytes.size())),
+                  roundTrips)
+            << bytes.toHex().toStdString();
+    }
+}
+
 TEST(RowStoreTest, TextAndBlobCellsKeepTheirStoredFormWithoutTurningIntoVariants) {
     testsupport::TempDir dir;
     const QString file = dbtest::makeDatabase(dir, R"(
