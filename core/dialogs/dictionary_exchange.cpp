@@ -57,6 +57,14 @@ QVariant copyRow(TdmFDac& src, TdmFDac& dst, TExchangeTable table, const QVarian
     return to.fieldByName(QStringLiteral("ID")).value();
 }
 
+bool holdsExchangeTables(TdmFDac& dic) {
+    const std::unique_ptr<db::Query> q = dic.OpenSQL(
+        QStringLiteral("Select Count(*) From sqlite_master Where type = 'table' And "
+                       "(name = 'Documents' Collate NoCase Or name = 'Partners' Collate NoCase)"),
+        {}, {});
+    return q->field(0).asInteger() == 2;
+}
+
 // The dictionary module of one exchange, freed when the exchange ends.
 std::unique_ptr<TdmFDac> connectDictionary(QWidget* owner, TdmFDac& dm, bool copySettings,
                                            const QString& place) {
@@ -66,7 +74,10 @@ std::unique_ptr<TdmFDac> connectDictionary(QWidget* owner, TdmFDac& dm, bool cop
         dic->cWinScale = dm.cWinScale;
     }
     dic->dbFile = DictionaryFile(dm);
-    if (!dic->Connect()) {
+    // SQLite opens an empty file (0 bytes) as a database without tables: that is no dictionary
+    // either, and is reported as a file that cannot be opened is, before any statement fails
+    // in SQLite's own words.
+    if (!dic->Connect() || !holdsExchangeTables(*dic)) {
         ReportError(owner, dm.AppPath, kLogForestry, ui::kCaptionError, place,
                     QStringLiteral("Не удалось подключиться к справочнику: ") + dic->dbFile);
         return nullptr;

@@ -108,9 +108,15 @@ class TfmDocument : public QDialog {
   protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void setDocType(const QString& code, const QString& text);
+    // "&OK" stays in the dialog on the date while the date box holds, or has just refused,
+    // text that is no date; true when it does.
+    bool stayOnWrongDate();
+    bool dateRefused_ = false;  // Enter in the date box met text that is no date
     bool isNew_ = false;
     bool checking_ = false;
     bool loading_ = false;

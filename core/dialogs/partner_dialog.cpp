@@ -53,6 +53,28 @@ const QStringList kPosts = {
     QStringLiteral("Управляющий"),
 };
 
+// The columns of the older partner layout (kept by the dictionary database and the template)
+// beside the current columns they stand for, with the kind whose columns they are.
+struct LegacyColumn {
+    const char* current;
+    const char* legacy;
+    int kind;
+};
+const LegacyColumn kLegacyColumns[] = {
+    {"Inn", "Org_Inn", 0},
+    {"Ogrn", "Org_Ogrn", 0},
+    {"LastName", "Per_LastName", 1},
+    {"FirstName", "Per_FirstName", 1},
+    {"Partmonic", "Per_Partmonic", 1},
+    {"Inn", "Per_Inn", 1},
+    {"Document_ID", "Per_Document_ID", 1},
+    {"LastName", "Ip_LastName", 2},
+    {"FirstName", "Ip_FirstName", 2},
+    {"Partmonic", "Ip_Partmonic", 2},
+    {"Inn", "Ip_Inn", 2},
+    {"Ogrn", "Ip_Ogrn", 2},
+};
+
 db::Query* makeQuery(QObject* owner, const char* name) {
     auto* q = new db::Query(owner);
     q->setObjectName(QString::fromLatin1(name));
@@ -378,8 +400,50 @@ void TfmPartner::FormShow() {
         qPartner->append();
     } else {
         qPartner->edit();
+        ShowLegacyColumns();
     }
     ShowPartnerType();
+}
+
+void TfmPartner::ShowLegacyColumns() {
+    // A partner entered in the older layout holds its names and numbers only there: the boxes
+    // show them (those of its own kind first), and confirming stores them in the current
+    // columns, so that what the user saw is what the row says.
+    const int kind = PartnerKind();
+    for (const bool own : {true, false}) {
+        for (const LegacyColumn& c : kLegacyColumns) {
+            if ((c.kind == kind) != own) {
+                continue;
+            }
+            db::Field* current = qPartner->findField(QString::fromLatin1(c.current));
+            const db::Field* legacy = qPartner->findField(QString::fromLatin1(c.legacy));
+            if (current != nullptr && legacy != nullptr && current->isNull() && !legacy->isNull()) {
+                current->setValue(legacy->value());
+            }
+        }
+    }
+}
+
+void TfmPartner::StoreLegacyColumns() {
+    // The older layout's columns say what the confirmed row says: those of the partner's kind
+    // repeat its current columns, the others are emptied. The dictionary's lists read them,
+    // and the record copy fills a current column from them, so a name or number the user
+    // no longer sees never reappears in a copy.
+    const int kind = PartnerKind();
+    if (kind < 0 || kind > 2) {
+        return;
+    }
+    for (const LegacyColumn& c : kLegacyColumns) {
+        db::Field* legacy = qPartner->findField(QString::fromLatin1(c.legacy));
+        const db::Field* current = qPartner->findField(QString::fromLatin1(c.current));
+        if (legacy == nullptr || legacy->isReadOnly()) {
+            continue;
+        }
+        const QVariant value = c.kind == kind && current != nullptr ? current->value() : QVariant();
+        if (value != legacy->value() || value.isNull() != legacy->isNull()) {
+            legacy->setValue(value);
+        }
+    }
 }
 
 void TfmPartner::ShowPartnerType() {
@@ -450,6 +514,7 @@ void TfmPartner::bbOkClick() {
         default:
             break;
     }
+    StoreLegacyColumns();
     qPartner->post();
     ParID = qPartner->fieldByName(QStringLiteral("ID")).asInteger();
     accept();

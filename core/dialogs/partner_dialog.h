@@ -82,6 +82,11 @@ class TfmPartner : public QDialog {
     void FormShow();
     // Shows the legal-form text of PartnerType_ID and the panel of its kind.
     void ShowPartnerType();
+    // Fills empty current columns from those of the older layout (Per_, Ip_, Org_), which a
+    // partner entered in that layout alone holds.
+    void ShowLegacyColumns();
+    // Makes the older layout's columns agree with the row as confirmed.
+    void StoreLegacyColumns();
 
     void bbPartnerTypeClick();
     void bbDocumentClick();     // the identity document of either panel

@@ -34,7 +34,8 @@ void ucaseFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     const QByteArray upper =
         QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).toUpper().toUtf8();
-    sqlite3_result_text(ctx, upper.constData(), static_cast<int>(upper.size()), SQLITE_TRANSIENT);
+    sqlite3_result_text64(ctx, upper.constData(), static_cast<sqlite3_uint64>(upper.size()),
+                          SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 void iifFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {

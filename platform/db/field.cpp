@@ -330,6 +330,15 @@ QVariant Field::fromStored(QVariant stored) const {
     if (!stored.isValid()) {
         return QVariant();
     }
+    if (detail::isStoredText(stored)) {
+        // Text a QString cannot hold byte for byte: a blob field shows its bytes, every other
+        // field the text as far as it decodes (the row store keeps the bytes themselves).
+        QByteArray bytes = stored.value<detail::StoredText>().bytes;
+        if (type_ == FieldType::Blob) {
+            return QVariant(std::move(bytes));
+        }
+        stored = QVariant(QString::fromUtf8(bytes));
+    }
     switch (type_) {
         case FieldType::Integer:
             return stored;

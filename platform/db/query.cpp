@@ -462,6 +462,28 @@ QVariant Query::storedValue(int storeRow, int field) const {
     return fields_[static_cast<size_t>(field)]->fromStored(store_->get(storeRow, field));
 }
 
+std::vector<QVariant> Query::exactRow(int storeRow) const {
+    std::vector<QVariant> values(static_cast<size_t>(fieldCount()));
+    for (size_t f = 0; f < values.size(); ++f) {
+        values[f] = store_->get(storeRow, static_cast<int>(f));
+    }
+    return values;
+}
+
+QVariant Query::cellOf(int field, QVariant exact) const {
+    // Numbers in a text column are kept as their text, as the fetch keeps them.
+    const Field& f = *fields_[static_cast<size_t>(field)];
+    if (f.type_ == FieldType::Text && !f.typeFromValues_ && numberKind(exact) != NumberKind::None) {
+        return f.toStored(f.fromStored(std::move(exact)));
+    }
+    return exact;
+}
+
+bool Query::changedInEdit(size_t field) const {
+    return written_[field] && !(buffer_[field] == oldValues_[field] &&
+                                buffer_[field].isNull() == oldValues_[field].isNull());
+}
+
 QVariant Query::value(int row, int field) const {
     ensureOpen();
     if ((state_ == State::Insert && row == insertRow_) ||
@@ -766,31 +788,53 @@ void Query::post() {
     }
     checkRequired();
     const bool inserting = state_ == State::Insert;
+    std::vector<std::pair<int, QVariant>> back;  // what the statements returned, as stored
     if (inserting) {
         const QString text = updateSql_ != nullptr ? updateSql_->insertSql : QString();
         if (text.trimmed().isEmpty()) {
             generatedInsert();
         } else {
-            writeBack(runUpdate(text, buffer_, oldValues_));
+            back = writeBack(runUpdate(text, buffer_, oldValues_));
         }
     } else {
         const QString text = updateSql_ != nullptr ? updateSql_->modifySql : QString();
         if (text.trimmed().isEmpty()) {
             generatedModify();
         } else {
-            writeBack(runUpdate(text, buffer_, oldValues_));
+            // The text writes what it names, changed or not: what was not changed goes back
+            // exactly as it is stored (a date with a time part, text in another code page), and
+            // the old values are the stored ones.
+            const std::vector<QVariant> old = exactRow(storeRowOf(current_));
+            std::vector<QVariant> values = buffer_;
+            for (size_t f = 0; f < values.size(); ++f) {
+                if (!changedInEdit(f)) {
+                    values[f] = old[f];
+                }
+            }
+            back = writeBack(runUpdate(text, values, old));
         }
     }
-    // Written to the database: the buffer becomes the row.
+    // Written to the database: the row holds what is stored now. A changed field holds the
+    // value as written, a field the statement returned that value; every other field keeps
+    // its stored value, which may differ from what the field shows (a DATE column holding a
+    // time part shows only the date), so that the next change still finds the row.
     const int row = current_;
+    std::vector<bool> keep(buffer_.size(), false);
     for (size_t f = 0; f < buffer_.size(); ++f) {
+        keep[f] = !inserting && !changedInEdit(f);
         buffer_[f] = fields_[f]->toStored(std::move(buffer_[f]));
+    }
+    for (auto& [f, value] : back) {
+        buffer_[static_cast<size_t>(f)] = cellOf(f, std::move(value));
+        keep[static_cast<size_t>(f)] = false;
     }
     if (inserting) {
         store_->insertRow(insertRow_, buffer_);
     } else {
         for (size_t f = 0; f < buffer_.size(); ++f) {
-            store_->set(row, static_cast<int>(f), buffer_[f]);
+            if (!keep[f]) {
+                store_->set(row, static_cast<int>(f), buffer_[f]);
+            }
         }
     }
     clearBuffer();
@@ -842,10 +886,8 @@ void Query::remove() {
     fire(events.beforeDelete);
     fire(events.beforeScroll);
     const int row = current_;
-    std::vector<QVariant> values(static_cast<size_t>(fieldCount()));
-    for (size_t f = 0; f < values.size(); ++f) {
-        values[f] = storedValue(row, static_cast<int>(f));
-    }
+    // The row is found by its values as stored.
+    const std::vector<QVariant> values = exactRow(row);
     const QString text = updateSql_ != nullptr ? updateSql_->deleteSql : QString();
     if (text.trimmed().isEmpty()) {
         generatedDelete(values);
@@ -1011,7 +1053,7 @@ Query::FirstRow Query::runUpdate(const QString& text, const std::vector<QVariant
             if (!first.found) {
                 first.found = true;
                 for (int i = 0; i < columns; ++i) {
-                    first.values.append(columnValue(s, i));
+                    first.values.append(detail::exactValue(s, i));
                 }
             }
         });
@@ -1031,14 +1073,16 @@ int Query::fieldOfColumn(const char* name) {
     return field;
 }
 
-void Query::writeBack(const FirstRow& row) {
+std::vector<std::pair<int, QVariant>> Query::writeBack(const FirstRow& row) {
+    std::vector<std::pair<int, QVariant>> written;
     if (!row.found) {
-        return;
+        return written;
     }
     for (size_t i = 0; i < row.fields.size(); ++i) {
         if (const int f = row.fields[i]; f >= 0) {
-            buffer_[static_cast<size_t>(f)] =
-                fields_[static_cast<size_t>(f)]->fromStored(row.values[static_cast<qsizetype>(i)]);
+            const QVariant& stored = row.values[static_cast<qsizetype>(i)];
+            written.emplace_back(f, stored);
+            buffer_[static_cast<size_t>(f)] = fields_[static_cast<size_t>(f)]->fromStored(stored);
             if (!controlsDisabled()) {
                 if (fieldObservers_ > 0) {
                     emit fieldChanged(current_, f);
@@ -1046,6 +1090,7 @@ void Query::writeBack(const FirstRow& row) {
             }
         }
     }
+    return written;
 }
 
 namespace {
@@ -1254,7 +1299,7 @@ void Query::generatedModify() {
         const Field& f = *fields_[static_cast<size_t>(c)];
         // A computed column is matched by what the row showed, the others by what is stored.
         values.push_back(writable(f, base) ? store_->get(storeRowOf(current_), c)
-                                          : oldValues_[static_cast<size_t>(c)]);
+                                           : oldValues_[static_cast<size_t>(c)]);
     }
     auto binder = [&](int, QByteArrayView name) -> QVariant {
         if (name.startsWith("__")) {
@@ -1350,10 +1395,7 @@ void Query::refreshRecord() {
     if (current_ < 0) {
         throw base::Error(QStringLiteral("Набор данных '%1' пуст").arg(objectName()));
     }
-    std::vector<QVariant> values(static_cast<size_t>(fieldCount()));
-    for (size_t f = 0; f < values.size(); ++f) {
-        values[f] = storedValue(current_, static_cast<int>(f));
-    }
+    const std::vector<QVariant> values = exactRow(current_);
     FirstRow row;
     const QString text = updateSql_ != nullptr ? updateSql_->fetchRowSql : QString();
     if (!text.trimmed().isEmpty()) {
@@ -1397,7 +1439,7 @@ void Query::refreshRecord() {
                 if (!row.found) {
                     row.found = true;
                     for (int i = 0; i < columns; ++i) {
-                        row.values.append(columnValue(s, i));
+                        row.values.append(detail::exactValue(s, i));
                     }
                 }
             });
@@ -1407,9 +1449,7 @@ void Query::refreshRecord() {
     }
     for (size_t i = 0; i < row.fields.size(); ++i) {
         if (const int f = row.fields[i]; f >= 0) {
-            const Field& field = *fields_[static_cast<size_t>(f)];
-            store_->set(current_, f,
-                        field.toStored(field.fromStored(row.values[static_cast<qsizetype>(i)])));
+            store_->set(current_, f, cellOf(f, row.values[static_cast<qsizetype>(i)]));
         }
     }
     if (!controlsDisabled()) {

@@ -122,10 +122,14 @@ struct LocateOptions {
 //     DELETE, each by the key field (keyFields(), else the auto-increment field, else "ID");
 //     only fields of the base table that are not read-only are written; the generated key of
 //     a new row is read back into the auto-increment field. The UPDATE also matches the old
-//     values of the fields it changes (NULL-safe), so two users of one database each keep
-//     what they changed; when no row matches (another user changed one of those values or
+//     values of the fields it changes (NULL-safe, exactly as stored: type and bytes, also of
+//     text that is not UTF-8 and of text in a blob column), so two users of one database each
+//     keep what they changed; when no row matches (another user changed one of those values or
 //     deleted the row) the post fails with kRecordChanged, the edit stays in the buffer, and
 //     the next refresh() drops it and shows the row as it is stored.
+// After a post the row holds what is stored: the changed fields the values as written, every
+// other field its stored value, also where that differs from what the field shows (a DATE
+// column holding "2024-01-05 00:00:00" shows a date).
 // A statement text runs inside a savepoint: a failed post writes nothing, raises base::Error
 // and leaves the row in Edit/Insert with its buffer intact.
 //
@@ -357,6 +361,12 @@ class Query : public QObject {
     void clearBuffer();
     int storeRowOf(int viewRow) const;
     QVariant storedValue(int storeRow, int field) const;
+    // The row's cells exactly as stored (what an update matches and writes back unchanged).
+    std::vector<QVariant> exactRow(int storeRow) const;
+    // A value read back from the database as the row store keeps it.
+    QVariant cellOf(int field, QVariant exact) const;
+    // The field was given a value other than the one it had when the edit began.
+    bool changedInEdit(size_t field) const;
     QVariant bufferOrStored(int field) const;
     QVariant oldValueOf(int field) const;
     void setFieldValue(int field, QVariant value);
@@ -404,7 +414,8 @@ class Query : public QObject {
     const QByteArray& utf8Of(const QString& text);
     FirstRow runUpdate(const QString& text, const std::vector<QVariant>& newValues,
                        const std::vector<QVariant>& oldValues);
-    void writeBack(const FirstRow& row);
+    // Writes the returned row into the buffer; the fields written and their stored values.
+    std::vector<std::pair<int, QVariant>> writeBack(const FirstRow& row);
     void generatedInsert();
     void generatedModify();
     void generatedDelete(const std::vector<QVariant>& values);

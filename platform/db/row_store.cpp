@@ -293,10 +293,15 @@ void ColumnData::appendReal(double v) {
     ++size_;
 }
 
-void ColumnData::appendBytes(const char* data, int length, Kind) {
-    offsets_.push_back(putBytes(data, static_cast<size_t>(length)));
-    lengths_.push_back(static_cast<uint32_t>(length));
+void ColumnData::appendBytes(const char* data, size_t length, bool otherForm) {
+    offsets_.push_back(putBytes(data, length));
+    lengths_.push_back(static_cast<uint32_t>(length) | (otherForm ? kOtherForm : 0u));
     ++size_;
+}
+
+void ColumnData::setBytes(size_t row, const char* data, size_t length, bool otherForm) {
+    offsets_[row] = putBytes(data, length);
+    lengths_[row] = static_cast<uint32_t>(length) | (otherForm ? kOtherForm : 0u);
 }
 
 void ColumnData::appendFrom(sqlite3_stmt* stmt, int col) {
@@ -336,9 +341,16 @@ void ColumnData::appendFrom(sqlite3_stmt* stmt, int col) {
             break;
         case Kind::Text:
             if (t == SQLITE_TEXT) {
-                appendBytes(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
-                            sqlite3_column_bytes(stmt, col), Kind::Text);
-                return;
+                // Text that is not UTF-8 (a Windows code page written by another program) keeps
+                // its bytes: the row is found by them when it is changed.
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+                const auto length = static_cast<size_t>(sqlite3_column_bytes(stmt, col));
+                const bool exact = detail::isExactUtf8(text, length);
+                if (exact || length < kOtherForm - 1) {
+                    appendBytes(text, length, !exact);
+                    return;
+                }
+                break;
             }
             if (numbersAsText_ && (t == SQLITE_INTEGER || t == SQLITE_FLOAT)) {
                 const QByteArray text =
@@ -346,19 +358,28 @@ void ColumnData::appendFrom(sqlite3_stmt* stmt, int col) {
                          ? QByteArray::number(
                                static_cast<qlonglong>(sqlite3_column_int64(stmt, col)))
                          : base::numberToText(sqlite3_column_double(stmt, col)).toUtf8());
-                appendBytes(text.constData(), static_cast<int>(text.size()), Kind::Text);
+                appendBytes(text.constData(), static_cast<size_t>(text.size()), false);
                 return;
             }
             break;
         case Kind::Blob:
-            if (t == SQLITE_BLOB || t == SQLITE_TEXT) {
+            if (t == SQLITE_BLOB) {
                 const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, col));
-                appendBytes(data, sqlite3_column_bytes(stmt, col), Kind::Blob);
+                appendBytes(data, static_cast<size_t>(sqlite3_column_bytes(stmt, col)), false);
                 return;
+            }
+            if (t == SQLITE_TEXT) {
+                // A TEXT value in a blob column (another program's write) stays text.
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+                const auto length = static_cast<size_t>(sqlite3_column_bytes(stmt, col));
+                if (length < kOtherForm - 1) {
+                    appendBytes(text, length, true);
+                    return;
+                }
             }
             break;
         case Kind::Variant:
-            vars_.push_back(columnValue(stmt, col));
+            vars_.push_back(detail::exactValue(stmt, col));
             ++size_;
             return;
         case Kind::Undecided:
@@ -366,7 +387,7 @@ void ColumnData::appendFrom(sqlite3_stmt* stmt, int col) {
     }
     // The cell does not fit the column's kind: keep it as it is stored.
     toVariant();
-    vars_.push_back(columnValue(stmt, col));
+    vars_.push_back(detail::exactValue(stmt, col));
     ++size_;
 }
 
@@ -378,17 +399,21 @@ QVariant ColumnData::get(int row) const {
         case Kind::Real:
             return nulls_[r] ? QVariant() : QVariant(reals_[r]);
         case Kind::Text:
-            if (lengths_[r] == kNullLength) {
+        case Kind::Blob: {
+            const uint32_t length = lengths_[r];
+            if (length == kNullLength) {
                 return QVariant();
             }
-            return QVariant(
-                QString::fromUtf8(bytes_.at(offsets_[r]), static_cast<qsizetype>(lengths_[r])));
-        case Kind::Blob:
-            if (lengths_[r] == kNullLength) {
-                return QVariant();
+            const char* data = bytes_.at(offsets_[r]);
+            const auto n = static_cast<qsizetype>(bytesOf(length));
+            if (kind_ == Kind::Text) {
+                return (length & kOtherForm) != 0
+                           ? QVariant::fromValue(detail::StoredText{QByteArray(data, n)})
+                           : QVariant(QString::fromUtf8(data, n));
             }
-            return QVariant(
-                QByteArray(bytes_.at(offsets_[r]), static_cast<qsizetype>(lengths_[r])));
+            return (length & kOtherForm) != 0 ? detail::exactText(data, static_cast<size_t>(n))
+                                              : QVariant(QByteArray(data, n));
+        }
         case Kind::Variant:
             return vars_[r];
         case Kind::Undecided:
@@ -407,9 +432,19 @@ bool ColumnData::fits(const QVariant& v) const {
         case Kind::Real:
             return v.typeId() == QMetaType::Double;
         case Kind::Text:
-            return v.typeId() == QMetaType::QString;
-        case Kind::Blob:
-            return v.typeId() == QMetaType::QByteArray;
+        case Kind::Blob: {
+            // Cells beyond SQLite's own length limit never come back from the database; the
+            // variant cells take them rather than the marked lengths.
+            constexpr qsizetype most = kOtherForm / 4;
+            if (v.typeId() == QMetaType::QString) {
+                return static_cast<const QString*>(v.constData())->size() < most;
+            }
+            if (detail::isStoredText(v)) {
+                return v.value<detail::StoredText>().bytes.size() < most;
+            }
+            return kind_ == Kind::Blob && v.typeId() == QMetaType::QByteArray &&
+                   static_cast<const QByteArray*>(v.constData())->size() < most;
+        }
         case Kind::Variant:
             return true;
         case Kind::Undecided:
@@ -423,6 +458,7 @@ void ColumnData::set(int row, const QVariant& value) {
         decide(isIntegerValue(value)                     ? Kind::Integer
                : value.typeId() == QMetaType::Double     ? Kind::Real
                : value.typeId() == QMetaType::QString    ? Kind::Text
+               : detail::isStoredText(value)             ? Kind::Text
                : value.typeId() == QMetaType::QByteArray ? Kind::Blob
                                                          : Kind::Variant);
     }
@@ -442,21 +478,27 @@ void ColumnData::set(int row, const QVariant& value) {
         case Kind::Text:
         case Kind::Blob: {
             if (lengths_[r] != kNullLength) {
-                garbage_ += lengths_[r];
+                garbage_ += bytesOf(lengths_[r]);
             }
             if (!value.isValid()) {
                 lengths_[r] = kNullLength;
                 offsets_[r] = 0;
-            } else if (kind_ == Kind::Text) {
+            } else if (detail::isStoredText(value)) {
+                const QByteArray& bytes =
+                    static_cast<const detail::StoredText*>(value.constData())->bytes;
+                setBytes(r, bytes.constData(), static_cast<size_t>(bytes.size()), true);
+            } else if (value.typeId() == QMetaType::QString && kind_ == Kind::Text) {
                 // Encoded straight into the column's bytes, without a QByteArray between.
                 const QString* text = static_cast<const QString*>(value.constData());
                 uint32_t length = 0;
                 offsets_[r] = bytes_.putUtf8(*text, length);
                 lengths_[r] = length;
+            } else if (value.typeId() == QMetaType::QString) {
+                const QByteArray utf8 = static_cast<const QString*>(value.constData())->toUtf8();
+                setBytes(r, utf8.constData(), static_cast<size_t>(utf8.size()), true);
             } else {
-                const QByteArray bytes = value.toByteArray();
-                offsets_[r] = putBytes(bytes.constData(), static_cast<size_t>(bytes.size()));
-                lengths_[r] = static_cast<uint32_t>(bytes.size());
+                const QByteArray& bytes = *static_cast<const QByteArray*>(value.constData());
+                setBytes(r, bytes.constData(), static_cast<size_t>(bytes.size()), false);
             }
             compactIfWasteful();
             break;
@@ -535,7 +577,7 @@ void ColumnData::erase(int row) {
         case Kind::Text:
         case Kind::Blob:
             if (lengths_[static_cast<size_t>(row)] != kNullLength) {
-                garbage_ += lengths_[static_cast<size_t>(row)];
+                garbage_ += bytesOf(lengths_[static_cast<size_t>(row)]);
             }
             eraseAt(offsets_, row);
             eraseAt(lengths_, row);
@@ -554,7 +596,7 @@ void ColumnData::compactIfWasteful() {
     ByteArena packed;
     for (size_t i = 0; i < offsets_.size(); ++i) {
         if (lengths_[i] != kNullLength) {
-            offsets_[i] = packed.put(bytes_.at(offsets_[i]), lengths_[i]);
+            offsets_[i] = packed.put(bytes_.at(offsets_[i]), bytesOf(lengths_[i]));
         }
     }
     bytes_ = std::move(packed);

@@ -126,8 +126,12 @@ class ByteArena {
 
 // How one column keeps its cells. Integers and reals are unboxed, text and blobs share one
 // byte buffer per column with an offset and a length per cell; a column whose cells do not fit
-// one kind falls back to QVariant cells. The cells are "stored values": qlonglong, double,
-// QString (text), QByteArray (blob) or an invalid QVariant (NULL).
+// one kind falls back to QVariant cells. The cells are "stored values", exactly as the database
+// holds them (an update matches its row by them): qlonglong, double, QString (text),
+// QByteArray (blob), detail::StoredText (text that a QString cannot hold byte for byte) or an
+// invalid QVariant (NULL). A text column keeps such text as its bytes, and a blob column keeps
+// a TEXT cell as text, each marked in the cell's length; neither turns the column into
+// variants.
 class ColumnData {
   public:
     enum class Kind { Undecided, Integer, Real, Text, Blob, Variant };
@@ -152,11 +156,17 @@ class ColumnData {
 
   private:
     static constexpr uint32_t kNullLength = 0xFFFFFFFFu;
+    // In the length of a text cell: bytes that are not exact UTF-8; of a blob cell: a TEXT
+    // value. SQLite's values are shorter than 2 GB, so the bit is free (a longer one goes to
+    // the variant cells).
+    static constexpr uint32_t kOtherForm = 0x80000000u;
+    static uint32_t bytesOf(uint32_t length) { return length & ~kOtherForm; }
 
     void appendNull();
     void appendInt(qint64 v);
     void appendReal(double v);
-    void appendBytes(const char* data, int length, Kind asKind);
+    void appendBytes(const char* data, size_t length, bool otherForm);
+    void setBytes(size_t row, const char* data, size_t length, bool otherForm);
     void toVariant();
     void toReal();
     void decide(Kind k);

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/base/datetime.h"
 #include "platform/base/error.h"
 
@@ -56,10 +59,18 @@ void check(sqlite3_stmt* stmt, int rc) {
     }
 }
 
+int bindTextBytes(sqlite3_stmt* stmt, int index, const QByteArray& utf8) {
+    return sqlite3_bind_text64(stmt, index, utf8.constData(),
+                               static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT,
+                               SQLITE_UTF8);
+}
+
 int bindText(sqlite3_stmt* stmt, int index, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    return sqlite3_bind_text(stmt, index, utf8.constData(), static_cast<int>(utf8.size()),
-                             SQLITE_TRANSIENT);
+    return bindTextBytes(stmt, index, text.toUtf8());
+}
+
+bool isContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
 }
 
 }  // namespace
@@ -98,8 +109,9 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
             return;
         case QMetaType::QByteArray: {
             const QByteArray bytes = value.toByteArray();
-            check(stmt, sqlite3_bind_blob(stmt, index, bytes.constData(),
-                                          static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
+            check(stmt,
+                  sqlite3_bind_blob64(stmt, index, bytes.constData(),
+                                      static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT));
             return;
         }
         case QMetaType::QDate:
@@ -112,9 +124,81 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
             check(stmt, bindText(stmt, index, value.toTime().toString(QStringLiteral("hh:mm:ss"))));
             return;
         default:
+            if (isStoredText(value)) {
+                check(stmt, bindTextBytes(stmt, index, value.value<StoredText>().bytes));
+                return;
+            }
             check(stmt, bindText(stmt, index, value.toString()));
             return;
     }
+}
+
+bool isExactUtf8(const char* data, size_t length) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const unsigned char* end = p + length;
+    // QString::fromUtf8 drops a leading byte-order mark.
+    if (length >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
+        return false;
+    }
+    while (p < end) {
+        // Plain ASCII, the most of most texts, eight bytes at a time.
+        if (end - p >= 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, p, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF (the forms
+        // the decoder replaces).
+        size_t more = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (static_cast<size_t>(end - p) <= more || p[1] < low || p[1] > high) {
+            return false;
+        }
+        for (size_t k = 2; k <= more; ++k) {
+            if (!isContinuation(p[k])) {
+                return false;
+            }
+        }
+        p += more + 1;
+    }
+    return true;
+}
+
+QVariant exactText(const char* data, size_t length) {
+    if (isExactUtf8(data, length)) {
+        return QVariant(QString::fromUtf8(data, static_cast<qsizetype>(length)));
+    }
+    return QVariant::fromValue(StoredText{QByteArray(data, static_cast<qsizetype>(length))});
+}
+
+QVariant exactValue(sqlite3_stmt* stmt, int col) {
+    if (sqlite3_column_type(stmt, col) == SQLITE_TEXT) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+        return exactText(text, static_cast<size_t>(sqlite3_column_bytes(stmt, col)));
+    }
+    return columnValue(stmt, col);
 }
 
 QString userText(int rc) {

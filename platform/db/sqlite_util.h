@@ -2,9 +2,11 @@
 
 // Internal to platform/db: small helpers over the SQLite C API.
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <cstddef>
 
 #include "platform/base/error.h"
 #include "platform/db/field.h"
@@ -15,7 +17,28 @@ struct sqlite3_stmt;
 
 namespace db::detail {
 
-// Binds a value by the rules of db::Param. A failure is base::Error.
+// Text whose stored bytes a QString cannot give back unchanged (not valid UTF-8, or led by a
+// byte-order mark, which decoding drops), held as those bytes: the row store hands it out so
+// that an update can match the row by what is stored, and it binds as TEXT of these bytes.
+struct StoredText {
+    QByteArray bytes;
+    bool operator==(const StoredText& other) const { return bytes == other.bytes; }
+};
+inline bool isStoredText(const QVariant& v) {
+    return v.metaType() == QMetaType::fromType<StoredText>();
+}
+
+// The bytes are UTF-8 that QString::fromUtf8(...).toUtf8() gives back byte for byte.
+bool isExactUtf8(const char* data, size_t length);
+// A stored TEXT value exactly: a QString when it round-trips, else StoredText.
+QVariant exactText(const char* data, size_t length);
+// The cell of a stepped statement exactly as stored: columnValue(), but text that a QString
+// cannot hold byte for byte is StoredText.
+QVariant exactValue(sqlite3_stmt* stmt, int col);
+
+// Binds a value by the rules of db::Param (StoredText as TEXT of its bytes). Lengths are bound
+// as 64-bit, so a value beyond SQLite's length limit is refused as too big ("SQLITE_TOOBIG")
+// instead of being cut to what a 32-bit length wraps to. A failure is base::Error.
 void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
 
 // The error for the connection's last failure (or for the result code rc, when given): the

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include "core/dialogs/tests/dialogs_fixture.h"
 #include "core/log.h"
 #include "platform/db/query.h"
@@ -142,12 +144,16 @@ TEST_F(ExchangeTest, ADictionaryThatCannotBeOpenedIsLoggedUnderTheActionsName) {
         const char* file;
         bool to;
         const char* place;
+        int messages;  // the connection module's own message comes first when it has one
     };
     const Case cases[] = {
-        {"missing.db", false, "aPartnerFromDictionaryExecute"},
-        {"not_a_database.db", true, "aToDictionaryExecute"},
+        {"missing.db", false, "aPartnerFromDictionaryExecute", 2},
+        {"not_a_database.db", true, "aToDictionaryExecute", 2},
+        {"empty.db", false, "aFromDictionaryExecute", 1},
+        {"empty.db", true, "aToDictionaryExecute", 1},
     };
     testsupport::writeAll(dir.file("not_a_database.db"), QByteArray(4096, 'x'));
+    testsupport::writeAll(dir.file("empty.db"), QByteArray());
     insert(*dm, "Insert Into Documents (Doc_Name) Values ('есть')");
     dm->qDocs->refresh();
     for (const Case& c : cases) {
@@ -166,12 +172,12 @@ TEST_F(ExchangeTest, ADictionaryThatCannotBeOpenedIsLoggedUnderTheActionsName) {
         const QString log =
             QString::fromLocal8Bit(testsupport::readAll(LogFilePath(dir.path(), kLogForestry)));
         EXPECT_TRUE(log.contains(QLatin1String(c.place) + ": " + message)) << log.toStdString();
-        // Once by the connection module, once by the action.
-        ASSERT_EQ(fake.messages.size(), 2) << c.file;
-        EXPECT_EQ(fake.messages[1].text, message);
-        EXPECT_EQ(fake.messages[1].caption, ui::kCaptionError);
+        ASSERT_EQ(fake.messages.size(), c.messages) << c.file;
+        EXPECT_EQ(fake.messages.back().text, message);
+        EXPECT_EQ(fake.messages.back().caption, ui::kCaptionError);
         EXPECT_TRUE(fake.lookups.isEmpty());
     }
+    EXPECT_EQ(QFileInfo(dir.file("empty.db")).size(), 0);  // left as it was
 }
 
 TEST_F(ExchangeTest, AFailedCopyLeavesNothingBehind) {

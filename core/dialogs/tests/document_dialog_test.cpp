@@ -1,6 +1,7 @@
 #include "core/dialogs/document_dialog.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <QComboBox>
@@ -141,6 +142,26 @@ TEST_F(DocumentDialogTest, LoadedFileIsStoredWithItsNameUpperCasedExtensionAndEx
     EXPECT_TRUE(row->field(5).isNull());
 }
 
+TEST_F(DocumentDialogTest, AnImageOverTheDatabasesLengthLimitIsRefusedAndNothingIsStoredShort) {
+    // The limit lowered on this connection stands in for SQLite's own on a file of gigabytes.
+    const qint64 id = storedDocument();
+    sqlite3_limit(dm->con->handle(), SQLITE_LIMIT_LENGTH, 4096);
+    testsupport::writeAll(dir.file("big.zip"), QByteArray(5000, 'z'));
+    TfmDocument form;
+    open(form, id);
+    fake.openNames = {dir.file("big.zip")};
+    form.bbLoadFileClick();
+    form.bbOk->click();
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_EQ(fake.messages[0].text,
+              QStringLiteral("Файл или значение слишком велики для сохранения в базе данных."));
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.qDoc->state(), db::State::Edit);
+    EXPECT_EQ(
+        scalar(*dm, "Select File_Name || length(File_Obj) From Documents Where ID = :id", {id}),
+        QVariant(QStringLiteral("scan.pdf10")));
+}
+
 TEST_F(DocumentDialogTest, ClearingTheSignatureKeepsTheImage) {
     const qint64 id = storedDocument();
     TfmDocument form;
@@ -237,6 +258,55 @@ TEST_F(DocumentDialogTest, CancelSavesNothingAndAnIdThatIsNoIntegerRaises) {
     QVariant bad = QStringLiteral("abc");
     EXPECT_THROW(EditDocument(nullptr, *dm, bad), base::Error);
     EXPECT_EQ(bad, QVariant(QStringLiteral("abc")));
+}
+
+TEST_F(DocumentDialogTest, EnterAfterAWrongDateKeepsTheEditorOpenOnTheDate) {
+    struct Case {
+        const char* typed;
+        const char* refused;  // the text the message quotes
+    };
+    const Case cases[] = {
+        {"31022021", "31.02.2021"},  // a whole date that does not exist
+        {"310220", "31.02.20"},      // an unfinished one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        fake.messages.clear();
+        QVariant id = storedDocument();
+        onModal<TfmDocument>([&](TfmDocument& f) {
+            // Focus moves as a person's would: the default button follows it.
+            f.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+            f.edDocNumber->setFocus();
+            f.edDocNumber->selectAll();
+            QTest::keyClicks(f.edDocNumber, QStringLiteral("12/1"));
+            f.edDocDate->setFocus();
+            f.edDocDate->selectAll();
+            QTest::keyClicks(f.edDocDate, QString::fromLatin1(c.typed));
+            QTest::keyClick(f.edDocDate, Qt::Key_Return);
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(f.result(), QDialog::Rejected);
+            EXPECT_EQ(fake.messages.size(), 1);
+            if (!fake.messages.isEmpty()) {
+                EXPECT_EQ(fake.messages[0].text,
+                          QStringLiteral("'%1' не является датой").arg(QLatin1String(c.refused)));
+            }
+            EXPECT_EQ(f.focusWidget(), f.edDocDate);
+            // Corrected, the same key stores the row with every change.
+            f.edDocDate->selectAll();
+            QTest::keyClicks(f.edDocDate, QStringLiteral("05042021"));
+            QTest::keyClick(f.edDocDate, Qt::Key_Return);
+            EXPECT_EQ(f.result(), QDialog::Accepted);
+            if (f.isVisible()) {
+                f.reject();
+            }
+        });
+        ASSERT_TRUE(EditDocument(nullptr, *dm, id));
+        EXPECT_EQ(
+            scalar(*dm, "Select Doc_Number || ' ' || Doc_Date From Documents Where ID = :id", {id}),
+            QVariant(QStringLiteral("12/1 2021-04-05")));
+        EXPECT_EQ(fake.messages.size(), 1);
+    }
 }
 
 TEST_F(DocumentDialogTest, ScreenshotOfAStoredDocument) {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "core/dialogs/dictionary_exchange.h"
 #include "core/dialogs/document_dialog.h"
 #include "core/dialogs/tests/dialogs_fixture.h"
 #include "platform/db/query.h"
@@ -178,6 +179,65 @@ TEST_F(PartnerDialogTest, ADocumentCreatedFromTheIdentityButtonStaysWhenThePartn
     EXPECT_EQ(id, QVariant(0));
     EXPECT_EQ(scalar(*dm, "Select Count(*) From Documents").toLongLong(), documents + 1);
     EXPECT_EQ(scalar(*dm, "Select Count(*) From Partners").toLongLong(), partners);
+}
+
+TEST_F(PartnerDialogTest, APartnerOfTheOlderLayoutShowsWhatItHoldsAndTravelsAsConfirmed) {
+    // A natural person stored only in the older layout's columns of the dictionary.
+    struct Case {
+        int kind;              // confirmed as
+        QVariantList project;  // kind, Org_Name, LastName, FirstName, Partmonic, Inn
+        const char* listed;    // name and number in the dictionary's list
+    };
+    const Case cases[] = {
+        {1,
+         {1, QVariant(), "Петров", "Иван", "Ильич", "500100732259"},
+         "Петров Иван Ильич|500100732259"},
+        {0, {0, "ООО Лес", QVariant(), QVariant(), QVariant(), "7701234567"}, "ООО Лес|7701234567"},
+    };
+    const std::unique_ptr<TdmFDac> dic = dictionary();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const qint64 legacy =
+            insert(*dic,
+                   "Insert Into Partners (PartnerType_ID, Per_LastName, Per_FirstName, "
+                   "Per_Partmonic, Per_Inn) Values (1, 'Петров', 'Иван', 'Ильич', '500100732259')");
+        TfmPartner form;
+        form.dm = dic.get();
+        form.ParID = legacy;
+        form.FormShow();
+        const auto shown = [&](const char* name) {
+            const auto* e = form.findChild<QLineEdit*>(QLatin1String(name));
+            return e != nullptr ? e->text() : QStringLiteral("<none>");
+        };
+        EXPECT_EQ(shown("edPerLastName") + ' ' + shown("edPerFirstName") + ' ' +
+                      shown("edPerPartmonic") + ' ' + shown("edPerInn"),
+                  QStringLiteral("Петров Иван Ильич 500100732259"));
+        if (c.kind == 0) {
+            fake.lookupAnswers = {QVariant(0)};
+            form.bbPartnerTypeClick();
+            EXPECT_EQ(shown("edOrgInn"), QStringLiteral("500100732259"));  // what it holds
+            form.qPartner->fieldByName("Org_Name").setValue(QStringLiteral("ООО Лес"));
+            form.qPartner->fieldByName("Inn").setValue(QStringLiteral("7701234567"));
+        }
+        form.bbOkClick();
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+
+        const QVariant listed = scalar(*dic,
+                                       "Select PartnerName || '|' || PartnerInn From (" +
+                                           PartnerListSql() + ") Where ID = :id",
+                                       {legacy});
+        EXPECT_EQ(listed, QVariant(QString::fromUtf8(c.listed)));
+        const QVariant copied = CopyExchangeRow(*dic, *dm, TExchangeTable::Partners, legacy);
+        auto p = dm->OpenSQL(
+            "Select PartnerType_ID, Org_Name, LastName, FirstName, Partmonic, Inn From Partners "
+            "Where ID = :id",
+            {}, {copied});
+        ASSERT_FALSE(p->isEmpty());
+        for (int i = 0; i < c.project.size(); ++i) {
+            EXPECT_EQ(p->field(i).value().toString(), c.project[i].toString()) << i;
+            EXPECT_EQ(p->field(i).isNull(), c.project[i].isNull()) << i;
+        }
+    }
 }
 
 TEST_F(PartnerDialogTest, ScreenshotOfAnEntrepreneur) {

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
+#include <functional>
+#include <memory>
+
 #include "platform/base/error.h"
+#include "platform/db/sqlite_util.h"
 #include "platform/db/tests/fixture.h"
 
 namespace {
@@ -708,6 +714,191 @@ TEST_F(TwoUsersTest, ARowDeletedUnderTheEditorIsNotTakenForStored) {
     q.refresh();
     EXPECT_EQ(q.recordCount(), 2);
     EXPECT_EQ(q.state(), db::State::Browse);
+}
+
+namespace {
+
+// What a column of row 2 holds, as SQLite stores it.
+QString stored(db::Connection& con, const char* column) {
+    return con
+        .scalar(QStringLiteral("Select typeof(%1) || ':' || ifnull(hex(%1), '') From Items "
+                               "Where ID = 2")
+                    .arg(QLatin1String(column)))
+        .toString();
+}
+
+}  // namespace
+
+TEST_F(TwoUsersTest, AValueTheDatasetCannotHoldByteForByteCanStillBeChangedAndIsStillGuarded) {
+    // Values another program wrote that a QString or a byte array cannot give back unchanged,
+    // and the ordinary ones beside them.
+    struct Case {
+        const char* column;
+        const char* theirs;  // SQL literal
+        QVariant mine;
+        const char* mineStored;
+    };
+    const Case cases[] = {
+        // "Примечание" in the Windows Russian code page.
+        {"Note", "CAST(x'CFF0E8ECE5F7E0EDE8E5' AS TEXT)", QStringLiteral("Примечание"),
+         "text:D09FD180D0B8D0BCD0B5D187D0B0D0BDD0B8D0B5"},
+        {"Note", "CAST(x'EFBBBF4E6F7465' AS TEXT)", QStringLiteral("Нота"),
+         "text:D09DD0BED182D0B0"},
+        {"Data", "'текст'", QByteArray("\x01", 1), "blob:01"},
+        {"Data", "CAST(x'FF00FE' AS TEXT)", QByteArray("\x02", 1), "blob:02"},
+        {"Note", "'обычный'", QStringLiteral("ok"), "text:6F6B"},
+        {"Data", "x'0102'", QByteArray("\x03", 1), "blob:03"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " = " + c.theirs);
+        other.execute(QStringLiteral("Update Items Set %1 = %2 Where ID = 2")
+                          .arg(QLatin1String(c.column), QLatin1String(c.theirs)));
+        const QString before = stored(other, c.column);
+        q.refresh();
+        q.goToRow(1);
+        // Storing another column leaves the value as it is, and then the value itself changes.
+        change(q, "Num", 700);
+        EXPECT_EQ(stored(con, c.column), before);
+        EXPECT_NO_THROW(change(q, c.column, c.mine));
+        EXPECT_EQ(stored(con, c.column), QLatin1String(c.mineStored));
+
+        // A real change by the other program is still one.
+        other.execute(QStringLiteral("Update Items Set %1 = %2 Where ID = 2")
+                          .arg(QLatin1String(c.column), QLatin1String(c.theirs)));
+        q.refresh();
+        q.goToRow(1);
+        other.execute(QStringLiteral("Update Items Set %1 = CAST(x'C0C1' AS TEXT) Where ID = 2")
+                          .arg(QLatin1String(c.column)));
+        q.edit();
+        set(c.column, c.mine);
+        try {
+            q.post();
+            ADD_FAILURE() << "another program's value was overwritten";
+        } catch (const base::Error& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(db::kRecordChanged));
+        }
+        EXPECT_EQ(stored(con, c.column), QStringLiteral("text:C0C1"));
+        q.refresh();
+    }
+}
+
+TEST_F(TwoUsersTest, AStoredDateOrTimeInAnotherFormTakesTheNextChangeAfterAStoreOfItsRow) {
+    struct Case {
+        const char* column;
+        const char* theirs;
+        QVariant mine;
+        const char* mineStored;
+    };
+    const Case cases[] = {
+        {"Day", "2024-01-05 00:00:00", QDate(2024, 2, 1), "2024-02-01"},
+        {"Day", "2024-01-05T00:00:00", QDate(2024, 2, 1), "2024-02-01"},
+        {"Day", "2024-01-05 10:30", QDate(2024, 1, 6), "2024-01-06"},
+        {"Stamp", "2024-01-05 10:30", QDateTime(QDate(2024, 1, 5), QTime(11, 0)),
+         "2024-01-05 11:00:00"},
+        {"Stamp", "2024-01-05T10:30:00", QDateTime(QDate(2024, 1, 5), QTime(11, 0)),
+         "2024-01-05 11:00:00"},
+    };
+    const auto value = [this](const char* column) {
+        return one(QStringLiteral("Select %1 From Items Where ID = 2").arg(QLatin1String(column)))
+            .toString();
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " = " + c.theirs);
+        other.execute(QStringLiteral("Update Items Set %1 = '%2' Where ID = 2")
+                          .arg(QLatin1String(c.column), QLatin1String(c.theirs)));
+        q.refresh();
+        q.goToRow(1);
+        change(q, "Num", ++n);  // the row is stored with its date untouched
+        EXPECT_EQ(value(c.column), QLatin1String(c.theirs));
+        change(q, "Note", QStringLiteral("second %1").arg(n));
+        EXPECT_NO_THROW(change(q, c.column, c.mine));
+        EXPECT_EQ(value(c.column), QLatin1String(c.mineStored));
+        // The copy now holds the value as written: the next change finds the row by it, and a
+        // change by the other program meanwhile is still refused.
+        EXPECT_NO_THROW(change(q, "Num", ++n));
+        other.execute(QStringLiteral("Update Items Set %1 = '%2' Where ID = 2")
+                          .arg(QLatin1String(c.column), QLatin1String(c.theirs)));
+        q.edit();
+        set(c.column, QVariant());
+        EXPECT_THROW(q.post(), base::Error);
+        EXPECT_EQ(value(c.column), QLatin1String(c.theirs));
+        q.refresh();
+    }
+}
+
+TEST_F(TwoUsersTest, AModifyTextOfItsOwnWritesWhatWasNotChangedBackAsStored) {
+    db::UpdateSql usql;
+    usql.modifySql = QStringLiteral(
+        "Update Items Set Num = :NEW_Num, Note = :NEW_Note, Day = :NEW_Day, Data = :NEW_Data "
+        "Where ID = :OLD_ID And Day Is :OLD_Day");
+    q.setUpdateSql(&usql);
+    other.execute(QStringLiteral(
+        "Update Items Set Note = CAST(x'CFF0E8ECE5F7E0EDE8E5' AS TEXT), Day = '2024-01-05 "
+        "00:00:00', Data = 'текст' Where ID = 2"));
+    const QStringList columns = {QStringLiteral("Note"), QStringLiteral("Day"),
+                                 QStringLiteral("Data")};
+    QStringList before;
+    for (const QString& column : columns) {
+        before << stored(con, column.toLatin1().constData());
+    }
+    q.refresh();
+    q.goToRow(1);
+    change(q, "Num", 1);
+    change(q, "Num", 2);
+    for (int i = 0; i < columns.size(); ++i) {
+        EXPECT_EQ(stored(con, columns[i].toLatin1().constData()), before[i]) << i;
+    }
+    EXPECT_EQ(one(QStringLiteral("Select Num From Items Where ID = 2")), QVariant(qlonglong(2)));
+    change(q, "Day", QDate(2024, 2, 1));
+    change(q, "Num", 3);
+    EXPECT_EQ(one(QStringLiteral("Select Day || Num From Items Where ID = 2")),
+              QVariant(QStringLiteral("2024-02-013")));
+}
+
+TEST_F(QueryTest, AValueBeyondTheLengthLimitIsRefusedWholeNotStoredShort) {
+    // 4 GiB and 16 bytes of address space that is never touched: a 32-bit length of it is 16.
+    const size_t size = (size_t(1) << 32) + 16;
+    void* mapped =
+        mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    struct Unmap {
+        void* p;
+        size_t n;
+        ~Unmap() { munmap(p, n); }
+    } unmap{mapped, size};
+    const QByteArray big =
+        QByteArray::fromRawData(static_cast<const char*>(mapped), static_cast<qsizetype>(size));
+    const QString tooBig =
+        QStringLiteral("Файл или значение слишком велики для сохранения в базе данных.");
+    const auto refused = [&](const std::function<void()>& store) {
+        try {
+            store();
+            ADD_FAILURE() << "stored";
+        } catch (const base::Error& e) {
+            EXPECT_EQ(e.message(), tooBig);
+        }
+    };
+    refused([&] {
+        con.execute(QStringLiteral("Insert Into Items (Name, Data) Values ('big', :D)"),
+                    QVariantList{big});
+    });
+    EXPECT_EQ(one(QStringLiteral("Select Count(*) From Items")), QVariant(qlonglong(3)));
+    q.open();
+    q.edit();
+    set("Data", big);
+    refused([&] { q.post(); });
+    EXPECT_EQ(q.state(), db::State::Edit);
+    EXPECT_EQ(one(QStringLiteral("Select hex(Data) From Items Where ID = 1")),
+              QVariant(QStringLiteral("0102")));
+    q.cancel();
+    // Text is bound the same way.
+    sqlite3_stmt* raw = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(con.handle(), "Select ?", -1, &raw, nullptr), SQLITE_OK);
+    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> stmt(raw, &sqlite3_finalize);
+    refused([&] {
+        db::detail::bindValue(stmt.get(), 1, QVariant::fromValue(db::detail::StoredText{big}));
+    });
 }
 
 TEST_F(QueryTest, AComputedColumnIsWrittenThroughItsOwnSqlAndMatchedByWhatItShowed) {

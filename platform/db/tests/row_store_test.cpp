@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/query.h"
+#include "platform/db/sqlite_util.h"
 #include "platform/db/tests/fixture.h"
 
 namespace {
@@ -55,6 +56,100 @@ TEST(RowStoreTest, AValueOfAnotherKindTurnsTheColumnIntoVariants) {
     EXPECT_EQ(undecided.kind(), Kind::Real);
     EXPECT_FALSE(undecided.get(0).isValid());
     EXPECT_EQ(undecided.get(1), QVariant(2.5));
+}
+
+TEST(RowStoreTest, TextIsHeldAsAStringExactlyWhenTheStringGivesItsBytesBack) {
+    const QByteArray cases[] = {
+        "",
+        "plain ascii text longer than eight",
+        "текст",
+        QByteArray("a\0b", 3),
+        "\xF0\x9F\x98\x80",
+        "\xEF\xBF\xBF",
+        "\xF4\x8F\xBF\xBF",  // valid
+        "\xEF\xBB\xBF"
+        "abc",  // a byte-order mark
+        "\xCF\xF0\xE8",
+        "abcdefgh\xFF",
+        "abcdefghijklmno\xD0",  // code page, cut short
+        "\xC0\x80",
+        "\xE0\x80\xAF",
+        "\xED\xA0\x80",
+        "\xF4\x90\x80\x80",
+        "\xF5\x80\x80\x80",
+        "\xD0\xD0",
+        "\x80",
+    };
+    for (const QByteArray& bytes : cases) {
+        const bool roundTrips = QString::fromUtf8(bytes).toUtf8() == bytes;
+        EXPECT_EQ(db::detail::isExactUtf8(bytes.constData(), static_cast<size_t>(bytes.size())),
+                  roundTrips)
+            << bytes.toHex().toStdString();
+    }
+}
+
+TEST(RowStoreTest, TextAndBlobCellsKeepTheirStoredFormWithoutTurningIntoVariants) {
+    testsupport::TempDir dir;
+    const QString file = dbtest::makeDatabase(dir, R"(
+CREATE TABLE T (ID INTEGER PRIMARY KEY, Note TEXT, Data BLOB);
+INSERT INTO T VALUES
+  (1, CAST(x'CFF0E8EC' AS TEXT), 'текст'),
+  (2, CAST(x'EFBBBF41' AS TEXT), CAST(x'FF41' AS TEXT)),
+  (3, 'обычный', x'00FF'),
+  (4, NULL, NULL);
+)");
+    db::Connection con;
+    con.open(file);
+    db::Query q(&con);
+    q.setSql(QStringLiteral("Select Note, Data From T Order By ID"));
+    q.open();
+    using db::detail::StoredText;
+    auto raw = [](const char* bytes, qsizetype n) {
+        return QVariant::fromValue(StoredText{QByteArray(bytes, n)});
+    };
+    // The cells exactly as stored, and what the fields show of them.
+    const QVariant note[] = {raw("\xCF\xF0\xE8\xEC", 4),
+                             raw("\xEF\xBB\xBF"
+                                 "A",
+                                 4),
+                             QStringLiteral("обычный"), QVariant()};
+    const QVariant data[] = {QStringLiteral("текст"),
+                             raw("\xFF"
+                                 "A",
+                                 2),
+                             QByteArray("\x00\xFF", 2), QVariant()};
+    const QVariant shownData[] = {QStringLiteral("текст").toUtf8(),
+                                  QByteArray("\xFF"
+                                             "A",
+                                             2),
+                                  QByteArray("\x00\xFF", 2), QVariant()};
+    db::ColumnData notes;
+    notes.setup(Kind::Text, true);
+    db::ColumnData blobs;
+    blobs.setup(Kind::Blob, false);
+    for (int i = 0; i < 4; ++i) {
+        notes.insert(i, note[i]);
+        blobs.insert(i, data[i]);
+        EXPECT_EQ(q.value(i, 1), shownData[i]) << i;
+    }
+    EXPECT_EQ(q.value(0, 0), QVariant(QString::fromUtf8("\xCF\xF0\xE8\xEC")));
+    EXPECT_EQ(q.value(1, 0), QVariant(QStringLiteral("A")));
+    EXPECT_EQ(q.field(1).type(), db::FieldType::Blob);
+    // Written, moved and compacted, the cells stay what they were.
+    for (int round = 0; round < 200; ++round) {
+        notes.set(2, QString(100, u'ж'));
+        blobs.set(2, QByteArray(100, 'x'));
+    }
+    notes.set(2, note[2]);
+    blobs.set(2, data[2]);
+    notes.insert(0, QStringLiteral("первый"));
+    notes.erase(0);
+    EXPECT_EQ(notes.kind(), Kind::Text);
+    EXPECT_EQ(blobs.kind(), Kind::Blob);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(notes.get(i), note[i]) << i;
+        EXPECT_EQ(blobs.get(i), data[i]) << i;
+    }
 }
 
 TEST(RowStoreTest, LargeBlobsAndManyRowsFetchIntact) {

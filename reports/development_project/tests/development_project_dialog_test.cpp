@@ -226,6 +226,45 @@ TEST_F(DevelopmentProjectDialog, HeaderPickersStoreTheChoiceAndTheAuthorityText)
               "50/A1/Комитет");
 }
 
+TEST_F(DevelopmentProjectDialog, AfterTheHeaderButtonsStoreTheRowItsDatesInOtherFormsStillChange) {
+    // Dates as older projects and other programs store them.
+    Project project(R"(
+INSERT INTO Partners (ID, PartnerType_ID, Org_Name) VALUES (1, 0, 'ООО Лес'), (2, 0, 'ООО Проект');
+INSERT INTO Documents (ID, Doc_Type, Doc_Name) VALUES (5, 1, 'Договор');
+INSERT INTO ForestDevelopmentProject (Contract_RegDate, ValidityPeriod, Signer_Date)
+  VALUES ('2024-01-05 00:00:00', '2030-12-31T00:00:00', '2024-01-05 10:30');
+)");
+    openDialog(project, [&](TfmDevelopmentProject& form) {
+        form.PartnerEditor = [](QWidget*, TdmFDac&, QVariant& id) {
+            id = 2;
+            return true;
+        };
+        form.DocumentEditor = [](QWidget*, TdmFDac&, QVariant& id) {
+            id = 5;
+            return true;
+        };
+        db::Query* h = form.dmPol->qDevPrj;
+        const QStringList dates = {"Contract_RegDate", "ValidityPeriod", "Signer_Date"};
+        int day = 0;
+        for (QAction* button :
+             {form.aDevPrjPartnerSelect, form.aDevPrjDeveloperSelect, form.aDevPrjContractSelect}) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            button->trigger();
+            EXPECT_TRUE(fake.messages.isEmpty());
+            ASSERT_EQ(h->state(), db::State::Browse);
+            h->edit();
+            h->fieldByName(dates[day]).setValue(QDate(2025, 2, ++day));
+            EXPECT_NO_THROW(h->post());
+        }
+    });
+    EXPECT_EQ(project
+                  .scalar("Select Partner_ID || Developer_ID || Contract_ID || ' ' || "
+                          "Contract_RegDate || ' ' || ValidityPeriod || ' ' || Signer_Date From "
+                          "ForestDevelopmentProject")
+                  .toString(),
+              "225 2025-02-01 2025-02-02 2025-02-03");
+}
+
 TEST_F(DevelopmentProjectDialog, TheXmlCommandWritesTheContentMeasuresFirstAndRunsTheWriter) {
     Project project(kRows);
     openDialog(project, [&](TfmDevelopmentProject& form) {
