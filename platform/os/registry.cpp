@@ -119,11 +119,15 @@ struct Registry::Key {
 Registry::Registry(QString fileName, Mode mode)
     : fileName_(std::move(fileName)), mode_(mode), root_(new Key), header_(kHeader) {
     if (mode_ == Mode::HeldForRun) {
-        // The lock is the hive's folder's: the file itself is replaced by every write, and a
-        // lock on the old one would not keep the next reader out.
-        const QString folder = QFileInfo(fileName_).absolutePath();
-        QDir().mkpath(folder);
-        lock_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // The lock is a file of its own beside the hive: the hive itself is replaced by every
+        // write, and a lock on the old one would not keep the next reader out. Not the folder:
+        // every save in the folder holds a shared lock on it while its new file exists, so an
+        // exclusive one held here would make each of our own saves wait for it.
+        const QFileInfo hive(fileName_);
+        QDir().mkpath(hive.absolutePath());
+        const QString lockFile =
+            hive.absolutePath() + QStringLiteral("/.") + hive.fileName() + QStringLiteral(".lock");
+        lock_ = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (lock_ >= 0 && ::flock(lock_, LOCK_EX) != 0) {
             ::close(lock_);
             lock_ = -1;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QStringEncoder>
 
 #include "platform/base/error.h"
@@ -206,7 +207,11 @@ TEST(Registry, AHiveHeldForARunIsWrittenOnFlush) {
         EXPECT_EQ(reg.writeProblem(), failed.message());
     }
     EXPECT_EQ(testsupport::readAll(file), before);
+    // The run's own lock does not hold up its saves.
+    QElapsedTimer saving;
+    saving.start();
     ASSERT_TRUE(reg.flush().ok());
+    EXPECT_LT(saving.elapsed(), 2000);
     EXPECT_EQ(os::Registry(file).value("Software\\A\\B", "Title")->text, "T");
 }
 
