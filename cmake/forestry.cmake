@@ -7,13 +7,26 @@ function(forestry_module name)
   target_link_libraries(${name} PUBLIC ${M_LIBS})
 endfunction()
 
-# forestry_test(NAME SOURCES... LIBS ...): a GoogleTest executable registered with CTest.
+# forestry_register_test(NAME [SLOW] ENVIRONMENT ...): the test executable NAME as one CTest
+# entry. All its tests run in one process, as they must be able to (each stands alone), which
+# spares a process start and a leak scan per test; a failing test is named in the executable's
+# own output. SLOW marks the executables that take long (label "slow", and room to finish).
+function(forestry_register_test name)
+  cmake_parse_arguments(R "SLOW" "" "ENVIRONMENT" ${ARGN})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${R_ENVIRONMENT}")
+  if(R_SLOW)
+    set_tests_properties(${name} PROPERTIES LABELS slow TIMEOUT 1500)
+  endif()
+endfunction()
+
+# forestry_test(NAME [SLOW] SOURCES... LIBS ...): a GoogleTest executable registered with CTest.
 # Every test runs offscreen, with the staged application folder at hand.
 function(forestry_test name)
   if(NOT FORESTRY_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SLOW" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${FORESTRY_WARNINGS}
     -include ${PROJECT_SOURCE_DIR}/platform/testsupport/printers.h)
@@ -24,7 +37,10 @@ function(forestry_test name)
     FORESTRY_SOURCE_DIR="${PROJECT_SOURCE_DIR}/"
     FORESTRY_BINARY_DIR="${PROJECT_BINARY_DIR}/"
     FORESTRY_SEED_TEMPLATE="${PROJECT_BINARY_DIR}/testdata/forestry_template.db")
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FORESTRY_APP_DIR=${FORESTRY_APP_DIR}/")
+  set(slow)
+  if(T_SLOW)
+    set(slow SLOW)
+  endif()
+  forestry_register_test(${name} ${slow}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FORESTRY_APP_DIR=${FORESTRY_APP_DIR}/")
 endfunction()
