@@ -10,13 +10,14 @@ endfunction()
 # forestry_register_test(NAME [SLOW] ENVIRONMENT ...): the test executable NAME as one CTest
 # entry. All its tests run in one process, as they must be able to (each stands alone), which
 # spares a process start and a leak scan per test; a failing test is named in the executable's
-# own output. SLOW marks the executables that take long (label "slow", and room to finish).
+# own output. SLOW marks the executables that take long: label "slow" (ctest -LE slow leaves
+# them out), room to finish, and a first place in a parallel run, where the rest fill the gaps.
 function(forestry_register_test name)
   cmake_parse_arguments(R "SLOW" "" "ENVIRONMENT" ${ARGN})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${R_ENVIRONMENT}")
   if(R_SLOW)
-    set_tests_properties(${name} PROPERTIES LABELS slow TIMEOUT 1500)
+    set_tests_properties(${name} PROPERTIES LABELS slow TIMEOUT 1500 COST 100)
   endif()
 endfunction()
 
