@@ -35,11 +35,12 @@ TEST(TaxDescCuttingExport, OpensTheDialogOverTheProjectAndClosesIt) {
     EXPECT_TRUE(log.contains("Открытие окна таксационного описания лесосеки..."))
         << log.toStdString();
     EXPECT_TRUE(log.contains("Соединение с БД: " + project.dbFile())) << log.toStdString();
-    // The window's rectangle went back to the settings file: its size as it was opened, its
-    // place where the frame centred it.
+    // Neither moved nor resized by the person: the settings file keeps the rectangle it had,
+    // not the place where the frame centred the window.
     const QByteArray cfg = testsupport::readAll(project.dir.file("forestry.cfg"));
-    EXPECT_TRUE(cfg.contains("<fmTaxDescCutting")) << cfg.toStdString();
-    EXPECT_FALSE(cfg.contains("<fmTaxDescCutting left=\"0\" top=\"0\"")) << cfg.toStdString();
+    EXPECT_TRUE(cfg.contains("<fmTaxDescCutting left=\"0\" top=\"0\" right=\"1100\" "
+                             "bottom=\"700\"/>"))
+        << cfg.toStdString();
 }
 
 }  // namespace
