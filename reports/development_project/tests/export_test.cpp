@@ -45,8 +45,9 @@ TEST(DevelopmentProjectExport, OpensTheDialogOverTheProjectAndClosesIt) {
         }
         auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("tv"));
         auto* timer = d->findChild<QTimer*>(QStringLiteral("tmr"));
+        // The warning is queued by the load and may come a tick after the tree is filled.
         if ((timer == nullptr || timer->isActive() || tree == nullptr ||
-             tree->topLevelItemCount() == 0) &&
+             tree->topLevelItemCount() == 0 || warnings.isEmpty()) &&
             ticks < 250) {
             return false;
         }

@@ -35,8 +35,8 @@ TEST(TaxDescCuttingExport, OpensTheDialogOverTheProjectAndClosesIt) {
     EXPECT_TRUE(log.contains("Открытие окна таксационного описания лесосеки..."))
         << log.toStdString();
     EXPECT_TRUE(log.contains("Соединение с БД: " + project.dbFile())) << log.toStdString();
-    // Nobody moved or resized the window: the frame centred it on the screen, and the settings
-    // file keeps the rectangle as it was stored.
+    // Neither moved nor resized by the person: the settings file keeps the rectangle it had,
+    // not the place where the frame centred the window.
     const QByteArray cfg = testsupport::readAll(project.dir.file("forestry.cfg"));
     EXPECT_TRUE(cfg.contains("<fmTaxDescCutting left=\"0\" top=\"0\" right=\"1100\" "
                              "bottom=\"700\"/>"))
