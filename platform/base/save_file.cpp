@@ -279,6 +279,29 @@ int resolveTarget(QByteArray path, Target& target) {
 // gets it exclusively knows that no save is under way there, so every name of that form is a
 // killed save's remnant and goes. A folder that cannot be opened or locked changes nothing of
 // the save itself; only the remnants then wait for a later save.
+// Writes all the bytes at the descriptor's position; 0, or the error that stopped it.
+int writeFully(FileLayer& fs, int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    size_t left = static_cast<size_t>(bytes.size());
+    while (left > 0) {
+        errno = 0;
+        const ssize_t n = fs.write(fd, data, left);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return errnoOr(EIO);
+        }
+        if (n == 0) {
+            // A device that takes nothing more without saying why is a full one.
+            return ENOSPC;
+        }
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
 class FolderLock {
   public:
     explicit FolderLock(const QByteArray& folder)
@@ -432,23 +455,8 @@ Attempt replaceThroughNewFile(FileLayer& fs, const Target& target, const FolderL
         }
     }
 
-    const char* data = bytes.constData();
-    size_t left = static_cast<size_t>(bytes.size());
-    while (left > 0) {
-        errno = 0;
-        const ssize_t n = fs.write(fd, data, left);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return abandon(errnoOr(EIO), true);
-        }
-        if (n == 0) {
-            // A device that takes nothing more without saying why is a full one.
-            return abandon(ENOSPC, true);
-        }
-        data += n;
-        left -= static_cast<size_t>(n);
+    if (const int error = writeFully(fs, fd, bytes)) {
+        return abandon(error, true);
     }
     errno = 0;
     if (fs.sync(fd) != 0 && errno != EINVAL) {
@@ -561,19 +569,8 @@ SaveResult writeInPlace(FileLayer& fs, const QString& path, const Target& target
     if (::lseek(fd, 0, SEEK_SET) != 0) {
         return fail(errnoOr(EIO));
     }
-    const char* data = bytes.constData();
-    size_t left = static_cast<size_t>(bytes.size());
-    while (left > 0) {
-        errno = 0;
-        const ssize_t n = fs.write(fd, data, left);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return fail(n < 0 ? errnoOr(EIO) : ENOSPC);
-        }
-        data += n;
-        left -= static_cast<size_t>(n);
+    if (const int error = writeFully(fs, fd, bytes)) {
+        return fail(error);
     }
     if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
         return fail(errnoOr(EIO));
