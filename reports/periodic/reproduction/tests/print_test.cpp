@@ -21,6 +21,7 @@
 #include "platform/report/testing/cut_off.h"
 #include "platform/report/text_layout.h"
 #include "platform/ui/testing/fake_services.h"
+#include "reports/periodic/common/tests/sender_print_case.h"
 #include "reports/periodic/reproduction/reproduction_dialog.h"
 #include "reports/periodic/reproduction/reproduction_print_detail.h"
 #include "reports/periodic/reproduction/tests/fixture.h"
@@ -225,35 +226,8 @@ TEST_F(ReproductionPrint, SenderAndBasisDocument) {
 // own names and passport, the contact phone the document files (Emp_Phone), whatever else the
 // partner row holds.
 TEST_F(ReproductionPrint, APrivatePersonIsNamedAndIdentifiedAsTheXmlNamesHim) {
-    project.exec(
-        "Insert Into Documents (ID, Doc_Type, Doc_Name, Doc_Series, Doc_Number) Values (9, 2, "
-        "'Паспорт своего образца', '4601', '778899')");
-    project.exec(
-        "Update Partners Set PartnerType_ID = 1, Org_Name = NULL, LastName = 'Сидоров', "
-        "FirstName = 'Павел', Partmonic = 'Ильич', Document_ID = 9, Emp_LastName = NULL, "
-        "Emp_FirstName = '', Emp_Partmonic = ' ', Emp_Document_ID = NULL, Phone = NULL, "
-        "Emp_Phone = '+7 916 000-00-01'");
-    QStringList texts = prepared().texts();
-    for (const char* t : {"Сидоров", "Павел", "Ильич", "Паспорт своего образца", "4601", "778899",
-                          "+7 916 000-00-01"}) {
-        EXPECT_TRUE(texts.contains(t)) << t;
-    }
-    // With both phones given, the paper shows the one the XML files.
-    project.exec("Update Partners Set Phone = '8-800-000'");
-    texts = prepared().texts();
-    EXPECT_TRUE(texts.contains("+7 916 000-00-01"));
-    EXPECT_FALSE(texts.join('|').contains("8-800-000"));
-    // A representative named signs instead, with his own document.
-    project.exec(
-        "Update Partners Set Emp_LastName = 'Петров', Emp_FirstName = 'Олег', Emp_Partmonic = "
-        "NULL, Emp_Document_ID = 2");
-    texts = prepared().texts();
-    for (const char* t : {"Петров", "Олег", "Паспорт гражданина РФ"}) {
-        EXPECT_TRUE(texts.contains(t)) << t;
-    }
-    for (const char* t : {"Сидоров", "Павел", "Паспорт своего образца"}) {
-        EXPECT_FALSE(texts.contains(t)) << t;
-    }
+    periodictest::expectSenderNamedAsTheXmlNamesHim([&](const char* sql) { project.exec(sql); },
+                                                    [&] { return prepared().texts(); });
 }
 
 // A failure ends the print with the error box and shows no preview; the dialog's controls are
