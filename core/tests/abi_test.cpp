@@ -70,7 +70,7 @@ TEST(Abi, OnlyTheExportsAreVisible) {
     };
     ASSERT_EQ(exports.size(), 15);
     EXPECT_EQ(found, exports);
-    // The version script the build makes from the folders' lists names the same set.
+    // The version script the build makes from the library's list names the same set.
     QFile list(QStringLiteral(FORESTRY_EXPORTS_LIST));
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     QSet<QString> listed;
