@@ -9,7 +9,6 @@
 #include "platform/base/number.h"
 #include "platform/report/text_layout.h"
 #include "platform/report/value_text.h"
-#include "platform/ui/wait_cursor.h"
 
 namespace report {
 
@@ -852,8 +851,6 @@ PreparedReport Preparer::run() {
 
 void prepare(const Report& report, const DataSources& data, PreparedReport& prepared,
              PrepareMode mode) {
-    // Laying out a long document takes a while: the busy cursor shows meanwhile.
-    const ui::WaitCursor busy;
     Preparer preparer(report, data);
     PreparedReport pages = preparer.run();
     if (mode == PrepareMode::Clear) {

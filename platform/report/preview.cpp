@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "platform/base/error.h"
+#include "platform/report/print.h"
 #include "platform/report/render.h"
 #include "platform/ui/services.h"
 

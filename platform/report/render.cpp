@@ -3,9 +3,7 @@
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPrinter>
 
-#include "platform/base/error.h"
 #include "platform/report/text_layout.h"
 
 namespace report {
@@ -96,36 +94,6 @@ void renderPage(QPainter& painter, const PreparedReport& report, int page, doubl
                 bool paper) {
     const FontCache fonts(report);
     paint(painter, report, fonts, page, pixelsPerMm, paper);
-}
-
-void printReport(const PreparedReport& report, QPrinter& printer) {
-    if (report.isEmpty()) {
-        throw base::Error(QStringLiteral("Отчет не содержит страниц"));
-    }
-    int first = 0;
-    int last = report.pageCount() - 1;
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        first = std::max(0, printer.fromPage() - 1);
-        last = std::min(last, printer.toPage() > 0 ? printer.toPage() - 1 : last);
-    }
-    if (first > last) {
-        return;
-    }
-    printer.setFullPage(true);
-    printer.setPageLayout(detail::pageLayout(report.page(first)));
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        throw base::Error(QStringLiteral("Не удалось начать печать"));
-    }
-    const FontCache fonts(report);
-    for (int i = first; i <= last; ++i) {
-        if (i > first) {
-            printer.setPageLayout(detail::pageLayout(report.page(i)));
-            printer.newPage();
-        }
-        paint(painter, report, fonts, i, printer.resolution() / 25.4, false);
-    }
-    painter.end();
 }
 
 QPageLayout detail::pageLayout(const PreparedPage& page) {

@@ -3,7 +3,6 @@
 #include "platform/report/prepared.h"
 
 class QPainter;
-class QPrinter;
 
 namespace report {
 
@@ -12,10 +11,5 @@ namespace report {
 // printer and the PDF export. With paper, the sheet is first filled white.
 void renderPage(QPainter& painter, const PreparedReport& report, int page, double pixelsPerMm,
                 bool paper = false);
-
-// Prints the prepared sheets (the printer's page range, if one was chosen) on the printer,
-// each in its own size and orientation. An empty report or a printer that cannot start is
-// base::Error.
-void printReport(const PreparedReport& report, QPrinter& printer);
 
 }  // namespace report

@@ -17,6 +17,7 @@
 #include "platform/report/template_file.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/scaling.h"
+#include "platform/ui/wait_cursor.h"
 #include "reports/development_project/development_project_dialog.h"
 #include "reports/development_project/dm_development_project.h"
 #include "reports/development_project/section_catalog.h"
@@ -194,6 +195,8 @@ void PrepareTemplate(const QString& FileName, bool& First, const report::DataSou
                      report::PreparedReport& prepared) {
     report::Report r = report::loadTemplate(FileName, report::MissingFile::Empty);
     AttachEmptyRowRule(r);
+    // Laying out a long document takes a while: the busy cursor shows meanwhile.
+    const ui::WaitCursor busy;
     report::prepare(r, sources, prepared,
                     First ? report::PrepareMode::Clear : report::PrepareMode::Append);
     First = false;

@@ -12,6 +12,7 @@
 #include "platform/report/preview.h"
 #include "platform/report/query_dataset.h"
 #include "platform/report/text_layout.h"
+#include "platform/ui/wait_cursor.h"
 #include "reports/federal_305/federal_module.h"
 
 namespace federal305 {
@@ -292,6 +293,8 @@ void PrepareFederalReport(TdmFederalReport& module, report::PreparedReport& page
     sources.add(module.traits().frRows, rows);
     const report::Report r = FederalReportTemplate(module.traits());
     report::PreparedReport prepared;
+    // Laying out a long document takes a while: the busy cursor shows meanwhile.
+    const ui::WaitCursor busy;
     report::prepare(r, sources, prepared, report::PrepareMode::Clear);
     prepared.name = r.name;
     pages = std::move(prepared);

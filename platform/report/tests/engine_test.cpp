@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QCursor>
-#include <QGuiApplication>
-
 #include <QDate>
 #include <QImage>
 #include <QPainter>
@@ -545,17 +542,6 @@ TEST(Engine, CallbacksChangeTextsVariablesAndBands) {
     EXPECT_THROW(run(r, src), base::Error);
     r.findBand("mdTaxation")->beforePrint = [](report::BandContext& c) { c.setVisible(false); };
     EXPECT_EQ(run(r, src).texts(), QStringList{"Раздел"});
-
-    // The busy cursor shows while the document is laid out and goes when the layout fails.
-    int seen = -1;
-    r.findBand("mdTaxation")->beforePrint = [&seen](report::BandContext&) {
-        const QCursor* c = QGuiApplication::overrideCursor();
-        seen = c != nullptr ? static_cast<int>(c->shape()) : -1;
-        throw base::Error(QStringLiteral("x"));
-    };
-    EXPECT_THROW(run(r, src), base::Error);
-    EXPECT_EQ(seen, static_cast<int>(Qt::WaitCursor));
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST(Engine, BreaksSheetsWithPageBandsAndRepeatedHeader) {

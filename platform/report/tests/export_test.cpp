@@ -3,14 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPrinter>
 #include <QProcess>
 #include <QXmlStreamReader>
 
 #include "platform/base/error.h"
 #include "platform/base/save_file.h"
 #include "platform/report/export.h"
-#include "platform/report/render.h"
 #include "platform/report/tests/sample_report.h"
 #include "platform/testsupport/faulty_files.h"
 #include "platform/testsupport/office.h"
@@ -218,15 +216,6 @@ TEST_F(Export, TextsXmlForbidsAreLeftOutOfEveryPartOfDocxAndXlsx) {
     }
     EXPECT_EQ(elementTexts(zipEntry(docx, "word/document.xml"), "t").join(""), kept);
     EXPECT_EQ(elementTexts(zipEntry(xlsx, "xl/sharedStrings.xml"), "t").join(""), kept);
-}
-
-TEST_F(Export, PrintsThroughAPrinter) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    const QString file = dir.file("printed.pdf");
-    printer.setOutputFileName(file);
-    report::printReport(pages, printer);
-    EXPECT_TRUE(pdfText(file).contains("ФОРМА N 1-ИЛ"));
 }
 
 TEST_F(Export, FailuresAreErrorsAndReplaceNothing) {

@@ -16,6 +16,7 @@
 #include "platform/report/query_dataset.h"
 #include "platform/report/text_layout.h"
 #include "platform/report/value_text.h"
+#include "platform/ui/wait_cursor.h"
 #include "reports/periodic/declaration/declaration_sql.h"
 
 namespace declaration_print {
@@ -700,6 +701,8 @@ void PrepareDeclaration(const DeclarationPrintSources& s, report::PreparedReport
     data.add(kFrQData4, data4);
     data.add(kFrQObj, objects);
     data.add(kFrQPoints, points);
+    // Laying out a long document takes a while: the busy cursor shows meanwhile.
+    const ui::WaitCursor busy;
     report::prepare(r, data, pages, report::PrepareMode::Clear);
     pages.name = QStringLiteral("Лесная декларация");
 }

@@ -15,6 +15,7 @@
 #include "platform/report/preview.h"
 #include "platform/report/query_dataset.h"
 #include "platform/report/text_layout.h"
+#include "platform/ui/wait_cursor.h"
 #include "reports/periodic/reproduction/reproduction_print_detail.h"
 #include "reports/periodic/reproduction/reproduction_sql.h"
 
@@ -412,6 +413,8 @@ void PrepareReproduction(const ReproductionPrintSources& s, report::PreparedRepo
     report::DataSources data;
     data.add(kFrQHeader, header);
     data.add(kFrQReproduction, lines);
+    // Laying out a long document takes a while: the busy cursor shows meanwhile.
+    const ui::WaitCursor busy;
     report::prepare(repFrp(), data, pages, report::PrepareMode::Clear);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/report/query_dataset.h"
 #include "platform/report/text_layout.h"
 #include "platform/report/value_text.h"
+#include "platform/ui/wait_cursor.h"
 #include "reports/periodic/tax_desc_cutting/tax_desc_cutting_print_detail.h"
 #include "reports/periodic/tax_desc_cutting/tax_desc_cutting_sql.h"
 
@@ -449,6 +450,8 @@ void PrepareTaxDescCutting(const TaxDescCuttingPrintSources& s, report::Prepared
     data.add(kFrQTdc, tdc);
     data.add(kFrQTax, tax);
     try {
+        // Laying out a long document takes a while: the busy cursor shows meanwhile.
+        const ui::WaitCursor busy;
         report::prepare(repTdc(footer), data, pages, report::PrepareMode::Clear);
     } catch (...) {
         qRepTdc->close();

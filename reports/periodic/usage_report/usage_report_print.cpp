@@ -15,6 +15,7 @@
 #include "platform/report/preview.h"
 #include "platform/report/query_dataset.h"
 #include "platform/report/text_layout.h"
+#include "platform/ui/wait_cursor.h"
 #include "reports/periodic/common/dictionary_sql.h"
 #include "reports/periodic/usage_report/usage_report_print_detail.h"
 
@@ -525,6 +526,8 @@ void PrepareUsageReport(const UsageReportPrintSources& s, report::PreparedReport
     data.add(kFrQNotWH, other);
     data.add(kFrQMeas, measures);
     try {
+        // Laying out a long document takes a while: the busy cursor shows meanwhile.
+        const ui::WaitCursor busy;
         report::prepare(repFur(), data, pages, report::PrepareMode::Clear);
     } catch (...) {
         qRepHdr->close();

@@ -165,6 +165,8 @@ TEST_F(UsagePrint, PreviewExportsTheFormAndLeavesTheDialogsQueriesAsTheyWere) {
         auto* preview = qobject_cast<report::PreviewDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(preview, nullptr);
         previewed = true;
+        // The busy cursor of the layout is gone by the time the person looks at the sheets.
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(preview->findChild<QWidget*>("pageView") != nullptr, true);
         for (const auto format :
              {report::ExportFormat::Pdf, report::ExportFormat::Docx, report::ExportFormat::Xlsx}) {
@@ -237,8 +239,8 @@ TEST_F(UsagePrint, PreviewExportsTheFormAndLeavesTheDialogsQueriesAsTheyWere) {
     EXPECT_EQ(xlsx.count("Итого на лесосеке"), 1);  // one shared string, used twice
     EXPECT_TRUE(xlsxValues.contains("1.75"));       // the area total, a typed number
 }
-// A failure while the form is prepared ends the print with the error box, shows no preview
-// and leaves every query of the dialog with its controls resumed.
+// A failure while the form is prepared ends the print with the error box, shows no preview,
+// takes the busy cursor away and leaves every query of the dialog with its controls resumed.
 TEST_F(UsagePrint, FailureEndsThePrintWithTheErrorBox) {
     form.qNotWH->close();
     bool previewed = false;
@@ -252,6 +254,7 @@ TEST_F(UsagePrint, FailureEndsThePrintWithTheErrorBox) {
     form.bbReport->click();
     QApplication::processEvents();
     EXPECT_FALSE(previewed);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     ASSERT_EQ(services.messages.size(), 1);
     EXPECT_EQ(services.messages[0].caption, "Ошибка");
     for (db::Query* q : {form.qHdr, form.qAtt, form.qWH, form.qNotWH, form.qMeas}) {
