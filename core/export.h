@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "core/log.h"
+#include "core/dialogs/report_error.h"
 #include "platform/base/error.h"
 #include "platform/ui/application.h"
 #include "platform/ui/services.h"

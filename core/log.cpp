@@ -5,8 +5,6 @@
 
 #include "platform/base/codepage.h"
 #include "platform/base/datetime.h"
-#include "platform/ui/application.h"
-#include "platform/ui/services.h"
 
 QString LogFileName(int kind) {
     switch (kind) {
@@ -77,15 +75,4 @@ void CreateLog(const QString& folder, int kind, const QString& message) {
 void WriteLog(const QString& folder, int kind, const QString& message) {
     writeEntry(folder, kind, QStringLiteral("yy.mm.dd hh:nn:ss zzz"), message,
                QIODevice::WriteOnly | QIODevice::Append);
-}
-
-void ReportError(QWidget* owner, const QString& folder, int kind, const QString& caption,
-                 const QString& place, const QString& message) {
-    WriteLog(folder, kind, place + QLatin1String(": ") + message);
-    ui::services().message(owner, caption, message, ui::Buttons::Ok);
-}
-
-void ReportError(std::uintptr_t owner, const QString& folder, int kind, const QString& caption,
-                 const QString& place, const QString& message) {
-    ReportError(ui::hostWidget(owner), folder, kind, caption, place, message);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QString>
-#include <cstdint>
 
 // The log files in a folder the caller names. The kind selects the file:
 //   16 "log_forestry.txt", 1/4/8 "log_vesmar.txt", 2 "log_kolind.txt"; any other kind, or an
 // empty folder, writes nothing. Entries are "[stamp] message" lines in the system code page,
-// ended by CR LF. No failure of logging ever reaches the caller.
+// ended by CR LF. No failure of logging ever reaches the caller. Logging shows nothing: a
+// failure a person must see is shown by the window that reports it (ReportError).
 
 inline constexpr int kLogForestry = 16;
 
@@ -23,11 +23,3 @@ void CreateLog(const QString& folder, int kind, const QString& message);
 
 // Appends one entry stamped "yy.mm.dd hh:nn:ss zzz" to an existing log file; never creates it.
 void WriteLog(const QString& folder, int kind, const QString& message);
-
-// Writes "place: message" to the log, then shows the message (without the place) in a box with
-// the caption, owned by the window (a host handle or a widget of ours).
-void ReportError(std::uintptr_t owner, const QString& folder, int kind, const QString& caption,
-                 const QString& place, const QString& message);
-class QWidget;
-void ReportError(QWidget* owner, const QString& folder, int kind, const QString& caption,
-                 const QString& place, const QString& message);

@@ -4,15 +4,10 @@
 
 #include "platform/base/error.h"
 #include "platform/base/number.h"
-#include "platform/ui/services.h"
 
 TXml::TXml(const QString& fn) : fileName(fn) {
-    try {
-        if (!fn.isEmpty()) {
-            xmlRoot = xml::Document::loadOrEmpty(fn);
-        }
-    } catch (const std::exception& e) {
-        ui::showError(nullptr, base::messageOf(e));
+    if (!fn.isEmpty()) {
+        xmlRoot = xml::Document::loadOrEmpty(fn);
     }
 }
 

@@ -211,6 +211,19 @@ TdmFDac::~TdmFDac() {
     con = nullptr;
 }
 
+void TdmFDac::attachLookupList(db::Query& list, bool editable) const {
+    list.setConnection(con);
+    list.setTransaction(editable ? trWrite : trRead);
+}
+
+double TdmFDac::lookupFormScale() const {
+    return WinScaleFactor(Settings.WinScale);
+}
+
+double TdmFDac::lookupGridScale() const {
+    return cWinScale > 0 ? cWinScale : 1.0;
+}
+
 QWidget* TdmFDac::ownerWindow() const {
     return ui::hostWidget(Handle);
 }

@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
+#include "platform/ui/lookup_connection.h"
 #include "platform/xml/document.h"
 
 class QComboBox;
@@ -26,8 +27,11 @@ class QWidget;
 // Its components are its children, each named as the system names it (objectName "qDocs").
 // Queries returned by OpenSQL without a query of the caller's belong to the caller.
 //
+// It is the connection of the lookup lists opened on it (SprSelect): their queries read
+// through trRead, or trWrite while their rows can be edited, at the module's window scale.
+//
 // Threads: the thread that created it only.
-class TdmFDac : public QObject {
+class TdmFDac : public QObject, public ui::LookupConnection {
     Q_OBJECT
   public:
     // Create: builds the components, stores the folder and the window; does not connect.
@@ -155,4 +159,10 @@ class TdmFDac : public QObject {
     static const QString& ObjSelectSql();
     static const QString& ObjPointsSelectSql();
     static const QString& PartnersSelectSql();
+
+  private:
+    // ui::LookupConnection: reached only through a lookup request.
+    void attachLookupList(db::Query& list, bool editable) const override;
+    double lookupFormScale() const override;
+    double lookupGridScale() const override;
 };

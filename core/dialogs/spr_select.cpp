@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <any>
 
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/dialog_util.h"
@@ -189,7 +188,7 @@ TfmSprSelect::~TfmSprSelect() {
 }
 
 double TfmSprSelect::scale() const {
-    return dm != nullptr && dm->cWinScale > 0 ? dm->cWinScale : 1.0;
+    return connection != nullptr ? connection->lookupGridScale() : 1.0;
 }
 
 int TfmSprSelect::FormWidthFor(const QList<int>& colWidths, double scale) {
@@ -206,14 +205,12 @@ int TfmSprSelect::FormHeightFor(int records, int rowLines, double scale) {
 }
 
 void TfmSprSelect::Prepare(const ui::LookupRequest& request) {
-    TdmFDac* const* module = std::any_cast<TdmFDac*>(&request.connection);
-    if (module == nullptr || *module == nullptr) {
+    if (request.connection == nullptr) {
         throw base::Error(QStringLiteral("SprSelect: не задан модуль соединения"));
     }
-    dm = *module;
+    connection = request.connection;
     setWindowTitle(request.caption);
-    const int percent = dm->Settings.WinScale;
-    ui::scaleForm(this, WinScaleFactor(percent));
+    ui::scaleForm(this, connection->lookupFormScale());
 
     SprSQL = request.sql;
     BasicFilter = request.baseFilter.trimmed().isEmpty()
@@ -274,8 +271,7 @@ bool TfmSprSelect::eventFilter(QObject* watched, QEvent* event) {
 void TfmSprSelect::OpenSpr() {
     dialogs::ControlsSuspended suspended(q);
     q->close();
-    q->setConnection(dm->con);
-    q->setTransaction(EditDialog ? dm->trWrite : dm->trRead);
+    connection->attachLookupList(*q, static_cast<bool>(EditDialog));
 
     QString sql = SprSQL + BasicFilter;
     const QString search = edFilter->text().toUpper();

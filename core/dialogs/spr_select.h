@@ -21,6 +21,7 @@ class UpdateSql;
 }  // namespace db
 namespace ui {
 class DataGrid;
+class LookupConnection;
 struct LookupRequest;
 }  // namespace ui
 
@@ -53,9 +54,9 @@ bool SprSelect(QWidget* AOwner, const QString& caption, TdmFDac& dm, const QStri
                int RowLines, bool ShowRecNo, const TEditDialog& EditDialog = {},
                const QVariantList& BasicFilterValues = {}, const QString& EditTable = {});
 
-// The picker behind ui::services().pickLookup: shows TfmSprSelect for a request whose
-// connection holds a TdmFDac*. Installed when this unit is linked; tests with fake services
-// route their lookups here with `fake.lookupHandler = RunSprSelect`.
+// The picker behind ui::services().pickLookup: shows TfmSprSelect for a request with a
+// connection (SprSelect gives its TdmFDac). Installed when this unit is linked; tests with fake
+// services route their lookups here with `fake.lookupHandler = RunSprSelect`.
 bool RunSprSelect(ui::LookupRequest& request);
 
 // The modal list. One form per call; nothing survives it but the chosen code and what the
@@ -68,7 +69,7 @@ class TfmSprSelect : public QDialog {
     explicit TfmSprSelect(QWidget* AOwner = nullptr);
     ~TfmSprSelect() override;
 
-    TdmFDac* dm = nullptr;
+    const ui::LookupConnection* connection = nullptr;  // the caller's, from the request
     QString SprSQL;
     QString BasicFilter;  // " Where (" condition ")", or empty
     QVariantList BasicFilterValues;

@@ -1,7 +1,7 @@
 #include "core/upgrade/db_version.h"
 
 #include "core/dac/dm_fdac.h"
-#include "core/log.h"
+#include "core/dialogs/report_error.h"
 #include "platform/base/error.h"
 #include "platform/db/connection.h"
 #include "platform/ui/services.h"

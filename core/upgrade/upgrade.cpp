@@ -12,8 +12,8 @@
 #include <optional>
 
 #include "core/dac/dm_fdac.h"
+#include "core/dialogs/report_error.h"
 #include "core/forms/progress.h"
-#include "core/log.h"
 #include "core/upgrade/copy_list.h"
 #include "core/upgrade/db_version.h"
 #include "core/upgrade/file_ops.h"

@@ -4,9 +4,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <any>
 #include <functional>
 #include <memory>
+
+#include "platform/ui/lookup_connection.h"
 
 class QWidget;
 
@@ -18,8 +19,8 @@ namespace ui {
 struct LookupRequest {
     QWidget* owner = nullptr;
     QString caption;
-    // The caller's connection module; the picker casts it back to the type it knows.
-    std::any connection;
+    // The caller's database the list is read from; not owned, null for none.
+    const LookupConnection* connection = nullptr;
     QString sql;         // the list statement; field 0 is the hidden key
     QString keyField;    // the field whose value the choice returns
     QVariant code;       // in: the current value (none: null); out: the chosen value

@@ -121,6 +121,40 @@ TEST_F(DmFDacTest, OpenSQLFormatsBindsAndReusesAPassedQuery) {
     EXPECT_EQ(mine.transaction(), &own);
 }
 
+// The module is the connection of the lookup lists opened on it: a list reads through trRead,
+// one whose rows can be edited through trWrite; the form takes the settings' window scale, the
+// grid the module's own (1 when it has none).
+TEST_F(DmFDacTest, ALookupListWorksThroughTheModuleAtItsScales) {
+    ASSERT_TRUE(dm.Connect());
+    const ui::LookupConnection& lookup = dm;
+    for (const bool editable : {false, true}) {
+        db::Query list;
+        lookup.attachLookupList(list, editable);
+        EXPECT_EQ(list.connection(), dm.con);
+        EXPECT_EQ(list.transaction(), editable ? dm.trWrite : dm.trRead);
+        list.setSql(QStringLiteral("Select Content From Keys Where Code In ('x', '12a')"));
+        list.open();
+        EXPECT_EQ(list.recordCount(), 2);
+    }
+    struct Case {
+        int percent;
+        double factor;
+        double form;
+        double grid;
+    };
+    const Case cases[] = {{100, 1.0, 1.0, 1.0},
+                          {150, 1.5, 1.5, 1.5},
+                          {125, 2.0, 1.25, 2.0},
+                          {0, 0.0, 1.0, 1.0},
+                          {-5, -1.0, 1.0, 1.0}};
+    for (const Case& c : cases) {
+        dm.Settings.WinScale = c.percent;
+        dm.cWinScale = c.factor;
+        EXPECT_DOUBLE_EQ(lookup.lookupFormScale(), c.form) << c.percent;
+        EXPECT_DOUBLE_EQ(lookup.lookupGridScale(), c.grid) << c.factor;
+    }
+}
+
 TEST_F(DmFDacTest, ExecSQLFailingRollsBackAndCommitsNothing) {
     ASSERT_TRUE(dm.Connect());
     const QString twoStatements = QStringLiteral(

@@ -134,10 +134,13 @@ TEST_F(SectionCommands, TheStatePickerStoresTheCodesOfTheDocument) {
     project->exec("Insert Into Pol_ObjectLocation (Year) Values (2024)");
     QString choose;
     fake.lookupHandler = [&](ui::LookupRequest& r) {
-        auto list = std::any_cast<TdmFDac*>(r.connection)->OpenSQL(r.sql);
-        for (list->first(); !list->eof(); list->next()) {
-            if (list->fieldByName("Content").asString() == choose) {
-                r.code = list->fieldByName(r.keyField).value();
+        db::Query list;
+        r.connection->attachLookupList(list, false);
+        list.setSql(r.sql);
+        list.open();
+        for (list.first(); !list.eof(); list.next()) {
+            if (list.fieldByName("Content").asString() == choose) {
+                r.code = list.fieldByName(r.keyField).value();
                 return true;
             }
         }

@@ -15,10 +15,10 @@
 
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/dialog_util.h"
+#include "core/dialogs/report_error.h"
 #include "core/dialogs/spr_select.h"
 #include "core/forms/paste.h"
 #include "core/forms/row_commands.h"
-#include "core/log.h"
 #include "platform/base/error.h"
 #include "platform/base/format.h"
 #include "platform/base/path.h"

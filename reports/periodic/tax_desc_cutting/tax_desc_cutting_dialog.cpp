@@ -11,9 +11,9 @@
 
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/dialog_util.h"
+#include "core/dialogs/report_error.h"
 #include "core/dialogs/spr_select.h"
 #include "core/forms/row_commands.h"
-#include "core/log.h"
 #include "platform/base/error.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
