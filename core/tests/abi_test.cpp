@@ -34,6 +34,20 @@ using WriteLogExFn = void(const char*, std::int32_t, const char*);
 using MakeDirFn = std::uint8_t(const char*);
 using CreateLogFileFn = void(std::uintptr_t, const char*, std::int32_t, const char*);
 
+// The library gives Qt pointers into itself (its registered types, among others) that outlive a
+// dlclose; a host that closes it and opens it again must get the same, still mapped, library.
+TEST(Abi, ClosingTheLibraryLeavesItLoaded) {
+    {
+        const Library first;
+        ASSERT_TRUE(first.loaded()) << dlerror();
+    }
+    void* still = dlopen(FORESTRY_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(still, nullptr) << "the library was unloaded by dlclose";
+    if (still != nullptr) {
+        dlclose(still);
+    }
+}
+
 TEST(Abi, OnlyTheExportsAreVisible) {
     QProcess nm;
     nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
