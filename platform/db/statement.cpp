@@ -65,6 +65,21 @@ Statement Statement::first(sqlite3* db, QByteArrayView script, qsizetype* used) 
     return Statement(prepareFirst(db, script, used));
 }
 
+void Statement::execute(sqlite3* db, QByteArrayView script) {
+    while (!script.isEmpty()) {
+        qsizetype used = 0;
+        Statement st = first(db, script, &used);
+        if (!st.isValid()) {
+            return;
+        }
+        st.run();
+        if (used <= 0) {
+            return;
+        }
+        script = script.sliced(used);
+    }
+}
+
 void Statement::fail() const {
     throw detail::sqliteError(sqlite3_db_handle(stmt_.get()));
 }

@@ -50,6 +50,9 @@ class Statement {
     // script it took (its end, where the next statement's text begins). The rest of a script
     // that holds only blanks and comments gives an empty statement.
     static Statement first(sqlite3* db, QByteArrayView script, qsizetype* used);
+    // Runs every statement of a script in order, for their effect (no parameters); the first
+    // failure ends the script (the statements before it stay run).
+    static void execute(sqlite3* db, QByteArrayView script);
 
     Statement(Statement&&) noexcept = default;
     Statement& operator=(Statement&&) noexcept = default;

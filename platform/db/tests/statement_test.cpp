@@ -140,6 +140,17 @@ TEST_F(StatementTest, AScriptIsTakenOneStatementAtATime) {
     }
     EXPECT_EQ(statements, 2);
     EXPECT_EQ(con.scalar(QStringLiteral("SELECT sum(x) FROM S")), QVariant(qlonglong(3)));
+
+    // The whole script at once: what ran before a failure stays, nothing after it runs.
+    try {
+        Statement::execute(db(),
+                           "INSERT INTO S VALUES (5); INSERT INTO Nope VALUES (6);\n"
+                           "INSERT INTO S VALUES (7);");
+        ADD_FAILURE() << "no error";
+    } catch (const base::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("no such table: Nope"));
+    }
+    EXPECT_EQ(con.scalar(QStringLiteral("SELECT sum(x) FROM S")), QVariant(qlonglong(8)));
 }
 
 struct ErrorCase {
