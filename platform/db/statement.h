@@ -8,7 +8,6 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QVariant>
-#include <memory>
 
 #include "platform/db/connection.h"
 
@@ -31,7 +30,7 @@ QVariant columnValue(sqlite3_stmt* stmt, int col);
 // One prepared statement, stepped row by row: nothing is cached, so memory does not grow with
 // the rows it walks (the datasets, which keep their rows, are db::Query).
 //
-// Values bind by the rules of db::Param (detail::bindValue: NULL for a null value, integers,
+// Values bind by the rules of db::Param (detail::bindValue: NULL for an invalid QVariant, integers,
 // reals, blobs, dates in their stored form, text as UTF-8, StoredText as its own bytes); cells
 // read as columnValue() gives them, or exactly as stored (exactValue()). Every failure of
 // prepare, bind or step is base::Error in the words of detail::sqliteError.
@@ -75,16 +74,18 @@ class Statement {
     // REQUIRES: source stands on a row.
     void bindCell(int index, const Statement& source, int col);
 
-    // Steps to the next row: true when one is there, false when the statement is done.
+    // Steps to the next row: true when one is there, false when the statement is done. After a
+    // failure the statement is used again only after reset().
     bool step();
     // Steps to the end, for a statement run for its effect.
     void run();
     // Back to before the first row, with every parameter unbound (NULL).
     void reset();
 
-    // The current row (REQUIRES: the last step() gave true). Columns are numbered from 0.
+    // The result's columns, numbered from 0, known once prepared.
     int columnCount() const;
     QString columnName(int col) const;
+    // The cells of the current row (REQUIRES: the last step() gave true).
     bool isNull(int col) const;
     QVariant value(int col) const;       // as columnValue()
     QVariant exactValue(int col) const;  // as detail::exactValue(): text not UTF-8 as StoredText
