@@ -7,52 +7,30 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "platform/base/error.h"
+#include "platform/db/statement.h"
+
 namespace {
 
-void check(int rc, sqlite3* db, const char* what) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
-
 void exec(sqlite3* db, const QString& sql) {
-    check(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), db,
-          sql.left(60).toUtf8().constData());
+    db::Statement::execute(db, sql.toUtf8());
 }
 
-// One prepared insert, run once per row with the values bound by position (text or NULL).
+// One prepared insert, run once per row with the values bound by position.
 class Insert {
   public:
-    Insert(sqlite3* db, const char* sql) : db_(db) {
-        check(sqlite3_prepare_v2(db, sql, -1, &st_, nullptr), db, sql);
-    }
-    ~Insert() { sqlite3_finalize(st_); }
+    Insert(sqlite3* db, const char* sql) : st_(db, QByteArrayView(sql)) {}
     void run(std::initializer_list<QVariant> values) {
         int i = 1;
         for (const QVariant& v : values) {
-            if (v.isNull()) {
-                sqlite3_bind_null(st_, i);
-            } else if (v.typeId() == QMetaType::Double) {
-                sqlite3_bind_double(st_, i, v.toDouble());
-            } else if (v.typeId() == QMetaType::Int) {
-                sqlite3_bind_int(st_, i, v.toInt());
-            } else if (v.typeId() == QMetaType::QByteArray) {
-                const QByteArray b = v.toByteArray();
-                sqlite3_bind_blob(st_, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-            } else {
-                const QByteArray t = v.toString().toUtf8();
-                sqlite3_bind_text(st_, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            }
-            ++i;
+            st_.bind(i++, v);
         }
-        check(sqlite3_step(st_), db_, "insert");
-        sqlite3_reset(st_);
+        st_.run();
+        st_.reset();
     }
 
   private:
-    sqlite3* db_;
-    sqlite3_stmt* st_ = nullptr;
+    db::Statement st_;
 };
 
 QString code(const char* prefix, int n) {
@@ -61,9 +39,9 @@ QString code(const char* prefix, int n) {
 
 }  // namespace
 
-void generateDeclarationProject(const QString& file, int objects, int points) {
-    sqlite3* db = nullptr;
-    check(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
+namespace {
+
+void generate(sqlite3* db, int objects, int points) {
     exec(db, QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN;"));
     exec(db, QStringLiteral(R"(
 INSERT INTO d_Subjects (ID, Content) VALUES ('B50', 'Тестовая область');
@@ -167,5 +145,22 @@ INSERT INTO ForestDeclaration_UsageTypes (Declaration_ID, UsageType_ID) VALUES (
         }
     }
     exec(db, QStringLiteral("COMMIT;"));
-    sqlite3_close(db);
+}
+
+}  // namespace
+
+void generateDeclarationProject(const QString& file, int objects, int points) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open(file.toUtf8().constData(), &raw);
+    const db::SqliteHandle db(raw);
+    if (rc != SQLITE_OK) {
+        std::fprintf(stderr, "open: %s\n", sqlite3_errstr(rc));
+        std::exit(1);
+    }
+    try {
+        generate(db.get(), objects, points);
+    } catch (const base::Error& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        std::exit(1);
+    }
 }

@@ -26,56 +26,48 @@
 #include <vector>
 
 #include "core/dac/dm_fdac.h"
+#include "platform/base/error.h"
+#include "platform/db/statement.h"
 #include "platform/ui/services.h"
 #include "reports/development_project/xml/xml_development_project.h"
 
 namespace {
 
+// The program ends when SQLite refuses a statement.
 void exec(sqlite3* db, const QString& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n%s\n", error, sql.left(200).toUtf8().constData());
+    try {
+        db::Statement::execute(db, sql.toUtf8());
+    } catch (const base::Error& e) {
+        std::fprintf(stderr, "%s\n%s\n", e.what(), sql.left(200).toUtf8().constData());
         std::exit(1);
     }
 }
 
 std::vector<std::pair<QString, QString>> columnsOf(sqlite3* db, const QString& table) {
     std::vector<std::pair<QString, QString>> columns;
-    sqlite3_stmt* st = nullptr;
-    const QByteArray sql = QStringLiteral("PRAGMA table_info(%1)").arg(table).toUtf8();
-    sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        columns.emplace_back(
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))),
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))));
+    db::Statement st(db, QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    while (st.step()) {
+        columns.emplace_back(st.text(1), st.text(2));
     }
-    sqlite3_finalize(st);
     return columns;
 }
 
 QStringList sectionTables(sqlite3* db) {
     QStringList tables;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(
-        db,
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'Pol\\_%' "
-        "ESCAPE '\\' ORDER BY name",
-        -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    db::Statement st(db, QByteArrayView("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                        "name LIKE 'Pol\\_%' ESCAPE '\\' ORDER BY name"));
+    while (st.step()) {
+        tables << st.text(0);
     }
-    sqlite3_finalize(st);
     return tables;
 }
 
 QStringList keysOf(sqlite3* db, const QString& sql) {
     QStringList keys;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        keys << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    db::Statement st(db, sql);
+    while (st.step()) {
+        keys << st.text(0);
     }
-    sqlite3_finalize(st);
     if (keys.isEmpty()) {
         keys << QString();
     }
@@ -204,37 +196,25 @@ void fill(sqlite3* db, Dictionaries& d, const QString& table, int rows) {
             marks << QStringLiteral("?");
         }
     }
-    sqlite3_stmt* st = nullptr;
-    const QByteArray sql =
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
-            .toUtf8();
-    sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+    db::Statement st(
+        db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
     for (int n = 0; n < rows; ++n) {
         int i = 0;
         for (const auto& [name, type] : columns) {
             if (name == QLatin1String("ID")) {
                 continue;
             }
-            const QVariant v = valueFor(d, name, type, n);
-            ++i;
-            if (v.typeId() == QMetaType::Int) {
-                sqlite3_bind_int(st, i, v.toInt());
-            } else if (v.typeId() == QMetaType::Double) {
-                sqlite3_bind_double(st, i, v.toDouble());
-            } else {
-                const QByteArray text = v.toString().toUtf8();
-                sqlite3_bind_text(st, i, text.constData(), static_cast<int>(text.size()),
-                                  SQLITE_TRANSIENT);
-            }
+            st.bind(++i, valueFor(d, name, type, n));
         }
-        if (sqlite3_step(st) != SQLITE_DONE) {
-            std::fprintf(stderr, "%s: %s\n", table.toUtf8().constData(), sqlite3_errmsg(db));
+        try {
+            st.run();
+        } catch (const base::Error& e) {
+            std::fprintf(stderr, "%s: %s\n", table.toUtf8().constData(), e.what());
             std::exit(1);
         }
-        sqlite3_reset(st);
+        st.reset();
     }
-    sqlite3_finalize(st);
 }
 
 const char* const kObjectTables[] = {
@@ -316,8 +296,10 @@ Result run(const QString& appDir, int rows) {
         std::exit(1);
     }
     QFile(dbFile).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    sqlite3* db = nullptr;
-    sqlite3_open(dbFile.toUtf8().constData(), &db);
+    sqlite3* raw = nullptr;
+    sqlite3_open(dbFile.toUtf8().constData(), &raw);
+    db::SqliteHandle file(raw);
+    sqlite3* db = file.get();
     exec(db, QStringLiteral("BEGIN"));
     exec(db, QString::fromUtf8(kHeader));
     Dictionaries dictionaries(db);
@@ -333,7 +315,7 @@ Result run(const QString& appDir, int rows) {
         }
     }
     exec(db, QStringLiteral("COMMIT"));
-    sqlite3_close(db);
+    file.reset();
 
     BenchServices services;
     services.folder = dir.filePath(QStringLiteral("out"));

@@ -13,13 +13,15 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
+#include "platform/db/statement.h"
 #include "platform/ui/data_grid.h"
 
 namespace {
 
 void createDatabase(const QString& file, int rows) {
-    sqlite3* db = nullptr;
-    sqlite3_open(file.toUtf8().constData(), &db);
+    sqlite3* raw = nullptr;
+    sqlite3_open(file.toUtf8().constData(), &raw);
+    const db::SqliteHandle db(raw);
     const QString sql =
         QStringLiteral(
             "CREATE TABLE d_Trees (ID INTEGER PRIMARY KEY AUTOINCREMENT, Content TEXT);"
@@ -31,8 +33,7 @@ void createDatabase(const QString& file, int rows) {
             "SELECT 'Лесничество ' || (i / 1000), 'кв. ' || (i % 137), 1 + i % 4, i * 0.01, "
             "i * 0.37, printf('2024-%02d-%02d', 1 + i % 12, 1 + i % 28) FROM n;")
             .arg(rows);
-    sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    db::Statement::execute(db.get(), sql.toUtf8());
 }
 
 double ms(QElapsedTimer& t) {

@@ -28,33 +28,40 @@
 #include "core/upgrade/copy_list.h"
 #include "core/upgrade/upgrade.h"
 #include "core/upgrade/zip_backup.h"
+#include "platform/base/error.h"
+#include "platform/db/statement.h"
 #include "platform/ui/services.h"
 
 namespace {
 
-void check(int rc, sqlite3* db, const char* what) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
+// A database file, created when missing; the program ends when it cannot be opened.
+db::SqliteHandle openFile(const QString& file,
+                          int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &raw, flags, nullptr);
+    db::SqliteHandle db(raw);
+    if (rc != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", file.toUtf8().constData(), sqlite3_errstr(rc));
+        std::exit(1);
+    }
+    return db;
+}
+
+// The program ends when SQLite refuses a statement.
+void exec(sqlite3* db, const QString& sql) {
+    try {
+        db::Statement::execute(db, sql.toUtf8());
+    } catch (const base::Error& e) {
+        std::fprintf(stderr, "%s: %s\n", sql.left(60).toUtf8().constData(), e.what());
         std::exit(1);
     }
 }
 
-void exec(sqlite3* db, const QString& sql) {
-    check(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), db,
-          sql.left(60).toUtf8().constData());
-}
-
 QString templateSql(sqlite3* tpl, const char* table) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(tpl, "SELECT sql FROM sqlite_master WHERE name = ?1 COLLATE NOCASE", -1, &st,
-                       nullptr);
-    sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
-    QString sql;
-    if (sqlite3_step(st) == SQLITE_ROW) {
-        sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    }
-    sqlite3_finalize(st);
-    return sql;
+    db::Statement st(
+        tpl, QByteArrayView("SELECT sql FROM sqlite_master WHERE name = ?1 COLLATE NOCASE"));
+    st.bindText(1, table);
+    return st.step() ? st.text(0) : QString();
 }
 
 // How the rows are spread over the tables, as fractions of the total.
@@ -70,25 +77,23 @@ const Share kShares[] = {
 // The old project: the template's layout of those tables with generated rows (codes of the
 // current form, one row in a hundred with a legacy forestry code), identifiers with gaps.
 void generate(const QString& templateFile, const QString& file, int rows) {
-    sqlite3* tpl = nullptr;
-    sqlite3_open_v2(templateFile.toUtf8().constData(), &tpl, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3* db = nullptr;
-    sqlite3_open(file.toUtf8().constData(), &db);
+    const db::SqliteHandle tplFile = openFile(templateFile, SQLITE_OPEN_READONLY);
+    sqlite3* tpl = tplFile.get();
+    const db::SqliteHandle dbFile = openFile(file);
+    sqlite3* db = dbFile.get();
     exec(db, QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN;"));
     exec(db, templateSql(tpl, "Settings"));
     exec(db, QStringLiteral("INSERT INTO Settings (Param_Name, Param_Value) VALUES ('ver_db', "
                             "'0.49'), ('triggers_state', 'on')"));
     const char* legacyCode = nullptr;
     {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(tpl, "SELECT Value FROM d_Forestries WHERE Value IS NOT NULL LIMIT 1",
-                           -1, &st, nullptr);
+        db::Statement st(
+            tpl, QByteArrayView("SELECT Value FROM d_Forestries WHERE Value IS NOT NULL LIMIT 1"));
         static QByteArray code = "T12";
-        if (sqlite3_step(st) == SQLITE_ROW) {
-            code = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        if (st.step()) {
+            code = st.textBytes(0).toByteArray();
         }
         legacyCode = code.constData();
-        sqlite3_finalize(st);
     }
     std::vector<char> blob(100 * 1024);
     quint32 x = 12345;
@@ -98,33 +103,18 @@ void generate(const QString& templateFile, const QString& file, int rows) {
         // The columns and a prepared insert of all of them.
         std::vector<std::pair<QString, QString>> cols;
         {
-            sqlite3_stmt* info = nullptr;
-            sqlite3_prepare_v2(db,
-                               QStringLiteral("PRAGMA table_info(%1)")
-                                   .arg(QLatin1String(s.table))
-                                   .toUtf8()
-                                   .constData(),
-                               -1, &info, nullptr);
-            while (sqlite3_step(info) == SQLITE_ROW) {
-                cols.emplace_back(
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 1))),
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 2)))
-                        .toUpper());
+            db::Statement info(db,
+                               QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(s.table)));
+            while (info.step()) {
+                cols.emplace_back(info.text(1), info.text(2).toUpper());
             }
-            sqlite3_finalize(info);
         }
         QStringList marks;
         for (size_t i = 0; i < cols.size(); ++i) {
             marks.append(QStringLiteral("?"));
         }
-        sqlite3_stmt* ins = nullptr;
-        check(sqlite3_prepare_v2(db,
-                                 QStringLiteral("INSERT INTO %1 VALUES (%2)")
-                                     .arg(QLatin1String(s.table), marks.join(u','))
-                                     .toUtf8()
-                                     .constData(),
-                                 -1, &ins, nullptr),
-              db, "prepare");
+        db::Statement ins(db, QStringLiteral("INSERT INTO %1 VALUES (%2)")
+                                  .arg(QLatin1String(s.table), marks.join(u',')));
         for (int r = 0; r < count; ++r) {
             const qint64 id = 1 + r + r / 7;  // a gap every seven rows
             for (size_t c = 0; c < cols.size(); ++c) {
@@ -132,50 +122,42 @@ void generate(const QString& templateFile, const QString& file, int rows) {
                 const QString& name = cols[c].first;
                 const QString& type = cols[c].second;
                 if (name == QLatin1String("ID")) {
-                    sqlite3_bind_int64(ins, k, id);
+                    ins.bindInt64(k, id);
                 } else if (name == QLatin1String("Layer_ID")) {
-                    sqlite3_bind_int64(ins, k, 0);
+                    ins.bindInt64(k, 0);
                 } else if (type.contains(QLatin1String("BLOB"))) {
                     if (name == QLatin1String("File_Obj")) {
                         for (char& b : blob) {
                             x = x * 1103515245u + 12345u;
                             b = static_cast<char>(x >> 24);
                         }
-                        sqlite3_bind_blob(ins, k, blob.data(), static_cast<int>(blob.size()),
-                                          SQLITE_TRANSIENT);
+                        ins.bindBlob(
+                            k, QByteArrayView(blob.data(), static_cast<qsizetype>(blob.size())));
                     } else {
-                        sqlite3_bind_null(ins, k);
+                        ins.bindNull(k);
                     }
                 } else if (type.contains(QLatin1String("INT"))) {
-                    sqlite3_bind_int64(ins, k, id % 1000 + static_cast<qint64>(c));
+                    ins.bindInt64(k, id % 1000 + static_cast<qint64>(c));
                 } else if (type.contains(QLatin1String("REAL"))) {
-                    sqlite3_bind_double(ins, k, id * 0.25 + static_cast<double>(c));
+                    ins.bindDouble(k, id * 0.25 + static_cast<double>(c));
                 } else if (name == QLatin1String("Forestry_ID")) {
                     const QByteArray v = r % 100 == 0
                                              ? QByteArray(legacyCode)
                                              : QByteArray("50:F_") + QByteArray::number(id % 90);
-                    sqlite3_bind_text(ins, k, v.constData(), static_cast<int>(v.size()),
-                                      SQLITE_TRANSIENT);
+                    ins.bindText(k, v);
                 } else if (name == QLatin1String("SubForestry_ID")) {
-                    const QByteArray v = QByteArray("50:S_") + QByteArray::number(id % 300);
-                    sqlite3_bind_text(ins, k, v.constData(), static_cast<int>(v.size()),
-                                      SQLITE_TRANSIENT);
+                    ins.bindText(k, QByteArray("50:S_") + QByteArray::number(id % 300));
                 } else if (type == QLatin1String("DATE")) {
-                    sqlite3_bind_text(ins, k, "2024-05-17", -1, SQLITE_STATIC);
+                    ins.bindText(k, "2024-05-17");
                 } else {
-                    const QByteArray v = name.toUtf8() + " значение " + QByteArray::number(id);
-                    sqlite3_bind_text(ins, k, v.constData(), static_cast<int>(v.size()),
-                                      SQLITE_TRANSIENT);
+                    ins.bindText(k, name.toUtf8() + " значение " + QByteArray::number(id));
                 }
             }
-            check(sqlite3_step(ins), db, "insert");
-            sqlite3_reset(ins);
+            ins.run();
+            ins.reset();
         }
-        sqlite3_finalize(ins);
     }
     exec(db, QStringLiteral("COMMIT"));
-    sqlite3_close(db);
-    sqlite3_close(tpl);
 }
 
 double maxRssMb() {
@@ -190,26 +172,21 @@ void baseline(const QString& templateFile, const QString& old, const QString& ta
     QFile::copy(templateFile, target);
     QElapsedTimer t;
     t.start();
-    sqlite3* db = nullptr;
-    sqlite3_open(target.toUtf8().constData(), &db);
+    db::SqliteHandle file = openFile(target);
+    sqlite3* db = file.get();
     exec(db, QStringLiteral("ATTACH DATABASE '%1' AS old").arg(old));
     exec(db, QStringLiteral("BEGIN"));
     for (const upgrade::CopyTable& table : upgrade::copyList()) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(
-            db,
-            "SELECT name FROM old.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
-            -1, &st, nullptr);
-        sqlite3_bind_text(st, 1, table.name, -1, SQLITE_STATIC);
-        const bool present = sqlite3_step(st) == SQLITE_ROW;
-        sqlite3_finalize(st);
-        if (present) {
+        db::Statement st(db, QByteArrayView("SELECT name FROM old.sqlite_master WHERE type = "
+                                            "'table' AND name = ?1 COLLATE NOCASE"));
+        st.bindText(1, table.name);
+        if (st.step()) {
             exec(db, QStringLiteral("INSERT INTO main.%1 SELECT * FROM old.%1 ORDER BY ID")
                          .arg(QLatin1String(table.name)));
         }
     }
     exec(db, QStringLiteral("COMMIT"));
-    sqlite3_close(db);
+    file.reset();
     std::printf("  INSERT ... SELECT : %8.2f s   peak memory %7.1f MB\n", t.elapsed() / 1000.0,
                 maxRssMb());
 }
@@ -277,9 +254,16 @@ void inChild(F&& f) {
     std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {
-        f();
+        // The child never unwinds into the parent's frames (whose folder it would remove).
+        int rc = 0;
+        try {
+            f();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            rc = 1;
+        }
         std::fflush(stdout);
-        _exit(0);
+        _exit(rc);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -287,7 +271,7 @@ void inChild(F&& f) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int benchMain(int argc, char** argv) {
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) {
         sizes.push_back(std::atoi(argv[i]));
@@ -314,4 +298,13 @@ int main(int argc, char** argv) {
         inChild([&] { upgradeRun(argc, argv, folder, templateFolder, project); });
     }
     return 0;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return benchMain(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
 }

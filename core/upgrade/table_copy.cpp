@@ -1,15 +1,10 @@
 #include "core/upgrade/table_copy.h"
 
-#include <sqlite3.h>
-
-#include <QDate>
-#include <QDateTime>
 #include <unordered_map>
 #include <vector>
 
 #include "core/dac/dm_fdac.h"
 #include "core/record_copy/record_copy.h"
-#include "platform/base/datetime.h"
 #include "platform/base/error.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
@@ -18,61 +13,6 @@ namespace upgrade {
 
 namespace {
 
-[[noreturn]] void failOn(sqlite3* db) {
-    throw base::Error(QString::fromUtf8(sqlite3_errmsg(db)));
-}
-
-db::StatementHandle prepare(sqlite3* db, const QString& sql) {
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &stmt, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        failOn(db);
-    }
-    return db::StatementHandle(stmt);
-}
-
-void bindVariant(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& v) {
-    int rc = SQLITE_OK;
-    if (v.isNull() || !v.isValid()) {
-        rc = sqlite3_bind_null(stmt, index);
-    } else {
-        switch (v.typeId()) {
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-                rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(stmt, index, v.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray bytes = v.toByteArray();
-                rc = sqlite3_bind_blob64(stmt, index, bytes.constData(),
-                                         static_cast<sqlite3_uint64>(bytes.size()),
-                                         SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                const QByteArray text = v.typeId() == QMetaType::QDate
-                                            ? base::storedDate(v.toDate()).toUtf8()
-                                            : v.toString().toUtf8();
-                rc = sqlite3_bind_text64(stmt, index, text.constData(),
-                                         static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT,
-                                         SQLITE_UTF8);
-                break;
-            }
-        }
-    }
-    if (rc != SQLITE_OK) {
-        failOn(db);
-    }
-}
-
 bool isEmptyValue(const QVariant& v) {
     return v.isNull() || record_copy::valueText(v).isEmpty();
 }
@@ -80,20 +20,20 @@ bool isEmptyValue(const QVariant& v) {
 // The row of the old table the select statement stands on.
 class StreamSource final : public record_copy::SourceRow {
   public:
-    explicit StreamSource(sqlite3_stmt* stmt) : stmt_(stmt) {
-        const int n = sqlite3_column_count(stmt);
+    explicit StreamSource(const db::Statement& stmt) : stmt_(stmt) {
+        const int n = stmt.columnCount();
         for (int i = 0; i < n; ++i) {
-            names_.append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
+            names_.append(stmt.columnName(i));
         }
     }
     int columnCount() const override { return static_cast<int>(names_.size()); }
     QString columnName(int i) const override { return names_[i]; }
-    QVariant value(int i) const override { return db::columnValue(stmt_, i); }
+    QVariant value(int i) const override { return stmt_.value(i); }
     const QStringList& names() const { return names_; }
-    sqlite3_stmt* statement() const { return stmt_; }
+    const db::Statement& statement() const { return stmt_; }
 
   private:
-    sqlite3_stmt* stmt_;
+    const db::Statement& stmt_;
     QStringList names_;
 };
 
@@ -119,8 +59,7 @@ class InsertRow final : public record_copy::TargetRow {
             case Cell::Unset:
                 return true;
             case Cell::Raw:
-                return sqlite3_column_type(src_.statement(), raw_[static_cast<size_t>(i)]) ==
-                       SQLITE_NULL;
+                return src_.statement().isNull(raw_[static_cast<size_t>(i)]);
             case Cell::Value:
                 return values_[static_cast<size_t>(i)].isNull();
         }
@@ -142,7 +81,7 @@ class InsertRow final : public record_copy::TargetRow {
             case Cell::Unset:
                 return QVariant();
             case Cell::Raw:
-                return db::columnValue(src_.statement(), raw_[static_cast<size_t>(i)]);
+                return src_.statement().value(raw_[static_cast<size_t>(i)]);
             case Cell::Value:
                 return values_[static_cast<size_t>(i)];
         }
@@ -165,20 +104,17 @@ class InsertRow final : public record_copy::TargetRow {
     }
 
     // Binds the assigned columns, in field order, to the statement made for mask().
-    void bind(sqlite3* db, sqlite3_stmt* ins) const {
+    void bind(db::Statement& ins) const {
         int k = 1;
         for (size_t i = 0; i < cells_.size(); ++i) {
             switch (cells_[i]) {
                 case Cell::Unset:
                     continue;
                 case Cell::Raw:
-                    if (sqlite3_bind_value(
-                            ins, k, sqlite3_column_value(src_.statement(), raw_[i])) != SQLITE_OK) {
-                        failOn(db);
-                    }
+                    ins.bindCell(k, src_.statement(), raw_[i]);
                     break;
                 case Cell::Value:
-                    bindVariant(db, ins, k, values_[i]);
+                    ins.bind(k, values_[i]);
                     break;
             }
             ++k;
@@ -229,18 +165,18 @@ struct TableCopy::Impl {
     QString newTable;
     FixUp fixUp;
     LookupCache& lookups;
-    db::StatementHandle select;
+    db::Statement select;
     std::unique_ptr<StreamSource> source;
     std::unique_ptr<InsertRow> row;
     std::unique_ptr<record_copy::CopyPlan> plan;
-    std::unordered_map<std::string, db::StatementHandle> inserts;
-    db::StatementHandle layer;  // ForestData: the row's forest layer
+    std::unordered_map<std::string, db::Statement> inserts;
+    db::Statement layer;  // ForestData: the row's forest layer
     bool autoIncrementTable = false;
 
-    sqlite3_stmt* insertFor(const std::string& mask) {
+    db::Statement& insertFor(const std::string& mask) {
         auto it = inserts.find(mask);
         if (it != inserts.end()) {
-            return it->second.get();
+            return it->second;
         }
         QStringList cols;
         QStringList marks;
@@ -255,8 +191,8 @@ struct TableCopy::Impl {
                 ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(db::quoteIdentifier(newTable))
                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                       .arg(db::quoteIdentifier(newTable), cols.join(u','), marks.join(u','));
-        auto [pos, added] = inserts.emplace(mask, prepare(newDb, sql));
-        return pos->second.get();
+        auto [pos, added] = inserts.emplace(mask, db::Statement(newDb, sql));
+        return pos->second;
     }
 
     void fix() {
@@ -309,33 +245,36 @@ struct TableCopy::Impl {
         if (!ok || id <= 0) {
             return;
         }
-        if (!layer) {
-            layer =
-                prepare(newDb, QStringLiteral("Select ObjNumber, Forestry_ID, SubForestry_ID, "
-                                              "Tract_ID, Quarter From ForestLayers Where ID = ?1"));
+        if (!layer.isValid()) {
+            layer = db::Statement(
+                newDb, QStringLiteral("Select ObjNumber, Forestry_ID, SubForestry_ID, "
+                                      "Tract_ID, Quarter From ForestLayers Where ID = ?1"));
         }
-        sqlite3_stmt* q = layer.get();
-        sqlite3_reset(q);
-        sqlite3_bind_int64(q, 1, id);
-        const int rc = sqlite3_step(q);
-        if (rc == SQLITE_ROW) {
+        db::Statement& q = layer;
+        q.reset();
+        q.bindInt64(1, id);
+        bool found = false;
+        try {
+            found = q.step();
+        } catch (...) {
+            q.reset();
+            throw;
+        }
+        if (found) {
             const char* placing[] = {"ObjNumber", "Forestry_ID", "SubForestry_ID", "Tract_ID"};
             for (int k = 0; k < 4; ++k) {
                 const int f = row->find(placing[k]);
                 if (f >= 0) {
-                    row->assign(f, db::columnValue(q, k));
+                    row->assign(f, q.value(k));
                 }
             }
             const int quarter = row->find("Quarter");
             if (quarter >= 0 && isEmptyValue(row->value(quarter))) {
-                row->assign(quarter, db::columnValue(q, 4));
+                row->assign(quarter, q.value(4));
             }
             row->assign(layerId, QVariant(qlonglong(0)));
-        } else if (rc != SQLITE_DONE) {
-            sqlite3_reset(q);
-            failOn(newDb);
         }
-        sqlite3_reset(q);
+        q.reset();
     }
 };
 
@@ -347,14 +286,12 @@ TableCopy::TableCopy(sqlite3* oldDb, TdmFDac& newDm, const QString& oldTable,
     std::vector<bool> pk;
     QStringList types;
     {
-        auto info = prepare(
+        db::Statement info(
             d_->newDb, QStringLiteral("PRAGMA table_info(%1)").arg(db::quoteIdentifier(newTable)));
-        while (sqlite3_step(info.get()) == SQLITE_ROW) {
-            names.append(QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1))));
-            types.append(QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 2))));
-            pk.push_back(sqlite3_column_int(info.get(), 5) > 0);
+        while (info.step()) {
+            names.append(info.text(1));
+            types.append(info.text(2));
+            pk.push_back(info.int64(5) > 0);
         }
     }
     if (names.isEmpty()) {
@@ -367,35 +304,29 @@ TableCopy::TableCopy(sqlite3* oldDb, TdmFDac& newDm, const QString& oldTable,
             types[static_cast<int>(k)].compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
     }
     {
-        auto sql = prepare(d_->newDb,
-                           QStringLiteral("Select sql From sqlite_master Where type = 'table' And "
-                                          "name = ?1"));
-        const QByteArray name = newTable.toUtf8();
-        sqlite3_bind_text(sql.get(), 1, name.constData(), static_cast<int>(name.size()),
-                          SQLITE_TRANSIENT);
-        if (sqlite3_step(sql.get()) == SQLITE_ROW) {
+        db::Statement sql(d_->newDb,
+                          QStringLiteral("Select sql From sqlite_master Where type = 'table' And "
+                                         "name = ?1"));
+        sql.bindText(1, newTable.toUtf8());
+        if (sql.step()) {
             d_->autoIncrementTable =
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sql.get(), 0)))
-                    .contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+                sql.text(0).contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
         }
     }
 
     // The old rows, in the order of their keys, so that each gets its own key back.
     {
-        auto count = prepare(
+        db::Statement count(
             oldDb, QStringLiteral("SELECT count(*) FROM %1").arg(db::quoteIdentifier(oldTable)));
-        if (sqlite3_step(count.get()) != SQLITE_ROW) {
-            failOn(oldDb);
-        }
-        rowCount_ = sqlite3_column_int64(count.get(), 0);
+        count.step();
+        rowCount_ = count.int64(0);
     }
     QString idColumn;
     {
-        auto info = prepare(
+        db::Statement info(
             oldDb, QStringLiteral("PRAGMA table_info(%1)").arg(db::quoteIdentifier(oldTable)));
-        while (sqlite3_step(info.get()) == SQLITE_ROW) {
-            const QString name = QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1)));
+        while (info.step()) {
+            const QString name = info.text(1);
             if (name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0) {
                 idColumn = name;
             }
@@ -405,8 +336,8 @@ TableCopy::TableCopy(sqlite3* oldDb, TdmFDac& newDm, const QString& oldTable,
     if (!idColumn.isEmpty()) {
         select += QStringLiteral(" ORDER BY %1").arg(db::quoteIdentifier(idColumn));
     }
-    d_->select = prepare(oldDb, select);
-    d_->source = std::make_unique<StreamSource>(d_->select.get());
+    d_->select = db::Statement(oldDb, select);
+    d_->source = std::make_unique<StreamSource>(d_->select);
     d_->row = std::make_unique<InsertRow>(names, autoInc, *d_->source);
     d_->plan =
         std::make_unique<record_copy::CopyPlan>(d_->source->names(), *d_->row, QStringList());
@@ -416,12 +347,8 @@ TableCopy::~TableCopy() = default;
 
 bool TableCopy::copyNext() {
     Impl& d = *d_;
-    const int rc = sqlite3_step(d.select.get());
-    if (rc == SQLITE_DONE) {
+    if (!d.select.step()) {
         return false;
-    }
-    if (rc != SQLITE_ROW) {
-        failOn(d.oldDb);
     }
     d.row->clear();
     const record_copy::Lookup lookup = [&d](const QString& table, const QString& key,
@@ -430,19 +357,15 @@ bool TableCopy::copyNext() {
     };
     d.plan->apply(*d.source, *d.row, lookup, true);
     d.fix();
-    sqlite3_stmt* ins = d.insertFor(d.row->mask());
+    db::Statement& ins = d.insertFor(d.row->mask());
     try {
-        d.row->bind(d.newDb, ins);
-        if (sqlite3_step(ins) != SQLITE_DONE) {
-            failOn(d.newDb);
-        }
+        d.row->bind(ins);
+        ins.run();
     } catch (...) {
-        sqlite3_reset(ins);
-        sqlite3_clear_bindings(ins);
+        ins.reset();
         throw;
     }
-    sqlite3_reset(ins);
-    sqlite3_clear_bindings(ins);
+    ins.reset();
     ++copied_;
     return true;
 }
@@ -452,36 +375,29 @@ void TableCopy::carrySequence() {
     if (!d.autoIncrementTable) {
         return;
     }
-    sqlite3_stmt* raw = nullptr;
-    const QByteArray sql =
-        QByteArrayLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?1 COLLATE NOCASE");
     // An old database without any AUTOINCREMENT table has no sqlite_sequence: nothing to carry.
-    if (sqlite3_prepare_v2(d.oldDb, sql.constData(), -1, &raw, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
+    db::Statement seq;
+    try {
+        seq = db::Statement(
+            d.oldDb,
+            QByteArrayView("SELECT seq FROM sqlite_sequence WHERE name = ?1 COLLATE NOCASE"));
+    } catch (const base::Error&) {
         return;
     }
-    db::StatementHandle seq(raw);
-    const QByteArray oldName = d.oldTable.toUtf8();
-    sqlite3_bind_text(raw, 1, oldName.constData(), -1, SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(raw);
-    if (rc == SQLITE_DONE) {
+    seq.bindText(1, d.oldTable.toUtf8());
+    if (!seq.step()) {
         return;
     }
-    if (rc != SQLITE_ROW) {
-        failOn(d.oldDb);
-    }
-    const qint64 oldSeq = sqlite3_column_int64(raw, 0);
+    const qint64 oldSeq = seq.int64(0);
     const QByteArray newName = d.newTable.toUtf8();
     for (const char* text :
          {"UPDATE sqlite_sequence SET seq = ?2 WHERE name = ?1 AND seq < ?2",
           "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
           "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)"}) {
-        auto st = prepare(d.newDb, QString::fromLatin1(text));
-        sqlite3_bind_text(st.get(), 1, newName.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(st.get(), 2, oldSeq);
-        if (sqlite3_step(st.get()) != SQLITE_DONE) {
-            failOn(d.newDb);
-        }
+        db::Statement st(d.newDb, QByteArrayView(text));
+        st.bindText(1, newName);
+        st.bindInt64(2, oldSeq);
+        st.run();
     }
 }
 

@@ -2,6 +2,8 @@
 // the code forms the loaded rows take.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <QByteArray>
 #include <QString>
 
@@ -75,13 +77,12 @@ void writeFile(const QString& path, const std::string& text) {
 }
 
 std::vector<std::string> rows(sqlite3* db, const std::string& sql) {
-    dbbuild::StmtPtr st = dbbuild::prepare(db, sql);
+    db::Statement st = dbbuild::prepare(db, sql);
     std::vector<std::string> out;
-    while (sqlite3_step(st.get()) == SQLITE_ROW) {
+    while (st.step()) {
         std::string row;
-        for (int c = 0; c < sqlite3_column_count(st.get()); ++c) {
-            const unsigned char* t = sqlite3_column_text(st.get(), c);
-            row += (c ? "|" : "") + std::string(t ? reinterpret_cast<const char*>(t) : "");
+        for (int c = 0; c < st.columnCount(); ++c) {
+            row += (c ? "|" : "") + st.textBytes(c).toByteArray().toStdString();
         }
         out.push_back(row);
     }
@@ -109,7 +110,7 @@ class LoaderTest : public ::testing::Test {
     }
 
     testsupport::TempDir dir_;
-    dbbuild::DbPtr db_;
+    db::SqliteHandle db_;
 };
 
 TEST_F(LoaderTest, ForestryTreeTakesTheCodeFormsAndLinksItsLevels) {

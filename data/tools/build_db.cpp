@@ -88,13 +88,13 @@ std::vector<fs::path> readList(const fs::path& list) {
 }
 
 void check(sqlite3* db, const std::string& pragma, const char* good) {
-    StmtPtr st = prepare(db, pragma);
+    db::Statement st = prepare(db, pragma);
     std::string problems;
-    while (sqlite3_step(st.get()) == SQLITE_ROW) {
+    while (st.step()) {
         std::string row;
-        for (int c = 0; c < sqlite3_column_count(st.get()); ++c) {
-            const unsigned char* t = sqlite3_column_text(st.get(), c);
-            row += (c ? " " : "") + std::string(t ? reinterpret_cast<const char*>(t) : "");
+        for (int c = 0; c < st.columnCount(); ++c) {
+            const QByteArrayView t = st.textBytes(c);
+            row += (c ? " " : "") + std::string(t.data(), static_cast<size_t>(t.size()));
         }
         if (good == nullptr || row != good) {
             problems += row + "\n";
@@ -115,7 +115,7 @@ void build(const Options& o) {
         sqlite3* raw = nullptr;
         int rc =
             sqlite3_open_v2(tmp.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        DbPtr db(raw);
+        db::SqliteHandle db(raw);
         if (rc != SQLITE_OK) {
             throw std::runtime_error("cannot create " + tmp.string() + ": " + sqlite3_errmsg(raw));
         }

@@ -1,10 +1,10 @@
 // Loading the agency's catalogue lists into the template's dictionaries.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <string>
 #include <vector>
+
+struct sqlite3;
 
 namespace dbbuild {
 

@@ -1,7 +1,11 @@
 #include "data/tools/sqlite_util.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <stdexcept>
+
+#include "platform/base/error.h"
 
 namespace dbbuild {
 
@@ -25,26 +29,20 @@ void execScript(sqlite3* db, std::string_view script, const std::string& name) {
         if (pos >= end) {
             break;
         }
-        sqlite3_stmt* raw = nullptr;
-        const char* tail = nullptr;
-        int rc = sqlite3_prepare_v2(db, pos, static_cast<int>(end - pos), &raw, &tail);
-        StmtPtr stmt(raw);
-        if (rc != SQLITE_OK) {
+        qsizetype used = 0;
+        try {
+            db::Statement stmt = db::Statement::first(db, QByteArrayView(pos, end - pos), &used);
+            if (stmt.isValid()) {
+                stmt.run();
+            }
+        } catch (const base::Error&) {
             throw std::runtime_error(name + ":" + std::to_string(lineOf(script, pos)) + ": " +
                                      sqlite3_errmsg(db));
         }
-        if (stmt) {
-            while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-            }
-            if (rc != SQLITE_DONE) {
-                throw std::runtime_error(name + ":" + std::to_string(lineOf(script, pos)) + ": " +
-                                         sqlite3_errmsg(db));
-            }
-        }
-        if (tail == nullptr || tail <= pos) {
+        if (used <= 0) {
             break;
         }
-        pos = tail;
+        pos += used;
     }
 }
 
@@ -52,12 +50,12 @@ void exec(sqlite3* db, const std::string& sql) {
     execScript(db, sql, "statement");
 }
 
-StmtPtr prepare(sqlite3* db, const std::string& sql) {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+db::Statement prepare(sqlite3* db, const std::string& sql) {
+    try {
+        return db::Statement(db, QByteArrayView(sql));
+    } catch (const base::Error&) {
         throw std::runtime_error(std::string(sqlite3_errmsg(db)) + " in: " + sql);
     }
-    return StmtPtr(raw);
 }
 
 Inserter::Inserter(sqlite3* db, const std::string& table, const std::vector<std::string>& columns)
@@ -72,18 +70,18 @@ Inserter::Inserter(sqlite3* db, const std::string& table, const std::vector<std:
 }
 
 void Inserter::insert(const std::vector<std::optional<std::string>>& values) {
-    sqlite3_reset(stmt_.get());
-    sqlite3_clear_bindings(stmt_.get());
-    for (size_t i = 0; i < values.size(); ++i) {
-        int index = static_cast<int>(i) + 1;
-        if (values[i]) {
-            sqlite3_bind_text(stmt_.get(), index, values[i]->data(),
-                              static_cast<int>(values[i]->size()), SQLITE_TRANSIENT);
-        } else {
-            sqlite3_bind_null(stmt_.get(), index);
+    try {
+        stmt_.reset();
+        for (size_t i = 0; i < values.size(); ++i) {
+            int index = static_cast<int>(i) + 1;
+            if (values[i]) {
+                stmt_.bindText(index, *values[i]);
+            } else {
+                stmt_.bindNull(index);
+            }
         }
-    }
-    if (sqlite3_step(stmt_.get()) != SQLITE_DONE) {
+        stmt_.run();
+    } catch (const base::Error&) {
         throw std::runtime_error(table_ + ": " + sqlite3_errmsg(db_));
     }
 }

@@ -1,24 +1,18 @@
-// Small RAII layer over the SQLite C API for the database build tool.
+// What the database build tool adds to db::Statement: scripts whose failures name the line of
+// the statement, and prepared inserts of catalogue text. Failures are std::runtime_error with
+// SQLite's own text: the tool speaks to the developer who runs the build.
 #pragma once
 
-#include <sqlite3.h>
-
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace dbbuild {
+#include "platform/db/statement.h"
 
-struct DbCloser {
-    void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
-struct StmtFinalizer {
-    void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
-};
-using DbPtr = std::unique_ptr<sqlite3, DbCloser>;
-using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+struct sqlite3;
+
+namespace dbbuild {
 
 // Runs every statement of a script; throws std::runtime_error naming the line of the failing
 // statement (counted from 1 within the script) and SQLite's message.
@@ -27,7 +21,7 @@ void execScript(sqlite3* db, std::string_view script, const std::string& name);
 // Runs one statement without results.
 void exec(sqlite3* db, const std::string& sql);
 
-StmtPtr prepare(sqlite3* db, const std::string& sql);
+db::Statement prepare(sqlite3* db, const std::string& sql);
 
 // A prepared insert whose values are bound as text; an empty optional binds NULL.
 class Inserter {
@@ -38,7 +32,7 @@ class Inserter {
   private:
     sqlite3* db_;
     std::string table_;
-    StmtPtr stmt_;
+    db::Statement stmt_;
 };
 
 }  // namespace dbbuild
