@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "reports/xml_common/xml_tags.h"
+
 class ExportFiles;
 
 namespace federal305 {
@@ -10,15 +12,6 @@ namespace federal305 {
 class TdmFederalReport;
 class TdmForestFireSecurity;
 class TdmForestProtection;
-
-// How one value is written: rtIsRequired, an empty value is reported (the first of a document
-// only) and the element written all the same; rtIsEmpty is accepted and has no effect.
-enum class TTagRefType { rtIsRequired, rtIsEmpty };
-struct TTagRefTypes {
-    bool required = false;
-};
-inline constexpr TTagRefTypes kRequired{true};
-inline constexpr TTagRefTypes kOptional{false};
 
 // The writer of one 3.0.5 report document (fire security or forest protection): it reads the
 // data module's current header row and its rows, the partner, document and attachment rows of
@@ -48,10 +41,14 @@ class TXmlFederalReport305 {
     bool CreateXml();
 
     // The value without leading and trailing blanks and control characters; an empty one with
-    // TagType required turns CheckOk false and tells "Не заполнено поле \"<Content>\"." (Row 0)
-    // or "Не указано поле \"<Content>\" в строке: <Row>" — only while CheckOk is still true.
-    QString tag_str(bool& CheckOk, const QString& Content, int Row, const QString& Value,
-                    TTagRefTypes TagType);
+    // rtIsRequired clears CheckOk and tells "Не заполнено поле \"<Content>\"." (Row 0) or
+    // "Не указано поле \"<Content>\" в строке: <Row>", by the first-error rule.
+    QString tag_str(const QString& Content, int Row, const QString& Value, TTagRefTypes TagType);
+
+    // True while CreateXml has found nothing wrong.
+    bool CheckOk = true;
+    // What CreateXml found wrong, in order (the first missing value, every failed check).
+    xmlcommon::Findings& findings() { return findings_; }
 
     // The schema the document is validated against, under the application folder.
     QString SchemaFile() const;
@@ -64,6 +61,10 @@ class TXmlFederalReport305 {
     // Writes the document's text as XmlFile, with the attachment files of the run.
     void SaveDocument(const QByteArray& text);
     TdmFederalReport* module_;
+
+  private:
+    xmlcommon::Findings findings_{CheckOk};
+    xmlcommon::TagWriter tags_{findings_, QString(), xmlcommon::PlaceForm::Row};
 
   public:
     virtual ~TXmlFederalReport305() = default;

@@ -46,7 +46,9 @@ TXmlPeriodicWriter::TXmlPeriodicWriter(const TXmlDocumentProfile& profile, TdmFD
       profile_(profile),
       owner_(dm_p->ownerWindow()),
       appPath_(dm_p->AppPath),
-      doc_(&dm_p->xml) {}
+      doc_(&dm_p->xml) {
+    showFindings();
+}
 
 PartnerValues readPartner(TdmFDac& dm, qint64 id) {
     const auto q = dm.OpenSQL(

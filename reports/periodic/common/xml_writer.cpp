@@ -32,12 +32,18 @@ QVariant fieldValue(const db::Query& q, const QString& field) {
 
 TXmlPeriodicWriter::TXmlPeriodicWriter(const TXmlDocumentProfile& profile, QWidget* owner,
                                        QString appPath)
-    : profile_(profile), owner_(owner), appPath_(std::move(appPath)), doc_(&ownDoc_) {}
+    : profile_(profile), owner_(owner), appPath_(std::move(appPath)), doc_(&ownDoc_) {
+    showFindings();
+}
+
+void TXmlPeriodicWriter::showFindings() {
+    findings_.onMessage = [this](const QString& message) { ui::showError(owner_, message); };
+}
 
 TXmlPeriodicWriter::~TXmlPeriodicWriter() = default;
 
 bool TXmlPeriodicWriter::CreateXml() {
-    CheckOK = true;
+    findings_.reset();
     DocGUID = NewGuidStr();
     // Numbers become text through base::numberToText, which always writes '.': nothing of
     // the process's number formatting is switched here.
@@ -95,8 +101,7 @@ QString TXmlPeriodicWriter::CheckXml(const QString& xsdName) const {
 }
 
 void TXmlPeriodicWriter::reportFailure(const QString& message) {
-    CheckOK = false;
-    ui::showError(owner_, message);
+    findings_.failure(message);
 }
 
 void TXmlPeriodicWriter::checkHeaderPlaces(const QString& subjectId,
@@ -107,57 +112,27 @@ void TXmlPeriodicWriter::checkHeaderPlaces(const QString& subjectId,
 }
 
 void TXmlPeriodicWriter::firstFailure(const QString& message) {
-    if (CheckOK) {
-        ui::showError(owner_, message);
-    }
-    CheckOK = false;
+    findings_.firstFailure(message);
 }
 
 xml::Element TXmlPeriodicWriter::appendElement(xml::Element Root, const QString& NodeName) {
-    if (profile_.bareNames == TXmlDocumentProfile::BareNames::DefaultNamespace &&
-        !NodeName.contains(QLatin1Char(':'))) {
-        return Root.appendDefaultChild(NodeName);
-    }
-    return Root.appendChild(NodeName);
+    return tags_.appendElement(Root, NodeName);
 }
 
 xml::Element TXmlPeriodicWriter::appendText(xml::Element Root, const QString& NodeName,
                                             const QString& value) {
-    xml::Element e = appendElement(Root, NodeName);
-    if (!e.setText(value)) {
-        // The document could not be read back with them; the rest of the value is kept.
-        WriteLog(appPath_, kLogForestry,
-                 base::format(QStringLiteral("Из значения элемента \"%s\" удалены символы, "
-                                             "недопустимые в XML."),
-                              {e.name()}));
-    }
-    return e;
+    return tags_.appendText(Root, NodeName, value);
 }
 
 void TXmlPeriodicWriter::xml_tag_str(xml::Element Root, const QString& NodeName,
                                      const QString& NodeContent, const QString& NodeValue,
                                      qint64 Row, TTagRefTypes TagType) {
-    const QString value = trimValue(NodeValue);
-    if (value.isEmpty() && TagType.contains(rtIsRequired) && CheckOK) {
-        CheckOK = false;
-        ui::showError(owner_,
-                      Row == 0
-                          ? base::format(QStringLiteral("Не заполнено поле \"%s\"."), {NodeContent})
-                          : base::format(QStringLiteral("Не указано поле \"%s\" в строке: %d"),
-                                         {NodeContent, QVariant::fromValue<qlonglong>(Row)}));
-    }
-    if (TagType.contains(rtIsRequired) || TagType.contains(rtIsEmpty) || !value.isEmpty()) {
-        appendText(Root, NodeName, value);
-    }
+    tags_.xml_tag_str(Root, NodeName, NodeContent, NodeValue, {0, Row}, TagType);
 }
 
 void TXmlPeriodicWriter::xml_tag_num(xml::Element Root, const QString& NodeName,
                                      const QString& NodeValue, TTagRefTypes TagType) {
-    const QString value = NodeValue.isEmpty() ? QStringLiteral("0") : NodeValue;
-    if (TagType.contains(rtIsRequired) || TagType.contains(rtIsEmpty) ||
-        value != QLatin1String("0")) {
-        appendText(Root, NodeName, value);
-    }
+    tags_.xml_tag_num(Root, NodeName, NodeValue, TagType);
 }
 
 void TXmlPeriodicWriter::xml_tag_num(xml::Element Root, const QString& NodeName,
@@ -173,54 +148,27 @@ void TXmlPeriodicWriter::xml_tag_num(xml::Element Root, const QString& NodeName,
 void TXmlPeriodicWriter::xml_tag_date(xml::Element Root, const QString& NodeName,
                                       const QString& NodeContent, bool IsNull,
                                       const QDate& NodeValue, qint64 Row, TTagRefTypes TagType) {
-    const QString value = IsNull || !NodeValue.isValid()
-                              ? QString()
-                              : NodeValue.toString(QStringLiteral("yyyy-MM-dd"));
-    xml_tag_str(Root, NodeName, NodeContent, value, Row, TagType);
+    tags_.xml_tag_date(Root, NodeName, NodeContent, IsNull, NodeValue, {0, Row}, TagType);
 }
 
 void TXmlPeriodicWriter::xml_tag_date(xml::Element Root, const QString& NodeName,
                                       const QString& NodeContent, const QVariant& NodeValue,
                                       qint64 Row, TTagRefTypes TagType) {
-    const StoredDate d = ReadStoredDate(NodeValue);
-    if (d.isBad()) {
-        // Filled, but not with a date: neither missing nor to be left out without a word.
-        reportFailure(BadDateMessage(NodeContent.isEmpty() ? NodeName : NodeContent, d.text));
-    }
-    xml_tag_date(Root, NodeName, NodeContent, !d.when.isValid(), d.date(), Row, TagType);
+    tags_.xml_tag_date(Root, NodeName, NodeContent, NodeValue, {0, Row}, TagType);
 }
 
 void TXmlPeriodicWriter::xml_tag_ref(xml::Element Root, const QString& NodeName,
                                      const QString& NodeContent, const QString& NodeValueCode,
                                      const QString& NodeValueContent, qint64 Row,
                                      TTagRefTypes TagType) {
-    if (NodeValueCode.isEmpty() && TagType.contains(rtIsRequired) && CheckOK) {
-        CheckOK = false;
-        ui::showError(owner_,
-                      Row == 0
-                          ? base::format(QStringLiteral("Не заполнено поле \"%s\"."), {NodeContent})
-                          : base::format(QStringLiteral("Не указано поле \"%s\" в строке: %d"),
-                                         {NodeContent, QVariant::fromValue<qlonglong>(Row)}));
-    }
-    if (TagType.contains(rtIsRequired) || TagType.contains(rtIsEmpty) || !NodeValueCode.isEmpty()) {
-        xml_Reference(Root, NodeName, NodeValueCode, NodeValueContent, QString());
-    }
+    tags_.xml_tag_ref(Root, NodeName, NodeContent, NodeValueCode, NodeValueContent, {0, Row},
+                      TagType);
 }
 
 xml::Element TXmlPeriodicWriter::xml_Reference(xml::Element Root, const QString& NodeName,
                                                const QString& Id, const QString& Name,
                                                const QString& Desc) {
-    xml::Element e = appendElement(Root, NodeName);
-    bool clean = e.setAttribute(QStringLiteral("id"), Id);
-    clean = e.setAttribute(QStringLiteral("name"), Name) && clean;
-    clean = e.setAttribute(QStringLiteral("description"), Desc) && clean;
-    if (!clean) {
-        WriteLog(appPath_, kLogForestry,
-                 base::format(QStringLiteral("Из значения элемента \"%s\" удалены символы, "
-                                             "недопустимые в XML."),
-                              {e.name()}));
-    }
-    return e;
+    return tags_.xml_Reference(Root, NodeName, Id, Name, Desc);
 }
 
 void TXmlPeriodicWriter::xml_serviceInfo(xml::Element Root) {

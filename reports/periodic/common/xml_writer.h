@@ -11,9 +11,9 @@
 #include "core/dac/header_places.h"
 #include "core/routines.h"
 #include "platform/xml/document.h"
-#include "reports/periodic/common/tag_flags.h"
 #include "reports/periodic/common/value_limits.h"
 #include "reports/periodic/common/xml_profile.h"
+#include "reports/xml_common/xml_tags.h"
 
 class QWidget;
 class TdmFDac;
@@ -208,9 +208,15 @@ class TXmlPeriodicWriter {
     TdmFDac* dm = nullptr;  // the connection module (not owned); null without database
 
   private:
+    // Each finding is shown in an error box owned by the writer's window as it is found.
+    void showFindings();
+
     const TXmlDocumentProfile& profile_;
     QWidget* owner_;
     QString appPath_;
+    // The tag routines under the profile's naming rule; a missing value is named by its row.
+    xmlcommon::Findings findings_{CheckOK};
+    xmlcommon::TagWriter tags_{findings_, appPath_, xmlcommon::PlaceForm::Row, profile_.bareNames};
     xml::Document ownDoc_;
     xml::Document* doc_;  // dm->xml, or ownDoc_
     ExportFiles* exportFiles_ = nullptr;
