@@ -18,6 +18,7 @@
 #include "reports/federal_305/binding/i_xml_forestFireSecurity_3_0_5.h"
 #include "reports/federal_305/binding/i_xml_forestProtection_3_0_5.h"
 #include "reports/federal_305/federal_module.h"
+#include "reports/xml_common/xml_tags.h"
 
 namespace federal305 {
 
@@ -125,7 +126,10 @@ class Builder {
     QWidget* owner() const { return dm_.ownerWindow(); }
 
     void check(const QString& value, const QString& pattern, const QString& message) {
-        CheckByPattern(owner(), CheckOk, value, pattern, message);
+        if (const QString failure = CheckByPattern(CheckOk, value, pattern, message);
+            !failure.isEmpty()) {
+            w_.findings().failure(failure);
+        }
     }
 
     Row read(const char* sql, const QVariant& id) {
@@ -582,8 +586,8 @@ bool TXmlFederalReport305::CreateXml() {
     {
         // The grids do not follow the writer through the rows.
         ControlsOff off(module_);
-        MakeDir(XmlPath);
-        MakeDir(ImgPath);
+        xmlcommon::makeDir(XmlPath);
+        xmlcommon::makeDir(ImgPath);
         ExportFiles out(XmlPath);
         Files = &out;
         struct Forget {
@@ -596,7 +600,12 @@ bool TXmlFederalReport305::CreateXml() {
     if (!CheckOk) {
         return false;
     }
-    return ValidateXml(dm.ownerWindow(), XmlFile, SchemaFile(), module_->traits().xmlNamespace);
+    const QString invalid = ValidateXml(XmlFile, SchemaFile(), module_->traits().xmlNamespace);
+    if (!invalid.isEmpty()) {
+        ui::showError(dm.ownerWindow(), invalid);
+        return false;
+    }
+    return true;
 }
 
 TXmlForestFireSecurity_v3_0_5::TXmlForestFireSecurity_v3_0_5(TdmForestFireSecurity* dm_p)

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/routines.h"
 #include "platform/base/format.h"
+#include "platform/ui/services.h"
 
 namespace xmlcommon {
 
@@ -135,6 +136,14 @@ xml::Element TagWriter::xml_Reference(xml::Element Root, const QString& NodeName
         logRemoved(e);
     }
     return e;
+}
+
+void makeDir(const QString& path) {
+    QString failure;
+    MakeDir(path, &failure);
+    if (!failure.isEmpty()) {
+        ui::showError(nullptr, failure);
+    }
 }
 
 }  // namespace xmlcommon

@@ -120,4 +120,9 @@ class TagWriter {
     BareNames names_;
 };
 
+// Creates one level of a writer's output folder (MakeDir): what exists afterwards is the
+// writer's to find out when it saves. An unexpected failure is shown in an error box without
+// owner window, as the export MakeDir shows it.
+void makeDir(const QString& path);
+
 }  // namespace xmlcommon

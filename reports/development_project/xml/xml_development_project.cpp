@@ -8,6 +8,7 @@
 #include "platform/ui/services.h"
 #include "platform/xml/schema.h"
 #include "reports/development_project/xml/writer.h"
+#include "reports/xml_common/xml_tags.h"
 
 namespace {
 
@@ -81,10 +82,10 @@ bool TXmlDevelopmentProject::CreateXml() {
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
         folder.chop(1);
     }
-    MakeDir(folder);
+    xmlcommon::makeDir(folder);
     XmlPath = folder + QLatin1Char('/');
     imgPath = XmlPath + QStringLiteral("files/");
-    MakeDir(XmlPath + QStringLiteral("files"));
+    xmlcommon::makeDir(XmlPath + QStringLiteral("files"));
 
     // The document and its attachments replace an earlier run's files as one.
     ExportFiles out(XmlPath);

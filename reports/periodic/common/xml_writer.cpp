@@ -10,6 +10,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/services.h"
 #include "platform/xml/schema.h"
+#include "reports/xml_common/xml_tags.h"
 
 namespace periodic {
 
@@ -58,9 +59,9 @@ bool TXmlPeriodicWriter::CreateXml() {
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
         folder.chop(1);
     }
-    MakeDir(folder);
+    xmlcommon::makeDir(folder);
     XmlPath = folder + QLatin1Char('/');
-    MakeDir(XmlPath + QStringLiteral("files"));
+    xmlcommon::makeDir(XmlPath + QStringLiteral("files"));
     imgPath = XmlPath + QStringLiteral("files/");
 
     // The document and its attachments replace an earlier export's files as one.
@@ -102,6 +103,14 @@ QString TXmlPeriodicWriter::CheckXml(const QString& xsdName) const {
 
 void TXmlPeriodicWriter::reportFailure(const QString& message) {
     findings_.failure(message);
+}
+
+void TXmlPeriodicWriter::checkPattern(const QString& value, const QString& pattern,
+                                      const QString& message) {
+    if (const QString failure = CheckByPattern(CheckOK, value, pattern, message);
+        !failure.isEmpty()) {
+        reportFailure(failure);
+    }
 }
 
 void TXmlPeriodicWriter::checkHeaderPlaces(const QString& subjectId,

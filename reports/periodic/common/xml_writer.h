@@ -187,8 +187,11 @@ class TXmlPeriodicWriter {
     // The forest user's "ct:address" and "ct:contactInformation" (phone and e-mail), each only
     // when given.
     void xml_PartnerContacts(xml::Element person, const PartnerValues& p);
-    // A check that reports every failure: clears CheckOK and shows the message.
+    // A check that reports every failure: clears CheckOK and records the message.
     void reportFailure(const QString& message);
+    // The whole value tested by the pattern (CheckByPattern); a mismatch is reported every
+    // time with the value in place of the message's "%s".
+    void checkPattern(const QString& value, const QString& pattern, const QString& message);
     // Reports, every time, each place of the header that its dictionary ties to another
     // subject than the header's subjectId, naming both (REQUIRES: a connection module).
     void checkHeaderPlaces(const QString& subjectId, const QList<headerplaces::Place>& places);

@@ -58,7 +58,7 @@ TXmlTaxDescCutting::TXmlTaxDescCutting(TdmFDac* dm_p, db::Query* q_tdc)
 void TXmlTaxDescCutting::checked(xml::Element Root, const QString& NodeName, const QString& value,
                                  const QString& pattern, const QString& message) {
     const QString v = trimValue(value);
-    CheckByPattern(owner(), CheckOK, v, pattern, message);
+    checkPattern(v, pattern, message);
     appendText(Root, NodeName, v);
 }
 
