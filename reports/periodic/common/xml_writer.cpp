@@ -8,7 +8,6 @@
 #include "platform/base/format.h"
 #include "platform/base/number.h"
 #include "platform/db/query.h"
-#include "platform/ui/services.h"
 #include "platform/xml/schema.h"
 #include "reports/xml_common/xml_tags.h"
 
@@ -33,27 +32,25 @@ QVariant fieldValue(const db::Query& q, const QString& field) {
 
 TXmlPeriodicWriter::TXmlPeriodicWriter(const TXmlDocumentProfile& profile, QWidget* owner,
                                        QString appPath)
-    : profile_(profile), owner_(owner), appPath_(std::move(appPath)), doc_(&ownDoc_) {
-    showFindings();
-}
-
-void TXmlPeriodicWriter::showFindings() {
-    findings_.onMessage = [this](const QString& message) { ui::showError(owner_, message); };
-}
+    : DocGUID(NewGuidStr()),
+      profile_(profile),
+      owner_(owner),
+      appPath_(std::move(appPath)),
+      doc_(&ownDoc_) {}
 
 TXmlPeriodicWriter::~TXmlPeriodicWriter() = default;
 
-bool TXmlPeriodicWriter::CreateXml() {
-    findings_.reset();
-    DocGUID = NewGuidStr();
-    // Numbers become text through base::numberToText, which always writes '.': nothing of
-    // the process's number formatting is switched here.
-    const QString chosen = ui::services().saveFileName(
-        owner_, QString(), base::format(QStringLiteral("%s_%s"), {profile_.root, DocGUID}),
-        QString());
+QString TXmlPeriodicWriter::proposedName() const {
+    return base::format(QStringLiteral("%s_%s"), {profile_.root, DocGUID});
+}
+
+bool TXmlPeriodicWriter::CreateXml(const QString& chosen) {
     if (chosen.isEmpty()) {
         return false;
     }
+    findings_.reset();
+    // Numbers become text through base::numberToText, which always writes '.': nothing of
+    // the process's number formatting is switched here.
     // MakeDir creates the last level of a path named without a trailing separator.
     QString folder = chosen;
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {

@@ -75,25 +75,28 @@ QVariant fieldValue(const db::Query& q, const QString& field);
 // and nothing else; the owner window and the datasets it reads stay the caller's.
 class TXmlPeriodicWriter {
   public:
-    // The writer of an export: builds into the connection module's XML document, owns its
-    // message boxes by the module's window and reads the project database through it.
+    // The writer of an export: builds into the connection module's XML document, names the
+    // module's window as the owner of what it finds and reads the project database through it.
     // REQUIRES: profile and dm outlive the writer.
     TXmlPeriodicWriter(const TXmlDocumentProfile& profile, TdmFDac* dm);
     // A writer without database (the value blocks only): builds into a document of its own.
-    // owner may be null (boxes without owner window); appPath is the log's folder.
+    // owner (the window of the dialog's boxes) may be null; appPath is the log's folder.
     TXmlPeriodicWriter(const TXmlDocumentProfile& profile, QWidget* owner, QString appPath);
     virtual ~TXmlPeriodicWriter();
     TXmlPeriodicWriter(const TXmlPeriodicWriter&) = delete;
     TXmlPeriodicWriter& operator=(const TXmlPeriodicWriter&) = delete;
 
-    // Asks for the target through the save dialog (proposing "<root>_<guid>"), creates the XML
-    // output folder and its "files" subfolder, builds the document and saves it as
-    // "<root>.xml" there. False when the user cancelled (nothing created, nothing shown);
-    // true when the document was saved, with or without errors (see CheckOK). Failures
+    // The name the save dialog proposes for the target: "<root>_<guid>".
+    QString proposedName() const;
+
+    // Creates the XML output folder target (the caller's choice, asked with proposedName) and
+    // its "files" subfolder, builds the document and saves it as "<root>.xml" there. False
+    // for an empty target (the choice was cancelled: nothing created, nothing found); true
+    // when the document was saved, with or without errors (see CheckOK, findings). Failures
     // (a file that cannot be written, a database error) are exceptions; the folder then stays
     // as it was: the document and its attachments take their names together at the end
-    // (ExportFiles).
-    bool CreateXml();
+    // (ExportFiles). The writer shows nothing: the caller decides what to show of findings().
+    bool CreateXml(const QString& target);
 
     // Validates the saved document against the schema file. Empty text when valid, otherwise
     // "Ошибка XML-файла:", the file, and the first reason wrapped at 55 characters. A schema
@@ -107,7 +110,10 @@ class TXmlPeriodicWriter {
     QString XmlPath;  // the XML output folder, ending with '/'
     QString imgPath;  // XmlPath + "files/"
     QString XmlFile;  // the saved document; empty until CreateXml has saved it
-    QString DocGUID;
+    QString DocGUID;  // the document's identifier, made with the writer
+
+    // What the writer found wrong, in order: the first missing value, each failed check.
+    xmlcommon::Findings& findings() { return findings_; }
 
     const TXmlDocumentProfile& profile() const { return profile_; }
     const xml::Document& document() const { return *doc_; }
@@ -211,9 +217,6 @@ class TXmlPeriodicWriter {
     TdmFDac* dm = nullptr;  // the connection module (not owned); null without database
 
   private:
-    // Each finding is shown in an error box owned by the writer's window as it is found.
-    void showFindings();
-
     const TXmlDocumentProfile& profile_;
     QWidget* owner_;
     QString appPath_;

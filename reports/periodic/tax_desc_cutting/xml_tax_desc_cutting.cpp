@@ -14,7 +14,6 @@
 #include "platform/base/format.h"
 #include "platform/base/path.h"
 #include "platform/db/query.h"
-#include "platform/ui/services.h"
 
 using periodic::fieldText;
 using periodic::fieldValue;
