@@ -15,7 +15,6 @@
 #include "platform/base/number.h"
 #include "platform/base/path.h"
 #include "platform/db/query.h"
-#include "platform/ui/services.h"
 #include "reports/development_project/xml/xml_development_project.h"
 
 namespace devproject {
@@ -65,12 +64,9 @@ QVariant keyValue(const db::Query& q, const QString& column) {
 Writer::Writer(TXmlDevelopmentProject& x, TdmFDac& dm, qint64 headerId)
     : x_(x),
       dm_(dm),
-      owner_(dm.ownerWindow()),
-      findings_(x.CheckOK),
+      findings_(x.findings()),
       tags_(findings_, dm.AppPath, xmlcommon::PlaceForm::PageAndRow),
-      headerId_(headerId) {
-    findings_.onMessage = [this](const QString& message) { ui::showError(owner_, message); };
-}
+      headerId_(headerId) {}
 
 Writer::~Writer() = default;
 

@@ -211,9 +211,8 @@ class Writer {
   private:
     TXmlDevelopmentProject& x_;
     TdmFDac& dm_;
-    QWidget* owner_;
     // The tag routines of the document; a missing value is named by its section and row.
-    xmlcommon::Findings findings_;
+    xmlcommon::Findings& findings_;  // the document's (x_)
     xmlcommon::TagWriter tags_;
     qint64 headerId_;
     std::unique_ptr<db::Query> hdr_;
