@@ -14,7 +14,6 @@
 #include "platform/base/error.h"
 #include "platform/base/path.h"
 #include "platform/db/query.h"
-#include "platform/ui/services.h"
 #include "reports/federal_305/binding/i_xml_forestFireSecurity_3_0_5.h"
 #include "reports/federal_305/binding/i_xml_forestProtection_3_0_5.h"
 #include "reports/federal_305/federal_module.h"
@@ -123,7 +122,6 @@ class Builder {
         }
         return FieldDateToStr(value, kDateFormat);
     }
-    QWidget* owner() const { return dm_.ownerWindow(); }
 
     void check(const QString& value, const QString& pattern, const QString& message) {
         if (const QString failure = CheckByPattern(CheckOk, value, pattern, message);
@@ -578,11 +576,8 @@ QString TXmlFederalReport305::SchemaFile() const {
 }
 
 bool TXmlFederalReport305::CreateXml() {
-    TdmFDac& dm = *module_->dm;
     findings_.reset();
-    findings_.onMessage = [&dm](const QString& message) {
-        ui::showError(dm.ownerWindow(), message);
-    };
+    ValidationMessage.clear();
     {
         // The grids do not follow the writer through the rows.
         ControlsOff off(module_);
@@ -600,12 +595,8 @@ bool TXmlFederalReport305::CreateXml() {
     if (!CheckOk) {
         return false;
     }
-    const QString invalid = ValidateXml(XmlFile, SchemaFile(), module_->traits().xmlNamespace);
-    if (!invalid.isEmpty()) {
-        ui::showError(dm.ownerWindow(), invalid);
-        return false;
-    }
-    return true;
+    ValidationMessage = ValidateXml(XmlFile, SchemaFile(), module_->traits().xmlNamespace);
+    return ValidationMessage.isEmpty();
 }
 
 TXmlForestFireSecurity_v3_0_5::TXmlForestFireSecurity_v3_0_5(TdmForestFireSecurity* dm_p)

@@ -19,8 +19,9 @@ class TdmForestProtection;
 // files (and their signatures) into ImgPath, saves the document to XmlFile and, when nothing
 // was found wrong, validates it against the report's schema under the application folder.
 // Missing required values (the first only) and identifiers in a wrong format (every one) are
-// told in message boxes owned by the connection module's window; such a document is written
-// but not validated.
+// recorded in findings(), and the schema's verdict in ValidationMessage, for the caller to show
+// (the dialog shows them in boxes owned by the connection module's window); the writer shows
+// nothing. A document with findings is written but not validated.
 //
 // One writer per export; it changes nothing in the database. Failures while building (an SQL
 // error, a file that cannot be written, a line code or contract date that is no number or date)
@@ -39,6 +40,9 @@ class TXmlFederalReport305 {
 
     // True when the document was written without a problem found and passed its schema.
     bool CreateXml();
+    // Empty, or "Ошибка XML-файла:" with the reasons when the written document failed its
+    // schema (ValidateXml).
+    QString ValidationMessage;
 
     // The value without leading and trailing blanks and control characters; an empty one with
     // rtIsRequired clears CheckOk and tells "Не заполнено поле \"<Content>\"." (Row 0) or
