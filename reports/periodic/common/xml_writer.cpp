@@ -48,9 +48,9 @@ bool TXmlPeriodicWriter::CreateXml(const QString& chosen) {
     if (chosen.isEmpty()) {
         return false;
     }
-    findings_.reset();
     // Numbers become text through base::numberToText, which always writes '.': nothing of
     // the process's number formatting is switched here.
+    findings_.reset();
     // MakeDir creates the last level of a path named without a trailing separator.
     QString folder = chosen;
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
