@@ -581,8 +581,8 @@ bool TXmlFederalReport305::CreateXml() {
     {
         // The grids do not follow the writer through the rows.
         ControlsOff off(module_);
-        xmlcommon::makeDir(XmlPath);
-        xmlcommon::makeDir(ImgPath);
+        xmlcommon::makeDir(XmlPath, findings_);
+        xmlcommon::makeDir(ImgPath, findings_);
         ExportFiles out(XmlPath);
         Files = &out;
         struct Forget {

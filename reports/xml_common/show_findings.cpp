@@ -6,6 +6,7 @@ namespace xmlcommon {
 
 void showEachFinding(Findings& findings, QWidget* owner) {
     findings.onMessage = [owner](const QString& message) { ui::showError(owner, message); };
+    findings.onNotice = [](const QString& message) { ui::showError(nullptr, message); };
 }
 
 }  // namespace xmlcommon

@@ -10,7 +10,8 @@ namespace xmlcommon {
 
 // Shows each finding, as the writer records it, in an error box owned by owner (null: none),
 // so that the boxes come in the order and at the moments the document's values are met, also
-// when the writer stops on an error later.
+// when the writer stops on an error later; a notice in an error box without owner window, as
+// the export MakeDir shows its failure.
 void showEachFinding(Findings& findings, QWidget* owner);
 
 }  // namespace xmlcommon

@@ -3,7 +3,6 @@
 #include "core/log.h"
 #include "core/routines.h"
 #include "platform/base/format.h"
-#include "platform/ui/services.h"
 
 namespace xmlcommon {
 
@@ -26,9 +25,17 @@ void Findings::firstFailure(const QString& message) {
     check_ = false;
 }
 
+void Findings::notice(const QString& message) {
+    notices_.append(message);
+    if (onNotice) {
+        onNotice(message);
+    }
+}
+
 void Findings::reset() {
     check_ = true;
     messages_.clear();
+    notices_.clear();
 }
 
 QString missingMessage(PlaceForm form, const QString& caption, TagPlace place) {
@@ -138,11 +145,11 @@ xml::Element TagWriter::xml_Reference(xml::Element Root, const QString& NodeName
     return e;
 }
 
-void makeDir(const QString& path) {
+void makeDir(const QString& path, Findings& findings) {
     QString failure;
     MakeDir(path, &failure);
     if (!failure.isEmpty()) {
-        ui::showError(nullptr, failure);
+        findings.notice(failure);
     }
 }
 

@@ -37,17 +37,24 @@ class Findings {
     // Clears the flag without a message (a check that tells its own failure elsewhere).
     void fail() { check_ = false; }
 
+    // A failure outside the document (an output folder that could not be made): neither an
+    // error of the document nor under its rule; shown, when at all, without owner window.
+    void notice(const QString& message);
+
     const QStringList& messages() const { return messages_; }
+    const QStringList& notices() const { return notices_; }
     // A new document: the flag set, no messages.
     void reset();
 
-    // While set, every recorded message is also passed on as it is recorded.
+    // While set, every recorded message (notice) is also passed on as it is recorded.
     std::function<void(const QString&)> onMessage;
+    std::function<void(const QString&)> onNotice;
 
   private:
     void record(const QString& message);
     bool& check_;
     QStringList messages_;
+    QStringList notices_;
 };
 
 // Where a value stands, for the message of a missing one. row: 0 for a header value, else the
@@ -121,8 +128,7 @@ class TagWriter {
 };
 
 // Creates one level of a writer's output folder (MakeDir): what exists afterwards is the
-// writer's to find out when it saves. An unexpected failure is shown in an error box without
-// owner window, as the export MakeDir shows it.
-void makeDir(const QString& path);
+// writer's to find out when it saves. An unexpected failure is a notice of the findings.
+void makeDir(const QString& path, Findings& findings);
 
 }  // namespace xmlcommon

@@ -87,10 +87,10 @@ bool TXmlDevelopmentProject::CreateXml(const QString& chosen) {
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
         folder.chop(1);
     }
-    xmlcommon::makeDir(folder);
+    xmlcommon::makeDir(folder, findings_);
     XmlPath = folder + QLatin1Char('/');
     imgPath = XmlPath + QStringLiteral("files/");
-    xmlcommon::makeDir(XmlPath + QStringLiteral("files"));
+    xmlcommon::makeDir(XmlPath + QStringLiteral("files"), findings_);
 
     // The document and its attachments replace an earlier run's files as one.
     ExportFiles out(XmlPath);

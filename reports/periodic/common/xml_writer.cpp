@@ -56,9 +56,9 @@ bool TXmlPeriodicWriter::CreateXml(const QString& chosen) {
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
         folder.chop(1);
     }
-    xmlcommon::makeDir(folder);
+    xmlcommon::makeDir(folder, findings_);
     XmlPath = folder + QLatin1Char('/');
-    xmlcommon::makeDir(XmlPath + QStringLiteral("files"));
+    xmlcommon::makeDir(XmlPath + QStringLiteral("files"), findings_);
     imgPath = XmlPath + QStringLiteral("files/");
 
     // The document and its attachments replace an earlier export's files as one.

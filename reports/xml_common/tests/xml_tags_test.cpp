@@ -68,6 +68,11 @@ TEST(XmlTags, FlagsDecideWhatIsWrittenAndOnlyTheFirstMissingValueIsTold) {
     findings.reset();
     EXPECT_TRUE(check);
     EXPECT_TRUE(findings.messages().isEmpty());
+    // A folder that could not be made is no error of the document.
+    findings.notice("folder");
+    EXPECT_TRUE(check);
+    EXPECT_EQ(findings.notices(), QStringList{"folder"});
+    EXPECT_TRUE(findings.messages().isEmpty());
     findings.firstFailure("first");
     findings.firstFailure("second");
     findings.failure("always");
