@@ -64,15 +64,14 @@ double writeOnce(const QString& folder, const QString& dbFile, QString* xmlFile)
 
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    fake.saveNames = {folder + QStringLiteral("out")};
     TXmlDeclaration w(&dm, &qDec, &qUsageTypes, &qData);
     QElapsedTimer t;
     t.start();
-    const bool written = w.CreateXml();
+    const bool written = w.CreateXml(folder + QStringLiteral("out"));
     const double ms = double(t.nsecsElapsed()) / 1e6;
     if (!written || !w.CheckOK) {
         std::fprintf(stderr, "the writer reported: %s\n",
-                     fake.texts().join(QStringLiteral(" | ")).toUtf8().constData());
+                     w.findings().messages().join(QStringLiteral(" | ")).toUtf8().constData());
         std::exit(1);
     }
     *xmlFile = w.XmlFile;

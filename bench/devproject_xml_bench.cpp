@@ -329,7 +329,7 @@ Result run(const QString& appDir, int rows) {
     timer.start();
     const double cpuStart = cpuSeconds();
     TXmlDevelopmentProject writer(dm, 1);
-    writer.CreateXml();
+    writer.CreateXml(services.folder);
     const double writerTime = timer.nsecsElapsed() / 1e9;
     const double writerCpu = cpuSeconds() - cpuStart;
     ui::setServices(nullptr);

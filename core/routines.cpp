@@ -13,7 +13,6 @@
 #include "platform/base/digest.h"
 #include "platform/base/error.h"
 #include "platform/base/format.h"
-#include "platform/ui/services.h"
 #include "platform/xml/schema.h"
 
 QString GetTempDir() {
@@ -27,7 +26,7 @@ QString GetTempDir() {
     return dir;
 }
 
-bool MakeDir(const QString& path) {
+bool MakeDir(const QString& path, QString* failure) {
     try {
         QString dir = path;
         // "a/b/" names the folder "b", as the host passes folders with their separator.
@@ -48,7 +47,9 @@ bool MakeDir(const QString& path) {
         return parent.mkdir(info.fileName());
     } catch (const std::exception& e) {
         try {
-            ui::showError(nullptr, base::messageOf(e));
+            if (failure != nullptr) {
+                *failure = base::messageOf(e);
+            }
         } catch (...) {
         }
         return false;
@@ -120,15 +121,13 @@ long long roundEven(double x) {
 
 }  // namespace
 
-void CheckByPattern(QWidget* owner, bool& check, const QString& value, const QString& pattern,
-                    const QString& messageFormat) {
+QString CheckByPattern(bool& check, const QString& value, const QString& pattern,
+                       const QString& messageFormat) {
     if (wholeMatch(value, pattern)) {
-        return;
+        return QString();
     }
     check = false;
-    if (!messageFormat.isEmpty()) {
-        ui::showError(owner, base::format(messageFormat, {value}));
-    }
+    return messageFormat.isEmpty() ? QString() : base::format(messageFormat, {value});
 }
 
 QString FormatRumbAngle(const QString& prefix, double angle, int format) {
@@ -288,13 +287,12 @@ QString ValidationReasonsText(const QStringList& reasons) {
     return text.left(4000);
 }
 
-bool ValidateXml(QWidget* owner, const QString& xmlFile, const QString& xsdFile,
-                 const QString& /*nameSpace: the schema file names its own target namespace*/) {
+QString ValidateXml(const QString& xmlFile, const QString& xsdFile,
+                    const QString& /*nameSpace: the schema file names its own target namespace*/) {
     const QStringList reasons = xml::validate(xmlFile, xsdFile);
     if (reasons.isEmpty()) {
-        return true;
+        return QString();
     }
-    ui::showError(owner, QStringLiteral("Ошибка XML-файла:\r\n") + xmlFile +
-                             QStringLiteral("\r\n\r\n") + ValidationReasonsText(reasons));
-    return false;
+    return QStringLiteral("Ошибка XML-файла:\r\n") + xmlFile + QStringLiteral("\r\n\r\n") +
+           ValidationReasonsText(reasons);
 }

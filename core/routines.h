@@ -6,8 +6,6 @@
 #include <QVariant>
 #include <cstdint>
 
-class QWidget;
-
 // Shared routines of the documents: folders, identifiers, Base64, pattern checks, rhumbs,
 // SQL quoting, XSD validation and date text.
 
@@ -15,8 +13,9 @@ class QWidget;
 QString GetTempDir();
 
 // Creates one folder level (its parent must exist). True when the folder exists afterwards.
-// Never throws: a failure shows its message in a box without owner window.
-bool MakeDir(const QString& path);
+// Never throws: an unexpected failure gives false and, when failure is given, its message
+// there (for the caller to show); a folder that cannot be made leaves failure empty.
+bool MakeDir(const QString& path, QString* failure = nullptr);
 
 // A new random identifier: 36 lower-case characters in the groups 8-4-4-4-12.
 QString NewGuidStr();
@@ -25,11 +24,12 @@ QString NewGuidStr();
 QString FileToBase64(const QString& fileName);
 QByteArray Base64Encode(const QByteArray& data);
 
-// Clears check when the whole value does not match the pattern (PCRE2, case-sensitive) and,
-// when messageFormat is not empty, shows it with the value in place of "%s" in an error box.
+// Clears check when the whole value does not match the pattern (PCRE2, case-sensitive) and
+// then gives messageFormat with the value in place of "%s", for the caller to show; empty text
+// when the value matches or messageFormat is empty.
 // REQUIRES: a valid pattern; an invalid one is base::Error.
-void CheckByPattern(QWidget* owner, bool& check, const QString& value, const QString& pattern,
-                    const QString& messageFormat);
+[[nodiscard]] QString CheckByPattern(bool& check, const QString& value, const QString& pattern,
+                                     const QString& messageFormat);
 
 // Rhumb text of an azimuth in degrees: format 0 "СВ-46", 1 "СВ 45° 30'", 2 "СВ 45° 30' 9\"".
 // Empty text for an azimuth below 0, above 360 or not a number.
@@ -40,10 +40,11 @@ QString FormatRumbAngle(const QString& prefix, double angle, int format);
 QString QuoteStr(const QString& s);
 
 // Validates an XML file against an XSD file (its imports resolved beside it, nothing fetched).
-// True when valid; otherwise shows "Ошибка XML-файла:" with the first reasons and gives false.
-// A schema or instance that cannot be loaded is base::Error, never "valid".
-bool ValidateXml(QWidget* owner, const QString& xmlFile, const QString& xsdFile,
-                 const QString& nameSpace);
+// Empty text when valid; otherwise "Ошибка XML-файла:", the file and the first reasons
+// (ValidationReasonsText), for the caller to show. A schema or instance that cannot be loaded
+// is base::Error, never "valid".
+[[nodiscard]] QString ValidateXml(const QString& xmlFile, const QString& xsdFile,
+                                  const QString& nameSpace);
 
 // The text shown for validation reasons: at most five, each wrapped after every 80th
 // character, the whole cut to 4000 characters.

@@ -8,7 +8,6 @@
 #include "core/routines.h"
 #include "platform/base/error.h"
 #include "platform/testsupport/tempdir.h"
-#include "platform/ui/testing/fake_services.h"
 
 namespace {
 
@@ -66,28 +65,20 @@ TEST(Patterns, WholeValueMustMatch) {
         {"abc", "ABC", false},
     };
     for (const Case& c : cases) {
-        ui::testing::FakeServices fake;
         bool check = true;
-        CheckByPattern(nullptr, check, c.value, c.pattern, QStringLiteral("ИНН %s неверен"));
+        const QString message =
+            CheckByPattern(check, c.value, c.pattern, QStringLiteral("ИНН %s неверен"));
         EXPECT_EQ(check, c.passes) << c.value.toStdString() << " ~ " << c.pattern.toStdString();
-        if (c.passes) {
-            EXPECT_TRUE(fake.messages.isEmpty());
-        } else {
-            ASSERT_EQ(fake.messages.size(), 1);
-            EXPECT_EQ(fake.messages[0].caption, "Ошибка");
-            EXPECT_EQ(fake.messages[0].text, "ИНН " + c.value + " неверен");
-        }
+        EXPECT_EQ(message, c.passes ? QString() : "ИНН " + c.value + " неверен");
     }
 }
 
-TEST(Patterns, FlagStaysClearedAndEmptyFormatShowsNothing) {
-    ui::testing::FakeServices fake;
+TEST(Patterns, FlagStaysClearedAndEmptyFormatGivesNoMessage) {
     bool check = true;
-    CheckByPattern(nullptr, check, "1", "\\d{2}", QString());
-    CheckByPattern(nullptr, check, "12", "\\d{2}", QString());
+    EXPECT_EQ(CheckByPattern(check, "1", "\\d{2}", QString()), QString());
+    EXPECT_EQ(CheckByPattern(check, "12", "\\d{2}", QString()), QString());
     EXPECT_FALSE(check);
-    EXPECT_TRUE(fake.messages.isEmpty());
-    EXPECT_THROW(CheckByPattern(nullptr, check, "1", "(", QString()), base::Error);
+    EXPECT_THROW((void)CheckByPattern(check, "1", "(", QString()), base::Error);
 }
 
 TEST(Routines, QuoteStrAndGuid) {
@@ -112,7 +103,6 @@ TEST(Routines, FileToBase64) {
 
 TEST(Routines, MakeDir) {
     TempDir dir;
-    ui::testing::FakeServices fake;
     EXPECT_TRUE(MakeDir(dir.path() + "new"));
     EXPECT_TRUE(QDir(dir.path() + "new").exists());
     EXPECT_TRUE(MakeDir(dir.path() + "new"));  // existing

@@ -5,7 +5,6 @@
 #include "core/routines.h"
 #include "platform/base/error.h"
 #include "platform/testsupport/tempdir.h"
-#include "platform/ui/testing/fake_services.h"
 
 namespace {
 
@@ -45,23 +44,16 @@ TEST(ValidateXml, ValidInvalidAndMoreThanFiveErrors) {
     TempDir dir;
     writeSchemas(dir);
     const QString xsd = dir.file("doc/1.0/doc.xsd");
-    ui::testing::FakeServices fake;
-
     writeAll(dir.file("ok.xml"), instance({"1234567890"}));
-    EXPECT_TRUE(ValidateXml(nullptr, dir.file("ok.xml"), xsd, "urn:doc"));
-    EXPECT_TRUE(fake.messages.isEmpty());
+    EXPECT_EQ(ValidateXml(dir.file("ok.xml"), xsd, "urn:doc"), QString());
 
     writeAll(dir.file("bad.xml"), instance({"123"}));
-    EXPECT_FALSE(ValidateXml(nullptr, dir.file("bad.xml"), xsd, "urn:doc"));
-    ASSERT_EQ(fake.messages.size(), 1);
-    EXPECT_EQ(fake.messages[0].caption, "Ошибка");
-    EXPECT_TRUE(fake.messages[0].text.startsWith("Ошибка XML-файла:\r\n" + dir.file("bad.xml") +
-                                                 "\r\n\r\n"));
-    EXPECT_FALSE(fake.messages[0].text.contains("Первые 5 ошибок."));
+    const QString bad = ValidateXml(dir.file("bad.xml"), xsd, "urn:doc");
+    EXPECT_TRUE(bad.startsWith("Ошибка XML-файла:\r\n" + dir.file("bad.xml") + "\r\n\r\n"));
+    EXPECT_FALSE(bad.contains("Первые 5 ошибок."));
 
     writeAll(dir.file("seven.xml"), instance({"1", "2", "3", "4", "5", "6", "7"}));
-    EXPECT_FALSE(ValidateXml(nullptr, dir.file("seven.xml"), xsd, "urn:doc"));
-    const QString seven = fake.messages.last().text;
+    const QString seven = ValidateXml(dir.file("seven.xml"), xsd, "urn:doc");
     EXPECT_TRUE(seven.contains("\r\n\r\nПервые 5 ошибок.\r\n\r\n"));
     EXPECT_TRUE(seven.contains("'5'"));
     EXPECT_FALSE(seven.contains("'6'"));
@@ -70,16 +62,14 @@ TEST(ValidateXml, ValidInvalidAndMoreThanFiveErrors) {
 TEST(ValidateXml, UnloadableSchemaOrInstanceIsAnErrorNeverValid) {
     TempDir dir;
     writeSchemas(dir);
-    ui::testing::FakeServices fake;
     writeAll(dir.file("ok.xml"), instance({"1234567890"}));
     writeAll(dir.file("broken.xml"), "<doc xmlns=\"urn:doc\"><inn>");
     writeAll(dir.file("broken.xsd"), "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">");
-    EXPECT_THROW(ValidateXml(nullptr, dir.file("ok.xml"), dir.file("missing.xsd"), ""),
+    EXPECT_THROW((void)ValidateXml(dir.file("ok.xml"), dir.file("missing.xsd"), ""), base::Error);
+    EXPECT_THROW((void)ValidateXml(dir.file("ok.xml"), dir.file("broken.xsd"), ""), base::Error);
+    EXPECT_THROW((void)ValidateXml(dir.file("broken.xml"), dir.file("doc/1.0/doc.xsd"), ""),
                  base::Error);
-    EXPECT_THROW(ValidateXml(nullptr, dir.file("ok.xml"), dir.file("broken.xsd"), ""), base::Error);
-    EXPECT_THROW(ValidateXml(nullptr, dir.file("broken.xml"), dir.file("doc/1.0/doc.xsd"), ""),
-                 base::Error);
-    EXPECT_THROW(ValidateXml(nullptr, dir.file("missing.xml"), dir.file("doc/1.0/doc.xsd"), ""),
+    EXPECT_THROW((void)ValidateXml(dir.file("missing.xml"), dir.file("doc/1.0/doc.xsd"), ""),
                  base::Error);
 }
 

@@ -33,6 +33,7 @@
 #include "reports/federal_305/federal_module.h"
 #include "reports/federal_305/federal_print.h"
 #include "reports/federal_305/xml_federal_writer.h"
+#include "reports/xml_common/show_findings.h"
 
 namespace federal305 {
 
@@ -68,7 +69,15 @@ bool writeDocument(QWidget*, Module* module, const QString& xmlPath, const QStri
     writer.XmlFile = xmlFile;
     writer.ImgPath = imgPath;
     writer.DocGUID = guid;
-    return writer.CreateXml();
+    // The writer's findings are shown as it meets them, then the schema's verdict, in the
+    // module window's boxes.
+    QWidget* owner = module->dm->ownerWindow();
+    xmlcommon::showEachFinding(writer.findings(), owner);
+    const bool ok = writer.CreateXml();
+    if (!writer.ValidationMessage.isEmpty()) {
+        ui::showError(owner, writer.ValidationMessage);
+    }
+    return ok;
 }
 
 template <class Module>

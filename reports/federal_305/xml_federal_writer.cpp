@@ -14,10 +14,10 @@
 #include "platform/base/error.h"
 #include "platform/base/path.h"
 #include "platform/db/query.h"
-#include "platform/ui/services.h"
 #include "reports/federal_305/binding/i_xml_forestFireSecurity_3_0_5.h"
 #include "reports/federal_305/binding/i_xml_forestProtection_3_0_5.h"
 #include "reports/federal_305/federal_module.h"
+#include "reports/xml_common/xml_tags.h"
 
 namespace federal305 {
 
@@ -77,19 +77,18 @@ class Builder {
     template <class RowsOf>
     void xml_Root(Root* root, RowsOf rowsOf) {
         const ReportTraits& t = m_.traits();
-        const QString number = w_.tag_str(CheckOk, QString(), 0, hdrText(t.number), kOptional);
+        const QString number = w_.tag_str(QString(), 0, hdrText(t.number), rtNone);
         if (!number.isEmpty()) {
             root->setID(number);
         }
         xml_serviceInfo(root->serviceInfo());
-        root->setDate(w_.tag_str(CheckOk, QStringLiteral("Дата составления документа"), 0,
+        root->setDate(w_.tag_str(QStringLiteral("Дата составления документа"), 0,
                                  hdrDate(t.date, QStringLiteral("Дата составления документа")),
-                                 kRequired));
+                                 rtIsRequired));
         xml_header(root->header());
         auto* forest = root->forest();
-        forest->setForestry(w_.tag_str(CheckOk,
-                                       QStringLiteral("Наименование или учетный номер лесничества"),
-                                       0, hdrText("Forestry_ID"), kRequired));
+        forest->setForestry(w_.tag_str(QStringLiteral("Наименование или учетный номер лесничества"),
+                                       0, hdrText("Forestry_ID"), rtIsRequired));
         auto* rows = rowsOf(forest);
         db::Query& q = *m_.qRows;
         if (q.isOpen()) {
@@ -119,15 +118,16 @@ class Builder {
     // (the document is marked erroneous) rather than taken for a missing one.
     QString date(const QVariant& value, const QString& caption) {
         if (const StoredDate d = ReadStoredDate(value); d.isBad()) {
-            CheckOk = false;
-            ui::showError(owner(), BadDateMessage(caption, d.text));
+            w_.findings().failure(BadDateMessage(caption, d.text));
         }
         return FieldDateToStr(value, kDateFormat);
     }
-    QWidget* owner() const { return dm_.ownerWindow(); }
 
     void check(const QString& value, const QString& pattern, const QString& message) {
-        CheckByPattern(owner(), CheckOk, value, pattern, message);
+        if (const QString failure = CheckByPattern(CheckOk, value, pattern, message);
+            !failure.isEmpty()) {
+            w_.findings().failure(failure);
+        }
     }
 
     Row read(const char* sql, const QVariant& id) {
@@ -143,17 +143,16 @@ class Builder {
     template <class Header>
     void xml_header(Header* h) {
         h->setSubject(
-            w_.tag_str(CheckOk, QStringLiteral("Субъект РФ"), 0, hdrText("Subject_ID"), kRequired));
+            w_.tag_str(QStringLiteral("Субъект РФ"), 0, hdrText("Subject_ID"), rtIsRequired));
         const QString authority =
             hdrText("ExAuthority_ID").isEmpty()
                 ? QString()
                 : dm_.GetContent(QStringLiteral("d_ExAuthorities"), QStringLiteral("ID"),
                                  hdrText("ExAuthority_ID"), QStringLiteral("Value"), false);
         h->setExecutiveAuthority(w_.tag_str(
-            CheckOk,
             QStringLiteral(
                 "Наименование органа государственной власти, органа местного самоуправления"),
-            0, authority, kRequired));
+            0, authority, rtIsRequired));
         // The header's places must belong to its subject (the forestry is filed with the
         // forest rows and the district not at all, but both are the header's all the same).
         for (const QString& message : headerplaces::Mismatches(
@@ -164,8 +163,7 @@ class Builder {
                    hdrText("MunicipalDistrict_ID")},
                   {QStringLiteral("Орган государственной власти"),
                    QStringLiteral("d_ExAuthorities"), hdrText("ExAuthority_ID")}})) {
-            CheckOk = false;
-            ui::showError(owner(), message);
+            w_.findings().failure(message);
         }
         xml_Period(h->period(),
                    hdrDate(QStringLiteral("DateBegin"), QStringLiteral("Начальная дата")),
@@ -181,8 +179,8 @@ class Builder {
     }
 
     void xml_Period(fgis::IXMLPeriodType* p, const QString& dBegin, const QString& dEnd) {
-        p->setBegin(w_.tag_str(CheckOk, QStringLiteral("Начальная дата"), 0, dBegin, kRequired));
-        p->setEnd(w_.tag_str(CheckOk, QStringLiteral("Конечная дата"), 0, dEnd, kRequired));
+        p->setBegin(w_.tag_str(QStringLiteral("Начальная дата"), 0, dBegin, rtIsRequired));
+        p->setEnd(w_.tag_str(QStringLiteral("Конечная дата"), 0, dEnd, rtIsRequired));
     }
 
     void xml_Partner(fgis::IXMLForestUserType* p, const QVariant& id) {
@@ -213,11 +211,10 @@ class Builder {
                           const QString& OrgOgrn, const QString& OrgInn, const QString& OrgAddress,
                           const QString& OrgEmail, const QString& OrgPhone) {
         o->setNameFull(w_.tag_str(
-            CheckOk,
             QStringLiteral(
                 "Наименование юридического лица (включая организационно-правовую форму)"),
-            0, OrgName, kRequired));
-        const QString ogrn = w_.tag_str(CheckOk, QString(), 0, OrgOgrn, kOptional);
+            0, OrgName, rtIsRequired));
+        const QString ogrn = w_.tag_str(QString(), 0, OrgOgrn, rtNone);
         if (!ogrn.isEmpty()) {
             check(ogrn, kOgrn,
                   twoParts("Неправильный ОГРН организации (юр. лица): \"%s\"",
@@ -225,17 +222,17 @@ class Builder {
                            "дефисов)."));
             o->setOgrn(ogrn);
         }
-        const QString inn = w_.tag_str(CheckOk, QString(), 0, OrgInn, kOptional);
+        const QString inn = w_.tag_str(QString(), 0, OrgInn, rtNone);
         check(inn, kInnOrg,
               twoParts("Неправильный ИНН организации (юр. лица): \"%s\"",
                        "ИНН юр. лица должен состоять из 10 цифр (только цифры без пробелов и "
                        "дефисов)."));
         o->setInn(inn);
-        const QString address = w_.tag_str(CheckOk, QString(), 0, OrgAddress, kOptional);
+        const QString address = w_.tag_str(QString(), 0, OrgAddress, rtNone);
         if (!address.isEmpty()) {
             o->setAddress(address);
         }
-        const QString email = w_.tag_str(CheckOk, QString(), 0, OrgEmail, kOptional);
+        const QString email = w_.tag_str(QString(), 0, OrgEmail, rtNone);
         if (!email.isEmpty()) {
             check(email, kEmail, QStringLiteral("Неправильный e-mail организации: \"%s\""));
             o->setEmail(email);
@@ -248,18 +245,18 @@ class Builder {
     template <class Person>
     void personStart(Person* p, const Row& r) {
         xml_PersonName(p->name(), r.text("LastName"), r.text("FirstName"), r.text("Partmonic"));
-        p->setBirthDate(w_.tag_str(CheckOk, QStringLiteral("Дата рождения"), 0,
+        p->setBirthDate(w_.tag_str(QStringLiteral("Дата рождения"), 0,
                                    date(r.value("BirthDate"), QStringLiteral("Дата рождения")),
-                                   kRequired));
-        p->setBirthPlace(w_.tag_str(CheckOk, QStringLiteral("Место рождения"), 0,
-                                    r.text("BirthPlace"), kRequired));
-        p->setCitizenship(w_.tag_str(CheckOk, QStringLiteral("Гражданство"), 0,
-                                     r.text("Citizenship"), kRequired));
+                                   rtIsRequired));
+        p->setBirthPlace(
+            w_.tag_str(QStringLiteral("Место рождения"), 0, r.text("BirthPlace"), rtIsRequired));
+        p->setCitizenship(
+            w_.tag_str(QStringLiteral("Гражданство"), 0, r.text("Citizenship"), rtIsRequired));
     }
 
     template <class Person>
     void personEnd(Person* p, const Row& r, const QString& emailMessage) {
-        const QString email = w_.tag_str(CheckOk, QString(), 0, r.text("Email"), kOptional);
+        const QString email = w_.tag_str(QString(), 0, r.text("Email"), rtNone);
         if (!email.isEmpty()) {
             check(email, kEmail, emailMessage);
             p->setEmail(email);
@@ -272,7 +269,7 @@ class Builder {
 
     void xml_PrivatePerson(fgis::IXMLTypeivPrivatePersonType* p, const Row& r) {
         personStart(p, r);
-        const QString snils = w_.tag_str(CheckOk, QString(), 0, r.text("Snils"), kOptional);
+        const QString snils = w_.tag_str(QString(), 0, r.text("Snils"), rtNone);
         if (!snils.isEmpty()) {
             check(snils, kSnils,
                   twoParts("Неправильный СНИЛС физического лица: \"%s\"",
@@ -283,7 +280,7 @@ class Builder {
         if (r.integer("Document_ID") > 0) {
             xml_PersonDocumentIdentity(p->personDocumentIdentity(), r.value("Document_ID"));
         }
-        const QString inn = w_.tag_str(CheckOk, QString(), 0, r.text("Inn"), kOptional);
+        const QString inn = w_.tag_str(QString(), 0, r.text("Inn"), rtNone);
         if (!inn.isEmpty()) {
             check(inn, kInnPerson,
                   twoParts("Неправильный ИНН физического лица: \"%s\"",
@@ -296,7 +293,7 @@ class Builder {
 
     void xml_Businessman(fgis::IXMLTypeivBusinessmanType* p, const Row& r) {
         personStart(p, r);
-        const QString snils = w_.tag_str(CheckOk, QString(), 0, r.text("Snils"), kOptional);
+        const QString snils = w_.tag_str(QString(), 0, r.text("Snils"), rtNone);
         if (!snils.isEmpty()) {
             check(snils, kSnils,
                   twoParts("Неправильный СНИЛС индивидуального предпринимателя: \"%s\"",
@@ -307,16 +304,14 @@ class Builder {
         if (r.integer("Document_ID") > 0) {
             xml_PersonDocumentIdentity(p->personDocumentIdentity(), r.value("Document_ID"));
         }
-        const QString inn =
-            w_.tag_str(CheckOk, QStringLiteral("ИНН индивидуального предпринимателя"), 0,
-                       r.text("Inn"), kRequired);
+        const QString inn = w_.tag_str(QStringLiteral("ИНН индивидуального предпринимателя"), 0,
+                                       r.text("Inn"), rtIsRequired);
         check(inn, kInnPerson,
               twoParts("Неправильный ИНН индивидуального предпринимателя: \"%s\"",
                        "ИНН должен состоять из 12 цифр (только цифры без пробелов и дефисов)."));
         p->setInn(inn);
-        const QString ogrnip =
-            w_.tag_str(CheckOk, QStringLiteral("ОГРНИП индивидуального предпринимателя"), 0,
-                       r.text("Ogrn"), kRequired);
+        const QString ogrnip = w_.tag_str(QStringLiteral("ОГРНИП индивидуального предпринимателя"),
+                                          0, r.text("Ogrn"), rtIsRequired);
         check(ogrnip, kOgrnip,
               twoParts("Неправильный ОГРНИП индивидуального предпринимателя: \"%s\"",
                        "ОГРНИП должен состоять из 15 цифр (только цифры без пробелов и "
@@ -328,8 +323,8 @@ class Builder {
 
     void xml_PersonName(fgis::IXMLPersonNameType* n, const QString& PerF, const QString& PerI,
                         const QString& PerO) {
-        n->setLast(w_.tag_str(CheckOk, QStringLiteral("Фамилия"), 0, PerF, kRequired));
-        n->setFirst(w_.tag_str(CheckOk, QStringLiteral("Имя"), 0, PerI, kRequired));
+        n->setLast(w_.tag_str(QStringLiteral("Фамилия"), 0, PerF, rtIsRequired));
+        n->setFirst(w_.tag_str(QStringLiteral("Имя"), 0, PerI, rtIsRequired));
         if (!PerO.isEmpty()) {
             n->setMiddle(PerO);
         }
@@ -341,23 +336,21 @@ class Builder {
             "Documents Where ID = :ID",
             id);
         xml_TypesIdentityDocKind(d->typesIdentityDoc(), r.text("Doc_Code"), r.text("Doc_Name"));
-        const QString series = w_.tag_str(CheckOk, QString(), 0, r.text("Doc_Series"), kOptional);
+        const QString series = w_.tag_str(QString(), 0, r.text("Doc_Series"), rtNone);
         if (!series.isEmpty()) {
             d->setSeries(series);
         }
-        d->setNumber(w_.tag_str(CheckOk,
-                                QStringLiteral("Номер документа, удостоверяющего личность"), 0,
-                                r.text("Doc_Number"), kRequired));
+        d->setNumber(w_.tag_str(QStringLiteral("Номер документа, удостоверяющего личность"), 0,
+                                r.text("Doc_Number"), rtIsRequired));
         d->setIssueName(w_.tag_str(
-            CheckOk,
             QStringLiteral("Наименование органа, выдавшего документ, удостоверяющий личность"), 0,
-            r.text("Doc_Issue"), kRequired));
-        d->setIssueDate(w_.tag_str(
-            CheckOk, QStringLiteral("Дата выдачи документа, удостоверяющего личность"), 0,
-            date(r.value("Doc_Date"),
-                 QStringLiteral("Дата выдачи документа, удостоверяющего личность")),
-            kRequired));
-        const QString code = w_.tag_str(CheckOk, QString(), 0, r.text("Doc_CP"), kOptional);
+            r.text("Doc_Issue"), rtIsRequired));
+        d->setIssueDate(
+            w_.tag_str(QStringLiteral("Дата выдачи документа, удостоверяющего личность"), 0,
+                       date(r.value("Doc_Date"),
+                            QStringLiteral("Дата выдачи документа, удостоверяющего личность")),
+                       rtIsRequired));
+        const QString code = w_.tag_str(QString(), 0, r.text("Doc_CP"), rtNone);
         if (!code.isEmpty()) {
             d->setIssueCode(code);
         }
@@ -365,11 +358,10 @@ class Builder {
 
     void xml_TypesIdentityDocKind(fgis::IXMLTypesIdentityDocKindEType* k, const QString& DocCode,
                                   const QString& DocName) {
-        k->setCode(w_.tag_str(CheckOk, QStringLiteral("Тип документа, удостоверяющего личность"), 0,
-                              DocCode, kRequired));
-        k->setValue(w_.tag_str(CheckOk,
-                               QStringLiteral("Наименование документа, удостоверяющего личность"),
-                               0, DocName, kRequired));
+        k->setCode(w_.tag_str(QStringLiteral("Тип документа, удостоверяющего личность"), 0, DocCode,
+                              rtIsRequired));
+        k->setValue(w_.tag_str(QStringLiteral("Наименование документа, удостоверяющего личность"),
+                               0, DocName, rtIsRequired));
     }
 
     void xml_SignerData(fgis::IXMLSignerDataType* s, const QVariant& id) {
@@ -420,23 +412,22 @@ class Builder {
                                 : dm_.GetContent(QStringLiteral("Documents"), QStringLiteral("ID"),
                                                  Id, QLatin1String(column), false);
         };
-        c->setType(
-            w_.tag_str(CheckOk, QStringLiteral("Вид документа"), 0, doc("Doc_Code"), kRequired));
-        c->setNumber(w_.tag_str(
-            CheckOk, QStringLiteral("Номер договора аренды лесного участка или иного документа"), 0,
-            doc("Doc_Number"), kRequired));
+        c->setType(w_.tag_str(QStringLiteral("Вид документа"), 0, doc("Doc_Code"), rtIsRequired));
+        c->setNumber(
+            w_.tag_str(QStringLiteral("Номер договора аренды лесного участка или иного документа"),
+                       0, doc("Doc_Number"), rtIsRequired));
         // The date as it is stored or as it is shown ("dd.mm.yyyy").
         const QString date =
             this->date(doc("Doc_Date"),
                        QStringLiteral("Дата договора аренды лесного участка или иного документа"));
-        c->setDate(w_.tag_str(
-            CheckOk, QStringLiteral("Дата договора аренды лесного участка или иного документа"), 0,
-            date, kRequired));
-        const QString regNumber = w_.tag_str(CheckOk, QString(), 0, DocRegNumber, kOptional);
+        c->setDate(
+            w_.tag_str(QStringLiteral("Дата договора аренды лесного участка или иного документа"),
+                       0, date, rtIsRequired));
+        const QString regNumber = w_.tag_str(QString(), 0, DocRegNumber, rtNone);
         if (!regNumber.isEmpty()) {
             c->setRegistrationNumber(regNumber);
         }
-        const QString regDate = w_.tag_str(CheckOk, QString(), 0, DocRegDate, kOptional);
+        const QString regDate = w_.tag_str(QString(), 0, DocRegDate, rtNone);
         if (!regDate.isEmpty()) {
             c->setRegistrationDate(regDate);
         }
@@ -450,10 +441,10 @@ class Builder {
         // A row whose indicator names no indicator (a pasted text that matched none) has no
         // number of its own: it is named by its place in the grid, and the rest is written.
         const QString rate = w_.tag_str(
-            CheckOk, QStringLiteral("Мероприятие"), ds.recNo(),
+            QStringLiteral("Мероприятие"), ds.recNo(),
             rowNn.trimmed().isEmpty() ? QString()
                                       : ds.fieldByName(QStringLiteral("ReportRate_ID")).asString(),
-            kRequired);
+            rtIsRequired);
         if (!rate.isEmpty()) {
             const QString line = ds.fieldByName(QStringLiteral("RowLine")).asString();
             bool ok = false;
@@ -466,16 +457,15 @@ class Builder {
         xml_Location(row->typeLocation(), ds);
         row->setUnitType(ds.fieldByName(QStringLiteral("UnitType_ID")).asString());
         row->setValue(ds.fieldByName(QStringLiteral("Value")).asFloat());
-        row->setYear(w_.tag_str(CheckOk, QStringLiteral("Год выполнения мероприятий"),
-                                rowNn.toInt(), ds.fieldByName(QStringLiteral("Year")).asString(),
-                                kRequired));
+        row->setYear(w_.tag_str(QStringLiteral("Год выполнения мероприятий"), rowNn.toInt(),
+                                ds.fieldByName(QStringLiteral("Year")).asString(), rtIsRequired));
     }
 
     template <class Location>
     void xml_Location(Location* l, db::Query& ds) {
         const auto optional = [&](const char* field) {
-            return w_.tag_str(CheckOk, QString(), 0,
-                              ds.fieldByName(QLatin1String(field)).asString(), kOptional);
+            return w_.tag_str(QString(), 0, ds.fieldByName(QLatin1String(field)).asString(),
+                              rtNone);
         };
         const QString sub = optional("SubForestry_ID");
         if (!sub.isEmpty()) {
@@ -522,9 +512,7 @@ class Builder {
             if (name.isEmpty()) {
                 // Nothing of the stored name is left once what no file system takes is
                 // dropped: there is no file for the entry to name.
-                CheckOk = false;
-                ui::showError(
-                    dm_.ownerWindow(),
+                w_.findings().failure(
                     QStringLiteral("Недопустимое имя файла приложения \"%1\" в строке: %2")
                         .arg(stored)
                         .arg(id));
@@ -546,13 +534,12 @@ class Builder {
                             const QString& attMD5, const QString& attFileName) {
         (void)attFileName;  // always empty: the file's name is its URI
         f->setFileURI(w_.tag_str(
-            CheckOk,
             QStringLiteral("Идентификатор файла (имя файла в архиве документа или пакета "
                            "документов, либо идентификатор вложения в СМЭВ-конверте)"),
-            RowIdx, attFileURI, kRequired));
-        f->setMd5sum(w_.tag_str(
-            CheckOk, QStringLiteral("Хэш (по алгоритму MD5) от данных прикладываемого файла"),
-            RowIdx, attMD5, kRequired));
+            RowIdx, attFileURI, rtIsRequired));
+        f->setMd5sum(
+            w_.tag_str(QStringLiteral("Хэш (по алгоритму MD5) от данных прикладываемого файла"),
+                       RowIdx, attMD5, rtIsRequired));
     }
 
     TXmlFederalReport305& w_;
@@ -575,17 +562,9 @@ class ControlsOff {
 
 }  // namespace
 
-QString TXmlFederalReport305::tag_str(bool& CheckOk, const QString& Content, int Row,
-                                      const QString& Value, TTagRefTypes TagType) {
-    const QString result = trimValue(Value);
-    if (result.isEmpty() && TagType.required && CheckOk) {
-        CheckOk = false;
-        ui::showError(
-            module_->dm->ownerWindow(),
-            Row == 0 ? QStringLiteral("Не заполнено поле \"%1\".").arg(Content)
-                     : QStringLiteral("Не указано поле \"%1\" в строке: %2").arg(Content).arg(Row));
-    }
-    return result;
+QString TXmlFederalReport305::tag_str(const QString& Content, int Row, const QString& Value,
+                                      TTagRefTypes TagType) {
+    return tags_.checked(Content, Value, {0, Row}, TagType);
 }
 
 void TXmlFederalReport305::SaveDocument(const QByteArray& text) {
@@ -597,13 +576,13 @@ QString TXmlFederalReport305::SchemaFile() const {
 }
 
 bool TXmlFederalReport305::CreateXml() {
-    bool CheckOk = true;
-    TdmFDac& dm = *module_->dm;
+    findings_.reset();
+    ValidationMessage.clear();
     {
         // The grids do not follow the writer through the rows.
         ControlsOff off(module_);
-        MakeDir(XmlPath);
-        MakeDir(ImgPath);
+        xmlcommon::makeDir(XmlPath, findings_);
+        xmlcommon::makeDir(ImgPath, findings_);
         ExportFiles out(XmlPath);
         Files = &out;
         struct Forget {
@@ -616,7 +595,8 @@ bool TXmlFederalReport305::CreateXml() {
     if (!CheckOk) {
         return false;
     }
-    return ValidateXml(dm.ownerWindow(), XmlFile, SchemaFile(), module_->traits().xmlNamespace);
+    ValidationMessage = ValidateXml(XmlFile, SchemaFile(), module_->traits().xmlNamespace);
+    return ValidationMessage.isEmpty();
 }
 
 TXmlForestFireSecurity_v3_0_5::TXmlForestFireSecurity_v3_0_5(TdmForestFireSecurity* dm_p)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "reports/xml_common/xml_tags.h"
+
 class ExportFiles;
 
 namespace federal305 {
@@ -11,23 +13,15 @@ class TdmFederalReport;
 class TdmForestFireSecurity;
 class TdmForestProtection;
 
-// How one value is written: rtIsRequired, an empty value is reported (the first of a document
-// only) and the element written all the same; rtIsEmpty is accepted and has no effect.
-enum class TTagRefType { rtIsRequired, rtIsEmpty };
-struct TTagRefTypes {
-    bool required = false;
-};
-inline constexpr TTagRefTypes kRequired{true};
-inline constexpr TTagRefTypes kOptional{false};
-
 // The writer of one 3.0.5 report document (fire security or forest protection): it reads the
 // data module's current header row and its rows, the partner, document and attachment rows of
 // the project database, builds the document through the typed binding, writes the attachment
 // files (and their signatures) into ImgPath, saves the document to XmlFile and, when nothing
 // was found wrong, validates it against the report's schema under the application folder.
 // Missing required values (the first only) and identifiers in a wrong format (every one) are
-// told in message boxes owned by the connection module's window; such a document is written
-// but not validated.
+// recorded in findings(), and the schema's verdict in ValidationMessage, for the caller to show
+// (the dialog shows them in boxes owned by the connection module's window); the writer shows
+// nothing. A document with findings is written but not validated.
 //
 // One writer per export; it changes nothing in the database. Failures while building (an SQL
 // error, a file that cannot be written, a line code or contract date that is no number or date)
@@ -46,12 +40,19 @@ class TXmlFederalReport305 {
 
     // True when the document was written without a problem found and passed its schema.
     bool CreateXml();
+    // Empty, or "Ошибка XML-файла:" with the reasons when the written document failed its
+    // schema (ValidateXml).
+    QString ValidationMessage;
 
     // The value without leading and trailing blanks and control characters; an empty one with
-    // TagType required turns CheckOk false and tells "Не заполнено поле \"<Content>\"." (Row 0)
-    // or "Не указано поле \"<Content>\" в строке: <Row>" — only while CheckOk is still true.
-    QString tag_str(bool& CheckOk, const QString& Content, int Row, const QString& Value,
-                    TTagRefTypes TagType);
+    // rtIsRequired clears CheckOk and tells "Не заполнено поле \"<Content>\"." (Row 0) or
+    // "Не указано поле \"<Content>\" в строке: <Row>", by the first-error rule.
+    QString tag_str(const QString& Content, int Row, const QString& Value, TTagRefTypes TagType);
+
+    // True while CreateXml has found nothing wrong.
+    bool CheckOk = true;
+    // What CreateXml found wrong, in order (the first missing value, every failed check).
+    xmlcommon::Findings& findings() { return findings_; }
 
     // The schema the document is validated against, under the application folder.
     QString SchemaFile() const;
@@ -64,6 +65,10 @@ class TXmlFederalReport305 {
     // Writes the document's text as XmlFile, with the attachment files of the run.
     void SaveDocument(const QByteArray& text);
     TdmFederalReport* module_;
+
+  private:
+    xmlcommon::Findings findings_{CheckOk};
+    xmlcommon::TagWriter tags_{findings_, QString(), xmlcommon::PlaceForm::Row};
 
   public:
     virtual ~TXmlFederalReport305() = default;

@@ -15,7 +15,6 @@
 #include "platform/base/number.h"
 #include "platform/base/path.h"
 #include "platform/db/query.h"
-#include "platform/ui/services.h"
 #include "reports/development_project/xml/xml_development_project.h"
 
 namespace devproject {
@@ -63,7 +62,11 @@ QVariant keyValue(const db::Query& q, const QString& column) {
 }
 
 Writer::Writer(TXmlDevelopmentProject& x, TdmFDac& dm, qint64 headerId)
-    : x_(x), dm_(dm), owner_(dm.ownerWindow()), headerId_(headerId) {}
+    : x_(x),
+      dm_(dm),
+      findings_(x.findings()),
+      tags_(findings_, dm.AppPath, xmlcommon::PlaceForm::PageAndRow),
+      headerId_(headerId) {}
 
 Writer::~Writer() = default;
 
@@ -128,17 +131,8 @@ QVariant Writer::headerValue(const QString& column) const {
 
 // --- Messages -------------------------------------------------------------------------------
 
-void Writer::reportMissing(const QString& NodeContent, int Page, qint64 Row) {
-    x_.CheckOK = false;
-    ui::showError(
-        owner_, Page == 0 ? base::format(u("Не заполнено поле \"%s\"."), {NodeContent})
-                          : base::format(u("Раздел %d:\r\nНе указано поле \"%s\" в строке: %d"),
-                                         {Page, NodeContent, QVariant::fromValue<qlonglong>(Row)}));
-}
-
 void Writer::reportFailure(const QString& message) {
-    x_.CheckOK = false;
-    ui::showError(owner_, message);
+    findings_.failure(message);
 }
 
 void Writer::checkPattern(const QString& value, const QString& pattern, const QString& message) {
@@ -153,65 +147,34 @@ void Writer::checkPattern(const QString& value, const QString& pattern, const QS
 // --- Tag routines ---------------------------------------------------------------------------
 
 xml::Element Writer::appendText(xml::Element Root, const QString& NodeName, const QString& value) {
-    xml::Element e = Root.appendChild(NodeName);
-    if (!e.setText(value)) {
-        WriteLog(dm_.AppPath, kLogForestry,
-                 base::format(u("Из значения элемента \"%s\" удалены символы, недопустимые в XML."),
-                              {e.name()}));
-    }
-    return e;
+    return tags_.appendText(Root, NodeName, value);
 }
 
 void Writer::xml_tag_str(xml::Element Root, const QString& NodeName, const QString& NodeContent,
                          const QString& NodeValue, int Page, qint64 Row, TTagRefTypes TagType) {
-    const QString value = trimValue(NodeValue);
-    if (value.isEmpty() && (TagType & rtIsRequired) && x_.CheckOK) {
-        reportMissing(NodeContent, Page, Row);
-    }
-    if ((TagType & (rtIsRequired | rtIsEmpty)) || !value.isEmpty()) {
-        appendText(Root, NodeName, value);
-    }
+    tags_.xml_tag_str(Root, NodeName, NodeContent, NodeValue, {Page, Row}, TagType);
 }
 
 void Writer::xml_tag_num(xml::Element Root, const QString& NodeName, const QString& NodeValue,
                          TTagRefTypes TagType) {
-    const QString value = NodeValue.isEmpty() ? QStringLiteral("0") : NodeValue;
-    if ((TagType & (rtIsRequired | rtIsEmpty)) || value != QLatin1String("0")) {
-        appendText(Root, NodeName, value);
-    }
+    tags_.xml_tag_num(Root, NodeName, NodeValue, TagType);
 }
 
 void Writer::xml_tag_date(xml::Element Root, const QString& NodeName, const QString& NodeContent,
                           const QVariant& Field, int Page, qint64 Row, TTagRefTypes TagType) {
-    if (const StoredDate d = ReadStoredDate(Field); d.isBad()) {
-        reportFailure(BadDateMessage(NodeContent.isEmpty() ? NodeName : NodeContent, d.text));
-    }
-    xml_tag_str(Root, NodeName, NodeContent, dateText(Field), Page, Row, TagType);
+    tags_.xml_tag_date(Root, NodeName, NodeContent, Field, {Page, Row}, TagType);
 }
 
 void Writer::xml_tag_ref(xml::Element Root, const QString& NodeName, const QString& NodeContent,
                          const QString& NodeValueCode, const QString& NodeValueContent, int Page,
                          qint64 Row, TTagRefTypes TagType) {
-    if (NodeValueCode.isEmpty() && (TagType & rtIsRequired) && x_.CheckOK) {
-        reportMissing(NodeContent, Page, Row);
-    }
-    if ((TagType & (rtIsRequired | rtIsEmpty)) || !NodeValueCode.isEmpty()) {
-        xml_Reference(Root, NodeName, NodeValueCode, NodeValueContent, QString());
-    }
+    tags_.xml_tag_ref(Root, NodeName, NodeContent, NodeValueCode, NodeValueContent, {Page, Row},
+                      TagType);
 }
 
 xml::Element Writer::xml_Reference(xml::Element Root, const QString& NodeName, const QString& Id,
                                    const QString& Name, const QString& Desc) {
-    xml::Element e = Root.appendChild(NodeName);
-    bool clean = e.setAttribute(QStringLiteral("id"), Id);
-    clean = e.setAttribute(QStringLiteral("name"), Name) && clean;
-    clean = e.setAttribute(QStringLiteral("description"), Desc) && clean;
-    if (!clean) {
-        WriteLog(dm_.AppPath, kLogForestry,
-                 base::format(u("Из значения элемента \"%s\" удалены символы, недопустимые в XML."),
-                              {e.name()}));
-    }
-    return e;
+    return tags_.xml_Reference(Root, NodeName, Id, Name, Desc);
 }
 
 // --- Shared blocks --------------------------------------------------------------------------
@@ -648,9 +611,8 @@ void Writer::xml_attachments(xml::Element Root) {
                                        {str(*q, QStringLiteral("Doc_Name"))}));
         } else if (name.isEmpty()) {
             // Nothing of the stored name is left once what no file system takes is dropped.
-            reportFailure(
-                base::format(u("Недопустимое имя файла образа документа \"%s\": \"%s\"."),
-                             {str(*q, QStringLiteral("Doc_Name")), stored}));
+            reportFailure(base::format(u("Недопустимое имя файла образа документа \"%s\": \"%s\"."),
+                                       {str(*q, QStringLiteral("Doc_Name")), stored}));
         }
         appendText(file, QStringLiteral("ct:id"), name);
         appendText(file, QStringLiteral("ct:name"), name);

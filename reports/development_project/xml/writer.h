@@ -10,11 +10,11 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-#include <cstdint>
 #include <memory>
 
 #include "core/routines.h"
 #include "platform/xml/document.h"
+#include "reports/xml_common/xml_tags.h"
 
 class QWidget;
 class TdmFDac;
@@ -24,15 +24,6 @@ class Query;
 }
 
 namespace devproject {
-
-// How a tag routine treats an empty value (a set of flags, one byte).
-//   rtIsRequired: an empty value is reported (the first one of a document) and written anyway;
-//   rtIsEmpty:    the element is written even when its value is empty;
-//   neither:      an empty value leaves the element out.
-using TTagRefTypes = std::uint8_t;
-inline constexpr TTagRefTypes rtNone = 0;
-inline constexpr TTagRefTypes rtIsRequired = 1;
-inline constexpr TTagRefTypes rtIsEmpty = 2;
 
 // One child of a section row, read from the row's columns.
 enum class Cell {
@@ -49,7 +40,7 @@ struct CellSpec {
     Cell kind;
     const char* element;
     const char* column = "";
-    TTagRefTypes flags = rtNone;
+    TTagRefTypes flags = {};
     const char* caption = "";
     const char* dict = "";
 };
@@ -126,7 +117,6 @@ class Writer {
     QVariant headerValue(const QString& column) const;
 
     // --- Messages.
-    void reportMissing(const QString& NodeContent, int Page, qint64 Row);
     void reportFailure(const QString& message);
     void checkPattern(const QString& value, const QString& pattern, const QString& message);
 
@@ -221,7 +211,9 @@ class Writer {
   private:
     TXmlDevelopmentProject& x_;
     TdmFDac& dm_;
-    QWidget* owner_;
+    // The tag routines of the document; a missing value is named by its section and row.
+    xmlcommon::Findings& findings_;  // the document's (x_)
+    xmlcommon::TagWriter tags_;
     qint64 headerId_;
     std::unique_ptr<db::Query> hdr_;
     // Dictionary texts already looked up in this run ("table\nid" -> text): the dictionaries

@@ -8,6 +8,8 @@
 #include "platform/ui/services.h"
 #include "platform/xml/schema.h"
 #include "reports/development_project/xml/writer.h"
+#include "reports/xml_common/show_findings.h"
+#include "reports/xml_common/xml_tags.h"
 
 namespace {
 
@@ -60,31 +62,35 @@ QString DevelopmentProjectNamespace() {
 }
 
 TXmlDevelopmentProject::TXmlDevelopmentProject(TdmFDac& dm, qint64 headerId)
-    : dm_(dm), headerId_(headerId) {}
+    : DocGUID(NewGuidStr()), dm_(dm), headerId_(headerId) {}
+
+QString TXmlDevelopmentProject::proposedName() const {
+    return base::format(QStringLiteral("forestDevelopmentProject_%s"), {DocGUID});
+}
+
+QWidget* TXmlDevelopmentProject::owner() const {
+    return dm_.ownerWindow();
+}
 
 TXmlDevelopmentProject::~TXmlDevelopmentProject() = default;
 
-bool TXmlDevelopmentProject::CreateXml() {
-    CheckOK = true;
-    DocGUID = NewGuidStr();
-    TabNo = 0;
-    // Numbers become text through one routine that always writes '.': nothing of the
-    // process's number formatting needs switching here.
-    const QString chosen = ui::services().saveFileName(
-        dm_.ownerWindow(), QString(),
-        base::format(QStringLiteral("forestDevelopmentProject_%s"), {DocGUID}), QString());
+bool TXmlDevelopmentProject::CreateXml(const QString& chosen) {
     if (chosen.isEmpty()) {
         return false;
     }
+    findings_.reset();
+    TabNo = 0;
+    // Numbers become text through one routine that always writes '.': nothing of the
+    // process's number formatting needs switching here.
     // The chosen name is the folder; MakeDir creates its last level.
     QString folder = chosen;
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
         folder.chop(1);
     }
-    MakeDir(folder);
+    xmlcommon::makeDir(folder, findings_);
     XmlPath = folder + QLatin1Char('/');
     imgPath = XmlPath + QStringLiteral("files/");
-    MakeDir(XmlPath + QStringLiteral("files"));
+    xmlcommon::makeDir(XmlPath + QStringLiteral("files"), findings_);
 
     // The document and its attachments replace an earlier run's files as one.
     ExportFiles out(XmlPath);
@@ -120,7 +126,10 @@ DevelopmentProjectXmlResult RunDevelopmentProjectXml(TdmFDac& dm, qint64 headerI
         owner = dm.ownerWindow();
     }
     TXmlDevelopmentProject writer(dm, headerId);
-    if (!writer.CreateXml()) {
+    // The writer's findings are shown as it meets them, in the module window's boxes.
+    xmlcommon::showEachFinding(writer.findings(), writer.owner());
+    if (!writer.CreateXml(ui::services().saveFileName(writer.owner(), QString(),
+                                                      writer.proposedName(), QString()))) {
         return DevelopmentProjectXmlResult::Cancelled;
     }
     if (writer.CheckOK) {

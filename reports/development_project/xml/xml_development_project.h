@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "reports/xml_common/xml_tags.h"
+
 class ExportFiles;
 class QWidget;
 class TdmFDac;
@@ -17,8 +19,9 @@ class TdmFDac;
 // Table_Number (the content measure) before it runs the writer: a section whose
 // Pol_DocumentStructure row has no Table_Number gets no title and is reported.
 //
-// Messages are shown through ui::services(), owned by dm.ownerWindow(), captioned "Ошибка".
-// The document is built in dm.xml.
+// The writer shows nothing: what it finds wrong is in findings(), for the caller to show
+// (RunDevelopmentProjectXml shows each in an error box owned by dm.ownerWindow()). The document
+// is built in dm.xml.
 //
 // One writer serves one run: CreateXml once, CheckXml at most once.
 class TXmlDevelopmentProject {
@@ -31,15 +34,23 @@ class TXmlDevelopmentProject {
     TXmlDevelopmentProject(const TXmlDevelopmentProject&) = delete;
     TXmlDevelopmentProject& operator=(const TXmlDevelopmentProject&) = delete;
 
-    // Asks for the target through the save dialog (proposing
-    // "forestDevelopmentProject_<guid>"), creates that folder and its "files" subfolder (an
-    // existing folder is used as it is), writes the attachment files there and saves the
-    // document as "forestDevelopmentProject.xml", replacing a file of that name.
-    // False: the user cancelled; nothing was created or shown. True: the file was written,
-    // with or without errors (see CheckOK). Database errors, a file that cannot be written and
-    // a stored date that is not a date are base::Error; the folder then stays as it was: the
-    // document and its attachment files take their names together at the end (ExportFiles).
-    bool CreateXml();
+    // The name the save dialog proposes for the target: "forestDevelopmentProject_<guid>".
+    QString proposedName() const;
+
+    // Creates the target folder (the caller's choice, asked with proposedName) and its "files"
+    // subfolder (an existing folder is used as it is), writes the attachment files there and
+    // saves the document as "forestDevelopmentProject.xml", replacing a file of that name.
+    // False for an empty target (the choice was cancelled): nothing created or found. True:
+    // the file was written, with or without errors (see CheckOK, findings). Database errors, a
+    // file that cannot be written and a stored date that is not a date are base::Error; the
+    // folder then stays as it was: the document and its attachment files take their names
+    // together at the end (ExportFiles).
+    bool CreateXml(const QString& target);
+
+    // What the writer found wrong, in order (see CheckOK).
+    xmlcommon::Findings& findings() { return findings_; }
+    // The window the caller owns its boxes by: the connection module's.
+    QWidget* owner() const;
 
     // Validates XmlFile against the schema file: empty text when valid, otherwise
     // "Ошибка XML-файла:", the file, and the reason wrapped after every 55 characters.
@@ -54,7 +65,7 @@ class TXmlDevelopmentProject {
     QString XmlPath;  // the chosen folder, ending with '/'
     QString imgPath;  // XmlPath + "files/"
     QString XmlFile;  // XmlPath + "forestDevelopmentProject.xml", once saved
-    QString DocGUID;  // the document's identifier (serviceInfo/guid)
+    QString DocGUID;  // the document's identifier (serviceInfo/guid), made with the writer
     int TabNo = 0;    // sections written so far (their running number)
     // The files of the run's output folder, while CreateXml writes them (not owned).
     ExportFiles* exportFiles = nullptr;
@@ -62,6 +73,7 @@ class TXmlDevelopmentProject {
   private:
     TdmFDac& dm_;
     qint64 headerId_;
+    xmlcommon::Findings findings_{CheckOK};
 };
 
 // The schema of the document, relative to the application folder.

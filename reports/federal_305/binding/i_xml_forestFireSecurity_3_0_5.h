@@ -88,7 +88,7 @@ using TXMLForestFireSecurityType =
 using IXMLForestFireSecurityType = TXMLForestFireSecurityType;
 
 // A new document holding only its root forestFireSecurity: XML version "1.0", encoding "UTF-8",
-// options doNodeAutoCreate..doNamespaceDecl (31), the report namespace as the default one,
+// missing children created, the report namespace as the default one,
 // then xmlns:xs, xmlns:tns (the report namespace), xmlns:comR, xmlns:sub, xmlns:cmplx,
 // xmlns:doc, xmlns:attach. The returned root keeps the document alive.
 std::shared_ptr<IXMLForestFireSecurityType> NewFireSecurityDocument();

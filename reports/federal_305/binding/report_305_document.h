@@ -11,7 +11,7 @@ namespace fgis::report305 {
 
 // A new document whose root rootName lies in reportNamespace (its default declaration
 // first), with the declarations of the schema namespace, the report namespace again as tns,
-// and the five common namespaces, in that order; options 31, encoding UTF-8.
+// and the five common namespaces, in that order; missing children created, encoding UTF-8.
 template <class Root>
 std::shared_ptr<Root> newReportDocument(const QString& rootName, const QString& reportNamespace) {
     std::shared_ptr<TXMLDocument> doc =
@@ -27,8 +27,6 @@ std::shared_ptr<Root> newReportDocument(const QString& rootName, const QString& 
                                  {QStringLiteral("attach"), kNsAttachment},
                              },
                              &makeXMLNode<Root>);
-    doc->setOptions(doNodeAutoCreate | doNodeAutoIndent | doAttrNull | doAutoPrefix |
-                    doNamespaceDecl);
     doc->setEncoding(QStringLiteral("UTF-8"));
     Root* root = static_cast<Root*>(doc->documentElement());
     return std::shared_ptr<Root>(doc, root);

@@ -210,7 +210,7 @@ xml::Element TXMLNode::makeChild(const QString& name, int index) {
 TXMLNode* TXMLNode::childNode(const QString& name) {
     xml::Element found = findChild(name);
     if (found.isNull()) {
-        if (!(owner_->options() & doNodeAutoCreate)) {
+        if (!owner_->nodeAutoCreate()) {
             throw base::Error(QStringLiteral("Node \"%1\" not found").arg(name));
         }
         found = makeChild(name, -1);

@@ -39,20 +39,6 @@ std::unique_ptr<TXMLNode> makeXMLNode(TXMLDocument& owner, xml::Element element)
     return std::make_unique<T>(owner, element);
 }
 
-// Document options, as a set of flags. Only doNodeAutoCreate changes what the binding does
-// (without it, touching a missing child is an error "Node \"%s\" not found"); the saved text is
-// always indented, two spaces per level, and prefixes and declarations always follow the
-// naming rule above.
-enum TXMLDocOption : int {
-    doNodeAutoCreate = 1,
-    doNodeAutoIndent = 2,
-    doAttrNull = 4,
-    doAutoPrefix = 8,
-    doNamespaceDecl = 16,
-    doAutoSave = 32,
-};
-using TXMLDocOptions = int;
-
 // Value conversions of bound elements (also used by the typed reads and writes below).
 // Integer: empty text or text that is no integer reads as 0; written in decimal digits.
 int xmlTextToInt(const QString& text);
@@ -82,7 +68,7 @@ class TXMLDocument {
 
     // A new document of XML version "1.0" holding only its root element rootName, declaring
     // the given namespaces in the given order (the first usually the default one). The root
-    // is bound with rootFactory. Encoding "UTF-8", options 29 until the caller sets others.
+    // is bound with rootFactory. Encoding "UTF-8"; missing children are created (nodeAutoCreate).
     static std::shared_ptr<TXMLDocument> create(const QString& rootName,
                                                 const std::vector<Declaration>& declarations,
                                                 TXMLNodeFactory rootFactory);
@@ -92,8 +78,11 @@ class TXMLDocument {
     TXMLDocument(const TXMLDocument&) = delete;
     TXMLDocument& operator=(const TXMLDocument&) = delete;
 
-    TXMLDocOptions options() const { return options_; }
-    void setOptions(TXMLDocOptions options) { options_ = options; }
+    // Whether touching a missing child creates it (the default); without, it is base::Error
+    // "Node \"%s\" not found". The saved text is always indented, two spaces per level, and
+    // prefixes and declarations always follow the naming rule above.
+    bool nodeAutoCreate() const { return nodeAutoCreate_; }
+    void setNodeAutoCreate(bool on) { nodeAutoCreate_ = on; }
     QString encoding() const { return dom_.encoding(); }
     void setEncoding(const QString& encoding) { dom_.setEncoding(encoding); }
 
@@ -117,7 +106,7 @@ class TXMLDocument {
 
   private:
     xml::Document dom_;
-    TXMLDocOptions options_ = doNodeAutoCreate | doAttrNull | doAutoPrefix | doNamespaceDecl;
+    bool nodeAutoCreate_ = true;
     std::unordered_map<_xmlNode*, std::unique_ptr<TXMLNode>> nodes_;
     TXMLNode* root_ = nullptr;
 };

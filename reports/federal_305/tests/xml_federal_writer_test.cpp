@@ -19,6 +19,7 @@
 #include "platform/ui/testing/fake_services.h"
 #include "reports/federal_305/federal_module.h"
 #include "reports/federal_305/tests/fixture.h"
+#include "reports/xml_common/show_findings.h"
 
 namespace {
 
@@ -72,7 +73,14 @@ class FederalWriter : public ::testing::TestWithParam<bool> {
         writer->XmlFile = out + root + ".xml";
         writer->ImgPath = out + "files/";
         writer->DocGUID = "0f8fad5b-d9cb-469f-a165-70867728950e";
-        return writer->CreateXml();
+        // As the dialog does: the findings shown as they come, then the schema's verdict.
+        xmlcommon::showEachFinding(writer->findings(), module->dm->ownerWindow());
+        const bool ok = writer->CreateXml();
+        findings = writer->findings().messages();
+        if (!writer->ValidationMessage.isEmpty()) {
+            ui::showError(module->dm->ownerWindow(), writer->ValidationMessage);
+        }
+        return ok;
     }
 
     QString xml() const { return QString::fromUtf8(testsupport::readAll(out + root + ".xml")); }
@@ -83,6 +91,7 @@ class FederalWriter : public ::testing::TestWithParam<bool> {
     QString root;
     QString out;
     ui::testing::FakeServices fake;
+    QStringList findings;  // the writer's own record of what it found
     std::unique_ptr<Project> project;
     std::unique_ptr<QObject> owner;
     TdmFederalReport* module = nullptr;
@@ -138,6 +147,7 @@ TEST_P(FederalWriter, OnlyTheFirstMissingValueIsToldAndTheDocumentIsNotValidated
     ASSERT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
     EXPECT_EQ(fake.messages[0].caption, "Ошибка");
     EXPECT_EQ(fake.messages[0].text, "Не заполнено поле \"Начальная дата\".");
+    EXPECT_EQ(findings, fake.texts());
     const QString doc = xml();
     EXPECT_TRUE(doc.contains("<comR:begin/>"));
     EXPECT_TRUE(doc.contains("<forestry/>"));

@@ -68,7 +68,7 @@ void TXmlPeriodicWriter::xml_Location(xml::Element Root, const LocationValues& v
 void TXmlPeriodicWriter::xml_PartnerIds(xml::Element person, const PartnerValues& p) {
     auto inn = [&](const QString& pattern, const QString& message) {
         const QString value = trimValue(p.inn);
-        CheckByPattern(owner_, CheckOK, value, pattern, message);
+        checkPattern(value, pattern, message);
         appendText(person, QStringLiteral("ct:inn"), value);
     };
     auto ogrn = [&](const QString& message) {
@@ -76,7 +76,7 @@ void TXmlPeriodicWriter::xml_PartnerIds(xml::Element person, const PartnerValues
         if (value.isEmpty()) {
             return;
         }
-        CheckByPattern(owner_, CheckOK, value, kOgrn, message);
+        checkPattern(value, kOgrn, message);
         appendText(person, QStringLiteral("ct:ogrn"), value);
     };
     switch (p.type) {

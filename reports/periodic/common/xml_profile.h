@@ -5,7 +5,8 @@
 #include <utility>
 
 #include "core/product.h"
-#include "reports/periodic/common/tag_flags.h"
+#include "reports/xml_common/tag_flags.h"
+#include "reports/xml_common/xml_tags.h"
 
 namespace periodic {
 
@@ -36,11 +37,10 @@ struct TXmlDocumentProfile {
     TTagRefTypes locationQuarter = {rtIsRequired};
     // The attachment table joined with Documents by xml_Attachments.
     QString attachmentTable;
-    // The namespace of an element named without a prefix (a prefixed name always lives in the
-    // namespace the root declares for its prefix): its parent's, so that every bare child of a
-    // "ct:" element is a "ct:" element; or always the document's own (default) namespace, also
-    // inside prefixed elements.
-    enum class BareNames { ParentNamespace, DefaultNamespace };
+    // The namespace of an element named without a prefix: its parent's, so that every bare
+    // child of a "ct:" element is a "ct:" element; or always the document's own (default)
+    // namespace, also inside prefixed elements.
+    using BareNames = xmlcommon::BareNames;
     BareNames bareNames = BareNames::ParentNamespace;
 };
 

@@ -42,7 +42,8 @@ std::optional<QByteArray> bytesOf(const db::Query& q, const QString& column) {
 }  // namespace
 
 TXmlPeriodicWriter::TXmlPeriodicWriter(const TXmlDocumentProfile& profile, TdmFDac* dm_p)
-    : dm(dm_p),
+    : DocGUID(NewGuidStr()),
+      dm(dm_p),
       profile_(profile),
       owner_(dm_p->ownerWindow()),
       appPath_(dm_p->AppPath),

@@ -8,8 +8,8 @@
 #include "platform/base/format.h"
 #include "platform/base/number.h"
 #include "platform/db/query.h"
-#include "platform/ui/services.h"
 #include "platform/xml/schema.h"
+#include "reports/xml_common/xml_tags.h"
 
 namespace periodic {
 
@@ -32,29 +32,33 @@ QVariant fieldValue(const db::Query& q, const QString& field) {
 
 TXmlPeriodicWriter::TXmlPeriodicWriter(const TXmlDocumentProfile& profile, QWidget* owner,
                                        QString appPath)
-    : profile_(profile), owner_(owner), appPath_(std::move(appPath)), doc_(&ownDoc_) {}
+    : DocGUID(NewGuidStr()),
+      profile_(profile),
+      owner_(owner),
+      appPath_(std::move(appPath)),
+      doc_(&ownDoc_) {}
 
 TXmlPeriodicWriter::~TXmlPeriodicWriter() = default;
 
-bool TXmlPeriodicWriter::CreateXml() {
-    CheckOK = true;
-    DocGUID = NewGuidStr();
-    // Numbers become text through base::numberToText, which always writes '.': nothing of
-    // the process's number formatting is switched here.
-    const QString chosen = ui::services().saveFileName(
-        owner_, QString(), base::format(QStringLiteral("%s_%s"), {profile_.root, DocGUID}),
-        QString());
+QString TXmlPeriodicWriter::proposedName() const {
+    return base::format(QStringLiteral("%s_%s"), {profile_.root, DocGUID});
+}
+
+bool TXmlPeriodicWriter::CreateXml(const QString& chosen) {
     if (chosen.isEmpty()) {
         return false;
     }
+    // Numbers become text through base::numberToText, which always writes '.': nothing of
+    // the process's number formatting is switched here.
+    findings_.reset();
     // MakeDir creates the last level of a path named without a trailing separator.
     QString folder = chosen;
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
         folder.chop(1);
     }
-    MakeDir(folder);
+    xmlcommon::makeDir(folder, findings_);
     XmlPath = folder + QLatin1Char('/');
-    MakeDir(XmlPath + QStringLiteral("files"));
+    xmlcommon::makeDir(XmlPath + QStringLiteral("files"), findings_);
     imgPath = XmlPath + QStringLiteral("files/");
 
     // The document and its attachments replace an earlier export's files as one.
@@ -95,8 +99,15 @@ QString TXmlPeriodicWriter::CheckXml(const QString& xsdName) const {
 }
 
 void TXmlPeriodicWriter::reportFailure(const QString& message) {
-    CheckOK = false;
-    ui::showError(owner_, message);
+    findings_.failure(message);
+}
+
+void TXmlPeriodicWriter::checkPattern(const QString& value, const QString& pattern,
+                                      const QString& message) {
+    if (const QString failure = CheckByPattern(CheckOK, value, pattern, message);
+        !failure.isEmpty()) {
+        reportFailure(failure);
+    }
 }
 
 void TXmlPeriodicWriter::checkHeaderPlaces(const QString& subjectId,
@@ -107,57 +118,27 @@ void TXmlPeriodicWriter::checkHeaderPlaces(const QString& subjectId,
 }
 
 void TXmlPeriodicWriter::firstFailure(const QString& message) {
-    if (CheckOK) {
-        ui::showError(owner_, message);
-    }
-    CheckOK = false;
+    findings_.firstFailure(message);
 }
 
 xml::Element TXmlPeriodicWriter::appendElement(xml::Element Root, const QString& NodeName) {
-    if (profile_.bareNames == TXmlDocumentProfile::BareNames::DefaultNamespace &&
-        !NodeName.contains(QLatin1Char(':'))) {
-        return Root.appendDefaultChild(NodeName);
-    }
-    return Root.appendChild(NodeName);
+    return tags_.appendElement(Root, NodeName);
 }
 
 xml::Element TXmlPeriodicWriter::appendText(xml::Element Root, const QString& NodeName,
                                             const QString& value) {
-    xml::Element e = appendElement(Root, NodeName);
-    if (!e.setText(value)) {
-        // The document could not be read back with them; the rest of the value is kept.
-        WriteLog(appPath_, kLogForestry,
-                 base::format(QStringLiteral("Из значения элемента \"%s\" удалены символы, "
-                                             "недопустимые в XML."),
-                              {e.name()}));
-    }
-    return e;
+    return tags_.appendText(Root, NodeName, value);
 }
 
 void TXmlPeriodicWriter::xml_tag_str(xml::Element Root, const QString& NodeName,
                                      const QString& NodeContent, const QString& NodeValue,
                                      qint64 Row, TTagRefTypes TagType) {
-    const QString value = trimValue(NodeValue);
-    if (value.isEmpty() && TagType.contains(rtIsRequired) && CheckOK) {
-        CheckOK = false;
-        ui::showError(owner_,
-                      Row == 0
-                          ? base::format(QStringLiteral("Не заполнено поле \"%s\"."), {NodeContent})
-                          : base::format(QStringLiteral("Не указано поле \"%s\" в строке: %d"),
-                                         {NodeContent, QVariant::fromValue<qlonglong>(Row)}));
-    }
-    if (TagType.contains(rtIsRequired) || TagType.contains(rtIsEmpty) || !value.isEmpty()) {
-        appendText(Root, NodeName, value);
-    }
+    tags_.xml_tag_str(Root, NodeName, NodeContent, NodeValue, {0, Row}, TagType);
 }
 
 void TXmlPeriodicWriter::xml_tag_num(xml::Element Root, const QString& NodeName,
                                      const QString& NodeValue, TTagRefTypes TagType) {
-    const QString value = NodeValue.isEmpty() ? QStringLiteral("0") : NodeValue;
-    if (TagType.contains(rtIsRequired) || TagType.contains(rtIsEmpty) ||
-        value != QLatin1String("0")) {
-        appendText(Root, NodeName, value);
-    }
+    tags_.xml_tag_num(Root, NodeName, NodeValue, TagType);
 }
 
 void TXmlPeriodicWriter::xml_tag_num(xml::Element Root, const QString& NodeName,
@@ -173,54 +154,27 @@ void TXmlPeriodicWriter::xml_tag_num(xml::Element Root, const QString& NodeName,
 void TXmlPeriodicWriter::xml_tag_date(xml::Element Root, const QString& NodeName,
                                       const QString& NodeContent, bool IsNull,
                                       const QDate& NodeValue, qint64 Row, TTagRefTypes TagType) {
-    const QString value = IsNull || !NodeValue.isValid()
-                              ? QString()
-                              : NodeValue.toString(QStringLiteral("yyyy-MM-dd"));
-    xml_tag_str(Root, NodeName, NodeContent, value, Row, TagType);
+    tags_.xml_tag_date(Root, NodeName, NodeContent, IsNull, NodeValue, {0, Row}, TagType);
 }
 
 void TXmlPeriodicWriter::xml_tag_date(xml::Element Root, const QString& NodeName,
                                       const QString& NodeContent, const QVariant& NodeValue,
                                       qint64 Row, TTagRefTypes TagType) {
-    const StoredDate d = ReadStoredDate(NodeValue);
-    if (d.isBad()) {
-        // Filled, but not with a date: neither missing nor to be left out without a word.
-        reportFailure(BadDateMessage(NodeContent.isEmpty() ? NodeName : NodeContent, d.text));
-    }
-    xml_tag_date(Root, NodeName, NodeContent, !d.when.isValid(), d.date(), Row, TagType);
+    tags_.xml_tag_date(Root, NodeName, NodeContent, NodeValue, {0, Row}, TagType);
 }
 
 void TXmlPeriodicWriter::xml_tag_ref(xml::Element Root, const QString& NodeName,
                                      const QString& NodeContent, const QString& NodeValueCode,
                                      const QString& NodeValueContent, qint64 Row,
                                      TTagRefTypes TagType) {
-    if (NodeValueCode.isEmpty() && TagType.contains(rtIsRequired) && CheckOK) {
-        CheckOK = false;
-        ui::showError(owner_,
-                      Row == 0
-                          ? base::format(QStringLiteral("Не заполнено поле \"%s\"."), {NodeContent})
-                          : base::format(QStringLiteral("Не указано поле \"%s\" в строке: %d"),
-                                         {NodeContent, QVariant::fromValue<qlonglong>(Row)}));
-    }
-    if (TagType.contains(rtIsRequired) || TagType.contains(rtIsEmpty) || !NodeValueCode.isEmpty()) {
-        xml_Reference(Root, NodeName, NodeValueCode, NodeValueContent, QString());
-    }
+    tags_.xml_tag_ref(Root, NodeName, NodeContent, NodeValueCode, NodeValueContent, {0, Row},
+                      TagType);
 }
 
 xml::Element TXmlPeriodicWriter::xml_Reference(xml::Element Root, const QString& NodeName,
                                                const QString& Id, const QString& Name,
                                                const QString& Desc) {
-    xml::Element e = appendElement(Root, NodeName);
-    bool clean = e.setAttribute(QStringLiteral("id"), Id);
-    clean = e.setAttribute(QStringLiteral("name"), Name) && clean;
-    clean = e.setAttribute(QStringLiteral("description"), Desc) && clean;
-    if (!clean) {
-        WriteLog(appPath_, kLogForestry,
-                 base::format(QStringLiteral("Из значения элемента \"%s\" удалены символы, "
-                                             "недопустимые в XML."),
-                              {e.name()}));
-    }
-    return e;
+    return tags_.xml_Reference(Root, NodeName, Id, Name, Desc);
 }
 
 void TXmlPeriodicWriter::xml_serviceInfo(xml::Element Root) {

@@ -11,9 +11,9 @@
 #include "core/dac/header_places.h"
 #include "core/routines.h"
 #include "platform/xml/document.h"
-#include "reports/periodic/common/tag_flags.h"
 #include "reports/periodic/common/value_limits.h"
 #include "reports/periodic/common/xml_profile.h"
+#include "reports/xml_common/xml_tags.h"
 
 class QWidget;
 class TdmFDac;
@@ -75,25 +75,28 @@ QVariant fieldValue(const db::Query& q, const QString& field);
 // and nothing else; the owner window and the datasets it reads stay the caller's.
 class TXmlPeriodicWriter {
   public:
-    // The writer of an export: builds into the connection module's XML document, owns its
-    // message boxes by the module's window and reads the project database through it.
+    // The writer of an export: builds into the connection module's XML document, names the
+    // module's window as the owner of what it finds and reads the project database through it.
     // REQUIRES: profile and dm outlive the writer.
     TXmlPeriodicWriter(const TXmlDocumentProfile& profile, TdmFDac* dm);
     // A writer without database (the value blocks only): builds into a document of its own.
-    // owner may be null (boxes without owner window); appPath is the log's folder.
+    // owner (the window of the dialog's boxes) may be null; appPath is the log's folder.
     TXmlPeriodicWriter(const TXmlDocumentProfile& profile, QWidget* owner, QString appPath);
     virtual ~TXmlPeriodicWriter();
     TXmlPeriodicWriter(const TXmlPeriodicWriter&) = delete;
     TXmlPeriodicWriter& operator=(const TXmlPeriodicWriter&) = delete;
 
-    // Asks for the target through the save dialog (proposing "<root>_<guid>"), creates the XML
-    // output folder and its "files" subfolder, builds the document and saves it as
-    // "<root>.xml" there. False when the user cancelled (nothing created, nothing shown);
-    // true when the document was saved, with or without errors (see CheckOK). Failures
+    // The name the save dialog proposes for the target: "<root>_<guid>".
+    QString proposedName() const;
+
+    // Creates the XML output folder target (the caller's choice, asked with proposedName) and
+    // its "files" subfolder, builds the document and saves it as "<root>.xml" there. False
+    // for an empty target (the choice was cancelled: nothing created, nothing found); true
+    // when the document was saved, with or without errors (see CheckOK, findings). Failures
     // (a file that cannot be written, a database error) are exceptions; the folder then stays
     // as it was: the document and its attachments take their names together at the end
-    // (ExportFiles).
-    bool CreateXml();
+    // (ExportFiles). The writer shows nothing: the caller decides what to show of findings().
+    bool CreateXml(const QString& target);
 
     // Validates the saved document against the schema file. Empty text when valid, otherwise
     // "Ошибка XML-файла:", the file, and the first reason wrapped at 55 characters. A schema
@@ -107,7 +110,10 @@ class TXmlPeriodicWriter {
     QString XmlPath;  // the XML output folder, ending with '/'
     QString imgPath;  // XmlPath + "files/"
     QString XmlFile;  // the saved document; empty until CreateXml has saved it
-    QString DocGUID;
+    QString DocGUID;  // the document's identifier, made with the writer
+
+    // What the writer found wrong, in order: the first missing value, each failed check.
+    xmlcommon::Findings& findings() { return findings_; }
 
     const TXmlDocumentProfile& profile() const { return profile_; }
     const xml::Document& document() const { return *doc_; }
@@ -187,8 +193,11 @@ class TXmlPeriodicWriter {
     // The forest user's "ct:address" and "ct:contactInformation" (phone and e-mail), each only
     // when given.
     void xml_PartnerContacts(xml::Element person, const PartnerValues& p);
-    // A check that reports every failure: clears CheckOK and shows the message.
+    // A check that reports every failure: clears CheckOK and records the message.
     void reportFailure(const QString& message);
+    // The whole value tested by the pattern (CheckByPattern); a mismatch is reported every
+    // time with the value in place of the message's "%s".
+    void checkPattern(const QString& value, const QString& pattern, const QString& message);
     // Reports, every time, each place of the header that its dictionary ties to another
     // subject than the header's subjectId, naming both (REQUIRES: a connection module).
     void checkHeaderPlaces(const QString& subjectId, const QList<headerplaces::Place>& places);
@@ -211,6 +220,9 @@ class TXmlPeriodicWriter {
     const TXmlDocumentProfile& profile_;
     QWidget* owner_;
     QString appPath_;
+    // The tag routines under the profile's naming rule; a missing value is named by its row.
+    xmlcommon::Findings findings_{CheckOK};
+    xmlcommon::TagWriter tags_{findings_, appPath_, xmlcommon::PlaceForm::Row, profile_.bareNames};
     xml::Document ownDoc_;
     xml::Document* doc_;  // dm->xml, or ownDoc_
     ExportFiles* exportFiles_ = nullptr;

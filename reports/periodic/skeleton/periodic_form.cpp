@@ -30,6 +30,7 @@
 #include "platform/ui/services.h"
 #include "reports/periodic/common/xml_writer.h"
 #include "reports/periodic/skeleton/header_page.h"
+#include "reports/xml_common/show_findings.h"
 
 namespace periodic {
 
@@ -748,7 +749,11 @@ void TPeriodicReportForm::bbXmlClick() {
     PostForXml();
     std::unique_ptr<TXmlPeriodicWriter> writer = CreateWriter();
     AllControlsSuspended suspended(this);
-    if (!writer->CreateXml()) {
+    // The writer's findings are shown as it meets them, in its window's boxes.
+    xmlcommon::showEachFinding(writer->findings(), writer->owner());
+    const QString target =
+        ui::services().saveFileName(writer->owner(), QString(), writer->proposedName(), QString());
+    if (!writer->CreateXml(target)) {
         return;  // the save dialog was cancelled
     }
     if (writer->CheckOK) {

@@ -14,7 +14,6 @@
 #include "platform/base/format.h"
 #include "platform/base/path.h"
 #include "platform/db/query.h"
-#include "platform/ui/services.h"
 
 using periodic::fieldText;
 using periodic::fieldValue;
@@ -58,7 +57,7 @@ TXmlTaxDescCutting::TXmlTaxDescCutting(TdmFDac* dm_p, db::Query* q_tdc)
 void TXmlTaxDescCutting::checked(xml::Element Root, const QString& NodeName, const QString& value,
                                  const QString& pattern, const QString& message) {
     const QString v = trimValue(value);
-    CheckByPattern(owner(), CheckOK, v, pattern, message);
+    checkPattern(v, pattern, message);
     appendText(Root, NodeName, v);
 }
 

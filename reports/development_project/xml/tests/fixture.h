@@ -17,6 +17,7 @@
 #include "platform/ui/testing/fake_services.h"
 #include "platform/xml/document.h"
 #include "reports/development_project/xml/xml_development_project.h"
+#include "reports/xml_common/testing/as_dialog.h"
 
 namespace dptest {
 
@@ -165,7 +166,7 @@ class XmlRun {
         EXPECT_TRUE(dm->Connect());
         writer = std::make_unique<TXmlDevelopmentProject>(*dm, 1);
         fake.saveNames.push_back(project.path() + QStringLiteral("out"));
-        written = writer->CreateXml();
+        written = xmlcommon::testing::createXmlAsDialog(*writer);
         if (written) {
             doc = xml::Document::load(writer->XmlFile);
         }

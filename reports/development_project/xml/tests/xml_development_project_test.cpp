@@ -11,6 +11,7 @@
 #include "platform/testsupport/faulty_files.h"
 #include "reports/development_project/xml/tests/fixture.h"
 #include "reports/development_project/xml/writer.h"
+#include "reports/xml_common/testing/as_dialog.h"
 
 namespace {
 
@@ -363,7 +364,7 @@ TEST(DevelopmentProjectXml, AFullDiskKeepsTheEarlierRunsFilesWhole) {
         testsupport::FaultyFileLayer device;
         device.spaceLeft = 5 + 4 + 1000;
         try {
-            writer.CreateXml();
+            xmlcommon::testing::createXmlAsDialog(writer);
             ADD_FAILURE() << "the run did not fail";
         } catch (const base::Error& e) {
             EXPECT_EQ(e.message(),
@@ -513,7 +514,7 @@ TEST(DevelopmentProjectXml, ExistingFolderIsReused) {
     ASSERT_TRUE(dm.Connect());
     TXmlDevelopmentProject writer(dm, 1);
     fake.saveNames.push_back(project.path() + "out");
-    ASSERT_TRUE(writer.CreateXml());
+    ASSERT_TRUE(xmlcommon::testing::createXmlAsDialog(writer));
     EXPECT_NE(testsupport::readAll(writer.XmlFile), QByteArray("old"));
 }
 

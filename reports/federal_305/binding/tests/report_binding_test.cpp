@@ -52,7 +52,7 @@ TEST(ReportBinding, NewDocumentsHoldOnlyTheirRoots) {
         EXPECT_EQ(QString::fromUtf8(c.text), expected) << c.root.toStdString();
     }
     auto root = ffs::NewFireSecurityDocument();
-    EXPECT_EQ(root->ownerDocument().options(), 31);
+    EXPECT_TRUE(root->ownerDocument().nodeAutoCreate());
     EXPECT_EQ(root->ownerDocument().encoding(), "UTF-8");
 }
 

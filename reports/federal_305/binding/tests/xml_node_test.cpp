@@ -159,7 +159,7 @@ TEST(XmlNode, WithoutAutoCreateAMissingChildIsAnError) {
     Fixture f;
     TXMLNode* root = f.doc.documentElement();
     root->childNode("present");
-    f.doc.setOptions(f.doc.options() & ~doNodeAutoCreate);
+    f.doc.setNodeAutoCreate(false);
     EXPECT_NO_THROW(root->childNode("present"));
     try {
         root->childNode("absent");

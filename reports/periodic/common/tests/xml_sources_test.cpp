@@ -11,6 +11,7 @@
 #include "platform/testsupport/printers.h"
 #include "platform/ui/testing/fake_services.h"
 #include "reports/periodic/common/xml_writer.h"
+#include "reports/xml_common/testing/as_dialog.h"
 
 namespace {
 
@@ -63,7 +64,9 @@ class UseReportLike : public TXmlPeriodicWriter {
   public:
     UseReportLike(TdmFDac* dm, qint64 partner, QString contract,
                   const TXmlDocumentProfile& p = usageReportProfile())
-        : TXmlPeriodicWriter(p, dm), partner_(partner), contract_(std::move(contract)) {}
+        : TXmlPeriodicWriter(p, dm), partner_(partner), contract_(std::move(contract)) {
+        xmlcommon::showEachFinding(findings(), owner());
+    }
 
   protected:
     void xml_Sections(xml::Element root) override {
@@ -130,7 +133,7 @@ class XmlSources : public ::testing::Test {
 
 TEST_F(XmlSources, CompleteDocumentFromTheDatabase) {
     UseReportLike w(&dm, 1, "1");
-    ASSERT_TRUE(w.CreateXml());
+    ASSERT_TRUE(xmlcommon::testing::createXmlAsDialog(w));
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
     EXPECT_TRUE(w.CheckOK);
     const QString xsd = QStringLiteral(FORESTRY_SOURCE_DIR) +
@@ -176,7 +179,7 @@ TEST_F(XmlSources, CompleteDocumentFromTheDatabase) {
 
 TEST_F(XmlSources, ElevenDigitInnAndMissingContractDateAreAlwaysReported) {
     UseReportLike w(&dm, 2, "42");  // no such contract
-    ASSERT_TRUE(w.CreateXml());
+    ASSERT_TRUE(xmlcommon::testing::createXmlAsDialog(w));
     EXPECT_FALSE(w.CheckOK);
     const QStringList texts = fake.texts();
     ASSERT_EQ(texts.size(), 2) << texts.join("\n").toStdString();
@@ -194,14 +197,14 @@ TEST_F(XmlSources, ElevenDigitInnAndMissingContractDateAreAlwaysReported) {
 TEST_F(XmlSources, ContractDateInTheShownFormIsReadAndOneThatIsNoDateIsReported) {
     {
         UseReportLike w(&dm, 1, "6");  // stored as the dialog shows it: 15.01.2020
-        ASSERT_TRUE(w.CreateXml());
+        ASSERT_TRUE(xmlcommon::testing::createXmlAsDialog(w));
         EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
         EXPECT_EQ(eval("string(//d:contract/ct:date)"), "2020-01-15");
     }
     dm.ExecSQL("Update Documents Set Doc_Date = '2020-02-30' Where ID = 6", {}, {}, true);
     fake.saveNames = {dir.path() + "out2"};
     UseReportLike w(&dm, 1, "6");
-    ASSERT_TRUE(w.CreateXml());
+    ASSERT_TRUE(xmlcommon::testing::createXmlAsDialog(w));
     EXPECT_FALSE(w.CheckOK);
     ASSERT_EQ(fake.texts().size(), 1) << fake.texts().join("\n").toStdString();
     EXPECT_TRUE(fake.texts()[0].contains("\"2020-02-30\"")) << fake.texts()[0].toStdString();
@@ -211,7 +214,7 @@ TEST_F(XmlSources, ContractDateInTheShownFormIsReadAndOneThatIsNoDateIsReported)
 
 TEST_F(XmlSources, ReproductionPartnerWithItsIdentityDocument) {
     UseReportLike w(&dm, 3, "1", reproductionProfile());
-    ASSERT_TRUE(w.CreateXml());
+    ASSERT_TRUE(xmlcommon::testing::createXmlAsDialog(w));
     const TXmlDocumentProfile& p = reproductionProfile();
     EXPECT_EQ(eval("string(//ct:physicalPerson/ct:identity_document/ct:name)", p), "Паспорт");
     EXPECT_EQ(eval("string(//ct:physicalPerson/ct:identity_document/ct:series)", p), "45 01");

@@ -1,4 +1,5 @@
 #include "reports/periodic/common/xml_writer.h"
+#include "reports/xml_common/testing/as_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,10 @@ QString schemaFile() {
 class TestWriter : public TXmlPeriodicWriter {
   public:
     explicit TestWriter(const QString& app, const TXmlDocumentProfile& p = usageReportProfile())
-        : TXmlPeriodicWriter(p, nullptr, app) {}
+        : TXmlPeriodicWriter(p, nullptr, app) {
+        // The blocks' findings shown as the dialog shows them.
+        xmlcommon::showEachFinding(findings(), owner());
+    }
     std::function<void(TestWriter&, xml::Element)> sections = [](TestWriter&, xml::Element) {};
 
     using TXmlPeriodicWriter::xml_Attachments;
@@ -113,7 +117,7 @@ struct Export {
 TEST(XmlWriterFrame, CancelCreatesNothing) {
     Export e;
     TestWriter w(e.dir.path());
-    EXPECT_FALSE(w.CreateXml());
+    EXPECT_FALSE(xmlcommon::testing::createXmlAsDialog(w));
     ASSERT_EQ(e.ui.savePrompts.size(), 1);
     EXPECT_EQ(e.ui.savePrompts[0], "forestUsageReport_" + w.DocGUID);
     EXPECT_EQ(w.DocGUID.size(), 36);
@@ -127,7 +131,7 @@ TEST(XmlWriterFrame, CompleteDocumentValidatesAndNamespacesStayOnTheRoot) {
     e.ui.saveNames = {e.target()};
     TestWriter w(e.dir.path());
     w.sections = [](TestWriter& t, xml::Element root) { completeReport(t, root, goodPartner()); };
-    ASSERT_TRUE(w.CreateXml());
+    ASSERT_TRUE(xmlcommon::testing::createXmlAsDialog(w));
     EXPECT_TRUE(w.CheckOK) << e.ui.texts().join("\n").toStdString();
     EXPECT_EQ(w.XmlFile, e.target() + "/forestUsageReport.xml");
     EXPECT_TRUE(QFileInfo(e.target() + "/files").isDir());
@@ -175,7 +179,7 @@ TEST(XmlWriterFrame, InvalidDocumentsFailWithTheMessageFormat) {
     order.sections = [](TestWriter& t, xml::Element root) {
         completeReport(t, root, goodPartner(), /*swapSections=*/true);
     };
-    ASSERT_TRUE(order.CreateXml());
+    ASSERT_TRUE(xmlcommon::testing::createXmlAsDialog(order));
     const QString text = order.CheckXml(schemaFile());
     EXPECT_TRUE(text.startsWith("Ошибка XML-файла:\r\n" + order.XmlFile + "\r\n\r\n"))
         << text.toStdString() << "|" << order.XmlFile.toStdString();
@@ -189,7 +193,7 @@ TEST(XmlWriterFrame, InvalidDocumentsFailWithTheMessageFormat) {
     bad.inn = "77012345678";  // 11 digits
     TestWriter inn(e.dir.path());
     inn.sections = [&](TestWriter& t, xml::Element root) { completeReport(t, root, bad); };
-    ASSERT_TRUE(inn.CreateXml());
+    ASSERT_TRUE(xmlcommon::testing::createXmlAsDialog(inn));
     EXPECT_FALSE(inn.CheckOK);
     const QString innText = inn.CheckXml(schemaFile());
     EXPECT_TRUE(innText.startsWith("Ошибка XML-файла:\r\n")) << innText.toStdString();
@@ -210,7 +214,7 @@ TEST(XmlWriterFrame, ExportIntoAnExistingFolderReplacesSameNamesAndKeepsOthers) 
     w.sections = [](TestWriter& t, xml::Element root) {
         t.xml_Attachments(root, {{1, "a.bin", "bin", QByteArray("new"), std::nullopt}});
     };
-    ASSERT_TRUE(w.CreateXml());
+    ASSERT_TRUE(xmlcommon::testing::createXmlAsDialog(w));
     EXPECT_EQ(w.XmlFile, e.target() + "/forestUsageReport.xml");
     EXPECT_TRUE(testsupport::readAll(w.XmlFile).contains("<attachments>"));
     EXPECT_EQ(testsupport::readAll(e.target() + "/files/a.bin"), "new");
@@ -238,7 +242,7 @@ TEST(XmlWriterFrame, AFullDiskKeepsTheEarlierExportWholeAndSaysSo) {
     testsupport::FaultyFileLayer full;
     full.spaceLeft = 2000 + 100 + 1024;
     try {
-        w.CreateXml();
+        xmlcommon::testing::createXmlAsDialog(w);
         ADD_FAILURE() << "the export did not fail";
     } catch (const base::Error& error) {
         EXPECT_EQ(error.message(),
@@ -267,7 +271,7 @@ struct Built {
         : w(e.dir.path(), p) {
         e.ui.saveNames = {e.target()};
         w.sections = std::move(sections);
-        EXPECT_TRUE(w.CreateXml());
+        EXPECT_TRUE(xmlcommon::testing::createXmlAsDialog(w));
         doc = xml::Document::load(w.XmlFile);
     }
     QString eval(const QString& xpath) const {
@@ -367,6 +371,7 @@ TEST(XmlWriterTags, FirstMissingValueOnlyButChecksEveryTime) {
               "Неправильный ИНН лесопользователя (юр. лица): \"77012345678\"\r\n\r\nИНН юр. лица "
               "должен состоять из 10 цифр (только цифры без пробелов и дефисов).");
     EXPECT_EQ(texts[2], "Не указана дата договора аренды лесного участка или иного документа.");
+    EXPECT_EQ(b.w.findings().messages(), texts);
     for (const auto& m : b.e.ui.messages) {
         EXPECT_EQ(m.caption, "Ошибка");
     }
@@ -378,6 +383,22 @@ TEST(XmlWriterTags, FirstMissingValueOnlyButChecksEveryTime) {
     EXPECT_EQ(b.eval("count(//d:contract/ct:type)"), "1");
     EXPECT_EQ(b.eval("count(//d:contract/ct:date)"), "1");
     EXPECT_EQ(b.eval("string(//d:contract/ct:date)"), "");
+}
+
+TEST(XmlWriterFrame, AWriterShowsNothingAndKeepsWhatItFoundForTheCaller) {
+    Export e;
+    TestWriter w(e.dir.path());
+    w.findings().onMessage = nullptr;  // no dialog around it
+    w.sections = [](TestWriter& t, xml::Element root) {
+        t.xml_tag_str(root, "a", "Хозяйство", "", 0, {rtIsRequired});
+        t.xml_tag_str(root, "b", "Порода", "", 3, {rtIsRequired});
+    };
+    ASSERT_TRUE(w.CreateXml(e.target()));
+    EXPECT_TRUE(e.ui.messages.isEmpty());
+    EXPECT_TRUE(e.ui.savePrompts.isEmpty());
+    EXPECT_EQ(w.findings().messages(), QStringList{"Не заполнено поле \"Хозяйство\"."});
+    EXPECT_FALSE(w.CheckOK);
+    EXPECT_TRUE(QFileInfo(e.target() + "/forestUsageReport.xml").isFile());
 }
 
 TEST(XmlWriterBlocks, StoredDatesThatAreNotDatesAreReportedNotDropped) {

@@ -4,6 +4,7 @@
 // are reported; and the schema refuses each single fault of a valid document.
 
 #include "reports/periodic/reproduction/xml_reproduction.h"
+#include "reports/xml_common/testing/as_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ class XmlReproduction : public ::testing::Test {
         form->qRepFrp->open();
         auto w = std::make_unique<TXmlReproduction>(form->dm, form->qHdr, form->qRepFrp);
         fake.saveNames = {project->path() + "out"};
-        EXPECT_TRUE(w->CreateXml());
+        EXPECT_TRUE(xmlcommon::testing::createXmlAsDialog(*w));
         return w;
     }
     QString eval(const QString& xpath) {

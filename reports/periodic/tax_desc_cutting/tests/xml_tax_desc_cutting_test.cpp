@@ -4,6 +4,7 @@
 // files and their sums.
 
 #include "reports/periodic/tax_desc_cutting/xml_tax_desc_cutting.h"
+#include "reports/xml_common/testing/as_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ class XmlTaxDescCutting : public ::testing::Test {
         out = std::make_unique<testsupport::TempDir>();
         fake.saveNames = {out->file("doc")};
         w = std::make_unique<TXmlTaxDescCutting>(form->dm, form->qTdc);
-        return w->CreateXml();
+        return xmlcommon::testing::createXmlAsDialog(*w);
     }
     QString eval(const QString& xpath) const {
         const auto& p = periodic::taxDescCuttingProfile();
@@ -396,7 +397,7 @@ TEST_F(XmlTaxDescCutting, CancellingTheSaveDialogWritesNothing) {
     open(kRows);
     fake.saveNames = {QString()};
     TXmlTaxDescCutting writer(form->dm, form->qTdc);
-    EXPECT_FALSE(writer.CreateXml());
+    EXPECT_FALSE(xmlcommon::testing::createXmlAsDialog(writer));
     EXPECT_TRUE(fake.messages.isEmpty());
     EXPECT_TRUE(writer.XmlFile.isEmpty());
 }

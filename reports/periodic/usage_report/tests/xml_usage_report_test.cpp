@@ -3,6 +3,7 @@
 // sections decide which elements appear and which missing values are reported.
 
 #include "reports/periodic/usage_report/xml_usage_report.h"
+#include "reports/xml_common/testing/as_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ TEST_F(XmlUsageReport, CompleteReportIsValidAndCarriesEverySection) {
     open(kComplete);
     fake.saveNames = {project->path() + "out"};
     auto w = writer();
-    ASSERT_TRUE(w->CreateXml());
+    ASSERT_TRUE(xmlcommon::testing::createXmlAsDialog(*w));
     EXPECT_TRUE(w->CheckOK) << fake.texts().join("\n").toStdString();
     EXPECT_EQ(w->CheckXml(schema()), "");
     EXPECT_EQ(w->XmlFile, project->path() + "out/forestUsageReport.xml");
@@ -156,7 +157,7 @@ TEST_F(XmlUsageReport, AttachmentsOfOneNameKeepTheirOwnFiles) {
         "Insert Into FUR_Attachments (ID, Attachment_ID) Values (2, 4), (3, 5);");
     fake.saveNames = {project->path() + "out"};
     auto w = writer();
-    ASSERT_TRUE(w->CreateXml());
+    ASSERT_TRUE(xmlcommon::testing::createXmlAsDialog(*w));
     EXPECT_TRUE(w->CheckOK) << fake.texts().join("\n").toStdString();
     EXPECT_EQ(w->CheckXml(schema()), "");
     const QString files = project->path() + "out/files/";
@@ -191,7 +192,7 @@ TEST_F(XmlUsageReport, VerySmallAndVeryLargeNumbersAreWrittenInPlainDecimals) {
     form->qMeas->refresh();
     fake.saveNames = {project->path() + "out"};
     auto w = writer();
-    ASSERT_TRUE(w->CreateXml());
+    ASSERT_TRUE(xmlcommon::testing::createXmlAsDialog(*w));
     EXPECT_TRUE(w->CheckOK) << fake.texts().join("\n").toStdString();
     // The schema's decimals take no exponent.
     EXPECT_EQ(w->CheckXml(schema()), "");
@@ -258,7 +259,7 @@ TEST_F(XmlUsageReport, AValueBeyondTheAgencysLimitsIsReportedWithItsFieldAndRow)
         form->qMeas->refresh();
         fake.saveNames = {project->path() + "out"};
         auto w = writer();
-        ASSERT_TRUE(w->CreateXml());
+        ASSERT_TRUE(xmlcommon::testing::createXmlAsDialog(*w));
         EXPECT_FALSE(w->CheckOK);
         EXPECT_EQ(fake.texts(), QStringList({c.message}));
         EXPECT_EQ(eval(c.xpath), c.written);
@@ -280,7 +281,7 @@ TEST_F(XmlUsageReport, ValuesAtTheAgencysLimitsAreValid) {
     form->qMeas->refresh();
     fake.saveNames = {project->path() + "out"};
     auto w = writer();
-    ASSERT_TRUE(w->CreateXml());
+    ASSERT_TRUE(xmlcommon::testing::createXmlAsDialog(*w));
     EXPECT_TRUE(w->CheckOK) << fake.texts().join("\n").toStdString();
     EXPECT_EQ(w->CheckXml(schema()), "");
     EXPECT_EQ(eval("string(//d:woodHarvesting/d:row[2]/d:location/ct:cuttingArea)"), "Делянка 12");
@@ -294,7 +295,7 @@ TEST_F(XmlUsageReport, HeaderPlacesOfAnotherSubjectAreReported) {
     form->qHdr->refresh();
     fake.saveNames = {project->path() + "out"};
     auto w = writer();
-    ASSERT_TRUE(w->CreateXml());
+    ASSERT_TRUE(xmlcommon::testing::createXmlAsDialog(*w));
     EXPECT_FALSE(w->CheckOK);
     const QString tail = QStringLiteral(
         " не относится к субъекту РФ \"Архангельская область (29)\", указанному в заголовке "
@@ -310,7 +311,7 @@ TEST_F(XmlUsageReport, HeaderOnlyReportHasEmptySectionsAndReportsTheFirstMissing
     open("");
     fake.saveNames = {project->path() + "out"};
     auto w = writer();
-    ASSERT_TRUE(w->CreateXml());
+    ASSERT_TRUE(xmlcommon::testing::createXmlAsDialog(*w));
     EXPECT_FALSE(w->CheckOK);
     // The first missing value of the document, then the fixed checks that report every time.
     const QStringList texts = fake.texts();
@@ -343,7 +344,7 @@ INSERT INTO FUR_Measures (ID, Measure_ID, Object_ID, Forestry_ID, Quarter)
 )");
     fake.saveNames = {project->path() + "out"};
     auto w = writer();
-    ASSERT_TRUE(w->CreateXml());
+    ASSERT_TRUE(xmlcommon::testing::createXmlAsDialog(*w));
     EXPECT_EQ(fake.texts(), QStringList({"Не указано поле \"Хозяйство\" в строке: 12"}));
     EXPECT_EQ(eval("count(//d:woodHarvesting/d:row/d:farm)"), "1");
     EXPECT_EQ(eval("string(//d:woodHarvesting/d:row/d:farm)"), "");

@@ -6,6 +6,7 @@
 // document describes them.
 
 #include "reports/periodic/declaration/xml/xml_declaration.h"
+#include "reports/xml_common/testing/as_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -157,7 +158,7 @@ class XmlDeclaration : public ::testing::Test {
         fake.saveNames = {dir.file("out")};
         auto w =
             std::make_unique<TXmlDeclaration>(dm.get(), qDec.get(), qUsageTypes.get(), qData.get());
-        EXPECT_TRUE(w->CreateXml());
+        EXPECT_TRUE(xmlcommon::testing::createXmlAsDialog(*w));
         return w;
     }
     QString eval(const QString& xpath) const {
@@ -779,7 +780,7 @@ TEST_F(XmlDeclaration, CancelledFolderChoiceWritesNothing) {
     open(QString::fromUtf8(kHeader));
     fake.saveNames = {QString()};
     TXmlDeclaration w(dm.get(), qDec.get(), qUsageTypes.get(), qData.get());
-    EXPECT_FALSE(w.CreateXml());
+    EXPECT_FALSE(xmlcommon::testing::createXmlAsDialog(w));
     EXPECT_TRUE(fake.messages.isEmpty());
     EXPECT_TRUE(w.XmlFile.isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
@@ -795,7 +796,7 @@ INSERT INTO Documents (ID, Doc_Type, Doc_Name, File_Name, File_Ext, File_Obj) VA
     testsupport::writeAll(dir.file("out/files"), "x");
     fake.saveNames = {dir.file("out")};
     TXmlDeclaration w(dm.get(), qDec.get(), qUsageTypes.get(), qData.get());
-    EXPECT_THROW(w.CreateXml(), base::Error);
+    EXPECT_THROW(xmlcommon::testing::createXmlAsDialog(w), base::Error);
     EXPECT_FALSE(QFileInfo::exists(dir.file("out/forestDeclaration.xml")));
     EXPECT_TRUE(w.XmlFile.isEmpty());
 }
