@@ -253,7 +253,8 @@ INSERT INTO ForestDevelopmentProject (Contract_RegDate, ValidityPeriod, Signer_D
             EXPECT_TRUE(fake.messages.isEmpty());
             ASSERT_EQ(h->state(), db::State::Browse);
             h->edit();
-            h->fieldByName(dates[day]).setValue(QDate(2025, 2, ++day));
+            h->fieldByName(dates[day]).setValue(QDate(2025, 2, day + 1));
+            ++day;
             EXPECT_NO_THROW(h->post());
         }
     });
