@@ -110,21 +110,13 @@ int main(int argc, char** argv) {
         sizes = {250, 500, 1000};
     }
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-    const QString templateFile = QStringLiteral(FORESTRY_APP_DIR) + "template/forestry_template.db";
-    if (!QFile::exists(templateFile)) {
-        std::fprintf(stderr, "no template database at %s\n", templateFile.toUtf8().constData());
-        return 1;
-    }
     std::printf("%8s %10s %8s %8s %12s %12s %8s\n", "objects", "appendix", "points", "MB",
                 "writer ms", "xmllint ms", "ratio");
     QList<double> times;
     for (int objects : sizes) {
         QTemporaryDir dir;
         const QString folder = dir.path() + QStringLiteral("/");
-        const QString dbFile = folder + QStringLiteral("forestry.db");
-        QFile::copy(templateFile, dbFile);
-        QFile(dbFile).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        generateDeclarationProject(dbFile, objects);
+        const QString dbFile = makeDeclarationProject(folder, objects);
         Run best{1e300, 1e300, 0};
         for (int k = 0; k < 3; ++k) {
             QString xmlFile;

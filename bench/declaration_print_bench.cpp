@@ -81,21 +81,13 @@ int main(int argc, char** argv) {
     if (sizes.isEmpty()) {
         sizes = {500, 1000, 2000};
     }
-    const QString templateFile = QStringLiteral(FORESTRY_APP_DIR) + "template/forestry_template.db";
-    if (!QFile::exists(templateFile)) {
-        std::fprintf(stderr, "no template database at %s\n", templateFile.toUtf8().constData());
-        return 1;
-    }
     std::printf("%8s %8s %8s %12s %12s %8s %8s\n", "objects", "points", "sheets", "prepare ms",
                 "pdf ms", "MB", "ratio");
     QList<double> prepared;
     for (int objects : sizes) {
         QTemporaryDir dir;
         const QString folder = dir.path() + QStringLiteral("/");
-        const QString dbFile = folder + QStringLiteral("forestry.db");
-        QFile::copy(templateFile, dbFile);
-        QFile(dbFile).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        generateDeclarationProject(dbFile, objects, points);
+        const QString dbFile = makeDeclarationProject(folder, objects, points);
         Times best;
         for (int k = 0; k < 3; ++k) {
             printOnce(folder, dbFile, best);

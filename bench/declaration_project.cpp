@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QVariant>
 #include <cstdio>
 #include <cstdlib>
@@ -163,4 +164,17 @@ void generateDeclarationProject(const QString& file, int objects, int points) {
         std::fprintf(stderr, "%s\n", e.what());
         std::exit(1);
     }
+}
+
+QString makeDeclarationProject(const QString& folder, int objects, int points) {
+    const QString templateFile = QStringLiteral(FORESTRY_APP_DIR) + "template/forestry_template.db";
+    if (!QFile::exists(templateFile)) {
+        std::fprintf(stderr, "no template database at %s\n", templateFile.toUtf8().constData());
+        std::exit(1);
+    }
+    const QString dbFile = folder + QStringLiteral("forestry.db");
+    QFile::copy(templateFile, dbFile);
+    QFile(dbFile).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    generateDeclarationProject(dbFile, objects, points);
+    return dbFile;
 }

@@ -8,3 +8,7 @@
 // its tie line, the rest on its contour); ten documents carry files. Exits the program when
 // SQLite refuses a statement.
 void generateDeclarationProject(const QString& file, int objects, int points = 10);
+
+// The project file "forestry.db" in folder (ending with '/'): a writable copy of the delivered
+// template with the declaration above. Exits the program when there is no template.
+QString makeDeclarationProject(const QString& folder, int objects, int points = 10);
