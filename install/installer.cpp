@@ -58,7 +58,9 @@ void flushOrThrow(os::Registry& reg, const QString& key) {
     if (!key.isEmpty()) {
         text += QStringLiteral(" (раздел \"%1\")").arg(key);
     }
-    throw base::Error(text + QStringLiteral(": ") + saved.message());
+    // The registry's own reason where it has one (a text its code page cannot hold).
+    const QString why = reg.writeProblem();
+    throw base::Error(text + QStringLiteral(": ") + (why.isEmpty() ? saved.message() : why));
 }
 
 void setBrowserEmulation(os::Registry& reg) {

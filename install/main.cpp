@@ -43,7 +43,19 @@ void showError(int& argc, char** argv, const QString& text) {
         writeError(ui::kCaptionError + QStringLiteral(": ") + text);
         return;
     }
+    // A display that cannot be reached (a stale forwarding, a session without its cookie) would
+    // end the program before the box: the window system falls back to no screen, and the text
+    // goes to the error stream.
+    QByteArray platforms = platform;
+    if (platforms.isEmpty()) {
+        platforms = qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ? "wayland;xcb" : "xcb";
+    }
+    qputenv("QT_QPA_PLATFORM", platforms + ";offscreen");
     QApplication app(argc, argv);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        writeError(ui::kCaptionError + QStringLiteral(": ") + text);
+        return;
+    }
     ui::showError(nullptr, text);
 }
 

@@ -12,6 +12,11 @@
 #include <QStringEncoder>
 
 #include <fcntl.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "install/installer.h"
 #include "platform/base/codepage.h"
@@ -533,6 +538,190 @@ TEST(InstallProgram, AReadOnlyHiveIsNamedAsTheFileThatCouldNotBeWritten) {
     EXPECT_TRUE(err.contains("FEATURE_BROWSER_EMULATION"));
     EXPECT_TRUE(err.contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << err.toStdString();
     EXPECT_EQ(testsupport::readAll(hive), before);
+}
+
+// Runs of the program at once, each with its own package of tools and its own name for the
+// registry file; every entry of every run must stay.
+struct Runs {
+    testsupport::TempDir& dir;
+    QString programFolder = QFileInfo(QStringLiteral(FORESTRY_INSTALL_PROGRAM)).absolutePath();
+    static constexpr int kTools = 60;
+
+    // Starts one run per name and waits for all; returns each run's exit code and error text.
+    QList<std::pair<int, QString>> run(const QStringList& hiveNames, bool unprivileged) {
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (int n = 0; n < hiveNames.size(); ++n) {
+            QByteArray ini;
+            for (int i = 0; i < kTools; ++i) {
+                ini += QStringLiteral("[R%1_%2]\ntitle=T\nfile=R%1_%2.mbx\nload=1\n")
+                           .arg(n)
+                           .arg(i)
+                           .toUtf8();
+            }
+            const QString iniName = dir.file(QStringLiteral("run%1.ini").arg(n));
+            testsupport::writeAll(iniName, ini);
+            auto p = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("FORESTRY_REGISTRY", hiveNames[n]);
+            env.insert("LC_ALL", "C.UTF-8");
+            p->setProcessEnvironment(env);
+            if (unprivileged) {
+                testsupport::withoutPermissionOverride(*p);
+            }
+            p->start(QStringLiteral(FORESTRY_INSTALL_PROGRAM),
+                     {QDir(programFolder).relativeFilePath(iniName)});
+            processes.push_back(std::move(p));
+        }
+        QList<std::pair<int, QString>> results;
+        for (auto& p : processes) {
+            EXPECT_TRUE(p->waitForFinished(60000));
+            results.append({p->exitCode(), QString::fromUtf8(p->readAllStandardError())});
+        }
+        return results;
+    }
+    // How many of the runs' entries the hive holds.
+    int entries(const QString& hive, int runs) const {
+        const os::Registry reg(hive);
+        int found = 0;
+        for (int n = 0; n < runs; ++n) {
+            for (int i = 0; i < kTools; ++i) {
+                found += reg.value(kPro + QStringLiteral("1700\\Tools\\R%1_%2").arg(n).arg(i),
+                                   "Location")
+                             ? 1
+                             : 0;
+            }
+        }
+        return found;
+    }
+};
+
+void makeHive(const QString& file) {
+    os::Registry reg(file);
+    ASSERT_TRUE(reg.openKey(kPro + "1700\\Tools", true));
+}
+
+// Runs reach one registry file by different names (a link to it, a link to its folder, another
+// hard link): they still take their turns on it, and none loses the other's entries.
+TEST(InstallProgram, RunsThroughEveryNameOfOneRegistryFileTakeTurns) {
+    const struct {
+        const char* what;
+        std::function<QString(testsupport::TempDir&, const QString& real)> otherName;
+    } cases[] = {
+        {"a link to the file",
+         [](testsupport::TempDir& d, const QString& real) {
+             const QString link = d.file("config/registry.reg");
+             QDir().mkpath(d.file("config"));
+             EXPECT_TRUE(QFile::link(real, link));
+             return link;
+         }},
+        {"a link to its folder",
+         [](testsupport::TempDir& d, const QString& real) {
+             EXPECT_TRUE(QFile::link(QFileInfo(real).absolutePath(), d.file("linked")));
+             return d.file("linked/registry.reg");
+         }},
+        {"another hard link",
+         [](testsupport::TempDir& d, const QString& real) {
+             QDir().mkpath(d.file("other"));
+             const QString name = d.file("other/registry.reg");
+             EXPECT_EQ(::link(QFile::encodeName(real).constData(),
+                              QFile::encodeName(name).constData()),
+                       0);
+             return name;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        QDir().mkpath(dir.file("dotfiles"));
+        const QString real = dir.file("dotfiles/registry.reg");
+        makeHive(real);
+        const QString other = c.otherName(dir, real);
+        Runs runs{dir};
+        for (const auto& [code, err] : runs.run({real, other, real, other}, false)) {
+            EXPECT_EQ(code, 0) << err.toStdString();
+        }
+        EXPECT_EQ(runs.entries(real, 4), 4 * Runs::kTools);
+    }
+}
+
+// Where no lock file can be made (a registry file the user may write in a folder they may not)
+// or the lock file is another user's and read-only, the runs still exclude each other; where no
+// lock can be had at all and the file could be replaced, no run writes and each says why.
+TEST(InstallProgram, ALockThatCannotBeTakenIsNeverSkipped) {
+    {
+        SCOPED_TRACE("a folder the user may not write");
+        testsupport::TempDir dir;
+        QDir().mkpath(dir.file("hive"));
+        const QString hive = dir.file("hive/registry.reg");
+        makeHive(hive);
+        QFile::remove(dir.file("hive/.registry.reg.lock"));
+        ASSERT_TRUE(QFile::setPermissions(hive, QFileDevice::Permissions(0x6666)));
+        ASSERT_TRUE(QFile::setPermissions(dir.file("hive"),
+                                          QFileDevice::Permissions(0x5555)));  // r-x for all
+        Runs runs{dir};
+        for (const auto& [code, err] : runs.run({hive, hive, hive}, true)) {
+            EXPECT_EQ(code, 0) << err.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(dir.file("hive/.registry.reg.lock")));
+        EXPECT_EQ(runs.entries(hive, 3), 3 * Runs::kTools);
+        QFile::setPermissions(dir.file("hive"), QFileDevice::Permissions(0x7777));
+    }
+    {
+        SCOPED_TRACE("another user's read-only lock file");
+        testsupport::TempDir dir;
+        const QString hive = dir.file("registry.reg");
+        makeHive(hive);
+        testsupport::writeAll(dir.file(".registry.reg.lock"), "");
+        ASSERT_TRUE(QFile::setPermissions(dir.file(".registry.reg.lock"),
+                                          QFileDevice::Permissions(0x4444)));
+        Runs runs{dir};
+        for (const auto& [code, err] : runs.run({hive, hive, hive}, true)) {
+            EXPECT_EQ(code, 0) << err.toStdString();
+        }
+        EXPECT_EQ(runs.entries(hive, 3), 3 * Runs::kTools);
+    }
+    {
+        SCOPED_TRACE("a lock file nobody may open");
+        testsupport::TempDir dir;
+        const QString hive = dir.file("registry.reg");
+        makeHive(hive);
+        const QByteArray before = testsupport::readAll(hive);
+        testsupport::writeAll(dir.file(".registry.reg.lock"), "");
+        ASSERT_TRUE(
+            QFile::setPermissions(dir.file(".registry.reg.lock"), QFileDevice::Permissions()));
+        Runs runs{dir};
+        for (const auto& [code, err] : runs.run({hive}, true)) {
+            EXPECT_EQ(code, 1);
+            EXPECT_TRUE(err.startsWith("Не удалось заблокировать файл реестра \"" + hive + "\""))
+                << err.toStdString();
+        }
+        EXPECT_EQ(testsupport::readAll(hive), before);
+    }
+}
+
+// A display that cannot be reached: the error of install.ini goes to the error stream and the
+// program ends with its code for a stopped registration, not with an abort.
+TEST(InstallProgram, AnErrorWithoutAReachableDisplayGoesToTheErrorStream) {
+    testsupport::TempDir dir;
+    const QString program = QStringLiteral(FORESTRY_INSTALL_PROGRAM);
+    const QString programFolder = QFileInfo(program).absolutePath();
+    makeHive(dir.file("registry.reg"));
+    testsupport::writeAll(dir.file("bad.ini"), "[A]\ntitle=T\nfile=a.mbx\nload=x\n");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FORESTRY_REGISTRY", dir.file("registry.reg"));
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("DISPLAY", ":97");  // no server answers there
+    env.insert("XAUTHORITY", dir.file("none"));
+    p.setProcessEnvironment(env);
+    p.start(program, {QDir(programFolder).relativeFilePath(dir.file("bad.ini"))});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), installer::kExitStopped);
+    EXPECT_TRUE(p.readAllStandardError().contains("'x' is not a valid integer value"));
+    EXPECT_EQ(os::Registry(dir.file("registry.reg")).value(kPro + "1700\\Tools\\A", "Title")->text,
+              "T");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -75,8 +76,19 @@ std::optional<QString> quoted(const QString& text, qsizetype& pos) {
             if (++pos >= text.size()) {
                 return std::nullopt;
             }
+            // The escapes a registry export knows; any other backslash is the text's own, as a
+            // person or another program writes "C:\temp" or "\d+" by hand.
             const QChar e = text[pos];
-            out += e == u'n' ? QChar(u'\n') : e == u'r' ? QChar(u'\r') : e;
+            if (e == u'n') {
+                out += u'\n';
+            } else if (e == u'r') {
+                out += u'\r';
+            } else if (e == u'\\' || e == u'"') {
+                out += e;
+            } else {
+                out += u'\\';
+                out += e;
+            }
             continue;
         }
         out += c;
@@ -84,12 +96,42 @@ std::optional<QString> quoted(const QString& text, qsizetype& pos) {
     return std::nullopt;
 }
 
+// The file a name finally reaches: every symbolic link followed (also one that names no file
+// yet), its folder as the file system resolves it. The lock and the reads go there, as the save
+// routine writes there.
+QString finalTarget(const QString& name) {
+    QString path = QFileInfo(name).absoluteFilePath();
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(path);
+        if (!info.isSymLink()) {
+            break;
+        }
+        path = info.symLinkTarget();
+    }
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
+}
+
+// A REGEDIT4 export is in the desktop's ANSI code page, as its registry editor writes it.
+const char kAnsiCodePage[] = "Windows-1251";
+
 }  // namespace
+
+// A value of a key. What was read from the file keeps the form it was written in (its name and
+// its data exactly as the file spells them), so that a value the program does not change is
+// written back byte for byte, whatever escapes or number forms another program used.
+struct Registry::Entry {
+    QString name;
+    Value value;
+    QString writtenName;  // the quoted name (or "@") as read; empty for a name the program set
+    QString writtenData;  // the data after '=' as read; empty once the program sets the value
+};
 
 struct Registry::Key {
     QString name;
     std::vector<std::unique_ptr<Key>> keys;  // kept in enumeration order
-    QList<QPair<QString, Value>> values;     // in the order they were first written
+    QList<Entry> values;                     // in the order they were first written
     // The file's comment lines in the key, each with the number of values read before it.
     QList<QPair<qsizetype, QString>> comments;
 
@@ -117,36 +159,105 @@ struct Registry::Key {
 };
 
 Registry::Registry(QString fileName, Mode mode)
-    : fileName_(std::move(fileName)), mode_(mode), root_(new Key), header_(kHeader) {
-    if (mode_ == Mode::HeldForRun) {
-        // The lock is a file of its own beside the hive: the hive itself is replaced by every
-        // write, and a lock on the old one would not keep the next reader out. Not the folder:
-        // every save in the folder holds a shared lock on it while its new file exists, so an
-        // exclusive one held here would make each of our own saves wait for it.
-        const QFileInfo hive(fileName_);
-        QDir().mkpath(hive.absolutePath());
-        const QString lockFile =
-            hive.absolutePath() + QStringLiteral("/.") + hive.fileName() + QStringLiteral(".lock");
-        lock_ = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (lock_ >= 0 && ::flock(lock_, LOCK_EX) != 0) {
-            ::close(lock_);
-            lock_ = -1;
-        }
-    }
+    : fileName_(std::move(fileName)),
+      target_(finalTarget(fileName_)),
+      mode_(mode),
+      root_(new Key),
+      header_(kHeader) {
     try {
+        if (mode_ == Mode::HeldForRun) {
+            lock();
+        }
         load();
     } catch (...) {
-        if (lock_ >= 0) {
-            ::close(lock_);
-        }
+        unlock();
         throw;
     }
 }
 
 Registry::~Registry() {
-    if (lock_ >= 0) {
-        ::close(lock_);
+    unlock();
+}
+
+void Registry::unlock() {
+    for (int* fd : {&fileLock_, &lock_}) {
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
     }
+}
+
+// Two locks, taken in this order by every run, so that runs on one hive take their turns
+// whatever name reaches it:
+// - a lock file of its own beside the file the name finally reaches (every link resolved): the
+//   hive itself is replaced by every write, and a lock on the old one would not keep the next
+//   reader out. Not the folder: every save in the folder holds a shared lock on it while its
+//   new file exists, so an exclusive one held here would make each of our own saves wait.
+// - the hive file's own descriptor, opened for reading: two names of one file (hard links) meet
+//   only there, and a file with several names is written in place, so that lock holds. It also
+//   serves alone where no lock file can be made (a folder this user may not write), since a
+//   save cannot replace the file there either and writes it in place.
+// A lock that cannot be had where the hive could still be replaced stops the run: writing
+// without it could lose another run's entries.
+void Registry::lock() {
+    const QFileInfo hive(target_);
+    QDir().mkpath(hive.absolutePath());
+    const QByteArray folder = QFile::encodeName(hive.absolutePath());
+    const QString lockFile =
+        hive.absolutePath() + QStringLiteral("/.") + hive.fileName() + QStringLiteral(".lock");
+    auto flockWaiting = [](int fd) {
+        int rc = 0;
+        do {
+            rc = ::flock(fd, LOCK_EX);
+        } while (rc != 0 && errno == EINTR);
+        return rc;
+    };
+    int lockError = 0;
+    lock_ = ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (lock_ < 0) {
+        lockError = errno;
+    } else if (flockWaiting(lock_) != 0) {
+        lockError = errno;
+        ::close(lock_);
+        lock_ = -1;
+    }
+    const QByteArray path = QFile::encodeName(target_);
+    bool hiveExists = false;
+    for (int tries = 0; tries < 100; ++tries) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            break;  // no file to lock (or none this user may read: the read says why)
+        }
+        hiveExists = true;
+        if (flockWaiting(fd) != 0) {
+            ::close(fd);
+            break;
+        }
+        struct stat held {};
+        struct stat now {};
+        if (::fstat(fd, &held) == 0 && ::stat(path.constData(), &now) == 0 &&
+            held.st_dev == now.st_dev && held.st_ino == now.st_ino) {
+            fileLock_ = fd;
+            break;
+        }
+        // Replaced while this run waited: the lock belongs on the file that is there now.
+        ::close(fd);
+    }
+    if (lock_ >= 0) {
+        return;
+    }
+    const bool folderWritable =
+        QFileInfo(hive.absolutePath()).isDir() && ::access(folder.constData(), W_OK) == 0;
+    if (!folderWritable && (fileLock_ >= 0 || !hiveExists)) {
+        // Nothing can replace the hive here: its own lock is enough, or there is nothing to
+        // write into at all (the writes say why).
+        return;
+    }
+    unlock();
+    throw base::Error(
+        QStringLiteral("Не удалось заблокировать файл реестра \"%1\" (файл блокировки \"%2\"): %3")
+            .arg(fileName_, lockFile, QString::fromLocal8Bit(std::strerror(lockError))));
 }
 
 QString Registry::defaultFileName() {
@@ -159,9 +270,9 @@ QString Registry::defaultFileName() {
 }
 
 void Registry::load() {
-    QFile file(fileName_);
-    if (!file.exists()) {
-        return;
+    QFile file(target_);
+    if (!QFileInfo::exists(target_)) {
+        return;  // also a link to a file not yet made: an empty hive, the first save makes it
     }
     if (!file.open(QIODevice::ReadOnly)) {
         throw base::Error(QStringLiteral("Cannot read the registry file '%1': %2")
@@ -176,7 +287,19 @@ void Registry::load() {
         text = utf16(bytes.mid(2));
     } else {
         utf8Bom_ = bytes.startsWith("\xEF\xBB\xBF");
-        text = QString::fromUtf8(utf8Bom_ ? bytes.mid(3) : bytes);
+        const QByteArray body = utf8Bom_ ? bytes.mid(3) : bytes;
+        QStringDecoder utf8(QStringConverter::Utf8);
+        text = utf8(body);
+        const bool validUtf8 = !utf8.hasError();
+        const bool ascii = std::all_of(body.begin(), body.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        // REGEDIT4 is another program's export in the ANSI code page; only one that is plainly
+        // UTF-8 (letters beyond ASCII that read as UTF-8, or its mark) is taken as such.
+        if (!utf8Bom_ && text.trimmed().startsWith(kHeader4) && (ascii || !validUtf8)) {
+            codePage_ = QString::fromLatin1(kAnsiCodePage);
+            QStringDecoder ansi(kAnsiCodePage);
+            text = ansi(body);
+        }
     }
     crlf_ = text.contains(QStringLiteral("\r\n"));
     QStringList lines = text.split(u'\n');
@@ -230,6 +353,7 @@ void Registry::load() {
         }
         const qsizetype first = i;
         qsizetype pos = 0;
+        const qsizetype lead = lines[i].indexOf(line.front());
         std::optional<QString> name;
         if (line.startsWith(u'@')) {
             name = QString();  // the key's default value
@@ -240,8 +364,10 @@ void Registry::load() {
         if (current == nullptr || !name || pos >= line.size() || line[pos] != u'=') {
             throw damaged(i);
         }
+        const QString writtenName = line.left(pos);
         ++pos;
         const QString data = line.mid(pos);
+        QString writtenData = lines[i].mid(lead + pos);
         Value v;
         if (data.startsWith(QStringLiteral("dword:"))) {
             bool ok = false;
@@ -257,6 +383,7 @@ void Registry::load() {
             while (digits.trimmed().endsWith(u'\\') && i + 1 < lines.size()) {
                 digits = digits.trimmed().chopped(1) + lines[i + 1].trimmed();
                 raw += u'\n' + lines[++i];
+                writtenData += u'\n' + lines[i];
             }
             digits.remove(u' ').remove(u'\t');
             if (digits.endsWith(u',')) {
@@ -275,7 +402,11 @@ void Registry::load() {
             }
             v.text = *text;
         }
-        current->values.append({*name, v});
+        // Blanks after the data are the line's, not the value's.
+        while (!writtenData.isEmpty() && writtenData.back().isSpace()) {
+            writtenData.chop(1);
+        }
+        current->values.append({*name, v, writtenName, writtenData});
     }
 }
 
@@ -305,10 +436,17 @@ base::SaveResult Registry::writeFile() const {
         out += QStringLiteral("\n[%1]\n").arg(path);
         for (qsizetype n = 0; n < key->values.size(); ++n) {
             comments(key, n, false);
-            const auto& [name, v] = key->values[n];
-            out += name.isEmpty() ? QStringLiteral("@=")
-                                  : u'"' + escaped(name) + QStringLiteral("\"=");
-            if (v.type == Type::DWord) {
+            const Entry& entry = key->values[n];
+            const Value& v = entry.value;
+            if (!entry.writtenName.isEmpty()) {
+                out += entry.writtenName + u'=';
+            } else {
+                out += entry.name.isEmpty() ? QStringLiteral("@=")
+                                            : u'"' + escaped(entry.name) + QStringLiteral("\"=");
+            }
+            if (!entry.writtenData.isEmpty()) {
+                out += entry.writtenData + u'\n';
+            } else if (v.type == Type::DWord) {
                 out += QStringLiteral("dword:%1\n").arg(v.number, 8, 16, QChar(u'0'));
             } else if (v.type == Type::Other) {
                 out += v.text + u'\n';
@@ -325,13 +463,24 @@ base::SaveResult Registry::writeFile() const {
         out.replace(u'\n', QStringLiteral("\r\n"));
     }
     QByteArray bytes;
+    encodingProblem_.clear();
     if (utf16_) {
         QStringEncoder utf16(QStringConverter::Utf16LE);
         bytes = QByteArray("\xFF\xFE") + QByteArray(utf16(out));
+    } else if (!codePage_.isEmpty()) {
+        QStringEncoder ansi(codePage_.toLatin1().constData(), QStringConverter::Flag::Stateless);
+        bytes = ansi(out);
+        if (ansi.hasError()) {
+            // Never a '?' in place of a letter: the file stays as it was.
+            encodingProblem_ =
+                QStringLiteral("в файле реестра \"%1\" (кодировка %2) нет знаков для этого текста")
+                    .arg(fileName_, codePage_);
+            return base::SaveResult::failure(fileName_, EILSEQ, QFileInfo::exists(target_));
+        }
     } else {
         bytes = (utf8Bom_ ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + out.toUtf8();
     }
-    QDir().mkpath(QFileInfo(fileName_).absolutePath());
+    QDir().mkpath(QFileInfo(target_).absolutePath());
     return base::saveFile(fileName_, bytes);
 }
 
@@ -371,7 +520,7 @@ bool Registry::keyExists(const QString& path) const {
 }
 
 bool Registry::writable() const {
-    const QFileInfo info(fileName_);
+    const QFileInfo info(target_);
     if (info.exists()) {
         return info.isWritable();
     }
@@ -385,9 +534,12 @@ bool Registry::writable() const {
 
 QString Registry::writeProblem() const {
     if (writable()) {
+        if (!encodingProblem_.isEmpty()) {
+            return encodingProblem_;
+        }
         return lastFailure_.ok() ? QString() : lastFailure_.message();
     }
-    const QFileInfo info(fileName_);
+    const QFileInfo info(target_);
     QFileInfo target = info;
     if (!info.exists()) {
         target = QFileInfo(info.absolutePath());
@@ -445,8 +597,8 @@ QStringList Registry::subKeyNames(const QString& path) const {
 QStringList Registry::valueNames(const QString& path) const {
     QStringList names;
     if (const Key* key = find(path)) {
-        for (const auto& v : key->values) {
-            names.append(v.first);
+        for (const Entry& v : key->values) {
+            names.append(v.name);
         }
     }
     return names;
@@ -454,9 +606,9 @@ QStringList Registry::valueNames(const QString& path) const {
 
 std::optional<Registry::Value> Registry::value(const QString& path, const QString& name) const {
     if (const Key* key = find(path)) {
-        for (const auto& [n, v] : key->values) {
-            if (sameName(n, name)) {
-                return v;
+        for (const Entry& v : key->values) {
+            if (sameName(v.name, name)) {
+                return v.value;
             }
         }
     }
@@ -478,17 +630,19 @@ void Registry::writeValue(const QString& path, const QString& name, const Value&
         throw failure();
     }
     auto it = std::find_if(key->values.begin(), key->values.end(),
-                           [&](const auto& v) { return sameName(v.first, name); });
+                           [&](const Entry& v) { return sameName(v.name, name); });
     if (it != key->values.end()) {
-        const Value old = it->second;
-        it->second = value;
+        // The name stays as the file spells it; the data is the program's now.
+        const Entry old = *it;
+        it->value = value;
+        it->writtenData.clear();
         if (!save()) {
-            it->second = old;
+            *it = old;
             throw failure();
         }
         return;
     }
-    key->values.append({name, value});
+    key->values.append({name, value, QString(), QString()});
     if (!save()) {
         key->values.removeLast();
         throw failure();

@@ -21,17 +21,21 @@ namespace os {
 // The file is a registry export as the desktop's registry editor writes one: its header line,
 // "[HKEY_CURRENT_USER\..." key lines, values as "name"= or @= (a key's default value) followed
 // by a quoted text, dword:, or hex: and hex(N): bytes (continued on the next lines after a
-// '\'), and ';' comment lines; in UTF-8 or in UTF-16 with its byte-order mark, with LF or
-// CR LF line ends. What the program does not change is written back as it was read: the
-// header, the encoding and line ends, comments and the hex forms, text for text.
+// '\'), and ';' comment lines; in UTF-8 or in UTF-16 with its byte-order mark, or (a REGEDIT4
+// export) in the desktop's ANSI code page, with LF or CR LF line ends. What the program does not
+// change is written back as it was read: the header, the encoding and line ends, comments, and
+// every value it does not set, name and data byte for byte (a backslash that starts no escape
+// of the format is the text's own). A text the file's code page cannot hold is not stored.
 //
 // WriteThrough (the default): every change is written through at once (the file is replaced
 // whole, never half-written), so what was written before a later failure stays. A change that
 // cannot be stored is undone in memory and reported by an exception.
 //
 // HeldForRun: the hive's lock is taken before it is read and held until the object goes, so a
-// second program that holds it for its run waits and then reads what the first one wrote;
-// changes are kept in memory until flush() writes them, once.
+// second program that holds it for its run waits and then reads what the first one wrote,
+// whatever name (a link, another hard link) it reached the file by; changes are kept in memory
+// until flush() writes them, once. A lock that cannot be taken where another run could replace
+// the file is an error (base::Error): the run does not go ahead without it.
 class Registry {
   public:
     enum class Type { String, DWord, Other };
@@ -82,6 +86,7 @@ class Registry {
     void writeInteger(const QString& path, const QString& name, std::int32_t number);
 
   private:
+    struct Entry;
     struct Key;
     Key* find(const QString& path) const;
     void writeValue(const QString& path, const QString& name, const Value& value);
@@ -90,7 +95,11 @@ class Registry {
     bool save();
     base::SaveResult writeFile() const;
 
+    void lock();
+    void unlock();
+
     QString fileName_;
+    QString target_;  // the file fileName_ finally names, every link followed
     Mode mode_;
     std::unique_ptr<Key> root_;
     QString header_;
@@ -99,7 +108,10 @@ class Registry {
     bool crlf_ = false;
     bool changed_ = false;
     base::SaveResult lastFailure_;
-    int lock_ = -1;
+    QString codePage_;  // a REGEDIT4 hive's ANSI code page; empty for UTF-8 and UTF-16
+    mutable QString encodingProblem_;  // why the last write could not encode the hive
+    int lock_ = -1;      // the lock file beside the hive
+    int fileLock_ = -1;  // the hive file itself, open for reading
 };
 
 }  // namespace os

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include "platform/base/error.h"
@@ -232,6 +235,100 @@ TEST(Registry, AValueAFullDiskKeepsOutSaysWhy) {
                                        "изменений.")
                                    .arg(file));
     }
+}
+
+// Values another program or a person wrote, which the program does not set, go back exactly as
+// they were written: single backslashes that start no escape, escapes, number forms, names.
+TEST(Registry, ValuesTheProgramDoesNotSetAreWrittenBackAsWritten) {
+    testsupport::TempDir dir;
+    const QString file = dir.file("registry.reg");
+    const QByteArray before =
+        "Windows Registry Editor Version 5.00\n"
+        "\n[HKEY_CURRENT_USER\\Software]\n"
+        "\n[HKEY_CURRENT_USER\\Software\\Tool]\n"
+        "\"Temp\"=\"C:\\temp\\x\"\n"
+        "\"Pattern\"=\"\\d+\\.\\d\"\n"
+        "\"Escaped\"=\"C:\\\\Program Files\\\\\\\"q\\\"\"\n"
+        "\"Lines\"=\"a\\nb\"\n"
+        "\"Count\"=dword:0000000A\n"
+        "\"Odd\\qname\"=\"v\"\n";
+    testsupport::writeAll(file, before);
+    {
+        os::Registry reg(file);
+        const QString key = "Software\\Tool";
+        EXPECT_EQ(reg.value(key, "Temp")->text, "C:\\temp\\x");
+        EXPECT_EQ(reg.value(key, "Pattern")->text, "\\d+\\.\\d");
+        EXPECT_EQ(reg.value(key, "Escaped")->text, "C:\\Program Files\\\"q\"");
+        EXPECT_EQ(reg.value(key, "Lines")->text, "a\nb");
+        EXPECT_EQ(reg.value(key, "Count")->number, 10u);
+        EXPECT_EQ(reg.valueNames(key).last(), "Odd\\qname");
+        reg.writeString(key, "Added", "C:\\new");
+    }
+    EXPECT_EQ(testsupport::readAll(file), before + "\"Added\"=\"C:\\\\new\"\n");
+    {
+        // The value the program sets is written in the format's own escapes; its name as read.
+        os::Registry reg(file);
+        reg.writeString("Software\\Tool", "temp", "D:\\t");
+    }
+    QByteArray after = before + "\"Added\"=\"C:\\\\new\"\n";
+    after.replace("\"Temp\"=\"C:\\temp\\x\"", "\"Temp\"=\"D:\\\\t\"");
+    EXPECT_EQ(testsupport::readAll(file), after);
+    EXPECT_EQ(os::Registry(file).value("Software\\Tool", "Temp")->text, "D:\\t");
+}
+
+// Another program's REGEDIT4 export is in the Windows code page: its letters are read as such
+// and it is written back in it; a text that code page cannot hold is refused, the file as it was.
+TEST(Registry, ARegedit4ExportIsReadAndWrittenInTheWindowsCodePage) {
+    testsupport::TempDir dir;
+    const QString file = dir.file("registry.reg");
+    const QString before = QString::fromUtf8(
+        "REGEDIT4\r\n"
+        "\r\n[HKEY_CURRENT_USER\\Software]\r\n"
+        "\r\n[HKEY_CURRENT_USER\\Software\\Отчеты]\r\n"
+        "\"Name\"=\"Лесхоз\"\r\n");
+    QStringEncoder ansi("Windows-1251");
+    ASSERT_TRUE(ansi.isValid());
+    const QByteArray bytes = ansi(before);
+    testsupport::writeAll(file, bytes);
+    {
+        os::Registry reg(file);
+        EXPECT_TRUE(reg.keyExists("Software\\Отчеты"));
+        EXPECT_EQ(reg.value("Software\\Отчеты", "Name")->text, "Лесхоз");
+        reg.writeString("Software\\Отчеты", "Owner", "Торвален");
+    }
+    QStringEncoder again("Windows-1251");
+    const QByteArray written = again(before + QString::fromUtf8("\"Owner\"=\"Торвален\"\r\n"));
+    EXPECT_EQ(testsupport::readAll(file), written);
+
+    os::Registry reg(file);
+    try {
+        reg.writeString("Software\\Отчеты", "Title", QString::fromUtf8("森林"));
+        ADD_FAILURE() << "no error";
+    } catch (const base::Error& e) {
+        EXPECT_TRUE(e.message().startsWith("Failed to set data for 'Title': "));
+        EXPECT_TRUE(e.message().contains("Windows-1251")) << e.message().toStdString();
+    }
+    EXPECT_FALSE(reg.value("Software\\Отчеты", "Title"));
+    EXPECT_EQ(testsupport::readAll(file), written);
+}
+
+// A registry file named through a link that names no file yet: the first write makes the file
+// the link names, and the link stays a link.
+TEST(Registry, ALinkToAFileNotYetMadeCreatesIt) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.file("dotfiles")));
+    const QString link = dir.file("registry.reg");
+    ASSERT_TRUE(QFile::link(dir.file("dotfiles/registry.reg"), link));
+    for (const auto mode : {os::Registry::Mode::WriteThrough, os::Registry::Mode::HeldForRun}) {
+        os::Registry reg(link, mode);
+        EXPECT_TRUE(reg.writable());
+        ASSERT_TRUE(reg.openKey("Software\\A", true));
+        reg.writeString("Software\\A", "Title", "T");
+        ASSERT_TRUE(reg.flush().ok());
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(os::Registry(dir.file("dotfiles/registry.reg")).value("Software\\A", "Title")->text,
+              "T");
 }
 
 }  // namespace
