@@ -276,8 +276,17 @@ void TdmFDac::ExecSQL(const QString& txt, const QVariantList& args, const QVaria
     bool started = false;
     try {
         const QString text = base::format(txt, args);
-        cmd->params().clear();
-        cmd->setSql(text);
+        if (text != cmd->sql() || cmd->params().size() != execParams_) {
+            cmd->params().clear();
+            cmd->setSql(text);
+            execParams_ = cmd->params().size();
+        } else {
+            // The same text again (a paste runs one insert per line): its parameters stay as
+            // they were read, their values go.
+            for (int i = 0; i < cmd->params().size(); ++i) {
+                cmd->params().at(i).clear();
+            }
+        }
         cmd->params().assign(par);
         if (AutoCommit) {
             trWrite->start();
@@ -308,12 +317,19 @@ QString TdmFDac::GetContent(const QString& TabName, const QString& KeyName, cons
                             .arg(quote(ContentName), quote(TabName), quote(KeyName),
                                  IsPartial ? QStringLiteral("Like :KeyValue Escape '\\'")
                                            : QStringLiteral("= :KeyValue"));
+    const QString key = IsPartial ? likeLiteral(KeyValue) + u'%' : KeyValue;
+    // A paste looks up every cell of every line: the connection keeps the statement prepared
+    // and a text comes back without a dataset. A value a field would show otherwise (a
+    // number, a date) is read through one.
+    db::Params params;
+    params.set(QStringLiteral("KeyValue"), key);
+    if (const std::optional<QString> text = con->firstText(sql, params)) {
+        return *text;
+    }
     db::Query q(con);
     q.setTransaction(trRead);
     q.setSql(sql);
-    q.params()
-        .byName(QStringLiteral("KeyValue"))
-        .setValue(IsPartial ? likeLiteral(KeyValue) + u'%' : KeyValue);
+    q.params().byName(QStringLiteral("KeyValue")).setValue(key);
     q.open();
     return q.isEmpty() ? QString() : q.field(0).asString();
 }

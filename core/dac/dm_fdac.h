@@ -161,6 +161,9 @@ class TdmFDac : public QObject, public ui::LookupConnection {
     static const QString& PartnersSelectSql();
 
   private:
+    // The parameters ExecSQL read from cmd's text the last time it set one.
+    int execParams_ = -1;
+
     // ui::LookupConnection: reached only through a lookup request.
     void attachLookupList(db::Query& list, bool editable) const override;
     double lookupFormScale() const override;

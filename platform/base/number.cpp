@@ -90,8 +90,35 @@ QString special(double value) {
     return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
 }
 
+// The digits of a positive number written with at most six decimals and fifteen digits in all
+// (the areas, volumes and ages of the documents), read off the integer m = a * 10^k: a is the
+// double nearest to m / 10^k, so it lies within half a unit of its last binary digit of that
+// decimal, far closer than half a unit of the fifteenth decimal digit, and rounding a to
+// fifteen digits gives m's digits. Fifteen-digit rounding of the general case is slow.
+bool shortDigits(double a, Digits* x) {
+    static const double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    for (int k = 0; k < 7; ++k) {
+        const double scaled = a * kScale[k];
+        if (!(scaled < 1e15)) {
+            return false;
+        }
+        const double m = std::nearbyint(scaled);
+        if (m >= 1 && m / kScale[k] == a) {
+            x->d = QString::number(static_cast<qint64>(m));
+            x->exponent = static_cast<int>(x->d.size()) - 1 - k;
+            trimTrailingZeros(x->d);
+            return true;
+        }
+    }
+    return false;
+}
+
 // The 15 significant digits every number text is made of.
 Digits textDigits(double value) {
+    Digits x;
+    if (shortDigits(std::fabs(value), &x)) {
+        return x;
+    }
     return fromExponentForm(QString::number(std::fabs(value), 'e', 14));
 }
 

@@ -426,6 +426,37 @@ QVariant Connection::scalar(const QString& sql, const Params& params) {
     return r.rows.front().front();
 }
 
+std::optional<QString> Connection::firstText(const QString& sql, const Params& params) {
+    std::optional<QString> text = QString();
+    bool first = true;
+    run(sql.toUtf8(), binderOf(params), {}, [&](sqlite3_stmt* s) {
+        if (!first) {
+            return;
+        }
+        first = false;
+        switch (sqlite3_column_type(s, 0)) {
+            case SQLITE_NULL:
+                return;
+            case SQLITE_TEXT: {
+                const detail::DeclaredKind kind =
+                    detail::declaredKind(QString::fromUtf8(sqlite3_column_decltype(s, 0)));
+                if (kind.known &&
+                    (kind.type == FieldType::Date || kind.type == FieldType::DateTime)) {
+                    text.reset();
+                    return;
+                }
+                const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+                text = QString::fromUtf8(bytes, sqlite3_column_bytes(s, 0));
+                return;
+            }
+            default:
+                text.reset();
+                return;
+        }
+    });
+    return text;
+}
+
 qint64 Connection::lastInsertRowId() const {
     return sqlite3_last_insert_rowid(handle());
 }

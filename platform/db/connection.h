@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/db/params.h"
@@ -110,6 +111,13 @@ class Connection : public QObject {
 
     // The value of the first column of the first row, or an invalid QVariant when no row.
     QVariant scalar(const QString& sql, const Params& params = {});
+
+    // The first column of the first row of a text run as execute runs it (its statements kept
+    // prepared), as a query's field of that column shows a text: the text as stored; empty for
+    // NULL and when no row. nullopt where a field would show the cell otherwise (a number, a
+    // blob, a text in a column declared as a date): the caller reads it through a query then.
+    // For look-ups repeated many times, without a dataset's cost each time.
+    std::optional<QString> firstText(const QString& sql, const Params& params);
 
     // Facts of the last statements on this connection.
     qint64 lastInsertRowId() const;

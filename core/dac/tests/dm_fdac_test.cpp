@@ -10,6 +10,7 @@
 
 #include "core/log.h"
 #include "platform/base/error.h"
+#include "platform/db/statement.h"
 #include "platform/db/tests/fixture.h"
 #include "platform/ui/testing/fake_services.h"
 #include "platform/ui/wait_cursor.h"
@@ -212,6 +213,55 @@ TEST_F(DmFDacTest, GetContentBindsTheKey) {
     EXPECT_THROW(dm.GetContent(QStringLiteral("Missing"), QStringLiteral("Code"), QString(),
                                QStringLiteral("Content"), false),
                  base::Error);
+}
+
+// A look-up gives the text a query's field shows, whatever the column holds (a date is shown as
+// a date, a number as a number), also when the table is made anew between two look-ups; a text
+// run again gives its parameters new values, those it is not given bind NULL.
+TEST_F(DmFDacTest, RepeatedLookUpsAndStatementsAnswerAsAQueryWould) {
+    ASSERT_TRUE(dm.Connect());
+    const QString make = QStringLiteral(
+        "Create Table Kinds (K TEXT, D DATE, R REAL, I INTEGER, T VARCHAR(5), B BLOB);"
+        "Insert Into Kinds Values ('a', '2024-03-01', 2.5, 7, 'текст', X'4142'), "
+        "('b', 'не дата', 1e20, NULL, NULL, NULL), ('c', NULL, 3, 12, '05', NULL);");
+    // The reference reads through a dataset on a connection of its own.
+    std::unique_ptr<TdmFDac> ref;
+    const auto viaQuery = [&](const QString& key, const QString& column) {
+        const auto q = ref->OpenSQL(QStringLiteral("Select %s From Kinds Where K = :K Limit 1"),
+                                  {db::quoteIdentifier(column)}, {key});
+        return q->isEmpty() ? QString() : q->field(0).asString();
+    };
+    dm.ExecSQL(make, {}, {}, true);
+    for (int round = 0; round < 2; ++round) {
+        ref = std::make_unique<TdmFDac>(nullptr, 0, dir.path());
+        ref->dbFile = dm.dbFile;
+        ASSERT_TRUE(ref->Connect());
+        for (const char* key : {"a", "b", "c", "none"}) {
+            for (const char* column : {"D", "R", "I", "T", "B"}) {
+                const QString k = QString::fromLatin1(key);
+                const QString c = QString::fromLatin1(column);
+                EXPECT_EQ(dm.GetContent(QStringLiteral("Kinds"), QStringLiteral("K"), k, c, false),
+                          viaQuery(k, c))
+                    << key << " " << column << " " << round;
+            }
+        }
+        // The same names with other declared types.
+        ref.reset();
+        dm.ExecSQL(QStringLiteral("Drop Table Kinds"), {}, {}, true);
+        QString other = make;
+        other.replace("D DATE", "D TEXT").replace("R REAL", "R DATE");
+        dm.ExecSQL(other, {}, {}, true);
+    }
+    EXPECT_EQ(dm.GetContent(QStringLiteral("Kinds"), QStringLiteral("K"), QStringLiteral("a"),
+                            QStringLiteral("D"), false),
+              QStringLiteral("2024-03-01"));
+
+    const QString insert = QStringLiteral("Insert Into Keys (Code, Content) Values (:c, :v)");
+    dm.ExecSQL(insert, {}, {QStringLiteral("r1"), QStringLiteral("first")}, false);
+    dm.ExecSQL(insert, {}, {QStringLiteral("r2")}, false);
+    EXPECT_EQ(one(QStringLiteral("Select group_concat(Code || '=' || ifnull(Content, 'NULL')) "
+                                 "From Keys Where Code Like 'r_'")),
+              QVariant(QStringLiteral("r1=first,r2=NULL")));
 }
 
 TEST_F(DmFDacTest, GetComboBoxListSelectsTheCurrentCode) {

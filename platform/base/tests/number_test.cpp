@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/base/number.h"
 
@@ -63,6 +64,44 @@ TEST(Number, PlainTextNeverUsesTheExponent) {
         EXPECT_EQ(base::numberToPlainText(c.value), QString::fromLatin1(c.expected)) << c.expected;
     }
     EXPECT_EQ(base::numberToPlainText(1e-300), "0." + QString(299, '0') + "1");
+}
+
+// Numbers of a few decimals are written without the general fifteen-digit rounding; their text
+// is the same as that rounding gives.
+TEST(Number, ShortDecimalsAreWrittenAsTheFifteenDigitsGiveThem) {
+    const auto general = [](double v) {
+        // The fifteen digits of the exponent form, written out plainly.
+        const QString e = QString::number(std::fabs(v), 'e', 14);
+        const qsizetype at = e.indexOf(QLatin1Char('e'));
+        QString d = e.left(at).remove(QLatin1Char('.'));
+        int exponent = e.mid(at + 1).toInt();
+        while (d.size() > 1 && d.endsWith(QLatin1Char('0'))) {
+            d.chop(1);
+        }
+        QString ip = exponent >= 0 ? d.left(exponent + 1) : QStringLiteral("0");
+        while (exponent >= 0 && ip.size() < exponent + 1) {
+            ip.append(QLatin1Char('0'));
+        }
+        const QString fp =
+            exponent >= 0 ? d.mid(exponent + 1) : QString(-exponent - 1, QLatin1Char('0')) + d;
+        return (v < 0 ? QStringLiteral("-") : QString()) + ip +
+               (fp.isEmpty() ? QString() : QStringLiteral(".") + fp);
+    };
+    std::vector<double> values = {0.1,   0.3,       2.675,       1.005,   24.5,  200.25,
+                                  0.05,  0.000001,  0.0000015,   1e-7,    810.0, 999999999999999.0,
+                                  1e14,  123456.789012, 99999999.999999, 0.1 + 0.2, 1.0 / 3.0,
+                                  -12.25, 4503599627370495.5, 0.30000000000000004};
+    for (int i = 1; i < 20000; ++i) {
+        values.push_back(i / 100.0);
+        values.push_back(i * 0.001);
+        values.push_back(i / 7.0);
+        values.push_back(i * 1.1);
+    }
+    for (double v : values) {
+        EXPECT_EQ(base::numberToPlainText(v), general(v)) << v;
+    }
+    EXPECT_EQ(base::numberToText(24.5), "24.5");
+    EXPECT_EQ(base::numberToText(0.000001), "1E-6");
 }
 
 TEST(Number, FromText) {

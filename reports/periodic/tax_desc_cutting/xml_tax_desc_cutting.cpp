@@ -51,6 +51,147 @@ const QString kOgrnipPattern = QStringLiteral("(1|5|2|3|4)([0-9]{12}|[0-9]{14})"
 TXmlTaxDescCutting::TXmlTaxDescCutting(TdmFDac* dm_p, db::Query* q_tdc)
     : TXmlPeriodicWriter(periodic::taxDescCuttingProfile(), dm_p), qTdc(q_tdc) {}
 
+TXmlTaxDescCutting::~TXmlTaxDescCutting() = default;
+
+// ---------------------------------------------------------------------------------------------
+// The rows of the units
+
+namespace {
+
+const char kStoreysSql[] =
+    "Select TreeStorey_ID, Max(CompositionForestPlantation) as \"CompositionForestPlantation\", "
+    "Max(TreeStoreyHeight) as \"TreeStoreyHeight\", Max(Completeness_ID) as \"Completeness_ID\", "
+    " Sum(Stock) as \"Stock\", Sum(Volume) as \"Volume\" From TDC_TaxationDescriptions Where "
+    "TaxationNumber = :TaxationNumber Group By TreeStorey_ID Order By TreeStorey_ID";
+const char kTreesSql[] =
+    "Select ID, Tree_ID, Age, Height, Diameter, MarketabilityClass_ID, StockOnHectare, Stock, "
+    "StockForTree, Volume, VolumeWoodCommodity, VolumeFuelWood From TDC_TaxationDescriptions "
+    "Where TaxationNumber = :TaxationNumber and TreeStorey_ID = :TreeStorey_ID Order By Tree_ID";
+const char kAgesSql[] =
+    "Select Sum(Age) as \"AgeSum\", Count(Age) as \"AgeCount\" From TDC_TaxationDescriptions "
+    "Where TaxationNumber = :TaxationNumber and Tree_ID = :Tree_ID";
+const char kPlantingsSql[] =
+    "Select ID, Undergrowth, UndergrowthAge, UndergrowthHeight, UndergrowthCount, "
+    "UndergrowthSquare, LandTwo_ID, Relief_ID, ReliefSlope_ID, ReliefDirection, LandFour_ID From "
+    "TDC_TaxationDescriptions Where TaxationNumber = :TaxationNumber Limit 1";
+const char kActivitiesSql[] =
+    "Select Activities_ID From TDC_TaxationDescriptions Where TaxationNumber = :TaxationNumber "
+    "and Activities_ID not Null Group By Activities_ID Order By Activities_ID";
+
+// The same for every unit at once, ordered by the unit (and the storey or species) first. The
+// characteristics take the first row of a unit in the order of the unit's index, as the
+// statement per unit does.
+const char kAllStoreysSql[] =
+    "Select TaxationNumber, TreeStorey_ID, Max(CompositionForestPlantation) as "
+    "\"CompositionForestPlantation\", Max(TreeStoreyHeight) as \"TreeStoreyHeight\", "
+    "Max(Completeness_ID) as \"Completeness_ID\", Sum(Stock) as \"Stock\", Sum(Volume) as "
+    "\"Volume\" From TDC_TaxationDescriptions Where TaxationNumber not Null Group By "
+    "TaxationNumber, TreeStorey_ID Order By TaxationNumber, TreeStorey_ID";
+const char kAllTreesSql[] =
+    "Select ID, TaxationNumber, TreeStorey_ID, Tree_ID, Age, Height, Diameter, "
+    "MarketabilityClass_ID, StockOnHectare, Stock, StockForTree, Volume, VolumeWoodCommodity, "
+    "VolumeFuelWood From TDC_TaxationDescriptions Where TaxationNumber not Null and "
+    "TreeStorey_ID not Null Order By TaxationNumber, TreeStorey_ID, Tree_ID, ID";
+const char kAllAgesSql[] =
+    "Select TaxationNumber, Tree_ID, Sum(Age) as \"AgeSum\", Count(Age) as \"AgeCount\" From "
+    "TDC_TaxationDescriptions Where TaxationNumber not Null and Tree_ID not Null Group By "
+    "TaxationNumber, Tree_ID";
+const char kAllPlantingsSql[] =
+    "Select TaxationNumber, ID, Undergrowth, UndergrowthAge, UndergrowthHeight, "
+    "UndergrowthCount, UndergrowthSquare, LandTwo_ID, Relief_ID, ReliefSlope_ID, "
+    "ReliefDirection, LandFour_ID From TDC_TaxationDescriptions Where TaxationNumber not Null "
+    "Order By TaxationNumber, TreeStorey_ID, ID";
+const char kAllActivitiesSql[] =
+    "Select TaxationNumber, Activities_ID From TDC_TaxationDescriptions Where TaxationNumber "
+    "not Null and Activities_ID not Null Group By TaxationNumber, Activities_ID Order By "
+    "TaxationNumber, Activities_ID";
+
+// Rows a statement per unit would find otherwise than by the text of their unit, storey and
+// species (a real or binary unit number, a number in a text column), or whose sums and
+// greatest values would be typed otherwise within one unit than over all (a text in a number
+// column): the document is then read unit by unit.
+const char kUnusualRowsSql[] =
+    "Select Count(*) From TDC_TaxationDescriptions Where typeof(TaxationNumber) not in "
+    "('integer', 'text', 'null') or typeof(TreeStorey_ID) not in ('text', 'null') or "
+    "typeof(Tree_ID) not in ('text', 'null') or typeof(Activities_ID) not in ('text', 'null') "
+    "or typeof(CompositionForestPlantation) not in ('text', 'null') or typeof(Completeness_ID) "
+    "not in ('text', 'null') or typeof(TreeStoreyHeight) not in ('real', 'null') or "
+    "typeof(Stock) not in ('real', 'null') or typeof(Volume) not in ('real', 'null') or "
+    "typeof(Age) not in ('integer', 'null')";
+
+// The key of a unit's rows, and of a storey's or species' rows within it.
+QString keyOf(const QString& unit) {
+    return unit;
+}
+QString keyOf(const QString& unit, const QString& other) {
+    return unit + QChar(0x1f) + other;
+}
+
+}  // namespace
+
+struct TXmlTaxDescCutting::UnitTables {
+    KeyedRows storeys;     // by unit
+    KeyedRows trees;       // by unit and storey
+    KeyedRows ages;        // by unit and species
+    KeyedRows plantings;   // by unit
+    KeyedRows activities;  // by unit
+};
+
+void TXmlTaxDescCutting::readUnitTables() {
+    units_.reset();
+    const auto unusual = dm->OpenSQL(QLatin1String(kUnusualRowsSql));
+    if (unusual->isEmpty() || unusual->field(0).asInteger() != 0) {
+        return;
+    }
+    auto tables = std::make_unique<UnitTables>();
+    const auto read = [&](KeyedRows& t, const char* sql, const char* second) {
+        t.q = dm->OpenSQL(QLatin1String(sql));
+        const db::Field& unit = t.q->fieldByName(QStringLiteral("TaxationNumber"));
+        const db::Field* other =
+            second != nullptr ? &t.q->fieldByName(QLatin1String(second)) : nullptr;
+        const int rows = t.q->recordCount();
+        for (int r = 0; r < rows; ++r) {
+            t.q->setRecNo(r + 1);
+            const QString key =
+                other != nullptr
+                    ? keyOf(fieldText(*t.q, unit.name()), fieldText(*t.q, other->name()))
+                    : keyOf(fieldText(*t.q, unit.name()));
+            auto it = t.ranges.find(key);
+            if (it == t.ranges.end()) {
+                t.ranges.insert(key, {r, r + 1});
+            } else {
+                it->second = r + 1;
+            }
+        }
+    };
+    read(tables->storeys, kAllStoreysSql, nullptr);
+    read(tables->trees, kAllTreesSql, "TreeStorey_ID");
+    read(tables->ages, kAllAgesSql, "Tree_ID");
+    read(tables->plantings, kAllPlantingsSql, nullptr);
+    read(tables->activities, kAllActivitiesSql, nullptr);
+    units_ = std::move(tables);
+}
+
+TXmlTaxDescCutting::Rows TXmlTaxDescCutting::rowsOf(KeyedRows UnitTables::*table,
+                                                    const QString& key, const QString& sql,
+                                                    const QVariantList& par) {
+    Rows rows;
+    if (units_ != nullptr) {
+        const KeyedRows& t = (*units_).*table;
+        rows.q = t.q.get();
+        const auto it = t.ranges.constFind(key);
+        if (it != t.ranges.constEnd()) {
+            rows.first = it->first;
+            rows.end = it->second;
+        }
+        return rows;
+    }
+    rows.own = dm->OpenSQL(sql, {}, par);
+    rows.q = rows.own.get();
+    rows.end = rows.q->recordCount();
+    return rows;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Elements and tag routines
 
@@ -453,6 +594,8 @@ void TXmlTaxDescCutting::xml_TaxationDescriptions(xml::Element Root) {
         "TDC_TaxationDescriptions) as VolumeTotal From TDC_TaxationDescriptions Group By "
         "TaxationNumber Order By TaxationNumber"));
     xml::Element all = appendElement(Root, QStringLiteral("taxationDescriptions"));
+    abbreviations_.clear();
+    readUnitTables();
     q->first();
     const bool rows = !q->isEmpty();
     xml_ResourcesType(all, QStringLiteral("CuttingResources"), QString(),
@@ -480,22 +623,19 @@ void TXmlTaxDescCutting::xml_TaxationDescriptions(xml::Element Root) {
         xml_AdditionalPlantings(td, unit);
         xml_ForestsActivities(td, unit);
     }
+    units_.reset();
 }
 
 void TXmlTaxDescCutting::xml_TreesStoreyInfo(xml::Element Root, const QString& TaxNumber) {
-    const auto q = dm->OpenSQL(
-        QStringLiteral("Select TreeStorey_ID, Max(CompositionForestPlantation) as "
-                       "\"CompositionForestPlantation\", Max(TreeStoreyHeight) as "
-                       "\"TreeStoreyHeight\", Max(Completeness_ID) as \"Completeness_ID\",  "
-                       "Sum(Stock) as \"Stock\", Sum(Volume) as \"Volume\" From "
-                       "TDC_TaxationDescriptions Where TaxationNumber = :TaxationNumber Group By "
-                       "TreeStorey_ID Order By TreeStorey_ID"),
-        {}, {TaxNumber});
-    if (q->isEmpty()) {
+    const Rows rows =
+        rowsOf(&UnitTables::storeys, keyOf(TaxNumber), QLatin1String(kStoreysSql), {TaxNumber});
+    if (rows.first == rows.end) {
         return;
     }
+    db::Query* q = rows.q;
     xml::Element storeys = appendElement(Root, QStringLiteral("treesStoreyInfo"));
-    for (q->first(); !q->eof(); q->next()) {
+    for (int r = rows.first; r < rows.end; ++r) {
+        q->setRecNo(r + 1);
         const QString storey = fieldText(*q, QStringLiteral("TreeStorey_ID"));
         xml::Element info = appendElement(storeys, QStringLiteral("treeStoreyInfo"));
         xml_tag_str(info, QStringLiteral("compositionForestPlantation"),
@@ -515,14 +655,12 @@ void TXmlTaxDescCutting::xml_TreesStoreyInfo(xml::Element Root, const QString& T
 
 void TXmlTaxDescCutting::xml_TreesInfo(xml::Element Root, const QString& TaxNumber,
                                        const QString& TreeStorey_ID) {
-    const auto q = dm->OpenSQL(
-        QStringLiteral("Select ID, Tree_ID, Age, Height, Diameter, MarketabilityClass_ID, "
-                       "StockOnHectare, Stock, StockForTree, Volume, VolumeWoodCommodity, "
-                       "VolumeFuelWood From TDC_TaxationDescriptions Where TaxationNumber = "
-                       ":TaxationNumber and TreeStorey_ID = :TreeStorey_ID Order By Tree_ID"),
-        {}, {TaxNumber, TreeStorey_ID});
+    const Rows rows = rowsOf(&UnitTables::trees, keyOf(TaxNumber, TreeStorey_ID),
+                             QLatin1String(kTreesSql), {TaxNumber, TreeStorey_ID});
+    db::Query* q = rows.q;
     xml::Element trees = appendElement(Root, QStringLiteral("treesInfo"));
-    for (q->first(); !q->eof(); q->next()) {
+    for (int r = rows.first; r < rows.end; ++r) {
+        q->setRecNo(r + 1);
         const qint64 id = q->fieldByName(QStringLiteral("ID")).asInteger();
         xml::Element tree = appendElement(trees, QStringLiteral("treeInfo"));
         xml_TreeType(tree, QStringLiteral("tree"), fieldText(*q, QStringLiteral("Tree_ID")), id);
@@ -548,10 +686,17 @@ void TXmlTaxDescCutting::xml_TreeType(xml::Element Root, const QString& NodeName
     xml::Element tree = appendElement(Root, NodeName);
     xml_tag_str(tree, QStringLiteral("tree"), QStringLiteral("Порода деревьев"), Tree_ID, RowIdx,
                 kReq);
-    const QString abbreviation =
-        Tree_ID.isEmpty() ? QString()
-                          : dm->GetContent(QStringLiteral("d_Trees"), QStringLiteral("ID"), Tree_ID,
-                                           QStringLiteral("Abbreviation"), false);
+    QString abbreviation;
+    if (!Tree_ID.isEmpty()) {
+        // A species comes back in unit after unit; the dictionary does not change meanwhile.
+        auto it = abbreviations_.constFind(Tree_ID);
+        if (it == abbreviations_.constEnd()) {
+            it = abbreviations_.insert(
+                Tree_ID, dm->GetContent(QStringLiteral("d_Trees"), QStringLiteral("ID"), Tree_ID,
+                                        QStringLiteral("Abbreviation"), false));
+        }
+        abbreviation = *it;
+    }
     xml_tag_str(tree, QStringLiteral("abbreviation"), QStringLiteral("Сокращение"), abbreviation,
                 RowIdx, kReq);
 }
@@ -559,13 +704,15 @@ void TXmlTaxDescCutting::xml_TreeType(xml::Element Root, const QString& NodeName
 void TXmlTaxDescCutting::xml_DiscriptionTree(xml::Element Root, const QString& TaxNumber,
                                              const QString& Tree_ID) {
     xml_TreeType(Root, QStringLiteral("discriptionTree"), Tree_ID, 0);
-    const auto q = dm->OpenSQL(
-        QStringLiteral("Select Sum(Age) as \"AgeSum\", Count(Age) as \"AgeCount\" From "
-                       "TDC_TaxationDescriptions Where TaxationNumber = :TaxationNumber and "
-                       "Tree_ID = :Tree_ID"),
-        {}, {TaxNumber, Tree_ID});
-    q->first();
-    const qint64 count = q->isEmpty() ? 0 : q->fieldByName(QStringLiteral("AgeCount")).asInteger();
+    const Rows rows = rowsOf(&UnitTables::ages, keyOf(TaxNumber, Tree_ID),
+                             QLatin1String(kAgesSql), {TaxNumber, Tree_ID});
+    db::Query* q = rows.q;
+    if (rows.first < rows.end) {
+        q->setRecNo(rows.first + 1);
+    }
+    const qint64 count = rows.first == rows.end
+                             ? 0
+                             : q->fieldByName(QStringLiteral("AgeCount")).asInteger();
     QString age;
     if (count != 0) {
         const double sum = q->fieldByName(QStringLiteral("AgeSum")).asFloat();
@@ -577,17 +724,14 @@ void TXmlTaxDescCutting::xml_DiscriptionTree(xml::Element Root, const QString& T
 }
 
 void TXmlTaxDescCutting::xml_AdditionalPlantings(xml::Element Root, const QString& TaxNumber) {
-    const auto q = dm->OpenSQL(
-        QStringLiteral("Select ID, Undergrowth, UndergrowthAge, UndergrowthHeight, "
-                       "UndergrowthCount, UndergrowthSquare, LandTwo_ID, Relief_ID, "
-                       "ReliefSlope_ID, ReliefDirection, LandFour_ID From TDC_TaxationDescriptions "
-                       "Where TaxationNumber = :TaxationNumber Limit 1"),
-        {}, {TaxNumber});
+    const Rows rows = rowsOf(&UnitTables::plantings, keyOf(TaxNumber),
+                             QLatin1String(kPlantingsSql), {TaxNumber});
     xml::Element plantings = appendElement(Root, QStringLiteral("additionalPlantings"));
-    if (q->isEmpty()) {
+    if (rows.first == rows.end) {
         return;
     }
-    q->first();
+    db::Query* q = rows.q;
+    q->setRecNo(rows.first + 1);
     const auto field = [&](const char* name) { return fieldText(*q, QLatin1String(name)); };
     if (!field("Undergrowth").isEmpty()) {
         xml::Element one = appendElement(plantings, QStringLiteral("one"));
@@ -624,16 +768,15 @@ void TXmlTaxDescCutting::xml_AdditionalPlantings(xml::Element Root, const QStrin
 }
 
 void TXmlTaxDescCutting::xml_ForestsActivities(xml::Element Root, const QString& TaxNumber) {
-    const auto q = dm->OpenSQL(
-        QStringLiteral("Select Activities_ID From TDC_TaxationDescriptions Where TaxationNumber = "
-                       ":TaxationNumber and Activities_ID not Null Group By Activities_ID Order "
-                       "By Activities_ID"),
-        {}, {TaxNumber});
-    if (q->isEmpty()) {
+    const Rows rows = rowsOf(&UnitTables::activities, keyOf(TaxNumber),
+                             QLatin1String(kActivitiesSql), {TaxNumber});
+    if (rows.first == rows.end) {
         return;
     }
+    db::Query* q = rows.q;
     xml::Element activities = appendElement(Root, QStringLiteral("forestsActivities"));
-    for (q->first(); !q->eof(); q->next()) {
+    for (int r = rows.first; r < rows.end; ++r) {
+        q->setRecNo(r + 1);
         xml::Element a = appendElement(activities, QStringLiteral("forestActivities"));
         appendText(a, QStringLiteral("forestryActivities"),
                    fieldText(*q, QStringLiteral("Activities_ID")));

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
+#include <memory>
+#include <utility>
 
 #include "reports/periodic/common/xml_writer.h"
 
@@ -27,6 +30,7 @@ enum TDocumentType { dtContract, dtIdentity };
 class TXmlTaxDescCutting : public periodic::TXmlPeriodicWriter {
   public:
     TXmlTaxDescCutting(TdmFDac* dm_p, db::Query* q_tdc);
+    ~TXmlTaxDescCutting() override;
 
   protected:
     void xml_Sections(xml::Element root) override;
@@ -72,5 +76,29 @@ class TXmlTaxDescCutting : public periodic::TXmlPeriodicWriter {
     QVariant headerValue(const QString& field) const;
     qint64 headerId(const QString& field) const;
 
+    // The rows one building operation writes: rows first to end of q, a query read for the
+    // whole document or one of the operation's own.
+    struct Rows {
+        db::Query* q = nullptr;
+        int first = 0;
+        int end = 0;
+        std::unique_ptr<db::Query> own;
+    };
+    // The rows of a statement read once for the whole document, ordered by unit (storey,
+    // species), with where the rows of each key lie.
+    struct KeyedRows {
+        std::unique_ptr<db::Query> q;
+        QHash<QString, std::pair<int, int>> ranges;
+    };
+    struct UnitTables;
+    // Reads the storeys, trees, ages, characteristics and activities of every unit at once,
+    // when the stored values are those a statement per unit finds by their text.
+    void readUnitTables();
+    // The rows of key in the table read for the document, or else those of sql run with par.
+    Rows rowsOf(KeyedRows UnitTables::*table, const QString& key, const QString& sql,
+                const QVariantList& par);
+
     db::Query* qTdc;
+    std::unique_ptr<UnitTables> units_;
+    QHash<QString, QString> abbreviations_;  // of d_Trees by ID, as read in this document
 };

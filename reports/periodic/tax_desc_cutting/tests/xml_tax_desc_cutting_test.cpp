@@ -440,3 +440,99 @@ TEST_F(XmlTaxDescCutting, TheSchemaRefusesWhatTheDocumentForbids) {
 }
 
 }  // namespace
+
+// Many units with what their rows may hold (units without a number or numbered by a text, storeys
+// without an identifier or with an empty one, a species twice in one storey, species without a
+// dictionary row, several activities, characteristics in part), and the same with values the
+// grids would not store (a real unit number, a text in a number column): each document is the
+// one the fixture keeps, byte for byte, but for its identifiers.
+TEST_F(XmlTaxDescCutting, ManyUnitsGiveTheDocumentOfTheFixture) {
+    QString units;
+    for (int u = 1; u <= 24; ++u) {
+        for (int r = 0; r < 1 + u % 3; ++r) {
+            units += QStringLiteral(
+                         "Insert Into TDC_TaxationDescriptions (TaxationNumber, TaxationSquare, "
+                         "CuttingSquares, Bonitet_ID, DiscriptionTree_ID, "
+                         "CompositionForestPlantation, TreeStorey_ID, TreeStoreyHeight, "
+                         "Completeness_ID, Tree_ID, Age, Height, Diameter, StockOnHectare, Stock, "
+                         "StockForTree, Volume, VolumeWoodCommodity, Undergrowth, UndergrowthAge, "
+                         "UndergrowthHeight, LandTwo_ID, Relief_ID, ReliefDirection, LandFour_ID, "
+                         "Activities_ID) Values (%1, %2, %3, '%4', %5, '%6С', %7, %8, '0%9', %10, "
+                         "%11, %12, %13, %14, %15, %16, %17, %18, %19, %20, %21, %22, %23, %24, "
+                         "%25, %26);")
+                         .arg(u == 5 ? QStringLiteral("'А-5'") : QString::number(100 - u))
+                         .arg(1.5 + u * 0.1)
+                         .arg(u % 4 * 0.25)
+                         .arg(u % 5)
+                         .arg(u % 7 == 0 ? QStringLiteral("NULL")
+                                         : QStringLiteral("'1003%1'").arg(u % 4, 2, 10, QChar('0')))
+                         .arg(10 - u % 4)
+                         .arg(r == 2 && u % 2 == 0 ? QStringLiteral("NULL")
+                              : r == 2             ? QStringLiteral("''")
+                                                   : QStringLiteral("'%1'").arg(1 + r))
+                         .arg(u % 3 == 0 ? QStringLiteral("NULL") : QString::number(20.5 - r))
+                         .arg(r + 1)
+                         .arg(u % 11 == 0 ? QStringLiteral("'999999'")
+                                          : QStringLiteral("'1003%1'").arg((u + r) % 4, 2, 10,
+                                                                           QChar('0')))
+                         .arg(u % 6 == 0 ? QStringLiteral("NULL") : QString::number(30 + u + r * 5))
+                         .arg(u % 4 == 0 ? QStringLiteral("0") : QString::number(18 + r))
+                         .arg(20 + u % 9)
+                         .arg(u * 1.25)
+                         .arg(u * 10 + r * 0.1)
+                         .arg(u % 2 == 0 ? QStringLiteral("NULL") : QString::number(u * 3))
+                         .arg(u * 1.0 / 3)
+                         .arg(u % 5 == 0 ? QStringLiteral("0") : QString::number(u * 0.75))
+                         .arg(u % 3 == 1 ? QStringLiteral("'5Е5Б'") : QStringLiteral("NULL"))
+                         .arg(u % 3 == 1 ? QStringLiteral("15") : QStringLiteral("NULL"))
+                         .arg(u % 3 == 1 ? QStringLiteral("2.5") : QStringLiteral("NULL"))
+                         .arg(u % 4 == 1 ? QStringLiteral("'1'") : QStringLiteral("NULL"))
+                         .arg(u % 5 < 2 ? QStringLiteral("'%1'").arg(u % 3) : QStringLiteral("''"))
+                         .arg(u % 2 == 0 ? QStringLiteral("45") : QStringLiteral("NULL"))
+                         .arg(u % 6 == 1 ? QStringLiteral("'3'") : QStringLiteral("NULL"))
+                         .arg(u % 4 == 3 ? QStringLiteral("NULL")
+                                         : QStringLiteral("'%1'").arg((u + r) % 3));
+        }
+    }
+    // A species twice in one storey of one unit; rows without a unit number, and one whose
+    // number is an empty text, which the unit without number finds.
+    units += QStringLiteral(
+        "Insert Into TDC_TaxationDescriptions (ID, TaxationNumber, TreeStorey_ID, Tree_ID, Age, "
+        "Stock) Values (900, 90, '1', '100301', 77, 1), (901, 90, '1', '100301', 78, 2);"
+        "Insert Into TDC_TaxationDescriptions (TaxationNumber, TreeStorey_ID, Tree_ID, Age, "
+        "Relief_ID) Values (NULL, '1', '100100', 50, '2'), (NULL, NULL, '100200', 51, NULL), "
+        "('', '1', '100300', 52, '1'), ('', '', '100400', 53, NULL);");
+    const struct {
+        const char* fixture;
+        QString more;
+    } cases[] = {
+        {"many_units.xml", QString()},
+        {"many_units_odd_values.xml",
+         QStringLiteral("Insert Into TDC_TaxationDescriptions (TaxationNumber, TreeStorey_ID, "
+                        "TreeStoreyHeight, Tree_ID, Age, Stock) Values (12.5, '1', 'высокий', "
+                        "'100100', 40, 'много'), (12.5, '2', 3, '100200', 41, 5);")},
+    };
+    const QRegularExpression ids("ID_[0-9a-f-]{36}");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        open(kRows, units + c.more);
+        ASSERT_TRUE(write());
+        QFile file(w->XmlFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(file.readAll());
+        text.replace(w->DocGUID, "GUID").replace(ids, "ID_GUID");
+        const QString path =
+            QStringLiteral(FORESTRY_SOURCE_DIR
+                           "reports/periodic/tax_desc_cutting/tests/fixtures/") +
+            QLatin1String(c.fixture);
+        if (qEnvironmentVariableIsSet("FORESTRY_WRITE_FIXTURES")) {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(text.toUtf8());
+            continue;
+        }
+        QFile expected(path);
+        ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(text, QString::fromUtf8(expected.readAll()));
+    }
+}

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -575,6 +576,72 @@ TEST_F(UsageReportDialog, APastedUnitIsFoundByTheNameTheGridShowsOrTheWholePaste
                 c.stored);
         }
     }
+}
+
+// Lines of every kind pasted into sections I and II store the rows the fixture keeps: texts
+// found whole, by their beginning or not at all, texts holding the wildcards of a pattern,
+// numbers with a decimal comma and blanks between digit groups, texts cut to their column,
+// short lines, lines of empty cells, units by their full and their short name.
+TEST_F(UsageReportDialog, PastedLinesStoreTheRowsOfTheFixture) {
+    const QStringList section1 = {
+        "Дмитровское\tДеденевское\tУрочище Тестовое\t1\t2\tЛ-1\t1,5\t2\tХвойное\t"
+        "Выборочная рубка\tУход за лесами\tСОСНА\tДеловая древесина\tБревна еловые для "
+        "распиловки и строгания\t1 000,5\tпервая",
+        "Дмитров\tЛобненское\tУрочище\t123456789012345678901234\t\t\t\t\tХв\tСпл\tРубка"
+        "\tЕЛ\tДров\tБревна\t0,25\tО \"кавычках\"); --",
+        "Истринское\t\t\t5\t6\t\t\t\tХв%\t_ыборочная рубка\t%\tсосна\tд\t\\\t\t",
+        "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t",
+        "Московское учебно-опытное\tДеньковское\tНет\t7",
+        "Дмитровское\tДеденевское\tУрочище Тестовое\t8\t\t\t3\t4\tМягколиственное\t"
+        "Сплошная рубка\tРубка спелых и перестойных лесных насаждений\tПИХТА\tДровяная "
+        "древесина\tБревна лиственницы для распиловки и строгания\t12\tлишняя\tещё",
+    };
+    const QStringList section2 = {
+        "Заготовка живицы\tДмитровское\tДеденевское\tУрочище Тестовое\t1\t2\t3,5\tЖивица\tм\t2",
+        "Заготовка\tИстр\t\t\t2\t\t1\tПни\tКвадратный метр\t0,5",
+        "Заготовка и сбор\t\t\t\t3\t\t\tКора\tга\t",
+        "\t\t\t\t4\t\t\t\tКилом\t1 234,75",
+    };
+    const QString rowsI = QStringLiteral(
+        "Select group_concat(r, char(10)) From (Select quote(ID) || '|' || quote(Forestry_ID) || "
+        "'|' || quote(SubForestry_ID) || '|' || quote(Tract_ID) || '|' || quote(Quarter) || '|' "
+        "|| quote(TaxationUnit) || '|' || quote(CuttingArea) || '|' || quote(AreaSquare) || '|' "
+        "|| quote(AreaCutting) || '|' || quote(Farm_ID) || '|' || quote(FormCutting_ID) || '|' "
+        "|| quote(TypeCutting_ID) || '|' || quote(Tree_ID) || '|' || quote(Wood_ID) || '|' || "
+        "quote(Sortiment_ID) || '|' || quote(Value) || '|' || quote(Note) as r From "
+        "FUR_WoodHarvesting Order By ID)");
+    const QString rowsII = QStringLiteral(
+        "Select group_concat(r, char(10)) From (Select quote(ID) || '|' || quote(UsageType_ID) "
+        "|| '|' || quote(Forestry_ID) || '|' || quote(SubForestry_ID) || '|' || quote(Tract_ID) "
+        "|| '|' || quote(Quarter) || '|' || quote(TaxationUnit) || '|' || quote(Area) || '|' || "
+        "quote(Resource_ID) || '|' || quote(UnitType_ID) || '|' || quote(Volume) as r From "
+        "FUR_NotWoodHarvesting Order By ID)");
+    QString stored;
+    for (int times = 0; times < 3; ++times) {
+        fake.clipboard = section1.join("\r\n") + "\r\n";
+        open([&](TfmUsageReport& form) {
+            page(form, "tsWoodHarvesting");
+            fake.answers = {Answer::No};
+            form.pmAddRowsClick(4);
+            fake.clipboard = section2.join("\r\n");
+            page(form, "tsNotWoodHarvesting");
+            fake.answers = {Answer::Yes};
+            form.pmAddRowsClick(4);
+        });
+        EXPECT_EQ(fake.texts().filter("Строки").size(), 0) << fake.texts().join("\n").toStdString();
+    }
+    stored = sql(rowsI).toString() + "\n--\n" + sql(rowsII).toString() + "\n";
+    const QString path = QStringLiteral(
+        FORESTRY_SOURCE_DIR "reports/periodic/usage_report/tests/fixtures/pasted_rows.txt");
+    if (qEnvironmentVariableIsSet("FORESTRY_WRITE_FIXTURES")) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(stored.toUtf8());
+        return;
+    }
+    QFile expected(path);
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_EQ(stored, QString::fromUtf8(expected.readAll()));
 }
 
 TEST_F(UsageReportDialog, FailedPasteLineLeavesTheTableAsItWas) {
