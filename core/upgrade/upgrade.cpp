@@ -144,6 +144,8 @@ class Upgrader {
     bool upToDate_ = false;     // another upgrade has done the work meanwhile
     bool oldInWal_ = false;     // the old database is in WAL mode
     bool oldReadOnly_ = false;  // the old database can only be read (its file is read-only)
+    // Of a read-only old database in WAL mode: its change counter when it was read.
+    qint64 oldDataVersion_ = 0;
     // The old file, open from the old connection's start until after its end: the backup is
     // copied through it where the file system has no hard links, and it tells which file the
     // connection holds. Declared before oldDm_, so that it is closed after it.
@@ -353,6 +355,11 @@ void Upgrader::prepareOld() {
     }
     // Reading the version also proves the file is a readable database.
     oldVersion_ = ReadVersion(con);
+    if (oldInWal_ && oldReadOnly_) {
+        // Readers do not keep writers out in WAL mode: whoever may write the file could still
+        // commit rows into its WAL while it is copied (see swap).
+        oldDataVersion_ = con.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+    }
 }
 
 bool Upgrader::copyTable(int n, const CopyTable& table) {
@@ -626,6 +633,17 @@ void Upgrader::swap() {
     // by SQLite (the file no longer has the name it was opened by), and a new connection opens
     // the new database. A second upgrade that waited finds the project replaced.
     if (oldInWal_) {
+        if (oldReadOnly_) {
+            // Rows another program committed since the old database was read are in its WAL
+            // only, which is about to be removed: the project is then left as it is.
+            db::Connection& con = *oldDm_->con;
+            con.execute(QStringLiteral("COMMIT"));
+            if (con.scalar(QStringLiteral("PRAGMA data_version")).toLongLong() != oldDataVersion_) {
+                throw base::Error(kRenameFailed + project_ + QStringLiteral("\n\n") +
+                                  QStringLiteral("База данных изменена другой программой во время "
+                                                 "обновления."));
+            }
+        }
         oldDm_->con->close();
         oldDm_.reset();
         if (oldReadOnly_) {

@@ -1146,4 +1146,34 @@ TEST_F(UpdateDatabaseTest, AReadOnlyProjectInWalModeIsUpgradedAsInTheOrdinaryMod
     }
 }
 
+// A project read-only for the user but not for another program (here the administrator's): in
+// WAL mode readers keep no writer out, and a row the other program commits while the project is
+// copied is in the old WAL alone. The upgrade then leaves the project as it is, with that row.
+TEST_F(UpdateDatabaseTest, ARowCommittedIntoTheWalOfAReadOnlyProjectMeanwhileIsKept) {
+    upgradetest::exec(project, QStringLiteral("PRAGMA journal_mode = WAL"));
+    ASSERT_EQ(::chmod(QFile::encodeName(project).constData(), 0444), 0);
+    const QString go = app + QStringLiteral("go");
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    testsupport::withoutPermissionOverride(child);
+    child.start(QStringLiteral(UPGRADE_KILL_HELPER),
+                {app, templateFolder, project, QStringLiteral("none"),
+                 QStringLiteral("--hold=TablesCopied:") + go});
+    ASSERT_TRUE(waitForFile(go + QStringLiteral(".held"), 60000));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(project.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "INSERT INTO Obj_Points (ID, X) VALUES (888, 2.5)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    testsupport::writeAll(go, "");
+    const QString out = finished(child);
+    EXPECT_TRUE(out.endsWith(QStringLiteral("result 0\n"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("изменена другой программой"))) << out.toStdString();
+    EXPECT_EQ(value(QStringLiteral("Select X From Obj_Points Where ID = 888")), 2.5);
+    EXPECT_EQ(versionOf(project), QStringLiteral("0.48"));
+    upgradetest::exec(project, QStringLiteral("DELETE FROM Obj_Points WHERE ID = 888"));
+    EXPECT_TRUE(holdsEveryRow(original, project, legacy));
+}
+
 }  // namespace
