@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -28,6 +29,9 @@ QByteArray native(const QString& path) {
 
 // Files being filled are the owner's alone.
 constexpr mode_t kPrivateMode = 0600;
+
+// The extended attribute that holds a file's access list.
+constexpr char kAccessList[] = "system.posix_acl_access";
 
 // Closes a descriptor when it goes out of scope.
 class Fd {
@@ -332,11 +336,8 @@ void createPrivate(const QString& path) {
 }
 
 Access accessOf(const QString& path) {
-    struct stat st;
-    if (::stat(native(path).constData(), &st) != 0) {
-        fail(errno);
-    }
-    return Access{st.st_uid, st.st_gid, static_cast<mode_t>(st.st_mode & 07777)};
+    Fd fd(openRead(path));
+    return accessOf(fd.get());
 }
 
 Access accessOf(int fd) {
@@ -344,7 +345,16 @@ Access accessOf(int fd) {
     if (::fstat(fd, &st) != 0) {
         fail(errno);
     }
-    return Access{st.st_uid, st.st_gid, static_cast<mode_t>(st.st_mode & 07777)};
+    Access access{st.st_uid, st.st_gid, static_cast<mode_t>(st.st_mode & 07777), {}};
+    // A file system without access lists, or a file without one, has none to keep.
+    const ssize_t size = ::fgetxattr(fd, kAccessList, nullptr, 0);
+    if (size > 0) {
+        access.accessList.resize(size);
+        const ssize_t n =
+            ::fgetxattr(fd, kAccessList, access.accessList.data(), access.accessList.size());
+        access.accessList.resize(n > 0 ? n : 0);
+    }
+    return access;
 }
 
 bool changeRefused(int error) {
@@ -370,11 +380,19 @@ void takeAccess(int fd, const Access& like) {
         now = accessOf(fd);
     }
     mode_t mode = like.mode;
-    if (now.group != like.group) {
+    const bool groupKept = now.group == like.group;
+    if (!groupKept) {
         mode &= ~mode_t(070);
     }
     // Also where nothing changed: a change of owner clears the set-id bits.
     changeMode(fd, mode);
+    // The list holds the permission bits too, and grants its entries beside the group's.
+    if (groupKept && !like.accessList.isEmpty() &&
+        ::fsetxattr(fd, kAccessList, like.accessList.constData(),
+                    static_cast<size_t>(like.accessList.size()), 0) != 0 &&
+        !changeRefused(errno) && errno != EINVAL) {
+        fail(errno);
+    }
 }
 
 void takeAccess(const QString& path, const Access& like) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <QByteArray>
 #include <QString>
 
 // The file operations of the upgrade. None of them replaces a file by accident: new names are
@@ -19,14 +20,17 @@ bool exists(const QString& path);
 // The permission bits of a file; 0644 when it cannot be read.
 mode_t modeOf(const QString& path);
 
-// Who may read and write a file: its owner, group and permission bits.
+// Who may read and write a file: its owner, group and permission bits, and its access list
+// (the users and groups it is shared with one by one; empty when it has none).
 struct Access {
     uid_t owner = 0;
     gid_t group = 0;
     mode_t mode = 0;
+    QByteArray accessList;
 };
 // The access of the file the name stands for (every link followed); base::Error when it cannot
-// be read.
+// be read. It opens and closes a descriptor of the file: not for a file that an SQLite
+// connection of the process holds (see OpenFile).
 Access accessOf(const QString& path);
 // The access of an open file.
 Access accessOf(int fd);
@@ -36,10 +40,11 @@ Access accessOf(int fd);
 bool changeRefused(int error);
 
 // Gives a file the owner and group of `like` as far as the process may (where it may not give it
-// the owner, the group alone; as the files the saves replace), then like's permission bits. A
-// file whose group could not be given gets no permission bits for its group, so that it is never
-// readable by more people than a file of `like`'s access. A change the file system refuses
-// (changeRefused) is no error: such files have what the file system gives every file.
+// the owner, the group alone; as the files the saves replace), then like's permission bits and
+// access list. A file whose group could not be given gets no permission bits for its group and
+// no access list, so that it is never readable by more people than a file of `like`'s access. A
+// change the file system refuses (changeRefused) is no error: such files have what the file system
+// gives every file.
 void takeAccess(int fd, const Access& like);
 void takeAccess(const QString& path, const Access& like);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -16,6 +17,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <QtEndian>
 
 #include "core/dac/dm_fdac.h"
 #include "core/forms/progress.h"
@@ -1174,6 +1176,41 @@ TEST_F(UpdateDatabaseTest, ARowCommittedIntoTheWalOfAReadOnlyProjectMeanwhileIsK
     EXPECT_EQ(versionOf(project), QStringLiteral("0.48"));
     upgradetest::exec(project, QStringLiteral("DELETE FROM Obj_Points WHERE ID = 888"));
     EXPECT_TRUE(holdsEveryRow(original, project, legacy));
+}
+
+QByteArray accessListOf(const QString& path) {
+    QByteArray list(256, '\0');
+    const ssize_t n = ::getxattr(QFile::encodeName(path).constData(), "system.posix_acl_access",
+                                 list.data(), list.size());
+    return n < 0 ? QByteArray() : list.left(n);
+}
+
+// A project shared with one user more through its access list stays shared with that user, and
+// its archive is no more readable than the project.
+TEST_F(UpdateDatabaseTest, AProjectSharedThroughItsAccessListStaysSharedSo) {
+    // owner rw, user 65534 r, group r, mask r, others nothing: the form the kernel stores.
+    const auto entry = [](quint16 tag, quint16 perm, quint32 id) {
+        QByteArray e(8, '\0');
+        qToLittleEndian(tag, e.data());
+        qToLittleEndian(perm, e.data() + 2);
+        qToLittleEndian(id, e.data() + 4);
+        return e;
+    };
+    QByteArray acl(4, '\0');
+    qToLittleEndian(quint32(2), acl.data());
+    acl += entry(0x01, 6, 0xFFFFFFFF) + entry(0x02, 4, 65534) + entry(0x04, 4, 0xFFFFFFFF) +
+           entry(0x10, 4, 0xFFFFFFFF) + entry(0x20, 0, 0xFFFFFFFF);
+    if (::setxattr(QFile::encodeName(project).constData(), "system.posix_acl_access",
+                   acl.constData(), acl.size(), 0) != 0) {
+        GTEST_SKIP() << "this file system keeps no access lists";
+    }
+    ASSERT_EQ(modeOfFile(project), mode_t(0640));
+    ASSERT_TRUE(update()) << fake.texts().join(u'\n').toStdString();
+    for (const QString& path : {project, projectFolder + kBackup + QStringLiteral(".zip")}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(accessListOf(path), acl);
+        EXPECT_EQ(modeOfFile(path), mode_t(0640));
+    }
 }
 
 }  // namespace
