@@ -277,11 +277,14 @@ bool Upgrader::openOld() {
             // What CheckDbVersion read may be old news: another workplace (or a newer version
             // of the system) may have upgraded the project since. A project that is not older
             // than the template is left as it is.
-            if (!VersionGreater(templateVersion(), oldVersion_)) {
+            const QString current = templateVersion();
+            if (!VersionGreater(current, oldVersion_)) {
+                const QString version = oldVersion_;
                 closeOld();
                 log(kUpdatePlace +
-                    QStringLiteral(": файл проекта уже обновлен другой "
-                                   "программой, обновление не требуется: ") +
+                    QStringLiteral(": версия файла проекта %1 не старше версии шаблона %2 (файл "
+                                   "уже обновлен), обновление не требуется: ")
+                        .arg(version, current) +
                     project_);
                 upToDate_ = true;
                 return false;
