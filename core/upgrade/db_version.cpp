@@ -20,6 +20,23 @@ QString TableName(db::Connection& con, const QString& name) {
     return found.isNull() ? QString() : found.toString();
 }
 
+QString ReadableName(db::Connection& con, const QString& name, bool* isView) {
+    *isView = false;
+    const QString table = TableName(con, name);
+    if (!table.isEmpty()) {
+        return table;
+    }
+    const QVariant view = con.scalar(
+        QStringLiteral("Select name From sqlite_master Where type = 'view' And name = :name "
+                       "Collate NoCase"),
+        db::Params().set(QStringLiteral("name"), name));
+    if (view.isNull()) {
+        return QString();
+    }
+    *isView = true;
+    return view.toString();
+}
+
 QString ReadVersion(db::Connection& con) {
     const QString settings = TableName(con, QStringLiteral("Settings"));
     if (settings.isEmpty()) {

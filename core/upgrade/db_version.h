@@ -32,4 +32,9 @@ QString ReadVersion(db::Connection& con);
 // text when there is no such table. Failures are base::Error.
 QString TableName(db::Connection& con, const QString& name);
 
+// The name of a table of an old database whose rows are read, as the database spells it: a
+// table, or where another program put a view in its place, the view (isView then says true).
+// Empty text when there is neither. Failures are base::Error.
+QString ReadableName(db::Connection& con, const QString& name, bool* isView);
+
 }  // namespace upgrade

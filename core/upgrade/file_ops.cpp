@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -25,6 +26,12 @@ QByteArray native(const QString& path) {
 [[noreturn]] void fail(int error) {
     throw base::Error(errorText(error));
 }
+
+// Files being filled are the owner's alone.
+constexpr mode_t kPrivateMode = 0600;
+
+// The extended attribute that holds a file's access list.
+constexpr char kAccessList[] = "system.posix_acl_access";
 
 // Closes a descriptor when it goes out of scope.
 class Fd {
@@ -105,13 +112,24 @@ int createExclusive(const QString& to, mode_t mode) {
     return ::open(native(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
 }
 
-// Fills the new file `to` (open on out) with the bytes of in, then gives it `mode`, whatever the
-// umask says (a read-only mode only once it is full). A failure removes it again.
-void fillNew(int in, Fd& out, const QString& to, mode_t mode) {
+// Gives the open file the permission bits, whatever the umask says; a change the file system
+// refuses is no error.
+void changeMode(int fd, mode_t mode) {
+    if (::fchmod(fd, mode) != 0 && !changeRefused(errno)) {
+        fail(errno);
+    }
+}
+
+// Fills the new file `to` (open on out) with the bytes of in, then gives it the access `like`
+// (a read-only mode only once it is full), or when none is given the owner's alone. A failure
+// removes it again.
+void fillNew(int in, Fd& out, const QString& to, const Access* like) {
     try {
         copyContent(in, out.get());
-        if (::fchmod(out.get(), mode) != 0) {
-            fail(errno);
+        if (like != nullptr) {
+            takeAccess(out.get(), *like);
+        } else {
+            changeMode(out.get(), kPrivateMode);
         }
         out.close();
     } catch (...) {
@@ -130,9 +148,6 @@ struct flock claimLock(short type) {
     return lock;
 }
 
-// Files being filled are the owner's alone.
-constexpr mode_t kPrivateMode = 0600;
-
 QString uniqueEnding() {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     QString s;
@@ -148,9 +163,9 @@ bool noLinks(int error) {
            error == EMLINK || error == ENOSYS;
 }
 
-// Copies the file open on `in` into a new file named `prefix` + a unique ending, which gets
-// `mode` once full; see copyToNewFile.
-QString copyToUniqueFile(int in, const QString& prefix, Claim* claim, mode_t mode) {
+// Copies the file open on `in` into a new file named `prefix` + a unique ending, which gets the
+// access `like` once full (the owner's alone without it); see copyToNewFile.
+QString copyToUniqueFile(int in, const QString& prefix, Claim* claim, const Access* like) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = prefix + uniqueEnding();
         Fd out(createExclusive(name, kPrivateMode));
@@ -172,7 +187,7 @@ QString copyToUniqueFile(int in, const QString& prefix, Claim* claim, mode_t mod
             }
             claim->adopt(held);
         }
-        fillNew(in, out, name, mode);
+        fillNew(in, out, name, like);
         return name;
     }
     fail(EEXIST);
@@ -227,7 +242,7 @@ bool claimed(const QString& path) {
 
 QString copyToNewFile(const QString& from, const QString& prefix, Claim* claim) {
     Fd in(openRead(from));
-    return copyToUniqueFile(in.get(), prefix, claim, kPrivateMode);
+    return copyToUniqueFile(in.get(), prefix, claim, nullptr);
 }
 
 OpenFile::~OpenFile() {
@@ -301,9 +316,117 @@ QString finalTarget(const QString& path) {
 }
 
 void setMode(const QString& path, mode_t mode) {
-    if (::chmod(native(path).constData(), mode) != 0) {
+    if (::chmod(native(path).constData(), mode) != 0 && !changeRefused(errno)) {
         fail(errno);
     }
+}
+
+void createPrivate(const QString& path) {
+    Fd fd(createExclusive(path, kPrivateMode));
+    if (fd.get() < 0) {
+        fail(errno);
+    }
+    try {
+        changeMode(fd.get(), kPrivateMode);
+        fd.close();
+    } catch (...) {
+        ::unlink(native(path).constData());
+        throw;
+    }
+}
+
+Access accessOf(const QString& path) {
+    Fd fd(openRead(path));
+    return accessOf(fd.get());
+}
+
+Access accessOf(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        fail(errno);
+    }
+    Access access{st.st_uid, st.st_gid, static_cast<mode_t>(st.st_mode & 07777), {}};
+    // A file system without access lists, or a file without one, has none to keep.
+    const ssize_t size = ::fgetxattr(fd, kAccessList, nullptr, 0);
+    if (size > 0) {
+        access.accessList.resize(size);
+        const ssize_t n =
+            ::fgetxattr(fd, kAccessList, access.accessList.data(), access.accessList.size());
+        access.accessList.resize(n > 0 ? n : 0);
+    }
+    return access;
+}
+
+bool changeRefused(int error) {
+    return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+void takeAccess(int fd, const Access& like) {
+    Access now = accessOf(fd);
+    if (now.owner != like.owner || now.group != like.group) {
+        // The owner can be given only by the administrator; a member of the group may still
+        // give the file its group. EINVAL: an owner or group this system (or namespace) does
+        // not know, which is refused as well.
+        auto refused = [](int error) { return changeRefused(error) || error == EINVAL; };
+        if (::fchown(fd, like.owner, like.group) != 0) {
+            if (!refused(errno)) {
+                fail(errno);
+            }
+            if (now.group != like.group && ::fchown(fd, static_cast<uid_t>(-1), like.group) != 0 &&
+                !refused(errno)) {
+                fail(errno);
+            }
+        }
+        now = accessOf(fd);
+    }
+    mode_t mode = like.mode;
+    const bool groupKept = now.group == like.group;
+    if (!groupKept) {
+        mode &= ~mode_t(070);
+    }
+    // Also where nothing changed: a change of owner clears the set-id bits.
+    changeMode(fd, mode);
+    // The list holds the permission bits too, and grants its entries beside the group's.
+    if (groupKept && !like.accessList.isEmpty() &&
+        ::fsetxattr(fd, kAccessList, like.accessList.constData(),
+                    static_cast<size_t>(like.accessList.size()), 0) != 0 &&
+        !changeRefused(errno) && errno != EINVAL) {
+        fail(errno);
+    }
+}
+
+void takeAccess(const QString& path, const Access& like) {
+    Fd fd(openRead(path));
+    takeAccess(fd.get(), like);
+    fd.close();
+}
+
+qint64 sizeOf(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        fail(errno);
+    }
+    return static_cast<qint64>(st.st_size);
+}
+
+bool lockedByOthers(int fd, off_t start, off_t length) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    if (::fcntl(fd, F_GETLK, &lock) != 0) {
+        fail(errno);
+    }
+    return lock.l_type != F_UNLCK;
+}
+
+bool lockedByOthers(const QString& path, off_t start, off_t length) {
+    Fd fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.get() < 0) {
+        fail(errno);
+    }
+    return lockedByOthers(fd.get(), start, length);
 }
 
 bool isPlainFile(const QString& path) {
@@ -326,7 +449,8 @@ bool addName(const OpenFile& held, const QString& from, const QString& to,
     }
     // Made under a name of the upgrade's own, so that a copy cut short is never taken for a
     // backup; the name `to` is taken only by the complete copy.
-    const QString work = copyToUniqueFile(held.fd(), workPrefix, nullptr, modeOf(from));
+    const Access like = accessOf(held.fd());
+    const QString work = copyToUniqueFile(held.fd(), workPrefix, nullptr, &like);
     try {
         moveNoReplace(work, to);
     } catch (...) {

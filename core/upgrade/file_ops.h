@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <QByteArray>
 #include <QString>
 
 // The file operations of the upgrade. None of them replaces a file by accident: new names are
@@ -18,6 +19,34 @@ bool exists(const QString& path);
 
 // The permission bits of a file; 0644 when it cannot be read.
 mode_t modeOf(const QString& path);
+
+// Who may read and write a file: its owner, group and permission bits, and its access list
+// (the users and groups it is shared with one by one; empty when it has none).
+struct Access {
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+    QByteArray accessList;
+};
+// The access of the file the name stands for (every link followed); base::Error when it cannot
+// be read. It opens and closes a descriptor of the file: not for a file that an SQLite
+// connection of the process holds (see OpenFile).
+Access accessOf(const QString& path);
+// The access of an open file.
+Access accessOf(int fd);
+
+// True when the error says that the file system keeps no owners or permission bits, or that it
+// refuses to change them (FAT and exFAT media, some network shares): EPERM, ENOSYS, EOPNOTSUPP.
+bool changeRefused(int error);
+
+// Gives a file the owner and group of `like` as far as the process may (where it may not give it
+// the owner, the group alone; as the files the saves replace), then like's permission bits and
+// access list. A file whose group could not be given gets no permission bits for its group and
+// no access list, so that it is never readable by more people than a file of `like`'s access. A
+// change the file system refuses (changeRefused) is no error: such files have what the file system
+// gives every file.
+void takeAccess(int fd, const Access& like);
+void takeAccess(const QString& path, const Access& like);
 
 // A claim on a file that says "a running operation of this process works on it": an open
 // file description holding a lock on the file's first byte. The lock is the kernel's, so a
@@ -83,8 +112,20 @@ QString finalTarget(const QString& path);
 // claimed from the moment it exists. On failure no new file is left behind.
 QString copyToNewFile(const QString& from, const QString& prefix, Claim* claim = nullptr);
 
-// Gives a file the permission bits `mode`.
+// Creates the new, empty file `path`, open only to its owner (EEXIST when the name is taken).
+void createPrivate(const QString& path);
+
+// Gives a file the permission bits `mode`; a change the file system refuses (changeRefused) is
+// no error.
 void setMode(const QString& path, mode_t mode);
+
+// The size of an open file in bytes; base::Error when it cannot be read.
+qint64 sizeOf(int fd);
+
+// True when another process holds a POSIX lock (of either kind) on `length` bytes of the file
+// from `start` (length 0: to its end). The process's own locks are not seen.
+bool lockedByOthers(int fd, off_t start, off_t length);
+bool lockedByOthers(const QString& path, off_t start, off_t length);
 
 // True when the name stands for a regular file itself (not a link, folder or device).
 bool isPlainFile(const QString& path);
@@ -92,8 +133,8 @@ bool isPlainFile(const QString& path);
 // Gives the file `from`, open on `held`, the further name `to`, never replacing anything that
 // has that name: a hard link, or where the file system has none, a copy read through `held`
 // (no further descriptor of `from` is opened and closed), written under a name of workPrefix's
-// form, flushed and then moved to `to`. Returns true for a link (both names then stand for one
-// file).
+// form, flushed, given the access of `from` (takeAccess) and then moved to `to`. Returns true
+// for a link (both names then stand for one file).
 bool addName(const OpenFile& held, const QString& from, const QString& to,
              const QString& workPrefix);
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <climits>
@@ -48,6 +49,27 @@ struct Failure {
     bool shown = false;
 };
 
+// The lock bytes of SQLite's file format: a writer holds the RESERVED byte of the database file
+// from its first change until its transaction ends; every connection to a database in WAL mode
+// holds locks in this range of the WAL index ("-shm") while it is open.
+constexpr off_t kReservedByte = 0x40000001;
+constexpr off_t kWalIndexLocks = 120;
+constexpr off_t kWalIndexLockCount = 9;
+
+// True when SQLite would play the rollback journal back into a database of that name: it begins
+// with the journal header's magic number. The journal of a transaction that has ended in
+// journal_mode TRUNCATE or PERSIST is empty or begins with zeros, and SQLite passes it by; one
+// whose header is not a journal header is discarded unread. A journal that cannot be read is
+// taken for the worst.
+bool journalWouldPlayBack(const QString& path) {
+    static const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return true;
+    }
+    return f.read(magic.size()) == magic;
+}
+
 // The permission bits a new file gets from the process's umask.
 mode_t newFileMode() {
     const mode_t mask = ::umask(022);
@@ -73,10 +95,14 @@ class Upgrader {
 
   private:
     bool work();
+    bool replaceEmpty();
     bool openOld();
     void prepareOld();
     bool lockedIsProject();
     void closeOld();
+    void copyOldAsRead();
+    void clearReadOnlyWal();
+    void checkSideFiles();
     QString templateVersion() const;
     bool copyTable(int n, const CopyTable& table);
     void setTriggers(const QString& state);
@@ -113,10 +139,13 @@ class Upgrader {
     QString backup_;   // the backup name of the old file
     bool backupMade_ = false;
     bool backupIsLink_ = false;
-    bool started_ = false;   // the final steps are due
-    bool swapped_ = false;   // the new database is the project
-    bool upToDate_ = false;  // another upgrade has done the work meanwhile
-    bool oldInWal_ = false;  // the old database is in WAL mode
+    bool started_ = false;      // the final steps are due
+    bool swapped_ = false;      // the new database is the project
+    bool upToDate_ = false;     // another upgrade has done the work meanwhile
+    bool oldInWal_ = false;     // the old database is in WAL mode
+    bool oldReadOnly_ = false;  // the old database can only be read (its file is read-only)
+    // Of a read-only old database in WAL mode: its change counter when it was read.
+    qint64 oldDataVersion_ = 0;
     // The old file, open from the old connection's start until after its end: the backup is
     // copied through it where the file system has no hard links, and it tells which file the
     // connection holds. Declared before oldDm_, so that it is closed after it.
@@ -171,6 +200,9 @@ bool Upgrader::work() {
         throw Failure{kTemplateCopyFailed + project_ + QStringLiteral("\n\n") + base::messageOf(e)};
     }
     reached(Stage::TemplateCopied);
+    if (replaceEmpty()) {
+        return true;
+    }
     started_ = true;
 
     if (!openOld()) {
@@ -180,8 +212,12 @@ bool Upgrader::work() {
 
     backup_ = dbFile_ + base::formatDateTime(now(), QStringLiteral(".yymmdd_hhnnss"));
     try {
-        backupIsLink_ = files::addName(oldFile_, dbFile_, backup_, files::workPrefix(dbFile_));
-        backupMade_ = true;
+        if (oldInWal_ && oldReadOnly_) {
+            copyOldAsRead();
+        } else {
+            backupIsLink_ = files::addName(oldFile_, dbFile_, backup_, files::workPrefix(dbFile_));
+            backupMade_ = true;
+        }
     } catch (const std::exception& e) {
         throw Failure{kRenameFailed + project_ + QStringLiteral("\n\n") + base::messageOf(e)};
     }
@@ -212,9 +248,10 @@ bool Upgrader::work() {
     setTriggers(QStringLiteral("on"));
     reached(Stage::TablesCopied);
     closeNew();
-    // Only the full file takes the project's permissions: a read-only project would otherwise
-    // make its successor read-only before it could be filled.
-    files::setMode(newFile_, files::modeOf(dbFile_));
+    // Only the full file takes the project's owner, group and permissions: a read-only project
+    // would otherwise make its successor read-only before it could be filled. Those the project
+    // is shared with through its group keep their access; nobody else gains any.
+    files::takeAccess(newFile_, files::accessOf(oldFile_.fd()));
     reached(Stage::NewClosed);
     swap();
     return true;
@@ -237,11 +274,17 @@ bool Upgrader::openOld() {
         reached(Stage::OldOpened);
         prepareOld();
         if (lockedIsProject()) {
-            if (attempt > 0 && !VersionGreater(templateVersion(), oldVersion_)) {
+            // What CheckDbVersion read may be old news: another workplace (or a newer version
+            // of the system) may have upgraded the project since. A project that is not older
+            // than the template is left as it is.
+            const QString current = templateVersion();
+            if (!VersionGreater(current, oldVersion_)) {
+                const QString version = oldVersion_;
                 closeOld();
                 log(kUpdatePlace +
-                    QStringLiteral(": файл проекта уже обновлен другой "
-                                   "программой, обновление не требуется: ") +
+                    QStringLiteral(": версия файла проекта %1 не старше версии шаблона %2 (файл "
+                                   "уже обновлен), обновление не требуется: ")
+                        .arg(version, current) +
                     project_);
                 upToDate_ = true;
                 return false;
@@ -295,7 +338,10 @@ void Upgrader::prepareOld() {
     oldInWal_ = con.scalar(QStringLiteral("PRAGMA journal_mode"))
                     .toString()
                     .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-    if (oldInWal_) {
+    // A read-only file cannot take its WAL in: the connection reads the two together, and the
+    // backup is made from what it reads (copyOldAsRead).
+    oldReadOnly_ = sqlite3_db_readonly(con.handle(), "main") == 1;
+    if (oldInWal_ && !oldReadOnly_) {
         const db::ExecResult r = con.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         if (!r.rows.empty() && r.rows[0].value(0).toInt() != 0) {
             throw base::Error(QStringLiteral(
@@ -305,13 +351,18 @@ void Upgrader::prepareOld() {
     }
     // Writers are kept out until the new database has taken the project's place, so that no
     // row written meanwhile could stay behind in the old file.
-    if (sqlite3_db_readonly(con.handle(), "main") == 1) {
+    if (oldReadOnly_) {
         con.execute(QStringLiteral("BEGIN"));
     } else {
         con.execute(QStringLiteral("BEGIN IMMEDIATE"));
     }
     // Reading the version also proves the file is a readable database.
     oldVersion_ = ReadVersion(con);
+    if (oldInWal_ && oldReadOnly_) {
+        // Readers do not keep writers out in WAL mode: whoever may write the file could still
+        // commit rows into its WAL while it is copied (see swap).
+        oldDataVersion_ = con.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+    }
 }
 
 bool Upgrader::copyTable(int n, const CopyTable& table) {
@@ -324,9 +375,15 @@ bool Upgrader::copyTable(int n, const CopyTable& table) {
         return false;
     }
     log(QStringLiteral("Обновление данных в ") + name);
-    const QString oldName = TableName(*oldDm_->con, name);
+    bool oldIsView = false;
+    const QString oldName = ReadableName(*oldDm_->con, name, &oldIsView);
     if (oldName.isEmpty()) {
         return true;
+    }
+    if (oldIsView) {
+        log(QStringLiteral("Таблица %1 старой базы данных - представление: копируются строки, "
+                           "которые оно показывает")
+                .arg(name));
     }
     const QString newName = TableName(*newDm_->con, name);
     if (newName.isEmpty()) {
@@ -391,9 +448,162 @@ bool Upgrader::copyTable(int n, const CopyTable& table) {
             } catch (...) {
             }
         }
+        if (oldIsView) {
+            // The rows of another program's table that the view shows: the user learns where
+            // they could not be read from; nothing is replaced.
+            try {
+                throw;
+            } catch (const std::exception& e) {
+                throw base::Error(QStringLiteral("Строки таблицы %1 старой базы данных показывает "
+                                                 "представление (view), и скопировать их не "
+                                                 "удалось: %2")
+                                      .arg(name, base::messageOf(e)));
+            }
+        }
         throw;
     }
     return true;
+}
+
+// Refuses to give the project's name to a new database while a journal or WAL under that name
+// would be read into it: a WAL (the old database is still open elsewhere in WAL mode, since
+// SQLite removes it with the last connection), a journal SQLite would play back, or a journal
+// of a writer still at work on the old database. The journal another program's TRUNCATE or
+// PERSIST mode leaves when its transaction has ended is no obstacle: SQLite passes it by.
+void Upgrader::checkSideFiles() {
+    const QString wal = dbFile_ + QStringLiteral("-wal");
+    const QString journal = dbFile_ + QStringLiteral("-journal");
+    QString side;
+    if (files::exists(wal)) {
+        side = wal;
+    } else if (files::exists(journal) &&
+               (journalWouldPlayBack(journal) ||
+                (oldFile_.isOpen() && files::lockedByOthers(oldFile_.fd(), kReservedByte, 1)))) {
+        side = journal;
+    }
+    if (!side.isEmpty()) {
+        throw base::Error(kRenameFailed + project_ + QStringLiteral("\n\n") +
+                          QStringLiteral("Рядом с файлом проекта остался журнал %1: база "
+                                         "данных открыта другой программой.")
+                              .arg(side));
+    }
+}
+
+// A project file of no bytes (a copy cut short, the placeholder of a synchronising program) is
+// a database without tables: nothing in it to carry over or to keep. The template takes its
+// place, with its owner, group and permissions. A journal or WAL beside it holds nothing of a
+// database either (SQLite itself removes them with a database of no pages): removed unless
+// another program holds a lock on the file. False when the project is not empty.
+bool Upgrader::replaceEmpty() {
+    if (!files::isPlainFile(dbFile_) || QFileInfo(dbFile_).size() != 0) {
+        return false;
+    }
+    oldFile_.open(dbFile_);
+    auto stillEmpty = [this] {
+        return files::sizeOf(oldFile_.fd()) == 0 && files::sameFile(oldFile_, dbFile_);
+    };
+    if (!stillEmpty()) {
+        oldFile_.close();
+        return false;
+    }
+    if (files::lockedByOthers(oldFile_.fd(), 0, 0)) {
+        throw Failure{kRenameFailed + project_ + QStringLiteral("\n\n") +
+                      QStringLiteral("База данных занята или заблокирована другой программой.")};
+    }
+    for (const char* suffix : {"-journal", "-wal"}) {
+        const QString side = dbFile_ + QLatin1String(suffix);
+        if (files::isPlainFile(side)) {
+            files::removeFile(side);
+            log(QStringLiteral("Удален журнал пустого файла проекта: ") + side);
+        }
+    }
+    files::takeAccess(newFile_, files::accessOf(oldFile_.fd()));
+    if (!stillEmpty()) {
+        throw Failure{kRenameFailed + project_ + QStringLiteral("\n\n") + kReplacedMeanwhile};
+    }
+    files::replace(newFile_, dbFile_);
+    newFile_.clear();
+    swapped_ = true;
+    oldFile_.close();
+    log(kUpdatePlace +
+        QStringLiteral(": файл проекта пуст (0 байт), на его место записан "
+                       "шаблон: ") +
+        project_);
+    return true;
+}
+
+// The backup of a read-only project in WAL mode: the old database as its connection reads it,
+// file and WAL together, copied page by page into a new file (under a name of the upgrade's own
+// form, which takes the backup name only once complete). Made in the read transaction that the
+// tables are copied in, so the two agree.
+void Upgrader::copyOldAsRead() {
+    const QString work = files::workName(dbFile_);
+    files::createPrivate(work);
+    try {
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(QFile::encodeName(work).constData(), &raw,
+                                       SQLITE_OPEN_READWRITE, nullptr);
+        std::unique_ptr<sqlite3, int (*)(sqlite3*)> dest(raw, sqlite3_close);
+        if (rc != SQLITE_OK) {
+            throw base::Error(QString::fromUtf8(sqlite3_errmsg(raw)));
+        }
+        sqlite3_backup* copy =
+            sqlite3_backup_init(dest.get(), "main", oldDm_->con->handle(), "main");
+        if (copy == nullptr) {
+            throw base::Error(QString::fromUtf8(sqlite3_errmsg(dest.get())));
+        }
+        const int step = sqlite3_backup_step(copy, -1);
+        sqlite3_backup_finish(copy);
+        if (step != SQLITE_DONE) {
+            throw base::Error(QString::fromUtf8(sqlite3_errstr(step)));
+        }
+        if (sqlite3_close(dest.release()) != SQLITE_OK) {
+            throw base::Error(QStringLiteral("Не удалось закрыть копию базы данных: ") + work);
+        }
+        // The copy has the old file's header, which says "WAL": an ordinary database, as the
+        // backups of the other projects are (the two bytes of the file format versions).
+        QFile header(work);
+        if (!header.open(QIODevice::ReadWrite) || !header.seek(18) ||
+            header.write("\x01\x01", 2) != 2 || !header.flush()) {
+            throw base::Error(work + QStringLiteral(": ") + header.errorString());
+        }
+        header.close();
+        files::syncFile(work);
+        files::takeAccess(work, files::accessOf(oldFile_.fd()));
+        files::moveNoReplace(work, backup_);
+    } catch (...) {
+        try {
+            files::removeFile(work);
+            files::removeFile(work + QStringLiteral("-journal"));
+        } catch (...) {
+        }
+        throw;
+    }
+    backupIsLink_ = false;
+    backupMade_ = true;
+}
+
+// A read-only project in WAL mode could be read only through its WAL and the WAL's index beside
+// it, which SQLite leaves there once closed, since it may not take the WAL into the read-only
+// file. All they hold is in the backup and in the new database; under the project's name they
+// would be read into the new database. Removed, unless another program has the old database
+// open (it holds a lock on the index).
+void Upgrader::clearReadOnlyWal() {
+    const QString wal = dbFile_ + QStringLiteral("-wal");
+    const QString index = dbFile_ + QStringLiteral("-shm");
+    if (files::isPlainFile(index) &&
+        files::lockedByOthers(index, kWalIndexLocks, kWalIndexLockCount)) {
+        throw base::Error(kRenameFailed + project_ + QStringLiteral("\n\n") +
+                          QStringLiteral("Рядом с файлом проекта остался журнал %1: база "
+                                         "данных открыта другой программой.")
+                              .arg(wal));
+    }
+    for (const QString& side : {wal, index}) {
+        if (files::isPlainFile(side)) {
+            files::removeFile(side);
+        }
+    }
+    files::syncFolderOf(dbFile_);
 }
 
 void Upgrader::setTriggers(const QString& state) {
@@ -426,20 +636,24 @@ void Upgrader::swap() {
     // by SQLite (the file no longer has the name it was opened by), and a new connection opens
     // the new database. A second upgrade that waited finds the project replaced.
     if (oldInWal_) {
+        if (oldReadOnly_) {
+            // Rows another program committed since the old database was read are in its WAL
+            // only, which is about to be removed: the project is then left as it is.
+            db::Connection& con = *oldDm_->con;
+            con.execute(QStringLiteral("COMMIT"));
+            if (con.scalar(QStringLiteral("PRAGMA data_version")).toLongLong() != oldDataVersion_) {
+                throw base::Error(kRenameFailed + project_ + QStringLiteral("\n\n") +
+                                  QStringLiteral("База данных изменена другой программой во время "
+                                                 "обновления."));
+            }
+        }
         oldDm_->con->close();
         oldDm_.reset();
-    }
-    // A journal or WAL left under the project's name belongs to the old database: SQLite would
-    // replay it into the new file. Someone else still has the old database open.
-    for (const char* suffix : {"-wal", "-journal"}) {
-        const QString side = dbFile_ + QLatin1String(suffix);
-        if (files::exists(side)) {
-            throw base::Error(kRenameFailed + project_ + QStringLiteral("\n\n") +
-                              QStringLiteral("Рядом с файлом проекта остался журнал %1: база "
-                                             "данных открыта другой программой.")
-                                  .arg(side));
+        if (oldReadOnly_) {
+            clearReadOnlyWal();
         }
     }
+    checkSideFiles();
     // The name must still stand for the file that was copied: a file put there meanwhile by
     // someone else would otherwise be replaced unseen.
     if (!(oldDm_ ? lockedIsProject() : files::sameFile(oldFile_, dbFile_))) {
@@ -462,7 +676,9 @@ void Upgrader::finish() noexcept {
     }
     oldFile_.close();
     if (swapped_) {
-        pack();
+        if (backupMade_) {
+            pack();
+        }
     } else {
         restore();
     }

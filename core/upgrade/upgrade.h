@@ -14,16 +14,28 @@ class TdmFDac;
 //     rows while the old database stays the project, under its own name and locked against
 //     writers;
 //   - the old file gets its backup name as a second name (never replacing a file of that name),
-//     after its WAL, if any, was checkpointed into it;
+//     after its WAL, if any, was checkpointed into it; a read-only file in WAL mode, which
+//     cannot take its WAL in, is read together with it, and its backup is a copy of what is read
+//     (an ordinary database), after which the WAL it leaves is removed, unless another program
+//     has it open or has written to it meanwhile;
 //   - only the complete new database is renamed into the project's place, in one step, and
-//     only when no journal or WAL of the old one is left next to that name;
+//     only when nothing next to that name would be read into it: no WAL, no journal SQLite would
+//     play back and no writer at work (an empty journal or one with a zeroed header, as other
+//     programs' TRUNCATE and PERSIST modes leave them, is no obstacle);
 //   - on a cancel or any failure the new file is removed and the old one is the project as
 //     before; after a crash or a kill, at any moment, the project file is either the old
 //     database or the complete new one;
 //   - only after success is the old file packed into "<backup>.zip", which is reopened and
 //     checked before the unpacked backup is removed; when packing fails the backup stays;
-//   - the new file is the owner's alone while it is filled and takes the project's permissions
-//     only once it is complete (a read-only project stays read-only, and can be upgraded);
+//   - the new file is the owner's alone while it is filled and takes the project's owner, group
+//     and permissions only once it is complete (a read-only project stays read-only, and can be
+//     upgraded; a project shared through its group stays shared); the backup copy and the archive
+//     are never more readable than the project; where the file system refuses such changes
+//     (FAT and exFAT media), files have what it gives every file, and the upgrade goes on;
+//   - once the project is held, its version is read again: a project not older than the
+//     template (upgraded meanwhile elsewhere, perhaps by a newer version) is left as it is;
+//   - a project file of no bytes holds no database: the template takes its place;
+//   - a table that another program shows through a view is copied as the view shows it;
 //   - where the file system has no hard links the backup is a copy, read through a descriptor
 //     kept open until the old connection is closed: closing any descriptor of the file would
 //     drop the process's locks on it, and other programs' writes would go into the old file;
@@ -74,9 +86,10 @@ struct Hooks {
 bool CheckDbVersion(std::uintptr_t host, int kind, const QString& appFolder,
                     const QString& templateFolder, const QString& dbFile);
 
-// Creates the project database from the template when it does not exist; otherwise rebuilds it
-// from the template and copies the old rows into it. True when the project database now holds
-// the template's schema with the user's rows. Every failure is logged (kind, appFolder) and
+// Creates the project database from the template when it does not exist or is an empty file;
+// otherwise rebuilds it from the template and copies the old rows into it, unless it is not older
+// than the template by now (then it is left as it is). True when the project database now holds
+// the template's schema (or a newer one) with the user's rows. Every failure is logged (kind, appFolder) and
 // shown in a box owned by the host window; a cancel is logged and shown as a cancel.
 bool UpdateDatabase(std::uintptr_t host, int kind, const QString& appFolder,
                     const QString& templateFolder, const QString& dbFile,

@@ -129,9 +129,14 @@ void PackVerified(const QString& file, const QString& archive, const QString& pa
     // half-written archive never carries it.
     const QString part = partName.isEmpty() ? archive + QStringLiteral(".part") : partName;
     files::removeFile(part);
+    // The archive holds every row of the old database: it is the owner's alone while it is
+    // written (libzip writes it under a further name and gives that the mode of the file it
+    // replaces, which is made here first, empty and private), and then takes the access of the
+    // old file, never more.
+    files::createPrivate(part);
     try {
         {
-            Archive z = openArchive(part, ZIP_CREATE | ZIP_EXCL);
+            Archive z = openArchive(part, ZIP_CREATE | ZIP_TRUNCATE);
             zip_source_t* src =
                 zip_source_file(z.get(), QFile::encodeName(file).constData(), 0, -1);
             if (src == nullptr) {
@@ -154,6 +159,7 @@ void PackVerified(const QString& file, const QString& archive, const QString& pa
         }
         files::syncFile(part);
         VerifyArchive(part, entryName, size, crc);
+        files::takeAccess(part, files::accessOf(file));
         files::moveNoReplace(part, archive);
     } catch (...) {
         try {

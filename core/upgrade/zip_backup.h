@@ -9,7 +9,8 @@ namespace upgrade {
 // name, size and CRC must be those of the file before the archive counts as written. An
 // existing file named `archive` is never replaced. A failure is base::Error and leaves no
 // archive behind; `file` itself is never changed. The archive is written under the name `part`
-// (default: `archive` + ".part") and takes its own name only once checked.
+// (default: `archive` + ".part"), open only to its owner, and takes its own name only once
+// checked, with the owner, group and permissions of `file` (files::takeAccess).
 void PackVerified(const QString& file, const QString& archive, const QString& part = {});
 
 // Reopens an archive and checks that it holds exactly one entry named `entryName`, compressed

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -13,7 +15,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
+#include <QtEndian>
 
 #include "core/dac/dm_fdac.h"
 #include "core/forms/progress.h"
@@ -612,18 +616,31 @@ TEST_F(UpdateDatabaseTest, AReadOnlyProjectIsUpgradedAndKeepsItsMode) {
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join(u'\n').toStdString();
 }
 
-// The upgrade helper with the given options, its output merged; LD_PRELOADed with the shim that
-// makes every hard link fail when noLinks.
-void startUpgrade(QProcess& child, const QStringList& arguments, bool noLinks = false) {
-    child.setProcessChannelMode(QProcess::MergedChannels);
+// The environment of a helper LD_PRELOADed with the shims that make every hard link fail
+// (noLinks) and every change of permission bits, owner or group fail (noModes), as on FAT media.
+QProcessEnvironment shimmed(bool noLinks, bool noModes) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QStringList preload;
     if (noLinks) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(UPGRADE_NOLINK_SHIM));
+        preload.append(QStringLiteral(UPGRADE_NOLINK_SHIM));
+    }
+    if (noModes) {
+        preload.append(QStringLiteral(UPGRADE_NOMODES_SHIM));
+    }
+    if (!preload.isEmpty()) {
+        env.insert(QStringLiteral("LD_PRELOAD"), preload.join(u':'));
         // The preloaded library comes before the sanitizer's runtime.
         env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
                                                        QStringLiteral(":verify_asan_link_order=0"));
-        child.setProcessEnvironment(env);
     }
+    return env;
+}
+
+// The upgrade helper with the given options, its output merged, on the file layers of shimmed.
+void startUpgrade(QProcess& child, const QStringList& arguments, bool noLinks = false,
+                  bool noModes = false) {
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setProcessEnvironment(shimmed(noLinks, noModes));
     child.start(QStringLiteral(UPGRADE_KILL_HELPER), arguments);
 }
 
@@ -732,6 +749,468 @@ TEST_F(UpdateDatabaseTest, ASecondUpgradeAtTheSameTimeReplacesNothing) {
     EXPECT_TRUE(files[1].endsWith(QStringLiteral(".zip"))) << files[1].toStdString();
     EXPECT_FALSE(files[1].contains(QStringLiteral("250825_071500")));
     EXPECT_FALSE(upgrade::CheckDbVersion(0, kLogForestry, app, templateFolder, project));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Projects as other programs and set-ups leave them
+
+QString versionOf(const QString& file) {
+    return upgradetest::scalar(file, QStringLiteral("Select Param_Value From Settings Where "
+                                                    "Param_Name = 'ver_db'"))
+        .toString();
+}
+
+mode_t modeOfFile(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// The helper's output once it has run to its end.
+QString finished(QProcess& child) {
+    child.waitForFinished(120000);
+    return QString::fromUtf8(child.readAll());
+}
+
+// Other programs in journal_mode TRUNCATE or PERSIST leave a journal beside the project when
+// they close: empty, or with its header zeroed. SQLite never plays such a journal back, and the
+// upgrade goes on; it refuses only where a journal would be played back into the new project.
+TEST_F(UpdateDatabaseTest, AJournalSqliteWouldNotPlayBackIsNoObstacle) {
+    const QString journal = project + QStringLiteral("-journal");
+    for (const char* mode : {"TRUNCATE", "PERSIST"}) {
+        SCOPED_TRACE(mode);
+        fake.messages.clear();
+        QDir(projectFolder).removeRecursively();
+        QDir().mkpath(projectFolder);
+        ASSERT_TRUE(QFile::copy(original, project));
+        // Another program writes and closes cleanly.
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(project.toUtf8().constData(), &other), SQLITE_OK);
+        const QByteArray write =
+            QByteArray("PRAGMA journal_mode = ") + mode +
+            "; CREATE TABLE Other_Program_Log (Note TEXT); INSERT INTO Other_Program_Log VALUES "
+            "('запись')";
+        ASSERT_EQ(sqlite3_exec(other, write.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_close(other), SQLITE_OK);
+        ASSERT_TRUE(QFile::exists(journal));
+        const QByteArray left = testsupport::readAll(journal);
+        ASSERT_TRUE(left.isEmpty() || left.left(8) == QByteArray(8, '\0'));
+
+        EXPECT_TRUE(upgrade::CheckDbVersion(0, kLogForestry, app, templateFolder, project));
+        ASSERT_TRUE(update()) << fake.texts().join(u'\n').toStdString();
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join(u'\n').toStdString();
+        EXPECT_TRUE(holdsEveryRow(original, project, legacy));
+        EXPECT_EQ(versionOf(project), versionOf(templateFile));
+        EXPECT_TRUE(QFile::exists(projectFolder + kBackup + QStringLiteral(".zip")));
+        EXPECT_FALSE(upgrade::CheckDbVersion(0, kLogForestry, app, templateFolder, project));
+    }
+}
+
+TEST_F(UpdateDatabaseTest, AJournalSqliteWouldPlayBackStillKeepsTheProject) {
+    const QString journal = project + QStringLiteral("-journal");
+    hooks.at = [&](upgrade::Stage s) {
+        if (s == upgrade::Stage::NewClosed) {
+            // A journal header: SQLite would play it back into the new database.
+            testsupport::writeAll(
+                journal, QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + QByteArray(504, '\0'));
+        }
+    };
+    EXPECT_FALSE(update());
+    EXPECT_TRUE(testsupport::readAll(project) == originalBytes);
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_TRUE(fake.messages[0].text.contains(journal)) << fake.messages[0].text.toStdString();
+    QFile::remove(journal);
+    expectUntouched();
+}
+
+// A project file of no bytes is a database without tables: the template takes its place, with
+// the file's permissions, and whatever journal lies beside it (it holds nothing of a database)
+// is gone.
+TEST_F(UpdateDatabaseTest, AnEmptyProjectFileIsReplacedByTheTemplate) {
+    struct Case {
+        const char* title;
+        QString side;  // a file beside the project
+        QByteArray content;
+    };
+    const std::vector<Case> cases = {
+        {"alone", QString(), QByteArray()},
+        {"with an empty journal", QStringLiteral("-journal"), QByteArray()},
+        {"with the journal of a first transaction cut short", QStringLiteral("-journal"),
+         QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + QByteArray(504, '\0')},
+        {"with a WAL", QStringLiteral("-wal"), QByteArray(32, '\x11')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        fake.messages.clear();
+        QDir(projectFolder).removeRecursively();
+        QDir().mkpath(projectFolder);
+        testsupport::writeAll(project, QByteArray());
+        ASSERT_EQ(::chmod(QFile::encodeName(project).constData(), 0640), 0);
+        if (!c.side.isEmpty()) {
+            testsupport::writeAll(project + c.side, c.content);
+        }
+        EXPECT_TRUE(upgrade::CheckDbVersion(0, kLogForestry, app, templateFolder, project));
+        ASSERT_TRUE(update()) << fake.texts().join(u'\n').toStdString();
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join(u'\n').toStdString();
+        EXPECT_TRUE(testsupport::readAll(project) == testsupport::readAll(templateFile));
+        EXPECT_EQ(filesIn(projectFolder), QStringList({kProject}));
+        EXPECT_EQ(modeOfFile(project), mode_t(0640));
+        EXPECT_FALSE(upgrade::CheckDbVersion(0, kLogForestry, app, templateFolder, project));
+    }
+}
+
+// Two workplaces share a project. The first finds it old; meanwhile a newer version of the
+// system at the second upgrades it, and work goes on there. When the first then upgrades, it
+// finds the project not older than its template and leaves it as it is.
+TEST_F(UpdateDatabaseTest, AProjectNotOlderThanTheTemplateIsLeftAsItIs) {
+    const QString newer = app + QStringLiteral("newer.db");
+    for (const QString& version : {versionOf(templateFile), QStringLiteral("9.99")}) {
+        SCOPED_TRACE(version.toStdString());
+        fake.messages.clear();
+        QDir(projectFolder).removeRecursively();
+        QDir().mkpath(projectFolder);
+        ASSERT_TRUE(QFile::copy(original, project));
+        EXPECT_TRUE(upgrade::CheckDbVersion(0, kLogForestry, app, templateFolder, project));
+
+        QFile::remove(newer);
+        ASSERT_TRUE(QFile::copy(templateFile, newer));
+        upgradetest::exec(newer, QStringLiteral("CREATE TABLE Newer_Rows (ID INTEGER PRIMARY KEY "
+                                                "AUTOINCREMENT, Note TEXT);"
+                                                "INSERT INTO Newer_Rows (Note) VALUES ('новое');"
+                                                "ALTER TABLE Partners ADD COLUMN Newer_Column "
+                                                "TEXT;"
+                                                "UPDATE Settings SET Param_Value = '%1' WHERE "
+                                                "Param_Name = 'ver_db'")
+                                     .arg(version));
+        ASSERT_EQ(
+            ::rename(QFile::encodeName(newer).constData(), QFile::encodeName(project).constData()),
+            0);
+        const QByteArray upgraded = testsupport::readAll(project);
+
+        ASSERT_TRUE(update()) << fake.texts().join(u'\n').toStdString();
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join(u'\n').toStdString();
+        EXPECT_TRUE(testsupport::readAll(project) == upgraded);
+        EXPECT_EQ(filesIn(projectFolder), QStringList({kProject}));
+        EXPECT_TRUE(logText().contains(QStringLiteral("обновление не требуется")));
+    }
+}
+
+// Another program keeps the measures of the use report in a table of its own and shows them
+// under the old name through a view: the upgrade carries the rows the view shows; a view that
+// cannot be read keeps the project as it was, with a message that says where.
+TEST_F(UpdateDatabaseTest, RowsAViewShowsInPlaceOfATableAreCarried) {
+    const QString measures = QStringLiteral("Select * From Fur_Measures Order By ID");
+    const auto shown = upgradetest::rows(original, measures);
+    ASSERT_FALSE(shown.empty());
+    upgradetest::exec(project,
+                      QStringLiteral("ALTER TABLE Fur_Measures RENAME TO Other_Program_Measures;"
+                                     "CREATE VIEW Fur_Measures AS SELECT * FROM "
+                                     "Other_Program_Measures"));
+    const QString viewed = app + QStringLiteral("viewed.db");
+    ASSERT_TRUE(QFile::copy(project, viewed));
+
+    ASSERT_TRUE(update()) << fake.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join(u'\n').toStdString();
+    EXPECT_EQ(upgradetest::rows(project, measures), shown);
+    EXPECT_TRUE(holdsEveryRow(original, project, legacy));
+
+    // A view over a table that is gone.
+    QDir(projectFolder).removeRecursively();
+    QDir().mkpath(projectFolder);
+    ASSERT_TRUE(QFile::copy(viewed, project));
+    upgradetest::exec(project, QStringLiteral("DROP TABLE Other_Program_Measures"));
+    const QByteArray broken = testsupport::readAll(project);
+    fake.messages.clear();
+    EXPECT_FALSE(update());
+    EXPECT_TRUE(testsupport::readAll(project) == broken);
+    EXPECT_EQ(filesIn(projectFolder), QStringList({kProject}));
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_TRUE(fake.messages[0].text.contains(QStringLiteral("Fur_Measures")));
+    EXPECT_TRUE(fake.messages[0].text.contains(QStringLiteral("представление")))
+        << fake.messages[0].text.toStdString();
+}
+
+// The files the upgrade makes beside a private project (the new project, the backup copied
+// where there are no hard links, the archive of the whole old database) are as private as the
+// project, whatever the umask would give a new file.
+TEST_F(UpdateDatabaseTest, TheFilesTheUpgradeMakesAreNoMoreReadableThanTheProject) {
+    const QString go = app + QStringLiteral("go");
+    const mode_t umaskBefore = ::umask(022);
+    for (const mode_t mode : {mode_t(0600), mode_t(0640)}) {
+        SCOPED_TRACE(mode);
+        QFile::remove(go);
+        QFile::remove(go + QStringLiteral(".held"));
+        QDir(projectFolder).removeRecursively();
+        QDir().mkpath(projectFolder);
+        ASSERT_TRUE(QFile::copy(original, project));
+        ASSERT_EQ(::chmod(QFile::encodeName(project).constData(), mode), 0);
+
+        QProcess child;
+        startUpgrade(child,
+                     {app, templateFolder, project, QStringLiteral("none"),
+                      QStringLiteral("--now=250825061248"), QStringLiteral("--hold=Packed:") + go},
+                     true);
+        ASSERT_TRUE(waitForFile(go + QStringLiteral(".held"), 60000));
+        const QString backup = projectFolder + kBackup;
+        EXPECT_EQ(filesIn(projectFolder),
+                  QStringList({kProject, kBackup, kBackup + QStringLiteral(".zip")}));
+        EXPECT_EQ(modeOfFile(project), mode);
+        EXPECT_EQ(modeOfFile(backup), mode);
+        EXPECT_EQ(modeOfFile(backup + QStringLiteral(".zip")), mode);
+        testsupport::writeAll(go, "");
+        const QString out = finished(child);
+        EXPECT_TRUE(out.endsWith(QStringLiteral("result 1\n"))) << out.toStdString();
+        EXPECT_EQ(modeOfFile(backup + QStringLiteral(".zip")), mode);
+        EXPECT_TRUE(holdsEveryRow(original, project, legacy));
+    }
+    ::umask(umaskBefore);
+}
+
+constexpr uid_t kMemberA = 65533;
+constexpr uid_t kMemberB = 65534;
+constexpr gid_t kSharedGroup = 65532;  // a group A and B share; neither user's own group
+
+// Root with setpriv, where the kernel lets it take on another user (a container may not).
+bool canRunAsOtherUsers() {
+    static const bool can = [] {
+        if (::geteuid() != 0 ||
+            QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()) {
+            return false;
+        }
+        QProcess p;
+        p.start(
+            QStringLiteral("setpriv"),
+            {QStringLiteral("--reuid=%1").arg(kMemberB), QStringLiteral("--regid=%1").arg(kMemberB),
+             QStringLiteral("--groups=%1").arg(kSharedGroup), QStringLiteral("true")});
+        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0;
+    }();
+    return can;
+}
+
+// Runs a program as a member of the shared group (with its own group as the primary one).
+void startAsMember(QProcess& child, uid_t user, const QString& program,
+                   const QStringList& arguments, bool noLinks = false) {
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setProcessEnvironment(shimmed(noLinks, false));
+    child.start(
+        QStringLiteral("setpriv"),
+        QStringList{QStringLiteral("--reuid=%1").arg(user), QStringLiteral("--regid=%1").arg(user),
+                    QStringLiteral("--groups=%1").arg(kSharedGroup), program} +
+            arguments);
+}
+
+struct stat statOf(const QString& path) {
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+// A project shared through its group (folder root:G 0770 without the set-group-id bit, project
+// A:G 0660): member A upgrades it on a file system without hard links; the new project, the
+// backup copy and the archive stay A:G 0660, and member B works on the upgraded project.
+TEST_F(UpdateDatabaseTest, AProjectSharedThroughItsGroupStaysSharedWithIt) {
+    if (!canRunAsOtherUsers()) {
+        GTEST_SKIP() << "running as another user needs root, setpriv and a kernel that lets it";
+    }
+    const QString signalFolder = app + QStringLiteral("signals/");
+    QDir().mkpath(signalFolder);
+    const QString go = signalFolder + QStringLiteral("go");
+    for (const QString& path : {app, signalFolder}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), path == app ? 0755 : 0777), 0);
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(projectFolder).constData(), 0, kSharedGroup), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(projectFolder).constData(), 0770), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(project).constData(), kMemberA, kSharedGroup), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(project).constData(), 0660), 0);
+
+    const mode_t umaskBefore = ::umask(022);
+    QProcess upgrader;
+    startAsMember(upgrader, kMemberA, QStringLiteral(UPGRADE_KILL_HELPER),
+                  {app, templateFolder, project, QStringLiteral("none"),
+                   QStringLiteral("--now=250825061248"), QStringLiteral("--hold=Packed:") + go},
+                  true);
+    ::umask(umaskBefore);
+    ASSERT_TRUE(waitForFile(go + QStringLiteral(".held"), 60000))
+        << QString::fromUtf8(upgrader.readAll()).toStdString();
+    const QString backup = projectFolder + kBackup;
+    for (const QString& path : {project, backup, backup + QStringLiteral(".zip")}) {
+        SCOPED_TRACE(path.toStdString());
+        const struct stat st = statOf(path);
+        EXPECT_EQ(st.st_uid, kMemberA);
+        EXPECT_EQ(st.st_gid, kSharedGroup);
+        EXPECT_EQ(st.st_mode & 07777, mode_t(0660));
+    }
+    testsupport::writeAll(go, "");
+    const QString out = finished(upgrader);
+    EXPECT_TRUE(out.endsWith(QStringLiteral("result 1\n"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("message:"))) << out.toStdString();
+    EXPECT_TRUE(holdsEveryRow(original, project, legacy));
+
+    // Member B writes to the upgraded project.
+    const QString stop = signalFolder + QStringLiteral("stop");
+    QProcess writer;
+    startAsMember(writer, kMemberB, QStringLiteral(UPGRADE_WRITER_HELPER),
+                  {project, QStringLiteral("990100"), stop});
+    QByteArray written;
+    while (!written.contains("committed") && !written.contains("failed") &&
+           writer.waitForReadyRead(30000)) {
+        written += writer.readAll();
+    }
+    testsupport::writeAll(stop, "");
+    writer.waitForFinished(30000);
+    written += writer.readAll();
+    EXPECT_TRUE(written.startsWith("committed 990100")) << written.toStdString();
+    EXPECT_EQ(value(QStringLiteral("Select count(*) From Obj_Points Where ID = 990100")), 1);
+}
+
+// On FAT and exFAT media the file system keeps no owners and permission bits and refuses every
+// change of them (here a stand-in layer that refuses them, without hard links as there): a new
+// project and an old one are made as anywhere else.
+TEST_F(UpdateDatabaseTest, AFileSystemThatKeepsNoPermissionsDoesNotStopTheUpgrade) {
+    for (const bool exists : {false, true}) {
+        SCOPED_TRACE(exists ? "an old project" : "a new project");
+        QDir(projectFolder).removeRecursively();
+        QDir().mkpath(projectFolder);
+        if (exists) {
+            ASSERT_TRUE(QFile::copy(original, project));
+        }
+        QProcess child;
+        startUpgrade(child, {app, templateFolder, project, QStringLiteral("none")}, true, true);
+        const QString out = finished(child);
+        EXPECT_TRUE(out.endsWith(QStringLiteral("result 1\n"))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("message:"))) << out.toStdString();
+        EXPECT_EQ(versionOf(project), versionOf(templateFile));
+        if (exists) {
+            EXPECT_TRUE(holdsEveryRow(original, project, legacy));
+            const QStringList files = filesIn(projectFolder);
+            ASSERT_EQ(files.size(), 2) << files.join(u' ').toStdString();
+            EXPECT_TRUE(files[1].endsWith(QStringLiteral(".zip")));
+        } else {
+            EXPECT_EQ(filesIn(projectFolder), QStringList({kProject}));
+        }
+    }
+}
+
+// A read-only project in WAL mode in a writable folder, closed cleanly or with rows still in its
+// WAL, is upgraded as one in the ordinary journal mode: it keeps its mode, nothing of its WAL is
+// left beside it, and the archive holds every row, the WAL's too, as an ordinary database.
+TEST_F(UpdateDatabaseTest, AReadOnlyProjectInWalModeIsUpgradedAsInTheOrdinaryMode) {
+    const QString walOriginal = app + QStringLiteral("wal/original.db");
+    QDir().mkpath(app + QStringLiteral("wal"));
+    for (const bool waiting : {false, true}) {
+        SCOPED_TRACE(waiting ? "rows waiting in the WAL" : "closed cleanly");
+        QDir(projectFolder).removeRecursively();
+        QDir().mkpath(projectFolder);
+        ASSERT_TRUE(QFile::copy(original, project));
+        upgradetest::exec(project, QStringLiteral("PRAGMA journal_mode = WAL"));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(project.toUtf8().constData(), &db), SQLITE_OK);
+        if (waiting) {
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        }
+        ASSERT_EQ(sqlite3_exec(db, "INSERT INTO Obj_Points (ID, X) VALUES (777, 1.5)", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        ASSERT_EQ(QFile::exists(project + QStringLiteral("-wal")), waiting);
+        for (const QString& side : {QString(), QStringLiteral("-wal")}) {
+            QFile::remove(walOriginal + side);
+            QFile::copy(project + side, walOriginal + side);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(project).constData(), 0444), 0);
+
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        testsupport::withoutPermissionOverride(child);
+        child.start(QStringLiteral(UPGRADE_KILL_HELPER),
+                    {app, templateFolder, project, QStringLiteral("none"),
+                     QStringLiteral("--now=250825061248")});
+        const QString out = finished(child);
+        EXPECT_TRUE(out.endsWith(QStringLiteral("result 1\n"))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("message:"))) << out.toStdString();
+
+        EXPECT_EQ(filesIn(projectFolder),
+                  QStringList({kProject, kBackup + QStringLiteral(".zip")}));
+        EXPECT_EQ(modeOfFile(project), mode_t(0444));
+        EXPECT_TRUE(holdsEveryRow(walOriginal, project, legacy));
+        EXPECT_EQ(value(QStringLiteral("Select X From Obj_Points Where ID = 777")), 1.5);
+        QString entry;
+        zip_int64_t count = 0;
+        const QByteArray packed =
+            entryOf(projectFolder + kBackup + QStringLiteral(".zip"), &entry, &count);
+        ASSERT_GT(packed.size(), 20);
+        EXPECT_EQ(packed.mid(18, 2), QByteArray("\x01\x01", 2));  // an ordinary database
+        const QString unpacked = app + QStringLiteral("wal/unpacked.db");
+        QFile::remove(unpacked);
+        testsupport::writeAll(unpacked, packed);
+        EXPECT_TRUE(holdsEveryRow(walOriginal, unpacked, upgradetest::LegacyRows{}));
+        EXPECT_FALSE(upgrade::CheckDbVersion(0, kLogForestry, app, templateFolder, project));
+    }
+}
+
+// A project read-only for the user but not for another program (here the administrator's): in
+// WAL mode readers keep no writer out, and a row the other program commits while the project is
+// copied is in the old WAL alone. The upgrade then leaves the project as it is, with that row.
+TEST_F(UpdateDatabaseTest, ARowCommittedIntoTheWalOfAReadOnlyProjectMeanwhileIsKept) {
+    upgradetest::exec(project, QStringLiteral("PRAGMA journal_mode = WAL"));
+    ASSERT_EQ(::chmod(QFile::encodeName(project).constData(), 0444), 0);
+    const QString go = app + QStringLiteral("go");
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    testsupport::withoutPermissionOverride(child);
+    child.start(QStringLiteral(UPGRADE_KILL_HELPER),
+                {app, templateFolder, project, QStringLiteral("none"),
+                 QStringLiteral("--hold=TablesCopied:") + go});
+    ASSERT_TRUE(waitForFile(go + QStringLiteral(".held"), 60000));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(project.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "INSERT INTO Obj_Points (ID, X) VALUES (888, 2.5)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    testsupport::writeAll(go, "");
+    const QString out = finished(child);
+    EXPECT_TRUE(out.endsWith(QStringLiteral("result 0\n"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("изменена другой программой"))) << out.toStdString();
+    EXPECT_EQ(value(QStringLiteral("Select X From Obj_Points Where ID = 888")), 2.5);
+    EXPECT_EQ(versionOf(project), QStringLiteral("0.48"));
+    upgradetest::exec(project, QStringLiteral("DELETE FROM Obj_Points WHERE ID = 888"));
+    EXPECT_TRUE(holdsEveryRow(original, project, legacy));
+}
+
+QByteArray accessListOf(const QString& path) {
+    QByteArray list(256, '\0');
+    const ssize_t n = ::getxattr(QFile::encodeName(path).constData(), "system.posix_acl_access",
+                                 list.data(), list.size());
+    return n < 0 ? QByteArray() : list.left(n);
+}
+
+// A project shared with one user more through its access list stays shared with that user, and
+// its archive is no more readable than the project.
+TEST_F(UpdateDatabaseTest, AProjectSharedThroughItsAccessListStaysSharedSo) {
+    // owner rw, user 65534 r, group r, mask r, others nothing: the form the kernel stores.
+    const auto entry = [](quint16 tag, quint16 perm, quint32 id) {
+        QByteArray e(8, '\0');
+        qToLittleEndian(tag, e.data());
+        qToLittleEndian(perm, e.data() + 2);
+        qToLittleEndian(id, e.data() + 4);
+        return e;
+    };
+    QByteArray acl(4, '\0');
+    qToLittleEndian(quint32(2), acl.data());
+    acl += entry(0x01, 6, 0xFFFFFFFF) + entry(0x02, 4, 65534) + entry(0x04, 4, 0xFFFFFFFF) +
+           entry(0x10, 4, 0xFFFFFFFF) + entry(0x20, 0, 0xFFFFFFFF);
+    if (::setxattr(QFile::encodeName(project).constData(), "system.posix_acl_access",
+                   acl.constData(), acl.size(), 0) != 0) {
+        GTEST_SKIP() << "this file system keeps no access lists";
+    }
+    ASSERT_EQ(modeOfFile(project), mode_t(0640));
+    ASSERT_TRUE(update()) << fake.texts().join(u'\n').toStdString();
+    for (const QString& path : {project, projectFolder + kBackup + QStringLiteral(".zip")}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(accessListOf(path), acl);
+        EXPECT_EQ(modeOfFile(path), mode_t(0640));
+    }
 }
 
 }  // namespace
