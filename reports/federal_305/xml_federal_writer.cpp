@@ -12,11 +12,13 @@
 #include "platform/base/datetime.h"
 #include "platform/base/digest.h"
 #include "platform/base/error.h"
+#include "platform/base/number.h"
 #include "platform/base/path.h"
 #include "platform/db/query.h"
 #include "reports/federal_305/binding/i_xml_forestFireSecurity_3_0_5.h"
 #include "reports/federal_305/binding/i_xml_forestProtection_3_0_5.h"
 #include "reports/federal_305/federal_module.h"
+#include "reports/xml_common/value_limits.h"
 #include "reports/xml_common/xml_tags.h"
 
 namespace federal305 {
@@ -42,6 +44,33 @@ const QString kEmail =
 
 const QString kDateFormat = QStringLiteral("yyyy-mm-dd");
 const QString kProvider = QStringLiteral("Торвален: Ворзалин");
+
+// The amount of a row as the document writes it: a plain decimal (never an exponent), "0" for
+// none; a stored text that is no number stands as it is, for the limit check to name it.
+QString amountText(const db::Field& f) {
+    const QVariant v = f.value();
+    if (f.isNull() || !v.isValid()) {
+        return QStringLiteral("0");
+    }
+    switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            return QString::number(v.toLongLong());
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return base::numberToPlainText(v.toDouble());
+        default:
+            break;
+    }
+    const QString text = f.asString().trimmed();
+    if (text.isEmpty()) {
+        return QStringLiteral("0");
+    }
+    const std::optional<double> n = base::textToNumber(text);
+    return n ? base::numberToPlainText(*n) : text;
+}
 
 QString twoParts(const char* first, const char* second) {
     return QString::fromUtf8(first) + QStringLiteral("\r\n\r\n") + QString::fromUtf8(second);
@@ -455,8 +484,20 @@ class Builder {
             row->setCodeLine(code);
         }
         xml_Location(row->typeLocation(), ds);
-        row->setUnitType(ds.fieldByName(QStringLiteral("UnitType_ID")).asString());
-        row->setValue(ds.fieldByName(QStringLiteral("Value")).asFloat());
+        // The agency takes no row without the unit of its amount, and an amount only of its
+        // type: either is named by the row, and the row is written as it stands.
+        const int rowNo = rowNn.trimmed().isEmpty() ? ds.recNo() : rowNn.toInt();
+        row->setUnitType(w_.tag_str(QStringLiteral("Ед. изм."), rowNo,
+                                    ds.fieldByName(QStringLiteral("UnitType_ID")).asString(),
+                                    rtIsRequired));
+        const QString amount = amountText(ds.fieldByName(QStringLiteral("Value")));
+        if (!xmlcommon::FitsDecimal(amount, xmlcommon::kForestUsageVolume)) {
+            w_.findings().firstFailure(xmlcommon::DecimalMessage(
+                QStringLiteral("Объем вып. мер."),
+                rowNn.trimmed().isEmpty() ? QString::number(ds.recNo()) : rowNn, amount,
+                xmlcommon::kForestUsageVolume));
+        }
+        row->setValueText(amount);
         row->setYear(w_.tag_str(QStringLiteral("Год выполнения мероприятий"), rowNn.toInt(),
                                 ds.fieldByName(QStringLiteral("Year")).asString(), rtIsRequired));
     }

@@ -16,6 +16,7 @@
 #include "platform/base/path.h"
 #include "platform/db/query.h"
 #include "reports/development_project/xml/xml_development_project.h"
+#include "reports/xml_common/value_limits.h"
 
 namespace devproject {
 
@@ -195,8 +196,15 @@ void Writer::xml_Location(xml::Element Root, const db::Query& ds, int TabIdx) {
                 TabIdx, Row, rtIsEmpty);
     xml_tag_str(loc, QStringLiteral("ct:taxationUnit"), QString(),
                 str(ds, QStringLiteral("TaxationUnit")), TabIdx, Row, rtIsEmpty);
-    xml_tag_str(loc, QStringLiteral("ct:cuttingArea"), QString(),
-                trimValue(str(ds, QStringLiteral("ObjNumber"))).left(10), TabIdx, Row, rtNone);
+    // Written as entered: the agency's first ten characters would name another cutting area.
+    const QString cuttingArea = trimValue(str(ds, QStringLiteral("ObjNumber")));
+    if (cuttingArea.size() > xmlcommon::kCuttingAreaLength) {
+        const QString message = xmlcommon::LengthMessage(
+            u("Номер лесосеки"), QString::number(Row), cuttingArea, xmlcommon::kCuttingAreaLength);
+        findings_.firstFailure(
+            TabIdx == 0 ? message : base::format(u("Раздел %d:\r\n%s"), {TabIdx, message}));
+    }
+    xml_tag_str(loc, QStringLiteral("ct:cuttingArea"), QString(), cuttingArea, TabIdx, Row, rtNone);
 }
 
 void Writer::xml_UnitType(xml::Element Root, const db::Query& ds, int TabIdx) {

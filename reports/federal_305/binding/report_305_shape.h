@@ -207,6 +207,8 @@ class ForestRow : public TXMLNode {
     void setCodeLine(int v) { setChildInt(QStringLiteral("codeLine"), v); }
     void setUnitType(const QString& v) { setChildText(QStringLiteral("unitType"), v); }
     void setValue(double v) { setChildDouble(QStringLiteral("value"), v); }
+    // The amount as text, written as given: the writer's plain decimal of the agency's type.
+    void setValueText(const QString& v) { setChildText(QStringLiteral("value"), v); }
     void setYear(const QString& v) { setChildText(QStringLiteral("year"), v); }
 };
 
@@ -234,6 +236,8 @@ class AgriRow : public TXMLNode {
     }
     void setUnitType(const QString& v) { setChildText(QStringLiteral("unitType"), v); }
     void setValue(double v) { setChildDouble(QStringLiteral("value"), v); }
+    // The amount as text, written as given: the writer's plain decimal of the agency's type.
+    void setValueText(const QString& v) { setChildText(QStringLiteral("value"), v); }
     void setYear(const QString& v) { setChildText(QStringLiteral("year"), v); }
 };
 

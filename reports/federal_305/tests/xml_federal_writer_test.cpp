@@ -17,6 +17,7 @@
 #include "platform/db/query.h"
 #include "platform/testsupport/faulty_files.h"
 #include "platform/ui/testing/fake_services.h"
+#include "platform/xml/schema.h"
 #include "reports/federal_305/federal_module.h"
 #include "reports/federal_305/tests/fixture.h"
 #include "reports/xml_common/show_findings.h"
@@ -244,6 +245,47 @@ TEST_P(FederalWriter, PersonsAndRowsTellTheirOwnMissingFields) {
                                      ? QString::fromUtf8(c.message).arg(protection ? "2" : "1")
                                      : QString::fromUtf8(c.message);
         EXPECT_EQ(fake.texts().value(0), expected) << fake.texts().join("\n").toStdString();
+    }
+}
+
+// The amount is of the agency's type (forestUsageVolume) and written as a plain decimal; an
+// amount beyond it, or a row without the unit of its amount, is told by the row and the field,
+// written as it stands, and the document is not called valid (the schema refuses it too).
+TEST_P(FederalWriter, AnAmountBeyondTheAgencysTypeOrWithoutUnitIsToldByRowAndField) {
+    const QString beyond = QStringLiteral(
+        "Недопустимое значение поля \"Объем вып. мер.\" в строке: %2: \"%3\"\r\n\r\n"
+        "Допускается число от 0 до 9999999999.9999, не более 4 знаков после запятой.");
+    struct Case {
+        const char* set;      // the first row's new values
+        const char* written;  // in the document
+        QString message;      // empty: none, the document passes its schema
+    };
+    const Case cases[] = {
+        {"Value = -3.5", "<value>-3.5</value>", QString(beyond).replace("%3", "-3.5")},
+        {"Value = 0.12345", "<value>0.12345</value>", QString(beyond).replace("%3", "0.12345")},
+        {"Value = 2000000000000000", "<value>2000000000000000</value>",
+         QString(beyond).replace("%3", "2000000000000000")},
+        {"UnitType_ID = NULL", "<unitType/>", "Не указано поле \"Ед. изм.\" в строке: %2"},
+        {"UnitType_ID = ''", "<unitType/>", "Не указано поле \"Ед. изм.\" в строке: %2"},
+        // At the limits, and beyond the reach of an exponent.
+        {"Value = 9999999999.9999", "<value>9999999999.9999</value>", QString()},
+        {"Value = 0.0001", "<value>0.0001</value>", QString()},
+        {"Value = 0", "<value>0</value>", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        SetUp();
+        fake.messages.clear();
+        project->exec("Update " + rowsTable + " Set " + QString::fromUtf8(c.set) +
+                      " Where Value = 1.5");
+        const bool ok = write();
+        EXPECT_EQ(ok, c.message.isEmpty()) << fake.texts().join("\n").toStdString();
+        const QString expected = QString(c.message).replace("%2", protection ? "2" : "1");
+        EXPECT_EQ(fake.texts(), c.message.isEmpty() ? QStringList() : QStringList{expected});
+        EXPECT_TRUE(xml().contains(QString::fromUtf8(c.written))) << xml().toStdString();
+        const QString schema =
+            project->path() + "Схемы/forestry_fgis/" + root + "/" + root + "_v3.0.5.xsd";
+        EXPECT_EQ(xml::validate(out + root + ".xml", schema).isEmpty(), c.message.isEmpty());
     }
 }
 

@@ -19,7 +19,8 @@ using Form = TXmlDocumentProfile::PartnerForm;
 
 const QString kInnJuridical = QStringLiteral("([0-9]{1}[1-9]{1}|[1-9]{1}[0-9]{1})[0-9]{8}");
 const QString kInnPhysical = QStringLiteral("([0-9]{1}[1-9]{1}|[1-9]{1}[0-9]{1})[0-9]{10}");
-const QString kInnEntrepreneur = QStringLiteral("\\d{12}");
+// The agency's common types take no INN of an entrepreneur that starts with two zeros either.
+const QString kInnEntrepreneur = QStringLiteral("([0-9]{1}[1-9]{1}|[1-9]{1}[0-9]{1})[0-9]{10}");
 const QString kOgrn = QStringLiteral("(1|5|2|3|4)([0-9]{12}|[0-9]{14})");
 
 const QString kMsgInnJuridical = QStringLiteral(
@@ -179,9 +180,13 @@ void TXmlPeriodicWriter::xml_Contract(xml::Element Root, const DocumentValues& c
                 QStringLiteral("Название документа договора аренды лесного участка или иного "
                                "документа"),
                 contract.name, 0, {rtIsRequired});
-    xml_tag_str(c, QStringLiteral("ct:number"),
-                QStringLiteral("Номер договора аренды лесного участка или иного документа"),
-                contract.number, 0, {rtIsRequired});
+    const QString numberCaption =
+        QStringLiteral("Номер договора аренды лесного участка или иного документа");
+    if (profile_.contractNumberLength > 0) {
+        checkLength(numberCaption, QString(), trimValue(contract.number),
+                    profile_.contractNumberLength);
+    }
+    xml_tag_str(c, QStringLiteral("ct:number"), numberCaption, contract.number, 0, {rtIsRequired});
 
     // A fixed check, reported every time. The date is ISO text or the shown dd.mm.yyyy; a text that
     // is not a date is reported too (the export goes on) and written empty.

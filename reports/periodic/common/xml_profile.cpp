@@ -1,6 +1,7 @@
 #include "reports/periodic/common/xml_profile.h"
 
 #include "platform/xml/document.h"
+#include "reports/periodic/common/value_limits.h"
 
 namespace periodic {
 
@@ -33,6 +34,7 @@ const TXmlDocumentProfile& reproductionProfile() {
         d.partnerForm = TXmlDocumentProfile::PartnerForm::Reproduction;
         d.signerAuthorityNumberAndDate = false;
         d.contractRegistrationDate = false;
+        d.contractNumberLength = kContractNumberLength;
         d.locationForestry = {rtIsEmpty};
         d.locationQuarter = {rtIsEmpty};
         d.attachmentTable = QStringLiteral("Frp_Attachments");

@@ -33,6 +33,7 @@ struct TXmlDocumentProfile {
     PartnerForm partnerForm = PartnerForm::UsageReport;
     bool signerAuthorityNumberAndDate = true;  // "ct:number", "ct:date" of the authority document
     bool contractRegistrationDate = true;      // "ct:registrationDate" of the contract
+    int contractNumberLength = 0;  // the longest contract number its common types take (0: any)
     TTagRefTypes locationForestry = {rtIsRequired};
     TTagRefTypes locationQuarter = {rtIsRequired};
     // The attachment table joined with Documents by xml_Attachments.

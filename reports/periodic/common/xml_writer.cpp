@@ -121,6 +121,20 @@ void TXmlPeriodicWriter::firstFailure(const QString& message) {
     findings_.firstFailure(message);
 }
 
+void TXmlPeriodicWriter::checkLength(const QString& caption, const QString& RowName,
+                                     const QString& value, int maxLength) {
+    if (value.size() > maxLength) {
+        firstFailure(LengthMessage(caption, RowName, value, maxLength));
+    }
+}
+
+void TXmlPeriodicWriter::checkEnumeration(const QString& caption, const QString& RowName,
+                                          const QString& value, const QStringList& allowed) {
+    if (!value.isEmpty() && !allowed.contains(value)) {
+        firstFailure(EnumerationMessage(caption, RowName, value, allowed));
+    }
+}
+
 xml::Element TXmlPeriodicWriter::appendElement(xml::Element Root, const QString& NodeName) {
     return tags_.appendElement(Root, NodeName);
 }

@@ -204,6 +204,14 @@ class TXmlPeriodicWriter {
     // A check under the first-error rule of the tag routines: clears CheckOK, and shows the
     // message only when it is the document's first failure.
     void firstFailure(const QString& message);
+    // The agency's limits of a text, checked under the same rule: a value (as it is written)
+    // longer than maxLength, or not empty and none of allowed, is reported with the caption and
+    // RowName (empty for a header value). The caller writes it as it stands all the same,
+    // never cut or reworded.
+    void checkLength(const QString& caption, const QString& RowName, const QString& value,
+                     int maxLength);
+    void checkEnumeration(const QString& caption, const QString& RowName, const QString& value,
+                          const QStringList& allowed);
     // Appends an element under the profile's naming rule (TXmlDocumentProfile::bareNames).
     xml::Element appendElement(xml::Element Root, const QString& NodeName);
     // Appends a text element; characters XML does not allow are removed and logged.

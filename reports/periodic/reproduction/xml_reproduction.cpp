@@ -90,6 +90,8 @@ void TXmlReproduction::xml_Reproduction(xml::Element Root) {
         xml_tag_num(row, QStringLiteral("value"), QStringLiteral("Объем вып. мер."),
                     fieldText(q, QStringLiteral("Value")), fieldText(q, QStringLiteral("RowNn")),
                     kRequired, periodic::kForestUsageVolume);
+        checkLength(QStringLiteral("Примечание"), fieldText(q, QStringLiteral("RowNn")),
+                    trimValue(fieldText(q, QStringLiteral("Note"))), periodic::kNoteLength);
         xml_tag_str(row, QStringLiteral("note"), QString(), fieldText(q, QStringLiteral("Note")), 0,
                     kNone);
     }

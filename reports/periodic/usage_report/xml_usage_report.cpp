@@ -84,8 +84,14 @@ void TXmlUsageReport::xml_WoodHarvesting(xml::Element Root) {
                     fieldText(q, QStringLiteral("AreaSquare")), rowName, kRequired, kArea);
         xml_tag_num(row, QStringLiteral("areaCutting"), QStringLiteral("Площадь рубки, га"),
                     fieldText(q, QStringLiteral("AreaCutting")), rowName, kRequired, kArea);
+        // A dictionary text of another wording than the agency's is reported, not rewritten.
+        checkEnumeration(QStringLiteral("Хозяйство"), rowName,
+                         trimValue(fieldText(q, QStringLiteral("Farm"))), periodic::Farms());
         xml_tag_str(row, QStringLiteral("farm"), QStringLiteral("Хозяйство"),
                     fieldText(q, QStringLiteral("Farm")), id, kRequired);
+        checkEnumeration(QStringLiteral("Форма рубки"), rowName,
+                         trimValue(fieldText(q, QStringLiteral("FormCutting"))),
+                         periodic::FormCuttings());
         xml_tag_str(row, QStringLiteral("formCutting"), QString(),
                     fieldText(q, QStringLiteral("FormCutting")), id, kNone);
         xml_tag_ref(row, QStringLiteral("typeCutting"), QStringLiteral("Вид рубкИ"),
@@ -101,6 +107,8 @@ void TXmlUsageReport::xml_WoodHarvesting(xml::Element Root) {
                     fieldText(q, QStringLiteral("Sortiment")), id, kNone);
         xml_tag_num(row, QStringLiteral("value"), QStringLiteral("Объем древесины, куб. м."),
                     fieldText(q, QStringLiteral("Value")), rowName, kRequired, kValueCutting);
+        checkLength(QStringLiteral("Примечание"), rowName,
+                    trimValue(fieldText(q, QStringLiteral("Note"))), periodic::kNoteLength);
         xml_tag_str(row, QStringLiteral("note"), QString(), fieldText(q, QStringLiteral("Note")),
                     id, kNone);
     }
@@ -147,8 +155,13 @@ void TXmlUsageReport::xml_Measures(xml::Element Root) {
         xml_Location(row, q, id, true);
         xml_tag_num(row, QStringLiteral("area"), QStringLiteral("Площадь лесосеки, га"),
                     fieldText(q, QStringLiteral("Area")), rowName, kRequired, kArea);
+        checkEnumeration(QStringLiteral("Хозяйство"), rowName,
+                         trimValue(fieldText(q, QStringLiteral("Farm"))), periodic::Farms());
         xml_tag_str(row, QStringLiteral("farm"), QString(), fieldText(q, QStringLiteral("Farm")),
                     id, kNone);
+        checkEnumeration(QStringLiteral("Форма рубки"), rowName,
+                         trimValue(fieldText(q, QStringLiteral("FormCutting"))),
+                         periodic::FormCuttings());
         xml_tag_str(row, QStringLiteral("formCutting"), QString(),
                     fieldText(q, QStringLiteral("FormCutting")), id, kNone);
         xml_tag_ref(row, QStringLiteral("typeCutting"), QString(),

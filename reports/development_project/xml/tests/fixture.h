@@ -75,7 +75,7 @@ INSERT INTO Pol_DocumentStructure (ID, ID_Table, Table_Number)
 // summaries, wood harvesting, object sections, generic blocks of forest use and survey work.
 inline const char* const kSections = R"SQL(
 INSERT INTO Pol_ListQuartersTaxationUnit (Forestry_ID, SubForestry_ID, Tract_ID, Quarter, TaxationUnit, ObjNumber, Area)
-  VALUES ('xF1', 'xS1', 'xT1', '12', '5', '  ДЕЛЯНКА-0001-ДЛИННАЯ ', 4.5);
+  VALUES ('xF1', 'xS1', 'xT1', '12', '5', '  ДЕЛЯНКА-01 ', 4.5);
 INSERT INTO Pol_DistributionSpecialPurpose (SpecialPurpose_ID, ProtectionCategory_ID, Area) VALUES
   ('x1', 'xC1', 30), ('x1', 'xC2', 10), ('x2', NULL, 60);
 INSERT INTO Pol_AverageTaxationRates (SpecialPurpose_ID, Farm_ID, Tree_ID, Area, Age, Bonitet_ID, Completeness_ID, Volume, RipeAndOverripe, Growth, Composition)

@@ -286,6 +286,36 @@ TEST(DevelopmentProjectForestUse, WoodVolumeOverSpecialPurposes) {
     EXPECT_EQ(run.count(kUse + "d:woodHarvesting/*"), 2);
 }
 
+// The cutting area is written as entered: a number beyond the agency's ten characters is named
+// by its section, row and field, never cut to the number of another cutting area.
+TEST(DevelopmentProjectForestUse, ACuttingAreaIsWrittenAsEnteredAndALongOneIsReported) {
+    struct Case {
+        const char* number;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"ЛС-2024-0012",
+         {"Раздел 36:\r\nСлишком длинное значение поля \"Номер лесосеки\" в строке: 1: "
+          "\"ЛС-2024-0012\"\r\n\r\nДопускается не более 10 символов."}},
+        {"ЛС-2024-01", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        XmlRun run(QString::fromUtf8(dptest::kSections),
+                   QStringLiteral("UPDATE Pol_WoodLocation SET ObjNumber = '%1'").arg(c.number));
+        ASSERT_TRUE(run.written);
+        const QString loc =
+            kUse +
+            "d:woodHarvesting/d:locationCuttingsWood/fu:table/lcw:specialPurposeInfo/"
+            "lcw:row/lcw:locationInfo/lcw:row/lcw:location/";
+        EXPECT_EQ(run.text(loc + "ct:cuttingArea"), c.number);
+        EXPECT_EQ(run.fake.texts(), c.messages);
+        EXPECT_EQ(run.writer->CheckOK, c.messages.isEmpty());
+        // The agency's schema takes what the writer passes, and refuses what it reports.
+        EXPECT_EQ(run.valid().isEmpty(), c.messages.isEmpty());
+    }
+}
+
 TEST(DevelopmentProjectForestUse, AgriculturalLocationsAlone) {
     XmlRun run(
         "INSERT INTO Pol_WoodOnAgriculturalLandsLocation (ID, Forestry_ID, Quarter, "

@@ -21,8 +21,8 @@ TEST(DevelopmentProjectInfo, RowListsAndTheirLocation) {
     EXPECT_EQ(run.text(loc + "ct:forestry/@name"), "Лесничество Северное");
     EXPECT_EQ(run.text(loc + "ct:tract/@name"), "Урочище Боровое");
     EXPECT_EQ(run.text(loc + "ct:quarter"), "12");
-    // At most ten characters of the trimmed number.
-    EXPECT_EQ(run.text(loc + "ct:cuttingArea"), "ДЕЛЯНКА-00");
+    // The number trimmed.
+    EXPECT_EQ(run.text(loc + "ct:cuttingArea"), "ДЕЛЯНКА-01");
     EXPECT_EQ(run.text(s + "it:table/it:row/it:area"), "4.5");
     // A location without a tract leaves it out; the unit type follows the row's columns.
     const QString c = kInfo + "d:contamination/it:table/it:row/";

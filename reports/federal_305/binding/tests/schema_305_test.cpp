@@ -146,7 +146,12 @@ void fillReport(Root* root, Partner partner, RowsOf rowsOf, More more) {
             choice->setTaxationUnit("8");
         }
         row->setUnitType("км");
-        row->setValue(i == 1 ? 1234.5 : 0.000001);
+        // The agency's amounts take no exponent: the writers give them as plain decimals.
+        if (i == 1) {
+            row->setValue(1234.5);
+        } else {
+            row->setValueText("0.0001");
+        }
         row->setYear("2024");
     }
     more(root);
@@ -253,7 +258,7 @@ TEST(Schema305, SavedTextIsIndentedAndReadsBackTheSame) {
     EXPECT_TRUE(bytes.contains("\n  <header>\n    <subject>69</subject>\n"));
     EXPECT_TRUE(bytes.contains("\n      <comR:begin>2024-01-01</comR:begin>\n"));
     EXPECT_TRUE(bytes.contains("<value>1234.5</value>"));
-    EXPECT_TRUE(bytes.contains("<value>1E-6</value>"));
+    EXPECT_TRUE(bytes.contains("<value>0.0001</value>"));
     EXPECT_TRUE(bytes.contains("<sub:nameFull>ООО \"Лесник\"</sub:nameFull>"));
     const xml::Document back = xml::Document::load(file);
     EXPECT_EQ(back.toBytes(), bytes);
@@ -320,6 +325,17 @@ TEST(Schema305, SchemaRefusesBrokenDocuments) {
          [](auto* r) { r->header()->setCategoryLand("лесной фонд"); }},
         {"contract without date", Partner::Organization,
          [](auto* r) { r->header()->contract()->setDate(""); }},
+        // The amount is the agency's forestUsageVolume, and its unit is named.
+        {"amount with an exponent", Partner::Organization,
+         [](auto* r) { r->forest()->fireSecurity()->item(0)->setValue(2e15); }},
+        {"negative amount", Partner::Organization,
+         [](auto* r) { r->forest()->fireSecurity()->item(0)->setValueText("-3.5"); }},
+        {"amount of five decimals", Partner::Organization,
+         [](auto* r) { r->forest()->fireSecurity()->item(0)->setValueText("0.12345"); }},
+        {"amount beyond 9999999999.9999", Partner::Organization,
+         [](auto* r) { r->forest()->fireSecurity()->item(0)->setValueText("10000000000"); }},
+        {"row without unit", Partner::Organization,
+         [](auto* r) { r->forest()->fireSecurity()->item(0)->setUnitType(""); }},
     };
     TempDir dir;
     for (const Case& c : cases) {

@@ -32,7 +32,7 @@ const char kComplete[] = R"(<?xml version="1.0" encoding="UTF-8"?>
         <ct:first_name>Иван</ct:first_name>
         <ct:last_name>Петров</ct:last_name>
         <ct:ogrn>304770000123456</ct:ogrn>
-        <ct:inn>000123456789</ct:inn>
+        <ct:inn>770123456789</ct:inn>
         <ct:address>Москва</ct:address>
         <ct:contactInformation>Телефон: 12</ct:contactInformation>
       </ct:individualEntrepreneur>
@@ -63,6 +63,7 @@ const char kComplete[] = R"(<?xml version="1.0" encoding="UTF-8"?>
       <typeCutting id="2" name="Сплошная" description=""/>
       <wood id="08" name="Сосна" description=""/>
       <value>2</value>
+      <note>пример</note>
     </row>
   </woodHarvesting>
   <notWoodHarvesting>
@@ -155,21 +156,61 @@ TEST(UsageReportSchema, TheWritersLimitsAreTheSchemas) {
     EXPECT_FALSE(periodic::FitsDecimal("0.95", periodic::kCompleteness));
 }
 
+// The texts the agency limits inside its elements: our schema takes what its limit takes, on
+// either side of it.
+TEST(UsageReportSchema, TextLimitsAreTheAgencys) {
+    struct Case {
+        const char* what;
+        QString from, to;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"note of 300 characters", "<note>пример</note>",
+         "<note>" + QString(periodic::kNoteLength, QChar(u'ж')) + "</note>", true},
+        {"note of 301 characters", "<note>пример</note>",
+         "<note>" + QString(periodic::kNoteLength + 1, QChar(u'ж')) + "</note>", false},
+        {"entrepreneur's INN starting with 01", "<ct:inn>770123456789</ct:inn>",
+         "<ct:inn>010123456789</ct:inn>", true},
+        {"entrepreneur's INN starting with 00", "<ct:inn>770123456789</ct:inn>",
+         "<ct:inn>000123456789</ct:inn>", false},
+    };
+    const QString complete = QString::fromUtf8(kComplete);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(complete.contains(c.from));
+        QString text = complete;
+        text.replace(c.from, c.to);
+        EXPECT_EQ(validateText(text).isEmpty(), c.valid);
+    }
+    // The writers' lists are the schema's enumerations.
+    for (const QString& farm : periodic::Farms()) {
+        QString text = complete;
+        text.replace("<farm>Хвойное</farm>", "<farm>" + farm + "</farm>");
+        EXPECT_EQ(validateText(text), QStringList()) << farm.toStdString();
+    }
+    for (const QString& form : periodic::FormCuttings()) {
+        QString text = complete;
+        text.replace("<formCutting>Сплошная рубка</formCutting>",
+                     "<formCutting>" + form + "</formCutting>");
+        EXPECT_EQ(validateText(text), QStringList()) << form.toStdString();
+    }
+}
+
 TEST(UsageReportSchema, EachFaultFails) {
     struct Mutation {
         const char* what;
         QString from, to;
     };
     const Mutation cases[] = {
-        {"11-digit INN", "<ct:inn>000123456789</ct:inn>", "<ct:inn>00012345678</ct:inn>"},
-        {"INN with a blank", "<ct:inn>000123456789</ct:inn>", "<ct:inn>000123456789 </ct:inn>"},
+        {"11-digit INN", "<ct:inn>770123456789</ct:inn>", "<ct:inn>00012345678</ct:inn>"},
+        {"INN with a blank", "<ct:inn>770123456789</ct:inn>", "<ct:inn>770123456789 </ct:inn>"},
         {"14-digit OGRN", "<ct:ogrn>304770000123456</ct:ogrn>",
          "<ct:ogrn>30477000012345</ct:ogrn>"},
         {"OGRN starting with 6", "<ct:ogrn>304770000123456</ct:ogrn>",
          "<ct:ogrn>604770000123456</ct:ogrn>"},
         {"OGRN after INN",
-         "<ct:ogrn>304770000123456</ct:ogrn>\n        <ct:inn>000123456789</ct:inn>",
-         "<ct:inn>000123456789</ct:inn><ct:ogrn>304770000123456</ct:ogrn>"},
+         "<ct:ogrn>304770000123456</ct:ogrn>\n        <ct:inn>770123456789</ct:inn>",
+         "<ct:inn>770123456789</ct:inn><ct:ogrn>304770000123456</ct:ogrn>"},
         {"decimal comma", "<areaSquare>1.5</areaSquare>", "<areaSquare>1,5</areaSquare>"},
         {"exponent", "<area>10.25</area>", "<area>1.025e1</area>"},
         {"empty required number", "<value>2</value>", "<value/>"},
@@ -213,6 +254,10 @@ TEST(UsageReportSchema, EachFaultFails) {
         {"volume of use with five decimals", "<volume>3</volume>", "<volume>3.00001</volume>"},
         {"negative commercial volume", "<commercialValue>5.5</commercialValue>",
          "<commercialValue>-5.5</commercialValue>"},
+        {"note of 301 characters", "<note>пример</note>",
+         "<note>" + QString(301, QChar(u'ж')) + "</note>"},
+        {"entrepreneur's INN starting with two zeros", "<ct:inn>770123456789</ct:inn>",
+         "<ct:inn>000123456789</ct:inn>"},
         {"wrong default namespace", "xmlns=\"http://rosleshoz.gov.ru/xmlns/forestUsageReport/4.1\"",
          "xmlns=\"http://rosleshoz.gov.ru/xmlns/forestUsageReport/4.0\""},
     };

@@ -474,8 +474,10 @@ TEST(XmlWriterBlocks, PartnerKinds) {
         {0, "7701234567", "12345", "//ct:juridicalPerson/ct:ogrn[. = '12345']", 1},
         {1, "770123456789", "", "//ct:physicalPerson/ct:inn[. = '770123456789']", 0},
         {1, "7701234567", "", "//ct:physicalPerson/ct:inn", 1},
-        {2, "000123456789", "304770000123456",
+        {2, "770123456789", "304770000123456",
          "//ct:individualEntrepreneur[ct:ogrn/following-sibling::ct:inn]", 0},
+        {2, "000123456789", "", "//ct:individualEntrepreneur/ct:inn[. = '000123456789']",
+         1},  // the common types take no entrepreneur's INN that starts with two zeros
         {3, "x", "y", "//d:partner[not(*)]", 0},
     };
     for (const Case& c : cases) {

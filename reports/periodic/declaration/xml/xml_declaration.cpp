@@ -119,13 +119,6 @@ void TXmlDeclaration::checkDecimal(const QString& caption, const QString& row, c
     }
 }
 
-void TXmlDeclaration::checkLength(const QString& caption, const QString& row, const QString& value,
-                                  int maxLength) {
-    if (value.size() > maxLength) {
-        rowFailure(periodic::LengthMessage(caption, row, value, maxLength));
-    }
-}
-
 QString TXmlDeclaration::lookedUp(const QString& column, const QString& table, const QString& id) {
     if (qDec->findField(column) != nullptr) {
         return fieldText(*qDec, column);
@@ -141,6 +134,10 @@ QString TXmlDeclaration::lookedUp(const QString& column, const QString& table, c
 void TXmlDeclaration::xml_NumberDate(xml::Element Root) {
     // A declaration without number is filed as "without number"; blanks are kept as typed.
     const QString number = fieldText(*qDec, QStringLiteral("DecNumber"));
+    if (number.size() > periodic::kDocumentNumberLength) {
+        reportFailure(periodic::LengthMessage(QStringLiteral("Номер документа"), QString(), number,
+                                              periodic::kDocumentNumberLength));
+    }
     appendText(Root, QStringLiteral("number"), number.isEmpty() ? QStringLiteral("б/н") : number);
     bool bad = false;
     const QString date = xmlDate(
@@ -227,6 +224,13 @@ void TXmlDeclaration::xml_Header(xml::Element Root) {
     }
     const QString coordinates = trimValue(fieldText(h, QStringLiteral("CoordinateSystem")));
     if (!coordinates.isEmpty()) {
+        // A system the agency does not name (a text stored before the dialog offered its list)
+        // is reported as it stands.
+        if (!periodic::CoordinateSystems().contains(coordinates)) {
+            reportFailure(periodic::EnumerationMessage(QStringLiteral("Система координат"),
+                                                       QString(), coordinates,
+                                                       periodic::CoordinateSystems()));
+        }
         appendText(header, QStringLiteral("coordinateSystem"), coordinates);
     }
 }
@@ -459,6 +463,8 @@ void TXmlDeclaration::xml_Cutting(xml::Element Root, qint64 Idx) {
     if (form.isEmpty()) {
         missing("Не указана форма рубки в строке: %d %s");
     }
+    // A text stored in another wording than the agency's is reported, not rewritten.
+    checkEnumeration(QStringLiteral("Форма рубки"), rowName(Idx), form, periodic::FormCuttings());
     appendText(cutting, QStringLiteral("formCutting"), form);
     if (type.isEmpty()) {
         missing("Не указан вид рубки в строке: %d %s");
@@ -468,6 +474,8 @@ void TXmlDeclaration::xml_Cutting(xml::Element Root, qint64 Idx) {
     if (farm.isEmpty()) {
         missing("Не указано хозяйство в строке: %d %s");
     }
+    checkEnumeration(QStringLiteral("Хозяйство"), rowName(Idx),
+                     fieldText(q, QStringLiteral("Farm")), periodic::Farms());
     appendText(cutting, QStringLiteral("farm"), fieldText(q, QStringLiteral("Farm")));
     if (tree.isEmpty()) {
         missing("Не указан породный состав в строке: %d %s");
@@ -495,6 +503,8 @@ void TXmlDeclaration::xml_harvestingWood(xml::Element Root) {
         // The felling values of a harvesting row are optional, each on its own.
         const QString form = fieldText(q, QStringLiteral("FormCutting"));
         if (!form.isEmpty()) {
+            checkEnumeration(QStringLiteral("Форма рубки"), rowName(id), form,
+                             periodic::FormCuttings());
             appendText(row, QStringLiteral("formCutting"), form);
         }
         const QString type = fieldText(q, QStringLiteral("TypeCutting_ID"));
@@ -503,6 +513,8 @@ void TXmlDeclaration::xml_harvestingWood(xml::Element Root) {
                           fieldText(q, QStringLiteral("TypeCutting")), QString());
         }
         if (!fieldText(q, QStringLiteral("Farm_ID")).isEmpty()) {
+            checkEnumeration(QStringLiteral("Хозяйство"), rowName(id),
+                             fieldText(q, QStringLiteral("Farm")), periodic::Farms());
             appendText(row, QStringLiteral("farm"), fieldText(q, QStringLiteral("Farm")));
         }
         const QString tree = fieldText(q, QStringLiteral("Tree_ID"));
@@ -776,8 +788,15 @@ void TXmlDeclaration::xml_locationInformation(xml::Element Root) {
         if (rows.isEmpty()) {
             return;
         }
+        const QString part = element == QLatin1String("binding") ? QStringLiteral("привязка")
+                                                                 : QStringLiteral("контур");
         xml::Element list = row.appendChild(element);
         for (const PointRow& r : rows) {
+            // The host's lines are no rows of the dialog: a length below zero names its object,
+            // its points and the part of the outline.
+            checkDecimal(base::format(QStringLiteral("Длина линии %s-%s (%s) объекта \"%s\""),
+                                      {r.numberBegin, r.numberEnd, part, r.objectNumber}),
+                         QString(), r.lineLength, periodic::kLineLength);
             xml::Element p = list.appendChild(QStringLiteral("row"));
             appendText(p, QStringLiteral("objectNumber"), r.objectNumber);
             appendText(p, QStringLiteral("numberBegin"), r.numberBegin);

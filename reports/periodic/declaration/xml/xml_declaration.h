@@ -86,8 +86,6 @@ class TXmlDeclaration : public periodic::TXmlPeriodicWriter {
     // row (empty: none).
     void checkDecimal(const QString& caption, const QString& row, const QString& value,
                       const periodic::DecimalType& type);
-    void checkLength(const QString& caption, const QString& row, const QString& value,
-                     int maxLength);
     // The taxation units of an object (and of one scheme document), joined by ", ".
     QString taxationUnits(const QString& objId, const QVariant& schemeId);
     // The lists of every object (byScheme: of every object and scheme document) in one pass,

@@ -191,18 +191,50 @@ TEST_F(XmlReproduction, ManyRowsWithoutALineAreCountedBeyondTheFirstTwenty) {
     EXPECT_EQ(lines[21], "  ... и еще строк: 5");
 }
 
-// A value of a report line beyond the agency's volume type names the line.
+// A value of a report line beyond the agency's limits names the line and the field (a header
+// value, the field alone), and is written as stored.
 TEST_F(XmlReproduction, AValueBeyondTheAgencysLimitsNamesTheLine) {
+    struct Case {
+        const char* update;
+        const char* xpath;  // the element, written as stored
+        QString written;
+        QString message;  // "%1": the report line's number
+    };
+    const Case cases[] = {
+        {"Update Frp_Reproductions Set Value = 0.12345 Where ID = 3",
+         "string(//d:row[d:reportRate/@id = '303']/d:value)", "0.12345",
+         "Недопустимое значение поля \"Объем вып. мер.\" в строке: %1: \"0.12345\"\r\n\r\n"
+         "Допускается число от 0 до 9999999999.9999, не более 4 знаков после запятой."},
+        {"Update Frp_Reproductions Set Note = replace(hex(zeroblob(320)), '00', 'ж') Where ID = 3",
+         "string-length(//d:row[d:reportRate/@id = '303']/d:note)", "320",
+         "Слишком длинное значение поля \"Примечание\" в строке: %1: \"" + QString(320, u'ж') +
+             "\"\r\n\r\nДопускается не более 300 символов."},
+        {"Update Documents Set Doc_Number = '15-2023/ЛД-0001-0002-0003А' Where ID = 1",
+         "string(//d:contract/ct:number)", "15-2023/ЛД-0001-0002-0003А",
+         "Слишком длинное значение поля \"Номер договора аренды лесного участка или иного "
+         "документа\": \"15-2023/ЛД-0001-0002-0003А\"\r\n\r\nДопускается не более 25 "
+         "символов."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.update);
+        open(reprotest::kRows);
+        project->exec(c.update);
+        const QString nn =
+            project->scalar("Select RowNn From d_ReportRates Where ID = 303").toString();
+        auto w = write();
+        EXPECT_FALSE(w->CheckOK);
+        EXPECT_EQ(fake.texts(), QStringList({QString(c.message).replace("%1", nn)}));
+        EXPECT_EQ(eval(c.xpath), c.written);
+        EXPECT_NE(w->CheckXml(schema()), "");
+    }
+    // At the limits: 25 characters of number and 300 of note are filed.
     open(reprotest::kRows);
-    project->exec("Update Frp_Reproductions Set Value = 0.12345 Where ID = 3");
+    project->exec(
+        "Update Documents Set Doc_Number = '15-2023/ЛД-0001-0002-0003' Where ID = 1;"
+        "Update Frp_Reproductions Set Note = replace(hex(zeroblob(300)), '00', 'ж') Where ID = 3");
     auto w = write();
-    EXPECT_FALSE(w->CheckOK);
-    const QString nn = project->scalar("Select RowNn From d_ReportRates Where ID = 303").toString();
-    EXPECT_EQ(fake.texts(),
-              QStringList({"Недопустимое значение поля \"Объем вып. мер.\" в строке: " + nn +
-                           ": \"0.12345\"\r\n\r\nДопускается число от 0 до 9999999999.9999, не "
-                           "более 4 знаков после запятой."}));
-    EXPECT_NE(w->CheckXml(schema()), "");
+    EXPECT_TRUE(w->CheckOK) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(w->CheckXml(schema()), "");
 }
 
 // The header picked as subject 50, district 1 and authority 0050, then moved to subject 29:

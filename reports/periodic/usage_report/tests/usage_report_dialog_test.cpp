@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -747,9 +748,19 @@ TEST_F(UsageReportDialog, XmlButtonWritesAndValidatesTheDocument) {
 }
 
 TEST_F(UsageReportDialog, ADocumentTheSchemaRefusesShowsTheReasonThenTheOutcome) {
-    // A form of cutting the agency does not list: the writer files the dictionary's text as it
-    // stands, the schema does not take it.
-    project->exec("Update d_FormCuttings Set Content = 'Сплошная' Where ID = '1'");
+    // The agency's newer schemas, dropped into the application folder, take no note of more
+    // than three characters: the writer's own checks pass the document, the schema does not.
+    const QString schemas = project->path() + "Схемы";
+    ASSERT_TRUE(QFile::remove(schemas));  // the link to the staged schemas
+    for (const char* file : {"forestry/forestUsageReport/4.1/forestUsageReport.xsd",
+                             "forestry/commonTypes/cTypes/4.3/cTypes.xsd",
+                             "forestry/commonTypes/sTypes/4.3/sTypes.xsd"}) {
+        const QString name = QString::fromUtf8(file);
+        QByteArray text = testsupport::readAll(forestrytest::appDir() + "Схемы/" + name);
+        text.replace("<xs:maxLength value=\"300\"/>", "<xs:maxLength value=\"3\"/>");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(schemas + "/" + name).path()));
+        testsupport::writeAll(schemas + "/" + name, text);
+    }
     fake.saveNames = {project->path() + "out"};
     open([&](TfmUsageReport& form) { form.bbXml->click(); });
     ASSERT_EQ(fake.messages.size(), 2) << fake.texts().join("\n").toStdString();

@@ -245,6 +245,31 @@ TEST_F(XmlUsageReport, AValueBeyondTheAgencysLimitsIsReportedWithItsFieldAndRow)
          "Недопустимое значение поля \"Объем деловой древесины, куб. м.\" в строке: 8: "
          "\"10000000\"\r\n\r\nДопускается число от 0 до 9999999.99, не более 2 знаков после "
          "запятой."},
+        // The limits the agency sets inside its elements.
+        {"Update FUR_WoodHarvesting Set Note = replace(hex(zeroblob(320)), '00', 'ж') Where ID = 4",
+         "string-length(//d:woodHarvesting/d:row[2]/d:note)", "320",
+         "Слишком длинное значение поля \"Примечание\" в строке: 4: \"" + QString(320, u'ж') +
+             "\"\r\n\r\nДопускается не более 300 символов."},
+        {"Update d_FormCuttings Set Content = 'Сплошная' Where ID = '1'",
+         "string(//d:woodHarvesting/d:row[2]/d:formCutting)", "Сплошная",
+         "Недопустимое значение поля \"Форма рубки\" в строке: 4: \"Сплошная\"\r\n\r\n"
+         "Допускается одно из значений: \"Сплошная рубка\", \"Выборочная рубка\"."},
+        {"Update d_Farms Set Content = 'Хвойная' Where ID = '3510001'",
+         "string(//d:woodHarvesting/d:row[2]/d:farm)", "Хвойная",
+         "Недопустимое значение поля \"Хозяйство\" в строке: 4: \"Хвойная\"\r\n\r\n"
+         "Допускается одно из значений: \"Мягколиственное\", \"Твердолиственное\", "
+         "\"Хвойное\"."},
+        {"Update FUR_Measures Set Farm_ID = '3510001' Where ID = 8; Update d_Farms Set Content "
+         "= 'Хвойная' Where ID = '3510001'; Update FUR_WoodHarvesting Set Farm_ID = '3510002'",
+         "string(//d:measure/d:row[1]/d:farm)", "Хвойная",
+         "Недопустимое значение поля \"Хозяйство\" в строке: 8: \"Хвойная\"\r\n\r\n"
+         "Допускается одно из значений: \"Мягколиственное\", \"Твердолиственное\", "
+         "\"Хвойное\"."},
+        {"Update Partners Set PartnerType_ID = 2, FirstName = 'Иван', LastName = 'Петров', "
+         "Inn = '000123456789', Ogrn = '304770000123456' Where ID = 1",
+         "string(//ct:individualEntrepreneur/ct:inn)", "000123456789",
+         "Неправильный ИНН лесопользователя (ИП): \"000123456789\"\r\n\r\nИНН физ. лица "
+         "должен состоять из 12 цифр (только цифры без пробелов и дефисов)."},
         {"Update FUR_Measures Set CuttingArea = '12345678901' Where ID = 8",
          "string(//d:measure/d:row[1]/d:location/ct:cuttingArea)", "12345678901",
          "Слишком длинное значение поля \"Номер лесосеки\" в строке: 8: \"12345678901\"\r\n\r\n"

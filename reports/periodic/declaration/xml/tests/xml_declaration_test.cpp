@@ -79,11 +79,11 @@ INSERT INTO ForestData (ID, Data_Type, ObjNumber, Forestry_ID, SubForestry_ID, T
     TaxationUnit, Area, AreaCutting, FormCutting, TypeCutting_ID, Farm_ID, Tree_ID,
     VolumeCutting, Object_ID, Object_Name, Measure_ID, UnitType_ID, Resource_ID, Volume, Scale,
     Scheme_ID) VALUES
-  (10, 1, '1234567890', 'T50:F1', 'T50:S1', 'T:P1', ' 12 ', '3', 1.5, NULL, 'Сплошная',
-   'T001', 'T351', 'T100', NULL, NULL, NULL, NULL, 'T168', NULL, 120.5, NULL, NULL),
+  (10, 1, '1234567890', 'T50:F1', 'T50:S1', 'T:P1', ' 12 ', '3', 1.5, NULL,
+   'Сплошная рубка', 'T001', 'T351', 'T100', NULL, NULL, NULL, NULL, 'T168', NULL, 120.5, NULL, NULL),
   (11, 1, '7', 'T50:F1', 'T50:S1', NULL, '12', '10', NULL, NULL, NULL, NULL, NULL, NULL, NULL,
    NULL, NULL, NULL, 'T168', NULL, 3, NULL, NULL),
-  (20, 2, 'D-1', 'T50:F1', 'T50:S1', NULL, '5', '1', 0.3, 0.2, 'Сплошная', 'T001', 'T351',
+  (20, 2, 'D-1', 'T50:F1', 'T50:S1', NULL, '5', '1', 0.3, 0.2, 'Сплошная рубка', 'T001', 'T351',
    'T100', 12, 'T01', 'Лесная дорога', 'T10', NULL, NULL, NULL, NULL, NULL),
   (21, 2, 'D-2', 'T50:F1', 'T50:S1', NULL, '5', '2', NULL, 0.1, NULL, NULL, NULL, NULL, NULL,
    'T01', 'Лесная дорога', 'T10', NULL, NULL, NULL, NULL, NULL),
@@ -413,6 +413,13 @@ TEST_F(XmlDeclaration, SchemaRefusesEachSingleFaultOfAWrittenDeclaration) {
         {"<scale>1:5000</scale>", "<scale>1:</scale>"},
         {"<fileID>scheme.pdf</fileID>", ""},
         {"<lineLength>100.46</lineLength>", "<lineLength>100.456</lineLength>"},
+        // The limits the agency sets inside its elements.
+        {"<lineLength>100.46</lineLength>", "<lineLength>-100.46</lineLength>"},
+        {"<number>12</number>", "<number>12345678901234567890123456</number>"},
+        {"<coordinateSystem>WGS-84</coordinateSystem>",
+         "<coordinateSystem>МСК-50</coordinateSystem>"},
+        {"<formCutting>Сплошная рубка</formCutting>", "<formCutting>Сплошная</formCutting>"},
+        {"<farm>Хвойное</farm>", "<farm>Хвойная</farm>"},
         {"<numberBegin>0</numberBegin>", "<numberBegin>a</numberBegin>"},
         {"<lineDirection>СВ-46</lineDirection>", "<lineDirection></lineDirection>"},
         {"<overallArea>1.75</overallArea>", ""},
@@ -684,6 +691,40 @@ TEST_F(XmlDeclaration, AValueBeyondTheAgencysLimitsIsReportedNotCut) {
          "string(//d:otherUsageTypes/d:row[1]/d:volume)", "-1",
          "Недопустимое значение поля \"Объем\" в строке: 30: \"-1\"\r\n\r\nДопускается число "
          "от 0 до 9999999999.9999, не более 4 знаков после запятой."},
+        // Texts stored in another wording than the agency's are reported, not rewritten.
+        {"UPDATE ForestData SET FormCutting = 'Сплошная' WHERE ID = 10",
+         "string(//d:harvestingWood/d:row[1]/d:formCutting)", "Сплошная",
+         "Недопустимое значение поля \"Форма рубки\" в строке: 10: \"Сплошная\"\r\n\r\n"
+         "Допускается одно из значений: \"Сплошная рубка\", \"Выборочная рубка\"."},
+        {"UPDATE ForestData SET FormCutting = 'Выборочная' WHERE ID = 20",
+         "string(//d:harvestingObject/d:row[1]/d:cutting/d:formCutting)", "Выборочная",
+         "Недопустимое значение поля \"Форма рубки\" в строке: 20: \"Выборочная\"\r\n\r\n"
+         "Допускается одно из значений: \"Сплошная рубка\", \"Выборочная рубка\"."},
+        {"UPDATE d_Farms SET Content = 'Хвойная' WHERE ID = 'T351'",
+         "string(//d:harvestingWood/d:row[1]/d:farm)", "Хвойная",
+         "Недопустимое значение поля \"Хозяйство\" в строке: 10: \"Хвойная\"\r\n\r\n"
+         "Допускается одно из значений: \"Мягколиственное\", \"Твердолиственное\", "
+         "\"Хвойное\"."},
+        {"UPDATE ForestData SET Farm_ID = NULL WHERE ID = 10; "
+         "UPDATE d_Farms SET Content = 'Хвойная' WHERE ID = 'T351'",
+         "string(//d:harvestingObject/d:row[1]/d:cutting/d:farm)", "Хвойная",
+         "Недопустимое значение поля \"Хозяйство\" в строке: 20: \"Хвойная\"\r\n\r\n"
+         "Допускается одно из значений: \"Мягколиственное\", \"Твердолиственное\", "
+         "\"Хвойное\"."},
+        // The header's own: reported every time.
+        {"UPDATE ForestDeclaration SET DecNumber = '" + std::string(26, '7') + "'",
+         "string(/d:forestDeclaration/d:number)", QString(26, u'7'),
+         "Слишком длинное значение поля \"Номер документа\": \"" + QString(26, u'7') +
+             "\"\r\n\r\nДопускается не более 25 символов."},
+        {"UPDATE ForestDeclaration SET CoordinateSystem = 'МСК-50'",
+         "string(//d:header/d:coordinateSystem)", "МСК-50",
+         "Недопустимое значение поля \"Система координат\": \"МСК-50\"\r\n\r\nДопускается "
+         "одно из значений: \"WGS-84\", \"ГСК-2011\"."},
+        // A line of the host's outline: named by its object, its points and the outline's part.
+        {"UPDATE Obj_Points SET Length = -3 WHERE Object_ID = 100 AND Npnt1 = 1 AND Npnt2 = 2",
+         "string(//d:explication/d:row[d:numberBegin = 1]/d:lineLength)", "-3.00",
+         "Недопустимое значение поля \"Длина линии 1-2 (контур) объекта \"7\"\": \"-3.00\""
+         "\r\n\r\nДопускается число не меньше 0, не более 2 знаков после запятой."},
         {"UPDATE ForestLayers SET OverallArea = 12000000000 WHERE ID = 3",
          "string(//d:locationInformation/d:row[d:objectNumber = 'D-1']/d:overallArea)",
          "12000000000",
@@ -701,6 +742,20 @@ TEST_F(XmlDeclaration, AValueBeyondTheAgencysLimitsIsReportedNotCut) {
         EXPECT_EQ(eval(QString::fromUtf8(c.xpath)), c.written);
         EXPECT_NE(w->CheckXml(schema()), "");
     }
+}
+
+// The agency's own wordings and the values at its limits pass the writer and the schema alike.
+TEST_F(XmlDeclaration, TheAgencysWordingsAndValuesAtItsLimitsAreValid) {
+    open(QString::fromUtf8(kHeader) + QString::fromUtf8(kRows) +
+         "UPDATE ForestDeclaration SET DecNumber = '" + QString(25, u'7') +
+         "', CoordinateSystem = 'ГСК-2011';"
+         "UPDATE ForestData SET FormCutting = 'Выборочная рубка' WHERE ID IN (10, 20);"
+         "UPDATE d_Farms SET Content = 'Мягколиственное' WHERE ID = 'T351';"
+         "UPDATE Obj_Points SET Length = 0 WHERE Object_ID = 100 AND Npnt1 = 1 AND Npnt2 = 2;");
+    auto w = write();
+    EXPECT_TRUE(w->CheckOK) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(w->CheckXml(schema()), "");
+    EXPECT_EQ(eval("string(//d:header/d:coordinateSystem)"), "ГСК-2011");
 }
 
 // A forestry or an authority that the dictionaries tie to another subject than the header's is

@@ -1,11 +1,11 @@
-#include "reports/periodic/common/value_limits.h"
+#include "reports/xml_common/value_limits.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 
 #include "platform/base/format.h"
 
-namespace periodic {
+namespace xmlcommon {
 
 namespace {
 
@@ -36,6 +36,23 @@ QString where(const QString& caption, const QString& row) {
 
 }  // namespace
 
+const QStringList& FormCuttings() {
+    static const QStringList values{QStringLiteral("Сплошная рубка"),
+                                    QStringLiteral("Выборочная рубка")};
+    return values;
+}
+
+const QStringList& Farms() {
+    static const QStringList values{QStringLiteral("Мягколиственное"),
+                                    QStringLiteral("Твердолиственное"), QStringLiteral("Хвойное")};
+    return values;
+}
+
+const QStringList& CoordinateSystems() {
+    static const QStringList values{QStringLiteral("WGS-84"), QStringLiteral("ГСК-2011")};
+    return values;
+}
+
 bool FitsDecimal(const QString& text, const DecimalType& type) {
     if (text.isEmpty()) {
         return true;
@@ -43,6 +60,9 @@ bool FitsDecimal(const QString& text, const DecimalType& type) {
     QString integer, fraction;
     if (!splitDecimal(text, integer, fraction) || fraction.size() > type.fractionDigits) {
         return false;
+    }
+    if (type.max == nullptr) {
+        return true;
     }
     QString maxInteger, maxFraction;
     splitDecimal(QString::fromLatin1(type.max), maxInteger, maxFraction);
@@ -60,6 +80,12 @@ bool FitsDecimal(const QString& text, const DecimalType& type) {
 
 QString DecimalMessage(const QString& caption, const QString& row, const QString& value,
                        const DecimalType& type) {
+    if (type.max == nullptr) {
+        return base::format(
+            QStringLiteral("Недопустимое значение %s: \"%s\"\r\n\r\nДопускается число не меньше "
+                           "0, не более %d знаков после запятой."),
+            {where(caption, row), value, type.fractionDigits});
+    }
     return base::format(
         QStringLiteral("Недопустимое значение %s: \"%s\"\r\n\r\nДопускается число от 0 до %s, "
                        "не более %d знаков после запятой."),
@@ -73,4 +99,15 @@ QString LengthMessage(const QString& caption, const QString& row, const QString&
                         {where(caption, row), value, maxLength});
 }
 
-}  // namespace periodic
+QString EnumerationMessage(const QString& caption, const QString& row, const QString& value,
+                           const QStringList& allowed) {
+    QStringList quoted;
+    for (const QString& a : allowed) {
+        quoted << QLatin1Char('"') + a + QLatin1Char('"');
+    }
+    return base::format(QStringLiteral("Недопустимое значение %s: \"%s\"\r\n\r\nДопускается "
+                                       "одно из значений: %s."),
+                        {where(caption, row), value, quoted.join(QStringLiteral(", "))});
+}
+
+}  // namespace xmlcommon
