@@ -334,6 +334,34 @@ TEST_F(DocumentDialogTest, ANameTypedOverTheStoredImageIsTheNameItIsStoredUnder)
     EXPECT_TRUE(fake.messages.isEmpty());
 }
 
+TEST_F(DocumentDialogTest, ANewDocumentTheDatabaseIgnoresIsReportedAndGivesNoOtherRowsId) {
+    // Another program's trigger skips new documents without an error. The editor says so and
+    // stays open; confirmed nothing, it hands back no identifier, so the header's "..." never
+    // files the document stored before (the connection's last row id) as the one typed.
+    const qint64 before = storedDocument();
+    dm->ExecSQL("Create Trigger Documents_Skip Before Insert On Documents Begin Select "
+                "Raise(Ignore); End",
+                {}, {}, true);
+    QVariant id;
+    onModal<TfmDocument>([&](TfmDocument& f) {
+        f.cbDocGroup->setCurrentIndex(0);
+        fake.lookupAnswers = {QVariant(QStringLiteral("0101"))};
+        f.bbDocTypeClick();
+        type(f.edDocName, QStringLiteral("Contract 7"));
+        type(f.edDocNumber, QStringLiteral("15/2"));
+        type(f.edDocDate, QStringLiteral("01032024"));
+        EXPECT_TRUE(f.bbOk->isEnabled());
+        f.bbOk->click();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(fake.texts(), QStringList{QString::fromUtf8(db::kInsertIgnored)});
+        f.reject();
+    });
+    EXPECT_FALSE(EditDocument(nullptr, *dm, id));
+    EXPECT_TRUE(id.isNull());
+    EXPECT_EQ(scalar(*dm, "Select group_concat(ID) From Documents").toString(),
+              QString::number(before));
+}
+
 TEST_F(DocumentDialogTest, ScreenshotOfAStoredDocument) {
     ui::testing::ProductFont font;
     const qint64 id = storedDocument();
