@@ -11,6 +11,7 @@
 #include "core/dialogs/tests/dialogs_fixture.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_controls.h"
+#include "platform/ui/testing/dialog_driver.h"
 
 namespace {
 
@@ -76,11 +77,22 @@ TEST_F(DateBoxesTest, EnterOnAWrongDateStaysInTheBoxWithOneMessageAndTheCorrecte
         {"partner", EditPartner, "edPerLastName", "edPerBirthDate",
          "LastName || ' ' || BirthDate", "Partners"},
     };
+    // How the message box is met: scripted, handing the focus back to the box or to the
+    // editor's first box, or the real box of the Qt services, closed by the driver.
+    enum class Boxes { FocusBack, FocusToFirst, Real };
     for (const Editor& e : editors) {
-        for (const bool toFirstBox : {false, true}) {
-            SCOPED_TRACE(std::string(e.name) + (toFirstBox ? ", focus to the first box" : ""));
+        for (const Boxes boxes : {Boxes::FocusBack, Boxes::FocusToFirst, Boxes::Real}) {
+            SCOPED_TRACE(std::string(e.name) + " " + std::to_string(static_cast<int>(boxes)));
             FocusTakingServices services;
-            services.toFirstBox = toFirstBox;
+            services.toFirstBox = boxes == Boxes::FocusToFirst;
+            std::unique_ptr<ui::testing::DialogDriver> driver;
+            if (boxes == Boxes::Real) {
+                ui::setServices(nullptr);
+                driver = std::make_unique<ui::testing::DialogDriver>();
+            }
+            const auto shown = [&] {
+                return driver != nullptr ? driver->boxTexts : services.texts();
+            };
             QVariant id = e.name == std::string("document") ? document : person;
             onModal<QDialog>([&](QDialog& f) {
                 f.activateWindow();
@@ -101,10 +113,14 @@ TEST_F(DateBoxesTest, EnterOnAWrongDateStaysInTheBoxWithOneMessageAndTheCorrecte
                 QTest::keyClick(date, Qt::Key_Return);
                 EXPECT_TRUE(f.isVisible());
                 EXPECT_EQ(f.result(), QDialog::Rejected);
-                EXPECT_EQ(services.texts(),
-                          QStringList{QStringLiteral("'31.02.1980' не является датой")});
+                EXPECT_EQ(shown(), QStringList{QStringLiteral("'31.02.1980' не является датой")});
+                if (boxes == Boxes::Real) {
+                    f.activateWindow();
+                    EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+                }
                 EXPECT_EQ(f.focusWidget(), date);
                 // Corrected, the same key stores the row with every change.
+                date->setFocus();
                 date->selectAll();
                 QTest::keyClicks(date, QStringLiteral("05041981"));
                 QTest::keyClick(date, Qt::Key_Return);
@@ -119,7 +135,7 @@ TEST_F(DateBoxesTest, EnterOnAWrongDateStaysInTheBoxWithOneMessageAndTheCorrecte
                                  .arg(QLatin1String(e.stored), QLatin1String(e.table)),
                              {id}),
                       QVariant(QStringLiteral("Novoe 1981-04-05")));
-            EXPECT_EQ(services.messages.size(), 1);
+            EXPECT_EQ(shown().size(), 1);
         }
     }
 }
