@@ -1298,9 +1298,10 @@ void Query::generatedModify() {
                     (cc != nullptr ? QStringLiteral("(%1)").arg(cc->shown) : columnOf(f)) +
                     QStringLiteral(" IS :__%1").arg(++n));
             }
-            genModify_.probe = (QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(base) +
-                                QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")))
-                                   .toUtf8();
+            genModify_.probe =
+                (QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(base) +
+                 QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")))
+                    .toUtf8();
             return QStringLiteral("UPDATE ") + quoteIdentifier(base) + QStringLiteral(" SET ") +
                    sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
                    conditions.join(QStringLiteral(" AND "));

@@ -414,7 +414,7 @@ class Query : public QObject {
         std::vector<int> where;
         QByteArray sql;
         const void* computed = nullptr;  // the computed columns it was built with
-        QByteArray probe;  // a modify's: counts the rows its conditions match
+        QByteArray probe;                // a modify's: counts the rows its conditions match
     };
     const QByteArray& generatedText(Generated& cache, const QString& base,
                                     const std::vector<int>& cols, const std::vector<int>& where,

@@ -32,7 +32,8 @@ class FocusTakingServices : public ui::testing::FakeServices {
         if (had != nullptr) {
             QWidget* back = had;
             if (toFirstBox) {
-                if (const auto boxes = had->window()->findChildren<QLineEdit*>(); !boxes.isEmpty()) {
+                if (const auto boxes = had->window()->findChildren<QLineEdit*>();
+                    !boxes.isEmpty()) {
                     back = boxes.first();
                 }
             }
@@ -57,7 +58,7 @@ struct Editor {
     std::function<bool(QWidget*, TdmFDac&, QVariant&)> run;
     const char* changed;  // a text box
     const char* date;
-    const char* stored;   // "Select <this> From <table> Where ID = :id"
+    const char* stored;  // "Select <this> From <table> Where ID = :id"
     const char* table;
 };
 
@@ -74,8 +75,8 @@ TEST_F(DateBoxesTest, EnterOnAWrongDateStaysInTheBoxWithOneMessageAndTheCorrecte
     const Editor editors[] = {
         {"document", EditDocument, "edDocNumber", "edDocDate", "Doc_Number || ' ' || Doc_Date",
          "Documents"},
-        {"partner", EditPartner, "edPerLastName", "edPerBirthDate",
-         "LastName || ' ' || BirthDate", "Partners"},
+        {"partner", EditPartner, "edPerLastName", "edPerBirthDate", "LastName || ' ' || BirthDate",
+         "Partners"},
     };
     // How the message box is met: scripted, handing the focus back to the box or to the
     // editor's first box, or the real box of the Qt services, closed by the driver.

@@ -326,8 +326,9 @@ TEST_F(DocumentDialogTest, ANameTypedOverTheStoredImageIsTheNameItIsStoredUnder)
         }
     });
     ASSERT_TRUE(EditDocument(nullptr, *dm, id));
-    EXPECT_EQ(scalar(*dm, "Select File_Name || ' ' || File_Ext || ' ' || hex(File_Obj) From "
-                          "Documents Where ID = :id",
+    EXPECT_EQ(scalar(*dm,
+                     "Select File_Name || ' ' || File_Ext || ' ' || hex(File_Obj) From "
+                     "Documents Where ID = :id",
                      {id}),
               QVariant(QStringLiteral("plan_12.pdf PDF ") +
                        QString::fromLatin1(QByteArray("%PDF\0image", 10).toHex().toUpper())));
@@ -339,9 +340,10 @@ TEST_F(DocumentDialogTest, ANewDocumentTheDatabaseIgnoresIsReportedAndGivesNoOth
     // stays open; confirmed nothing, it hands back no identifier, so the header's "..." never
     // files the document stored before (the connection's last row id) as the one typed.
     const qint64 before = storedDocument();
-    dm->ExecSQL("Create Trigger Documents_Skip Before Insert On Documents Begin Select "
-                "Raise(Ignore); End",
-                {}, {}, true);
+    dm->ExecSQL(
+        "Create Trigger Documents_Skip Before Insert On Documents Begin Select "
+        "Raise(Ignore); End",
+        {}, {}, true);
     QVariant id;
     onModal<TfmDocument>([&](TfmDocument& f) {
         f.cbDocGroup->setCurrentIndex(0);

@@ -1027,8 +1027,9 @@ TEST_F(QueryTest, AStoreRefusedAsBusyLeavesNoTransactionOpenAndTheNextStoreWrite
         EXPECT_EQ(d.state(), db::State::Insert);
         reader.execute(QStringLiteral("Commit"));
         // The other program writes while the dialog is open.
-        EXPECT_NO_THROW(reader.execute(QStringLiteral("Update Items Set Note = 'theirs' Where "
-                                                      "ID = 1")));
+        EXPECT_NO_THROW(
+            reader.execute(QStringLiteral("Update Items Set Note = 'theirs' Where "
+                                          "ID = 1")));
         d.post();
         EXPECT_FALSE(mine.inTransaction());
         const QVariant id = d.fieldByName(QStringLiteral("ID")).value();
@@ -1043,8 +1044,9 @@ TEST_F(QueryTest, AStoreRefusedAsBusyLeavesNoTransactionOpenAndTheNextStoreWrite
 TEST_F(QueryTest, AnInsertTheDatabaseIgnoredIsReportedAndTakesNoOtherRowsKey) {
     // Another program's trigger skips some new rows without an error. The connection's last
     // row id then belongs to the row inserted before: it must not become the new row's key.
-    con.execute(QStringLiteral("Create Trigger Items_Skip Before Insert On Items When "
-                               "new.Name Like 'skipped%' Begin Select Raise(Ignore); End"));
+    con.execute(
+        QStringLiteral("Create Trigger Items_Skip Before Insert On Items When "
+                       "new.Name Like 'skipped%' Begin Select Raise(Ignore); End"));
     for (const InsertWay& way : kInsertWays) {
         SCOPED_TRACE(way.name);
         db::Query d(&con);
@@ -1056,8 +1058,8 @@ TEST_F(QueryTest, AnInsertTheDatabaseIgnoredIsReportedAndTakesNoOtherRowsKey) {
                     QVariantList{QString::fromLatin1(way.name)});
         const QVariant count = one(QStringLiteral("Select Count(*) From Items"));
         d.append();
-        d.fieldByName(QStringLiteral("Name")).setValue(QStringLiteral("skipped ") +
-                                                       QString::fromLatin1(way.name));
+        d.fieldByName(QStringLiteral("Name"))
+            .setValue(QStringLiteral("skipped ") + QString::fromLatin1(way.name));
         try {
             d.post();
             ADD_FAILURE() << "an insert that stored nothing passed for stored";
@@ -1069,8 +1071,8 @@ TEST_F(QueryTest, AnInsertTheDatabaseIgnoredIsReportedAndTakesNoOtherRowsKey) {
         EXPECT_EQ(one(QStringLiteral("Select Count(*) From Items")), count);
         EXPECT_FALSE(con.inTransaction());
         // A row the database takes is stored with its own key.
-        d.fieldByName(QStringLiteral("Name")).setValue(QStringLiteral("taken ") +
-                                                       QString::fromLatin1(way.name));
+        d.fieldByName(QStringLiteral("Name"))
+            .setValue(QStringLiteral("taken ") + QString::fromLatin1(way.name));
         d.post();
         EXPECT_EQ(one(QStringLiteral("Select Name From Items Where ID = %1")
                           .arg(d.fieldByName(QStringLiteral("ID")).asInteger())),
@@ -1079,8 +1081,9 @@ TEST_F(QueryTest, AnInsertTheDatabaseIgnoredIsReportedAndTakesNoOtherRowsKey) {
 }
 
 TEST_F(QueryTest, AnUpdateTheDatabaseIgnoredIsNamedForWhatItIs) {
-    con.execute(QStringLiteral("Create Trigger Items_Keep Before Update Of Num On Items When "
-                               "new.Num = 99 Begin Select Raise(Ignore); End"));
+    con.execute(
+        QStringLiteral("Create Trigger Items_Keep Before Update Of Num On Items When "
+                       "new.Num = 99 Begin Select Raise(Ignore); End"));
     q.open();
     q.goToRow(1);
     q.edit();

@@ -178,8 +178,9 @@ TEST_F(SectionPrint, AHeadingWhoseOwnTextsAreFilledIsOfferedAndPrintedWithThem) 
     // Resin and food have their descriptions typed on their heading pages and no rows in
     // their sections: both headings are offered and print their texts; the headings of
     // non-timber and agriculture, without texts or rows, are not offered.
-    project->exec("UPDATE ForestDevelopmentProject SET Resin_Technologies = 'Подсочка сосны', "
-                  "Food_Characteristics = 'Брусника', NonTimber_Technologies = '  '");
+    project->exec(
+        "UPDATE ForestDevelopmentProject SET Resin_Technologies = 'Подсочка сосны', "
+        "Food_Characteristics = 'Брусника', NonTimber_Technologies = '  '");
     openDialog(*project, [&](TfmDevelopmentProject& form) {
         EXPECT_EQ(form.NodeMarker(38), 38);
         EXPECT_EQ(form.NodeMarker(41), 0);

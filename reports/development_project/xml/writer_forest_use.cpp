@@ -253,10 +253,9 @@ void Writer::xml_ForestUse(xml::Element Root) {
     for (const Group& g : groups()) {
         bool present = false;
         for (const GroupPart& p : g.parts) {
-            present = present ||
-                      (p.kind == Part::Text
-                           ? !trimValue(header(QString::fromLatin1(p.source))).isEmpty()
-                           : hasRows(QString::fromLatin1(p.source)));
+            present = present || (p.kind == Part::Text
+                                      ? !trimValue(header(QString::fromLatin1(p.source))).isEmpty()
+                                      : hasRows(QString::fromLatin1(p.source)));
         }
         if (!present) {
             continue;

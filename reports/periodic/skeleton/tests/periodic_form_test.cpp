@@ -273,8 +273,7 @@ TEST(PeriodicFormNewerProject, ColumnsTheDialogDoesNotKnowTakeTheirDefaults) {
     rows->append();
     rows->fieldByName("Quarter").setValue(12);
     rows->post();
-    EXPECT_EQ(project.scalar("Select Quarter || '|' || Revision From Frp_Reproductions")
-                  .toString(),
+    EXPECT_EQ(project.scalar("Select Quarter || '|' || Revision From Frp_Reproductions").toString(),
               "12|2");
     EXPECT_EQ(rows->recordCount(), 1);
     form.done(QDialog::Rejected);
