@@ -732,9 +732,30 @@ void TPeriodicReportForm::aRefreshTableExecute() {
         TGridReportForm::aRefreshTableExecute();
         return;
     }
-    if (qHdr->isOpen()) {
-        qHdr->refresh();
+    // The header row, and the rows of other editing queries whose boxes the page shows (the
+    // taxation description's location), those first: the header's refresh may post them.
+    const QList<db::Query*> editing = EditingQueries();
+    QList<db::Query*> shown;
+    const auto take = [&](ui::FieldLink& link) {
+        db::Query* q = link.query();
+        if (q != nullptr && q != qHdr && !shown.contains(q) && editing.contains(q)) {
+            shown.append(q);
+        }
+    };
+    for (ui::DbLineEdit* c : tsHeader->findChildren<ui::DbLineEdit*>()) {
+        take(c->link());
     }
+    for (ui::DbMemo* c : tsHeader->findChildren<ui::DbMemo*>()) {
+        take(c->link());
+    }
+    for (ui::DbLookupCombo* c : tsHeader->findChildren<ui::DbLookupCombo*>()) {
+        take(c->link());
+    }
+    for (ui::DbCheckBox* c : tsHeader->findChildren<ui::DbCheckBox*>()) {
+        take(c->link());
+    }
+    shown.append(qHdr);
+    RefreshOpen(shown);
 }
 
 void TPeriodicReportForm::bbReportClick() {
