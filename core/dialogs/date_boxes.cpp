@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QKeyEvent>
+#include <utility>
 
 #include "platform/base/error.h"
 #include "platform/db/field.h"
