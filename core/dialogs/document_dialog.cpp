@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/dac/dm_fdac.h"
+#include "core/dialogs/date_boxes.h"
 #include "core/dialogs/dialog_util.h"
 #include "core/dialogs/edit_dialog.h"
 #include "core/dialogs/glyphs.h"
@@ -55,11 +55,6 @@ bool hasDigits(const QString& text) {
         }
     }
     return false;
-}
-
-// What the date box refuses: something typed that is not a whole date.
-bool isWrongDate(const QString& shown) {
-    return hasDigits(shown) && !QDate::fromString(shown, QStringLiteral("dd.MM.yyyy")).isValid();
 }
 
 // The chosen file's whole content, read when the row is posted.
@@ -252,7 +247,6 @@ TfmDocument::TfmDocument(QWidget* Par)
             cbDocGroupChange();
         }
     });
-    edDocDate->installEventFilter(this);
     connect(edDocName, &QLineEdit::textChanged, this, check);
     connect(edDocNumber, &QLineEdit::textChanged, this, check);
     connect(edDocDate, &QLineEdit::textChanged, this, check);
@@ -271,6 +265,7 @@ TfmDocument::TfmDocument(QWidget* Par)
             [this] { dialogs::guarded(this, [this] { bbOkClick(); }); });
     connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    dateBoxes_ = new dialogs::DateBoxes(this);
     resize(640, sizeHint().height());
 }
 
@@ -283,42 +278,6 @@ TfmDocument::~TfmDocument() {
 void TfmDocument::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     bbCancel->setFocus();
-}
-
-bool TfmDocument::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edDocDate && event->type() == QEvent::KeyPress) {
-        // Enter first makes the box take its text, which shows why a wrong one is no date and
-        // puts the stored date back; then the same key reaches the dialog's default button.
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        dateRefused_ =
-            (key == Qt::Key_Return || key == Qt::Key_Enter) && isWrongDate(edDocDate->text());
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TfmDocument::keyPressEvent(QKeyEvent* event) {
-    QDialog::keyPressEvent(event);
-    dateRefused_ = false;  // the key has been handled, the default button included
-}
-
-bool TfmDocument::stayOnWrongDate() {
-    const bool refused = dateRefused_;
-    dateRefused_ = false;
-    const QString shown = edDocDate->text();
-    if (isWrongDate(shown)) {
-        // Text the box has not taken (an unfinished date): the field says why it is no date.
-        try {
-            (void)qDoc->fieldByName(QStringLiteral("Doc_Date")).toFieldValue(shown);
-        } catch (const std::exception& e) {
-            ui::showError(this, base::messageOf(e));
-        }
-    } else if (!refused) {
-        return false;
-    }
-    // Otherwise the box has just said why and shows the stored date again.
-    edDocDate->setFocus();
-    edDocDate->selectAll();
-    return true;
 }
 
 void TfmDocument::done(int result) {
@@ -522,7 +481,7 @@ void TfmDocument::lbViewFileClick() {
 }
 
 void TfmDocument::bbOkClick() {
-    if (!bbOk->isEnabled() || stayOnWrongDate()) {
+    if (!bbOk->isEnabled() || dateBoxes_->stayOnWrongDate()) {
         return;
     }
     qDoc->fieldByName(QStringLiteral("Doc_Type")).setValue(cbDocGroup->currentIndex() + 1);
@@ -542,6 +501,10 @@ void TfmDocument::bbOkClick() {
             name.setValue(edFileName->text());
             break;
         case TAppliedState::asApplied:
+            // The stored image under the name typed over it: the name its attachment gets.
+            if (edFileName->text() != name.asString()) {
+                name.setValue(edFileName->text());
+            }
             break;
     }
     db::Field& sign = qDoc->fieldByName(QStringLiteral("File_Sign"));

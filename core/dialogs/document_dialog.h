@@ -12,6 +12,9 @@ class QPushButton;
 class QToolButton;
 class TdmFDac;
 
+namespace dialogs {
+class DateBoxes;
+}
 namespace db {
 class Query;
 }
@@ -108,15 +111,10 @@ class TfmDocument : public QDialog {
   protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void setDocType(const QString& code, const QString& text);
-    // "&OK" stays in the dialog on the date while the date box holds, or has just refused,
-    // text that is no date; true when it does.
-    bool stayOnWrongDate();
-    bool dateRefused_ = false;  // Enter in the date box met text that is no date
+    dialogs::DateBoxes* dateBoxes_;  // Enter on a wrong date stays in its box
     bool isNew_ = false;
     bool checking_ = false;
     bool loading_ = false;

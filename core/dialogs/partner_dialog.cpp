@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/dac/dm_fdac.h"
+#include "core/dialogs/date_boxes.h"
 #include "core/dialogs/dialog_util.h"
 #include "core/dialogs/document_dialog.h"
 #include "core/dialogs/edit_dialog.h"
@@ -351,6 +352,7 @@ TfmPartner::TfmPartner(QWidget* Par)
             [this] { dialogs::guarded(this, [this] { bbOkClick(); }); });
     connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    dateBoxes_ = new dialogs::DateBoxes(this);
     resize(640, sizeHint().height());
 }
 
@@ -496,6 +498,9 @@ void TfmPartner::bbEmpDocumentClick() {
 }
 
 void TfmPartner::bbOkClick() {
+    if (dateBoxes_->stayOnWrongDate()) {
+        return;
+    }
     auto clear = [this](std::initializer_list<const char*> names) {
         for (const char* n : names) {
             qPartner->fieldByName(QString::fromLatin1(n)).clear();

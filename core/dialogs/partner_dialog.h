@@ -28,6 +28,8 @@ bool EditPartner(QWidget* Par, TdmFDac& dm_p, QVariant& p_id);
 
 namespace dialogs {
 
+class DateBoxes;
+
 // Free text over a text field with a list of suggestions to choose from.
 class DbComboEdit : public QComboBox {
     Q_OBJECT
@@ -95,4 +97,7 @@ class TfmPartner : public QDialog {
 
   protected:
     void done(int result) override;
+
+  private:
+    dialogs::DateBoxes* dateBoxes_;  // Enter on a wrong date stays in its box
 };

@@ -336,32 +336,42 @@ int Connection::run(const QByteArray& sql, const Binder& binder, const Statement
 }
 
 int Connection::runAtomic(const QByteArray& sql, const Binder& binder,
-                          const StatementSink& onColumns, const StatementSink& onRow) {
+                          const StatementSink& onColumns, const StatementSink& onRow,
+                          const ChangesCheck& verify) {
     // A text run before tells from its prepared statements whether it holds several.
     const auto it = impl_->cache.find(sql);
     const bool several = it != impl_->cache.end() && !it->second.statements.empty()
                              ? it->second.statements.size() > 1
                              : severalStatements(sql);
-    if (!several) {
+    if (!several && !verify) {
         return run(sql, binder, onColumns, onRow);  // one statement is atomic by itself
     }
     // Runs never nest (no code of ours runs inside one), so one name serves; fixed texts keep
     // the prepared statements of the savepoint in the cache.
     static const QByteArray begin = QByteArrayLiteral("SAVEPOINT fx_atomic");
     static const QByteArray release = QByteArrayLiteral("RELEASE fx_atomic");
+    // Outside a transaction the savepoint is the transaction, and its RELEASE is the commit:
+    // that is where another program's read makes it wait and fail as busy, and a commit that
+    // failed stays open. ROLLBACK ends it whatever failed; inside a caller's transaction only
+    // the savepoint's own work is undone.
+    const bool outermost = sqlite3_get_autocommit(handle()) != 0;
     run(begin, {}, {}, {});
     int changes = 0;
     try {
         changes = run(sql, binder, onColumns, onRow);
+        if (verify) {
+            verify(changes);
+        }
+        run(release, {}, {}, {});
     } catch (...) {
         if (sqlite3_get_autocommit(db_.get()) == 0) {
-            sqlite3_exec(db_.get(), "ROLLBACK TO fx_atomic; RELEASE fx_atomic", nullptr, nullptr,
-                         nullptr);
+            sqlite3_exec(db_.get(),
+                         outermost ? "ROLLBACK" : "ROLLBACK TO fx_atomic; RELEASE fx_atomic",
+                         nullptr, nullptr, nullptr);
         }
         syncTransactionState();
         throw;
     }
-    run(release, {}, {}, {});
     return changes;
 }
 

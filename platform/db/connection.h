@@ -151,9 +151,13 @@ class Connection : public QObject {
     using StatementSink = std::function<void(sqlite3_stmt*)>;
     int run(const QByteArray& sql, const Binder& binder, const StatementSink& onColumns,
             const StatementSink& onRow);
-    // run() inside a savepoint (all or nothing) when the text holds more than one statement.
+    // run() inside a savepoint (all or nothing) when the text holds more than one statement,
+    // or when verify is given: it is told the rows changed before the savepoint is released,
+    // and what it throws rolls the text back. Whatever fails, the closing RELEASE included,
+    // rolls the text back and leaves no transaction open that was not open before.
+    using ChangesCheck = std::function<void(int changes)>;
     int runAtomic(const QByteArray& sql, const Binder& binder, const StatementSink& onColumns,
-                  const StatementSink& onRow);
+                  const StatementSink& onRow, const ChangesCheck& verify = {});
     void exec(const char* sql);  // a fixed statement without parameters
 
     void attach(Query* q);

@@ -794,7 +794,7 @@ void Query::post() {
         if (text.trimmed().isEmpty()) {
             generatedInsert();
         } else {
-            back = writeBack(runUpdate(text, buffer_, oldValues_));
+            back = writeBack(runUpdate(text, buffer_, oldValues_, true));
         }
     } else {
         const QString text = updateSql_ != nullptr ? updateSql_->modifySql : QString();
@@ -1026,8 +1026,20 @@ std::vector<int> Query::computeKeyFieldIndexes(const QString& base, int autoInc)
     return out;
 }
 
+namespace {
+
+// An insert whose statements changed no row stored nothing: the last row id of the
+// connection is then another row's.
+void requireStoredRow(int changes) {
+    if (changes == 0) {
+        throw base::Error(QString::fromUtf8(kInsertIgnored));
+    }
+}
+
+}  // namespace
+
 Query::FirstRow Query::runUpdate(const QString& text, const std::vector<QVariant>& newValues,
-                                 const std::vector<QVariant>& oldValues) {
+                                 const std::vector<QVariant>& oldValues, bool insert) {
     auto binder = [&](int, QByteArrayView name) -> QVariant {
         const int code = resolveUpdateParam(name);
         if (code >= 0) {
@@ -1041,7 +1053,7 @@ Query::FirstRow Query::runUpdate(const QString& text, const std::vector<QVariant
     };
     FirstRow first;
     int columns = 0;
-    connection_->runAtomic(
+    first.changes = connection_->runAtomic(
         utf8Of(text), binder,
         [&](sqlite3_stmt* s) {
             columns = sqlite3_column_count(s);
@@ -1056,7 +1068,8 @@ Query::FirstRow Query::runUpdate(const QString& text, const std::vector<QVariant
                     first.values.append(detail::exactValue(s, i));
                 }
             }
-        });
+        },
+        insert ? Connection::ChangesCheck(requireStoredRow) : Connection::ChangesCheck());
     return first;
 }
 
@@ -1209,11 +1222,12 @@ void Query::generatedInsert() {
         return text + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
                QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + u')';
     });
-    connection_->run(sql,
-                     [&](int index, QByteArrayView) -> QVariant {
-                         return buffer_[static_cast<size_t>(cols[static_cast<size_t>(index - 1)])];
-                     },
-                     {}, {});
+    connection_->runAtomic(
+        sql,
+        [&](int index, QByteArrayView) -> QVariant {
+            return buffer_[static_cast<size_t>(cols[static_cast<size_t>(index - 1)])];
+        },
+        {}, {}, requireStoredRow);
     if (ai >= 0) {
         buffer_[static_cast<size_t>(ai)] =
             fields_[static_cast<size_t>(ai)]->fromStored(QVariant(connection_->lastInsertRowId()));
@@ -1284,6 +1298,10 @@ void Query::generatedModify() {
                     (cc != nullptr ? QStringLiteral("(%1)").arg(cc->shown) : columnOf(f)) +
                     QStringLiteral(" IS :__%1").arg(++n));
             }
+            genModify_.probe =
+                (QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(base) +
+                 QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")))
+                    .toUtf8();
             return QStringLiteral("UPDATE ") + quoteIdentifier(base) + QStringLiteral(" SET ") +
                    sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
                    conditions.join(QStringLiteral(" AND "));
@@ -1322,7 +1340,13 @@ void Query::generatedModify() {
     const int changes = connection_->run(sql, binder, {}, {});
     if (changes == 0) {
         conflict_ = true;
-        throw base::Error(QString::fromUtf8(kRecordChanged));
+        // The row as it was read is still there: nobody changed it, the database passed the
+        // update over (a trigger of another program's). Telling the person to refresh and
+        // retry would send them round in circles.
+        qint64 matching = 0;
+        connection_->run(genModify_.probe, binder, {},
+                         [&](sqlite3_stmt* s) { matching = sqlite3_column_int64(s, 0); });
+        throw base::Error(QString::fromUtf8(matching > 0 ? kChangeIgnored : kRecordChanged));
     }
 }
 

@@ -25,6 +25,16 @@ inline const char* const kRecordChanged =
     "Запись изменена или удалена другим пользователем, изменение не сохранено. "
     "Обновите таблицу (F5) и повторите изменение.";
 
+// The failures of a post the database itself passed over without an error (a trigger another
+// program created skips the row with RAISE(IGNORE)): nothing was stored, and nothing another
+// user did explains it, so refreshing and retrying would not help.
+inline const char* const kInsertIgnored =
+    "База данных не приняла новую запись, запись не сохранена. Возможно, запись отклоняет "
+    "правило (триггер), созданное в базе данных другой программой.";
+inline const char* const kChangeIgnored =
+    "База данных не приняла изменение записи, изменение не сохранено. Возможно, изменение "
+    "отклоняет правило (триггер), созданное в базе данных другой программой.";
+
 // The state of a dataset.
 enum class State {
     Inactive,  // closed
@@ -126,7 +136,11 @@ struct LocateOptions {
 //     text that is not UTF-8 and of text in a blob column), so two users of one database each
 //     keep what they changed; when no row matches (another user changed one of those values or
 //     deleted the row) the post fails with kRecordChanged, the edit stays in the buffer, and
-//     the next refresh() drops it and shows the row as it is stored.
+//     the next refresh() drops it and shows the row as it is stored. When the row is there as
+//     it was read and the database still changed nothing (a trigger ignored the update), the
+//     post fails with kChangeIgnored instead, the same way.
+// An insert (generated or a text) that stored no row (a trigger ignored it) fails with
+// kInsertIgnored: the row stays in Insert, and no other row's key is read back for it.
 // After a post the row holds what is stored: the changed fields the values as written, every
 // other field its stored value, also where that differs from what the field shows (a DATE
 // column holding "2024-01-05 00:00:00" shows a date).
@@ -347,6 +361,7 @@ class Query : public QObject {
         std::vector<int> fields;  // per column: the field of that name, or -1
         QVariantList values;
         bool found = false;
+        int changes = 0;  // rows the text changed
     };
 
     void detachConnection();  // the connection is going away: closed, without events
@@ -399,6 +414,7 @@ class Query : public QObject {
         std::vector<int> where;
         QByteArray sql;
         const void* computed = nullptr;  // the computed columns it was built with
+        QByteArray probe;                // a modify's: counts the rows its conditions match
     };
     const QByteArray& generatedText(Generated& cache, const QString& base,
                                     const std::vector<int>& cols, const std::vector<int>& where,
@@ -412,8 +428,9 @@ class Query : public QObject {
     int resolveUpdateParam(QByteArrayView name);
     // The UTF-8 form of an update statement text, converted once per text.
     const QByteArray& utf8Of(const QString& text);
+    // insert: the text must store a row (else kInsertIgnored, and the text is rolled back).
     FirstRow runUpdate(const QString& text, const std::vector<QVariant>& newValues,
-                       const std::vector<QVariant>& oldValues);
+                       const std::vector<QVariant>& oldValues, bool insert = false);
     // Writes the returned row into the buffer; the fields written and their stored values.
     std::vector<std::pair<int, QVariant>> writeBack(const FirstRow& row);
     void generatedInsert();

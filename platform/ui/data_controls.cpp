@@ -464,6 +464,9 @@ bool DbDateEdit::storeText(bool final) {
         return true;
     }
     if (final) {
+        // The entry is settled before it is reported: the message box takes the focus, and
+        // the box left so must not report the same entry again.
+        pending_ = false;
         if (!error.isEmpty()) {
             showError(window(), error);
         }

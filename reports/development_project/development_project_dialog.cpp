@@ -499,6 +499,9 @@ QWidget* TfmDevelopmentProject::BuildHeaderPage() {
     edExAuthority->setObjectName(QStringLiteral("edExAuthority"));
     edExAuthority->setField(h, QStringLiteral("ExAuthority_Name"));
     edExAuthority->setAction(aDevPrjExAutoritySelect);
+    // Unlike the subject, a text of its own beside the picked ID: an authority the
+    // dictionary lacks is typed.
+    edExAuthority->setReadOnly(false);
     addRow(QStringLiteral("Орган гос. власти"), edExAuthority, QStringLiteral("llExAuthority"));
     auto [developerBox, developer] = combo(QStringLiteral("cbDeveloper"), "Developer_ID",
                                            d->qPartners, "PartnerName", aDevPrjDeveloperSelect);
@@ -1062,6 +1065,11 @@ void TfmDevelopmentProject::tvSetNodeState(int Sheet, int Save) {
                            false);
             }
             tvCustomDrawItem(node);
+        } else if (pol::IsTextPage(Sheet) && HasOwnTexts(Sheet)) {
+            // A heading whose own texts are filled holds content itself, whatever its
+            // sections hold: it is offered for print like a section.
+            node->setData(0, kMarkerRole, Sheet);
+            tvCustomDrawItem(node);
         } else if (Save == 1 && node->childCount() > 0) {
             node->setData(0, kMarkerRole, 0);
             int sum = 0;
@@ -1069,6 +1077,10 @@ void TfmDevelopmentProject::tvSetNodeState(int Sheet, int Save) {
             if (sum > 0) {
                 node->setData(0, kMarkerRole, sum);
             }
+            tvCustomDrawItem(node);
+        } else if (pol::IsTextPage(Sheet) && node->data(0, kMarkerRole).toInt() == Sheet) {
+            // Its texts were emptied: what its sections hold counts again at the next pass.
+            node->setData(0, kMarkerRole, 0);
             tvCustomDrawItem(node);
         }
     } catch (const std::exception& e) {
@@ -1081,6 +1093,23 @@ void TfmDevelopmentProject::tvSetNodeState(int Sheet, int Save) {
             nodeStateFailures->append(base::messageOf(e));
         }
     }
+}
+
+bool TfmDevelopmentProject::HasOwnTexts(int Sheet) const {
+    db::Query* h = dmPol->qDevPrj;
+    if (!h->isOpen() || h->isEmpty()) {
+        return false;
+    }
+    for (const TextPageField& f : kTextPageFields) {
+        if (f.page != Sheet) {
+            continue;
+        }
+        const db::Field* field = h->findField(QLatin1String(f.field));
+        if (field != nullptr && !field->asString().trimmed().isEmpty()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void TfmDevelopmentProject::SumChildNodeData(QTreeWidgetItem* Node, int& Sum) const {

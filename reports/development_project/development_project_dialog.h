@@ -128,6 +128,8 @@ class TfmDevelopmentProject : public TGridReportForm {
     void tvSetNodeState(int Sheet, int Save);
     void SetAllNodeStates(int Save);
     void SumChildNodeData(QTreeWidgetItem* Node, int& Sum) const;
+    // A heading page (38, 41, 44, 50) whose header texts hold more than blanks.
+    bool HasOwnTexts(int Sheet) const;
     void BuildSectionTree();
 
     // --- Section commands (section_commands.cpp; add, delete, commit and refresh are the

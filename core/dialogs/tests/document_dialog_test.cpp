@@ -177,13 +177,13 @@ TEST_F(DocumentDialogTest, ClearingTheSignatureKeepsTheImage) {
               QStringLiteral("Вы действительно хотите удалить прикрепленный образ документа?"));
     EXPECT_EQ(form.lbSignState->text(), QStringLiteral("Отсутствует"));
     EXPECT_FALSE(form.lbClearSign->isEnabled());
-    form.edFileName->setText(QStringLiteral("renamed.pdf"));  // not saved for a kept image
+    form.edFileName->setText(QStringLiteral("renamed.pdf"));  // the kept image's new name
     ASSERT_TRUE(form.bbOk->isEnabled());
     form.bbOkClick();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     auto row = dm->OpenSQL("Select File_Name, File_Obj, File_Sign From Documents Where ID = :id",
                            {}, {id});
-    EXPECT_EQ(row->field(0).value(), QStringLiteral("scan.pdf"));
+    EXPECT_EQ(row->field(0).value(), QStringLiteral("renamed.pdf"));
     EXPECT_EQ(row->field(1).asBytes(), QByteArray("%PDF\0image", 10));
     EXPECT_TRUE(row->field(2).isNull());
 }
@@ -307,6 +307,61 @@ TEST_F(DocumentDialogTest, EnterAfterAWrongDateKeepsTheEditorOpenOnTheDate) {
             QVariant(QStringLiteral("12/1 2021-04-05")));
         EXPECT_EQ(fake.messages.size(), 1);
     }
+}
+
+TEST_F(DocumentDialogTest, ANameTypedOverTheStoredImageIsTheNameItIsStoredUnder) {
+    // The name box takes typing over an attached image: Enter stores the image (its bytes
+    // unchanged) under the typed name, which its attachment file gets in the XML.
+    QVariant id = storedDocument(QStringLiteral("scan0001.pdf"));
+    onModal<TfmDocument>([&](TfmDocument& f) {
+        f.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+        f.edFileName->setFocus();
+        f.edFileName->selectAll();
+        QTest::keyClicks(f.edFileName, QStringLiteral("plan_12.pdf"));
+        QTest::keyClick(f.edFileName, Qt::Key_Return);
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+        if (f.isVisible()) {
+            f.reject();
+        }
+    });
+    ASSERT_TRUE(EditDocument(nullptr, *dm, id));
+    EXPECT_EQ(scalar(*dm,
+                     "Select File_Name || ' ' || File_Ext || ' ' || hex(File_Obj) From "
+                     "Documents Where ID = :id",
+                     {id}),
+              QVariant(QStringLiteral("plan_12.pdf PDF ") +
+                       QString::fromLatin1(QByteArray("%PDF\0image", 10).toHex().toUpper())));
+    EXPECT_TRUE(fake.messages.isEmpty());
+}
+
+TEST_F(DocumentDialogTest, ANewDocumentTheDatabaseIgnoresIsReportedAndGivesNoOtherRowsId) {
+    // Another program's trigger skips new documents without an error. The editor says so and
+    // stays open; confirmed nothing, it hands back no identifier, so the header's "..." never
+    // files the document stored before (the connection's last row id) as the one typed.
+    const qint64 before = storedDocument();
+    dm->ExecSQL(
+        "Create Trigger Documents_Skip Before Insert On Documents Begin Select "
+        "Raise(Ignore); End",
+        {}, {}, true);
+    QVariant id;
+    onModal<TfmDocument>([&](TfmDocument& f) {
+        f.cbDocGroup->setCurrentIndex(0);
+        fake.lookupAnswers = {QVariant(QStringLiteral("0101"))};
+        f.bbDocTypeClick();
+        type(f.edDocName, QStringLiteral("Contract 7"));
+        type(f.edDocNumber, QStringLiteral("15/2"));
+        type(f.edDocDate, QStringLiteral("01032024"));
+        EXPECT_TRUE(f.bbOk->isEnabled());
+        f.bbOk->click();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(fake.texts(), QStringList{QString::fromUtf8(db::kInsertIgnored)});
+        f.reject();
+    });
+    EXPECT_FALSE(EditDocument(nullptr, *dm, id));
+    EXPECT_TRUE(id.isNull());
+    EXPECT_EQ(scalar(*dm, "Select group_concat(ID) From Documents").toString(),
+              QString::number(before));
 }
 
 TEST_F(DocumentDialogTest, ScreenshotOfAStoredDocument) {

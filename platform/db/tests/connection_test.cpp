@@ -245,6 +245,32 @@ TEST_F(ConnectionTest, AtomicTextLeavesNothingBehindOnFailure) {
     EXPECT_EQ(one(QStringLiteral("Select Count(*) From Docs")), QVariant(qlonglong(1)));
 }
 
+TEST_F(ConnectionTest, AnAtomicTextRefusedAsBusyAtItsCommitLeavesNothingOpen) {
+    // Every statement runs, but another program's read keeps the closing RELEASE (the commit)
+    // from taking the file: the text is undone and no transaction stays open. Inside a
+    // transaction of the caller's the RELEASE commits nothing and cannot fail so.
+    db::Connection mine;
+    mine.open(con.fileName(), db::ConnectionOptions{50, false});
+    const QString text = QStringLiteral(
+        "Insert Into Docs (Name) Values ('first'); Insert Into Docs (Name) Values ('second')");
+    con.execute(QStringLiteral("Begin"));
+    con.execute(QStringLiteral("Select Count(*) From Docs"));
+    try {
+        mine.executeAtomic(text);
+        ADD_FAILURE() << "committed while another program read the file";
+    } catch (const base::Error& e) {
+        EXPECT_TRUE(e.detail().contains(QStringLiteral("(5)"))) << e.what();
+    }
+    EXPECT_FALSE(mine.inTransaction());
+    con.execute(QStringLiteral("Commit"));
+    // The other program can write, and the next run writes the rows once.
+    EXPECT_NO_THROW(con.execute(QStringLiteral("Delete From Audit")));
+    mine.executeAtomic(text);
+    EXPECT_FALSE(mine.inTransaction());
+    EXPECT_EQ(one(QStringLiteral("Select group_concat(Name) From Docs")),
+              QVariant(QStringLiteral("first,second")));
+}
+
 TEST_F(ConnectionTest, TwoHandlesShareOneTransactionWithSavepoints) {
     db::Transaction trRead(&con);
     db::Transaction trWrite(&con);

@@ -973,3 +973,144 @@ TEST_F(QueryTest, AComputedColumnsDeclarationAloneKeepsItsFieldWritableAcrossEve
     q.refresh();
     EXPECT_TRUE(q.fieldByName(QStringLiteral("Shown")).isReadOnly());
 }
+
+namespace {
+
+// How a new row is written: through an insert text of the update object ("…;\nSelect
+// Last_Insert_Autogen() AS ID") or through the generated insert.
+struct InsertWay {
+    const char* name;
+    bool text;
+};
+const InsertWay kInsertWays[] = {{"insert text", true}, {"generated insert", false}};
+
+void useInsertText(db::Query& q, db::UpdateSql& usql, bool text) {
+    if (text) {
+        usql.insertSql = QStringLiteral(
+            "Insert Into Items (Num, Name) Values (:NEW_Num, :NEW_Name);\n"
+            "Select Last_Insert_Autogen() AS ID");
+        q.setUpdateSql(&usql);
+    }
+}
+
+}  // namespace
+
+TEST_F(QueryTest, AStoreRefusedAsBusyLeavesNoTransactionOpenAndTheNextStoreWritesOnce) {
+    // Another program reads the project for longer than the connection waits: the commit at
+    // the end of a statement text cannot take the file. Whatever statement failed, the text
+    // is undone and the connection holds no transaction, so the other program can write, and
+    // the next store writes the row once.
+    const QString file = con.fileName();
+    for (const InsertWay& way : kInsertWays) {
+        SCOPED_TRACE(way.name);
+        db::Connection mine;
+        mine.open(file, db::ConnectionOptions{50, false});
+        db::Query d(&mine);
+        db::UpdateSql usql;
+        useInsertText(d, usql, way.text);
+        d.setSql(QString::fromUtf8(kSelect));
+        d.open();
+        const QString name = QString::fromLatin1(way.name);
+        db::Connection reader;
+        reader.open(file, db::ConnectionOptions{50, false});
+        reader.execute(QStringLiteral("Begin"));
+        reader.execute(QStringLiteral("Select Count(*) From Items"));
+        d.append();
+        d.fieldByName(QStringLiteral("Name")).setValue(name);
+        try {
+            d.post();
+            ADD_FAILURE() << "stored while another program read the file";
+        } catch (const base::Error& e) {
+            EXPECT_EQ(e.message(), db::detail::userText(SQLITE_BUSY));
+        }
+        EXPECT_FALSE(mine.inTransaction());
+        EXPECT_EQ(d.state(), db::State::Insert);
+        reader.execute(QStringLiteral("Commit"));
+        // The other program writes while the dialog is open.
+        EXPECT_NO_THROW(
+            reader.execute(QStringLiteral("Update Items Set Note = 'theirs' Where "
+                                          "ID = 1")));
+        d.post();
+        EXPECT_FALSE(mine.inTransaction());
+        const QVariant id = d.fieldByName(QStringLiteral("ID")).value();
+        const db::ExecResult rows = reader.execute(
+            QStringLiteral("Select ID From Items Where Name = :N"), QVariantList{name});
+        ASSERT_EQ(rows.rows.size(), 1u);
+        EXPECT_EQ(rows.rows[0][0], id);
+        reader.execute(QStringLiteral("Delete From Items Where Name = :N"), QVariantList{name});
+    }
+}
+
+TEST_F(QueryTest, AnInsertTheDatabaseIgnoredIsReportedAndTakesNoOtherRowsKey) {
+    // Another program's trigger skips some new rows without an error. The connection's last
+    // row id then belongs to the row inserted before: it must not become the new row's key.
+    con.execute(
+        QStringLiteral("Create Trigger Items_Skip Before Insert On Items When "
+                       "new.Name Like 'skipped%' Begin Select Raise(Ignore); End"));
+    for (const InsertWay& way : kInsertWays) {
+        SCOPED_TRACE(way.name);
+        db::Query d(&con);
+        db::UpdateSql usql;
+        useInsertText(d, usql, way.text);
+        d.setSql(QString::fromUtf8(kSelect));
+        d.open();
+        con.execute(QStringLiteral("Insert Into Items (Name) Values (:N)"),
+                    QVariantList{QString::fromLatin1(way.name)});
+        const QVariant count = one(QStringLiteral("Select Count(*) From Items"));
+        d.append();
+        d.fieldByName(QStringLiteral("Name"))
+            .setValue(QStringLiteral("skipped ") + QString::fromLatin1(way.name));
+        try {
+            d.post();
+            ADD_FAILURE() << "an insert that stored nothing passed for stored";
+        } catch (const base::Error& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(db::kInsertIgnored));
+        }
+        EXPECT_EQ(d.state(), db::State::Insert);
+        EXPECT_TRUE(d.fieldByName(QStringLiteral("ID")).isNull());
+        EXPECT_EQ(one(QStringLiteral("Select Count(*) From Items")), count);
+        EXPECT_FALSE(con.inTransaction());
+        // A row the database takes is stored with its own key.
+        d.fieldByName(QStringLiteral("Name"))
+            .setValue(QStringLiteral("taken ") + QString::fromLatin1(way.name));
+        d.post();
+        EXPECT_EQ(one(QStringLiteral("Select Name From Items Where ID = %1")
+                          .arg(d.fieldByName(QStringLiteral("ID")).asInteger())),
+                  QVariant(QStringLiteral("taken ") + QString::fromLatin1(way.name)));
+    }
+}
+
+TEST_F(QueryTest, AnUpdateTheDatabaseIgnoredIsNamedForWhatItIs) {
+    con.execute(
+        QStringLiteral("Create Trigger Items_Keep Before Update Of Num On Items When "
+                       "new.Num = 99 Begin Select Raise(Ignore); End"));
+    q.open();
+    q.goToRow(1);
+    q.edit();
+    set("Num", 99);
+    try {
+        q.post();
+        ADD_FAILURE() << "an ignored update passed for stored";
+    } catch (const base::Error& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8(db::kChangeIgnored));
+    }
+    EXPECT_EQ(q.state(), db::State::Edit);
+    EXPECT_EQ(one(QStringLiteral("Select Num From Items Where ID = 2")), QVariant(qlonglong(7)));
+    // Refreshing shows the row as stored, and a change the database takes is stored.
+    q.refresh();
+    EXPECT_EQ(f("Num"), QVariant(qlonglong(7)));
+    q.edit();
+    set("Num", 98);
+    q.post();
+    EXPECT_EQ(one(QStringLiteral("Select Num From Items Where ID = 2")), QVariant(qlonglong(98)));
+    // A row another user changed meanwhile is still reported as such.
+    con.execute(QStringLiteral("Update Items Set Num = 5 Where ID = 2"));
+    q.edit();
+    set("Num", 97);
+    try {
+        q.post();
+        ADD_FAILURE() << "a stale value was written";
+    } catch (const base::Error& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8(db::kRecordChanged));
+    }
+}

@@ -226,6 +226,32 @@ TEST_F(DevelopmentProjectDialog, HeaderPickersStoreTheChoiceAndTheAuthorityText)
               "50/A1/Комитет");
 }
 
+TEST_F(DevelopmentProjectDialog, TheAuthorityTakesATypedNameWhenTheDictionaryHasNone) {
+    // "Орган гос. власти" is a text beside its picker: a name typed by keys is stored (and
+    // reaches the title page and the XML) though no authority was picked.
+    Project project;
+    openDialog(project, [&](TfmDevelopmentProject& form) {
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ui::DbEllipsisEdit* box = form.edExAuthority;
+        EXPECT_FALSE(box->isReadOnly());
+        box->setFocus();
+        for (const QChar c : QStringLiteral("Минприроды")) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &release);
+        }
+        EXPECT_EQ(box->text(), "Минприроды");
+        QTest::keyClick(box, Qt::Key_Tab);
+    });
+    EXPECT_EQ(project
+                  .scalar("Select ifnull(ExAuthority_ID, 'null') || '/' || ExAuthority_Name From "
+                          "ForestDevelopmentProject")
+                  .toString(),
+              "null/Минприроды");
+}
+
 TEST_F(DevelopmentProjectDialog, AfterTheHeaderButtonsStoreTheRowItsDatesInOtherFormsStillChange) {
     // Dates as older projects and other programs store them.
     Project project(R"(

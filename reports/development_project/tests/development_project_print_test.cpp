@@ -174,6 +174,48 @@ TEST_F(SectionPrint, AnEmptySectionWithATextPrintsItsTextsAndHeadsWithoutADataLi
     });
 }
 
+TEST_F(SectionPrint, AHeadingWhoseOwnTextsAreFilledIsOfferedAndPrintedWithThem) {
+    // Resin and food have their descriptions typed on their heading pages and no rows in
+    // their sections: both headings are offered and print their texts; the headings of
+    // non-timber and agriculture, without texts or rows, are not offered.
+    project->exec(
+        "UPDATE ForestDevelopmentProject SET Resin_Technologies = 'Подсочка сосны', "
+        "Food_Characteristics = 'Брусника', NonTimber_Technologies = '  '");
+    openDialog(*project, [&](TfmDevelopmentProject& form) {
+        EXPECT_EQ(form.NodeMarker(38), 38);
+        EXPECT_EQ(form.NodeMarker(41), 0);
+        QStringList printed;
+        form.ShowPrepared = [&](const report::PreparedReport& p) { printed = p.texts(); };
+        answerChoice([&](TfmDevelopmentProjectSelect& d) {
+            EXPECT_NE(item(d, "38. "), nullptr);
+            EXPECT_NE(item(d, "44. "), nullptr);
+            EXPECT_EQ(item(d, "41. "), nullptr);
+            EXPECT_EQ(item(d, "50. "), nullptr);
+            EXPECT_EQ(item(d, "39. "), nullptr);  // its sections stay empty
+            d.cbCheckNone->click();
+            for (const char* n : {"38. ", "44. "}) {
+                if (QListWidgetItem* i = item(d, n)) {
+                    i->setCheckState(Qt::Checked);
+                }
+            }
+        });
+        form.bbReport->click();
+        const QString all = printed.join("\n");
+        EXPECT_TRUE(all.contains("Подсочка сосны")) << all.toStdString();
+        EXPECT_TRUE(all.contains("Брусника")) << all.toStdString();
+        EXPECT_LT(all.indexOf("Подсочка сосны"), all.indexOf("Брусника"));
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+        // Emptied, the text no longer makes the heading content of its own.
+        form.SelectNode(38);
+        QApplication::processEvents();
+        form.dmPol->qDevPrj->edit();
+        form.dmPol->qDevPrj->fieldByName("Resin_Technologies").clear();
+        form.SelectNode(39);
+        QApplication::processEvents();
+        EXPECT_EQ(form.NodeMarker(38), 0);
+    });
+}
+
 TEST_F(SectionPrint, TheEmptyAreaOfForestCareGivesTheThreeFarms) {
     TdmDevelopmentProject module(nullptr, 0, project->path(), project->dbFile());
     ASSERT_TRUE(module.dm->Connect());

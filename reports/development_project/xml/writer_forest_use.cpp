@@ -132,7 +132,9 @@ struct GroupPart {
 
 struct Group {
     const char* element;
-    QList<GroupPart> parts;  // the group is written when a table of its parts has rows
+    // The group is written when a table of its parts has rows or one of its header texts
+    // is filled: the user's own description of the work is part of the document too.
+    QList<GroupPart> parts;
 };
 
 RowSection resinVolumeBlock(const char*, const char*) {
@@ -251,7 +253,9 @@ void Writer::xml_ForestUse(xml::Element Root) {
     for (const Group& g : groups()) {
         bool present = false;
         for (const GroupPart& p : g.parts) {
-            present = present || (p.kind != Part::Text && hasRows(QString::fromLatin1(p.source)));
+            present = present || (p.kind == Part::Text
+                                      ? !trimValue(header(QString::fromLatin1(p.source))).isEmpty()
+                                      : hasRows(QString::fromLatin1(p.source)));
         }
         if (!present) {
             continue;

@@ -171,6 +171,8 @@ void TPeriodicReportForm::Build() {
     }
     sbHeader->setWidget(headerContent);
     headerLayout->addWidget(sbHeader);
+    // F5 reads the header again, as it does a grid: how a refused header edit is left.
+    tsHeader->addAction(aRefreshTable);
     pc->addTab(tsHeader, spec.headerCaption);
     cbPartner = findChild<ui::DbLookupCombo*>(QStringLiteral("cbPartner"));
     cbContract = findChild<ui::DbLookupCombo*>(QStringLiteral("cbContract"));
@@ -408,29 +410,15 @@ void TPeriodicReportForm::FormShow() {
 
 void TPeriodicReportForm::prepareUpdateSql(db::Query* q, db::UpdateSql* usql, const QString& table,
                                            const QString& select) {
-    // Every column of the table but ID: the template's own list, read from the database.
     const db::ExecResult info = dm->con->execute(
         QStringLiteral("Select name From pragma_table_info(:T)"), QVariantList{table});
-    QStringList columns;
-    for (const QVariantList& row : info.rows) {
-        const QString name = row.value(0).toString();
-        if (name.compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0) {
-            columns.append(name);
-        }
-    }
     if (info.rows.empty()) {
         throw base::Error(QStringLiteral("no such table: ") + table);
     }
-    QStringList values;
-    for (const QString& c : columns) {
-        values.append(QStringLiteral(":NEW_") + c);
-    }
-    usql->insertSql =
-        (columns.isEmpty() ? QStringLiteral("Insert Into %1 Default Values").arg(table)
-                           : QStringLiteral("Insert Into %1 (%2) Values (%3)")
-                                 .arg(table, columns.join(QStringLiteral(", ")),
-                                      values.join(QStringLiteral(", ")))) +
-        QStringLiteral(";\nSelect Last_Insert_Autogen() AS ID");
+    // No insert text of its own either: the data layer inserts the columns the dialog gave a
+    // value and reads the new ID back, so a column a newer program added to the table
+    // ("NOT NULL DEFAULT …") takes the database's default instead of a NULL it refuses.
+    usql->insertSql.clear();
     // No modify text of its own: the data layer writes only the columns the person changed
     // and matches their old values, so a second user of the project keeps what they stored
     // and a row changed or deleted meanwhile is reported instead of taken for stored.
@@ -738,6 +726,37 @@ void TPeriodicReportForm::PasteRows(const RowPage& target) {
 
 // ---------------------------------------------------------------------------------------------
 // Print and XML
+
+void TPeriodicReportForm::aRefreshTableExecute() {
+    if (pc->currentWidget() != tsHeader) {
+        TGridReportForm::aRefreshTableExecute();
+        return;
+    }
+    // The header row, and the rows of other editing queries whose boxes the page shows (the
+    // taxation description's location), those first: the header's refresh may post them.
+    const QList<db::Query*> editing = EditingQueries();
+    QList<db::Query*> shown;
+    const auto take = [&](ui::FieldLink& link) {
+        db::Query* q = link.query();
+        if (q != nullptr && q != qHdr && !shown.contains(q) && editing.contains(q)) {
+            shown.append(q);
+        }
+    };
+    for (ui::DbLineEdit* c : tsHeader->findChildren<ui::DbLineEdit*>()) {
+        take(c->link());
+    }
+    for (ui::DbMemo* c : tsHeader->findChildren<ui::DbMemo*>()) {
+        take(c->link());
+    }
+    for (ui::DbLookupCombo* c : tsHeader->findChildren<ui::DbLookupCombo*>()) {
+        take(c->link());
+    }
+    for (ui::DbCheckBox* c : tsHeader->findChildren<ui::DbCheckBox*>()) {
+        take(c->link());
+    }
+    shown.append(qHdr);
+    RefreshOpen(shown);
+}
 
 void TPeriodicReportForm::bbReportClick() {
     PostForPrint();

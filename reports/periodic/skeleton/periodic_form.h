@@ -118,6 +118,10 @@ class TPeriodicReportForm : public TGridReportForm {
 
     void bbReportClick() override;
     void bbXmlClick() override;
+    // On the header page: reads the header row again (a change refused because another
+    // program stored the row meanwhile is dropped, and the stored values are shown); on the
+    // other pages the grid's refresh.
+    void aRefreshTableExecute() override;
 
     // --- Private operations of the system's dialogs ---
 

@@ -246,7 +246,8 @@ TEST(DevelopmentProjectForestUse, EveryObjectSectionWritesEveryRowAndIsValid) {
 }
 
 TEST(DevelopmentProjectForestUse, EmptyObjectSectionAndNoGroups) {
-    XmlRun run;
+    // No rows and no texts of a group's own (the base's resin text emptied).
+    XmlRun run(QString(), "UPDATE ForestDevelopmentProject SET Resin_Technologies = NULL");
     const QString t = kObjects + "d:locationObject/fu:table/";
     EXPECT_EQ(run.count(t + "of:existingObjects/of:forestInfrastructure"), 1);
     EXPECT_EQ(run.count(t + "of:existingObjects/of:nonforestInfrastructure"), 1);
@@ -344,6 +345,27 @@ TEST(DevelopmentProjectForestUse, TechnologiesOfBlanksAreEmpty) {
     EXPECT_EQ(run.count(kUse + "d:agriculture/d:technologies"), 1);
     EXPECT_EQ(run.text(kUse + "d:agriculture/d:technologies"), "");
     EXPECT_EQ(run.count(kUse + "d:agriculture/d:volumeMeasure"), 0);
+    EXPECT_EQ(run.valid(), QString());
+}
+
+TEST(DevelopmentProjectForestUse, AGroupWhoseOwnTextsAloneAreFilledIsWrittenWithThem) {
+    // The tables of resin, non-timber, food and agriculture are empty, the user described the
+    // work in the header's texts: each group is written with its texts alone, valid; a text
+    // of blanks alone writes nothing.
+    XmlRun run(QString(),
+               "UPDATE ForestDevelopmentProject SET Resin_Technologies = ' Подсочка ', "
+               "NonTimber_Technologies = 'Сбор мха', Food_Characteristics = 'Ягоды', "
+               "Food_Technologies = NULL, Agri_Technologies = '   '");
+    const xml::Element use = run.doc.root().firstChild("forestUse");
+    EXPECT_EQ(childNames(use), QStringList({"resinHarvesting", "nonTimberResourcesHarvesting",
+                                            "foodForestrResourcesHarvesting"}));
+    EXPECT_EQ(childNames(use.firstChild("resinHarvesting")), QStringList({"technologies"}));
+    EXPECT_EQ(run.text(kUse + "d:resinHarvesting/d:technologies"), "Подсочка");
+    EXPECT_EQ(run.text(kUse + "d:nonTimberResourcesHarvesting/d:technologies"), "Сбор мха");
+    EXPECT_EQ(childNames(use.firstChild("foodForestrResourcesHarvesting")),
+              QStringList({"characteristics", "technologies"}));
+    EXPECT_EQ(run.text(kUse + "d:foodForestrResourcesHarvesting/d:characteristics"), "Ягоды");
+    EXPECT_EQ(run.writer->TabNo, 2);  // texts take no section number
     EXPECT_EQ(run.valid(), QString());
 }
 

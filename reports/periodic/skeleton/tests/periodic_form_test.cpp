@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -156,6 +157,39 @@ TEST_F(PeriodicForm, ALockedProjectLetsThePersonCloseWithoutTheEditsOrStay) {
     EXPECT_TRUE(project.log().contains("Окно отчета о воспроизводстве лесов."));
 }
 
+TEST_F(PeriodicForm, AHeaderEditRefusedForAnotherProgramsChangeIsLeftByF5OnTheHeaderPage) {
+    // Another program stores the header while the person types into it: the store is refused
+    // with the advice to refresh, and F5 on the header page shows the other program's value,
+    // so the person can type theirs again and store it.
+    db::Connection other;
+    other.open(db());
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* number = form.findChild<QLineEdit*>("edFrpNumber");
+    ASSERT_NE(number, nullptr);
+    number->setFocus();
+    QTest::keyClicks(number, "AAA");
+    other.execute(QStringLiteral("Update Frp_Header Set FrpNumber = 'BBB'"));
+    form.bbReport->click();
+    ASSERT_EQ(fake.texts(), QStringList{QString::fromUtf8(db::kRecordChanged)});
+    EXPECT_EQ(sql("Select FrpNumber From Frp_Header").toString(), "BBB");
+    EXPECT_EQ(form.qHdr->state(), db::State::Edit);
+
+    number->setFocus();
+    QTest::keyClick(number, Qt::Key_F5);
+    EXPECT_EQ(form.qHdr->state(), db::State::Browse);
+    EXPECT_EQ(number->text(), "BBB");
+    number->selectAll();
+    QTest::keyClicks(number, "AAA");
+    form.bbReport->click();
+    EXPECT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(sql("Select FrpNumber From Frp_Header").toString(), "AAA");
+    // The toolbar's command does the same on the header page.
+    other.execute(QStringLiteral("Update Frp_Header Set FrpNumber = 'CCC'"));
+    form.aRefreshTable->trigger();
+    EXPECT_EQ(number->text(), "CCC");
+}
+
 TEST_F(PeriodicForm, ItsOwnPickerAndItsOwnPasteLookups) {
     form.pc->setCurrentWidget(form.findChild<QWidget*>("tsReproduction"));
     ui::DataGrid* grid = form.findChild<ui::DataGrid*>("grReproduction");
@@ -208,6 +242,40 @@ TEST(PeriodicFormOlderProject, AHeaderBoxWithoutItsColumnIsNamedAndReadOnly) {
     auto* number = form.findChild<QLineEdit*>("edFrpNumber");
     ASSERT_NE(number, nullptr);
     EXPECT_TRUE(number->isReadOnly());
+    form.done(QDialog::Rejected);
+}
+
+// A newer program added a column the dialog does not know, "NOT NULL" with a default: the
+// header row made on first use and every new row take the default, not a refused NULL.
+TEST(PeriodicFormNewerProject, ColumnsTheDialogDoesNotKnowTakeTheirDefaults) {
+    ui::testing::FakeServices fake;
+    forestrytest::Layout layout;
+    layout.dictionary = forestrytest::Layout::Dictionary::None;
+    layout.appLink.clear();
+    forestrytest::Project project(
+        QStringLiteral("Alter Table Frp_Header Add Column Revision INTEGER NOT NULL DEFAULT 1;"
+                       "Alter Table Frp_Reproductions Add Column Revision INTEGER NOT NULL "
+                       "DEFAULT 2;"),
+        layout);
+    ASSERT_TRUE(project.ready());
+    TfmReproductionLike form;
+    form.CreateModule(0, project.path(), project.dbFile());
+    form.show();
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired() && !(form.qAtt && form.qAtt->isOpen())) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ASSERT_TRUE(form.qAtt->isOpen()) << fake.texts().join("\n").toStdString();
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(project.scalar("Select Count(*) || '|' || Revision From Frp_Header").toString(),
+              "1|1");
+    db::Query* rows = form.rowPage("qFrp")->query;
+    rows->append();
+    rows->fieldByName("Quarter").setValue(12);
+    rows->post();
+    EXPECT_EQ(project.scalar("Select Quarter || '|' || Revision From Frp_Reproductions").toString(),
+              "12|2");
+    EXPECT_EQ(rows->recordCount(), 1);
     form.done(QDialog::Rejected);
 }
 

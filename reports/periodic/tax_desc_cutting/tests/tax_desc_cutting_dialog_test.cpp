@@ -184,6 +184,33 @@ TEST_F(TaxDescCuttingDialog, ATypedLocationIsKeptWhenAnotherPageIsUsedAndOnClose
     EXPECT_EQ(str("Select CuttingArea From ForestLocations"), "9");
 }
 
+TEST_F(TaxDescCuttingDialog, ALocationChangeRefusedForAnotherProgramsStoreIsLeftByF5) {
+    // The location's boxes stand on the header page: F5 there reads the location again with
+    // the header, so a change refused because another program stored the row meanwhile can
+    // be made anew.
+    open([&](TfmTaxDescCutting& form) {
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        auto* quarter = form.findChild<ui::DbLineEdit*>("edQuarter");
+        quarter->setFocus();
+        quarter->selectAll();
+        QTest::keyClicks(quarter, "44");
+        project->exec("Update ForestLocations Set Quarter = '55'");
+        form.bbReport->click();
+        ASSERT_EQ(fake.texts(), QStringList{QString::fromUtf8(db::kRecordChanged)});
+        EXPECT_EQ(form.qLoc->state(), db::State::Edit);
+        quarter->setFocus();
+        QTest::keyClick(quarter, Qt::Key_F5);
+        EXPECT_EQ(form.qLoc->state(), db::State::Browse);
+        EXPECT_EQ(quarter->text(), "55");
+        quarter->selectAll();
+        QTest::keyClicks(quarter, "44");
+        form.PostPending();
+        EXPECT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
+    });
+    EXPECT_EQ(str("Select Quarter From ForestLocations"), "44");
+}
+
 // --- Taxation rows ----------------------------------------------------------------------------
 
 TEST_F(TaxDescCuttingDialog, UnitAndStoreyValuesSpreadToTheSisterRows) {

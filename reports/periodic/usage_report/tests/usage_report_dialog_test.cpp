@@ -26,6 +26,7 @@
 #include "core/dialogs/partner_dialog.h"
 #include "core/testing/grid_input.h"
 #include "core/testing/report_dialog.h"
+#include "core/testing/write_lock.h"
 #include "platform/db/query.h"
 #include "platform/testsupport/printers.h"
 #include "platform/ui/data_controls.h"
@@ -970,6 +971,45 @@ TEST_F(UsageReportDialog, TwoUsersOfOneProjectKeepEachOthersChangesAndNothingIsL
         QTest::keyClick(g, Qt::Key_F5);
         EXPECT_EQ(q->recordCount(), 1);
     });
+}
+
+TEST_F(UsageReportDialog, AStoreRefusedAsBusyLeavesNothingOpenAndTheNextStoreWritesTheRowOnce) {
+    // Another program reads the project while the person stores a new row: the store is
+    // refused as busy and leaves no transaction behind. The other program can write while
+    // the dialog is open; once its read ended the same command stores the row once, and it
+    // is still there after the dialog closed.
+    const int before = count("FUR_WoodHarvesting");
+    db::Connection other;
+    other.open(project->dbFile(), db::ConnectionOptions{50, false});
+    open([&](TfmUsageReport& form) {
+        forestrytest::WriteLock::dontWait(*form.dm->con);
+        page(form, "tsWoodHarvesting");
+        ui::DataGrid* g = grid(form, "grWoodHarvesting");
+        db::Query* q = form.qWH;
+        g->setFocus();
+        q->append();
+        q->fieldByName("Note").setValue("новая");
+        other.execute(QStringLiteral("Begin"));
+        other.execute(QStringLiteral("Select Count(*) From FUR_WoodHarvesting"));
+        QTest::keyClick(g, Qt::Key_F2);
+        ASSERT_EQ(fake.messages.size(), 1);
+        EXPECT_TRUE(fake.messages[0].text.startsWith("База данных занята или заблокирована"))
+            << fake.messages[0].text.toStdString();
+        EXPECT_FALSE(form.dm->con->inTransaction());
+        EXPECT_EQ(q->state(), db::State::Insert);
+        other.execute(QStringLiteral("Commit"));
+        EXPECT_NO_THROW(other.execute(QStringLiteral("Update FUR_Header Set FurNumber = '9'")));
+
+        QTest::keyClick(g, Qt::Key_F2);
+        EXPECT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
+        EXPECT_FALSE(form.dm->con->inTransaction());
+        EXPECT_EQ(q->recordCount(), before + 1);
+        EXPECT_EQ(other.scalar(QStringLiteral("Select Count(*) From FUR_WoodHarvesting Where "
+                                              "Note = 'новая'")),
+                  QVariant(qlonglong(1)));
+    });
+    EXPECT_EQ(count("FUR_WoodHarvesting"), before + 1);
+    EXPECT_EQ(sql("Select FurNumber From FUR_Header").toString(), "9");
 }
 
 // --- What a person sees -----------------------------------------------------------------------
