@@ -1178,10 +1178,16 @@ std::vector<int> Query::whereFields(const std::vector<int>& keys, const QString&
     return fields;
 }
 
+// A row is matched by the values exactly as stored: a column's own collation (NOCASE, RTRIM)
+// would take another user's 'ABC' for the 'abc' read.
+namespace {
+const QString kIsStored = QStringLiteral(" IS ? COLLATE BINARY");
+}  // namespace
+
 QString Query::whereText(const std::vector<int>& fields) const {
     QStringList parts;
     for (int f : fields) {
-        parts.append(columnOf(*fields_[static_cast<size_t>(f)]) + QStringLiteral(" IS ?"));
+        parts.append(columnOf(*fields_[static_cast<size_t>(f)]) + kIsStored);
     }
     return parts.join(QStringLiteral(" AND "));
 }
@@ -1282,7 +1288,7 @@ void Query::generatedModify() {
                     writable(f, base) ? nullptr : computedColumnOf(f);
                 conditions.append(
                     (cc != nullptr ? QStringLiteral("(%1)").arg(cc->shown) : columnOf(f)) +
-                    QStringLiteral(" IS :__%1").arg(++n));
+                    QStringLiteral(" IS :__%1 COLLATE BINARY").arg(++n));
             }
             return QStringLiteral("UPDATE ") + quoteIdentifier(base) + QStringLiteral(" SET ") +
                    sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +

@@ -122,11 +122,12 @@ struct LocateOptions {
 //     DELETE, each by the key field (keyFields(), else the auto-increment field, else "ID");
 //     only fields of the base table that are not read-only are written; the generated key of
 //     a new row is read back into the auto-increment field. The UPDATE also matches the old
-//     values of the fields it changes (NULL-safe, exactly as stored: type and bytes, also of
-//     text that is not UTF-8 and of text in a blob column), so two users of one database each
-//     keep what they changed; when no row matches (another user changed one of those values or
-//     deleted the row) the post fails with kRecordChanged, the edit stays in the buffer, and
-//     the next refresh() drops it and shows the row as it is stored.
+//     values of the fields it changes (NULL-safe, exactly as stored: type and bytes, whatever
+//     the column's collation, also of text that is not UTF-8 and of text in a blob column),
+//     so two users of one database each keep what they changed; when no row matches (another
+//     user changed one of those values or deleted the row) the post fails with
+//     kRecordChanged, the edit stays in the buffer, and the next refresh() drops it and shows
+//     the row as it is stored.
 // After a post the row holds what is stored: the changed fields the values as written, every
 // other field its stored value, also where that differs from what the field shows (a DATE
 // column holding "2024-01-05 00:00:00" shows a date).
