@@ -500,17 +500,16 @@ TEST_F(DevelopmentProjectDialog, TheAverageAnnualVolumesRowIsBegunInItsOwnGrid) 
     }
 }
 
-// The hunting measures' grid shows a year its table does not keep: like a control without its
-// field, the column takes no typing and is named in the one warning after the load.
-TEST_F(DevelopmentProjectDialog, AGridColumnWithoutItsFieldIsReadOnlyAndNamedAfterTheLoad) {
+// The hunting measures' grid shows a year its table does not keep, in the current template
+// either: the column takes no typing, and a project made from that template is not told to
+// update.
+TEST_F(DevelopmentProjectDialog, AGridColumnNoTableKeepsIsReadOnlyWithoutAWarning) {
     Project project(kRows);
     project.exec("Insert Into Pol_HuntMeasure (Area) Values (3)");
     openDialog(
         project,
         [&](TfmDevelopmentProject& form) {
-            ASSERT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
-            EXPECT_EQ(fake.messages[0].caption, "Предупреждение");
-            EXPECT_EQ(fake.messages[0].text, poltest::kLoadWarning);
+            EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
             form.activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
             form.SelectNode(49);
@@ -526,12 +525,40 @@ TEST_F(DevelopmentProjectDialog, AGridColumnWithoutItsFieldIsReadOnlyAndNamedAft
             QTest::keyClicks(g, "2025");
             EXPECT_EQ(g->cellEditor(), nullptr);
             EXPECT_EQ(form.dmPol->qHuntMes->state(), db::State::Browse);
-            // Any other page of the window and a second look say nothing more.
+            // Any other page of the window and a second look say nothing either.
             form.SelectNode(27);
             QApplication::processEvents();
-            EXPECT_EQ(fake.messages.size(), 1);
-        },
-        true);
+            EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+        });
+}
+
+TEST_F(DevelopmentProjectDialog, ASurveyFlagAnotherProgramStoredAsTextIsUncheckedAndTheLoadCompletes) {
+    struct Case {
+        const char* stored;  // SQL literal
+        bool checked;
+        const char* afterClose;
+    };
+    const Case cases[] = {
+        {"''", false, ""},  {"'да'", false, "да"}, {"'1'", true, "1"},
+        {"2", true, "1"}, {"0", false, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Project project(kRows);
+        project.exec("Insert Into ForestDevelopmentProject (SurveyWorkBool) Values (" +
+                     QLatin1String(c.stored) + ")");
+        fake.messages.clear();
+        openDialog(project, [&](TfmDevelopmentProject& form) {
+            EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+            EXPECT_EQ(form.cbSurveyWorkBool->isChecked(), c.checked);
+            EXPECT_EQ(form.NodeCount(), 95);
+            EXPECT_EQ(form.SectionGrid("ListQTUnit")->model()->rowCount(), 2);
+            EXPECT_EQ(form.dmPol->qIntro->recordCount(), 1);
+        });
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+        EXPECT_EQ(project.scalar("Select SurveyWorkBool From ForestDevelopmentProject").toString(),
+                  QLatin1String(c.afterClose));
+    }
 }
 
 TEST_F(DevelopmentProjectDialog, AMissingDatabaseClosesTheDialogAfterItsMessage) {
