@@ -298,7 +298,17 @@ void DbLineEdit::showValue() {
 }
 
 bool DbLineEdit::storeText(bool final) {
-    if (link_.field() == nullptr) {
+    const db::Field* f = link_.field();
+    if (f == nullptr) {
+        return false;
+    }
+    if (!final && f->type() != db::FieldType::Text && f->type() != db::FieldType::Blob) {
+        // A number (or a date) is taken when the entry is finished, as a date box takes its
+        // date: the prefixes of "1.234,5" read as numbers, but only the whole entry is meant,
+        // and a refused entry leaves the value that stood before the edit. The row is in
+        // editing all the same, so that a post or a close takes the entry (through the flush)
+        // as finished.
+        link_.startEditing();
         return false;
     }
     QString error;

@@ -78,8 +78,8 @@ class FieldLink : public QObject {
 void reportMissingField(QWidget* control, const QString& name, const QString& field);
 
 // A text box over a field. Typing puts the row into editing; text fields take every key at
-// once, numbers and dates when the text is a value of the field (else when the box is left,
-// where a wrong value is reported and the stored one shown again).
+// once, numbers and dates when the entry is finished (the box is left, Enter, or the row is
+// posted), where a wrong value is reported and the value stored before the edit shown again.
 class DbLineEdit : public QLineEdit {
     Q_OBJECT
   public:
