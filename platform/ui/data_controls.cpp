@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QStyle>
 #include <QToolButton>
+#include <limits>
 
 #include "platform/base/error.h"
 #include "platform/db/query.h"
@@ -259,8 +260,13 @@ bool FieldLink::writeText(const QString& text, QString* error) {
 // ---------------------------------------------------------------------------------------------
 // DbLineEdit
 
+void holdWholeText(QLineEdit* box) {
+    box->setMaxLength(std::numeric_limits<int>::max());
+}
+
 DbLineEdit::DbLineEdit(QWidget* parent) : QLineEdit(parent), link_(this, [this] { showValue(); }) {
     guardEditingKeys(this);
+    holdWholeText(this);
     connect(this, &QLineEdit::textEdited, this, [this] {
         pending_ = true;
         storeText(false);

@@ -161,6 +161,27 @@ TEST_F(DataControlsTest, ANumberIsStoredWhenItsEntryEndsAndARefusedOneLeavesTheV
     }
 }
 
+TEST_F(DataControlsTest, ABoxHoldsAWholeLongTextAndAnEditStoresAllOfIt) {
+    // Another program stored a text longer than a line edit holds by default (32,767).
+    const QString longText = QString(400000, QLatin1Char('x')) + QStringLiteral("конец текста..");
+    memo.setField(nullptr, QString());  // the fixture's memo would lay all of it out each time
+    db.connection.execute(QStringLiteral("Update Rows Set Note = :t Where ID = 1"), {longText});
+    db.rows.refresh();
+    ui::DbLineEdit note(&page);
+    note.setField(&db.rows, "Note");
+    ASSERT_TRUE(note.text() == longText) << note.text().size();
+    note.setFocus();
+    note.end(false);
+    QTest::keyClick(&note, Qt::Key_Backspace);
+    uitest::type(&note, QStringLiteral("!"));
+    leave();
+    db.rows.post();
+    EXPECT_TRUE(db.stored("Select Note From Rows Where ID = 1").toString() ==
+                longText.chopped(1) + QStringLiteral("!"))
+        << db.stored("Select Length(Note) From Rows Where ID = 1").toLongLong();
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+}
+
 TEST_F(DataControlsTest, TheDateBoxTakesWholeDatesAndCanBeEmptied) {
     struct Case {
         QString typed;
