@@ -462,6 +462,24 @@ QVariant Query::storedValue(int storeRow, int field) const {
     return fields_[static_cast<size_t>(field)]->fromStored(store_->get(storeRow, field));
 }
 
+std::vector<QVariant> Query::storedCells(int row) const {
+    ensureOpen();
+    if (row < 0 || row >= rowCount() || (state_ == State::Insert && row == insertRow_)) {
+        throw base::Error(
+            QStringLiteral("Набор данных '%1': нет сохраненной строки %2").arg(objectName()).arg(row));
+    }
+    return exactRow(storeRowOf(row));
+}
+
+void Query::setStoredCell(int field, const QVariant& stored) {
+    ensureOpen();
+    const Field& f = *fields_.at(static_cast<size_t>(field));
+    if (f.readOnly_) {
+        throw base::Error(QStringLiteral("Поле '%1' не может быть изменено").arg(f.name_));
+    }
+    setFieldValue(field, stored);
+}
+
 std::vector<QVariant> Query::exactRow(int storeRow) const {
     std::vector<QVariant> values(static_cast<size_t>(fieldCount()));
     for (size_t f = 0; f < values.size(); ++f) {

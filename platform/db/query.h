@@ -283,6 +283,16 @@ class Query : public QObject {
     QVariant value(int row, int field) const;
     QString text(int row, int field) const;
 
+    // The cells of a stored view row exactly as stored: type and bytes, also a value that does
+    // not fit its field's kind (text in a REAL column, a date with a time part, text that is not
+    // UTF-8). A copy of a row is made of them, so that it stores what the row holds.
+    // REQUIRES: open, 0 <= row < rowCount(), row not the one being inserted.
+    std::vector<QVariant> storedCells(int row) const;
+    // Writes a cell as storedCells() gives it into the edit buffer, as it is: no conversion to
+    // the field's kind (Field::setValue would refuse a text in a number column). REQUIRES: Edit
+    // or Insert state, a field that is not read-only (else base::Error).
+    void setStoredCell(int field, const QVariant& stored);
+
     // --- Editing ---
 
     // Appends a new row at the end and makes it current (Insert state).
