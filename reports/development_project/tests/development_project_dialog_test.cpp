@@ -414,6 +414,50 @@ TEST_F(DevelopmentProjectDialog, ClosingStoresEveryQueryOnItsOwnAndAsksAboutTheR
     EXPECT_EQ(project.log().count("Окно проекта освоения лесов закрыто."), 1);
 }
 
+TEST_F(DevelopmentProjectDialog, ANumberRefusedWhenTheWindowClosesFromItsBoxKeepsTheStoredValue) {
+    struct Case {
+        const char* box;
+        const char* field;
+        const char* typed;
+        const char* refusal;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"edTotalArea", "TotalArea", "1.234,5", "'1.234,5' не является числом", "12.5"},
+        {"edUsePeriodYears", "UsePeriodYears", "4,5", "'4,5' не является целым числом", "10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        Project project(kRows);
+        project.exec("Insert Into ForestDevelopmentProject (TotalArea, UsePeriodYears) Values "
+                     "(12.5, 10)");
+        openDialog(project, [&](TfmDevelopmentProject& form) {
+            form.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+            auto* box = form.findChild<ui::DbLineEdit*>(QLatin1String(c.box));
+            ASSERT_NE(box, nullptr);
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, QLatin1String(c.typed));
+            // Nothing of the entry is stored while it is typed.
+            EXPECT_EQ(project.scalar(QStringLiteral("Select %1 From ForestDevelopmentProject")
+                                         .arg(QLatin1String(c.field)))
+                          .toString(),
+                      QLatin1String(c.stored));
+            form.done(QDialog::Rejected);
+            EXPECT_FALSE(form.isVisible());
+            ASSERT_FALSE(fake.messages.isEmpty());
+            EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+            EXPECT_EQ(fake.messages[0].text, QString::fromUtf8(c.refusal));
+        });
+        EXPECT_EQ(project.scalar(QStringLiteral("Select %1 From ForestDevelopmentProject")
+                                     .arg(QLatin1String(c.field)))
+                      .toString(),
+                  QLatin1String(c.stored));
+        fake.messages.clear();
+    }
+}
+
 TEST_F(DevelopmentProjectDialog, ALockedProjectLetsThePersonCloseWithoutTheEditsOrStay) {
     Project project(kRows);
     openDialog(project, [&](TfmDevelopmentProject& form) {
