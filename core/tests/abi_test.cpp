@@ -172,7 +172,8 @@ TEST(Abi, CreateLogFileStartsTheLogAndRepairsTheSettings) {
     ASSERT_TRUE(QDir::setCurrent(work.path()));
     createLogFile(0, nullptr, 16, nullptr);
     createLogFile(0, "", 16, "Start of work");
-    EXPECT_TRUE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+    EXPECT_TRUE(QDir(work.path())
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
                     .isEmpty());
     ASSERT_TRUE(QDir::setCurrent(before));
 }

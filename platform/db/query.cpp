@@ -465,8 +465,9 @@ QVariant Query::storedValue(int storeRow, int field) const {
 std::vector<QVariant> Query::storedCells(int row) const {
     ensureOpen();
     if (row < 0 || row >= rowCount() || (state_ == State::Insert && row == insertRow_)) {
-        throw base::Error(
-            QStringLiteral("Набор данных '%1': нет сохраненной строки %2").arg(objectName()).arg(row));
+        throw base::Error(QStringLiteral("Набор данных '%1': нет сохраненной строки %2")
+                              .arg(objectName())
+                              .arg(row));
     }
     return exactRow(storeRowOf(row));
 }

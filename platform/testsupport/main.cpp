@@ -43,8 +43,8 @@ class OwnWorkingFolder {
         const QByteArray shots = qgetenv("FORESTRY_SCREENSHOTS");
         if (!shots.isEmpty()) {
             qputenv("FORESTRY_SCREENSHOTS",
-                     QFile::encodeName(QDir(before_).absoluteFilePath(QFile::decodeName(shots))) +
-                         (shots.endsWith('/') ? "/" : ""));
+                    QFile::encodeName(QDir(before_).absoluteFilePath(QFile::decodeName(shots))) +
+                        (shots.endsWith('/') ? "/" : ""));
         }
         if (folder_.isValid()) {
             QDir::setCurrent(folder_.path());
@@ -58,9 +58,9 @@ class OwnWorkingFolder {
         if (!folder_.isValid()) {
             return true;
         }
-        const QStringList left = QDir(folder_.path())
-                                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                QDir::Hidden | QDir::System);
+        const QStringList left =
+            QDir(folder_.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         QDir::setCurrent(before_);
         if (left.isEmpty()) {
             return true;

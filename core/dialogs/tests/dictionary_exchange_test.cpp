@@ -93,8 +93,8 @@ TEST_F(ExchangeTest, APartnerGoesToTheDictionaryWithItsIdentityAndRepresentative
     for (int i = 0; i < 4; ++i) {
         insert(*dic, "Insert Into Documents (Doc_Type, Doc_Name) Values (1, 'Чужой')");
     }
-    const qint64 passport = insert(
-        *dm, "Insert Into Documents (Doc_Type, Doc_Name) Values (2, 'Паспорт гражданина')");
+    const qint64 passport =
+        insert(*dm, "Insert Into Documents (Doc_Type, Doc_Name) Values (2, 'Паспорт гражданина')");
     const qint64 warrant =
         insert(*dm, "Insert Into Documents (Doc_Type, Doc_Name) Values (1, 'Доверенность №77')");
     struct Case {
@@ -113,11 +113,11 @@ TEST_F(ExchangeTest, APartnerGoesToTheDictionaryWithItsIdentityAndRepresentative
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const qint64 partner = insert(
-            *dm,
-            "Insert Into Partners (PartnerType_ID, Org_Name, Document_ID, Emp_LastName, "
-            "Emp_Document_ID) Values (0, 'ООО Лес', :d, 'Кузнецова', :e)",
-            {c.identity, c.representative});
+        const qint64 partner =
+            insert(*dm,
+                   "Insert Into Partners (PartnerType_ID, Org_Name, Document_ID, Emp_LastName, "
+                   "Emp_Document_ID) Values (0, 'ООО Лес', :d, 'Кузнецова', :e)",
+                   {c.identity, c.representative});
         dm->qPartners->refresh();
         ASSERT_TRUE(dm->qPartners->locate("ID", partner));
         const qint64 documents = scalar(*dic, "Select Count(*) From Documents").toLongLong();

@@ -6,8 +6,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTest>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include "core/dialogs/dictionary_exchange.h"
@@ -142,8 +142,9 @@ TEST_F(PartnerDialogTest, ALongPostAnotherProgramStoredIsEditedWhole) {
     QTest::keyClick(post, Qt::Key_Backspace);
     form.bbOkClick();
     ASSERT_EQ(form.result(), QDialog::Accepted);
-    EXPECT_TRUE(scalar(*dm, "Select Emp_Post From Partners Where ID = " + QString::number(id))
-                    .toString() == longPost.chopped(1))
+    EXPECT_TRUE(
+        scalar(*dm, "Select Emp_Post From Partners Where ID = " + QString::number(id)).toString() ==
+        longPost.chopped(1))
         << scalar(*dm, "Select Length(Emp_Post) From Partners Where ID = " + QString::number(id))
                .toLongLong();
 }

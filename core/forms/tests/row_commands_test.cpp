@@ -243,9 +243,10 @@ struct CloneProject {
         dm.dbFile = project.dbFile();
         connected = dm.Connect();
         rows.setObjectName(QStringLiteral("qCutting"));
-        rows.setSql(QStringLiteral("Select ID, Quarter, Area, Volume, Trees, Day, Note, "
-                                   "(Select Count(*) From Cutting) as Total From Cutting "
-                                   "Order By ID"));
+        rows.setSql(
+            QStringLiteral("Select ID, Quarter, Area, Volume, Trees, Day, Note, "
+                           "(Select Count(*) From Cutting) as Total From Cutting "
+                           "Order By ID"));
         grid.setDataset(&rows);
     }
 

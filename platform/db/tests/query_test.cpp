@@ -702,10 +702,10 @@ TEST_F(TwoUsersTest, AColumnChangedMeanwhileIsNotOverwrittenAndTheEditIsKept) {
 TEST_F(TwoUsersTest, AChangeTheColumnsCollationCallsEqualIsStillAnotherUsersChange) {
     // A column may compare without case or trailing blanks; another user's change that such a
     // comparison would not see is a change all the same.
-    con.execute(QStringLiteral(
-        "Create Table Tagged (ID INTEGER PRIMARY KEY, Folded TEXT COLLATE NOCASE, "
-        "Trimmed TEXT COLLATE RTRIM, Note TEXT);"
-        "Insert Into Tagged Values (1, 'abc', 'abc', 'n')"));
+    con.execute(
+        QStringLiteral("Create Table Tagged (ID INTEGER PRIMARY KEY, Folded TEXT COLLATE NOCASE, "
+                       "Trimmed TEXT COLLATE RTRIM, Note TEXT);"
+                       "Insert Into Tagged Values (1, 'abc', 'abc', 'n')"));
     struct Case {
         const char* field;
         QVariant theirs;

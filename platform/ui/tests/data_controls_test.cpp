@@ -147,9 +147,10 @@ TEST_F(DataControlsTest, ANumberIsStoredWhenItsEntryEndsAndARefusedOneLeavesTheV
                 break;
         }
         db.rows.post();
-        EXPECT_EQ(db.stored(QStringLiteral("Select %1 From Rows Where ID = 1")
-                                .arg(QLatin1String(c.field))),
-                  c.stored);
+        EXPECT_EQ(
+            db.stored(
+                QStringLiteral("Select %1 From Rows Where ID = 1").arg(QLatin1String(c.field))),
+            c.stored);
         if (c.refusal == nullptr) {
             EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
         } else {

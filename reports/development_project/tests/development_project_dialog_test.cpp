@@ -429,8 +429,9 @@ TEST_F(DevelopmentProjectDialog, ANumberRefusedWhenTheWindowClosesFromItsBoxKeep
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
         Project project(kRows);
-        project.exec("Insert Into ForestDevelopmentProject (TotalArea, UsePeriodYears) Values "
-                     "(12.5, 10)");
+        project.exec(
+            "Insert Into ForestDevelopmentProject (TotalArea, UsePeriodYears) Values "
+            "(12.5, 10)");
         openDialog(project, [&](TfmDevelopmentProject& form) {
             form.activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -440,8 +441,9 @@ TEST_F(DevelopmentProjectDialog, ANumberRefusedWhenTheWindowClosesFromItsBoxKeep
             box->selectAll();
             QTest::keyClicks(box, QLatin1String(c.typed));
             // Nothing of the entry is stored while it is typed.
-            EXPECT_EQ(project.scalar(QStringLiteral("Select %1 From ForestDevelopmentProject")
-                                         .arg(QLatin1String(c.field)))
+            EXPECT_EQ(project
+                          .scalar(QStringLiteral("Select %1 From ForestDevelopmentProject")
+                                      .arg(QLatin1String(c.field)))
                           .toString(),
                       QLatin1String(c.stored));
             form.done(QDialog::Rejected);
@@ -450,8 +452,9 @@ TEST_F(DevelopmentProjectDialog, ANumberRefusedWhenTheWindowClosesFromItsBoxKeep
             EXPECT_EQ(fake.messages[0].caption, "Ошибка");
             EXPECT_EQ(fake.messages[0].text, QString::fromUtf8(c.refusal));
         });
-        EXPECT_EQ(project.scalar(QStringLiteral("Select %1 From ForestDevelopmentProject")
-                                     .arg(QLatin1String(c.field)))
+        EXPECT_EQ(project
+                      .scalar(QStringLiteral("Select %1 From ForestDevelopmentProject")
+                                  .arg(QLatin1String(c.field)))
                       .toString(),
                   QLatin1String(c.stored));
         fake.messages.clear();
@@ -550,41 +553,40 @@ TEST_F(DevelopmentProjectDialog, TheAverageAnnualVolumesRowIsBegunInItsOwnGrid) 
 TEST_F(DevelopmentProjectDialog, AGridColumnNoTableKeepsIsReadOnlyWithoutAWarning) {
     Project project(kRows);
     project.exec("Insert Into Pol_HuntMeasure (Area) Values (3)");
-    openDialog(
-        project,
-        [&](TfmDevelopmentProject& form) {
-            EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
-            form.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-            form.SelectNode(49);
-            QApplication::processEvents();
-            ui::DataGrid* g = form.SectionGrid("HuntMes");
-            const int year = g->columnOf("Year");
-            ASSERT_GT(year, 0);
-            EXPECT_TRUE(g->columns().at(year).readOnly);
-            EXPECT_FALSE(g->columns().at(g->columnOf("Volume")).readOnly);
-            g->setFocus();
-            g->setCurrentIndex(g->model()->index(0, year));
-            EXPECT_FALSE(g->startEditing());
-            QTest::keyClicks(g, "2025");
-            EXPECT_EQ(g->cellEditor(), nullptr);
-            EXPECT_EQ(form.dmPol->qHuntMes->state(), db::State::Browse);
-            // Any other page of the window and a second look say nothing either.
-            form.SelectNode(27);
-            QApplication::processEvents();
-            EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
-        });
+    openDialog(project, [&](TfmDevelopmentProject& form) {
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.SelectNode(49);
+        QApplication::processEvents();
+        ui::DataGrid* g = form.SectionGrid("HuntMes");
+        const int year = g->columnOf("Year");
+        ASSERT_GT(year, 0);
+        EXPECT_TRUE(g->columns().at(year).readOnly);
+        EXPECT_FALSE(g->columns().at(g->columnOf("Volume")).readOnly);
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(0, year));
+        EXPECT_FALSE(g->startEditing());
+        QTest::keyClicks(g, "2025");
+        EXPECT_EQ(g->cellEditor(), nullptr);
+        EXPECT_EQ(form.dmPol->qHuntMes->state(), db::State::Browse);
+        // Any other page of the window and a second look say nothing either.
+        form.SelectNode(27);
+        QApplication::processEvents();
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    });
 }
 
-TEST_F(DevelopmentProjectDialog, ASurveyFlagAnotherProgramStoredAsTextIsUncheckedAndTheLoadCompletes) {
+TEST_F(DevelopmentProjectDialog,
+       ASurveyFlagAnotherProgramStoredAsTextIsUncheckedAndTheLoadCompletes) {
     struct Case {
         const char* stored;  // SQL literal
         bool checked;
         const char* afterClose;
     };
     const Case cases[] = {
-        {"''", false, ""},  {"'да'", false, "да"}, {"'1'", true, "1"},
-        {"2", true, "1"}, {"0", false, "0"},
+        {"''", false, ""}, {"'да'", false, "да"}, {"'1'", true, "1"},
+        {"2", true, "1"},  {"0", false, "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);

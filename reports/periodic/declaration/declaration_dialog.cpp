@@ -35,8 +35,8 @@
 #include "reports/periodic/common/xml_profile.h"
 #include "reports/periodic/declaration/declaration_print.h"
 #include "reports/periodic/declaration/declaration_sql.h"
-#include "reports/periodic/skeleton/header_page.h"
 #include "reports/periodic/declaration/xml/xml_declaration.h"
+#include "reports/periodic/skeleton/header_page.h"
 
 using periodic::PeriodicDialogSpec;
 
