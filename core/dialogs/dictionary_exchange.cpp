@@ -1,5 +1,6 @@
 #include "core/dialogs/dictionary_exchange.h"
 
+#include <QHash>
 #include <QWidget>
 #include <memory>
 
@@ -46,11 +47,30 @@ QVariant copyRow(TdmFDac& src, TdmFDac& dst, TExchangeTable table, const QVarian
     exclude << QStringLiteral("ID");
     CopyDataSetRecord(dst, *from, to, exclude, false);
     if (table == TExchangeTable::Partners) {
-        // The identity document lives in the source database: it comes along, so the new row
-        // never refers to an unrelated document of the receiving one.
+        // The identity document and the representative's document live in the source
+        // database: they come along, so the new row never refers to an unrelated document of
+        // the receiving one. The representative's key is not carried by the copy itself (it
+        // names a row of the other database); it is set to the copy of its document here. A
+        // document both refer to is copied once.
+        QHash<QString, QVariant> copies;
+        const auto carry = [&](const QVariant& key) -> QVariant {
+            if (key.isNull()) {
+                return {};
+            }
+            const QString text = key.toString();
+            if (!copies.contains(text)) {
+                copies.insert(text, copyRow(src, dst, TExchangeTable::Documents, key));
+            }
+            return copies.value(text);
+        };
         db::Field* doc = to.findField(QStringLiteral("Document_ID"));
         if (doc != nullptr && !doc->isNull()) {
-            doc->setValue(copyRow(src, dst, TExchangeTable::Documents, doc->value()));
+            doc->setValue(carry(doc->value()));
+        }
+        db::Field* empDoc = to.findField(QStringLiteral("Emp_Document_ID"));
+        const db::Field* empSource = from->findField(QStringLiteral("Emp_Document_ID"));
+        if (empDoc != nullptr && empSource != nullptr && !empSource->isNull()) {
+            empDoc->setValue(carry(empSource->value()));
         }
     }
     to.post();

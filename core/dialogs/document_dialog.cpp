@@ -119,6 +119,7 @@ TfmDocument::TfmDocument(QWidget* Par)
     edDocType = new QLineEdit(this);
     edDocType->setObjectName(QStringLiteral("edDocType"));
     edDocType->setReadOnly(true);
+    ui::holdWholeText(edDocType);  // its text becomes the document's name
     lbDocCode = makeLabel(QString(), "lbDocCode", this);
     lbDocCode->hide();
     bbDocType = makeToolButton("bbDocType", QStringLiteral("Выбрать тип документа"), this);

@@ -178,6 +178,7 @@ DbComboEdit::DbComboEdit(QWidget* parent)
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     ui::guardEditingKeys(lineEdit());
+    ui::holdWholeText(lineEdit());
     connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) { store(t); });
     connect(this, qOverload<int>(&QComboBox::activated), this,
             [this](int i) { store(itemText(i)); });

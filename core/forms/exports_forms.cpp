@@ -60,6 +60,11 @@ FORESTRY_EXPORT void CreateLogFile(std::uintptr_t host, const char* appFolder, s
         [&] {
             app = base::fromFileName(appFolder);
             CreateLog(app, kind, base::fromSystem(message));
+            // Without a folder the log writes nothing, and there is no settings file either:
+            // the process's working folder is no application folder.
+            if (app.isEmpty()) {
+                return;
+            }
             StartupCheck(kind, app, app + QStringLiteral("forestry.cfg"));
         },
         [&] { reportAtBoundary(0, app, kind, "CreateLogFile"); });

@@ -164,18 +164,24 @@ void cloneRow(ui::DataGrid* grid) {
     if (!hasRows(q)) {
         return;
     }
-    QVariantList values;
-    for (int i = 0; i < q->fieldCount(); ++i) {
-        values.append(q->field(i).value());
-    }
+    // The copy takes the cells as they are stored, also what another program stored that the
+    // field would not take from a person (text in a number column), and it is whole or none:
+    // a copy the database refuses is dropped, never left half entered.
+    const std::vector<QVariant> cells = q->storedCells(q->currentRow());
     q->append();
-    for (int i = 1; i < q->fieldCount(); ++i) {
-        db::Field& f = q->field(i);
-        if (!f.isReadOnly()) {
-            f.setValue(values.at(i));
+    try {
+        for (int i = 1; i < q->fieldCount(); ++i) {
+            if (!q->field(i).isReadOnly()) {
+                q->setStoredCell(i, cells.at(static_cast<size_t>(i)));
+            }
         }
+        q->post();
+    } catch (...) {
+        if (q->state() == db::State::Insert) {
+            q->cancel();
+        }
+        throw;
     }
-    q->post();
 }
 
 void clearCell(ui::DataGrid* grid) {

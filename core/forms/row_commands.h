@@ -87,7 +87,9 @@ int selectedColumn(const ui::DataGrid* grid, const RememberedColumns& remembered
 void deleteRow(QWidget* parent, db::Query* q, bool suspendControls = true);
 
 // Posts the grid (when it has a dataset) and appends a copy of its current row: field 0 (the ID)
-// and the read-only fields (looked-up texts, totals) are left for the re-read after the post.
+// and the read-only fields (looked-up texts, totals) are left for the re-read after the post;
+// every other field takes the cell exactly as stored. A copy that fails is dropped (the error
+// is raised): no half row is left.
 void cloneRow(ui::DataGrid* grid);
 
 // Clears the selected cell of the current row (never the number column): a column with a

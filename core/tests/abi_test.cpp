@@ -165,8 +165,17 @@ TEST(Abi, CreateLogFileStartsTheLogAndRepairsTheSettings) {
     EXPECT_TRUE(
         repaired.contains("<fmProtection left=\"0\" top=\"0\" right=\"1000\" bottom=\"800\"/>"));
 
-    // Null arguments count as empty: nothing is written, nothing fails.
+    // Null arguments count as empty: nothing is written, nothing fails; neither is anything
+    // written into the folder the process runs in.
+    QTemporaryDir work;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
     createLogFile(0, nullptr, 16, nullptr);
+    createLogFile(0, "", 16, "Start of work");
+    EXPECT_TRUE(QDir(work.path())
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                    .isEmpty());
+    ASSERT_TRUE(QDir::setCurrent(before));
 }
 
 }  // namespace

@@ -462,6 +462,25 @@ QVariant Query::storedValue(int storeRow, int field) const {
     return fields_[static_cast<size_t>(field)]->fromStored(store_->get(storeRow, field));
 }
 
+std::vector<QVariant> Query::storedCells(int row) const {
+    ensureOpen();
+    if (row < 0 || row >= rowCount() || (state_ == State::Insert && row == insertRow_)) {
+        throw base::Error(QStringLiteral("Набор данных '%1': нет сохраненной строки %2")
+                              .arg(objectName())
+                              .arg(row));
+    }
+    return exactRow(storeRowOf(row));
+}
+
+void Query::setStoredCell(int field, const QVariant& stored) {
+    ensureOpen();
+    const Field& f = *fields_.at(static_cast<size_t>(field));
+    if (f.readOnly_) {
+        throw base::Error(QStringLiteral("Поле '%1' не может быть изменено").arg(f.name_));
+    }
+    setFieldValue(field, stored);
+}
+
 std::vector<QVariant> Query::exactRow(int storeRow) const {
     std::vector<QVariant> values(static_cast<size_t>(fieldCount()));
     for (size_t f = 0; f < values.size(); ++f) {
@@ -1191,10 +1210,16 @@ std::vector<int> Query::whereFields(const std::vector<int>& keys, const QString&
     return fields;
 }
 
+// A row is matched by the values exactly as stored: a column's own collation (NOCASE, RTRIM)
+// would take another user's 'ABC' for the 'abc' read.
+namespace {
+const QString kIsStored = QStringLiteral(" IS ? COLLATE BINARY");
+}  // namespace
+
 QString Query::whereText(const std::vector<int>& fields) const {
     QStringList parts;
     for (int f : fields) {
-        parts.append(columnOf(*fields_[static_cast<size_t>(f)]) + QStringLiteral(" IS ?"));
+        parts.append(columnOf(*fields_[static_cast<size_t>(f)]) + kIsStored);
     }
     return parts.join(QStringLiteral(" AND "));
 }
@@ -1296,7 +1321,7 @@ void Query::generatedModify() {
                     writable(f, base) ? nullptr : computedColumnOf(f);
                 conditions.append(
                     (cc != nullptr ? QStringLiteral("(%1)").arg(cc->shown) : columnOf(f)) +
-                    QStringLiteral(" IS :__%1").arg(++n));
+                    QStringLiteral(" IS :__%1 COLLATE BINARY").arg(++n));
             }
             genModify_.probe =
                 (QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(base) +

@@ -132,13 +132,14 @@ struct LocateOptions {
 //     DELETE, each by the key field (keyFields(), else the auto-increment field, else "ID");
 //     only fields of the base table that are not read-only are written; the generated key of
 //     a new row is read back into the auto-increment field. The UPDATE also matches the old
-//     values of the fields it changes (NULL-safe, exactly as stored: type and bytes, also of
-//     text that is not UTF-8 and of text in a blob column), so two users of one database each
-//     keep what they changed; when no row matches (another user changed one of those values or
-//     deleted the row) the post fails with kRecordChanged, the edit stays in the buffer, and
-//     the next refresh() drops it and shows the row as it is stored. When the row is there as
-//     it was read and the database still changed nothing (a trigger ignored the update), the
-//     post fails with kChangeIgnored instead, the same way.
+//     values of the fields it changes (NULL-safe, exactly as stored: type and bytes, whatever
+//     the column's collation, also of text that is not UTF-8 and of text in a blob column),
+//     so two users of one database each keep what they changed; when no row matches (another
+//     user changed one of those values or deleted the row) the post fails with
+//     kRecordChanged, the edit stays in the buffer, and the next refresh() drops it and shows
+//     the row as it is stored. When the row is there as it was read and the database still
+//     changed nothing (a trigger ignored the update), the post fails with kChangeIgnored
+//     instead, the same way.
 // An insert (generated or a text) that stored no row (a trigger ignored it) fails with
 // kInsertIgnored: the row stays in Insert, and no other row's key is read back for it.
 // After a post the row holds what is stored: the changed fields the values as written, every
@@ -295,6 +296,16 @@ class Query : public QObject {
     // views and models. REQUIRES: 0 <= row < rowCount(), 0 <= field < fieldCount().
     QVariant value(int row, int field) const;
     QString text(int row, int field) const;
+
+    // The cells of a stored view row exactly as stored: type and bytes, also a value that does
+    // not fit its field's kind (text in a REAL column, a date with a time part, text that is not
+    // UTF-8). A copy of a row is made of them, so that it stores what the row holds.
+    // REQUIRES: open, 0 <= row < rowCount(), row not the one being inserted.
+    std::vector<QVariant> storedCells(int row) const;
+    // Writes a cell as storedCells() gives it into the edit buffer, as it is: no conversion to
+    // the field's kind (Field::setValue would refuse a text in a number column). REQUIRES: Edit
+    // or Insert state, a field that is not read-only (else base::Error).
+    void setStoredCell(int field, const QVariant& stored);
 
     // --- Editing ---
 

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -29,6 +32,49 @@ QString giveOffscreenADesktopScreen() {
     return config;
 }
 
+// Every test writes under temporary folders of its own. The binary runs in a working folder
+// of its own too, so that a file written relative to the working folder (a settings file of an
+// empty application folder) neither lands among the build's files nor is read by another
+// binary running beside it. What a run leaves there is named, and fails the run.
+class OwnWorkingFolder {
+  public:
+    OwnWorkingFolder() : before_(QDir::currentPath()) {
+        // A folder named relative to where the run was started stays where it was meant.
+        const QByteArray shots = qgetenv("FORESTRY_SCREENSHOTS");
+        if (!shots.isEmpty()) {
+            qputenv("FORESTRY_SCREENSHOTS",
+                    QFile::encodeName(QDir(before_).absoluteFilePath(QFile::decodeName(shots))) +
+                        (shots.endsWith('/') ? "/" : ""));
+        }
+        if (folder_.isValid()) {
+            QDir::setCurrent(folder_.path());
+        }
+    }
+    OwnWorkingFolder(const OwnWorkingFolder&) = delete;
+    OwnWorkingFolder& operator=(const OwnWorkingFolder&) = delete;
+
+    // False, with the names, when the run left something in the working folder.
+    bool leftClean() {
+        if (!folder_.isValid()) {
+            return true;
+        }
+        const QStringList left =
+            QDir(folder_.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        QDir::setCurrent(before_);
+        if (left.isEmpty()) {
+            return true;
+        }
+        std::fprintf(stderr, "The tests left files in the working folder: %s\n",
+                     left.join(QStringLiteral(", ")).toLocal8Bit().constData());
+        return false;
+    }
+
+  private:
+    QString before_;
+    QTemporaryDir folder_{QDir::temp().filePath(QStringLiteral("forestry-test-cwd-XXXXXX"))};
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,11 +82,15 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     const QString screenConfig = giveOffscreenADesktopScreen();
+    OwnWorkingFolder working;
     int result = 0;
     {
         QApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
+    }
+    if (!working.leftClean() && result == 0) {
+        result = 1;
     }
     if (!screenConfig.isEmpty()) {
         QFile::remove(screenConfig);

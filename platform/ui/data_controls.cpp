@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QStyle>
 #include <QToolButton>
+#include <limits>
 
 #include "platform/base/error.h"
 #include "platform/db/query.h"
@@ -259,8 +260,13 @@ bool FieldLink::writeText(const QString& text, QString* error) {
 // ---------------------------------------------------------------------------------------------
 // DbLineEdit
 
+void holdWholeText(QLineEdit* box) {
+    box->setMaxLength(std::numeric_limits<int>::max());
+}
+
 DbLineEdit::DbLineEdit(QWidget* parent) : QLineEdit(parent), link_(this, [this] { showValue(); }) {
     guardEditingKeys(this);
+    holdWholeText(this);
     connect(this, &QLineEdit::textEdited, this, [this] {
         pending_ = true;
         storeText(false);
@@ -298,7 +304,17 @@ void DbLineEdit::showValue() {
 }
 
 bool DbLineEdit::storeText(bool final) {
-    if (link_.field() == nullptr) {
+    const db::Field* f = link_.field();
+    if (f == nullptr) {
+        return false;
+    }
+    if (!final && f->type() != db::FieldType::Text && f->type() != db::FieldType::Blob) {
+        // A number (or a date) is taken when the entry is finished, as a date box takes its
+        // date: the prefixes of "1.234,5" read as numbers, but only the whole entry is meant,
+        // and a refused entry leaves the value that stood before the edit. The row is in
+        // editing all the same, so that a post or a close takes the entry (through the flush)
+        // as finished.
+        link_.startEditing();
         return false;
     }
     QString error;

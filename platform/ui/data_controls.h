@@ -77,9 +77,15 @@ class FieldLink : public QObject {
 // person knows it by.
 void reportMissingField(QWidget* control, const QString& name, const QString& field);
 
+// Lets a single-line box hold a text of any length. A line edit cuts what it is given at its
+// maximum length (32,767 characters unless told otherwise), and a box over a field would store
+// the cut text back with the next edit, losing the rest without a word. The data-aware boxes
+// and the grid's in-place editors do this themselves.
+void holdWholeText(QLineEdit* box);
+
 // A text box over a field. Typing puts the row into editing; text fields take every key at
-// once, numbers and dates when the text is a value of the field (else when the box is left,
-// where a wrong value is reported and the stored one shown again).
+// once, numbers and dates when the entry is finished (the box is left, Enter, or the row is
+// posted), where a wrong value is reported and the value stored before the edit shown again.
 class DbLineEdit : public QLineEdit {
     Q_OBJECT
   public:

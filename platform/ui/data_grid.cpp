@@ -16,6 +16,7 @@
 
 #include "platform/base/number.h"
 #include "platform/ui/actions.h"
+#include "platform/ui/data_controls.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/grid_find.h"
 #include "platform/ui/scaling.h"
@@ -171,6 +172,7 @@ class GridDelegate : public QStyledItemDelegate {
         } else {
             auto* line = new QLineEdit(parent);
             line->setFrame(false);
+            holdWholeText(line);
             editor = line;
         }
         editor->setObjectName(QStringLiteral("gridEditor"));

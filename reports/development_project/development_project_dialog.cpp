@@ -33,6 +33,7 @@
 #include "core/forms/report_buttons.h"
 #include "core/forms/row_commands.h"
 #include "platform/base/error.h"
+#include "platform/base/number.h"
 #include "platform/db/query.h"
 #include "platform/report/prepared.h"
 #include "platform/ui/actions.h"
@@ -854,8 +855,10 @@ void TfmDevelopmentProject::tmrTimer() {
             q->open();
         }
         // Numbers stand at the right of their cells, as in the printed tables. A column whose
-        // field the query lacks is read-only and named in the warning about the controls
-        // without their fields.
+        // field the query lacks is read-only. It is named in the warning about the controls
+        // without their fields only when the section's table keeps that column in the current
+        // template: a column no table keeps (the hunting measures' year) stays empty, and
+        // updating the project would not bring it.
         for (ui::DataGrid* g : sectionGrids_) {
             QList<ui::ColumnSpec> columns = g->columns();
             bool changed = false;
@@ -865,6 +868,9 @@ void TfmDevelopmentProject::tmrTimer() {
                     changed = changed || !c.readOnly;
                     c.asReadOnly();
                     const pol::SectionTable* t = pol::TableByName(g->objectName());
+                    if (t != nullptr && !pol::SelectsField(*t, c.field)) {
+                        continue;
+                    }
                     const QTreeWidgetItem* node = t != nullptr ? Node(t->page) : nullptr;
                     const QString title =
                         QString(c.title).replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -897,6 +903,8 @@ void TfmDevelopmentProject::tmrTimer() {
 
 void TfmDevelopmentProject::cbSurveyWorkBoolClick() {
     // A stored value above 0 is shown checked and is written back as 1 with the next post.
+    // What another program stored that is no number ('', 'да') is unchecked, as the writer
+    // reads it, and stays as it is.
     db::Query* h = dmPol->qDevPrj;
     if (!h->isOpen() || h->isEmpty()) {
         return;
@@ -905,8 +913,8 @@ void TfmDevelopmentProject::cbSurveyWorkBoolClick() {
     if (f.isNull()) {
         return;
     }
-    const qint64 v = f.asInteger();
-    if (v > 0 && v != 1) {
+    const std::optional<double> v = base::textToNumber(f.asString());
+    if (v && *v > 0 && *v != 1) {
         h->edit();
         f.setValue(1);
     }

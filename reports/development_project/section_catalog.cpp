@@ -1,6 +1,7 @@
 #include "reports/development_project/section_catalog.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 namespace pol {
 
@@ -500,6 +501,30 @@ QList<TableColumn> ColumnsOf(const SectionTable& t) {
         }
     }
     return out;
+}
+
+bool SelectsField(const SectionTable& t, const QString& field) {
+    const auto same = [&field](const QString& name) {
+        return !name.isEmpty() && name.compare(field, Qt::CaseInsensitive) == 0;
+    };
+    if (same(QStringLiteral("ID"))) {
+        return true;
+    }
+    for (const TableColumn& c : ColumnsOf(t)) {
+        if (same(c.alias) || same(c.lookupAlias)) {
+            return true;
+        }
+    }
+    // A computed column of the select list ("... as Name").
+    const QString extras = QString::fromUtf8(t.extras != nullptr ? t.extras : "");
+    static const QRegularExpression alias(QStringLiteral("\\bas\\s+(\\w+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    for (auto it = alias.globalMatch(extras); it.hasNext();) {
+        if (same(it.next().captured(1))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QString SelectOf(const SectionTable& t) {

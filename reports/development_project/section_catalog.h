@@ -60,6 +60,10 @@ struct TableColumn {
     QString lookupAlias;  // the name of its text in the query
 };
 QList<TableColumn> ColumnsOf(const SectionTable& t);
+// The section's query selects a field of that name (ignoring case): the key, a column of the
+// table or the text of an identifier column. The tables of the template keep exactly the
+// columns listed, so a grid field it does not select is one no version of the table has.
+bool SelectsField(const SectionTable& t, const QString& field);
 
 // The select list and source of a section query, without order ("Select t.ID, ... From X t");
 // the full statement with its order.

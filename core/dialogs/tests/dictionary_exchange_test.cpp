@@ -67,19 +67,85 @@ TEST_F(ExchangeTest, ALegacyDictionaryPartnerArrivesWithNamesOgrnRepresentativeA
     for (int i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(p->field(i).value().toString(), expected[i].toString()) << i;
     }
-    EXPECT_TRUE(p->field(10).isNull());  // the representative's document is not carried
     EXPECT_TRUE(p->field(11).isNull());
-    // The identity document came along and the partner refers to the copy.
+    // The identity document and the representative's document came along, and the partner
+    // refers to the copies.
     const QVariant doc = p->field(12).value();
+    const QVariant empDoc = p->field(10).value();
+    ASSERT_FALSE(empDoc.isNull());
+    EXPECT_NE(empDoc, doc);
     auto d =
         dm->OpenSQL("Select Doc_Name, Doc_Code, File_Obj From Documents Where ID = :id", {}, {doc});
     ASSERT_FALSE(d->isEmpty());
     EXPECT_EQ(d->field(0).value(), QStringLiteral("Паспорт гражданина"));
     EXPECT_EQ(d->field(1).value(), QStringLiteral("21"));
     EXPECT_EQ(d->field(2).asBytes(), QByteArray("\x01\x00\x02", 3));
-    // The shared query stands on the new partner; its document is listed too.
+    EXPECT_EQ(scalar(*dm, "Select Doc_Name From Documents Where ID = " + empDoc.toString()),
+              QStringLiteral("Доверенность"));
+    // The shared query stands on the new partner; its documents are listed too.
     EXPECT_EQ(dm->qPartners->fieldByName("ID").value(), id);
     EXPECT_GE(dm->qDocs->findRow("ID", {doc}), 0);
+    EXPECT_GE(dm->qDocs->findRow("ID", {empDoc}), 0);
+}
+
+TEST_F(ExchangeTest, APartnerGoesToTheDictionaryWithItsIdentityAndRepresentativesDocuments) {
+    // Dictionary documents that a copied key would point at.
+    for (int i = 0; i < 4; ++i) {
+        insert(*dic, "Insert Into Documents (Doc_Type, Doc_Name) Values (1, 'Чужой')");
+    }
+    const qint64 passport =
+        insert(*dm, "Insert Into Documents (Doc_Type, Doc_Name) Values (2, 'Паспорт гражданина')");
+    const qint64 warrant =
+        insert(*dm, "Insert Into Documents (Doc_Type, Doc_Name) Values (1, 'Доверенность №77')");
+    struct Case {
+        const char* name;
+        QVariant identity;
+        QVariant representative;
+        const char* identityName;        // nullptr: no document
+        const char* representativeName;  // nullptr: no document
+        int newDocuments;
+    };
+    const Case cases[] = {
+        {"both", passport, warrant, "Паспорт гражданина", "Доверенность №77", 2},
+        {"one for both", warrant, warrant, "Доверенность №77", "Доверенность №77", 1},
+        {"only the representative's", QVariant(), warrant, nullptr, "Доверенность №77", 1},
+        {"a document the project lacks", QVariant(), 9999, nullptr, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 partner =
+            insert(*dm,
+                   "Insert Into Partners (PartnerType_ID, Org_Name, Document_ID, Emp_LastName, "
+                   "Emp_Document_ID) Values (0, 'ООО Лес', :d, 'Кузнецова', :e)",
+                   {c.identity, c.representative});
+        dm->qPartners->refresh();
+        ASSERT_TRUE(dm->qPartners->locate("ID", partner));
+        const qint64 documents = scalar(*dic, "Select Count(*) From Documents").toLongLong();
+        fake.messages.clear();
+        ASSERT_TRUE(CopyToDictionary(nullptr, *dm, TExchangeTable::Partners,
+                                     TExchangeVariant::Toolbox, "aToDictionaryExecute"));
+        EXPECT_EQ(scalar(*dic, "Select Count(*) From Documents").toLongLong(),
+                  documents + c.newDocuments);
+        auto p = dic->OpenSQL(
+            "Select Org_Name, Emp_LastName, (Select Doc_Name From Documents Where ID = "
+            "p.Document_ID), (Select Doc_Name From Documents Where ID = p.Emp_Document_ID), "
+            "Document_ID, Emp_Document_ID From Partners p Where ID = (Select Max(ID) From "
+            "Partners)",
+            {}, {});
+        ASSERT_FALSE(p->isEmpty());
+        EXPECT_EQ(p->field(0).value(), QStringLiteral("ООО Лес"));
+        EXPECT_EQ(p->field(1).value(), QStringLiteral("Кузнецова"));
+        for (const auto& [i, name] : {std::pair{2, c.identityName}, {3, c.representativeName}}) {
+            if (name == nullptr) {
+                EXPECT_TRUE(p->field(i + 2).isNull()) << i;
+            } else {
+                EXPECT_EQ(p->field(i).value().toString(), QString::fromUtf8(name)) << i;
+            }
+        }
+        if (c.identity == c.representative && c.identityName != nullptr) {
+            EXPECT_EQ(p->field(4).value(), p->field(5).value());
+        }
+    }
 }
 
 TEST_F(ExchangeTest, ADocumentTravelsWholeUnderANewIdBothWays) {

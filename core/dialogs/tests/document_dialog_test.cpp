@@ -188,6 +188,27 @@ TEST_F(DocumentDialogTest, ClearingTheSignatureKeepsTheImage) {
     EXPECT_TRUE(row->field(2).isNull());
 }
 
+TEST_F(DocumentDialogTest, ALongNameAnotherProgramStoredIsEditedWhole) {
+    const QString longName = QString(400000, QLatin1Char('n')) + QStringLiteral("Договор 15 лет");
+    const qint64 id = storedDocument();
+    dm->ExecSQL(QStringLiteral("Update Documents Set Doc_Name = :n Where ID = :id"), {},
+                {longName, id}, true);
+    TfmDocument form;
+    open(form, id);
+    form.show();
+    ASSERT_TRUE(form.edDocName->text() == longName) << form.edDocName->text().size();
+    form.edDocName->setFocus();
+    form.edDocName->end(false);
+    QTest::keyClick(form.edDocName, Qt::Key_Backspace);
+    ASSERT_TRUE(form.bbOk->isEnabled());
+    form.bbOkClick();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(scalar(*dm, "Select Doc_Name From Documents Where ID = " + QString::number(id))
+                    .toString() == longName.chopped(1))
+        << scalar(*dm, "Select Length(Doc_Name) From Documents Where ID = " + QString::number(id))
+               .toLongLong();
+}
+
 TEST_F(DocumentDialogTest, ClearingTheImageStoresNoFile) {
     const qint64 id = storedDocument();
     TfmDocument form;

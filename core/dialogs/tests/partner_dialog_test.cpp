@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include "core/dialogs/dictionary_exchange.h"
@@ -124,6 +125,28 @@ TEST_F(PartnerDialogTest, SwitchingTheKindClearsExactlyItsColumns) {
             }
         }
     }
+}
+
+TEST_F(PartnerDialogTest, ALongPostAnotherProgramStoredIsEditedWhole) {
+    const QString longPost = QString(40000, QLatin1Char('p')) + QStringLiteral(" директора");
+    const qint64 id = fullPartner(0);
+    dm->ExecSQL(QStringLiteral("Update Partners Set Emp_Post = :p Where ID = :id"), {},
+                {longPost, id}, true);
+    TfmPartner form;
+    open(form, id);
+    form.show();
+    QLineEdit* post = form.cbEmpPost->lineEdit();
+    ASSERT_TRUE(post->text() == longPost) << post->text().size();
+    post->setFocus();
+    post->end(false);
+    QTest::keyClick(post, Qt::Key_Backspace);
+    form.bbOkClick();
+    ASSERT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(
+        scalar(*dm, "Select Emp_Post From Partners Where ID = " + QString::number(id)).toString() ==
+        longPost.chopped(1))
+        << scalar(*dm, "Select Length(Emp_Post) From Partners Where ID = " + QString::number(id))
+               .toLongLong();
 }
 
 TEST_F(PartnerDialogTest, ANewPartnerShowsTheLegalEntityAndSavesUnderANewId) {

@@ -6,6 +6,7 @@
 #include "core/testing/project_fixture.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
+#include "platform/ui/data_grid.h"
 #include "platform/ui/services.h"
 #include "platform/ui/testing/fake_services.h"
 
@@ -225,3 +226,81 @@ TEST(RowCommands, AGridsPasteRulesTrimSkipTypeAndStoreEmptyCellsAsNull) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows another program stored: text in number columns, a date with a time part, a whole
+// number in a REAL column.
+struct CloneProject {
+    CloneProject()
+        : project(
+              "CREATE TABLE Cutting (ID INTEGER PRIMARY KEY AUTOINCREMENT, Quarter TEXT, "
+              "Area REAL, Volume REAL, Trees INTEGER, Day DATE, Note TEXT);"
+              "INSERT INTO Cutting (Quarter, Area, Volume, Trees, Day, Note) VALUES "
+              "('12', 'н/д', 40, 'много', '2024-05-06 10:20:30', 'после паста'), "
+              "('13', 2.5, 3.25, 7, '2024-05-07', NULL);"),
+          dm(nullptr, 0, project.path()) {
+        dm.dbFile = project.dbFile();
+        connected = dm.Connect();
+        rows.setObjectName(QStringLiteral("qCutting"));
+        rows.setSql(
+            QStringLiteral("Select ID, Quarter, Area, Volume, Trees, Day, Note, "
+                           "(Select Count(*) From Cutting) as Total From Cutting "
+                           "Order By ID"));
+        grid.setDataset(&rows);
+    }
+
+    // Every stored column of row b holds what row a holds, type and bytes alike.
+    bool sameCells(qint64 a, qint64 b) {
+        return project
+                   .scalar(QStringLiteral(
+                               "Select Count(*) From Cutting x, Cutting y Where x.ID = %1 And "
+                               "y.ID = %2 And x.Quarter Is y.Quarter And x.Area Is y.Area And "
+                               "typeof(x.Area) = typeof(y.Area) And x.Volume Is y.Volume And "
+                               "typeof(x.Volume) = typeof(y.Volume) And x.Trees Is y.Trees And "
+                               "typeof(x.Trees) = typeof(y.Trees) And x.Day Is y.Day And "
+                               "x.Note Is y.Note")
+                               .arg(a)
+                               .arg(b))
+                   .toInt() == 1;
+    }
+
+    ui::testing::FakeServices fake;
+    forestrytest::Project project;
+    TdmFDac dm;
+    bool connected = false;
+    db::Query rows;
+    ui::DataGrid grid;
+};
+
+}  // namespace
+
+TEST(RowCommands, ACloneCopiesEveryCellAsStoredOrLeavesNoRow) {
+    CloneProject p;
+    ASSERT_TRUE(p.connected);
+    p.rows.setConnection(p.dm.con);
+    p.rows.open();
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        p.rows.goToRow(row);
+        const qint64 source = p.rows.fieldByName("ID").asInteger();
+        const int before = p.project.count("Cutting");
+        forms::cloneRow(&p.grid);
+        ASSERT_EQ(p.project.count("Cutting"), before + 1);
+        const qint64 clone = p.project.scalar("Select Max(ID) From Cutting").toLongLong();
+        EXPECT_TRUE(p.sameCells(source, clone));
+        EXPECT_EQ(p.rows.state(), db::State::Browse);
+        EXPECT_EQ(p.rows.fieldByName("ID").asInteger(), clone);
+        EXPECT_EQ(p.rows.fieldByName("Area").asString(), row == 0 ? "н/д" : "2.5");
+    }
+    // A clone the database refuses leaves no row behind, neither stored nor being entered.
+    p.project.exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON Cutting BEGIN SELECT RAISE(ABORT, 'нельзя'); END");
+    p.rows.first();
+    const int before = p.project.count("Cutting");
+    const int shown = p.rows.recordCount();
+    EXPECT_THROW(forms::cloneRow(&p.grid), base::Error);
+    EXPECT_EQ(p.rows.state(), db::State::Browse);
+    EXPECT_EQ(p.rows.recordCount(), shown);
+    EXPECT_EQ(p.project.count("Cutting"), before);
+}

@@ -699,6 +699,44 @@ TEST_F(TwoUsersTest, AColumnChangedMeanwhileIsNotOverwrittenAndTheEditIsKept) {
     }
 }
 
+TEST_F(TwoUsersTest, AChangeTheColumnsCollationCallsEqualIsStillAnotherUsersChange) {
+    // A column may compare without case or trailing blanks; another user's change that such a
+    // comparison would not see is a change all the same.
+    con.execute(
+        QStringLiteral("Create Table Tagged (ID INTEGER PRIMARY KEY, Folded TEXT COLLATE NOCASE, "
+                       "Trimmed TEXT COLLATE RTRIM, Note TEXT);"
+                       "Insert Into Tagged Values (1, 'abc', 'abc', 'n')"));
+    struct Case {
+        const char* field;
+        QVariant theirs;
+    };
+    const Case cases[] = {
+        {"Folded", QStringLiteral("ABC")},
+        {"Trimmed", QStringLiteral("abc  ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        con.execute(QStringLiteral("Update Tagged Set Folded = 'abc', Trimmed = 'abc'"));
+        for (db::Query* d : {&q, &theirs}) {
+            d->close();
+            d->setSql(QStringLiteral("Select ID, Folded, Trimmed, Note From Tagged"));
+            d->open();
+        }
+        change(theirs, c.field, c.theirs);
+        q.edit();
+        set(c.field, QStringLiteral("mine"));
+        EXPECT_THROW(q.post(), base::Error);
+        EXPECT_EQ(one(QStringLiteral("Select %1 From Tagged").arg(QLatin1String(c.field))),
+                  c.theirs);
+        q.cancel();
+        // Once the row is read again, the change goes in.
+        q.refresh();
+        change(q, c.field, QStringLiteral("mine"));
+        EXPECT_EQ(one(QStringLiteral("Select %1 From Tagged").arg(QLatin1String(c.field))),
+                  QStringLiteral("mine"));
+    }
+}
+
 TEST_F(TwoUsersTest, ARowDeletedUnderTheEditorIsNotTakenForStored) {
     q.goToRow(2);
     theirs.goToRow(2);

@@ -102,6 +102,87 @@ TEST_F(DataControlsTest, AWrongNumberIsReportedWhenTheBoxIsLeftAndTheValueShownA
     EXPECT_DOUBLE_EQ(db.rows.fieldByName("Area").asFloat(), 1.5);
 }
 
+TEST_F(DataControlsTest, ANumberIsStoredWhenItsEntryEndsAndARefusedOneLeavesTheValueOfBefore) {
+    // Every prefix of "1.234,5" but the whole reads as a number: none of them may be stored.
+    enum class End { Leave, Return, Post };
+    struct Case {
+        const char* field;
+        const char* typed;
+        End end;
+        const char* refusal;  // nullptr: taken
+        QVariant stored;
+    };
+    const Case cases[] = {
+        {"Area", "1.234,5", End::Leave, "'1.234,5' не является числом", 1.5},
+        {"Area", "1.234,5", End::Post, "'1.234,5' не является числом", 1.5},
+        {"Flag", "4,5", End::Return, "'4,5' не является целым числом", 1},
+        {"Flag", "4,5", End::Post, "'4,5' не является целым числом", 1},
+        {"Area", "12,25", End::Return, nullptr, 12.25},
+        {"Flag", "10", End::Post, nullptr, 10},
+    };
+    ui::DbLineEdit flagBox(&page);
+    flagBox.setField(&db.rows, "Flag");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        db.rows.cancel();
+        db.rows.first();
+        db.connection.execute(QStringLiteral("Update Rows Set Area = 1.5, Flag = 1 Where ID = 1"));
+        db.rows.refresh();
+        fake.messages.clear();
+        ui::DbLineEdit& box = QLatin1String(c.field) == QLatin1String("Area") ? area : flagBox;
+        const QString before = box.text();
+        box.selectAll();
+        typeInto(&box, QString::fromUtf8(c.typed));
+        // While typing, the row is in editing and the field holds what it held.
+        EXPECT_EQ(db.rows.state(), db::State::Edit);
+        EXPECT_EQ(db.rows.fieldByName(c.field).asString(), before);
+        switch (c.end) {
+            case End::Leave:
+                leave();
+                break;
+            case End::Return:
+                QTest::keyClick(&box, Qt::Key_Return);
+                break;
+            case End::Post:
+                break;
+        }
+        db.rows.post();
+        EXPECT_EQ(
+            db.stored(
+                QStringLiteral("Select %1 From Rows Where ID = 1").arg(QLatin1String(c.field))),
+            c.stored);
+        if (c.refusal == nullptr) {
+            EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+        } else {
+            ASSERT_EQ(fake.messages.size(), 1);
+            EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+            EXPECT_EQ(fake.messages[0].text, QString::fromUtf8(c.refusal));
+            EXPECT_EQ(box.text(), before);
+        }
+    }
+}
+
+TEST_F(DataControlsTest, ABoxHoldsAWholeLongTextAndAnEditStoresAllOfIt) {
+    // Another program stored a text longer than a line edit holds by default (32,767).
+    const QString longText = QString(400000, QLatin1Char('x')) + QStringLiteral("конец текста..");
+    memo.setField(nullptr, QString());  // the fixture's memo would lay all of it out each time
+    db.connection.execute(QStringLiteral("Update Rows Set Note = :t Where ID = 1"), {longText});
+    db.rows.refresh();
+    ui::DbLineEdit note(&page);
+    note.setField(&db.rows, "Note");
+    ASSERT_TRUE(note.text() == longText) << note.text().size();
+    note.setFocus();
+    note.end(false);
+    QTest::keyClick(&note, Qt::Key_Backspace);
+    uitest::type(&note, QStringLiteral("!"));
+    leave();
+    db.rows.post();
+    EXPECT_TRUE(db.stored("Select Note From Rows Where ID = 1").toString() ==
+                longText.chopped(1) + QStringLiteral("!"))
+        << db.stored("Select Length(Note) From Rows Where ID = 1").toLongLong();
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+}
+
 TEST_F(DataControlsTest, TheDateBoxTakesWholeDatesAndCanBeEmptied) {
     struct Case {
         QString typed;

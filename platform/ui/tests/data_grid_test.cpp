@@ -153,6 +153,28 @@ TEST_F(DataGridTest, EditingInPlaceWithTabAndPostingWhenTheRowIsLeft) {
     EXPECT_EQ(db.stored("Select Area From Rows Where ID = 2").toDouble(), 7.5);
 }
 
+TEST_F(DataGridTest, TheCellEditorHoldsAWholeLongTextAndStoresAllOfIt) {
+    // Another program stored a text longer than a line edit holds by default (32,767).
+    const QString longText = QString(400000, QLatin1Char('y')) + QStringLiteral("конец");
+    db.connection.execute(QStringLiteral("Update Rows Set Note = :t Where ID = 1"), {longText});
+    db.rows.refresh();
+    show();
+    grid->setCurrentIndex(grid->model()->index(0, 3));
+    ASSERT_TRUE(grid->startEditing());
+    QLineEdit* editor = cellEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->text() == longText) << editor->text().size();
+    editor->end(false);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(db.rows.state(), db::State::Browse);
+    EXPECT_TRUE(db.stored("Select Note From Rows Where ID = 1").toString() == longText.chopped(1))
+        << db.stored("Select Length(Note) From Rows Where ID = 1").toLongLong();
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+}
+
 TEST_F(DataGridTest, TheCellEditorKeepsDelAndEnterFromTheGridsCommands) {
     show();
     grid->setCurrentIndex(grid->model()->index(0, 1));

@@ -440,6 +440,53 @@ TEST_F(DevelopmentProjectDialog, ClosingStoresEveryQueryOnItsOwnAndAsksAboutTheR
     EXPECT_EQ(project.log().count("Окно проекта освоения лесов закрыто."), 1);
 }
 
+TEST_F(DevelopmentProjectDialog, ANumberRefusedWhenTheWindowClosesFromItsBoxKeepsTheStoredValue) {
+    struct Case {
+        const char* box;
+        const char* field;
+        const char* typed;
+        const char* refusal;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"edTotalArea", "TotalArea", "1.234,5", "'1.234,5' не является числом", "12.5"},
+        {"edUsePeriodYears", "UsePeriodYears", "4,5", "'4,5' не является целым числом", "10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        Project project(kRows);
+        project.exec(
+            "Insert Into ForestDevelopmentProject (TotalArea, UsePeriodYears) Values "
+            "(12.5, 10)");
+        openDialog(project, [&](TfmDevelopmentProject& form) {
+            form.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+            auto* box = form.findChild<ui::DbLineEdit*>(QLatin1String(c.box));
+            ASSERT_NE(box, nullptr);
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, QLatin1String(c.typed));
+            // Nothing of the entry is stored while it is typed.
+            EXPECT_EQ(project
+                          .scalar(QStringLiteral("Select %1 From ForestDevelopmentProject")
+                                      .arg(QLatin1String(c.field)))
+                          .toString(),
+                      QLatin1String(c.stored));
+            form.done(QDialog::Rejected);
+            EXPECT_FALSE(form.isVisible());
+            ASSERT_FALSE(fake.messages.isEmpty());
+            EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+            EXPECT_EQ(fake.messages[0].text, QString::fromUtf8(c.refusal));
+        });
+        EXPECT_EQ(project
+                      .scalar(QStringLiteral("Select %1 From ForestDevelopmentProject")
+                                  .arg(QLatin1String(c.field)))
+                      .toString(),
+                  QLatin1String(c.stored));
+        fake.messages.clear();
+    }
+}
+
 TEST_F(DevelopmentProjectDialog, ALockedProjectLetsThePersonCloseWithoutTheEditsOrStay) {
     Project project(kRows);
     openDialog(project, [&](TfmDevelopmentProject& form) {
@@ -526,38 +573,64 @@ TEST_F(DevelopmentProjectDialog, TheAverageAnnualVolumesRowIsBegunInItsOwnGrid) 
     }
 }
 
-// The hunting measures' grid shows a year its table does not keep: like a control without its
-// field, the column takes no typing and is named in the one warning after the load.
-TEST_F(DevelopmentProjectDialog, AGridColumnWithoutItsFieldIsReadOnlyAndNamedAfterTheLoad) {
+// The hunting measures' grid shows a year its table does not keep, in the current template
+// either: the column takes no typing, and a project made from that template is not told to
+// update.
+TEST_F(DevelopmentProjectDialog, AGridColumnNoTableKeepsIsReadOnlyWithoutAWarning) {
     Project project(kRows);
     project.exec("Insert Into Pol_HuntMeasure (Area) Values (3)");
-    openDialog(
-        project,
-        [&](TfmDevelopmentProject& form) {
-            ASSERT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
-            EXPECT_EQ(fake.messages[0].caption, "Предупреждение");
-            EXPECT_EQ(fake.messages[0].text, poltest::kLoadWarning);
-            form.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-            form.SelectNode(49);
-            QApplication::processEvents();
-            ui::DataGrid* g = form.SectionGrid("HuntMes");
-            const int year = g->columnOf("Year");
-            ASSERT_GT(year, 0);
-            EXPECT_TRUE(g->columns().at(year).readOnly);
-            EXPECT_FALSE(g->columns().at(g->columnOf("Volume")).readOnly);
-            g->setFocus();
-            g->setCurrentIndex(g->model()->index(0, year));
-            EXPECT_FALSE(g->startEditing());
-            QTest::keyClicks(g, "2025");
-            EXPECT_EQ(g->cellEditor(), nullptr);
-            EXPECT_EQ(form.dmPol->qHuntMes->state(), db::State::Browse);
-            // Any other page of the window and a second look say nothing more.
-            form.SelectNode(27);
-            QApplication::processEvents();
-            EXPECT_EQ(fake.messages.size(), 1);
-        },
-        true);
+    openDialog(project, [&](TfmDevelopmentProject& form) {
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.SelectNode(49);
+        QApplication::processEvents();
+        ui::DataGrid* g = form.SectionGrid("HuntMes");
+        const int year = g->columnOf("Year");
+        ASSERT_GT(year, 0);
+        EXPECT_TRUE(g->columns().at(year).readOnly);
+        EXPECT_FALSE(g->columns().at(g->columnOf("Volume")).readOnly);
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(0, year));
+        EXPECT_FALSE(g->startEditing());
+        QTest::keyClicks(g, "2025");
+        EXPECT_EQ(g->cellEditor(), nullptr);
+        EXPECT_EQ(form.dmPol->qHuntMes->state(), db::State::Browse);
+        // Any other page of the window and a second look say nothing either.
+        form.SelectNode(27);
+        QApplication::processEvents();
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    });
+}
+
+TEST_F(DevelopmentProjectDialog,
+       ASurveyFlagAnotherProgramStoredAsTextIsUncheckedAndTheLoadCompletes) {
+    struct Case {
+        const char* stored;  // SQL literal
+        bool checked;
+        const char* afterClose;
+    };
+    const Case cases[] = {
+        {"''", false, ""}, {"'да'", false, "да"}, {"'1'", true, "1"},
+        {"2", true, "1"},  {"0", false, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Project project(kRows);
+        project.exec("Insert Into ForestDevelopmentProject (SurveyWorkBool) Values (" +
+                     QLatin1String(c.stored) + ")");
+        fake.messages.clear();
+        openDialog(project, [&](TfmDevelopmentProject& form) {
+            EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+            EXPECT_EQ(form.cbSurveyWorkBool->isChecked(), c.checked);
+            EXPECT_EQ(form.NodeCount(), 95);
+            EXPECT_EQ(form.SectionGrid("ListQTUnit")->model()->rowCount(), 2);
+            EXPECT_EQ(form.dmPol->qIntro->recordCount(), 1);
+        });
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+        EXPECT_EQ(project.scalar("Select SurveyWorkBool From ForestDevelopmentProject").toString(),
+                  QLatin1String(c.afterClose));
+    }
 }
 
 TEST_F(DevelopmentProjectDialog, AMissingDatabaseClosesTheDialogAfterItsMessage) {

@@ -30,6 +30,7 @@ TEST(DevelopmentProjectExport, OpensTheDialogOverTheProjectAndClosesIt) {
     QString title;
     int nodes = 0;
     int ticks = 0;
+    int settled = 0;
     QStringList warnings;
     forestrytest::callDialogExport(dialog, project.path(), [&] {
         ++ticks;
@@ -45,10 +46,14 @@ TEST(DevelopmentProjectExport, OpensTheDialogOverTheProjectAndClosesIt) {
         }
         auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("tv"));
         auto* timer = d->findChild<QTimer*>(QStringLiteral("tmr"));
-        // The warning is queued by the load and may come a tick after the tree is filled.
         if ((timer == nullptr || timer->isActive() || tree == nullptr ||
-             tree->topLevelItemCount() == 0 || warnings.isEmpty()) &&
+             tree->topLevelItemCount() == 0) &&
             ticks < 250) {
+            return false;
+        }
+        // A warning would be queued by the load and come a tick after the tree is filled: a
+        // few more ticks give it the time.
+        if (++settled < 10 && ticks < 250) {
             return false;
         }
         title = d->windowTitle();
@@ -58,12 +63,9 @@ TEST(DevelopmentProjectExport, OpensTheDialogOverTheProjectAndClosesIt) {
     });
 
     EXPECT_EQ(title, "Проект освоения лесов");
-    // The hunting measures' year, which no table keeps, is named as read-only.
-    ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(warnings[0].startsWith("Предупреждение: В базе данных проекта нет полей"));
-    EXPECT_TRUE(
-        warnings[0].contains("\"49. Биотехнические мероприятия: Год проведения\" (поле Year)"))
-        << warnings[0].toStdString();
+    // A project made from the current template is not told to update: the hunting measures'
+    // year, which no table keeps, stays read-only without a word.
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
     EXPECT_EQ(nodes, 2);  // the header's root and the project dictionaries' root
     EXPECT_EQ(project.count("ForestDevelopmentProject"), 1);
     EXPECT_EQ(project.count("Pol_DocumentStructure"), 91);

@@ -37,36 +37,10 @@ class Project : public forestrytest::Project {
         : forestrytest::Project(QString::fromUtf8(rows), projectLayout()) {}
 };
 
-// The warning every load of a project made from the template gives: the hunting measures' grid
-// shows a year that its table does not keep.
-inline const QString kLoadWarning = QStringLiteral(
-    "В базе данных проекта нет полей для следующих элементов окна, они доступны только для "
-    "просмотра:\r\n\"49. Биотехнические мероприятия: Год проведения\" (поле Year)\r\nОбновите базу "
-    "данных проекта.");
-
-// Takes the load's warning out of the scripted services' record, after checking that it names
-// the hunting measures' year and nothing else.
-inline void takeLoadWarning() {
-    auto* fake = dynamic_cast<ui::testing::FakeServices*>(&ui::services());
-    if (fake == nullptr) {
-        return;
-    }
-    for (qsizetype i = 0; i < fake->messages.size(); ++i) {
-        if (fake->messages[i].text.startsWith(kLoadWarning.left(30))) {
-            EXPECT_EQ(fake->messages[i].text, kLoadWarning);
-            EXPECT_EQ(fake->messages[i].caption, ui::kCaptionWarning);
-            fake->messages.removeAt(i);
-            return;
-        }
-    }
-}
-
 // Opens the dialog through the report frame, waits for its deferred load, runs drive and closes
-// the dialog when drive left it open. The load's warning (kLoadWarning) is left out of the
-// scripted services' record unless keepLoadWarning.
+// the dialog when drive left it open.
 inline void openDialog(const Project& project,
-                       const std::function<void(TfmDevelopmentProject&)>& drive,
-                       bool keepLoadWarning = false) {
+                       const std::function<void(TfmDevelopmentProject&)>& drive) {
     RunReportFrame(
         0, project.path(), project.path(), QStringLiteral("DevelopmentProjectDialog"),
         [] { return std::make_unique<TfmDevelopmentProject>(); },
@@ -79,9 +53,6 @@ inline void openDialog(const Project& project,
                 QApplication::processEvents(QEventLoop::AllEvents, 10);
             }
             QApplication::processEvents();
-            if (!keepLoadWarning) {
-                takeLoadWarning();
-            }
             if (drive) {
                 drive(form);
             }

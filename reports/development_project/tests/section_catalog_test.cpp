@@ -68,9 +68,20 @@ TEST(SectionCatalog, EveryQueryOpensAndEveryGridColumnShowsOneOfItsFields) {
         ASSERT_NO_THROW(q->open()) << t.name;
         EXPECT_EQ(q->field(0).name(), "ID") << t.name;
         for (const ui::ColumnSpec& c : pol::GridColumnsOf(t)) {
-            // The hunting measures grid shows a year its table does not keep.
+            // What the catalogue says its query selects, the query has.
+            EXPECT_EQ(pol::SelectsField(t, c.field), q->findField(c.field) != nullptr)
+                << t.name << " " << c.field.toStdString();
+            // The hunting measures grid shows a year its table does not keep, in the template
+            // either: no update of a project could bring it.
             if (QLatin1String(t.name) == QLatin1String("HuntMes") && c.field == "Year") {
                 EXPECT_EQ(q->findField(c.field), nullptr);
+                EXPECT_EQ(project
+                              .scalar(QStringLiteral("Select Count(*) From "
+                                                     "pragma_table_info('Pol_HuntMeasure') "
+                                                     "Where name = 'Year'"))
+                              .toInt(),
+                          0);
+                EXPECT_FALSE(pol::SelectsField(t, c.field));
                 continue;
             }
             EXPECT_NE(q->findField(c.field), nullptr) << t.name << " " << c.field.toStdString();

@@ -25,6 +25,7 @@
 #include "core/forms/row_commands.h"
 #include "core/forms/toolbar_glyphs.h"
 #include "platform/base/error.h"
+#include "platform/base/number.h"
 #include "platform/db/query.h"
 #include "platform/ui/actions.h"
 #include "platform/ui/data_controls.h"
@@ -34,8 +35,8 @@
 #include "reports/periodic/common/xml_profile.h"
 #include "reports/periodic/declaration/declaration_print.h"
 #include "reports/periodic/declaration/declaration_sql.h"
-#include "reports/periodic/skeleton/header_page.h"
 #include "reports/periodic/declaration/xml/xml_declaration.h"
+#include "reports/periodic/skeleton/header_page.h"
 
 using periodic::PeriodicDialogSpec;
 
@@ -456,8 +457,11 @@ void TfmDeclaration::OpenHeader() {
     TPeriodicReportForm::OpenHeader();
     {
         const QSignalBlocker block(cbSurveyWorkBool);
+        // Read as the writer reads it: an integer above 0 is checked; what another program
+        // stored that is no number ('', 'да') is unchecked and does not stop the load.
         const db::Field& f = qDec->fieldByName(QStringLiteral("SurveyWorkBool"));
-        cbSurveyWorkBool->setChecked(!f.isNull() && f.asInteger() > 0);
+        const std::optional<double> v = base::textToNumber(f.asString());
+        cbSurveyWorkBool->setChecked(v && static_cast<qint64>(*v) > 0);
     }
     qUsageTypes->paramByName(QStringLiteral("Declaration_ID"))
         .setValue(valueOf(*qDec, QStringLiteral("ID")));

@@ -160,6 +160,37 @@ TEST_F(DeclarationDialog, HeaderFieldsSurveyWorksAndCoordinateSystemAreStoredOnC
               "12-D/0/ГСК-2011");
 }
 
+TEST_F(DeclarationDialog, ASurveyFlagAnotherProgramStoredAsTextIsUncheckedAndTheLoadCompletes) {
+    struct Case {
+        const char* stored;  // SQL literal
+        bool checked;
+    };
+    const Case cases[] = {
+        {"''", false}, {"'да'", false}, {"'1'", true}, {"2", true}, {"-1", false}, {"0", false},
+    };
+    project->exec(
+        "Insert Into ForestDeclaration (ID) Values (5); Insert Into "
+        "ForestDeclaration_UsageTypes (Declaration_ID, UsageType_ID) Values (5, '9002'); "
+        "Insert Into Documents (Doc_Type, Doc_Name) Values (1, 'Договор аренды')");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        project->exec(QStringLiteral("Update ForestDeclaration Set SurveyWorkBool = %1")
+                          .arg(QLatin1String(c.stored)));
+        const QVariant before = project->scalar("Select SurveyWorkBool From ForestDeclaration");
+        fake.messages.clear();
+        openDialog(*project, [&](TfmDeclaration& form) {
+            EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+            EXPECT_EQ(form.cbSurveyWorkBool->isChecked(), c.checked);
+            EXPECT_EQ(form.qUsageTypes->recordCount(), 1);
+            EXPECT_GT(form.dm->qDocs->recordCount(), 0);
+            EXPECT_TRUE(form.dm->qLayers->isOpen());
+        });
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+        // Only a click changes what is stored.
+        EXPECT_EQ(project->scalar("Select SurveyWorkBool From ForestDeclaration"), before);
+    }
+}
+
 TEST_F(DeclarationDialog, UsageTypesListInIntegerOrderAndADeleteAsksFirst) {
     project->exec(
         "Insert Into ForestDeclaration (ID) Values (5); Insert Into "
