@@ -443,8 +443,15 @@ ExportFiles::Entry ExportFiles::prepare(const QString& name, AtLink atLink) {
     const QString below = slash < 0 ? QString() : name.left(slash + 1);  // "files/"
     const QString home = QFileInfo(withoutTrailingSlash(folder_)).canonicalFilePath();
     const QString expected = below.isEmpty() ? home : home + QLatin1Char('/') + withoutTrailingSlash(below);
+    // A folder below that is a disk of its own (a mount point) takes its own staging folder
+    // too: a rename never crosses disks.
+    struct stat parentInfo {};
+    struct stat homeInfo {};
+    const bool sameDisk = ::stat(native(parent).constData(), &parentInfo) != 0 ||
+                          ::stat(native(home).constData(), &homeInfo) != 0 ||
+                          parentInfo.st_dev == homeInfo.st_dev;
     int staging = 0;
-    if (parent.isEmpty() || home.isEmpty() || parent == expected) {
+    if (parent.isEmpty() || home.isEmpty() || (parent == expected && sameDisk)) {
         e.relative = below + info.fileName();
         e.target = folder_ + e.relative;
         staging = stagingFor(folder_, name);

@@ -594,13 +594,25 @@ TEST(ExportFiles, ADocumentLinkedOntoAnotherDiskIsReplacedThere) {
     EXPECT_EQ(stagingFolders(stick.path()), QStringList());
     EXPECT_EQ(stagingFolders(e.out()), QStringList());
 
+    // The "files" folder a link onto the stick as well: the attachments are written there.
+    QDir().mkpath(stick.path() + "files");
+    QDir(e.out() + "files").removeRecursively();
+    ASSERT_TRUE(QFile::link(stick.path() + "files", e.out() + "files"));
+    e.exportAgain();
+    EXPECT_TRUE(QFileInfo(e.out() + "files").isSymLink());
+    EXPECT_EQ(testsupport::readAll(stick.path() + "files/plan.pdf"), QByteArray(3000, 'p'));
+    EXPECT_EQ(testsupport::readAll(stick.path() + "files/plan.pdf.sig"), "new sig");
+    EXPECT_EQ(stagingFolders(stick.path() + "files"), QStringList());
+
     // A full stick: nothing of the folder nor of the stick changes.
     stick.fill();
     const QMap<QString, QByteArray> before = contents(e.out());
     EXPECT_THROW(e.exportAgain(), base::Error);
     EXPECT_EQ(contents(e.out()), before);
     EXPECT_EQ(testsupport::readAll(stick.path() + "doc.xml"), QByteArray(3000, 'x'));
+    EXPECT_EQ(testsupport::readAll(stick.path() + "files/plan.pdf"), QByteArray(3000, 'p'));
     EXPECT_EQ(stagingFolders(stick.path()), QStringList());
+    EXPECT_EQ(stagingFolders(stick.path() + "files"), QStringList());
 }
 
 // A move back that fails as well: the message says which earlier file was not put back and
