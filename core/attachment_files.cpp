@@ -439,6 +439,10 @@ ExportFiles::Entry ExportFiles::prepare(const QString& name, AtLink atLink) {
     // that is one) may lead into another folder, on another disk; the file is staged there.
     const QFileInfo info(target);
     const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (parent.isEmpty()) {
+        // The folder the file would go to is not there (a link into a folder that is gone).
+        fail(lexical, ENOENT);
+    }
     const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
     const QString below = slash < 0 ? QString() : name.left(slash + 1);  // "files/"
     const QString home = QFileInfo(withoutTrailingSlash(folder_)).canonicalFilePath();
@@ -451,7 +455,7 @@ ExportFiles::Entry ExportFiles::prepare(const QString& name, AtLink atLink) {
                           ::stat(native(home).constData(), &homeInfo) != 0 ||
                           parentInfo.st_dev == homeInfo.st_dev;
     int staging = 0;
-    if (parent.isEmpty() || home.isEmpty() || (parent == expected && sameDisk)) {
+    if (home.isEmpty() || (parent == expected && sameDisk)) {
         e.relative = below + info.fileName();
         e.target = folder_ + e.relative;
         staging = stagingFor(folder_, name);

@@ -521,6 +521,24 @@ TEST(ExportFiles, LinksInTheFolder) {
     }
 }
 
+// The document a link into a folder that is gone: refused, the link and the folder stay.
+TEST(ExportFiles, ALinkIntoAFolderThatIsGoneIsRefused) {
+    EarlierExport e;
+    QFile::remove(e.out() + "doc.xml");
+    ASSERT_TRUE(QFile::link(e.dir.file("gone/doc.xml"), e.out() + "doc.xml"));
+    const QMap<QString, QByteArray> before = contents(e.out());
+    try {
+        e.exportAgain();
+        ADD_FAILURE() << "the export did not fail";
+    } catch (const base::Error& error) {
+        EXPECT_TRUE(error.message().startsWith(
+            QString("Не найдена папка файла \"%1\"").arg(e.out() + "doc.xml")))
+            << error.message().toStdString();
+    }
+    EXPECT_EQ(contents(e.out()), before);
+    EXPECT_TRUE(QFileInfo(e.out() + "doc.xml").isSymLink());
+}
+
 // A folder under a name the export writes is never taken for the earlier file: the export is
 // refused as a save is, and nothing of the folder, nor of the user's files in it, goes. The
 // folder may be there at the start or come while the export writes.
