@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -27,9 +28,17 @@ const QString kStagingPrefix = QStringLiteral(".forestry-export-");
 const QString kNew = QStringLiteral("new");
 const QString kReady = QStringLiteral("ready");
 const QString kOld = QStringLiteral("old");
+// The staging folder's mark: the text and the folder's own device and inode, so that a copy of
+// a staging folder (another disk, another inode) is never taken for one of ours.
+const QString kMark = QStringLiteral("mark");
+constexpr qint64 kMarkMax = 256;
 
 QByteArray native(const QString& path) {
     return QFile::encodeName(path);
+}
+
+int errorOr(int fallback) {
+    return errno != 0 ? errno : fallback;
 }
 
 int renameFile(const QString& from, const QString& to) {
@@ -37,7 +46,24 @@ int renameFile(const QString& from, const QString& to) {
     if (base::fileLayer().rename(native(from).constData(), native(to).constData()) == 0) {
         return 0;
     }
-    return errno != 0 ? errno : EIO;
+    return errorOr(EIO);
+}
+
+int removeFile(const QString& path) {
+    errno = 0;
+    if (base::fileLayer().remove(native(path).constData()) == 0) {
+        return 0;
+    }
+    return errorOr(EIO);
+}
+
+bool lstatOf(const QString& path, struct stat& st) {
+    return ::lstat(native(path).constData(), &st) == 0;
+}
+
+bool isRealFolder(const QString& path) {
+    struct stat st {};
+    return lstatOf(path, st) && S_ISDIR(st.st_mode);
 }
 
 // A symbolic link in place of a file stays a link: the file it names (through every level) is
@@ -53,10 +79,18 @@ QString finalTarget(QString path) {
     return path;
 }
 
-// Takes an exclusive lock on a folder, without waiting when wait is false; -1 when it is held
-// elsewhere or the folder cannot be opened.
+QString withoutTrailingSlash(QString path) {
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
+        path.chop(1);
+    }
+    return path;
+}
+
+// Takes an exclusive lock on a folder (never through a link), without waiting when wait is
+// false; -1 when it is held elsewhere or the folder cannot be opened.
 int lockFolder(const QString& path, bool wait) {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(native(withoutTrailingSlash(path)).constData(),
+                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return -1;
     }
@@ -67,45 +101,183 @@ int lockFolder(const QString& path, bool wait) {
     return fd;
 }
 
-// What a killed export left in the folder: a staging folder no live export holds. One whose
-// files were all complete is finished (its files take their names, as its export meant);
-// anything else of it goes.
+QByteArray markText(const struct stat& folder) {
+    return QByteArrayLiteral("forestry-export ") + QByteArray::number(quint64(folder.st_dev)) +
+           ':' + QByteArray::number(quint64(folder.st_ino)) + '\n';
+}
+
+// Marks a staging folder just made as this system's; 0 or the error number.
+int writeMark(const QString& staging) {
+    struct stat st {};
+    if (!lstatOf(staging, st)) {
+        return errorOr(EIO);
+    }
+    const QByteArray text = markText(st);
+    const int fd = ::open(native(staging + QLatin1Char('/') + kMark).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return errorOr(EIO);
+    }
+    const ssize_t n = ::write(fd, text.constData(), size_t(text.size()));
+    int error = n == text.size() ? 0 : (n < 0 ? errorOr(EIO) : ENOSPC);
+    if (::close(fd) != 0 && error == 0) {
+        error = errorOr(EIO);
+    }
+    return error;
+}
+
+// A staging folder this system made: a real folder of the user's holding the mark of that very
+// folder.
+bool isOurs(const QString& staging) {
+    struct stat st {};
+    if (!lstatOf(staging, st) || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        return false;
+    }
+    const int fd = ::open(native(staging + QLatin1Char('/') + kMark).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat ms {};
+    char text[kMarkMax];
+    ssize_t n = -1;
+    if (::fstat(fd, &ms) == 0 && S_ISREG(ms.st_mode) && ms.st_uid == ::geteuid() &&
+        ms.st_size < kMarkMax) {
+        n = ::read(fd, text, sizeof text);
+    }
+    ::close(fd);
+    return n > 0 && QByteArray(text, n) == markText(st);
+}
+
+void dropMark(const QString& staging) {
+    ::unlink(native(staging + QLatin1Char('/') + kMark).constData());
+}
+
+bool holdsFiles(const QString& folder) {
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    return it.hasNext();
+}
+
+// Every folder on the way from parent to the file relative names is a real folder, not a link.
+bool noLinkOnTheWay(const QString& parent, const QString& relative) {
+    const QStringList parts = relative.split(QLatin1Char('/'));
+    QString path = withoutTrailingSlash(parent);
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        path += QLatin1Char('/') + parts[i];
+        if (!isRealFolder(path)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What a killed export left in the folder: a staging folder of ours that no live export holds.
+// One whose files were all complete is finished (its files take their names, as its export
+// meant); anything else of it goes. What cannot be finished without passing a link, or holds
+// earlier files of the folder that were not put back, stays as it is.
 void recoverAbandoned(const QString& folder) {
     QDir dir(folder);
     // Not while another export moves its files into the folder.
     const int folderLock = lockFolder(folder, true);
-    const QStringList found = dir.entryList({kStagingPrefix + QLatin1Char('*')},
-                                            QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList found =
+        dir.entryList({kStagingPrefix + QLatin1Char('*')},
+                      QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString& name : found) {
         if (name.size() != kStagingPrefix.size() + 6) {
             continue;
         }
-        const QString staging = folder + name;
+        const QString staging = withoutTrailingSlash(folder) + QLatin1Char('/') + name;
         const int lock = lockFolder(staging, false);
         if (lock < 0) {
             continue;  // an export running now
         }
-        const QString ready = staging + QLatin1Char('/') + kReady;
-        if (!QFileInfo(ready).isDir() && !QFileInfo(staging + QLatin1Char('/') + kNew).isDir()) {
-            // Nothing written yet: it may be one made this instant, not yet locked by its
-            // export.
+        // An export marks its folder once it holds it; one without the mark is not ours, or
+        // one made this instant.
+        if (!isOurs(staging)) {
             ::close(lock);
             continue;
         }
-        if (QFileInfo(ready).isDir()) {
-            QDirIterator it(ready, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        bool finished = true;
+        const QString ready = staging + QLatin1Char('/') + kReady;
+        if (isRealFolder(ready)) {
+            QDirIterator it(ready, QDir::Files | QDir::Hidden | QDir::System,
+                            QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QString staged = it.next();
                 const QString relative = staged.mid(ready.size() + 1);
-                renameFile(staged, finalTarget(folder + relative));
+                struct stat st {};
+                if (!lstatOf(staged, st) || !S_ISREG(st.st_mode) ||
+                    !noLinkOnTheWay(folder, relative) ||
+                    renameFile(staged, withoutTrailingSlash(folder) + QLatin1Char('/') +
+                                           relative) != 0) {
+                    finished = false;
+                }
             }
+        } else if (holdsFiles(staging + QLatin1Char('/') + kOld)) {
+            finished = false;
         }
-        QDir(staging).removeRecursively();
+        if (finished) {
+            QDir(staging).removeRecursively();
+        }
         ::close(lock);
     }
     if (folderLock >= 0) {
         ::close(folderLock);
     }
+}
+
+// Writes what source gives into a new file path; 0 or the error number.
+int writeFrom(const QString& path, const ExportFiles::Source& source) {
+    base::FileLayer& fs = base::fileLayer();
+    errno = 0;
+    const int fd = fs.open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return errorOr(EIO);
+    }
+    constexpr qint64 kPiece = 1 << 20;
+    QByteArray buffer(kPiece, Qt::Uninitialized);
+    qint64 total = 0;
+    int error = 0;
+    try {
+        while (error == 0) {
+            qint64 n = source(buffer.data(), kPiece);
+            if (n <= 0) {
+                break;
+            }
+            const char* p = buffer.constData();
+            while (n > 0) {
+                errno = 0;
+                const ssize_t w = fs.write(fd, p, size_t(n));
+                if (w < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (w <= 0) {
+                    error = w < 0 ? errorOr(EIO) : ENOSPC;
+                    break;
+                }
+                p += w;
+                n -= w;
+                total += w;
+            }
+        }
+    } catch (...) {
+        fs.close(fd);
+        throw;
+    }
+    errno = 0;
+    if (error == 0 && fs.sync(fd) != 0) {
+        error = errorOr(EIO);
+    }
+    // A device that takes the bytes and loses the tail tells only by the size.
+    if (error == 0 && fs.size(fd) != total) {
+        error = ENOSPC;
+    }
+    errno = 0;
+    if (fs.close(fd) != 0 && error == 0) {
+        error = errorOr(EIO);
+    }
+    return error;
 }
 
 bool droppedFromNames(char32_t c) {
@@ -131,6 +303,31 @@ bool droppedFromNames(char32_t c) {
         default:
             return false;
     }
+}
+
+// Windows takes these for devices, whatever follows a dot and in any letter case ("nul.pdf",
+// "Com1.tar.gz"), also with blanks before the dot; such a file cannot be unpacked there.
+bool isDeviceName(const QString& name) {
+    QString stem = name.section(QLatin1Char('.'), 0, 0);
+    while (!stem.isEmpty() && stem.back() == u' ') {
+        stem.chop(1);
+    }
+    stem = stem.toUpper();
+    static const QStringList devices = {
+        QStringLiteral("CON"),    QStringLiteral("PRN"),     QStringLiteral("AUX"),
+        QStringLiteral("NUL"),    QStringLiteral("CONIN$"),  QStringLiteral("CONOUT$"),
+        QStringLiteral("CLOCK$"),
+    };
+    if (devices.contains(stem)) {
+        return true;
+    }
+    if (stem.size() != 4 || !(stem.startsWith(QLatin1String("COM")) ||
+                              stem.startsWith(QLatin1String("LPT")))) {
+        return false;
+    }
+    const QChar n = stem[3];
+    return (n >= u'0' && n <= u'9') || n == QChar(0x00B9) || n == QChar(0x00B2) ||
+           n == QChar(0x00B3);
 }
 
 // The longest name a folder of the package's way takes: 255 bytes on Linux (fewer characters
@@ -168,11 +365,13 @@ ExportFiles::ExportFiles(QString folder) : folder_(std::move(folder)) {
 }
 
 ExportFiles::~ExportFiles() {
-    if (!staging_.isEmpty()) {
-        QDir(staging_).removeRecursively();
-    }
-    if (stagingLock_ >= 0) {
-        ::close(stagingLock_);
+    for (const Staging& s : stagings_) {
+        if (!s.keep) {
+            QDir(s.path).removeRecursively();
+        }
+        if (s.lock >= 0) {
+            ::close(s.lock);
+        }
     }
 }
 
@@ -187,10 +386,7 @@ bool ExportFiles::targetsExisted() const {
 
 void ExportFiles::fail(const QString& target, int errorNumber) const {
     QString text = base::SaveResult::failure(target, errorNumber, false).message();
-    QString folder = folder_;
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
-        folder.chop(1);
-    }
+    const QString folder = withoutTrailingSlash(folder_);
     if (targetsExisted() || QFileInfo::exists(target)) {
         text += QStringLiteral(
                     " Ни один файл выгрузки не заменен: прежние файлы папки \"%1\" сохранены без "
@@ -202,88 +398,196 @@ void ExportFiles::fail(const QString& target, int errorNumber) const {
     throw base::Error(text);
 }
 
-void ExportFiles::openStaging(const QString& forName) {
-    QByteArray pattern = native(folder_ + kStagingPrefix + QStringLiteral("XXXXXX"));
+int ExportFiles::stagingFor(const QString& parent, const QString& forName) {
+    for (int i = 0; i < stagings_.size(); ++i) {
+        if (stagings_[i].parent == parent) {
+            return i;
+        }
+    }
+    if (parent != folder_) {
+        // The folder a link leads to may hold what an export killed there left.
+        recoverAbandoned(parent);
+    }
+    QByteArray pattern = native(parent + kStagingPrefix + QStringLiteral("XXXXXX"));
+    errno = 0;
     if (::mkdtemp(pattern.data()) == nullptr) {
-        fail(folder_ + forName, errno);
+        fail(folder_ + forName, errorOr(EIO));
     }
-    staging_ = QFile::decodeName(pattern);
+    Staging s;
+    s.parent = parent;
+    s.path = QFile::decodeName(pattern);
     // Held until the export is done: the next export of the folder then knows it is alive.
-    stagingLock_ = lockFolder(staging_, true);
-    if (!QDir(staging_).mkdir(kNew)) {
-        fail(folder_ + forName, EIO);
+    s.lock = lockFolder(s.path, true);
+    stagings_.append(s);
+    if (const int error = writeMark(s.path); error != 0) {
+        fail(folder_ + forName, error);
     }
+    errno = 0;
+    if (::mkdir(native(s.path + QLatin1Char('/') + kNew).constData(), 0700) != 0) {
+        fail(folder_ + forName, errorOr(EIO));
+    }
+    return int(stagings_.size()) - 1;
 }
 
-QString ExportFiles::stage(const QString& name, const QByteArray& bytes) {
-    if (staging_.isEmpty()) {
-        openStaging(name);
+ExportFiles::Entry ExportFiles::prepare(const QString& name, AtLink atLink) {
+    Entry e;
+    e.name = name;
+    e.atLink = atLink;
+    const QString lexical = folder_ + name;
+    const QString target = atLink == AtLink::Follow ? finalTarget(lexical) : lexical;
+    // The folder the file goes to as the disk has it: a link (the document, a "files" folder
+    // that is one) may lead into another folder, on another disk; the file is staged there.
+    const QFileInfo info(target);
+    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (parent.isEmpty()) {
+        // The folder the file would go to is not there (a link into a folder that is gone).
+        fail(lexical, ENOENT);
     }
-    // A file of the folder the user may not write (made read-only) is not replaced by the
-    // export; the earlier export's files all stay then.
-    const QString target = finalTarget(folder_ + name);
-    if (QFileInfo::exists(target) && ::access(native(target).constData(), W_OK) != 0) {
-        fail(folder_ + name, errno);
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    const QString below = slash < 0 ? QString() : name.left(slash + 1);  // "files/"
+    const QString home = QFileInfo(withoutTrailingSlash(folder_)).canonicalFilePath();
+    const QString expected = below.isEmpty() ? home : home + QLatin1Char('/') + withoutTrailingSlash(below);
+    // A folder below that is a disk of its own (a mount point) takes its own staging folder
+    // too: a rename never crosses disks.
+    struct stat parentInfo {};
+    struct stat homeInfo {};
+    const bool sameDisk = ::stat(native(parent).constData(), &parentInfo) != 0 ||
+                          ::stat(native(home).constData(), &homeInfo) != 0 ||
+                          parentInfo.st_dev == homeInfo.st_dev;
+    int staging = 0;
+    if (home.isEmpty() || (parent == expected && sameDisk)) {
+        e.relative = below + info.fileName();
+        e.target = folder_ + e.relative;
+        staging = stagingFor(folder_, name);
+    } else {
+        e.relative = info.fileName();
+        e.target = parent + QLatin1Char('/') + e.relative;
+        staging = stagingFor(parent + QLatin1Char('/'), name);
     }
-    const QString staged = staging_ + QLatin1Char('/') + kNew + QLatin1Char('/') + name;
-    const QString folder = QFileInfo(staged).absolutePath();
+    e.staging = staging;
+    struct stat st {};
+    if (lstatOf(e.target, st)) {
+        // A folder is never taken for the file of its name, nor moved aside for it.
+        if (S_ISDIR(st.st_mode)) {
+            fail(lexical, EISDIR);
+        }
+        // A file of the folder the user may not write (made read-only) is not replaced by the
+        // export; the earlier export's files all stay then.
+        errno = 0;
+        if (S_ISREG(st.st_mode) && ::access(native(e.target).constData(), W_OK) != 0) {
+            fail(lexical, errorOr(EACCES));
+        }
+    }
+    e.staged = stagings_[staging].path + QLatin1Char('/') + kNew + QLatin1Char('/') + e.relative;
+    const QString folder = QFileInfo(e.staged).absolutePath();
     if (!QDir().mkpath(folder)) {
-        fail(folder_ + name, EIO);
+        fail(lexical, EIO);
     }
-    const base::SaveResult saved = base::saveFile(staged, bytes);
+    return e;
+}
+
+void ExportFiles::record(Entry entry) {
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [&](const Entry& e) { return e.name == entry.name; }),
+                   entries_.end());
+    entries_.append(std::move(entry));
+}
+
+QString ExportFiles::stage(const QString& name, const QByteArray& bytes, AtLink atLink) {
+    Entry e = prepare(name, atLink);
+    QFile::remove(e.staged);  // staged before under the same name
+    const base::SaveResult saved = base::saveFile(e.staged, bytes);
     if (!saved.ok()) {
         fail(folder_ + name, saved.errorNumber());
     }
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                  [&](const Entry& e) { return e.name == name; }),
-                   entries_.end());
-    entries_.append(Entry{name, staged});
+    const QString staged = e.staged;
+    record(std::move(e));
+    return staged;
+}
+
+QString ExportFiles::stage(const QString& name, const Source& source, AtLink atLink) {
+    Entry e = prepare(name, atLink);
+    QFile::remove(e.staged);
+    if (const int error = writeFrom(e.staged, source); error != 0) {
+        fail(folder_ + name, error);
+    }
+    const QString staged = e.staged;
+    record(std::move(e));
     return staged;
 }
 
 void ExportFiles::commit() {
-    if (staging_.isEmpty()) {
+    if (stagings_.isEmpty()) {
         committed_ = true;
         return;
     }
     // Two exports into one folder at once move their files one after the other.
-    const int folderLock = lockFolder(folder_, true);
-    const QString newFolder = staging_ + QLatin1Char('/') + kNew;
-    const QString readyFolder = staging_ + QLatin1Char('/') + kReady;
-    const QString oldFolder = staging_ + QLatin1Char('/') + kOld;
+    QList<int> folderLocks;
+    for (const Staging& s : stagings_) {
+        folderLocks.append(lockFolder(s.parent, true));
+    }
     auto release = [&] {
-        if (folderLock >= 0) {
-            ::close(folderLock);
+        for (const int fd : folderLocks) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
         }
+        folderLocks.clear();
     };
-    int error = renameFile(newFolder, readyFolder);
-    if (error != 0) {
-        release();
-        fail(entries_.isEmpty() ? folder_ : folder_ + entries_.first().name, error);
+    const QString firstName = entries_.isEmpty() ? QString() : entries_.first().name;
+    // A folder that came under a name of the export since it was staged: nothing moves.
+    for (const Entry& e : entries_) {
+        struct stat st {};
+        if (lstatOf(e.target, st) && S_ISDIR(st.st_mode)) {
+            release();
+            fail(folder_ + e.name, EISDIR);
+        }
+    }
+    auto sub = [&](const Staging& s, const QString& part) {
+        return s.path + QLatin1Char('/') + part;
+    };
+    for (int i = 0; i < stagings_.size(); ++i) {
+        if (const int error = renameFile(sub(stagings_[i], kNew), sub(stagings_[i], kReady));
+            error != 0) {
+            for (int j = i - 1; j >= 0; --j) {
+                if (renameFile(sub(stagings_[j], kReady), sub(stagings_[j], kNew)) != 0) {
+                    // Never finished by a later export: these files were not all placed.
+                    dropMark(stagings_[j].path);
+                }
+            }
+            release();
+            fail(folder_ + firstName, error);
+        }
     }
     struct Move {
         QString target;
         QString ready;
         QString old;  // empty: nothing was replaced
+        int staging = 0;
         bool placed = false;
     };
     QList<Move> moves;
     QString failedTarget;
+    int error = 0;
     for (const Entry& e : entries_) {
+        const Staging& s = stagings_[e.staging];
         Move m;
-        m.target = finalTarget(folder_ + e.name);
-        m.ready = readyFolder + QLatin1Char('/') + e.name;
+        m.target = e.target;
+        m.ready = sub(s, kReady) + QLatin1Char('/') + e.relative;
+        m.staging = e.staging;
         struct stat old {};
-        if (::stat(native(m.target).constData(), &old) == 0) {
-            // The new file is the old one's successor: its protection, group and (where the
-            // process may) owner.
-            const QByteArray ready = native(m.ready);
-            ::chmod(ready.constData(), old.st_mode & 07777);
-            if (::chown(ready.constData(), geteuid() == 0 ? old.st_uid : uid_t(-1), old.st_gid) !=
-                0) {
-                // Another group than one's own cannot be given; the file stays the writer's.
+        if (lstatOf(m.target, old)) {
+            if (S_ISREG(old.st_mode)) {
+                // The new file is the old one's successor: its protection, group and (where
+                // the process may) owner.
+                const QByteArray ready = native(m.ready);
+                ::chmod(ready.constData(), old.st_mode & 07777);
+                if (::chown(ready.constData(), geteuid() == 0 ? old.st_uid : uid_t(-1),
+                            old.st_gid) != 0) {
+                    // Another group than one's own cannot be given; the file stays the writer's.
+                }
             }
-            m.old = oldFolder + QLatin1Char('/') + e.name;
+            m.old = sub(s, kOld) + QLatin1Char('/') + e.relative;
             QDir().mkpath(QFileInfo(m.old).absolutePath());
             error = renameFile(m.target, m.old);
             if (error != 0) {
@@ -304,17 +608,32 @@ void ExportFiles::commit() {
         release();
         return;
     }
-    // Back as the earlier export left it.
+    // Back as the earlier export left it; every move back is checked.
+    QStringList notBack;
     for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
         if (!it->old.isEmpty()) {
-            renameFile(it->old, it->target);
-        } else if (it->placed) {
-            QFile::remove(it->target);
+            if (renameFile(it->old, it->target) != 0) {
+                notBack.append(QStringLiteral("прежний файл \"%1\" сохранен как \"%2\"")
+                                   .arg(it->target, it->old));
+                stagings_[it->staging].keep = true;
+            }
+        } else if (it->placed && removeFile(it->target) != 0) {
+            notBack.append(QStringLiteral("новый файл \"%1\" не удален").arg(it->target));
         }
     }
-    renameFile(readyFolder, newFolder);
+    for (Staging& s : stagings_) {
+        if (s.keep || renameFile(sub(s, kReady), sub(s, kNew)) != 0) {
+            // What stays is for the user to see, never for a later export to finish.
+            dropMark(s.path);
+        }
+    }
     release();
-    fail(failedTarget, error);
+    if (notBack.isEmpty()) {
+        fail(failedTarget, error);
+    }
+    throw base::Error(base::SaveResult::failure(failedTarget, error, false).message() +
+                      QStringLiteral(" Выгрузка отменена не полностью: %1.")
+                          .arg(notBack.join(QStringLiteral("; "))));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -347,6 +666,9 @@ QString AttachmentFiles::safeName(const QString& storedName) {
         kept.chop(1);
     }
     kept = kept.trimmed();
+    if (isDeviceName(kept)) {
+        kept.prepend(QLatin1Char('_'));
+    }
     if (kept.toUtf8().size() > kNameBytes) {
         kept = fitted(kept, QString()).trimmed();
     }
@@ -383,8 +705,21 @@ QString AttachmentFiles::claim(const QString& storedName, bool withSignature) {
 }
 
 QString AttachmentFiles::write(const QString& name, const QByteArray& bytes) {
-    where_.insert(name, out_.stage(subfolder_ + name, bytes));
+    where_.insert(name, out_.stage(subfolder_ + name, bytes, ExportFiles::AtLink::Replace));
     return base::md5Hex(bytes);
+}
+
+QString AttachmentFiles::write(const QString& name, const ExportFiles::Source& source) {
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    const ExportFiles::Source hashed = [&](char* buffer, qint64 size) {
+        const qint64 n = source(buffer, size);
+        if (n > 0) {
+            md5.addData(QByteArrayView(buffer, n));
+        }
+        return n;
+    };
+    where_.insert(name, out_.stage(subfolder_ + name, hashed, ExportFiles::AtLink::Replace));
+    return QString::fromLatin1(md5.result().toHex());
 }
 
 QString AttachmentFiles::path(const QString& name) const {

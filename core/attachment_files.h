@@ -5,21 +5,30 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <functional>
 
 // The files of one XML export, replaced as one: the document and every attachment and
 // signature beside it either all take their names in the output folder or none does.
 //
-// Each file is first written in full (and checked) into a hidden staging folder inside the
-// output folder (".forestry-export-XXXXXX", the one name form of its kind); only when every
-// file of the export is there does commit() move them to their names, renames that need no
-// space. Should a move fail, the ones made are taken back, so the folder is as the earlier
-// export left it. An export that is abandoned (an exception, a full disk) takes its staging
-// folder away with it.
+// Each file is first written in full (and checked) into a hidden staging folder
+// (".forestry-export-XXXXXX", the one name form of its kind) inside the output folder, or,
+// for a file whose name is a symbolic link into another folder (another disk, a share),
+// inside the folder of the file the link names, so that every move is a rename on one file
+// system; only when every file of the export is there does commit() move them to their names,
+// renames that need no space. Should a move fail, the ones made are taken back, so the folder
+// is as the earlier export left it. An export that is abandoned (an exception, a full disk)
+// takes its staging folders away with it.
+//
+// A staging folder carries a mark of its own (the folder's identity on its disk, written as
+// it is made, owned by the user who exports): a folder of that name form without it (one
+// copied from elsewhere, received with a package, or made by hand) is never touched.
 //
 // A run killed while staging leaves its staging folder; one killed while moving leaves the
 // rest of its complete files there. The next export of the same folder finds such a folder
 // (one no live export holds), finishes the moves of a complete one and removes it, so that
-// nothing of the kind piles up or goes to the agency with the package.
+// nothing of the kind piles up or goes to the agency with the package. Finishing moves no
+// file through a symbolic link: a file whose way runs through one is left, and so is the
+// staging folder with it.
 //
 // Usage (one object per export):
 //   ExportFiles out(XmlPath);
@@ -29,6 +38,19 @@
 //   out.commit();
 class ExportFiles {
   public:
+    // What a symbolic link standing under a file's name means to the export.
+    enum class AtLink {
+        // The file the link names (through every level) is replaced and the link stays: the
+        // document the user named in the save dialog, as every save of the system treats it.
+        Follow,
+        // The link is replaced by the file: a package holds its files, not links to others.
+        Replace,
+    };
+
+    // Gives the next bytes of a file into buffer (at most size of them) and returns how many;
+    // 0 at the end. A failure to read is base::Error.
+    using Source = std::function<qint64(char* buffer, qint64 size)>;
+
     // folder: the export's output folder, ending with '/'; it exists.
     explicit ExportFiles(QString folder);
     ~ExportFiles();
@@ -38,29 +60,46 @@ class ExportFiles {
     const QString& folder() const { return folder_; }
 
     // Writes bytes as the folder's file name (a path below the folder: "files/plan.pdf") into
-    // the staging folder and returns where the bytes lie until commit(). A file that cannot be
-    // written is base::Error: its message names the file of the folder, why it was not written
-    // and that nothing of the folder was changed.
-    QString stage(const QString& name, const QByteArray& bytes);
+    // a staging folder and returns where the bytes lie until commit(). A file that cannot be
+    // written, and a name under which a folder stands, is base::Error: its message names the
+    // file of the folder, why it was not written and that nothing of the folder was changed.
+    QString stage(const QString& name, const QByteArray& bytes, AtLink atLink = AtLink::Follow);
+    // The same, the bytes read from source piece by piece, so that a file of any size passes
+    // through little memory.
+    QString stage(const QString& name, const Source& source, AtLink atLink = AtLink::Follow);
 
     // Moves every staged file to its name, replacing a file of that name (which keeps its
-    // permissions and group; a symbolic link stays and the file it names is replaced). On a
-    // failure nothing is changed and the message says so (base::Error).
+    // permissions and group; a symbolic link is treated as its entry's AtLink says). A folder
+    // under a name of the export is not replaced: nothing is moved then. On a failure the
+    // moves made are taken back and the message (base::Error) says that nothing was changed;
+    // should a move back fail too, it says instead which earlier files were not put back and
+    // where they lie.
     // REQUIRES: called once, after the last stage().
     void commit();
 
   private:
-    struct Entry {
-        QString name;    // below the folder
-        QString staged;  // full path of the written bytes
+    struct Staging {
+        QString parent;  // the folder its files go to, ending with '/'
+        QString path;    // the staging folder itself
+        int lock = -1;
+        bool keep = false;  // it holds earlier files that could not be put back
     };
-    void openStaging(const QString& forName);
+    struct Entry {
+        QString name;      // below the folder: what the user reads
+        QString target;    // full path the file takes
+        QString relative;  // below its staging's parent
+        QString staged;    // full path of the written bytes
+        int staging = 0;   // index in stagings_
+        AtLink atLink = AtLink::Follow;
+    };
+    Entry prepare(const QString& name, AtLink atLink);
+    void record(Entry entry);
+    int stagingFor(const QString& parent, const QString& forName);
     [[noreturn]] void fail(const QString& target, int errorNumber) const;
     bool targetsExisted() const;
 
     QString folder_;
-    QString staging_;  // empty until the first stage()
-    int stagingLock_ = -1;
+    QList<Staging> stagings_;  // [0]: the one in the folder, once made
     QList<Entry> entries_;
     bool committed_ = false;
 };
@@ -75,7 +114,9 @@ class ExportFiles {
 // and exFAT media, ZIPs unpacked on Windows, the agency's side, the XML entry that names it):
 // blanks at either end go, and so do characters XML 1.0 forbids, control characters, the
 // characters Windows refuses in names (< > : " / \ | ? *) and dots and blanks at the end; a
-// name longer than 255 bytes loses the end of what comes before its extension.
+// name longer than 255 bytes loses the end of what comes before its extension. A name that
+// Windows takes for a device, with any extension and in any letter case ("CON", "nul.pdf",
+// "Com1.tar.gz", "LPT9"), is given a leading "_" ("_nul.pdf"), which no device name has.
 //
 // Two attachments whose names reduce alike ("a/plan.pdf" and "b\plan.pdf", the same name
 // twice, or names equal but for letter case, "Plan.pdf" and "PLAN.PDF", which one folder of a
@@ -111,6 +152,8 @@ class AttachmentFiles {
     // file that cannot be written is base::Error.
     // REQUIRES: name is a claimed name or the signature name of one.
     QString write(const QString& name, const QByteArray& bytes);
+    // The same, the bytes read from source piece by piece (see ExportFiles::Source).
+    QString write(const QString& name, const ExportFiles::Source& source);
 
     // Where the file's bytes are now: the staged file once written, until the export is
     // committed.

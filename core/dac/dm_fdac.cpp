@@ -37,7 +37,8 @@ const QString& docsSelectList() {
         "Select ID, Nn, Doc_Type, Doc_Number, Doc_Date, Doc_Series, Doc_Name, Doc_Issue, "
         "Trim(ifnull(Doc_Name, \"\") || \" \" || ifnull(Doc_Series, \"\") || \" №\" || "
         "ifnull(Doc_Number, \"\") || \" от \" || ifnull(Doc_Date, \"\")) as Content, File_Name, "
-        "File_Ext, File_Obj, File_Sign From Documents");
+        "File_Ext, typeof(File_Obj) <> 'null' as Has_File_Obj, typeof(File_Sign) <> 'null' as "
+        "Has_File_Sign From Documents");
     return s;
 }
 
@@ -182,11 +183,14 @@ TdmFDac::TdmFDac(QObject* AOwner, std::uintptr_t a_handle, const QString& a_path
     qDocs->setSql(DocsSelectSql());
     qDocsUSQL->fetchRowSql = docsSelectList() + QStringLiteral(" Where ID = :OLD_ID");
     qDocsUSQL->deleteSql = QStringLiteral("Delete From Documents Where ID = :OLD_ID");
+    // The stored files are not among the rows a grid holds: a scan may take hundreds of
+    // megabytes. The editor stores them, and the writers read them by the row's key, a piece at
+    // a time (WriteStoredFile).
     qDocsUSQL->insertSql = QStringLiteral(
         "Insert Into Documents ( NN, Doc_Type, Doc_Series, Doc_Number, Doc_Date, Doc_Name, "
-        "Doc_Issue, File_Name, File_Ext, File_Obj, File_Sign) Values ( :NEW_Nn, :NEW_Doc_Type, "
+        "Doc_Issue, File_Name, File_Ext) Values ( :NEW_Nn, :NEW_Doc_Type, "
         ":NEW_Doc_Series, :NEW_Doc_Number, :NEW_Doc_Date, :NEW_Doc_Name, :NEW_Doc_Issue, "
-        ":NEW_File_Name, :NEW_File_Ext, :NEW_File_Obj, :NEW_File_Sign);\n"
+        ":NEW_File_Name, :NEW_File_Ext);\n"
         "Select Last_Insert_Autogen() AS ID");
 
     qObj->setSql(ObjSelectSql());
@@ -407,8 +411,8 @@ void TdmFDac::qDocsAfterOpen(db::Query& DataSet) {
     DocsDocIssueField = &DataSet.fieldByName(QStringLiteral("Doc_Issue"));
     DocsFileNameField = &DataSet.fieldByName(QStringLiteral("File_Name"));
     DocsFileExtField = &DataSet.fieldByName(QStringLiteral("File_Ext"));
-    DocsFileObjField = &DataSet.fieldByName(QStringLiteral("File_Obj"));
-    DocsFileSignField = &DataSet.fieldByName(QStringLiteral("File_Sign"));
+    DocsHasFileObjField = &DataSet.fieldByName(QStringLiteral("Has_File_Obj"));
+    DocsHasFileSignField = &DataSet.fieldByName(QStringLiteral("Has_File_Sign"));
 }
 
 void TdmFDac::qBeforeClose(db::Query& DataSet) {

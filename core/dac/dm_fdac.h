@@ -67,7 +67,8 @@ class TdmFDac : public QObject, public ui::LookupConnection {
     // The forest objects (ForestLayers grouped by ObjID) and their measured points.
     db::Query* qObj;
     db::Query* qObjPoints;
-    // Every Documents row with its one-line description; edited through qDocsUSQL.
+    // Every Documents row with its one-line description and whether it stores a file and a
+    // signature (never their bytes); edited through qDocsUSQL.
     db::Query* qDocs;
     db::UpdateSql* qDocsUSQL;
     // Every Partners row with display columns; posts write its base columns.
@@ -92,8 +93,10 @@ class TdmFDac : public QObject, public ui::LookupConnection {
     db::Field* DocsDocIssueField = nullptr;
     db::Field* DocsFileNameField = nullptr;
     db::Field* DocsFileExtField = nullptr;
-    db::Field* DocsFileObjField = nullptr;
-    db::Field* DocsFileSignField = nullptr;
+    // Whether the row stores a file (File_Obj) and a signature (File_Sign): 1 or 0. The bytes
+    // themselves are not read by qDocs; WriteStoredFile reads them by the row's key.
+    db::Field* DocsHasFileObjField = nullptr;
+    db::Field* DocsHasFileSignField = nullptr;
 
     // --- Operations ---
 

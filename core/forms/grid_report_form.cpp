@@ -357,6 +357,12 @@ void TGridReportForm::EditCell(ui::DataGrid& grid, db::Query& q) {
 
 void TGridReportForm::aDelRowExecute() {
     ui::DataGrid* grid = CommandGrid();
+    TdmFDac* module = FrameModule();
+    if (grid != nullptr && module != nullptr && grid->dataset() == module->qDocs) {
+        // A document that attachments use is not lost in silence.
+        forms::deleteDocument(this, *module);
+        return;
+    }
     forms::deleteRow(this, grid != nullptr ? grid->dataset() : nullptr);
 }
 

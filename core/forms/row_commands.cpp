@@ -155,6 +155,66 @@ void deleteRow(QWidget* parent, db::Query* q, bool suspendControls) {
     }
 }
 
+QStringList documentUsers(TdmFDac& dm, const QVariant& id) {
+    // The attachment tables of the documents, each under the document's title; a project made
+    // before a document came has no table of it.
+    static const struct {
+        const char* table;
+        const char* title;
+    } kAttachments[] = {
+        {"FUR_Attachments", "Отчет об использовании лесов"},
+        {"Frp_Attachments", "Отчет о воспроизводстве лесов"},
+        {"TDC_Attachments", "Таксационное описание лесосеки"},
+        {"Ffs_Attachments", "Отчет об охране лесов от пожаров"},
+        {"Fpt_Attachments", "Отчет о защите лесов"},
+    };
+    QStringList users;
+    if (id.isNull() || !id.isValid()) {
+        return users;
+    }
+    for (const auto& a : kAttachments) {
+        const QString table = QString::fromLatin1(a.table);
+        const auto exists = dm.OpenSQL(
+            QStringLiteral("Select Count(*) From sqlite_master Where type = 'table' And name = "
+                           ":Name Collate NoCase"),
+            {}, {table});
+        if (exists->field(0).asInteger() == 0) {
+            continue;
+        }
+        // The table name is one of the list above, never a value from outside.
+        const auto rows = dm.OpenSQL(
+            QStringLiteral("Select ID From %s Where Attachment_ID = :ID Order By ID"), {table},
+            {id});
+        for (rows->first(); !rows->eof(); rows->next()) {
+            users.append(QStringLiteral("%1, строка %2")
+                             .arg(QString::fromUtf8(a.title), rows->field(0).asString()));
+        }
+    }
+    return users;
+}
+
+void deleteDocument(QWidget* parent, TdmFDac& dm) {
+    db::Query* q = dm.qDocs;
+    if (!hasRows(q)) {
+        return;
+    }
+    const QStringList users =
+        q->state() == db::State::Insert ? QStringList() : documentUsers(dm, valueOf(*q, QStringLiteral("ID")));
+    const QString question =
+        users.isEmpty()
+            ? kDeleteRowQuestion
+            : QStringLiteral("Документ приложен как файл вложения:\n%1\n\nЕсли удалить документ, "
+                             "эти вложения останутся без файла и не попадут в xml-файл. Вы "
+                             "действительно хотите удалить документ?")
+                  .arg(users.join(u'\n'));
+    if (ui::services().message(parent, ui::kCaptionWarning, question, ui::Buttons::YesNo) !=
+        ui::Answer::Yes) {
+        return;
+    }
+    dialogs::ControlsSuspended suspended(q);
+    dropOrRemove(q);
+}
+
 void cloneRow(ui::DataGrid* grid) {
     if (grid == nullptr || grid->dataset() == nullptr) {
         return;

@@ -86,6 +86,14 @@ int selectedColumn(const ui::DataGrid* grid, const RememberedColumns& remembered
 // suspendControls: the bound controls rest while the row goes.
 void deleteRow(QWidget* parent, db::Query* q, bool suspendControls = true);
 
+// The documents of the project that attach the Documents row id, one line each with the
+// attachment's row number ("Отчет об использовании лесов, строка 1"), in a fixed order.
+QStringList documentUsers(TdmFDac& dm, const QVariant& id);
+
+// The delete of the shared documents page: like deleteRow, but a document that attachments of
+// the project use is named with them, and goes only when the user confirms that question.
+void deleteDocument(QWidget* parent, TdmFDac& dm);
+
 // Posts the grid (when it has a dataset) and appends a copy of its current row: field 0 (the ID)
 // and the read-only fields (looked-up texts, totals) are left for the re-read after the post;
 // every other field takes the cell exactly as stored. A copy that fails is dropped (the error

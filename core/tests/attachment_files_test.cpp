@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <csignal>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -120,6 +121,21 @@ TEST(AttachmentFiles, AStoredNameIsMadeSafeForEveryPlaceThePackageGoes) {
         {"*?", ""},
         {QString(QChar(0xFFFE)), ""},
         {"a/..", ""},
+        // Device names of Windows, with any extension and in any case.
+        {"CON.pdf", "_CON.pdf"},
+        {"nul.pdf", "_nul.pdf"},
+        {"Com1.tar.gz", "_Com1.tar.gz"},
+        {"LPT9", "_LPT9"},
+        {"dir\\prn", "_prn"},
+        {"aux .txt", "_aux .txt"},
+        {"nul.pdf. ", "_nul.pdf"},
+        {QString::fromUtf8("com\u00b9.txt"), QString::fromUtf8("_com\u00b9.txt")},
+        {"conin$.log", "_conin$.log"},
+        {"CONSOLE.pdf", "CONSOLE.pdf"},
+        {"COM10.pdf", "COM10.pdf"},
+        {"LPT.pdf", "LPT.pdf"},
+        {"my con.pdf", "my con.pdf"},
+        {".nul", ".nul"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AttachmentFiles::safeName(c.stored), c.safe) << c.stored.toStdString();
@@ -177,8 +193,9 @@ struct EarlierExport {
         testsupport::writeAll(dir.file("out/notes.txt"), "notes");
     }
     // Writes a new export of the same names (and one more attachment); the document last.
-    void exportAgain() const {
-        ExportFiles out(this->out());
+    void exportAgain() const { exportInto(out()); }
+    static void exportInto(const QString& folder) {
+        ExportFiles out(folder);
         AttachmentFiles files(out);
         files.write(files.claim("plan.pdf", true), QByteArray(3000, 'p'));
         files.write(AttachmentFiles::signatureName("plan.pdf"), "new sig");
@@ -301,38 +318,116 @@ TEST(ExportFiles, AMoveThatFailsTakesBackTheMovesMade) {
     }
 }
 
-// What a killed export left: a staging folder of the one name form. The next export of the
-// folder finishes one whose files were all complete, removes one that was still writing, and
-// leaves alone one a running export holds and anything else of the user's.
-TEST(ExportFiles, WhatAKilledExportLeftIsFinishedOrRemoved) {
+// A folder's files in short: each name with its size and first byte, for messages that can be
+// read.
+QStringList summary(const QMap<QString, QByteArray>& all) {
+    QStringList out;
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        out << QString("%1 %2 %3").arg(it.key()).arg(it.value().size()).arg(
+                   it.value().isEmpty() ? QString() : QString(QChar(it.value().front())));
+    }
+    return out;
+}
+
+QStringList stagingFolders(const QString& folder) {
+    return QDir(folder).entryList({".forestry-export-*"}, QDir::Dirs | QDir::Hidden);
+}
+
+// The child of the kill test: exports as EarlierExport::exportAgain does and dies (SIGKILL, no
+// clean-up of any kind) at the rename of the commit it is told, counted from 1 (the saves of
+// the staging may rename too, where unnamed files cannot be made).
+class KillingRename : public base::FileLayer {
+  public:
+    int killAt = 0;
+    int count = 0;
+    bool committing = false;
+    int rename(const char* from, const char* to) override {
+        committing = committing || QByteArray(to).endsWith("/ready");
+        if (committing && ++count == killAt) {
+            ::kill(::getpid(), SIGKILL);
+        }
+        return base::FileLayer::rename(from, to);
+    }
+};
+
+// A run killed at any rename of its moves: the next export of the folder finds what it left
+// and puts the folder in the state of one of the two exports, the earlier one or the killed
+// one, and nothing of the staging is left.
+TEST(ExportFiles, AKilledExportIsFinishedOrUndoneByTheNextOne) {
+    const QByteArray child = qgetenv("FORESTRY_EXPORT_KILLED_AT");
+    if (!child.isEmpty()) {
+        KillingRename layer;
+        layer.killAt = child.toInt();
+        base::ScopedFileLayer guard(layer);
+        EarlierExport::exportInto(QString::fromUtf8(qgetenv("FORESTRY_EXPORT_INTO")));
+        return;
+    }
+    EarlierExport done;
+    done.exportAgain();
+    const QMap<QString, QByteArray> exported = contents(done.out());
+    // The moves: the ready mark, then per file the old one aside and the new one in.
+    for (int killAt = 1; killAt <= 8; ++killAt) {
+        SCOPED_TRACE(killAt);
+        EarlierExport e;
+        const QMap<QString, QByteArray> before = contents(e.out());
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("FORESTRY_EXPORT_INTO", e.out());
+        env.insert("FORESTRY_EXPORT_KILLED_AT", QString::number(killAt));
+        p.setProcessEnvironment(env);
+        p.start(QFile::symLinkTarget("/proc/self/exe"),
+                {"--gtest_filter=ExportFiles.AKilledExportIsFinishedOrUndoneByTheNextOne"});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
+        ASSERT_EQ(stagingFolders(e.out()).size(), 1);
+
+        { ExportFiles next(e.out()); }
+
+        EXPECT_EQ(summary(contents(e.out())), summary(killAt == 1 ? before : exported));
+        EXPECT_EQ(contents(e.out()) == (killAt == 1 ? before : exported), true);
+    }
+}
+
+// Only a staging folder this system made is finished or cleared: a folder of the name form
+// without its mark (made by hand, received with a folder from someone else, or a real one
+// copied from elsewhere) is left as it is, and no file goes through a link.
+TEST(ExportFiles, AStagingFolderThatIsNotOursIsLeftAlone) {
     EarlierExport e;
-    const QString killedWhileWriting = e.out() + ".forestry-export-aaaaaa/";
-    QDir().mkpath(killedWhileWriting + "new/files");
-    testsupport::writeAll(killedWhileWriting + "new/files/plan.pdf", "half");
-    const QString killedWhileMoving = e.out() + ".forestry-export-bbbbbb/";
-    QDir().mkpath(killedWhileMoving + "ready/files");
-    QDir().mkpath(killedWhileMoving + "old/files");
-    testsupport::writeAll(killedWhileMoving + "ready/files/plan.pdf.sig", "complete sig");
-    testsupport::writeAll(killedWhileMoving + "ready/doc.xml", "<complete/>");
-    testsupport::writeAll(killedWhileMoving + "old/files/plan.pdf", "older plan");
-    const QString running = e.out() + ".forestry-export-cccccc/";
-    QDir().mkpath(running + "new");
-    const int lock = ::open(QFile::encodeName(running).constData(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
-    QDir().mkpath(e.out() + ".forestry-export-mine");
+    QDir().mkpath(e.dir.file("home"));
+    testsupport::writeAll(e.dir.file("home/.bashrc"), "the user's own");
+    // Planted: a "complete" staging folder whose file would land on a link to the outside.
+    const QString planted = e.out() + ".forestry-export-abcdef/";
+    QDir().mkpath(planted + "ready");
+    testsupport::writeAll(planted + "ready/notes.txt", "planted");
+    QFile::remove(e.out() + "notes.txt");
+    ASSERT_TRUE(QFile::link(e.dir.file("home/.bashrc"), e.out() + "notes.txt"));
+    // Planted with a mark copied from a real staging folder of another place.
+    const QString copied = e.out() + ".forestry-export-ghijkl/";
+    QDir().mkpath(copied + "ready/files");
+    {
+        TempDir elsewhere;
+        ExportFiles other(elsewhere.path() + "/");
+        other.stage("doc.xml", "<x/>");
+        const QStringList made = stagingFolders(elsewhere.path());
+        ASSERT_EQ(made.size(), 1);
+        testsupport::writeAll(copied + "mark",
+                              testsupport::readAll(elsewhere.file(made.first() + "/mark")));
+        ASSERT_FALSE(testsupport::readAll(copied + "mark").isEmpty());
+    }
+    testsupport::writeAll(copied + "ready/files/plan.pdf", "copied");
+    const QMap<QString, QByteArray> before = contents(e.out());
 
-    ExportFiles out(e.out());
+    e.exportAgain();
 
+    EXPECT_EQ(testsupport::readAll(e.dir.file("home/.bashrc")), "the user's own");
+    EXPECT_TRUE(QFileInfo(e.out() + "notes.txt").isSymLink());
     const QMap<QString, QByteArray> after = contents(e.out());
-    EXPECT_EQ(after.value("files/plan.pdf"), "old plan");
-    EXPECT_EQ(after.value("files/plan.pdf.sig"), "complete sig");
-    EXPECT_EQ(after.value("doc.xml"), "<complete/>");
-    EXPECT_FALSE(QFileInfo::exists(killedWhileWriting));
-    EXPECT_FALSE(QFileInfo::exists(killedWhileMoving));
-    EXPECT_TRUE(QFileInfo::exists(running));
-    EXPECT_TRUE(QFileInfo::exists(e.out() + ".forestry-export-mine"));
-    ::close(lock);
+    for (const QString& name : before.keys()) {
+        if (name.startsWith(".forestry-export-")) {
+            EXPECT_EQ(after.value(name), before.value(name)) << name.toStdString();
+        }
+    }
+    EXPECT_EQ(after.value("files/plan.pdf"), QByteArray(3000, 'p'));
 }
 
 // A file of an earlier export that the user made read-only is not replaced, and nothing else
@@ -375,16 +470,258 @@ TEST(ExportFiles, AReadOnlyFileOfTheFolderStopsTheExportBeforeAnythingIsReplaced
     EXPECT_EQ(contents(e.out()), before);
 }
 
-// A file of the folder that is a link stays a link; the file it names is replaced.
-TEST(ExportFiles, ALinkStaysALinkAndItsFileIsReplaced) {
+// The document the user named, and a "files" folder, that are links stay links and the files
+// they name are replaced, as every save of the system does it; a link under "files" named like
+// an attachment is replaced by the attachment's file: the package holds real files, and
+// nothing outside the folder is written through one.
+TEST(ExportFiles, LinksInTheFolder) {
+    enum Link { Document, Attachment, FilesFolder };
+    for (const Link link : {Document, Attachment, FilesFolder}) {
+        SCOPED_TRACE(int(link));
+        EarlierExport e;
+        QDir().mkpath(e.dir.file("store/files"));
+        testsupport::writeAll(e.dir.file("store/doc.xml"), "linked doc");
+        testsupport::writeAll(e.dir.file("store/plan.pdf"), "linked plan");
+        switch (link) {
+            case Document:
+                QFile::remove(e.out() + "doc.xml");
+                ASSERT_TRUE(QFile::link("../store/doc.xml", e.out() + "doc.xml"));
+                break;
+            case Attachment:
+                QFile::remove(e.out() + "files/plan.pdf");
+                ASSERT_TRUE(QFile::link("../../store/plan.pdf", e.out() + "files/plan.pdf"));
+                break;
+            case FilesFolder:
+                QDir(e.out() + "files").removeRecursively();
+                ASSERT_TRUE(QFile::link("../store/files", e.out() + "files"));
+                break;
+        }
+        e.exportAgain();
+        switch (link) {
+            case Document:
+                EXPECT_TRUE(QFileInfo(e.out() + "doc.xml").isSymLink());
+                EXPECT_EQ(testsupport::readAll(e.dir.file("store/doc.xml")),
+                          QByteArray(3000, 'x'));
+                EXPECT_EQ(stagingFolders(e.dir.file("store")), QStringList());
+                break;
+            case Attachment:
+                EXPECT_FALSE(QFileInfo(e.out() + "files/plan.pdf").isSymLink());
+                EXPECT_EQ(testsupport::readAll(e.out() + "files/plan.pdf"),
+                          QByteArray(3000, 'p'));
+                EXPECT_EQ(testsupport::readAll(e.dir.file("store/plan.pdf")), "linked plan");
+                break;
+            case FilesFolder:
+                EXPECT_TRUE(QFileInfo(e.out() + "files").isSymLink());
+                EXPECT_EQ(testsupport::readAll(e.dir.file("store/files/plan.pdf")),
+                          QByteArray(3000, 'p'));
+                EXPECT_EQ(stagingFolders(e.dir.file("store/files")), QStringList());
+                break;
+        }
+        EXPECT_EQ(stagingFolders(e.out()), QStringList());
+    }
+}
+
+// The document a link into a folder that is gone: refused, the link and the folder stay.
+TEST(ExportFiles, ALinkIntoAFolderThatIsGoneIsRefused) {
     EarlierExport e;
-    QDir().mkpath(e.dir.file("store"));
-    testsupport::writeAll(e.dir.file("store/plan.pdf"), "linked plan");
-    QFile::remove(e.out() + "files/plan.pdf");
-    ASSERT_TRUE(QFile::link("../../store/plan.pdf", e.out() + "files/plan.pdf"));
+    QFile::remove(e.out() + "doc.xml");
+    ASSERT_TRUE(QFile::link(e.dir.file("gone/doc.xml"), e.out() + "doc.xml"));
+    const QMap<QString, QByteArray> before = contents(e.out());
+    try {
+        e.exportAgain();
+        ADD_FAILURE() << "the export did not fail";
+    } catch (const base::Error& error) {
+        EXPECT_TRUE(error.message().startsWith(
+            QString("Не найдена папка файла \"%1\"").arg(e.out() + "doc.xml")))
+            << error.message().toStdString();
+    }
+    EXPECT_EQ(contents(e.out()), before);
+    EXPECT_TRUE(QFileInfo(e.out() + "doc.xml").isSymLink());
+}
+
+// A folder under a name the export writes is never taken for the earlier file: the export is
+// refused as a save is, and nothing of the folder, nor of the user's files in it, goes. The
+// folder may be there at the start or come while the export writes.
+TEST(ExportFiles, AFolderUnderANameOfTheExportIsRefusedAndNothingIsDeleted) {
+    const struct {
+        const char* file;     // the name under which a folder stands
+        const char* inside;   // a file of the user's in it
+        bool whileWriting;
+    } cases[] = {
+        {"doc.xml", "doc.xml/notes/keep.txt", false},
+        {"files/plan.pdf", "files/plan.pdf/page1.jpg", false},
+        {"doc.xml", "doc.xml/keep.txt", true},
+        {"files/scan.pdf", "files/scan.pdf/page1.jpg", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inside);
+        EarlierExport e;
+        auto plant = [&] {
+            QFile::remove(e.out() + c.file);
+            QDir().mkpath(QFileInfo(e.out() + c.inside).absolutePath());
+            testsupport::writeAll(e.out() + c.inside, "the user's");
+            ::chmod(QFile::encodeName(e.out() + c.file).constData(), 0755);
+        };
+        if (!c.whileWriting) {
+            plant();
+        }
+        const QMap<QString, QByteArray> before = contents(e.out());
+        try {
+            ExportFiles out(e.out());
+            AttachmentFiles files(out);
+            files.write(files.claim("plan.pdf", true), QByteArray(3000, 'p'));
+            files.write(AttachmentFiles::signatureName("plan.pdf"), "new sig");
+            files.write(files.claim("scan.pdf", false), QByteArray(3000, 's'));
+            out.stage("doc.xml", QByteArray(3000, 'x'));
+            if (c.whileWriting) {
+                plant();
+            }
+            out.commit();
+            ADD_FAILURE() << "the export did not fail";
+        } catch (const base::Error& error) {
+            EXPECT_EQ(error.message(),
+                      QString("Файл \"%1\" не записан: под этим именем на диске есть папка. Ни "
+                              "один файл выгрузки не заменен: прежние файлы папки \"%2\" "
+                              "сохранены без изменений.")
+                          .arg(e.out() + c.file, e.dir.file("out")));
+        }
+        if (!c.whileWriting) {
+            EXPECT_EQ(contents(e.out()), before);
+        }
+        EXPECT_EQ(testsupport::readAll(e.out() + c.inside), "the user's");
+        EXPECT_TRUE(QFileInfo(e.out() + c.file).isDir());
+        EXPECT_EQ(stagingFolders(e.out()), QStringList());
+    }
+}
+
+// The document is a link onto another disk (a stick, a share): the file is written there,
+// beside the file the link names, and replaced; the link stays.
+TEST(ExportFiles, ADocumentLinkedOntoAnotherDiskIsReplacedThere) {
+    testsupport::SmallDevice stick(4 * 1024 * 1024);
+    if (!stick.available()) {
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    }
+    EarlierExport e;
+    testsupport::writeAll(stick.path() + "doc.xml", "<on the stick/>");
+    QFile::remove(e.out() + "doc.xml");
+    ASSERT_TRUE(QFile::link(stick.path() + "doc.xml", e.out() + "doc.xml"));
     e.exportAgain();
-    EXPECT_TRUE(QFileInfo(e.out() + "files/plan.pdf").isSymLink());
-    EXPECT_EQ(testsupport::readAll(e.dir.file("store/plan.pdf")), QByteArray(3000, 'p'));
+    EXPECT_TRUE(QFileInfo(e.out() + "doc.xml").isSymLink());
+    EXPECT_EQ(testsupport::readAll(stick.path() + "doc.xml"), QByteArray(3000, 'x'));
+    EXPECT_EQ(testsupport::readAll(e.out() + "files/plan.pdf"), QByteArray(3000, 'p'));
+    EXPECT_EQ(stagingFolders(stick.path()), QStringList());
+    EXPECT_EQ(stagingFolders(e.out()), QStringList());
+
+    // The "files" folder a link onto the stick as well: the attachments are written there.
+    QDir().mkpath(stick.path() + "files");
+    QDir(e.out() + "files").removeRecursively();
+    ASSERT_TRUE(QFile::link(stick.path() + "files", e.out() + "files"));
+    e.exportAgain();
+    EXPECT_TRUE(QFileInfo(e.out() + "files").isSymLink());
+    EXPECT_EQ(testsupport::readAll(stick.path() + "files/plan.pdf"), QByteArray(3000, 'p'));
+    EXPECT_EQ(testsupport::readAll(stick.path() + "files/plan.pdf.sig"), "new sig");
+    EXPECT_EQ(stagingFolders(stick.path() + "files"), QStringList());
+
+    // A full stick: nothing of the folder nor of the stick changes.
+    stick.fill();
+    const QMap<QString, QByteArray> before = contents(e.out());
+    EXPECT_THROW(e.exportAgain(), base::Error);
+    EXPECT_EQ(contents(e.out()), before);
+    EXPECT_EQ(testsupport::readAll(stick.path() + "doc.xml"), QByteArray(3000, 'x'));
+    EXPECT_EQ(testsupport::readAll(stick.path() + "files/plan.pdf"), QByteArray(3000, 'p'));
+    EXPECT_EQ(stagingFolders(stick.path()), QStringList());
+    EXPECT_EQ(stagingFolders(stick.path() + "files"), QStringList());
+}
+
+// A move back that fails as well: the message says which earlier file was not put back and
+// where it lies, and that file is kept there, never said to be unchanged.
+TEST(ExportFiles, AMoveBackThatFailsIsSaidAndTheEarlierFileKept) {
+    class FailingRenames : public base::FileLayer {
+      public:
+        QList<int> failing;
+        int count = 0;
+        int rename(const char* from, const char* to) override {
+            if (failing.contains(++count)) {
+                errno = EIO;
+                return -1;
+            }
+            return base::FileLayer::rename(from, to);
+        }
+    };
+    EarlierExport e;
+    QString kept;
+    {
+        ExportFiles out(e.out());
+        AttachmentFiles files(out);
+        files.write(files.claim("plan.pdf", true), "new plan");
+        files.write(AttachmentFiles::signatureName("plan.pdf"), "new sig");
+        out.stage("doc.xml", "<new/>");
+        FailingRenames layer;
+        // 1 ready, 2-3 plan.pdf, 4-5 plan.pdf.sig, 6 doc.xml aside fails; back: 7 plan.pdf.sig
+        // back fails, 8 plan.pdf back.
+        layer.failing = {6, 7};
+        base::ScopedFileLayer guard(layer);
+        try {
+            out.commit();
+            ADD_FAILURE() << "the export did not fail";
+        } catch (const base::Error& error) {
+            EXPECT_FALSE(error.message().contains("Ни один файл")) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(
+                QString("Выгрузка отменена не полностью: прежний файл \"%1\" сохранен как \"")
+                    .arg(e.out() + "files/plan.pdf.sig")))
+                << error.message().toStdString();
+            const qsizetype at = error.message().lastIndexOf(" как \"") + 6;
+            kept = error.message().mid(at, error.message().lastIndexOf('"') - at);
+        }
+    }
+    EXPECT_EQ(testsupport::readAll(kept), "old sig");
+    EXPECT_EQ(testsupport::readAll(e.out() + "files/plan.pdf"), "old plan");
+    EXPECT_EQ(testsupport::readAll(e.out() + "doc.xml"), "<old/>");
+    // Never finished by a later export: the earlier file stays where the message says.
+    { ExportFiles next(e.out()); }
+    EXPECT_EQ(testsupport::readAll(kept), "old sig");
+}
+
+// An attachment of any size is written piece by piece from where it is read.
+TEST(AttachmentFiles, AFileReadPieceByPieceIsWrittenWholeWithItsDigest) {
+    TempDir dir;
+    QDir().mkpath(dir.file("files"));
+    const qint64 size = 3 * 1024 * 1024 + 17;
+    auto source = [](qint64 total) {
+        return [total, at = qint64(0)](char* buffer, qint64 max) mutable {
+            const qint64 n = std::min(max, total - at);
+            for (qint64 i = 0; i < n; ++i) {
+                buffer[i] = char('a' + (at + i) % 26);
+            }
+            at += n;
+            return n;
+        };
+    };
+    QByteArray expected(size, Qt::Uninitialized);
+    source(size)(expected.data(), size);
+    {
+        ExportFiles out(dir.path() + "/");
+        AttachmentFiles files(out);
+        const QString md5 = files.write(files.claim("scan.tif", false), source(size));
+        EXPECT_EQ(md5, QString::fromLatin1(
+                           QCryptographicHash::hash(expected, QCryptographicHash::Md5).toHex()));
+        out.commit();
+    }
+    EXPECT_EQ(testsupport::readAll(dir.file("files/scan.tif")), expected);
+
+    // A full disk on the way: the export fails and says so.
+    testsupport::FaultyFileLayer device;
+    device.spaceLeft = 1024 * 1024;
+    ExportFiles out(dir.path() + "/");
+    AttachmentFiles files(out);
+    try {
+        files.write(files.claim("scan.tif", false), source(size));
+        ADD_FAILURE() << "the write did not fail";
+    } catch (const base::Error& error) {
+        EXPECT_TRUE(error.message().startsWith("Недостаточно места на диске"))
+            << error.message().toStdString();
+    }
+    EXPECT_EQ(testsupport::readAll(dir.file("files/scan.tif")), expected);
 }
 
 TEST(AttachmentFiles, TwoAttachmentsOfOneNameKeepTheirOwnBytesAndDigests) {

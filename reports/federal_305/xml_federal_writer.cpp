@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/attachment_files.h"
+#include "core/dac/stored_files.h"
 #include "core/dac/dm_fdac.h"
 #include "core/dac/header_places.h"
 #include "core/routines.h"
@@ -531,25 +532,37 @@ class Builder {
     }
 
     void xml_Attachments(fgis::IXMLAttachmentListType* list) {
+        // The stored bytes are read by the document's key as each file is written, a piece at
+        // a time; a row whose document is gone is named.
         const QString sql =
             QStringLiteral(
-                "Select at.ID, File_Ext, File_Name, File_Obj, File_Sign From %1 at Inner Join "
-                "Documents dc On at.Attachment_ID = dc.ID and File_Name not Null")
+                "Select at.ID, at.Attachment_ID, dc.ID as Doc_ID, File_Ext, File_Name, "
+                "typeof(File_Obj) <> 'null' as Has_File_Obj, typeof(File_Sign) <> 'null' as "
+                "Has_File_Sign From %1 at Left Join Documents dc On at.Attachment_ID = dc.ID "
+                "Where dc.ID Is Null And at.Attachment_ID Is Not Null Or File_Name Is Not Null")
                 .arg(m_.traits().attachments);
         std::unique_ptr<db::Query> q = dm_.OpenSQL(sql);
         // Each attachment lies in the folder under a name of its own, which its entry names.
         AttachmentFiles files(*w_.Files, relativeName(w_.XmlPath, w_.ImgPath) + u'/');
         for (q->first(); !q->eof(); q->next()) {
-            const QString stored = q->fieldByName(QStringLiteral("File_Name")).asString();
-            const db::Field& obj = q->fieldByName(QStringLiteral("File_Obj"));
-            if (stored.isEmpty() ||
-                q->fieldByName(QStringLiteral("File_Ext")).asString().isEmpty() || obj.isNull()) {
+            const int id = q->fieldByName(QStringLiteral("ID")).asInt();
+            if (q->fieldByName(QStringLiteral("Doc_ID")).isNull()) {
+                w_.findings().failure(
+                    QStringLiteral("Не найден документ поля \"Файл вложения\" в строке: %1: "
+                                   "документ удален из проекта.")
+                        .arg(id));
                 continue;
             }
-            const db::Field& sign = q->fieldByName(QStringLiteral("File_Sign"));
+            const qint64 doc = q->fieldByName(QStringLiteral("Doc_ID")).asInteger();
+            const QString stored = q->fieldByName(QStringLiteral("File_Name")).asString();
+            if (stored.isEmpty() ||
+                q->fieldByName(QStringLiteral("File_Ext")).asString().isEmpty() ||
+                q->fieldByName(QStringLiteral("Has_File_Obj")).asInteger() == 0) {
+                continue;
+            }
+            const bool sign = q->fieldByName(QStringLiteral("Has_File_Sign")).asInteger() != 0;
             // A name from the database never leads out of the attachments folder.
-            const QString name = files.claim(stored, !sign.isNull());
-            const int id = q->fieldByName(QStringLiteral("ID")).asInt();
+            const QString name = files.claim(stored, sign);
             if (name.isEmpty()) {
                 // Nothing of the stored name is left once what no file system takes is
                 // dropped: there is no file for the entry to name.
@@ -560,12 +573,13 @@ class Builder {
                 continue;
             }
             auto* att = list->add();
-            const QString md5 = files.write(name, obj.asBytes());
+            const QString md5 = WriteStoredFile(dm_, files, name, doc, QStringLiteral("File_Obj"));
             att->setId(QStringLiteral("ID_") + NewGuidStr());
             xml_AttachmentFile(id, att->file(), name, md5, QString());
-            if (!sign.isNull()) {
+            if (sign) {
                 const QString signName = AttachmentFiles::signatureName(name);
-                const QString signMd5 = files.write(signName, sign.asBytes());
+                const QString signMd5 =
+                    WriteStoredFile(dm_, files, signName, doc, QStringLiteral("File_Sign"));
                 xml_AttachmentFile(id, att->signature()->add(), signName, signMd5, QString());
             }
         }

@@ -303,12 +303,23 @@ TEST_F(DmFDacTest, DocumentsPostThroughTheirUpdateStatements) {
     dm.DocsDocTypeField->setValue(3);
     dm.DocsDocNameField->setValue(QStringLiteral("Схема"));
     dm.DocsDocDateField->setValue(QDate(2024, 5, 6));
-    dm.DocsFileObjField->setValue(QByteArray("\0bytes", 6));
+    dm.DocsFileNameField->setValue(QStringLiteral("plan.pdf"));
     dm.qDocs->post();
     EXPECT_EQ(dm.DocsIdField->asInteger(), 4);
-    EXPECT_EQ(
-        one(QStringLiteral("Select Doc_Date || length(File_Obj) From Documents Where ID = 4")),
-        QVariant(QStringLiteral("2024-05-066")));
+    EXPECT_EQ(one(QStringLiteral("Select Doc_Date || File_Name From Documents Where ID = 4")),
+              QVariant(QStringLiteral("2024-05-06plan.pdf")));
+    // The rows tell whether a file and a signature are stored, never hold their bytes: a scan
+    // of any size costs the grid nothing.
+    EXPECT_EQ(dm.DocsHasFileObjField->asInteger(), 0);
+    dm.ExecSQL(QStringLiteral("Update Documents Set File_Obj = zeroblob(50000000), File_Sign = "
+                              "X'00' Where ID = 4"),
+               {}, {}, true);
+    dm.qDocs->refresh();
+    ASSERT_TRUE(dm.qDocs->locate(QStringLiteral("ID"), 4));
+    EXPECT_EQ(dm.DocsHasFileObjField->asInteger(), 1);
+    EXPECT_EQ(dm.DocsHasFileSignField->asInteger(), 1);
+    EXPECT_EQ(dm.qDocs->findField(QStringLiteral("File_Obj")), nullptr);
+    EXPECT_EQ(dm.qDocs->findField(QStringLiteral("File_Sign")), nullptr);
 
     // Deleting re-reads the query: the order by type and ID holds.
     ASSERT_TRUE(dm.qDocs->locate(QStringLiteral("ID"), 2));

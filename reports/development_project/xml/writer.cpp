@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/attachment_files.h"
+#include "core/dac/stored_files.h"
 #include "core/dac/dm_fdac.h"
 #include "core/dac/header_places.h"
 #include "core/log.h"
@@ -596,8 +597,9 @@ void Writer::xml_Objects(xml::Element Root) {
 void Writer::xml_attachments(xml::Element Root) {
     xml::Element attachments = Root.appendChild(QStringLiteral("attachments"));
     auto q =
-        open(QStringLiteral("SELECT ID, Doc_Name, File_Name, File_Ext, File_Obj, File_Sign "
-                            "FROM Documents ORDER BY Doc_Type, ID"));
+        open(QStringLiteral("SELECT ID, Doc_Name, File_Name, File_Ext, typeof(File_Obj) <> "
+                            "'null' as Has_File_Obj, typeof(File_Sign) <> 'null' as "
+                            "Has_File_Sign FROM Documents ORDER BY Doc_Type, ID"));
     // Each attachment lies in "files" under a name of its own, which its entry names.
     std::optional<ExportFiles> own;  // built without CreateXml: staged, never placed
     if (x_.exportFiles == nullptr) {
@@ -606,11 +608,11 @@ void Writer::xml_attachments(xml::Element Root) {
     AttachmentFiles files(own ? *own : *x_.exportFiles);
     for (q->first(); !q->eof(); q->next()) {
         const QString ext = str(*q, QStringLiteral("File_Ext"));
-        if (ext.isEmpty() || q->fieldByName(QStringLiteral("File_Obj")).isNull()) {
+        if (ext.isEmpty() || q->fieldByName(QStringLiteral("Has_File_Obj")).asInteger() == 0) {
             continue;
         }
         xml::Element file = attachments.appendChild(QStringLiteral("file"));
-        const bool signed_ = !q->fieldByName(QStringLiteral("File_Sign")).isNull();
+        const bool signed_ = q->fieldByName(QStringLiteral("Has_File_Sign")).asInteger() != 0;
         // A name that gives no last component is as good as no name.
         const QString name = files.claim(str(*q, QStringLiteral("File_Name")), signed_);
         const QString stored = str(*q, QStringLiteral("File_Name"));
@@ -628,10 +630,12 @@ void Writer::xml_attachments(xml::Element Root) {
         if (name.isEmpty()) {
             continue;
         }
-        files.write(name, q->fieldByName(QStringLiteral("File_Obj")).asBytes());
+        // Read by the key a piece at a time: a scan is never held whole.
+        const qint64 id = q->fieldByName(QStringLiteral("ID")).asInteger();
+        WriteStoredFile(dm_, files, name, id, QStringLiteral("File_Obj"));
         if (signed_) {
             const QString sig = AttachmentFiles::signatureName(name);
-            files.write(sig, q->fieldByName(QStringLiteral("File_Sign")).asBytes());
+            WriteStoredFile(dm_, files, sig, id, QStringLiteral("File_Sign"));
             appendText(file, QStringLiteral("ct:signature"), FileToBase64(files.path(sig)));
         }
     }

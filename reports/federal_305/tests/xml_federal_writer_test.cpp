@@ -356,6 +356,16 @@ TEST_P(FederalWriter, AttachmentsOfOneNameKeepTheirOwnFilesAndDigests) {
     EXPECT_NE(doc.mid(first, 50), doc.mid(doc.indexOf("<attach:id>ID_", first + 1), 50));
 }
 
+// An attachment whose document was deleted afterwards is named by its row and field.
+TEST_P(FederalWriter, AnAttachmentWhoseDocumentIsGoneIsReported) {
+    project->exec("INSERT INTO " + prefix + "_Attachments (ID, Attachment_ID) VALUES (40, 999);");
+    write();
+    EXPECT_TRUE(fake.texts().contains("Не найден документ поля \"Файл вложения\" в строке: 40: "
+                                      "документ удален из проекта."))
+        << fake.texts().join("\n").toStdString();
+    EXPECT_TRUE(QFile::exists(out + "files/plan.pdf"));
+}
+
 // Names equal but for letter case are one name in a package (FAT, exFAT, ZIPs unpacked on
 // Windows); a stored name is made safe before its file and its URI are written, and one of
 // which nothing is left is reported, naming the attachment.

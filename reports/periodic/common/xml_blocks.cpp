@@ -2,6 +2,7 @@
 // identity document and attachments.
 
 #include "core/attachment_files.h"
+#include "core/dac/stored_files.h"
 #include "core/log.h"
 #include "core/routines.h"
 #include "platform/base/datetime.h"
@@ -264,10 +265,20 @@ void TXmlPeriodicWriter::xml_Attachments(xml::Element Root, const QList<Attachme
     // Each attachment lies in "files" under a name of its own, which the entry names.
     AttachmentFiles files(exportFiles());
     for (const AttachmentValues& row : rows) {
-        if (row.fileName.isEmpty() || row.fileExt.isEmpty() || !row.fileObj) {
+        if (row.documentGone) {
+            // Deleted from the documents page after it was attached: the package would go
+            // without it in silence.
+            reportFailure(base::format(
+                QStringLiteral("Не найден документ поля \"Файл вложения\" в строке: %d: "
+                               "документ удален из проекта."),
+                {QVariant::fromValue<qlonglong>(row.id)}));
             continue;
         }
-        const QString name = files.claim(row.fileName, row.fileSign.has_value());
+        const bool signed_ = row.fileSign.has_value() || row.storedSign;
+        if (row.fileName.isEmpty() || row.fileExt.isEmpty() || !(row.fileObj || row.storedObj)) {
+            continue;
+        }
+        const QString name = files.claim(row.fileName, signed_);
         if (name.isEmpty()) {
             reportFailure(base::format(
                 QStringLiteral("Недопустимое имя файла приложения \"%s\" в строке: %d"),
@@ -275,16 +286,24 @@ void TXmlPeriodicWriter::xml_Attachments(xml::Element Root, const QList<Attachme
             continue;
         }
         xml::Element file = appendElement(attachments, QStringLiteral("file"));
-        files.write(name, *row.fileObj);
+        if (row.fileObj) {
+            files.write(name, *row.fileObj);
+        } else {
+            WriteStoredFile(*dm, files, name, row.documentId, QStringLiteral("File_Obj"));
+        }
         appendText(file, QStringLiteral("ct:id"), QStringLiteral("ID_") + NewGuidStr());
         xml_tag_str(file, QStringLiteral("ct:name"), QStringLiteral("Имя файла приложения"), name,
                     row.id, {rtIsRequired});
         xml_tag_str(file, QStringLiteral("ct:extension"),
                     QStringLiteral("Расширение файла приложения"), row.fileExt, row.id,
                     {rtIsRequired});
-        if (row.fileSign) {
+        if (signed_) {
             const QString sig = AttachmentFiles::signatureName(name);
-            files.write(sig, *row.fileSign);
+            if (row.fileSign) {
+                files.write(sig, *row.fileSign);
+            } else {
+                WriteStoredFile(*dm, files, sig, row.documentId, QStringLiteral("File_Sign"));
+            }
             appendText(file, QStringLiteral("ct:signature"), FileToBase64(files.path(sig)));
         }
     }

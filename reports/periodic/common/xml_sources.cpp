@@ -31,14 +31,6 @@ QString storedDateOf(const db::Query& q, const QString& column) {
     return v.toString();
 }
 
-std::optional<QByteArray> bytesOf(const db::Query& q, const QString& column) {
-    const db::Field* f = q.findField(column);
-    if (!f || f->isNull()) {
-        return std::nullopt;
-    }
-    return f->asBytes();
-}
-
 }  // namespace
 
 TXmlPeriodicWriter::TXmlPeriodicWriter(const TXmlDocumentProfile& profile, TdmFDac* dm_p)
@@ -105,20 +97,25 @@ DocumentValues readDocument(TdmFDac& dm, const QVariant& id) {
 }
 
 QList<AttachmentValues> readAttachments(TdmFDac& dm, const QString& attachmentTable) {
-    // The table name is the document's own constant, never a value from outside.
+    // The table name is the document's own constant, never a value from outside. A row whose
+    // document is gone is kept, so that the writer can name it.
     const auto q = dm.OpenSQL(
         QStringLiteral(
-            "Select at.ID, File_Ext, File_Name, File_Obj, File_Sign From %s at "
-            "Inner Join Documents dc On at.Attachment_ID = dc.ID and File_Name not Null"),
+            "Select at.ID, at.Attachment_ID, dc.ID as Doc_ID, File_Ext, File_Name, "
+            "typeof(File_Obj) <> 'null' as Has_File_Obj, typeof(File_Sign) <> 'null' as "
+            "Has_File_Sign From %s at Left Join Documents dc On at.Attachment_ID = dc.ID "
+            "Where dc.ID Is Null And at.Attachment_ID Is Not Null Or File_Name Is Not Null"),
         {attachmentTable});
     QList<AttachmentValues> rows;
     for (q->first(); !q->eof(); q->next()) {
         AttachmentValues a;
         a.id = q->fieldByName(QStringLiteral("ID")).asInteger();
+        a.documentGone = q->fieldByName(QStringLiteral("Doc_ID")).isNull();
+        a.documentId = q->fieldByName(QStringLiteral("Doc_ID")).asInteger();
         a.fileExt = textOf(*q, QStringLiteral("File_Ext"));
         a.fileName = textOf(*q, QStringLiteral("File_Name"));
-        a.fileObj = bytesOf(*q, QStringLiteral("File_Obj"));
-        a.fileSign = bytesOf(*q, QStringLiteral("File_Sign"));
+        a.storedObj = q->fieldByName(QStringLiteral("Has_File_Obj")).asInteger() != 0;
+        a.storedSign = q->fieldByName(QStringLiteral("Has_File_Sign")).asInteger() != 0;
         rows << a;
     }
     return rows;

@@ -47,11 +47,17 @@ struct LocationValues {
     QString quarter, taxationUnit, cuttingArea;
 };
 
-// One row of a document's attachment table joined with Documents.
+// One row of a document's attachment table joined with Documents. The bytes a project stores
+// are not read into it: the writer reads them by documentId, a piece at a time, as it writes
+// the file; a writer without a database is given the bytes themselves.
 struct AttachmentValues {
     qint64 id = 0;  // the attachment table's ID (the row number of messages)
     QString fileName, fileExt;
-    std::optional<QByteArray> fileObj, fileSign;  // nullopt: NULL
+    std::optional<QByteArray> fileObj, fileSign;  // given bytes; nullopt: none given
+    qint64 documentId = 0;      // Documents.ID
+    bool storedObj = false;     // the row's File_Obj is not NULL
+    bool storedSign = false;    // the row's File_Sign is not NULL
+    bool documentGone = false;  // the row names a document the project no longer has
 };
 
 // The reason of "Ошибка XML-файла:" wrapped, and a value trimmed, as every document does.

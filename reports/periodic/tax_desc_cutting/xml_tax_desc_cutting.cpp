@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/attachment_files.h"
+#include "core/dac/stored_files.h"
 #include "core/dac/dm_fdac.h"
 #include "core/log.h"
 #include "core/product.h"
@@ -23,14 +24,6 @@ namespace {
 
 const TTagRefTypes kReq{rtIsRequired};
 const TTagRefTypes kOpt{};
-
-std::optional<QByteArray> bytes(const db::Query& q, const QString& field) {
-    const db::Field* f = q.findField(field);
-    if (f == nullptr || f->isNull()) {
-        return std::nullopt;
-    }
-    return f->value().toByteArray();
-}
 
 // The identity document codes the agency's dictionary knows; any other is written as "91".
 const QStringList& identityCodes() {
@@ -799,35 +792,48 @@ void TXmlTaxDescCutting::xml_AttachmentFileType(xml::Element Root, const QString
 }
 
 void TXmlTaxDescCutting::xml_AttachsExtended(xml::Element Root) {
+    // The stored bytes are read by the document's key as each file is written, a piece at a
+    // time; a row whose document is gone is named.
     const auto q = dm->OpenSQL(QStringLiteral(
-        "Select at.ID, Scale, File_Ext, File_Name, File_Obj, File_Sign From TDC_Attachments at "
-        "Inner Join Documents dc On at.Attachment_ID = dc.ID and File_Name not Null"));
+        "Select at.ID, at.Attachment_ID, dc.ID as Doc_ID, Scale, File_Ext, File_Name, "
+        "typeof(File_Obj) <> 'null' as Has_File_Obj, typeof(File_Sign) <> 'null' as "
+        "Has_File_Sign From TDC_Attachments at Left Join Documents dc On at.Attachment_ID = "
+        "dc.ID Where dc.ID Is Null And at.Attachment_ID Is Not Null Or File_Name Is Not Null"));
     xml::Element all = appendElement(Root, QStringLiteral("attachsExtended"));
     // Each attachment lies in "files" under a name of its own, which its fileURI names.
     AttachmentFiles files(exportFiles());
     for (q->first(); !q->eof(); q->next()) {
-        const QString stored = fieldText(*q, QStringLiteral("File_Name"));
-        const std::optional<QByteArray> obj = bytes(*q, QStringLiteral("File_Obj"));
-        if (stored.isEmpty() || fieldText(*q, QStringLiteral("File_Ext")).isEmpty() || !obj) {
+        const qint64 row = q->fieldByName(QStringLiteral("ID")).asInteger();
+        if (q->fieldByName(QStringLiteral("Doc_ID")).isNull()) {
+            reportFailure(base::format(
+                QStringLiteral("Не найден документ поля \"Файл вложения\" в строке: %d: "
+                               "документ удален из проекта."),
+                {QVariant::fromValue<qlonglong>(row)}));
             continue;
         }
-        const std::optional<QByteArray> sign = bytes(*q, QStringLiteral("File_Sign"));
-        const QString name = files.claim(stored, sign.has_value());
+        const qint64 doc = q->fieldByName(QStringLiteral("Doc_ID")).asInteger();
+        const QString stored = fieldText(*q, QStringLiteral("File_Name"));
+        if (stored.isEmpty() || fieldText(*q, QStringLiteral("File_Ext")).isEmpty() ||
+            q->fieldByName(QStringLiteral("Has_File_Obj")).asInteger() == 0) {
+            continue;
+        }
+        const bool sign = q->fieldByName(QStringLiteral("Has_File_Sign")).asInteger() != 0;
+        const QString name = files.claim(stored, sign);
         if (name.isEmpty()) {
             reportFailure(base::format(
                 QStringLiteral("Недопустимое имя файла приложения \"%s\" в строке: %d"),
-                {stored, QVariant::fromValue<qlonglong>(
-                             q->fieldByName(QStringLiteral("ID")).asInteger())}));
+                {stored, QVariant::fromValue<qlonglong>(row)}));
             continue;
         }
-        const QString sum = files.write(name, *obj);
+        const QString sum = WriteStoredFile(*dm, files, name, doc, QStringLiteral("File_Obj"));
         xml::Element att = appendElement(all, QStringLiteral("attach:attachExtended"));
         appendText(att, QStringLiteral("id"), QStringLiteral("ID_") + NewGuidStr());
         xml_AttachmentFileType(att, QStringLiteral("file"), name, sum);
         if (sign) {
             const QString sigName = AttachmentFiles::signatureName(name);
-            xml_AttachmentFileType(att, QStringLiteral("signature"), sigName,
-                                   files.write(sigName, *sign));
+            xml_AttachmentFileType(
+                att, QStringLiteral("signature"), sigName,
+                WriteStoredFile(*dm, files, sigName, doc, QStringLiteral("File_Sign")));
         }
         xml_tag_str(att, QStringLiteral("scale"), QString(), fieldText(*q, QStringLiteral("Scale")),
                     0, kOpt);

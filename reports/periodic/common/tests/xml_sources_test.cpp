@@ -43,7 +43,7 @@ INSERT INTO FUR_Header (ID, DateBegin, DateEnd, ExAuthority_ID, Forestry_ID, Par
 INSERT INTO FUR_WoodHarvesting (ID, Forestry_ID, SubForestry_ID, Quarter, TaxationUnit,
                                 CuttingArea, AreaSquare, AreaCutting, Value) VALUES
   (7, '05', NULL, '12', NULL, '3', 1.5, 0.0, 2.0);
-INSERT INTO FUR_Attachments (ID, Attachment_ID) VALUES (11, 3), (12, 4), (13, 5), (14, 99);
+INSERT INTO FUR_Attachments (ID, Attachment_ID) VALUES (11, 3), (12, 4), (13, 5), (14, NULL);
 )";
 
 QString projectDatabase(const testsupport::TempDir& dir) {
@@ -175,6 +175,19 @@ TEST_F(XmlSources, CompleteDocumentFromTheDatabase) {
     EXPECT_EQ(eval("string(//d:file[1]/ct:name)"), "x.bin");
     EXPECT_EQ(eval("string(//d:file[1]/ct:signature)"), "AQL/");
     EXPECT_EQ(eval("string(//d:file[2]/ct:name)"), "plan.pdf");
+}
+
+// A document deleted after it was attached: the run names the attachment by its row and field
+// and ends with errors, instead of filing the package without it in silence; the other
+// attachments are written.
+TEST_F(XmlSources, AnAttachmentWhoseDocumentIsGoneIsReportedByRowAndField) {
+    dm.ExecSQL("Insert Into FUR_Attachments (ID, Attachment_ID) Values (15, 99)", {}, {}, true);
+    UseReportLike w(&dm, 1, "1");
+    ASSERT_TRUE(xmlcommon::testing::createXmlAsDialog(w));
+    EXPECT_FALSE(w.CheckOK);
+    EXPECT_EQ(fake.texts(), QStringList{"Не найден документ поля \"Файл вложения\" в строке: 15: "
+                                        "документ удален из проекта."});
+    EXPECT_EQ(eval("count(//d:attachments/d:file)"), "2");
 }
 
 TEST_F(XmlSources, ElevenDigitInnAndMissingContractDateAreAlwaysReported) {

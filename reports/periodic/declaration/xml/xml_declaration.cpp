@@ -1,6 +1,7 @@
 #include "reports/periodic/declaration/xml/xml_declaration.h"
 
 #include "core/attachment_files.h"
+#include "core/dac/stored_files.h"
 #include "core/dac/dm_fdac.h"
 #include "core/dac/object_key.h"
 #include "core/routines.h"
@@ -866,16 +867,18 @@ void TXmlDeclaration::xml_locationInformation(xml::Element Root) {
 
 namespace {
 
-// A document is attached when it carries a file and an extension.
+// A document is attached when it carries a file and an extension. The documents query tells
+// whether a row stores a file and a signature; their bytes are read by the row's key as they
+// are written.
 bool isAttached(const db::Query& docs) {
-    const db::Field* obj = docs.findField(QStringLiteral("File_Obj"));
+    const db::Field* obj = docs.findField(QStringLiteral("Has_File_Obj"));
     return !fieldText(docs, QStringLiteral("File_Ext")).isEmpty() && obj != nullptr &&
-           !obj->isNull();
+           obj->asInteger() != 0;
 }
 
 bool hasSignature(const db::Query& docs) {
-    const db::Field* sign = docs.findField(QStringLiteral("File_Sign"));
-    return sign != nullptr && !sign->isNull();
+    const db::Field* sign = docs.findField(QStringLiteral("Has_File_Sign"));
+    return sign != nullptr && sign->asInteger() != 0;
 }
 
 }  // namespace
@@ -932,10 +935,11 @@ void TXmlDeclaration::xml_attachments(xml::Element Root) {
         if (name.isEmpty()) {
             continue;
         }
-        files_->write(name, docs.fieldByName(QStringLiteral("File_Obj")).asBytes());
+        const qint64 id = docs.fieldByName(QStringLiteral("ID")).asInteger();
+        WriteStoredFile(*dm, *files_, name, id, QStringLiteral("File_Obj"));
         if (hasSignature(docs)) {
             const QString sig = AttachmentFiles::signatureName(name);
-            files_->write(sig, docs.fieldByName(QStringLiteral("File_Sign")).asBytes());
+            WriteStoredFile(*dm, *files_, sig, id, QStringLiteral("File_Sign"));
             appendText(file, QStringLiteral("ct:signature"), FileToBase64(files_->path(sig)));
         }
     }

@@ -343,6 +343,17 @@ TEST_F(XmlTaxDescCutting, AttachmentsThatCannotBeWrittenAreSkippedOrRefused) {
     EXPECT_EQ(fake.texts()[0], "Недопустимое имя файла приложения \"..\" в строке: 5");
 }
 
+// An attachment whose document was deleted afterwards is named by its row and field, and the
+// run ends with errors; the other attachments are written.
+TEST_F(XmlTaxDescCutting, AnAttachmentWhoseDocumentIsGoneIsReported) {
+    open(kRows, "Insert Into TDC_Attachments (ID, Attachment_ID) Values (40, 999);");
+    ASSERT_TRUE(write());
+    EXPECT_FALSE(w->CheckOK);
+    EXPECT_EQ(fake.texts(), QStringList{"Не найден документ поля \"Файл вложения\" в строке: 40: "
+                                        "документ удален из проекта."});
+    EXPECT_EQ(count(kRoot + "/t:attachsExtended/attach:attachExtended"), 1);
+}
+
 // Two attachments stored under one name (the fixture's "plan.pdf" and another in a folder)
 // lie in "files" as two files, each entry naming its own file with its own sums.
 TEST_F(XmlTaxDescCutting, AttachmentsOfOneNameKeepTheirOwnFilesAndSums) {

@@ -353,6 +353,67 @@ TEST_F(UsageReportDialog, AttachmentPickerOffersTheDocumentsWithAFile) {
 
 // --- Row commands -----------------------------------------------------------------------------
 
+// A document the report attaches (the scheme "plan.pdf", attachment row 1) is named with its
+// users when the documents page deletes it, and stays unless the user confirms; a document
+// nothing attaches is asked about as every row is.
+TEST_F(UsageReportDialog, DeletingAnAttachedDocumentNamesItsUsersAndKeepsItUnlessConfirmed) {
+    project->exec("Insert Into Frp_Attachments (ID, Attachment_ID) Values (7, 3)");
+    open([&](TfmUsageReport& form) {
+        page(form, "tsDocs");
+        ui::DataGrid* g = grid(form, "grDocs");
+        g->setFocus();
+        ASSERT_TRUE(form.dm->qDocs->locate("ID", 3));
+        fake.answers = {Answer::No};
+        form.aDelRow->trigger();
+        ASSERT_EQ(fake.messages.size(), 1);
+        EXPECT_EQ(fake.messages[0].caption, "Предупреждение");
+        EXPECT_EQ(fake.messages[0].buttons, ui::Buttons::YesNo);
+        EXPECT_EQ(fake.messages[0].text,
+                  "Документ приложен как файл вложения:\n"
+                  "Отчет об использовании лесов, строка 1\n"
+                  "Отчет о воспроизводстве лесов, строка 7\n\n"
+                  "Если удалить документ, эти вложения останутся без файла и не попадут в "
+                  "xml-файл. Вы действительно хотите удалить документ?");
+        EXPECT_EQ(count("Documents Where ID = 3"), 1);
+
+        fake.answers = {Answer::Yes};
+        form.aDelRow->trigger();
+        EXPECT_EQ(count("Documents Where ID = 3"), 0);
+
+        // Nothing attaches the power of attorney: the question of every row.
+        ASSERT_TRUE(form.dm->qDocs->locate("ID", 2));
+        fake.messages.clear();
+        fake.answers = {Answer::No};
+        form.aDelRow->trigger();
+        ASSERT_EQ(fake.messages.size(), 1);
+        EXPECT_EQ(fake.messages[0].text, "Вы действительно хотите удалить строку?");
+        EXPECT_EQ(count("Documents Where ID = 2"), 1);
+    });
+    // The XML run then names the attachment whose document is gone, by row and field.
+    fake.messages.clear();
+    fake.saveNames = {project->path() + "out"};
+    open([&](TfmUsageReport& form) { form.bbXml->click(); });
+    const QStringList texts = fake.texts();
+    EXPECT_TRUE(texts.contains("Не найден документ поля \"Файл вложения\" в строке: 1: документ "
+                               "удален из проекта."))
+        << texts.join("\n").toStdString();
+    EXPECT_EQ(texts.value(texts.size() - 1), "Создание xml-файла выполнено с ошибками.");
+}
+
+// Names Windows takes for devices are made safe alike in "files" and in the entry that names
+// the file, signature included.
+TEST_F(UsageReportDialog, DeviceNamesAreMadeSafeInFilesAndInTheEntry) {
+    project->exec("Update Documents Set File_Name = 'nul.pdf', File_Sign = X'3082' Where ID = 3");
+    fake.saveNames = {project->path() + "out"};
+    open([&](TfmUsageReport& form) { form.bbXml->click(); });
+    EXPECT_EQ(testsupport::readAll(project->path() + "out/files/_nul.pdf"), "%PDF");
+    EXPECT_EQ(testsupport::readAll(project->path() + "out/files/_nul.pdf.sig"), "\x30\x82");
+    const QByteArray xml = testsupport::readAll(project->path() + "out/forestUsageReport.xml");
+    EXPECT_TRUE(xml.contains("<ct:name>_nul.pdf</ct:name>")) << xml.toStdString();
+    EXPECT_FALSE(QFile::exists(project->path() + "out/files/nul.pdf"));
+}
+
+
 TEST_F(UsageReportDialog, RowCommandsWithTheirKeysInTheGrid) {
     open([&](TfmUsageReport& form) {
         // On the header page the keys belong to the text boxes and the commands do nothing.
