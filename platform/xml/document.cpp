@@ -277,14 +277,16 @@ class PlainWriter {
     }
 
     void reserve(qsizetype more) {
-        if (size_ + more > out_.size()) {
-            out_.resize(std::max<qsizetype>(2 * out_.size(), size_ + more + 4096));
+        if (size_ + more > capacity_) {
+            out_.resize(std::max<qsizetype>(2 * capacity_, size_ + more + 4096));
+            data_ = out_.data();
+            capacity_ = out_.size();
         }
     }
 
     void put(const char* s, qsizetype n) {
         reserve(n);
-        std::memcpy(out_.data() + size_, s, static_cast<size_t>(n));
+        std::memcpy(data_ + size_, s, static_cast<size_t>(n));
         size_ += n;
     }
     template <size_t N>
@@ -312,7 +314,7 @@ class PlainWriter {
     void indent(int level) {
         const int n = 2 * std::min(level, 30);
         reserve(n);
-        std::memset(out_.data() + size_, ' ', static_cast<size_t>(n));
+        std::memset(data_ + size_, ' ', static_cast<size_t>(n));
         size_ += n;
     }
 
@@ -328,8 +330,12 @@ class PlainWriter {
     void text(const xmlChar* s) {
         const qsizetype n = static_cast<qsizetype>(std::strlen(reinterpret_cast<const char*>(s)));
         reserve(5 * n);
-        char* o = out_.data() + size_;
+        char* o = data_ + size_;
         for (const xmlChar* c = s; *c != 0; ++c) {
+            if (*c > '>') {  // past every character written as a reference
+                *o++ = static_cast<char>(*c);
+                continue;
+            }
             switch (*c) {
                 case '<':
                     std::memcpy(o, "&lt;", 4);
@@ -351,19 +357,23 @@ class PlainWriter {
                     *o++ = static_cast<char>(*c);
             }
         }
-        size_ = o - out_.data();
+        size_ = o - data_;
     }
 
     // An attribute value: besides those of text, the quote and TAB, LF and CR as references.
     void attributeText(const xmlChar* s) {
         const qsizetype n = static_cast<qsizetype>(std::strlen(reinterpret_cast<const char*>(s)));
         reserve(6 * n);
-        char* o = out_.data() + size_;
+        char* o = data_ + size_;
         const auto ref = [&o](const char* r, size_t len) {
             std::memcpy(o, r, len);
             o += len;
         };
         for (const xmlChar* c = s; *c != 0; ++c) {
+            if (*c > '>') {
+                *o++ = static_cast<char>(*c);
+                continue;
+            }
             switch (*c) {
                 case '\n':
                     ref("&#10;", 5);
@@ -390,7 +400,7 @@ class PlainWriter {
                     *o++ = static_cast<char>(*c);
             }
         }
-        size_ = o - out_.data();
+        size_ = o - data_;
     }
 
     bool startTag(const xmlNode* node) {
@@ -490,6 +500,8 @@ class PlainWriter {
     }
 
     QByteArray& out_;
+    char* data_ = nullptr;  // out_'s bytes, capacity_ of them
+    qsizetype capacity_ = 0;
     qsizetype size_ = 0;
 };
 
