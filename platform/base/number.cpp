@@ -95,22 +95,77 @@ QString special(double value) {
 // double nearest to m / 10^k, so it lies within half a unit of its last binary digit of that
 // decimal, far closer than half a unit of the fifteenth decimal digit, and rounding a to
 // fifteen digits gives m's digits. Fifteen-digit rounding of the general case is slow.
-bool shortDigits(double a, Digits* x) {
+// The integer m and the number of decimals k of such a number, the fewest decimals that read
+// back as it.
+bool shortScaled(double a, qint64* m, int* k) {
     static const double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
-    for (int k = 0; k < 7; ++k) {
-        const double scaled = a * kScale[k];
+    for (int i = 0; i < 7; ++i) {
+        const double scaled = a * kScale[i];
         if (!(scaled < 1e15)) {
             return false;
         }
-        const double m = std::nearbyint(scaled);
-        if (m >= 1 && m / kScale[k] == a) {
-            x->d = QString::number(static_cast<qint64>(m));
-            x->exponent = static_cast<int>(x->d.size()) - 1 - k;
-            trimTrailingZeros(x->d);
+        const double r = std::nearbyint(scaled);
+        if (r >= 1 && r / kScale[i] == a) {
+            *m = static_cast<qint64>(r);
+            *k = i;
             return true;
         }
     }
     return false;
+}
+
+bool shortDigits(double a, Digits* x) {
+    qint64 m = 0;
+    int k = 0;
+    if (!shortScaled(a, &m, &k)) {
+        return false;
+    }
+    x->d = QString::number(m);
+    x->exponent = static_cast<int>(x->d.size()) - 1 - k;
+    trimTrailingZeros(x->d);
+    return true;
+}
+
+// The plain notation of such a number written straight from m and k: the digits of m with the
+// point k places from the right, a zero before a point that would lead, no trailing zeros after
+// the point and no point without decimals (what plainParts and joinParts make of its digits).
+bool shortPlainText(double value, QString* text) {
+    qint64 m = 0;
+    int k = 0;
+    if (!shortScaled(std::fabs(value), &m, &k)) {
+        return false;
+    }
+    char digits[20];
+    int n = 0;
+    for (; m > 0; m /= 10) {
+        digits[n++] = static_cast<char>('0' + m % 10);
+    }
+    // digits holds m from its last digit on; at most 15 digits and 6 decimals.
+    char out[32];
+    int len = 0;
+    if (value < 0) {
+        out[len++] = '-';
+    }
+    for (int i = n - 1; i >= k; --i) {
+        out[len++] = digits[i];
+    }
+    if (n <= k) {
+        out[len++] = '0';
+    }
+    if (k > 0) {
+        out[len++] = '.';
+        for (int i = k - 1; i >= 0; --i) {
+            out[len++] = i < n ? digits[i] : '0';
+        }
+        while (out[len - 1] == '0') {
+            --len;
+        }
+        if (out[len - 1] == '.') {
+            --len;
+        }
+    }
+    *text = QString::fromLatin1(out, len);
+    return true;
 }
 
 // The 15 significant digits every number text is made of.
@@ -150,6 +205,9 @@ QString numberToPlainText(double value) {
     }
     if (value == 0.0) {
         return QStringLiteral("0");
+    }
+    if (QString text; shortPlainText(value, &text)) {
+        return text;
     }
     return joinParts(value < 0, plainParts(textDigits(value)));
 }

@@ -1,15 +1,20 @@
 #include "platform/xml/document.h"
 
 #include <libxml/encoding.h>
+#include <libxml/globals.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
+#include <cstring>
 
 #include "platform/base/error.h"
 #include "platform/base/save_file.h"
@@ -112,12 +117,53 @@ xmlNs* rootNamespace(xmlNode* anyNode, const xmlChar* prefix) {
     return nullptr;
 }
 
-xmlNode* newChild(xmlNode* parent, xmlNs* ns, const QString& localName) {
-    const QByteArray local = localName.toUtf8();
-    if (local.isEmpty() || xmlValidateNCName(X(local), 0) != 0) {
-        throw base::Error(QStringLiteral("Недопустимое имя элемента XML: \"%1\".").arg(localName));
+// Up to this many characters, names and texts of ASCII characters only are converted on the
+// stack: the writers' names and most of their values are such, and a document has many.
+constexpr qsizetype kShortText = 128;
+
+bool isAsciiLetter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// A short name of ASCII letters, digits, '_', '-' and '.' that starts with a letter or '_' (an
+// NCName, which xmlValidateNCName would take) copied into out with its terminator; false for
+// any other name, which takes the general way.
+bool shortAsciiName(const QString& name, char (&out)[kShortText + 1]) {
+    const qsizetype n = name.size();
+    if (n == 0 || n > kShortText) {
+        return false;
     }
-    xmlNode* child = xmlNewDocNode(parent->doc, ns, X(local), nullptr);
+    const char16_t* c = reinterpret_cast<const char16_t*>(name.constData());
+    if (!isAsciiLetter(c[0]) && c[0] != u'_') {
+        return false;
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ch = c[i];
+        if (!isAsciiLetter(ch) && !(ch >= u'0' && ch <= u'9') && ch != u'_' && ch != u'-' &&
+            ch != u'.') {
+            return false;
+        }
+        out[i] = static_cast<char>(ch);
+    }
+    out[n] = '\0';
+    return true;
+}
+
+xmlNode* newChild(xmlNode* parent, xmlNs* ns, const QString& localName) {
+    char ascii[kShortText + 1];
+    QByteArray local;
+    const xmlChar* name = nullptr;
+    if (shortAsciiName(localName, ascii)) {
+        name = reinterpret_cast<const xmlChar*>(ascii);
+    } else {
+        local = localName.toUtf8();
+        if (local.isEmpty() || xmlValidateNCName(X(local), 0) != 0) {
+            throw base::Error(
+                QStringLiteral("Недопустимое имя элемента XML: \"%1\".").arg(localName));
+        }
+        name = X(local);
+    }
+    xmlNode* child = xmlNewDocNode(parent->doc, ns, name, nullptr);
     if (!child) {
         throw base::Error(QStringLiteral("Недостаточно памяти для элемента XML."));
     }
@@ -176,6 +222,289 @@ xmlNode* findPath(xmlNode* first, const QStringList& parts, int index) {
     return nullptr;
 }
 
+// The indented UTF-8 text libxml2's save gives a document made only of elements, texts and
+// attributes, written here in one pass over the tree instead of through the save's buffered,
+// converting output: a large document is written several times faster. Any other document,
+// or one saved under other settings of the library, takes the library's save (false).
+class PlainWriter {
+  public:
+    explicit PlainWriter(QByteArray& out) : out_(out) {}
+
+    bool write(const xmlDoc* doc, const QByteArray& encoding) {
+        if (!settingsAsUsual() || !isUtf8(encoding) || doc->type != XML_DOCUMENT_NODE) {
+            return false;
+        }
+        const xmlNode* root = doc->children;
+        if (root == nullptr || root->type != XML_ELEMENT_NODE || root->next != nullptr ||
+            doc->intSubset != nullptr || doc->extSubset != nullptr) {
+            return false;
+        }
+        reserve(4096);
+        put("<?xml version=");
+        if (doc->version != nullptr) {
+            if (!quoted(doc->version)) {
+                return false;
+            }
+        } else {
+            put("\"1.0\"");
+        }
+        put(" encoding=");
+        if (!quoted(reinterpret_cast<const xmlChar*>(encoding.constData()))) {
+            return false;
+        }
+        if (doc->standalone == 0) {
+            put(" standalone=\"no\"");
+        } else if (doc->standalone == 1) {
+            put(" standalone=\"yes\"");
+        }
+        put("?>\n");
+        if (!element(root)) {
+            return false;
+        }
+        put("\n");
+        out_.truncate(size_);
+        return true;
+    }
+
+  private:
+    static bool settingsAsUsual() {
+        return xmlIndentTreeOutput != 0 && xmlSaveNoEmptyTags == 0 &&
+               xmlTreeIndentString != nullptr && std::strcmp(xmlTreeIndentString, "  ") == 0;
+    }
+
+    static bool isUtf8(const QByteArray& encoding) {
+        return encoding == "UTF-8" || encoding == "utf-8";
+    }
+
+    void reserve(qsizetype more) {
+        if (size_ + more > capacity_) {
+            out_.resize(std::max<qsizetype>(2 * capacity_, size_ + more + 4096));
+            data_ = out_.data();
+            capacity_ = out_.size();
+        }
+    }
+
+    void put(const char* s, qsizetype n) {
+        reserve(n);
+        std::memcpy(data_ + size_, s, static_cast<size_t>(n));
+        size_ += n;
+    }
+    template <size_t N>
+    void put(const char (&s)[N]) {
+        put(s, N - 1);
+    }
+    void put(const xmlChar* s) {
+        put(reinterpret_cast<const char*>(s),
+            static_cast<qsizetype>(std::strlen(reinterpret_cast<const char*>(s))));
+    }
+
+    // The value in double quotes, as the declaration writes it; a value with a quote in it
+    // is left to the library.
+    bool quoted(const xmlChar* s) {
+        if (std::strchr(reinterpret_cast<const char*>(s), '"') != nullptr ||
+            std::strchr(reinterpret_cast<const char*>(s), '\'') != nullptr) {
+            return false;
+        }
+        put("\"");
+        put(s);
+        put("\"");
+        return true;
+    }
+
+    void indent(int level) {
+        const int n = 2 * std::min(level, 30);
+        reserve(n);
+        std::memset(data_ + size_, ' ', static_cast<size_t>(n));
+        size_ += n;
+    }
+
+    void qualified(const xmlNode* node) {
+        if (node->ns != nullptr && node->ns->prefix != nullptr) {
+            put(node->ns->prefix);
+            put(":");
+        }
+        put(node->name);
+    }
+
+    // Text content: '<', '>', '&' and CR as references, everything else as it is.
+    void text(const xmlChar* s) {
+        const qsizetype n = static_cast<qsizetype>(std::strlen(reinterpret_cast<const char*>(s)));
+        reserve(5 * n);
+        char* o = data_ + size_;
+        for (const xmlChar* c = s; *c != 0; ++c) {
+            if (*c > '>') {  // past every character written as a reference
+                *o++ = static_cast<char>(*c);
+                continue;
+            }
+            switch (*c) {
+                case '<':
+                    std::memcpy(o, "&lt;", 4);
+                    o += 4;
+                    break;
+                case '>':
+                    std::memcpy(o, "&gt;", 4);
+                    o += 4;
+                    break;
+                case '&':
+                    std::memcpy(o, "&amp;", 5);
+                    o += 5;
+                    break;
+                case '\r':
+                    std::memcpy(o, "&#13;", 5);
+                    o += 5;
+                    break;
+                default:
+                    *o++ = static_cast<char>(*c);
+            }
+        }
+        size_ = o - data_;
+    }
+
+    // An attribute value: besides those of text, the quote and TAB, LF and CR as references.
+    void attributeText(const xmlChar* s) {
+        const qsizetype n = static_cast<qsizetype>(std::strlen(reinterpret_cast<const char*>(s)));
+        reserve(6 * n);
+        char* o = data_ + size_;
+        const auto ref = [&o](const char* r, size_t len) {
+            std::memcpy(o, r, len);
+            o += len;
+        };
+        for (const xmlChar* c = s; *c != 0; ++c) {
+            if (*c > '>') {
+                *o++ = static_cast<char>(*c);
+                continue;
+            }
+            switch (*c) {
+                case '\n':
+                    ref("&#10;", 5);
+                    break;
+                case '\r':
+                    ref("&#13;", 5);
+                    break;
+                case '\t':
+                    ref("&#9;", 4);
+                    break;
+                case '"':
+                    ref("&quot;", 6);
+                    break;
+                case '<':
+                    ref("&lt;", 4);
+                    break;
+                case '>':
+                    ref("&gt;", 4);
+                    break;
+                case '&':
+                    ref("&amp;", 5);
+                    break;
+                default:
+                    *o++ = static_cast<char>(*c);
+            }
+        }
+        size_ = o - data_;
+    }
+
+    bool startTag(const xmlNode* node) {
+        put("<");
+        qualified(node);
+        for (const xmlNs* ns = node->nsDef; ns != nullptr; ns = ns->next) {
+            if (ns->type != XML_LOCAL_NAMESPACE || ns->href == nullptr) {
+                continue;
+            }
+            if (ns->prefix != nullptr && xmlStrEqual(ns->prefix, BAD_CAST "xml")) {
+                continue;
+            }
+            if (ns->prefix != nullptr) {
+                put(" xmlns:");
+                put(ns->prefix);
+            } else {
+                put(" xmlns");
+            }
+            put("=");
+            if (!quoted(ns->href)) {
+                return false;
+            }
+        }
+        for (const xmlAttr* a = node->properties; a != nullptr; a = a->next) {
+            // The library writes the characters beyond ASCII of an attribute without a
+            // document as references.
+            if (a->type != XML_ATTRIBUTE_NODE || a->doc == nullptr) {
+                return false;
+            }
+            put(" ");
+            if (a->ns != nullptr && a->ns->prefix != nullptr) {
+                put(a->ns->prefix);
+                put(":");
+            }
+            put(a->name);
+            put("=\"");
+            for (const xmlNode* t = a->children; t != nullptr; t = t->next) {
+                if (t->type != XML_TEXT_NODE) {
+                    return false;
+                }
+                if (t->content != nullptr) {
+                    attributeText(t->content);
+                }
+            }
+            put("\"");
+        }
+        return true;
+    }
+
+    // The element and everything in it. An element with a text among its children is written
+    // without indentation inside, as the library does.
+    bool element(const xmlNode* node, int level = 0, bool format = true) {
+        if (format && level > 0) {
+            indent(level);
+        }
+        if (!startTag(node)) {
+            return false;
+        }
+        if (node->children == nullptr) {
+            put("/>");
+            return true;
+        }
+        bool inner = format;
+        for (const xmlNode* c = node->children; c != nullptr && inner; c = c->next) {
+            if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE ||
+                c->type == XML_ENTITY_REF_NODE) {
+                inner = false;
+            }
+        }
+        put(">");
+        if (inner) {
+            put("\n");
+        }
+        for (const xmlNode* c = node->children; c != nullptr; c = c->next) {
+            if (c->type == XML_ELEMENT_NODE) {
+                if (!element(c, level + 1, inner)) {
+                    return false;
+                }
+            } else if (c->type == XML_TEXT_NODE && c->name != xmlStringTextNoenc) {
+                if (c->content != nullptr) {
+                    text(c->content);
+                }
+            } else {
+                return false;
+            }
+            if (inner) {
+                put("\n");
+            }
+        }
+        if (inner) {
+            indent(level);
+        }
+        put("</");
+        qualified(node);
+        put(">");
+        return true;
+    }
+
+    QByteArray& out_;
+    char* data_ = nullptr;  // out_'s bytes, capacity_ of them
+    qsizetype capacity_ = 0;
+    qsizetype size_ = 0;
+};
+
 }  // namespace
 
 QString validText(const QString& text, int* removed) {
@@ -231,11 +560,35 @@ bool Element::setText(const QString& value) {
         xmlUnlinkNode(child);
         xmlFreeNode(child);
     }
+    // A short text of ASCII characters XML allows is its own UTF-8 form; any other goes through
+    // validText.
+    char ascii[kShortText];
+    const xmlChar* bytes = nullptr;
+    qsizetype size = value.size();
+    QByteArray utf8;
     int removed = 0;
-    const QByteArray utf8 = validText(value, &removed).toUtf8();
-    if (!utf8.isEmpty()) {
+    if (size <= kShortText) {
+        const char16_t* c = reinterpret_cast<const char16_t*>(value.constData());
+        qsizetype i = 0;
+        for (; i < size; ++i) {
+            const char16_t ch = c[i];
+            if ((ch < 0x20 && ch != 0x9 && ch != 0xA && ch != 0xD) || ch >= 0x80) {
+                break;
+            }
+            ascii[i] = static_cast<char>(ch);
+        }
+        if (i == size) {
+            bytes = reinterpret_cast<const xmlChar*>(ascii);
+        }
+    }
+    if (bytes == nullptr) {
+        utf8 = validText(value, &removed).toUtf8();
+        bytes = X(utf8);
+        size = utf8.size();
+    }
+    if (size > 0) {
         // A text node holds the characters themselves: nothing in them is read as markup.
-        xmlNode* textNode = xmlNewDocTextLen(node_->doc, X(utf8), static_cast<int>(utf8.size()));
+        xmlNode* textNode = xmlNewDocTextLen(node_->doc, bytes, static_cast<int>(size));
         xmlAddChild(node_, textNode);
     }
     return removed == 0;
@@ -488,19 +841,33 @@ QByteArray Document::toBytes() const {
             QStringLiteral("Неизвестная кодировка XML-документа \"%1\".").arg(encoding()));
     }
     xmlCharEncCloseFunc(handler);
-    xmlChar* mem = nullptr;
-    int size = 0;
-    xmlDocDumpFormatMemoryEnc(doc_.get(), &mem, &size, enc.constData(), 1);
-    if (!mem || size <= 0) {
-        if (mem) {
-            xmlFree(mem);
+    if (QByteArray plain; PlainWriter(plain).write(doc_.get(), enc)) {
+        return plain;
+    }
+    // The indented form xmlDocDumpFormatMemoryEnc gives, taken in the chunks the save writes
+    // rather than copied whole from its buffer twice.
+    struct Out {
+        QByteArray bytes;
+        bool failed = false;
+    } out;
+    const auto write = [](void* context, const char* buffer, int len) -> int {
+        auto* o = static_cast<Out*>(context);
+        try {
+            o->bytes.append(buffer, len);
+        } catch (...) {
+            o->failed = true;
+            return -1;
         }
+        return len;
+    };
+    xmlSaveCtxt* save = xmlSaveToIO(write, nullptr, &out, enc.constData(), XML_SAVE_FORMAT);
+    const bool written = save != nullptr && xmlSaveDoc(save, doc_.get()) >= 0;
+    const bool flushed = save != nullptr && xmlSaveClose(save) >= 0;
+    if (!written || !flushed || out.failed || out.bytes.isEmpty()) {
         throw base::Error(
             QStringLiteral("Не удается записать XML-документ в кодировке \"%1\".").arg(encoding()));
     }
-    QByteArray bytes(reinterpret_cast<const char*>(mem), size);
-    xmlFree(mem);
-    return bytes;
+    return out.bytes;
 }
 
 void Document::save(const QString& fileName) const {

@@ -15,14 +15,15 @@ namespace periodic {
 
 QString fieldText(const db::Query& q, const QString& field) {
     const db::Field* f = q.findField(field);
-    if (f == nullptr) {
-        return QString();
-    }
-    const QVariant v = f->value();
+    return f != nullptr ? fieldText(*f) : QString();
+}
+
+QString fieldText(const db::Field& f) {
+    const QVariant v = f.value();
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
         return base::numberToPlainText(v.toDouble());
     }
-    return f->asString();
+    return f.textOf(v);
 }
 
 QVariant fieldValue(const db::Query& q, const QString& field) {

@@ -18,6 +18,7 @@
 class QWidget;
 class TdmFDac;
 namespace db {
+class Field;
 class Query;
 }
 
@@ -68,6 +69,8 @@ using ::wrapReason;
 // documents' decimal elements take no exponent: 5e-6 is "0.000005"), any other value as the
 // dataset gives it; empty for NULL or a column the dataset lacks.
 QString fieldText(const db::Query& q, const QString& field);
+// The same for a field already found (a writer that reads many rows finds its fields once).
+QString fieldText(const db::Field& f);
 
 // The value of a column of a dataset's current row; an invalid value for a column the dataset
 // lacks.

@@ -112,6 +112,66 @@ const char kUnusualRowsSql[] =
     "typeof(Stock) not in ('real', 'null') or typeof(Volume) not in ('real', 'null') or "
     "typeof(Age) not in ('integer', 'null')";
 
+// The fields each building operation reads from its unit table, and their places in the lists.
+const char* const kStoreyColumns[] = {
+    "TreeStorey_ID", "CompositionForestPlantation", "TreeStoreyHeight", "Completeness_ID", "Stock",
+    "Volume"};
+enum StoreyColumn { sStorey, sComposition, sHeight, sCompleteness, sStock, sVolume };
+const char* const kTreeColumns[] = {"ID",
+                                    "Tree_ID",
+                                    "Age",
+                                    "Height",
+                                    "Diameter",
+                                    "MarketabilityClass_ID",
+                                    "StockOnHectare",
+                                    "Stock",
+                                    "StockForTree",
+                                    "Volume",
+                                    "VolumeWoodCommodity",
+                                    "VolumeFuelWood"};
+enum TreeColumn {
+    tId,
+    tTree,
+    tAge,
+    tHeight,
+    tDiameter,
+    tMarketability,
+    tStockOnHectare,
+    tStock,
+    tStockForTree,
+    tVolume,
+    tWoodCommodity,
+    tFuelWood
+};
+const char* const kAgeColumns[] = {"AgeSum", "AgeCount"};
+enum AgeColumn { aSum, aCount };
+const char* const kPlantingColumns[] = {
+    "Undergrowth", "UndergrowthAge", "UndergrowthHeight", "UndergrowthCount", "UndergrowthSquare",
+    "LandTwo_ID",  "Relief_ID",      "ReliefSlope_ID",    "ReliefDirection",  "LandFour_ID"};
+enum PlantingColumn {
+    pUndergrowth,
+    pUndergrowthAge,
+    pUndergrowthHeight,
+    pUndergrowthCount,
+    pUndergrowthSquare,
+    pLandTwo,
+    pRelief,
+    pReliefSlope,
+    pReliefDirection,
+    pLandFour
+};
+const char* const kActivityColumns[] = {"Activities_ID"};
+
+// fieldText of a field found once; empty for a field the query lacks.
+QString textOf(const db::Field* f) {
+    return f != nullptr ? fieldText(*f) : QString();
+}
+
+// The field a statement always yields, as fieldByName gives it.
+const db::Field& required(const db::Query& q, const db::Field* f, const char* name) {
+    return f != nullptr ? *f : q.fieldByName(QLatin1String(name));
+}
+
 // The key of a unit's rows, and of a storey's or species' rows within it.
 QString keyOf(const QString& unit) {
     return unit;
@@ -145,10 +205,8 @@ void TXmlTaxDescCutting::readUnitTables() {
         const int rows = t.q->recordCount();
         for (int r = 0; r < rows; ++r) {
             t.q->setRecNo(r + 1);
-            const QString key =
-                other != nullptr
-                    ? keyOf(fieldText(*t.q, unit.name()), fieldText(*t.q, other->name()))
-                    : keyOf(fieldText(*t.q, unit.name()));
+            const QString key = other != nullptr ? keyOf(fieldText(unit), fieldText(*other))
+                                                 : keyOf(fieldText(unit));
             auto it = t.ranges.find(key);
             if (it == t.ranges.end()) {
                 t.ranges.insert(key, {r, r + 1});
@@ -167,11 +225,24 @@ void TXmlTaxDescCutting::readUnitTables() {
 
 TXmlTaxDescCutting::Rows TXmlTaxDescCutting::rowsOf(KeyedRows UnitTables::*table,
                                                     const QString& key, const QString& sql,
-                                                    const QVariantList& par) {
+                                                    const QVariantList& par,
+                                                    std::span<const char* const> columns) {
+    const auto find = [&](const db::Query& q) {
+        Columns found;
+        found.reserve(columns.size());
+        for (const char* name : columns) {
+            found.push_back(q.findField(QLatin1String(name)));
+        }
+        return found;
+    };
     Rows rows;
     if (units_ != nullptr) {
-        const KeyedRows& t = (*units_).*table;
+        KeyedRows& t = (*units_).*table;
+        if (t.columns.empty()) {
+            t.columns = find(*t.q);
+        }
         rows.q = t.q.get();
+        rows.shared = &t.columns;
         const auto it = t.ranges.constFind(key);
         if (it != t.ranges.constEnd()) {
             rows.first = it->first;
@@ -182,6 +253,7 @@ TXmlTaxDescCutting::Rows TXmlTaxDescCutting::rowsOf(KeyedRows UnitTables::*table
     rows.own = dm->OpenSQL(sql, {}, par);
     rows.q = rows.own.get();
     rows.end = rows.q->recordCount();
+    rows.ownColumns = find(*rows.q);
     return rows;
 }
 
@@ -594,22 +666,26 @@ void TXmlTaxDescCutting::xml_TaxationDescriptions(xml::Element Root) {
     xml_ResourcesType(all, QStringLiteral("CuttingResources"), QString(),
                       rows ? fieldText(*q, QStringLiteral("StockTotal")) : QString(), QString(),
                       rows ? fieldText(*q, QStringLiteral("VolumeTotal")) : QString());
+    const auto field = [&](const char* name) { return q->findField(QLatin1String(name)); };
+    const db::Field* fUnit = field("TaxationNumber");
+    const db::Field* fSquare = field("TaxationSquare");
+    const db::Field* fCutting = field("CuttingSquares");
+    const db::Field* fBonitet = field("Bonitet_ID");
+    const db::Field* fStock = field("Stock");
+    const db::Field* fVolume = field("Volume");
+    const db::Field* fMain = field("DiscriptionTree_ID");
     for (q->first(); !q->eof(); q->next()) {
-        const QString unit = fieldText(*q, QStringLiteral("TaxationNumber"));
+        const QString unit = textOf(fUnit);
         xml::Element td = appendElement(all, QStringLiteral("taxationDescription"));
         xml_tag_str(td, QStringLiteral("taxationNumber"),
                     QStringLiteral("Номер лесотаксационного выдела"), unit, 0, kReq);
-        xml_tag_num(td, QStringLiteral("taxationSquare"),
-                    fieldText(*q, QStringLiteral("TaxationSquare")), kReq);
-        xml_tag_num(td, QStringLiteral("CuttingSquares"),
-                    fieldText(*q, QStringLiteral("CuttingSquares")), kReq);
-        xml_tag_str(td, QStringLiteral("Bonitet"), QString(),
-                    fieldText(*q, QStringLiteral("Bonitet_ID")), 0, kOpt);
-        xml_ResourcesType(td, QStringLiteral("TaxationResources"), QString(),
-                          fieldText(*q, QStringLiteral("Stock")), QString(),
-                          fieldText(*q, QStringLiteral("Volume")));
+        xml_tag_num(td, QStringLiteral("taxationSquare"), textOf(fSquare), kReq);
+        xml_tag_num(td, QStringLiteral("CuttingSquares"), textOf(fCutting), kReq);
+        xml_tag_str(td, QStringLiteral("Bonitet"), QString(), textOf(fBonitet), 0, kOpt);
+        xml_ResourcesType(td, QStringLiteral("TaxationResources"), QString(), textOf(fStock),
+                          QString(), textOf(fVolume));
         xml_TreesStoreyInfo(td, unit);
-        const QString main = fieldText(*q, QStringLiteral("DiscriptionTree_ID"));
+        const QString main = textOf(fMain);
         if (!main.isEmpty()) {
             xml_DiscriptionTree(td, unit, main);
         }
@@ -620,28 +696,26 @@ void TXmlTaxDescCutting::xml_TaxationDescriptions(xml::Element Root) {
 }
 
 void TXmlTaxDescCutting::xml_TreesStoreyInfo(xml::Element Root, const QString& TaxNumber) {
-    const Rows rows =
-        rowsOf(&UnitTables::storeys, keyOf(TaxNumber), QLatin1String(kStoreysSql), {TaxNumber});
+    const Rows rows = rowsOf(&UnitTables::storeys, keyOf(TaxNumber), QLatin1String(kStoreysSql),
+                             {TaxNumber}, kStoreyColumns);
     if (rows.first == rows.end) {
         return;
     }
     db::Query* q = rows.q;
+    const Columns& c = rows.columns();
     xml::Element storeys = appendElement(Root, QStringLiteral("treesStoreyInfo"));
     for (int r = rows.first; r < rows.end; ++r) {
         q->setRecNo(r + 1);
-        const QString storey = fieldText(*q, QStringLiteral("TreeStorey_ID"));
+        const QString storey = textOf(c[sStorey]);
         xml::Element info = appendElement(storeys, QStringLiteral("treeStoreyInfo"));
         xml_tag_str(info, QStringLiteral("compositionForestPlantation"),
-                    QStringLiteral("Состав лесного насаждения"),
-                    fieldText(*q, QStringLiteral("CompositionForestPlantation")), 0, kReq);
+                    QStringLiteral("Состав лесного насаждения"), textOf(c[sComposition]), 0, kReq);
         xml_tag_str(info, QStringLiteral("treeStorey"), QStringLiteral("Ярус"), storey, 0, kReq);
-        xml_tag_num(info, QStringLiteral("treeStoreyHeight"),
-                    fieldText(*q, QStringLiteral("TreeStoreyHeight")), kReq);
-        xml_tag_str(info, QStringLiteral("completeness"), QString(),
-                    fieldText(*q, QStringLiteral("Completeness_ID")), 0, kOpt);
-        xml_ResourcesType(info, QStringLiteral("treeStoreyResources"), QString(),
-                          fieldText(*q, QStringLiteral("Stock")), QString(),
-                          fieldText(*q, QStringLiteral("Volume")));
+        xml_tag_num(info, QStringLiteral("treeStoreyHeight"), textOf(c[sHeight]), kReq);
+        xml_tag_str(info, QStringLiteral("completeness"), QString(), textOf(c[sCompleteness]), 0,
+                    kOpt);
+        xml_ResourcesType(info, QStringLiteral("treeStoreyResources"), QString(), textOf(c[sStock]),
+                          QString(), textOf(c[sVolume]));
         xml_TreesInfo(info, TaxNumber, storey);
     }
 }
@@ -649,28 +723,24 @@ void TXmlTaxDescCutting::xml_TreesStoreyInfo(xml::Element Root, const QString& T
 void TXmlTaxDescCutting::xml_TreesInfo(xml::Element Root, const QString& TaxNumber,
                                        const QString& TreeStorey_ID) {
     const Rows rows = rowsOf(&UnitTables::trees, keyOf(TaxNumber, TreeStorey_ID),
-                             QLatin1String(kTreesSql), {TaxNumber, TreeStorey_ID});
+                             QLatin1String(kTreesSql), {TaxNumber, TreeStorey_ID}, kTreeColumns);
     db::Query* q = rows.q;
+    const Columns& c = rows.columns();
     xml::Element trees = appendElement(Root, QStringLiteral("treesInfo"));
     for (int r = rows.first; r < rows.end; ++r) {
         q->setRecNo(r + 1);
-        const qint64 id = q->fieldByName(QStringLiteral("ID")).asInteger();
+        const qint64 id = required(*q, c[tId], "ID").asInteger();
         xml::Element tree = appendElement(trees, QStringLiteral("treeInfo"));
-        xml_TreeType(tree, QStringLiteral("tree"), fieldText(*q, QStringLiteral("Tree_ID")), id);
-        xml_tag_num(tree, QStringLiteral("age"), fieldText(*q, QStringLiteral("Age")), kReq);
-        xml_tag_num(tree, QStringLiteral("height"), fieldText(*q, QStringLiteral("Height")), kOpt);
-        xml_tag_num(tree, QStringLiteral("diameter"), fieldText(*q, QStringLiteral("Diameter")),
-                    kReq);
+        xml_TreeType(tree, QStringLiteral("tree"), textOf(c[tTree]), id);
+        xml_tag_num(tree, QStringLiteral("age"), textOf(c[tAge]), kReq);
+        xml_tag_num(tree, QStringLiteral("height"), textOf(c[tHeight]), kOpt);
+        xml_tag_num(tree, QStringLiteral("diameter"), textOf(c[tDiameter]), kReq);
         xml_tag_str(tree, QStringLiteral("marketabilityClass"), QString(),
-                    fieldText(*q, QStringLiteral("MarketabilityClass_ID")), id, kOpt);
-        xml_ResourcesType(
-            tree, QStringLiteral("TreeResources"), fieldText(*q, QStringLiteral("StockOnHectare")),
-            fieldText(*q, QStringLiteral("Stock")), fieldText(*q, QStringLiteral("StockForTree")),
-            fieldText(*q, QStringLiteral("Volume")));
-        xml_tag_num(tree, QStringLiteral("volumeWoodCommodity"),
-                    fieldText(*q, QStringLiteral("VolumeWoodCommodity")), kOpt);
-        xml_tag_num(tree, QStringLiteral("volumeFuelWood"),
-                    fieldText(*q, QStringLiteral("VolumeFuelWood")), kOpt);
+                    textOf(c[tMarketability]), id, kOpt);
+        xml_ResourcesType(tree, QStringLiteral("TreeResources"), textOf(c[tStockOnHectare]),
+                          textOf(c[tStock]), textOf(c[tStockForTree]), textOf(c[tVolume]));
+        xml_tag_num(tree, QStringLiteral("volumeWoodCommodity"), textOf(c[tWoodCommodity]), kOpt);
+        xml_tag_num(tree, QStringLiteral("volumeFuelWood"), textOf(c[tFuelWood]), kOpt);
     }
 }
 
@@ -697,18 +767,18 @@ void TXmlTaxDescCutting::xml_TreeType(xml::Element Root, const QString& NodeName
 void TXmlTaxDescCutting::xml_DiscriptionTree(xml::Element Root, const QString& TaxNumber,
                                              const QString& Tree_ID) {
     xml_TreeType(Root, QStringLiteral("discriptionTree"), Tree_ID, 0);
-    const Rows rows = rowsOf(&UnitTables::ages, keyOf(TaxNumber, Tree_ID),
-                             QLatin1String(kAgesSql), {TaxNumber, Tree_ID});
+    const Rows rows = rowsOf(&UnitTables::ages, keyOf(TaxNumber, Tree_ID), QLatin1String(kAgesSql),
+                             {TaxNumber, Tree_ID}, kAgeColumns);
     db::Query* q = rows.q;
+    const Columns& c = rows.columns();
     if (rows.first < rows.end) {
         q->setRecNo(rows.first + 1);
     }
-    const qint64 count = rows.first == rows.end
-                             ? 0
-                             : q->fieldByName(QStringLiteral("AgeCount")).asInteger();
+    const qint64 count =
+        rows.first == rows.end ? 0 : required(*q, c[aCount], "AgeCount").asInteger();
     QString age;
     if (count != 0) {
-        const double sum = q->fieldByName(QStringLiteral("AgeSum")).asFloat();
+        const double sum = required(*q, c[aSum], "AgeSum").asFloat();
         // Halves go to the even neighbour (42.5 gives 42).
         age =
             QString::number(static_cast<qint64>(std::nearbyint(sum / static_cast<double>(count))));
@@ -717,62 +787,60 @@ void TXmlTaxDescCutting::xml_DiscriptionTree(xml::Element Root, const QString& T
 }
 
 void TXmlTaxDescCutting::xml_AdditionalPlantings(xml::Element Root, const QString& TaxNumber) {
-    const Rows rows = rowsOf(&UnitTables::plantings, keyOf(TaxNumber),
-                             QLatin1String(kPlantingsSql), {TaxNumber});
+    const Rows rows = rowsOf(&UnitTables::plantings, keyOf(TaxNumber), QLatin1String(kPlantingsSql),
+                             {TaxNumber}, kPlantingColumns);
     xml::Element plantings = appendElement(Root, QStringLiteral("additionalPlantings"));
     if (rows.first == rows.end) {
         return;
     }
     db::Query* q = rows.q;
+    const Columns& c = rows.columns();
     q->setRecNo(rows.first + 1);
-    const auto field = [&](const char* name) { return fieldText(*q, QLatin1String(name)); };
-    if (!field("Undergrowth").isEmpty()) {
+    const auto field = [&](PlantingColumn column) { return textOf(c[column]); };
+    if (const QString undergrowth = field(pUndergrowth); !undergrowth.isEmpty()) {
         xml::Element one = appendElement(plantings, QStringLiteral("one"));
         appendText(one, QStringLiteral("One"), QStringLiteral("1"));
         xml_tag_str(one, QStringLiteral("undergrowth"), QStringLiteral("Подрост - породный состав"),
-                    field("Undergrowth"), 0, kReq);
-        xml_tag_num(one, QStringLiteral("undergrowthAge"), field("UndergrowthAge"), kReq);
+                    undergrowth, 0, kReq);
+        xml_tag_num(one, QStringLiteral("undergrowthAge"), field(pUndergrowthAge), kReq);
         xml_tag_str(one, QStringLiteral("undergrowthHeight"), QStringLiteral("Подрост - высота"),
-                    field("UndergrowthHeight"), 0, kReq);
-        xml_tag_num(one, QStringLiteral("undergrowthCount"), field("UndergrowthCount"), kReq);
-        xml_tag_num(one, QStringLiteral("undergrowthSquare"), field("UndergrowthSquare"), kReq);
+                    field(pUndergrowthHeight), 0, kReq);
+        xml_tag_num(one, QStringLiteral("undergrowthCount"), field(pUndergrowthCount), kReq);
+        xml_tag_num(one, QStringLiteral("undergrowthSquare"), field(pUndergrowthSquare), kReq);
     }
-    if (!field("LandTwo_ID").isEmpty()) {
+    if (const QString land = field(pLandTwo); !land.isEmpty()) {
         xml::Element two = appendElement(plantings, QStringLiteral("two"));
         appendText(two, QStringLiteral("Two"), QStringLiteral("2"));
-        xml_tag_str(two, QStringLiteral("landTwo"), QStringLiteral("Вид земель"),
-                    field("LandTwo_ID"), 0, kReq);
+        xml_tag_str(two, QStringLiteral("landTwo"), QStringLiteral("Вид земель"), land, 0, kReq);
     }
-    if (!field("Relief_ID").isEmpty()) {
+    if (const QString relief = field(pRelief); !relief.isEmpty()) {
         xml::Element three = appendElement(plantings, QStringLiteral("three"));
         appendText(three, QStringLiteral("Three"), QStringLiteral("3"));
-        xml_tag_str(three, QStringLiteral("relief"), QStringLiteral("Рельеф состав"),
-                    field("Relief_ID"), 0, kReq);
-        xml_tag_str(three, QStringLiteral("reliefSlope"), QString(), field("ReliefSlope_ID"), 0,
-                    kOpt);
-        xml_tag_num(three, QStringLiteral("reliefDirection"), field("ReliefDirection"), kOpt);
+        xml_tag_str(three, QStringLiteral("relief"), QStringLiteral("Рельеф состав"), relief, 0,
+                    kReq);
+        xml_tag_str(three, QStringLiteral("reliefSlope"), QString(), field(pReliefSlope), 0, kOpt);
+        xml_tag_num(three, QStringLiteral("reliefDirection"), field(pReliefDirection), kOpt);
     }
-    if (!field("LandFour_ID").isEmpty()) {
+    if (const QString land = field(pLandFour); !land.isEmpty()) {
         xml::Element four = appendElement(plantings, QStringLiteral("four"));
         appendText(four, QStringLiteral("Four"), QStringLiteral("4"));
-        xml_tag_str(four, QStringLiteral("landFour"), QStringLiteral("Вид земель"),
-                    field("LandFour_ID"), 0, kReq);
+        xml_tag_str(four, QStringLiteral("landFour"), QStringLiteral("Вид земель"), land, 0, kReq);
     }
 }
 
 void TXmlTaxDescCutting::xml_ForestsActivities(xml::Element Root, const QString& TaxNumber) {
     const Rows rows = rowsOf(&UnitTables::activities, keyOf(TaxNumber),
-                             QLatin1String(kActivitiesSql), {TaxNumber});
+                             QLatin1String(kActivitiesSql), {TaxNumber}, kActivityColumns);
     if (rows.first == rows.end) {
         return;
     }
     db::Query* q = rows.q;
+    const db::Field* activity = rows.columns()[0];
     xml::Element activities = appendElement(Root, QStringLiteral("forestsActivities"));
     for (int r = rows.first; r < rows.end; ++r) {
         q->setRecNo(r + 1);
         xml::Element a = appendElement(activities, QStringLiteral("forestActivities"));
-        appendText(a, QStringLiteral("forestryActivities"),
-                   fieldText(*q, QStringLiteral("Activities_ID")));
+        appendText(a, QStringLiteral("forestryActivities"), textOf(activity));
     }
 }
 

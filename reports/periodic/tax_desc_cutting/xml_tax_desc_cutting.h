@@ -4,12 +4,15 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "reports/periodic/common/xml_writer.h"
 
 class TdmFDac;
 namespace db {
+class Field;
 class Query;
 }
 
@@ -76,27 +79,35 @@ class TXmlTaxDescCutting : public periodic::TXmlPeriodicWriter {
     QVariant headerValue(const QString& field) const;
     qint64 headerId(const QString& field) const;
 
+    // The fields of a query in the order of a list of names, found once for all its rows; a
+    // name the query lacks has none.
+    using Columns = std::vector<const db::Field*>;
     // The rows one building operation writes: rows first to end of q, a query read for the
-    // whole document or one of the operation's own.
+    // whole document or one of the operation's own, with the fields the operation reads.
     struct Rows {
         db::Query* q = nullptr;
         int first = 0;
         int end = 0;
         std::unique_ptr<db::Query> own;
+        const Columns* shared = nullptr;
+        Columns ownColumns;
+        const Columns& columns() const { return shared != nullptr ? *shared : ownColumns; }
     };
     // The rows of a statement read once for the whole document, ordered by unit (storey,
     // species), with where the rows of each key lie.
     struct KeyedRows {
         std::unique_ptr<db::Query> q;
         QHash<QString, std::pair<int, int>> ranges;
+        Columns columns;  // found at the first use
     };
     struct UnitTables;
     // Reads the storeys, trees, ages, characteristics and activities of every unit at once,
     // when the stored values are those a statement per unit finds by their text.
     void readUnitTables();
     // The rows of key in the table read for the document, or else those of sql run with par.
+    // columns names the fields the caller reads, always the same for one table.
     Rows rowsOf(KeyedRows UnitTables::*table, const QString& key, const QString& sql,
-                const QVariantList& par);
+                const QVariantList& par, std::span<const char* const> columns);
 
     db::Query* qTdc;
     std::unique_ptr<UnitTables> units_;
