@@ -223,6 +223,62 @@ TEST(Engine, StretchedCellGrowsItsRowAndTheCellsReachingTheBottom) {
     EXPECT_DOUBLE_EQ(items[3].rect.height(), 5.0);
 }
 
+TEST(Engine, AStretchedTextGrowsWhereverItStandsAndTheCellsBelowMoveDown) {
+    // A paragraph above a framed row, a short text beside the paragraph, and a framed box
+    // down the band's right side. The paragraph stops short of the band's bottom.
+    const QString paragraph =
+        "Первая строка длинного абзаца введения, который продолжается на второй и третьей "
+        "строках, потому что ячейка шириной в восемьдесят миллиметров не вмещает его целиком";
+    const QString note = "Примечание строки таблицы, которое тоже длиннее своей ячейки";
+    MemoryDataset ds({"Text", "Note"});
+    ds.addRow({paragraph, note});
+    ds.addRow({"Коротко", "Одна"});
+    DataSources src;
+    src.add("frQ", ds);
+    DataBand d;
+    d.dataset = "frQ";
+    d.band.height = 12;
+    CellStyle text;
+    text.stretch = true;
+    text.valign = report::VAlign::Top;
+    CellStyle framed = text;
+    framed.frames = report::frame::All;
+    d.band.add(QRectF(0, 0.5, 80, 4.5), "[frQ.Text]", text);
+    d.band.add(QRectF(80, 0.5, 30, 4.5), "рядом", {});
+    d.band.add(QRectF(0, 6, 40, 5), "[frQ.Note]", framed);
+    d.band.add(QRectF(40, 6, 40, 5), "ячейка", framed);
+    d.band.add(QRectF(120, 0, 20, 12), "рамка", framed);
+    const PreparedReport p = run(onePage({d}), src);
+    const auto& items = p.page(0).items;
+    ASSERT_EQ(items.size(), 10u);
+    report::detail::TextMeasure measure;
+    const double paragraphHeight = measure.cellHeight({}, paragraph, 80, true);
+    const double noteHeight = measure.cellHeight({}, note, 40, true);
+    ASSERT_GT(paragraphHeight, 3 * 3.0);  // three lines at least
+    ASSERT_GT(noteHeight, 5.0);
+    const double top = 10;
+    // The paragraph shows all its lines; the text beside it ends where it ends.
+    EXPECT_NEAR(items[0].rect.top(), top + 0.5, 1e-9);
+    EXPECT_NEAR(items[0].rect.height(), paragraphHeight, 1e-9);
+    EXPECT_NEAR(items[1].rect.bottom(), items[0].rect.bottom(), 1e-9);
+    // The row below keeps its distance to the paragraph; the grown note takes its neighbour
+    // along, so the row stays even.
+    const double moved = paragraphHeight - 4.5;
+    EXPECT_NEAR(items[2].rect.top(), top + 6 + moved, 1e-9);
+    EXPECT_NEAR(items[2].rect.height(), noteHeight, 1e-9);
+    EXPECT_NEAR(items[3].rect.top(), items[2].rect.top(), 1e-9);
+    EXPECT_NEAR(items[3].rect.bottom(), items[2].rect.bottom(), 1e-9);
+    // The band keeps its room below the row; the box down its side reaches the new bottom.
+    const double bandBottom = items[2].rect.bottom() + 1;
+    EXPECT_NEAR(items[4].rect.top(), top, 1e-9);
+    EXPECT_NEAR(items[4].rect.bottom(), bandBottom, 1e-9);
+    // The next row starts below the grown one, laid out as designed.
+    EXPECT_NEAR(items[5].rect.top(), bandBottom + 0.5, 1e-9);
+    EXPECT_NEAR(items[5].rect.height(), 4.5, 1e-9);
+    EXPECT_NEAR(items[7].rect.top(), bandBottom + 6, 1e-9);
+    EXPECT_NEAR(items[9].rect.height(), 12, 1e-9);
+}
+
 TEST(Engine, NewPagePerMasterWithFilteredGroupedDetail) {
     MemoryDataset objects({"ObjID", "ObjNumber"});
     objects.addRow({"1a", "1"});
