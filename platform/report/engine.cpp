@@ -171,6 +171,7 @@ class Preparer {
     const TextCell* findCell(const CompiledBand& band, const QString& name) const;
 
     // Placing.
+    void evaluateTexts(const CompiledBand& band, Laid& laid) const;
     bool layout(const CompiledBand& band, const CompiledData* owner, Laid& laid);
     void stretch(const CompiledBand& band, Laid& laid);
     void place(const CompiledBand& band, const Laid& laid, double y);
@@ -534,7 +535,7 @@ const TextCell* Preparer::findCell(const CompiledBand& band, const QString& name
 
 // --- Placing ---
 
-bool Preparer::layout(const CompiledBand& cb, const CompiledData* owner, Laid& laid) {
+void Preparer::evaluateTexts(const CompiledBand& cb, Laid& laid) const {
     const Band& band = *cb.band;
     laid.height = band.height;
     laid.visible = band.visible;
@@ -551,6 +552,11 @@ bool Preparer::layout(const CompiledBand& cb, const CompiledData* owner, Laid& l
             laid.numeric[i] = numeric;
         }
     }
+}
+
+bool Preparer::layout(const CompiledBand& cb, const CompiledData* owner, Laid& laid) {
+    const Band& band = *cb.band;
+    evaluateTexts(cb, laid);
     Context context(*this, cb, owner, laid);
     if (report_.beforeBandPrint) {
         report_.beforeBandPrint(context);
@@ -726,8 +732,16 @@ void Preparer::newSheet() {
     sheetHasBody_ = false;
     lastBand_ = nullptr;
     y_ = page.margins.top();
-    bottom_ = page.sheetSize().height() - page.margins.bottom() -
-              (page.pageFooter ? page.pageFooter->height : 0.0);
+    // The page footer stands on the bottom margin as high as its texts make it: the sheet's
+    // body ends above the footer as the sheet's data would lay it out now.
+    double footer = 0;
+    if (page_->pageFooter.band) {
+        Laid probe;
+        evaluateTexts(page_->pageFooter, probe);
+        stretch(page_->pageFooter, probe);
+        footer = probe.height;
+    }
+    bottom_ = page.sheetSize().height() - page.margins.bottom() - footer;
     if (page_->pageHeader.band) {
         printBand(page_->pageHeader, nullptr);
     }

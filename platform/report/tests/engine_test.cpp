@@ -634,6 +634,60 @@ TEST(Engine, BreaksSheetsWithPageBandsAndRepeatedHeader) {
     EXPECT_EQ(p.texts(1).at(2), "50");
 }
 
+TEST(Engine, APageFooterGrownByItsTextsKeepsTheBodyAboveIt) {
+    // The signer's post under the rows takes three lines of its 30 mm cell; its caption below
+    // moves down, and every sheet's rows end above the grown footer.
+    const QString post = "Заместитель генерального директора по лесопользованию и "
+                         "воспроизводству лесов";
+    MemoryDataset ds({"N"});
+    for (int i = 1; i <= 100; ++i) {
+        ds.addRow({i});
+    }
+    MemoryDataset signer({"Post"});
+    signer.addRow({post});
+    DataSources src;
+    src.add("frQ", ds);
+    src.add("frSigner", signer);
+    DataBand d;
+    d.dataset = "frQ";
+    d.band = row({"[frQ.N]"});
+    Report r = onePage({d});
+    Band footer;
+    footer.height = 9;
+    CellStyle value;
+    value.stretch = true;
+    value.frames = report::frame::Bottom;
+    footer.add(QRectF(0, 1, 30, 4), "[frSigner.Post]", value);
+    footer.add(QRectF(0, 5, 30, 3), "(должность)", {});
+    r.pages[0].pageFooter = footer;
+    const PreparedReport p = run(r, src);
+    ASSERT_GE(p.pageCount(), 2);
+    report::detail::TextMeasure measure;
+    const double grown = measure.cellHeight({}, post, 30, true);
+    ASSERT_GT(grown, 8.0);
+    for (int page = 0; page < p.pageCount(); ++page) {
+        SCOPED_TRACE(page);
+        const PreparedText* value = nullptr;
+        const PreparedText* caption = nullptr;
+        double body = 0;
+        for (const PreparedText& item : p.page(page).items) {
+            if (item.text == post) {
+                value = &item;
+            } else if (item.text == "(должность)") {
+                caption = &item;
+            } else {
+                body = std::max(body, item.rect.bottom());
+            }
+        }
+        ASSERT_NE(value, nullptr);
+        ASSERT_NE(caption, nullptr);
+        EXPECT_NEAR(value->rect.height(), grown, 1e-9);
+        EXPECT_NEAR(caption->rect.top(), value->rect.bottom() + 0, 1e-9);
+        EXPECT_NEAR(caption->rect.bottom(), 297 - 10 - 1, 1e-9);
+        EXPECT_LE(body, value->rect.top() - 1 + 1e-9);
+    }
+}
+
 TEST(Engine, AFooterThatStartsANewSheetGetsTheRepeatedHeads) {
     // With the page's head and foot, 49 rows fill the first sheet (as above); what follows
     // them starts the second.
