@@ -342,5 +342,53 @@ TEST_F(SectionPrint, EveryDeliveredTemplateShowsEveryLineOfItsLongTexts) {
                        shots + "/pol_long_texts_title"});
 }
 
+TEST_F(SectionPrint, TheTitlePageGivesTheForestUsersContactAsTheXmlFilesIt) {
+    // The organisation's own phone and mail stand beside its representative's contact ones;
+    // the paper shows what the XML files: the contact phone and mail, each when there is one.
+    struct Case {
+        const char* phone;
+        const char* mail;
+        const char* printed;  // the text after "Контактная информация"
+    } cases[] = {
+        {"+7 495 111-22-33", "les@example.ru",
+         "Телефон: +7 495 111-22-33, Адрес электронной почты: les@example.ru"},
+        {" +7 495 111-22-33 ", nullptr, "Телефон: +7 495 111-22-33"},
+        {nullptr, "les@example.ru", "Адрес электронной почты: les@example.ru"},
+        {nullptr, " ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printed);
+        const auto value = [](const char* v) {
+            return v ? QStringLiteral("'%1'").arg(QString::fromUtf8(v)) : QStringLiteral("NULL");
+        };
+        project->exec(QStringLiteral(
+                          "Delete From Partners; Insert Into Partners (ID, PartnerType_ID, "
+                          "Org_Name, Phone, Email, Emp_Phone, Emp_Email) Values (1, 0, 'ООО Лес', "
+                          "'+7 000 000-00-00', 'own@example.ru', %1, %2); Update "
+                          "ForestDevelopmentProject Set Partner_ID = 1")
+                          .arg(value(c.phone), value(c.mail)));
+        TdmDevelopmentProject module(nullptr, 0, project->path(), project->dbFile());
+        ASSERT_TRUE(module.dm->Connect());
+        module.qDevPrj->open();
+        report::PreparedReport prepared;
+        bool first = true;
+        PrepareTemplate(SectionTemplateFile(project->path(), "_1"), first, module.ReportSources(),
+                        prepared);
+        const QString pdf = QDir(project->path()).filePath("title.pdf");
+        report::exportPdf(prepared, pdf);
+        QProcess p;
+        p.start("pdftotext", {"-layout", pdf, "-"});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        // The lines from the forest user's contact to the developer's name.
+        const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        const qsizetype from = text.indexOf("Контактная информация");
+        const QString line =
+            text.mid(from, text.indexOf("Разработчик проекта") - from).trimmed();
+        EXPECT_EQ(line, QString("Контактная информация %1").arg(c.printed).trimmed());
+        EXPECT_FALSE(line.contains("000-00-00"));
+        EXPECT_FALSE(line.contains("own@"));
+    }
+}
+
 }  // namespace
 
