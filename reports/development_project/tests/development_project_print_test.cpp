@@ -21,6 +21,7 @@
 #include "platform/report/template_file.h"
 #include "platform/report/testing/cut_off.h"
 #include "platform/report/testing/pdf_check.h"
+#include "platform/testsupport/office.h"
 #include "platform/ui/testing/fake_services.h"
 #include "reports/development_project/dm_development_project.h"
 #include "reports/development_project/tests/fixture.h"
@@ -388,6 +389,46 @@ TEST_F(SectionPrint, TheTitlePageGivesTheForestUsersContactAsTheXmlFilesIt) {
         EXPECT_FALSE(line.contains("000-00-00"));
         EXPECT_FALSE(line.contains("own@"));
     }
+}
+
+TEST_F(SectionPrint, TheSpreadsheetPrintsEachPartInTheOrientationOfItsSheets) {
+    // The title page, its second sheet, the introduction and the general information are
+    // portrait, the sections landscape: opened in a spreadsheet program, the XLSX prints each
+    // sheet as the PDF does.
+    project->exec("Update Pol_DocumentStructure Set Table_Number = 1");
+    TdmDevelopmentProject module(nullptr, 0, project->path(), project->dbFile());
+    ASSERT_TRUE(module.dm->Connect());
+    for (db::Query* q : module.SectionQueries()) {
+        q->open();
+    }
+    for (db::Query* q : {module.qDevPrj, module.qIntro, module.qStructRep}) {
+        q->open();
+    }
+    report::PreparedReport prepared;
+    bool first = true;
+    for (const char* part : {"_0", "_1", "_2", "_3", "02", "27"}) {
+        PrepareTemplate(SectionTemplateFile(project->path(), part), first, module.ReportSources(),
+                        prepared);
+    }
+    QString made;
+    for (const report::PreparedPage& page : prepared.pages()) {
+        made += page.landscape ? 'L' : 'P';
+    }
+    ASSERT_EQ(made, "PPPPLL");
+    const QString xlsx = QDir(project->path()).filePath("pol.xlsx");
+    report::exportXlsx(prepared, xlsx);
+    const QStringList opened = testsupport::officeToPdf({xlsx});
+    ASSERT_FALSE(opened.value(0).isEmpty());
+    QProcess p;
+    p.start("pdfinfo", {"-f", "1", "-l", "99", opened[0]});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    QString printed;
+    static const QRegularExpression size(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+))");
+    for (auto it = size.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
+        const auto m = it.next();
+        printed += m.captured(1).toDouble() > m.captured(2).toDouble() ? 'L' : 'P';
+    }
+    EXPECT_EQ(printed, made);
 }
 
 }  // namespace
