@@ -10,16 +10,6 @@
 
 namespace report {
 
-namespace {
-
-// Whether two sheets take the same paper in the same orientation.
-bool samePaper(const PreparedPage& a, const PreparedPage& b) {
-    return a.landscape == b.landscape && qFuzzyCompare(a.size.width(), b.size.width()) &&
-           qFuzzyCompare(a.size.height(), b.size.height());
-}
-
-}  // namespace
-
 QString exportExtension(ExportFormat format) {
     switch (format) {
         case ExportFormat::Pdf:
@@ -65,16 +55,12 @@ void exportPdf(const PreparedReport& report, const QString& fileName) {
             throw base::Error(QStringLiteral("Не удалось создать файл %1").arg(fileName));
         }
         const double pixelsPerMm = writer.resolution() / 25.4;
-        // One set of fonts for every sheet; the page layout is set where a sheet's differs.
-        const PageRenderer renderer(report);
         for (int i = 0; i < report.pageCount(); ++i) {
             if (i > 0) {
-                if (!samePaper(report.page(i - 1), report.page(i))) {
-                    writer.setPageLayout(detail::pageLayout(report.page(i)));
-                }
+                writer.setPageLayout(detail::pageLayout(report.page(i)));
                 writer.newPage();
             }
-            renderer.render(painter, i, pixelsPerMm);
+            renderPage(painter, report, i, pixelsPerMm);
         }
         painter.end();
     }

@@ -29,13 +29,12 @@ void printReport(const PreparedReport& report, QPrinter& printer) {
     if (!painter.begin(&printer)) {
         throw base::Error(QStringLiteral("Не удалось начать печать"));
     }
-    const PageRenderer renderer(report);
     for (int i = first; i <= last; ++i) {
         if (i > first) {
             printer.setPageLayout(detail::pageLayout(report.page(i)));
             printer.newPage();
         }
-        renderer.render(painter, i, printer.resolution() / 25.4);
+        renderPage(painter, report, i, printer.resolution() / 25.4);
     }
     painter.end();
 }

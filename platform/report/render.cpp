@@ -96,20 +96,6 @@ void renderPage(QPainter& painter, const PreparedReport& report, int page, doubl
     paint(painter, report, fonts, page, pixelsPerMm, paper);
 }
 
-class PageRenderer::Fonts : public FontCache {
-  public:
-    using FontCache::FontCache;
-};
-
-PageRenderer::PageRenderer(const PreparedReport& report)
-    : report_(report), fonts_(std::make_unique<Fonts>(report)) {}
-
-PageRenderer::~PageRenderer() = default;
-
-void PageRenderer::render(QPainter& painter, int page, double pixelsPerMm, bool paper) const {
-    paint(painter, report_, *fonts_, page, pixelsPerMm, paper);
-}
-
 QPageLayout detail::pageLayout(const PreparedPage& page) {
     const QSizeF portrait(std::min(page.size.width(), page.size.height()),
                           std::max(page.size.width(), page.size.height()));
