@@ -1,6 +1,7 @@
 // The printed forest declaration over generated projects: preparing the report (appendix 5
 // prints every object on a sheet of its own with its measured points under it) and writing the
-// prepared sheets to PDF. Preparing must grow linearly with the objects and cost no more than
+// prepared sheets to PDF. Preparing and writing must both grow linearly with the objects (the
+// ratios of each size to the one before it are printed last), and preparing cost no more than
 // the PDF it feeds.
 //
 //   declaration_print_bench [--points N] [OBJECTS...]      default: --points 40  500 1000 2000
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     std::printf("%8s %8s %8s %12s %12s %8s %8s\n", "objects", "points", "sheets", "prepare ms",
                 "pdf ms", "MB", "ratio");
     QList<double> prepared;
+    QList<double> written;
     for (int objects : sizes) {
         QTemporaryDir dir;
         const QString folder = dir.path() + QStringLiteral("/");
@@ -93,14 +95,20 @@ int main(int argc, char** argv) {
             printOnce(folder, dbFile, best);
         }
         prepared << best.prepare;
+        written << best.pdf;
         std::printf("%8d %8d %8d %12.1f %12.1f %8.1f %8.2f\n", objects, objects * points,
                     best.sheets, best.prepare, best.pdf, double(best.bytes) / 1e6,
                     best.prepare / best.pdf);
         std::fflush(stdout);
     }
+    // Doubling the objects doubles the sheets: both columns should double too.
     for (int i = 1; i < sizes.size(); ++i) {
         std::printf("prepare, %d objects / %d objects: %.2f\n", sizes[i], sizes[i - 1],
                     prepared[i] / prepared[i - 1]);
+    }
+    for (int i = 1; i < sizes.size(); ++i) {
+        std::printf("pdf, %d objects / %d objects: %.2f\n", sizes[i], sizes[i - 1],
+                    written[i] / written[i - 1]);
     }
     return 0;
 }

@@ -14,9 +14,11 @@ packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev libgl-dev libsqlite3-dev libxml2-dev libpcre2-dev libzip-dev
           libxlsxwriter-dev fonts-dejavu-core fonts-liberation
           qt6-translations-l10n locales)
+# The tests open office files as a reader does (LibreOffice Writer and Calc). A spreadsheet's
+# column widths count digits of its default font, Calibri: Carlito has Calibri's metrics.
 if [ "$tests" = ON ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev poppler-utils unzip
-            libreoffice-writer-nogui)
+            libreoffice-writer-nogui libreoffice-calc-nogui fonts-crosextra-carlito)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -101,6 +101,9 @@ struct Laid {
     bool heightSet = false;
     std::vector<QString> texts;
     std::vector<bool> numeric;
+    // The cells' places in the band when a stretched text moved or grew them; empty when every
+    // cell stands where the template puts it.
+    std::vector<QRectF> rects;
 };
 
 struct MergeCell {
@@ -168,7 +171,9 @@ class Preparer {
     const TextCell* findCell(const CompiledBand& band, const QString& name) const;
 
     // Placing.
+    void evaluateTexts(const CompiledBand& band, Laid& laid) const;
     bool layout(const CompiledBand& band, const CompiledData* owner, Laid& laid);
+    void stretch(const CompiledBand& band, Laid& laid);
     void place(const CompiledBand& band, const Laid& laid, double y);
     void printBand(const CompiledBand& band, const CompiledData* owner);
     void printData(const CompiledData& d);
@@ -530,7 +535,7 @@ const TextCell* Preparer::findCell(const CompiledBand& band, const QString& name
 
 // --- Placing ---
 
-bool Preparer::layout(const CompiledBand& cb, const CompiledData* owner, Laid& laid) {
+void Preparer::evaluateTexts(const CompiledBand& cb, Laid& laid) const {
     const Band& band = *cb.band;
     laid.height = band.height;
     laid.visible = band.visible;
@@ -547,6 +552,11 @@ bool Preparer::layout(const CompiledBand& cb, const CompiledData* owner, Laid& l
             laid.numeric[i] = numeric;
         }
     }
+}
+
+bool Preparer::layout(const CompiledBand& cb, const CompiledData* owner, Laid& laid) {
+    const Band& band = *cb.band;
+    evaluateTexts(cb, laid);
     Context context(*this, cb, owner, laid);
     if (report_.beforeBandPrint) {
         report_.beforeBandPrint(context);
@@ -558,18 +568,85 @@ bool Preparer::layout(const CompiledBand& cb, const CompiledData* owner, Laid& l
         return false;
     }
     if (!laid.heightSet) {
-        for (size_t i = 0; i < cb.cells.size(); ++i) {
-            const TextCell& cell = *cb.cells[i].cell;
-            if (!cell.stretch) {
-                continue;
-            }
-            const double needed =
-                measure_.cellHeight(cell.font, laid.texts[i], cell.rect.width(), cell.wordWrap);
-            laid.height =
-                std::max(laid.height, cell.rect.top() + std::max(needed, cell.rect.height()));
-        }
+        stretch(cb, laid);
     }
     return true;
+}
+
+void Preparer::stretch(const CompiledBand& cb, Laid& laid) {
+    const Band& band = *cb.band;
+    const size_t n = cb.cells.size();
+    // How much each stretched cell needs beyond its own height.
+    std::vector<double> growth(n, 0.0);
+    bool grows = false;
+    for (size_t i = 0; i < n; ++i) {
+        const TextCell& cell = *cb.cells[i].cell;
+        if (!cell.stretch) {
+            continue;
+        }
+        const double needed =
+            measure_.cellHeight(cell.font, laid.texts[i], cell.rect.width(), cell.wordWrap);
+        if (needed > cell.rect.height() + kEps) {
+            growth[i] = needed - cell.rect.height();
+            grows = true;
+        }
+    }
+    if (!grows) {
+        return;
+    }
+    // A cell grown by its text pushes down every cell that stands below its bottom edge, and
+    // the cells that end where it ends grow with it, so that a row of a table stays even
+    // wherever it stands in the band. Edges are taken top to bottom: every cell ending at an
+    // edge begins above it, so its move is known before the cells below ask for it.
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return cb.cells[a].cell->rect.top() < cb.cells[b].cell->rect.top();
+    });
+    struct Edge {
+        double at;     // the bottom edge as designed
+        double moved;  // how far it moved down
+    };
+    std::vector<Edge> edges;
+    const auto edgeAt = [&](double y) -> Edge& {
+        for (Edge& e : edges) {
+            if (std::fabs(e.at - y) < 0.01) {
+                return e;
+            }
+        }
+        edges.push_back({y, 0.0});
+        return edges.back();
+    };
+    std::vector<double> shift(n, 0.0);
+    for (const size_t i : order) {
+        const QRectF& r = cb.cells[i].cell->rect;
+        for (const Edge& e : edges) {
+            if (e.at <= r.top() + 0.01) {
+                shift[i] = std::max(shift[i], e.moved);
+            }
+        }
+        Edge& own = edgeAt(r.bottom());
+        own.moved = std::max(own.moved, shift[i] + growth[i]);
+    }
+    laid.rects.resize(n);
+    double bottom = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const QRectF& r = cb.cells[i].cell->rect;
+        QRectF& out = laid.rects[i];
+        out = r.translated(0, shift[i]);
+        out.setBottom(r.bottom() + edgeAt(r.bottom()).moved);
+        bottom = std::max(bottom, out.bottom());
+    }
+    // The band's bottom stands below its cells and moves down with them.
+    double moved = 0;
+    for (const Edge& e : edges) {
+        if (e.at <= band.height + 0.01) {
+            moved = std::max(moved, e.moved);
+        }
+    }
+    laid.height = std::max({laid.height, band.height + moved, bottom});
 }
 
 void Preparer::place(const CompiledBand& cb, const Laid& laid, double y) {
@@ -587,7 +664,7 @@ void Preparer::place(const CompiledBand& cb, const Laid& laid, double y) {
         for (size_t i = 0; i < cb.cells.size(); ++i) {
             const CompiledCell& c = cb.cells[i];
             const TextCell& cell = *c.cell;
-            QRectF rect = cell.rect.translated(x0, y);
+            QRectF rect = (laid.rects.empty() ? cell.rect : laid.rects[i]).translated(x0, y);
             if (laid.heightSet) {
                 // A band given its height shows its cells cut to it.
                 rect.setBottom(std::min(rect.bottom(), y + laid.height));
@@ -655,8 +732,16 @@ void Preparer::newSheet() {
     sheetHasBody_ = false;
     lastBand_ = nullptr;
     y_ = page.margins.top();
-    bottom_ = page.sheetSize().height() - page.margins.bottom() -
-              (page.pageFooter ? page.pageFooter->height : 0.0);
+    // The page footer stands on the bottom margin as high as its texts make it: the sheet's
+    // body ends above the footer as the sheet's data would lay it out now.
+    double footer = 0;
+    if (page_->pageFooter.band) {
+        Laid probe;
+        evaluateTexts(page_->pageFooter, probe);
+        stretch(page_->pageFooter, probe);
+        footer = probe.height;
+    }
+    bottom_ = page.sheetSize().height() - page.margins.bottom() - footer;
     if (page_->pageHeader.band) {
         printBand(page_->pageHeader, nullptr);
     }

@@ -140,7 +140,7 @@ void DocumentWriter::paragraph(const PreparedText* item) {
     w_.writeEndElement();  // pPr
 
     const FontSpec& font = report_.font(item->font);
-    const QStringList lines = xml::validText(item->text).split(QLatin1Char('\n'));
+    const QStringList lines = detail::officeText(item->text).split(QLatin1Char('\n'));
     w_.writeStartElement(kW, QStringLiteral("r"));
     w_.writeStartElement(kW, QStringLiteral("rPr"));
     w_.writeEmptyElement(kW, QStringLiteral("rFonts"));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/xml/document.h"
+
 namespace report::detail {
 
 namespace {
@@ -30,6 +32,12 @@ int EdgeSet::index(double v) const {
         return i - 1;
     }
     return i;
+}
+
+QString officeText(const QString& text) {
+    QString out = xml::validText(text);
+    out.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return out;
 }
 
 bool visible(const PreparedText& item) {

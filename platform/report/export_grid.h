@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <vector>
 
 #include "platform/report/prepared.h"
@@ -45,6 +46,11 @@ struct SheetGrid {
                      static_cast<size_t>(col)];
     }
 };
+
+// A cell's text as a word processor or spreadsheet is to show it: only what XML allows (texts
+// other programs stored may hold anything), and a tab as the blank the print shows, where an
+// office program would jump to its next tab stop or drop it.
+QString officeText(const QString& text);
 
 // Whether an item shows anything (text or a frame).
 bool visible(const PreparedText& item);

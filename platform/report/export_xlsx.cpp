@@ -90,10 +90,10 @@ lxw_format* FormatCache::get(const PreparedText& item, bool top, bool bottom) {
     return f;
 }
 
-// Cell texts in the spreadsheet: only what XML allows (texts other programs stored may hold
-// anything), at most the spreadsheet's limit of characters.
+// Cell texts in the spreadsheet: as the print shows them (officeText), at most the spreadsheet's
+// limit of characters.
 QByteArray cellText(const QString& text) {
-    QString out = xml::validText(text).left(32767);
+    QString out = detail::officeText(text).left(32767);
     if (!out.isEmpty() && out.back().isHighSurrogate()) {
         out.chop(1);
     }
@@ -111,22 +111,45 @@ struct WorkbookClose {
     void operator()(lxw_workbook* w) const { workbook_close(w); }
 };
 
-void writeWorkbook(const PreparedReport& report, const QString& path, const QString& fileName) {
-    std::unique_ptr<lxw_workbook, WorkbookClose> workbook(
-        workbook_new(QFile::encodeName(path).constData()));
-    if (!workbook) {
-        throw base::Error(QStringLiteral("Не удалось создать файл %1").arg(fileName));
+// Whether two sheets print on the same page set-up: paper, orientation and margins.
+bool samePageSetup(const PreparedPage& a, const PreparedPage& b) {
+    constexpr double kMm = 0.01;
+    return a.landscape == b.landscape && std::fabs(a.size.width() - b.size.width()) < kMm &&
+           std::fabs(a.size.height() - b.size.height()) < kMm &&
+           std::fabs(a.margins.left() - b.margins.left()) < kMm &&
+           std::fabs(a.margins.top() - b.margins.top()) < kMm &&
+           std::fabs(a.margins.right() - b.margins.right()) < kMm &&
+           std::fabs(a.margins.bottom() - b.margins.bottom()) < kMm;
+}
+
+// The paper code of the spreadsheet's page set-up for a sheet's size (either orientation).
+uint8_t paperOf(const QSizeF& size) {
+    const double shortSide = std::min(size.width(), size.height());
+    const double longSide = std::max(size.width(), size.height());
+    const struct {
+        double w, h;
+        uint8_t code;
+    } papers[] = {{210, 297, 9}, {297, 420, 8}, {148, 210, 11}, {250, 353, 12}, {216, 279, 1}};
+    for (const auto& p : papers) {
+        if (std::fabs(shortSide - p.w) < 1 && std::fabs(longSide - p.h) < 1) {
+            return p.code;
+        }
     }
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), nullptr);
+    return 9;  // A4
+}
+
+// One worksheet of a run of sheets that print alike: its own columns from every cell edge of
+// the run, the sheets one under the other with a page break before each, and the run's page
+// set-up, one sheet wide.
+void writeWorksheet(lxw_workbook* workbook, FormatCache& formats, const PreparedReport& report,
+                    int first, int last, const QString& fileName) {
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
     if (!sheet) {
         throw base::Error(QStringLiteral("Не удалось создать файл %1").arg(fileName));
     }
-    FormatCache formats(workbook.get(), report);
-
-    // One set of columns for all sheets: every left and right edge of every cell.
     detail::EdgeSet columns;
-    for (const PreparedPage& page : report.pages()) {
-        for (const PreparedText& item : page.items) {
+    for (int p = first; p <= last; ++p) {
+        for (const PreparedText& item : report.page(p).items) {
             if (detail::visible(item)) {
                 columns.add(item.rect.left());
                 columns.add(item.rect.right());
@@ -143,10 +166,8 @@ void writeWorkbook(const PreparedReport& report, const QString& path, const QStr
 
     std::vector<lxw_row_t> breaks;
     lxw_row_t base = 0;
-    for (const PreparedPage& page : report.pages()) {
-        if (columns.count() < 2) {
-            break;
-        }
+    for (int p = first; p <= last && columns.count() >= 2; ++p) {
+        const PreparedPage& page = report.page(p);
         const detail::SheetGrid grid = detail::buildGrid(page, &columns, 0, page.margins.top());
         if (base > 0 && breaks.size() < kMaxPageBreaks) {
             breaks.push_back(base);
@@ -187,19 +208,37 @@ void writeWorkbook(const PreparedReport& report, const QString& path, const QStr
         base += static_cast<lxw_row_t>(grid.rowCount());
     }
 
-    const PreparedPage& first = report.page(0);
-    worksheet_set_paper(sheet, 9);  // A4
-    if (first.landscape) {
+    const PreparedPage& setup = report.page(first);
+    worksheet_set_paper(sheet, paperOf(setup.size));
+    if (setup.landscape) {
         worksheet_set_landscape(sheet);
     } else {
         worksheet_set_portrait(sheet);
     }
-    worksheet_set_margins(sheet, first.margins.left() / 25.4, first.margins.right() / 25.4,
-                          first.margins.top() / 25.4, first.margins.bottom() / 25.4);
+    worksheet_set_margins(sheet, setup.margins.left() / 25.4, setup.margins.right() / 25.4,
+                          setup.margins.top() / 25.4, setup.margins.bottom() / 25.4);
     worksheet_fit_to_pages(sheet, 1, 0);
     breaks.push_back(0);
     if (breaks.size() > 1) {
         check(worksheet_set_h_pagebreaks(sheet, breaks.data()), fileName);
+    }
+}
+
+void writeWorkbook(const PreparedReport& report, const QString& path, const QString& fileName) {
+    std::unique_ptr<lxw_workbook, WorkbookClose> workbook(
+        workbook_new(QFile::encodeName(path).constData()));
+    if (!workbook) {
+        throw base::Error(QStringLiteral("Не удалось создать файл %1").arg(fileName));
+    }
+    FormatCache formats(workbook.get(), report);
+    // A worksheet has one page set-up: the sheets are written as runs of those that print
+    // alike, each run a worksheet of its own, so every sheet keeps its orientation and size.
+    int first = 0;
+    for (int p = 1; p <= report.pageCount(); ++p) {
+        if (p == report.pageCount() || !samePageSetup(report.page(first), report.page(p))) {
+            writeWorksheet(workbook.get(), formats, report, first, p - 1, fileName);
+            first = p;
+        }
     }
     const lxw_error closed = workbook_close(workbook.release());
     check(closed, fileName);

@@ -54,8 +54,10 @@ struct CellStyle {
     // empty: numbers print as stored.
     QString format;
     bool wordWrap = true;
-    // The cell grows downwards to fit its text; its band grows with it, and every cell of the
-    // band that reaches the band's bottom grows to the new bottom, so a table row stays even.
+    // The cell grows downwards to fit its text, wherever it stands in its band: the cells
+    // below its bottom edge move down as far, the cells ending where it ends grow with it (a
+    // table row stays even), and the band grows with them; every cell of the band that
+    // reaches the band's bottom grows to the new bottom.
     bool stretch = false;
     // A value equal to the one in the row just above (same band, printed right before on the
     // same sheet) is merged with it: one cell spans both rows and shows the text once.

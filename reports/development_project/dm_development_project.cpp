@@ -1,6 +1,7 @@
 #include "reports/development_project/dm_development_project.h"
 
 #include "core/dac/dm_fdac.h"
+#include "core/forms/print_forms.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
 
@@ -70,10 +71,15 @@ QString TdmDevelopmentProject::DevPrjSelectSql() {
     items.append(QStringLiteral("(Select %1 From Partners p Where p.ID = h.Developer_ID) as "
                                 "Developer_Name")
                      .arg(QLatin1String(kPartnerName)));
-    items.append(QStringLiteral(
-        "(Select Trim('Телефон: ' || ifnull(p.Phone, '') || ', Адрес электронной почты: ' || "
-        "ifnull(p.Email, '')) From Partners p Where p.ID = h.Partner_ID) as "
-        "Partner_ContactInformation"));
+    // The forest user's contact as the XML files it: the contact phone and mail, trimmed,
+    // each only when there is one.
+    const QString phone = print_forms::trimmedSql(QStringLiteral("p.Emp_Phone"));
+    const QString mail = print_forms::trimmedSql(QStringLiteral("p.Emp_Email"));
+    items.append(QStringLiteral("(Select iif(%1 <> '', 'Телефон: ' || %1, '') || iif(%1 <> '' and "
+                                "%2 <> '', ', ', '') || iif(%2 <> '', 'Адрес электронной почты: "
+                                "' || %2, '') From Partners p Where p.ID = h.Partner_ID) as "
+                                "Partner_ContactInformation")
+                     .arg(phone, mail));
     items.append(QStringLiteral(
         "(Select Trim('Адрес: ' || ifnull(p.Emp_Address, '') || ', Телефон: ' || "
         "ifnull(p.Emp_Phone, '') || ', Адрес электронной почты: ' || ifnull(p.Emp_Email, '')) "

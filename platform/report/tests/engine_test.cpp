@@ -223,6 +223,62 @@ TEST(Engine, StretchedCellGrowsItsRowAndTheCellsReachingTheBottom) {
     EXPECT_DOUBLE_EQ(items[3].rect.height(), 5.0);
 }
 
+TEST(Engine, AStretchedTextGrowsWhereverItStandsAndTheCellsBelowMoveDown) {
+    // A paragraph above a framed row, a short text beside the paragraph, and a framed box
+    // down the band's right side. The paragraph stops short of the band's bottom.
+    const QString paragraph =
+        "Первая строка длинного абзаца введения, который продолжается на второй и третьей "
+        "строках, потому что ячейка шириной в восемьдесят миллиметров не вмещает его целиком";
+    const QString note = "Примечание строки таблицы, которое тоже длиннее своей ячейки";
+    MemoryDataset ds({"Text", "Note"});
+    ds.addRow({paragraph, note});
+    ds.addRow({"Коротко", "Одна"});
+    DataSources src;
+    src.add("frQ", ds);
+    DataBand d;
+    d.dataset = "frQ";
+    d.band.height = 12;
+    CellStyle text;
+    text.stretch = true;
+    text.valign = report::VAlign::Top;
+    CellStyle framed = text;
+    framed.frames = report::frame::All;
+    d.band.add(QRectF(0, 0.5, 80, 4.5), "[frQ.Text]", text);
+    d.band.add(QRectF(80, 0.5, 30, 4.5), "рядом", {});
+    d.band.add(QRectF(0, 6, 40, 5), "[frQ.Note]", framed);
+    d.band.add(QRectF(40, 6, 40, 5), "ячейка", framed);
+    d.band.add(QRectF(120, 0, 20, 12), "рамка", framed);
+    const PreparedReport p = run(onePage({d}), src);
+    const auto& items = p.page(0).items;
+    ASSERT_EQ(items.size(), 10u);
+    report::detail::TextMeasure measure;
+    const double paragraphHeight = measure.cellHeight({}, paragraph, 80, true);
+    const double noteHeight = measure.cellHeight({}, note, 40, true);
+    ASSERT_GT(paragraphHeight, 3 * 3.0);  // three lines at least
+    ASSERT_GT(noteHeight, 5.0);
+    const double top = 10;
+    // The paragraph shows all its lines; the text beside it ends where it ends.
+    EXPECT_NEAR(items[0].rect.top(), top + 0.5, 1e-9);
+    EXPECT_NEAR(items[0].rect.height(), paragraphHeight, 1e-9);
+    EXPECT_NEAR(items[1].rect.bottom(), items[0].rect.bottom(), 1e-9);
+    // The row below keeps its distance to the paragraph; the grown note takes its neighbour
+    // along, so the row stays even.
+    const double moved = paragraphHeight - 4.5;
+    EXPECT_NEAR(items[2].rect.top(), top + 6 + moved, 1e-9);
+    EXPECT_NEAR(items[2].rect.height(), noteHeight, 1e-9);
+    EXPECT_NEAR(items[3].rect.top(), items[2].rect.top(), 1e-9);
+    EXPECT_NEAR(items[3].rect.bottom(), items[2].rect.bottom(), 1e-9);
+    // The band keeps its room below the row; the box down its side reaches the new bottom.
+    const double bandBottom = items[2].rect.bottom() + 1;
+    EXPECT_NEAR(items[4].rect.top(), top, 1e-9);
+    EXPECT_NEAR(items[4].rect.bottom(), bandBottom, 1e-9);
+    // The next row starts below the grown one, laid out as designed.
+    EXPECT_NEAR(items[5].rect.top(), bandBottom + 0.5, 1e-9);
+    EXPECT_NEAR(items[5].rect.height(), 4.5, 1e-9);
+    EXPECT_NEAR(items[7].rect.top(), bandBottom + 6, 1e-9);
+    EXPECT_NEAR(items[9].rect.height(), 12, 1e-9);
+}
+
 TEST(Engine, NewPagePerMasterWithFilteredGroupedDetail) {
     MemoryDataset objects({"ObjID", "ObjNumber"});
     objects.addRow({"1a", "1"});
@@ -576,6 +632,60 @@ TEST(Engine, BreaksSheetsWithPageBandsAndRepeatedHeader) {
     }
     EXPECT_EQ(rows, 100);
     EXPECT_EQ(p.texts(1).at(2), "50");
+}
+
+TEST(Engine, APageFooterGrownByItsTextsKeepsTheBodyAboveIt) {
+    // The signer's post under the rows takes three lines of its 30 mm cell; its caption below
+    // moves down, and every sheet's rows end above the grown footer.
+    const QString post = "Заместитель генерального директора по лесопользованию и "
+                         "воспроизводству лесов";
+    MemoryDataset ds({"N"});
+    for (int i = 1; i <= 100; ++i) {
+        ds.addRow({i});
+    }
+    MemoryDataset signer({"Post"});
+    signer.addRow({post});
+    DataSources src;
+    src.add("frQ", ds);
+    src.add("frSigner", signer);
+    DataBand d;
+    d.dataset = "frQ";
+    d.band = row({"[frQ.N]"});
+    Report r = onePage({d});
+    Band footer;
+    footer.height = 9;
+    CellStyle value;
+    value.stretch = true;
+    value.frames = report::frame::Bottom;
+    footer.add(QRectF(0, 1, 30, 4), "[frSigner.Post]", value);
+    footer.add(QRectF(0, 5, 30, 3), "(должность)", {});
+    r.pages[0].pageFooter = footer;
+    const PreparedReport p = run(r, src);
+    ASSERT_GE(p.pageCount(), 2);
+    report::detail::TextMeasure measure;
+    const double grown = measure.cellHeight({}, post, 30, true);
+    ASSERT_GT(grown, 8.0);
+    for (int page = 0; page < p.pageCount(); ++page) {
+        SCOPED_TRACE(page);
+        const PreparedText* value = nullptr;
+        const PreparedText* caption = nullptr;
+        double body = 0;
+        for (const PreparedText& item : p.page(page).items) {
+            if (item.text == post) {
+                value = &item;
+            } else if (item.text == "(должность)") {
+                caption = &item;
+            } else {
+                body = std::max(body, item.rect.bottom());
+            }
+        }
+        ASSERT_NE(value, nullptr);
+        ASSERT_NE(caption, nullptr);
+        EXPECT_NEAR(value->rect.height(), grown, 1e-9);
+        EXPECT_NEAR(caption->rect.top(), value->rect.bottom() + 0, 1e-9);
+        EXPECT_NEAR(caption->rect.bottom(), 297 - 10 - 1, 1e-9);
+        EXPECT_LE(body, value->rect.top() - 1 + 1e-9);
+    }
 }
 
 TEST(Engine, AFooterThatStartsANewSheetGetsTheRepeatedHeads) {

@@ -4,11 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include "platform/base/error.h"
 #include "platform/base/save_file.h"
 #include "platform/report/export.h"
+#include "platform/report/testing/pdf_check.h"
 #include "platform/report/tests/sample_report.h"
 #include "platform/testsupport/faulty_files.h"
 #include "platform/testsupport/office.h"
@@ -184,11 +186,114 @@ TEST_F(Export, ADocxOpensInAWordProcessorWithOnePagePerSheet) {
     }
 }
 
+// The size in points and the orientation of every page of a PDF (pdfinfo).
+QStringList pageShapes(const QString& pdf) {
+    const QString info = QString::fromUtf8(runTool("pdfinfo", {"-f", "1", "-l", "999", pdf}));
+    QStringList out;
+    static const QRegularExpression size(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+))");
+    for (auto it = size.globalMatch(info); it.hasNext();) {
+        const auto m = it.next();
+        const double w = m.captured(1).toDouble();
+        const double h = m.captured(2).toDouble();
+        out << QString("%1 %2").arg(std::lround(std::max(w, h))).arg(w > h ? "L" : "P");
+    }
+    return out;
+}
+
+// The width in mm of the first word with this text in a PDF.
+double wordWidth(const QString& pdf, const QString& word) {
+    for (const auto& w : report::testing::pdfWords(pdf)) {
+        if (w.text == word) {
+            return w.box.width();
+        }
+    }
+    return -1;
+}
+
+// Sheets of their own orientations and sizes, as the development project prints them: the
+// spreadsheet gives every sheet its own page set-up, and a reader prints each at its size.
+TEST_F(Export, AnXlsxPrintsEverySheetInItsOwnOrientationAndSize) {
+    using namespace report;
+    PreparedReport sheets;
+    struct Sheet {
+        QSizeF size;
+        bool landscape;
+        const char* text;
+    };
+    const Sheet made[] = {
+        {{210, 297}, false, "Титульный"},   {{210, 297}, false, "Введение"},
+        {{297, 210}, true, "Таблица"},      {{297, 210}, true, "Продолжение"},
+        {{210, 297}, false, "Заключение"}, {{420, 297}, true, "Схема"},
+    };
+    for (const Sheet& s : made) {
+        PreparedPage& page = sheets.addPage(s.size, s.landscape, QMarginsF(10, 10, 10, 10));
+        PreparedText item;
+        item.font = sheets.fontIndex(FontSpec{QStringLiteral("DejaVu Sans"), 10});
+        item.frames = frame::All;
+        // A table across the sheet's width, a word in its first cell.
+        const double width = s.size.width() - 20;
+        for (int c = 0; c < 4; ++c) {
+            item.rect = QRectF(10 + c * width / 4, 20, width / 4, 8);
+            item.text = c == 0 ? QString::fromUtf8(s.text) : QString("ячейка %1").arg(c);
+            page.items.push_back(item);
+        }
+    }
+    const QString xlsx = dir.file("sheets.xlsx");
+    const QString pdf = dir.file("sheets.pdf");
+    report::exportXlsx(sheets, xlsx);
+    report::exportPdf(sheets, pdf);
+    EXPECT_EQ(count(zipEntry(xlsx, "xl/workbook.xml"), "sheet"), 4);
+    const QStringList opened = testsupport::officeToPdf({xlsx});
+    ASSERT_FALSE(opened.value(0).isEmpty());
+    const QStringList printed = pageShapes(pdf);
+    EXPECT_EQ(printed, QStringList({"842 P", "842 P", "842 L", "842 L", "842 P", "1191 L"}));
+    EXPECT_EQ(pageShapes(opened[0]), printed);
+    // Each sheet at its own scale: the words as wide as on the PDF's pages.
+    for (const Sheet& s : made) {
+        SCOPED_TRACE(s.text);
+        const double ours = wordWidth(pdf, QString::fromUtf8(s.text));
+        ASSERT_GT(ours, 5);
+        EXPECT_NEAR(wordWidth(opened[0], QString::fromUtf8(s.text)) / ours, 1.0, 0.08);
+    }
+}
+
+// A tab in a printed text (pasted from another program) shows as the blank the print shows,
+// in the word processor and the spreadsheet as on the PDF.
+TEST_F(Export, ATabInATextShowsAsABlankInEveryExport) {
+    using namespace report;
+    PreparedReport sheet;
+    PreparedPage& page = sheet.addPage(QSizeF(210, 297), false, QMarginsF(10, 10, 10, 10));
+    PreparedText item;
+    item.font = sheet.fontIndex(FontSpec{QStringLiteral("DejaVu Sans"), 8});
+    item.frames = frame::All;
+    item.rect = QRectF(10, 10, 30, 10);
+    item.text = "таб\tпосле";
+    page.items.push_back(item);
+    item.rect = QRectF(40, 10, 150, 10);
+    item.text = "соседняя ячейка";
+    page.items.push_back(item);
+    const QString pdf = dir.file("tab.pdf");
+    const QString docx = dir.file("tab_text.docx");
+    const QString xlsx = dir.file("tab_sheet.xlsx");
+    report::exportPdf(sheet, pdf);
+    report::exportDocx(sheet, docx);
+    report::exportXlsx(sheet, xlsx);
+    const QStringList opened = testsupport::officeToPdf({docx, xlsx});
+    ASSERT_EQ(opened.size(), 2);
+    for (const QString& file : {pdf, opened[0], opened[1]}) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_FALSE(file.isEmpty());
+        const QString text = pdfText(file).simplified();
+        EXPECT_TRUE(text.contains("таб после соседняя ячейка")) << text.toStdString();
+    }
+}
+
 TEST_F(Export, TextsXmlForbidsAreLeftOutOfEveryPartOfDocxAndXlsx) {
     // Texts as other programs store them: noncharacters, a lone surrogate, control characters.
     const QString stored = QString("ООО ") + QChar(0xFFFF) + "Лес" + QChar(0xFFFE) + QChar(0xD800) +
                            "\x01" + "\x0b" + QString::fromUcs4(U"\U0001F332") + "\tконец";
-    const QString kept = QString("ООО Лес") + QString::fromUcs4(U"\U0001F332") + "\tконец";
+    // The tab is written as the blank the print shows.
+    const QString kept = QString("ООО Лес") + QString::fromUcs4(U"\U0001F332") + " конец";
     report::PreparedReport odd;
     report::PreparedPage& page = odd.addPage(QSizeF(210, 297), false, QMarginsF(10, 10, 10, 10));
     report::PreparedText item;

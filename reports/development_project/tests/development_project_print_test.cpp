@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -17,6 +18,10 @@
 #include "platform/db/query.h"
 #include "platform/report/engine.h"
 #include "platform/report/export.h"
+#include "platform/report/template_file.h"
+#include "platform/report/testing/cut_off.h"
+#include "platform/report/testing/pdf_check.h"
+#include "platform/testsupport/office.h"
 #include "platform/ui/testing/fake_services.h"
 #include "reports/development_project/dm_development_project.h"
 #include "reports/development_project/tests/fixture.h"
@@ -301,4 +306,172 @@ TEST_F(SectionPrint, EveryDeliveredTemplatePreparesAgainstTheModulesDatasets) {
     EXPECT_EQ(prepared.pageCount(), pages);
 }
 
+TEST_F(SectionPrint, EveryDeliveredTemplateShowsEveryLineOfItsLongTexts) {
+    // Texts of several lines wherever a template prints a text of the user: the texts before
+    // and after every section's table, the introduction, the header fields of the title page,
+    // the general information and the text pages.
+    const QString text =
+        "Первая строка текста, который пользователь ввел в раздел проекта освоения лесов; "
+        "он продолжается на второй строке листа, потом на третьей и заканчивается словом "
+        "последнее";
+    QStringList sql = {
+        "Update Pol_DocumentStructure Set BeforeTable = :t, AfterTable = :t, Table_Number = 1",
+        "Update Pol_Introduction Set Content = :t",
+    };
+    QStringList header;
+    QStringList filled = {"BeforeTable", "AfterTable", "Content"};
+    for (const char* c : {"Position", "Grounds", "UsageType", "Address", "ExAuthority_Name",
+                          "Regulations", "Signer_Org", "BasisForChange", "Resin_Technologies",
+                          "NonTimber_Technologies", "Food_Characteristics", "Food_Technologies",
+                          "Agri_Technologies"}) {
+        header << QStringLiteral("%1 = :t").arg(QLatin1String(c));
+        filled << QLatin1String(c);
+    }
+    sql << "Update ForestDevelopmentProject Set " + header.join(", ");
+    TdmDevelopmentProject module(nullptr, 0, project->path(), project->dbFile());
+    ASSERT_TRUE(module.dm->Connect());
+    for (const QString& s : sql) {
+        db::Command c(module.dm->con);
+        c.setSql(s);
+        c.params().byName("t").setValue(text);
+        c.execute();
+    }
+    for (db::Query* q : module.SectionQueries()) {
+        q->open();
+    }
+    for (db::Query* q : {module.qDevPrj, module.qIntro, module.qStructRep}) {
+        q->open();
+    }
+    const QDir folder(project->path() + "Отчеты/Ворзалин");
+    report::PreparedReport prepared;
+    bool first = true;
+    QStringList files = folder.entryList({"ПОЛ_*.fr3"}, QDir::Files);
+    ASSERT_EQ(files.size(), 95);
+    // The cells that print one of those texts.
+    int cells = 0;
+    const QRegularExpression field(R"(^\[(?:frStruct|frPolHdr|frPolIntro)\.(\w+)\]$)");
+    for (const QString& f : files) {
+        report::Report r = report::loadTemplate(folder.filePath(f));
+        r.forEachBand([&](report::Band& band) {
+            for (const report::TextCell& cell : band.cells) {
+                const auto m = field.match(cell.text);
+                cells += m.hasMatch() && filled.contains(m.captured(1)) ? 1 : 0;
+            }
+        });
+        PrepareTemplate(folder.filePath(f), first, module.ReportSources(), prepared);
+    }
+    ASSERT_GE(cells, 2 * 75);
+    // Every text is whole: none higher than its cell, and the last word of each is printed.
+    EXPECT_EQ(report::testing::cutOffTexts(prepared), QStringList());
+    const QString all = prepared.texts().join("\n");
+    EXPECT_EQ(all.count(text), cells);
+
+    // The paper as a reader sees it: every word inside its cell and inked.
+    const QString pdf = QDir(project->path()).filePath("pol.pdf");
+    report::exportPdf(prepared, pdf);
+    const QList<report::testing::PdfWord> words = report::testing::pdfWords(pdf);
+    EXPECT_GE(std::count_if(words.begin(), words.end(),
+                            [](const auto& w) { return w.text == "последнее"; }),
+              cells);
+    EXPECT_EQ(report::testing::unreadableWords(prepared, pdf), QStringList());
+    const QString shots = QStringLiteral(FORESTRY_BINARY_DIR) + "screenshots";
+    QDir().mkpath(shots);
+    // A section, then the title page, its second sheet, the introduction and the general
+    // information, for a person to look at.
+    QProcess::execute("pdftoppm", {"-r", "60", "-png", "-f", "2", "-l", "2", "-singlefile", pdf,
+                                   shots + "/pol_long_texts_section"});
+    QProcess::execute("pdftoppm",
+                      {"-r", "60", "-png", "-f", QString::number(prepared.pageCount() - 3), pdf,
+                       shots + "/pol_long_texts_title"});
+}
+
+TEST_F(SectionPrint, TheTitlePageGivesTheForestUsersContactAsTheXmlFilesIt) {
+    // The organisation's own phone and mail stand beside its representative's contact ones;
+    // the paper shows what the XML files: the contact phone and mail, each when there is one.
+    struct Case {
+        const char* phone;
+        const char* mail;
+        const char* printed;  // the text after "Контактная информация"
+    } cases[] = {
+        {"+7 495 111-22-33", "les@example.ru",
+         "Телефон: +7 495 111-22-33, Адрес электронной почты: les@example.ru"},
+        {" +7 495 111-22-33 ", nullptr, "Телефон: +7 495 111-22-33"},
+        {nullptr, "les@example.ru", "Адрес электронной почты: les@example.ru"},
+        {nullptr, " ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printed);
+        const auto value = [](const char* v) {
+            return v ? QStringLiteral("'%1'").arg(QString::fromUtf8(v)) : QStringLiteral("NULL");
+        };
+        project->exec(QStringLiteral(
+                          "Delete From Partners; Insert Into Partners (ID, PartnerType_ID, "
+                          "Org_Name, Phone, Email, Emp_Phone, Emp_Email) Values (1, 0, 'ООО Лес', "
+                          "'+7 000 000-00-00', 'own@example.ru', %1, %2); Update "
+                          "ForestDevelopmentProject Set Partner_ID = 1")
+                          .arg(value(c.phone), value(c.mail)));
+        TdmDevelopmentProject module(nullptr, 0, project->path(), project->dbFile());
+        ASSERT_TRUE(module.dm->Connect());
+        module.qDevPrj->open();
+        report::PreparedReport prepared;
+        bool first = true;
+        PrepareTemplate(SectionTemplateFile(project->path(), "_1"), first, module.ReportSources(),
+                        prepared);
+        const QString pdf = QDir(project->path()).filePath("title.pdf");
+        report::exportPdf(prepared, pdf);
+        QProcess p;
+        p.start("pdftotext", {"-layout", pdf, "-"});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        // The lines from the forest user's contact to the developer's name.
+        const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        const qsizetype from = text.indexOf("Контактная информация");
+        const QString line =
+            text.mid(from, text.indexOf("Разработчик проекта") - from).trimmed();
+        EXPECT_EQ(line, QString("Контактная информация %1").arg(c.printed).trimmed());
+        EXPECT_FALSE(line.contains("000-00-00"));
+        EXPECT_FALSE(line.contains("own@"));
+    }
+}
+
+TEST_F(SectionPrint, TheSpreadsheetPrintsEachPartInTheOrientationOfItsSheets) {
+    // The title page, its second sheet, the introduction and the general information are
+    // portrait, the sections landscape: opened in a spreadsheet program, the XLSX prints each
+    // sheet as the PDF does.
+    project->exec("Update Pol_DocumentStructure Set Table_Number = 1");
+    TdmDevelopmentProject module(nullptr, 0, project->path(), project->dbFile());
+    ASSERT_TRUE(module.dm->Connect());
+    for (db::Query* q : module.SectionQueries()) {
+        q->open();
+    }
+    for (db::Query* q : {module.qDevPrj, module.qIntro, module.qStructRep}) {
+        q->open();
+    }
+    report::PreparedReport prepared;
+    bool first = true;
+    for (const char* part : {"_0", "_1", "_2", "_3", "02", "27"}) {
+        PrepareTemplate(SectionTemplateFile(project->path(), part), first, module.ReportSources(),
+                        prepared);
+    }
+    QString made;
+    for (const report::PreparedPage& page : prepared.pages()) {
+        made += page.landscape ? 'L' : 'P';
+    }
+    ASSERT_EQ(made, "PPPPLL");
+    const QString xlsx = QDir(project->path()).filePath("pol.xlsx");
+    report::exportXlsx(prepared, xlsx);
+    const QStringList opened = testsupport::officeToPdf({xlsx});
+    ASSERT_FALSE(opened.value(0).isEmpty());
+    QProcess p;
+    p.start("pdfinfo", {"-f", "1", "-l", "99", opened[0]});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    QString printed;
+    static const QRegularExpression size(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+))");
+    for (auto it = size.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
+        const auto m = it.next();
+        printed += m.captured(1).toDouble() > m.captured(2).toDouble() ? 'L' : 'P';
+    }
+    EXPECT_EQ(printed, made);
+}
+
 }  // namespace
+

@@ -157,8 +157,10 @@ Band sectionHead(const QString& name, const QStringList& headings, bool usageLin
     }
     if (usageLine) {
         y += 1;
-        y += addLine(band, y, QStringLiteral("Вид(ы) использования лесов: [UsageType]"),
-                     text(8, HAlign::Left));
+        // The list of usage types takes as many lines as it needs; the heads move down.
+        CellStyle usage = text(8, HAlign::Left);
+        usage.stretch = true;
+        y += addLine(band, y, QStringLiteral("Вид(ы) использования лесов: [UsageType]"), usage);
         y += addLine(band, y, QStringLiteral("(заготовка древесины и (или) заготовка живицы)"),
                      text(6, HAlign::Center));
     }
@@ -429,6 +431,8 @@ Band signerFooter() {
     };
     CellStyle value = text(kDataSize, HAlign::Center);
     value.frames = frame::Bottom;
+    // A long post or name takes more lines; its caption moves down under it.
+    value.stretch = true;
     const CellStyle caption = text(5.5, HAlign::Center);
     double captionHeight = 0;
     for (const Place& p : places) {
@@ -478,9 +482,11 @@ DataBand objectPoints() {
                     lines({"Площадь эксплуатационная, га", "(указывается только для лесосек)"})}});
     double x = 0;
     const char* objectFields[] = {"ObjNumber", "OverallArea", "UsageArea"};
+    CellStyle objectStyle = boxed(kDataSize);
+    objectStyle.stretch = true;
     for (size_t i = 0; i < objectWidths.size(); ++i) {
         object.add(QRectF(x, y, objectWidths[i], kRow),
-                   ref(kFrQObj, QLatin1String(objectFields[i])), boxed(kDataSize));
+                   ref(kFrQObj, QLatin1String(objectFields[i])), objectStyle);
         x += objectWidths[i];
     }
     y += kRow + 2;
@@ -544,6 +550,7 @@ DataBand objectPoints() {
     Band binding;
     binding.name = QStringLiteral("bBinding");
     CellStyle bindingStyle = boxed(kDataSize, HAlign::Left, true);
+    bindingStyle.stretch = true;
     binding.add(QRectF(0, 0, kWidth, kRow), ref(kFrQPoints, QStringLiteral("Binding")),
                 bindingStyle);
     binding.height = kRow;

@@ -171,9 +171,11 @@ double addHeads(Band& band, double top) {
 Band titleBand() {
     Band band;
     band.name = QStringLiteral("bTitle");
+    CellStyle title = text(11, HAlign::Center, true);
+    title.stretch = true;
     double y = addLine(
         band, 0, QStringLiteral("Таксационное описание лесосеки N [%1.TdcNumber]").arg(kFrQTdc),
-        text(11, HAlign::Center, true));
+        title);
     y += 2;
     CellStyle place = text(8);
     place.stretch = true;
@@ -307,6 +309,8 @@ Band pageFooter(const FooterTexts& texts) {
     const CellStyle label = text(kFooterSize);
     CellStyle value = text(kFooterSize, HAlign::Left, true);
     value.frames = report::frame::Bottom;
+    // A long name and register number take more lines; the captions move down under them.
+    value.stretch = true;
     CellStyle small = text(5.5, HAlign::Center);
     small.valign = VAlign::Top;
     band.add(QRectF(0, y, 75, 4.5),

@@ -82,6 +82,17 @@ const QString kWoodTitle = QStringLiteral("Породы древесины");
 const QString kSortimentTitle = QStringLiteral("Сортименты");
 const QString kValueTitle = QStringLiteral("Объем древесины, куб. м.");
 
+// The order of rows grouped on paper by these columns: a value left empty sorts as one value
+// whether it was stored NULL (typed) or '' (pasted), as the print's group key takes it, so
+// the rows of one cutting area stay together and get one subtotal.
+QString groupOrder(std::initializer_list<const char*> columns) {
+    QStringList out;
+    for (const char* c : columns) {
+        out << QStringLiteral("ifnull(%1, '')").arg(QLatin1String(c));
+    }
+    return out.join(QStringLiteral(", "));
+}
+
 RowPageSpec woodHarvestingPage() {
     RowPageSpec s;
     s.page = QStringLiteral("tsWoodHarvesting");
@@ -91,9 +102,8 @@ RowPageSpec woodHarvestingPage() {
     s.table = kWH;
     s.select = QStringLiteral("Select w.*, ") + locationLookups() + ", " + cuttingLookups() +
                QStringLiteral(" From FUR_WoodHarvesting w");
-    s.orderBy = QStringLiteral(
-        "Forestry_ID, SubForestry_ID, Tract_ID, Quarter, TaxationUnit, "
-        "CuttingArea");
+    s.orderBy = groupOrder({"Forestry_ID", "SubForestry_ID", "Tract_ID", "Quarter", "TaxationUnit",
+                            "CuttingArea"});
     s.columns = {
         idColumn(),
         pickerColumn(QStringLiteral("Forestry"), kForestryTitle, 150),

@@ -14,6 +14,8 @@
 #include "platform/db/query.h"
 #include "platform/report/export.h"
 #include "platform/report/preview.h"
+#include "platform/report/testing/cut_off.h"
+#include "platform/report/testing/pdf_check.h"
 #include "platform/testsupport/office.h"
 #include "platform/ui/testing/fake_services.h"
 #include "reports/periodic/declaration/declaration_print.h"
@@ -255,6 +257,55 @@ TEST_F(DeclarationPrint, TheExportedPdfCarriesTheFormsTexts) {
     QFile::remove(shots + "/declaration_print.pdf");
     QFile::copy(pdf, shots + "/declaration_print.pdf");
     runTool("pdftoppm", {"-r", "80", "-png", pdf, shots + "/declaration_print"});
+}
+
+TEST_F(DeclarationPrint, LongUsageTypesPostsAndNumbersPrintWholeAboveWhatFollowsThem) {
+    // Five usage types make two lines after "Вид(ы) использования лесов:"; the signer's post
+    // and an object's number are longer than their cells.
+    project->exec(
+        "Delete From ForestDeclaration_UsageTypes;"
+        "Insert Into ForestDeclaration_UsageTypes (Declaration_ID, UsageType_ID) Values "
+        "(1, '1'), (1, '2'), (1, '3'), (1, '4'), (1, '5');"
+        "Update Partners Set Emp_Post = 'Заместитель генерального директора по лесопользованию "
+        "и воспроизводству лесов общества' Where ID = 1;"
+        "Update ForestLayers Set ObjNumber = 'Лесосека номер 1 квартала 12 выдела 3 урочища "
+        "Светлое' Where ID = 1;");
+    report::PreparedReport pages;
+    prepare(pages);
+    const QString usage = pages.texts().filter("Вид(ы) использования лесов:").value(0);
+    ASSERT_TRUE(usage.contains("осуществление видов деятельности в сфере охотничьего хозяйства; "))
+        << usage.toStdString();
+    EXPECT_EQ(report::testing::cutOffTexts(pages), QStringList());
+
+    const QString pdf = project->dir.file("declaration.pdf");
+    report::exportPdf(pages, pdf);
+    EXPECT_EQ(report::testing::unreadableWords(pages, pdf), QStringList());
+    // On each appendix the list's last word stands above the column heads.
+    const QList<report::testing::PdfWord> words = report::testing::pdfWords(pdf);
+    for (const QString& appendix : {QString("Приложение 1"), QString("Приложение 2")}) {
+        SCOPED_TRACE(appendix.toStdString());
+        const int sheet = pageWith(pages, appendix);
+        ASSERT_GE(sheet, 0);
+        double last = -1;
+        double heads = 1e9;
+        for (const auto& w : words) {
+            if (w.page != sheet) {
+                continue;
+            }
+            if (w.text == "хозяйства;") {
+                last = std::max(last, w.box.bottom());
+            } else if (w.text == "лесничества") {
+                heads = std::min(heads, w.box.top());
+            }
+        }
+        EXPECT_GT(last, 0);
+        EXPECT_LT(last, heads);
+    }
+    const QString shots = QString(FORESTRY_BINARY_DIR) + "screenshots";
+    QDir().mkpath(shots);
+    runTool("pdftoppm", {"-r", "80", "-png", "-f", QString::number(pageWith(pages, "Приложение 1") + 1),
+                         "-l", QString::number(pageWith(pages, "Приложение 1") + 1), "-singlefile",
+                         pdf, shots + "/declaration_print_long_usage"});
 }
 
 // A word processor opens the DOCX with one page per sheet: every sheet's signature footer stands

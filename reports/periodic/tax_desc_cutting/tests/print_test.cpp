@@ -16,6 +16,8 @@
 #include "core/dac/dm_fdac.h"
 #include "platform/db/query.h"
 #include "platform/report/export.h"
+#include "platform/report/testing/cut_off.h"
+#include "platform/report/testing/pdf_check.h"
 #include "platform/report/text_layout.h"
 #include "platform/testsupport/office.h"
 #include "platform/testsupport/tempdir.h"
@@ -231,6 +233,52 @@ TEST_F(TaxDescCuttingPrint, TheApplicantsPostFitsItsCellAboveTheSignatureLine) {
     const QString pdf = QString::fromUtf8(runTool("pdftotext", {out.file("tdc.pdf"), "-"}));
     EXPECT_TRUE(pdf.simplified().contains(QStringLiteral("Главный специалист отдела")));
     EXPECT_TRUE(pdf.simplified().contains(QStringLiteral("воспроизводства лесов")));
+}
+
+TEST_F(TaxDescCuttingPrint, ALongLocationLineAndInspectorPrintWholeAboveTheHeads) {
+    // Names of 28, 43 and 46 characters make the location line two lines long; the inspector's
+    // name and register number more than his line holds.
+    const QString forestry = "Дмитровское лесничество края";
+    const QString subForestry = "Деденевское участковое лесничество Северное";
+    const QString tract = "Урочище Тестовое у деревни Ивановка за рекою Я";
+    ASSERT_EQ(forestry.size(), 28);
+    ASSERT_EQ(subForestry.size(), 43);
+    ASSERT_EQ(tract.size(), 46);
+    open(kRows);
+    project->exec("Update ForestLocations Set ForestryName = '" + forestry +
+                  "', SubForestryName = '" + subForestry + "', Tract = '" + tract +
+                  "', Quarter = '217'");
+    project->exec(
+        "Update Partners Set Org_Name = Null, Emp_LastName = 'Константинопольский-Преображенский', "
+        "Emp_FirstName = 'Александр', Emp_Partmonic = 'Владимирович, номер в реестре "
+        "специалистов 50-2024-000123 от 01.02.2024, выдан Комитетом лесного хозяйства Московской "
+        "области, действителен до 31.12.2029' Where ID = 2");
+    form->qTdc->refresh();
+    prepare();
+    EXPECT_EQ(report::testing::cutOffTexts(pages), QStringList());
+    const QString line = pages.texts(0).filter("Лесничество ").value(0);
+    ASSERT_TRUE(line.endsWith("квартал N 217")) << line.toStdString();
+
+    testsupport::TempDir out;
+    const QString pdf = out.file("tdc.pdf");
+    report::exportPdf(pages, pdf);
+    EXPECT_EQ(report::testing::unreadableWords(pages, pdf), QStringList());
+    // The quarter's number is read on the sheet, above the column heads.
+    double quarter = -1;
+    double heads = 1e9;
+    for (const auto& w : report::testing::pdfWords(pdf, 0, 0)) {
+        if (w.text == "217") {
+            quarter = w.box.bottom();
+        } else if (w.text == "выдела") {
+            heads = std::min(heads, w.box.top());
+        }
+    }
+    EXPECT_GT(quarter, 0);
+    EXPECT_LT(quarter, heads);
+    const QString shots = QString(FORESTRY_BINARY_DIR) + "screenshots";
+    QDir().mkpath(shots);
+    runTool("pdftoppm", {"-r", "80", "-png", "-f", "1", "-l", "1", "-singlefile", pdf,
+                         shots + "/tax_desc_cutting_print_long_location"});
 }
 
 TEST_F(TaxDescCuttingPrint, AUnitWithoutCharacteristicsPrintsThoseCellsEmpty) {

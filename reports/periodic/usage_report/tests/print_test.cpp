@@ -396,6 +396,36 @@ TEST_F(UsagePrint, LongSectionsRunOverSheetsWithTheirHeads) {
             {"-r", "80", "-png", out.file("long.pdf"), shots + "/usage_report_print_long"});
 }
 
+// Cutting areas 1 and 2 of one quarter and unit typed without a tract (stored NULL), and a
+// pasted row of area 1 whose tract cell was empty (stored ''): one subtotal per cutting area.
+TEST_F(UsagePrint, ACuttingAreaWithoutATractHasOneSubtotalHoweverItsEmptyTractWasStored) {
+    project.exec(
+        "Delete From FUR_WoodHarvesting;"
+        "Insert Into FUR_WoodHarvesting (Forestry_ID, SubForestry_ID, Tract_ID, Quarter, "
+        "TaxationUnit, CuttingArea, AreaSquare, AreaCutting, Value) Values "
+        "('50:G_01531', '50:G_U3098', NULL, '12', '4', '1', 100, 1, 10),"
+        "('50:G_01531', '50:G_U3098', NULL, '12', '4', '2', 50, 1, 20),"
+        "('50:G_01531', '50:G_U3098', '', '12', '4', '1', 30, 1, 40);");
+    const report::PreparedReport pages = prepared();
+    report::exportPdf(pages, out.file("areas.pdf"));
+    QStringList subtotals;
+    for (const QString& line :
+         lines(QString::fromUtf8(runTool("pdftotext", {"-layout", out.file("areas.pdf"), "-"})))) {
+        if (line.startsWith("Итого на лесосеке")) {
+            subtotals << line;
+        }
+    }
+    EXPECT_EQ(subtotals, QStringList({"Итого на лесосеке x x x x 130.0000 2.0000 x x x x x 50 x",
+                                      "Итого на лесосеке x x x x 50.0000 1.0000 x x x x x 20 x"}));
+    // The grid shows the rows of one area together too.
+    QStringList areas;
+    for (int r = 0; r < form.qWH->rowCount(); ++r) {
+        form.qWH->goToRow(r);
+        areas << form.qWH->fieldByName("CuttingArea").asString();
+    }
+    EXPECT_EQ(areas, QStringList({"1", "1", "2"}));
+}
+
 // Nothing of the form is cut off: every cell lies between the margins, every word fits the
 // width of its cell (lines break at blanks and after hyphens) and every text its height.
 TEST_F(UsagePrint, NothingIsCutOff) {
