@@ -507,10 +507,14 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
 
     connect(model_, &DatasetModel::cursorMoved, this, &DataGrid::followCursor);
     connect(model_, &DatasetModel::failed, this, &DataGrid::showFailure);
+    // A re-read dataset keeps the cursor in the column it stood in.
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { resetColumn_ = selectedColumn(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         applyColumns();
         invalidateFooter();
         followCursor(model_->currentRow());
+        resetColumn_ = -1;
     });
     connect(model_, &QAbstractItemModel::dataChanged, this, &DataGrid::invalidateFooter);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &DataGrid::invalidateFooter);
@@ -1101,7 +1105,7 @@ void DataGrid::followCursor(int row) {
     if (now.isValid() && now.row() == row) {
         return;
     }
-    int column = now.isValid() ? now.column() : 0;
+    int column = now.isValid() ? now.column() : std::max(0, resetColumn_);
     while (column < columnCount() && QTableView::isColumnHidden(column)) {
         ++column;
     }

@@ -158,6 +158,7 @@ class DataGrid : public QTableView {
     int rowLines_ = 1;
     int rowPixels_ = 0;
     int footerRows_ = 0;
+    int resetColumn_ = -1;  // the column of the cursor while the dataset is re-read
     bool rowSelect_ = false;
     bool fit_ = false;
     bool multi_ = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -127,6 +128,52 @@ TEST_F(SprSelectTest, ChoosingReturnsTheKeyFieldOfTheRowAndCancelKeepsTheCode) {
     EXPECT_FALSE(SprSelect(nullptr, "Порода", *dm, "Select ID, Content From t_Trees", "ID", unknown,
                            "", "Content", "ID", {200}, 1, false));
     EXPECT_EQ(unknown, QVariant(999));
+}
+
+// However the list closes, the keys go on where they were: the grid that opened it has the
+// focus again, in the column it stood in, even when its dataset was re-read meanwhile.
+TEST_F(SprSelectTest, TheFocusReturnsToTheGridCellThatOpenedTheList) {
+    QDialog host;
+    auto* grid = new ui::DataGrid(&host);
+    auto* other = new QPushButton(QStringLiteral("Другое"), &host);
+    auto rows = dm->OpenSQL(QStringLiteral("Select ID, Content, Kind From t_Trees Order By ID"));
+    grid->setDataset(rows.get());
+    grid->setColumns({ui::ColumnSpec(QStringLiteral("ID")),
+                      ui::ColumnSpec(QStringLiteral("Content")),
+                      ui::ColumnSpec(QStringLiteral("Kind"))});
+    grid->setGeometry(0, 0, 300, 200);
+    other->move(0, 210);
+    host.resize(320, 260);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    const std::function<void(TfmSprSelect&)> closes[] = {
+        [](TfmSprSelect& f) { QTest::keyClick(f.edFilter, Qt::Key_Escape); },
+        [](TfmSprSelect& f) { QTest::keyClick(f.edFilter, Qt::Key_Return); },
+        [](TfmSprSelect& f) { f.close(); },
+        [&](TfmSprSelect& f) {
+            rows->refresh();  // the grid's rows are read anew while the list is open
+            f.bbOk->click();
+        },
+    };
+    int n = 0;
+    for (const auto& close : closes) {
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(1, 2));
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        onModal<TfmSprSelect>(close);
+        QVariant code;
+        SprSelect(&host, "Порода", *dm, "Select ID, Content From t_Trees", "ID", code, "",
+                  "Content", "ID", {200}, 1, false);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), grid) << n;
+        EXPECT_EQ(grid->selectedColumn(), 2) << n;
+        // The grid takes its keys at once: Down moves its cursor.
+        const int row = grid->currentRowIndex();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(grid->currentRowIndex(), row + 1) << n;
+        ++n;
+    }
+    grid->setDataset(nullptr);
 }
 
 TEST_F(SprSelectTest, CancelAfterAddingKeepsTheNewRowAndTheCode) {
