@@ -320,6 +320,7 @@ bool DbLineEdit::storeText(bool final) {
 
 DbMemo::DbMemo(QWidget* parent) : QPlainTextEdit(parent), link_(this, [this] { showValue(); }) {
     guardEditingKeys(this);
+    setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!link_.isWriting() && !showing_) {
             QString error;
@@ -334,6 +335,17 @@ DbMemo::DbMemo(QWidget* parent) : QPlainTextEdit(parent), link_(this, [this] { s
 
 void DbMemo::setField(db::Query* query, const QString& field) {
     link_.bind(query, field);
+}
+
+void DbMemo::keyPressEvent(QKeyEvent* event) {
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && !(event->modifiers() & (Qt::AltModifier | Qt::MetaModifier))) {
+        focusNextPrevChild(event->key() == Qt::Key_Tab &&
+                           !(event->modifiers() & Qt::ShiftModifier));
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 void DbMemo::showValue() {

@@ -97,7 +97,9 @@ class DbLineEdit : public QLineEdit {
     bool ownReadOnly_ = false;
 };
 
-// A multi-line text box over a text field; it accepts line breaks.
+// A multi-line text box over a text field; Enter types a line break. Tab and Shift+Tab (Ctrl
+// too) move to the next and previous control, as in every other box: no key types a TAB
+// character, which would go into the print and the XML.
 class DbMemo : public QPlainTextEdit {
     Q_OBJECT
   public:
@@ -105,6 +107,9 @@ class DbMemo : public QPlainTextEdit {
     void setField(db::Query* query, const QString& field);
     FieldLink& link() { return link_; }
     QString text() const { return toPlainText(); }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void showValue();
