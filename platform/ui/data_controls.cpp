@@ -663,6 +663,22 @@ void DbEllipsisEdit::showValue() {
     }
 }
 
+void DbEllipsisEdit::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    const bool opens = (mods == Qt::NoModifier && (key == Qt::Key_F4 || key == Qt::Key_Return ||
+                                                   key == Qt::Key_Enter || key == Qt::Key_Space)) ||
+                       (mods == Qt::AltModifier && (key == Qt::Key_Down || key == Qt::Key_Up));
+    if (opens && button_ != nullptr) {
+        event->accept();
+        if (button_->isEnabled()) {
+            button_->click();
+        }
+        return;
+    }
+    DbLineEdit::keyPressEvent(event);
+}
+
 void DbEllipsisEdit::resizeEvent(QResizeEvent* event) {
     DbLineEdit::resizeEvent(event);
     const int w = std::max(20, fontMetrics().horizontalAdvance(QStringLiteral("...")) + 10);

@@ -195,6 +195,8 @@ class DbCheckBox : public QCheckBox {
 
 // A read-only text box over a field with an ellipsis button at its right that runs a command
 // (the picker of a value taken from a dictionary). Without a field it shows what it is given.
+// The box opens its picker from the keyboard as a drop-down list does: F4, Alt+Down, Enter or
+// Space; the button is part of the box, as a drop-down's arrow is, not a stop of its own.
 class DbEllipsisEdit : public DbLineEdit {
     Q_OBJECT
   public:
@@ -209,6 +211,7 @@ class DbEllipsisEdit : public DbLineEdit {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showValue() override;
 
   private:
