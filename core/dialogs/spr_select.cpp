@@ -306,6 +306,8 @@ void TfmSprSelect::OpenSpr() {
     }
     bbOk->setEnabled(q->recordCount() > 0);
     resize(width(), FormHeightFor(q->recordCount(), gr->rowLines(), scale()));
+    // A large scale would put the buttons below a small screen: the list then scrolls.
+    ui::limitToScreen(this);
 }
 
 void TfmSprSelect::sbEditClick(int tag) {
