@@ -61,6 +61,7 @@ void MakePagesScroll(QWidget* form) {
     scroll->setObjectName(QStringLiteral("sbPages"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);  // no stop of its own on the way through the controls
     delete layout->replaceWidget(part, scroll);
     scroll->setWidget(part);
 }

@@ -158,6 +158,13 @@ void setTabButton(QAbstractButton* button) {
         return;
     }
     button->setFocusPolicy(Qt::TabFocus);
+    pressOnEnter(button);
+}
+
+void pressOnEnter(QAbstractButton* button) {
+    if (button == nullptr) {
+        return;
+    }
     static const char* const kPressed = "_fx_enter_presses";
     if (!button->property(kPressed).toBool()) {
         button->setProperty(kPressed, true);

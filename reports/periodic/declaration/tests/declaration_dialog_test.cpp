@@ -315,6 +315,10 @@ TEST_F(DeclarationDialog, TheHeaderAndTheUsageTypesAreFilledFromTheKeyboard) {
                                     "bbXml",
                                     "bbReport",
                                     "bbCancel"};
+        // The scroll areas the pages lie in are no stops of their own.
+        for (const char* area : {"sbPages", "sbHeader"}) {
+            EXPECT_FALSE(chain.contains(area)) << area << " in " << chain.join(' ').toStdString();
+        }
         qsizetype at = -1;
         for (const QString& name : wanted) {
             const qsizetype next = chain.indexOf(name, at + 1);
