@@ -61,9 +61,13 @@ void MakePagesScroll(QWidget* form) {
     scroll->setObjectName(QStringLiteral("sbPages"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setFocusPolicy(Qt::NoFocus);  // no stop of its own on the way through the controls
     delete layout->replaceWidget(part, scroll);
     scroll->setWidget(part);
+    // A scroll area is passed through on the way from control to control: the controls in it
+    // take the focus, and it follows them (the pages' own scroll boxes as well).
+    for (QScrollArea* area : form->findChildren<QScrollArea*>()) {
+        area->setFocusPolicy(Qt::NoFocus);
+    }
 }
 
 void RunReportFrame(std::uintptr_t host, const QString& appFolder, const QString& projectFolder,

@@ -69,4 +69,5 @@ void CenterOnScreen(QWidget* window);
 // it lies in) into a scroll area without a frame: on a screen too small for content that cannot
 // shrink (fixed header panels, a row of controls), the pages scroll and the window still fits,
 // with its buttons on the screen. Where everything fits, nothing scrolls and nothing changes.
+// No scroll area of the window is a Tab stop of its own.
 void MakePagesScroll(QWidget* form);

@@ -297,7 +297,8 @@ TEST_F(DeclarationDialog, TheHeaderAndTheUsageTypesAreFilledFromTheKeyboard) {
     openDialog(*project, [&](TfmDeclaration& form) {
         form.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-        auto* first = form.findChild<QWidget*>("edDecNumber");
+        // From the page's tab on, as a person who chose the page with the keys goes on.
+        auto* first = form.pc->tabBar();
         first->setFocus();
         QStringList chain;
         for (int i = 0; i < 60 && !chain.contains("bbCancel"); ++i) {
@@ -315,6 +316,7 @@ TEST_F(DeclarationDialog, TheHeaderAndTheUsageTypesAreFilledFromTheKeyboard) {
                                     "bbXml",
                                     "bbReport",
                                     "bbCancel"};
+        EXPECT_EQ(chain.value(0), "edDecNumber") << chain.join(' ').toStdString();
         // The scroll areas the pages lie in are no stops of their own.
         for (const char* area : {"sbPages", "sbHeader"}) {
             EXPECT_FALSE(chain.contains(area)) << area << " in " << chain.join(' ').toStdString();
