@@ -240,6 +240,7 @@ void TfmSprSelect::Prepare(const ui::LookupRequest& request) {
 
     pnEdit->setVisible(static_cast<bool>(EditDialog));
     resize(FormWidthFor(request.columnWidths, scale()), height());
+    ui::limitToScreen(this);
 }
 
 void TfmSprSelect::showEvent(QShowEvent* event) {

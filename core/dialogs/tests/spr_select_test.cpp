@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -282,6 +284,20 @@ TEST_F(SprSelectTest, SizeFollowsColumnsRowsAndScale) {
     TfmSprSelect scaled;
     scaled.Prepare(wide);
     EXPECT_EQ(scaled.size(), QSize(670, (5 * 32 + 125) * 3 / 2));
+    // Wider or higher than the screen (a large scale, wide columns): no larger than the
+    // screen, so that its buttons stay on it; the list scrolls.
+    dm->cWinScale = 2;
+    dm->Settings.WinScale = 200;
+    ui::LookupRequest huge = request(QStringLiteral(
+        "Select ID, Content From t_Trees Union All Select ID + 100, Content From t_Trees "
+        "Union All Select ID + 200, Content From t_Trees"));
+    huge.columnWidths = {2000};
+    huge.sortField.clear();
+    TfmSprSelect fitted;
+    fitted.Prepare(huge);
+    const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_LE(fitted.width(), area.width());
+    EXPECT_LE(fitted.height(), area.height());
 }
 
 TEST_F(SprSelectTest, ScreenshotWithEditBarAndRecordNumbers) {
