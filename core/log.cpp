@@ -1,5 +1,9 @@
 #include "core/log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QFile>
 
@@ -32,18 +36,43 @@ QString LogFilePath(const QString& folder, int kind) {
 
 namespace {
 
+// Opens the log for one entry, or gives -1. Only a regular file is a log: a named pipe that
+// nobody reads, a device or a socket standing under the log's name would block the write (and
+// with it the host) or take text that is not meant for it, so such a name is skipped like any
+// other log that cannot be written. The open itself never waits (a pipe without a reader
+// fails it at once, one with a reader is then refused by its type), and the file is emptied
+// only once it is known to be a file.
+int openLog(const QString& path, bool create) {
+    const QByteArray name = QFile::encodeName(path);
+    int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    flags |= create ? O_CREAT : O_APPEND;  // appending never creates the log
+    const int fd = ::open(name.constData(), flags, 0666);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (create && ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 void writeEntry(const QString& folder, int kind, const QString& stampPicture,
-                const QString& message, QIODevice::OpenMode mode) noexcept {
+                const QString& message, bool create) noexcept {
     try {
         const QString path = LogFilePath(folder, kind);
         if (path.isEmpty()) {
             return;
         }
-        QFile file(path);
-        if ((mode & QIODevice::Append) && !file.exists()) {
-            return;  // appending never creates the log
+        const int fd = openLog(path, create);
+        if (fd < 0) {
+            return;
         }
-        if (!file.open(mode)) {
+        QFile file;
+        if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
             return;
         }
         const QString stamp = base::formatDateTime(QDateTime::currentDateTime(), stampPicture);
@@ -68,11 +97,9 @@ void writeEntry(const QString& folder, int kind, const QString& stampPicture,
 }  // namespace
 
 void CreateLog(const QString& folder, int kind, const QString& message) {
-    writeEntry(folder, kind, QStringLiteral("yy.mm.dd hh:nn:ss"), message,
-               QIODevice::WriteOnly | QIODevice::Truncate);
+    writeEntry(folder, kind, QStringLiteral("yy.mm.dd hh:nn:ss"), message, true);
 }
 
 void WriteLog(const QString& folder, int kind, const QString& message) {
-    writeEntry(folder, kind, QStringLiteral("yy.mm.dd hh:nn:ss zzz"), message,
-               QIODevice::WriteOnly | QIODevice::Append);
+    writeEntry(folder, kind, QStringLiteral("yy.mm.dd hh:nn:ss zzz"), message, false);
 }

@@ -67,6 +67,11 @@ inline double WinScaleFactor(int percent) {
     return percent > 0 ? percent / 100.0 : 1.0;
 }
 
+// The window scale in percent that the dialogs apply for a stored one (100 for zero or less).
+inline int EffectiveWinScale(int percent) {
+    return percent > 0 ? percent : 100;
+}
+
 // The rectangle field of a window element name ("fmUsageReport" -> UsageReport).
 TRect* RectOf(TSettings& s, const QString& elementName);
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+#include "platform/ui/focus_return.h"
+
 class QLabel;
 class QObject;
 class QWidget;
@@ -50,16 +52,16 @@ void detachChildren(QObject* form);
 void refocus(QWidget* owner);
 
 // Gives the owner window the focus again when the scope of a modal dialog ends, however it
-// ends (closed, confirmed or left by an exception).
+// ends (closed, confirmed or left by an exception): to the control that had it when the scope
+// began (a grid at the column it stood in), else to the owner.
 class RefocusOnExit {
   public:
-    explicit RefocusOnExit(QWidget* owner) : owner_(owner) {}
-    ~RefocusOnExit() { refocus(owner_); }
+    explicit RefocusOnExit(QWidget* owner) : return_(owner) {}
     RefocusOnExit(const RefocusOnExit&) = delete;
     RefocusOnExit& operator=(const RefocusOnExit&) = delete;
 
   private:
-    QWidget* owner_;
+    ui::FocusReturn return_;
 };
 
 }  // namespace dialogs

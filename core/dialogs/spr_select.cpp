@@ -240,6 +240,7 @@ void TfmSprSelect::Prepare(const ui::LookupRequest& request) {
 
     pnEdit->setVisible(static_cast<bool>(EditDialog));
     resize(FormWidthFor(request.columnWidths, scale()), height());
+    ui::limitToScreen(this);
 }
 
 void TfmSprSelect::showEvent(QShowEvent* event) {
@@ -306,6 +307,8 @@ void TfmSprSelect::OpenSpr() {
     }
     bbOk->setEnabled(q->recordCount() > 0);
     resize(width(), FormHeightFor(q->recordCount(), gr->rowLines(), scale()));
+    // A large scale would put the buttons below a small screen: the list then scrolls.
+    ui::limitToScreen(this);
 }
 
 void TfmSprSelect::sbEditClick(int tag) {

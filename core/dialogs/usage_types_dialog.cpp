@@ -21,6 +21,7 @@ bool ShowUsageTypes(QWidget* AOwner, TdmFDac& dm, db::Query& qUsageTypes) {
     const int percent = dm.Settings.WinScale;
     ui::scaleForm(&form, WinScaleFactor(percent));
     form.FormShow();
+    ui::limitToScreen(&form);
     return form.exec() == QDialog::Accepted;
 }
 

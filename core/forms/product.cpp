@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 
@@ -14,29 +15,110 @@ QString PublishedVersion(const QString& appFolder) {
     return QString::fromUtf8(file.readLine()).trimmed();
 }
 
-int CompareVersions(const QString& a, const QString& b) {
-    const QStringList pa = a.trimmed().split(QLatin1Char('.'));
-    const QStringList pb = b.trimmed().split(QLatin1Char('.'));
-    for (qsizetype i = 0; i < std::max(pa.size(), pb.size()); ++i) {
-        const QString x = i < pa.size() ? pa[i].trimmed() : QStringLiteral("0");
-        const QString y = i < pb.size() ? pb[i].trimmed() : QStringLiteral("0");
-        bool okX = false;
-        bool okY = false;
-        const qulonglong nx = x.toULongLong(&okX, 10);
-        const qulonglong ny = y.toULongLong(&okY, 10);
-        if (okX && okY) {
-            if (nx != ny) {
-                return nx < ny ? -1 : 1;
-            }
-        } else if (const int c = QString::compare(x, y); c != 0) {
-            return c < 0 ? -1 : 1;
+namespace {
+
+// A version text read from its start: the numbers of "1.30" and, after them, a pre-release
+// tag ("-beta", "-rc1", " beta"), empty for a release. Text that is no tag (" (сборка 5)",
+// "+build") is ignored. A text that does not begin with a number is no version at all.
+struct ParsedVersion {
+    bool valid = false;
+    QStringList numbers;  // digits without their leading zeros ("030" is "30")
+    QString preRelease;
+};
+
+ParsedVersion parseVersion(const QString& text) {
+    static const QRegularExpression kVersion(QStringLiteral(R"(^\s*(\d+(?:\.\d+)*)(.*)$)"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    ParsedVersion v;
+    const QRegularExpressionMatch m = kVersion.match(text);
+    if (!m.hasMatch()) {
+        return v;
+    }
+    v.valid = true;
+    for (QString part : m.captured(1).split(QLatin1Char('.'))) {
+        while (part.size() > 1 && part.startsWith(QLatin1Char('0'))) {
+            part.remove(0, 1);
+        }
+        v.numbers << part;
+    }
+    QString rest = m.captured(2).trimmed();
+    if (!rest.isEmpty() && QStringLiteral("-~_.").contains(rest.front())) {
+        rest = rest.mid(1).trimmed();
+    }
+    if (!rest.isEmpty() && rest.front().isLetterOrNumber()) {
+        v.preRelease = rest;
+    }
+    return v;
+}
+
+// Digits without leading zeros: a longer number is the greater one, equal lengths compare
+// digit by digit (no overflow for any length).
+int compareNumbers(const QString& a, const QString& b) {
+    if (a.size() != b.size()) {
+        return a.size() < b.size() ? -1 : 1;
+    }
+    const int c = QString::compare(a, b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// Pre-release tags compare in runs: digits as numbers (rc2 < rc10), letters as text
+// (alpha < beta < rc).
+int compareTags(const QString& a, const QString& b) {
+    static const QRegularExpression kRun(QStringLiteral(R"(\d+|\D+)"));
+    auto ia = kRun.globalMatch(a);
+    auto ib = kRun.globalMatch(b);
+    while (ia.hasNext() && ib.hasNext()) {
+        QString x = ia.next().captured();
+        QString y = ib.next().captured();
+        int c = 0;
+        if (x.front().isDigit() && y.front().isDigit()) {
+            while (x.size() > 1 && x.startsWith(QLatin1Char('0')))
+                x.remove(0, 1);
+            while (y.size() > 1 && y.startsWith(QLatin1Char('0')))
+                y.remove(0, 1);
+            c = compareNumbers(x, y);
+        } else {
+            c = QString::compare(x, y, Qt::CaseInsensitive);
+            c = c < 0 ? -1 : (c > 0 ? 1 : 0);
+        }
+        if (c != 0) {
+            return c;
         }
     }
-    return 0;
+    return ia.hasNext() ? 1 : (ib.hasNext() ? -1 : 0);
+}
+
+}  // namespace
+
+bool IsVersionText(const QString& text) {
+    return parseVersion(text).valid;
+}
+
+int CompareVersions(const QString& a, const QString& b) {
+    const ParsedVersion pa = parseVersion(a);
+    const ParsedVersion pb = parseVersion(b);
+    if (!pa.valid || !pb.valid) {
+        // What is no version is older than any version.
+        return pa.valid == pb.valid ? 0 : (pa.valid ? 1 : -1);
+    }
+    for (qsizetype i = 0; i < std::max(pa.numbers.size(), pb.numbers.size()); ++i) {
+        const QString x = i < pa.numbers.size() ? pa.numbers[i] : QStringLiteral("0");
+        const QString y = i < pb.numbers.size() ? pb.numbers[i] : QStringLiteral("0");
+        if (const int c = compareNumbers(x, y); c != 0) {
+            return c;
+        }
+    }
+    // A pre-release comes before its release.
+    if (pa.preRelease.isEmpty() || pb.preRelease.isEmpty()) {
+        return pa.preRelease.isEmpty() == pb.preRelease.isEmpty()
+                   ? 0
+                   : (pa.preRelease.isEmpty() ? 1 : -1);
+    }
+    return compareTags(pa.preRelease, pb.preRelease);
 }
 
 bool IsNewerVersion(const QString& published) {
-    return !published.trimmed().isEmpty() && CompareVersions(published, kProductVersion) > 0;
+    return IsVersionText(published) && CompareVersions(published, kProductVersion) > 0;
 }
 
 QPixmap ProductLogo(int size) {

@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include "platform/ui/actions.h"
+
 namespace forms {
 
 OutputButtons makeOutputButtons(QDialog* dialog, const QString& xmlCaption,
@@ -16,9 +18,11 @@ OutputButtons makeOutputButtons(QDialog* dialog, const QString& xmlCaption,
     const auto button = [&out](const QString& name, const QString& caption, int width) {
         auto* b = new QPushButton(caption, out.panel);
         b->setObjectName(name);
-        // Enter in a text box of the header must not press a button.
+        // Enter in a text box of the header must not press a button; on the button itself it
+        // does, as Space does.
         b->setAutoDefault(false);
         b->setDefault(false);
+        ui::pressOnEnter(b);
         if (width > 0) {
             b->setMinimumWidth(width);
         }

@@ -1,5 +1,8 @@
 #include "core/forms/report_frame.h"
 
+#include <QLayout>
+#include <QScrollArea>
+
 #include "core/log.h"
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
@@ -39,6 +42,34 @@ void CenterOnScreen(QWidget* window) {
     ui::fitOnScreen(window, true);
 }
 
+void MakePagesScroll(QWidget* form) {
+    auto* pages = form->findChild<QWidget*>(QStringLiteral("pc"));
+    QLayout* layout = form->layout();
+    if (pages == nullptr || layout == nullptr) {
+        return;
+    }
+    // The part of the window the pages lie in: the window's own child that holds them.
+    QWidget* part = pages;
+    while (part->parentWidget() != nullptr && part->parentWidget() != form) {
+        part = part->parentWidget();
+    }
+    if (part->parentWidget() != form || layout->indexOf(part) < 0 ||
+        qobject_cast<QScrollArea*>(part) != nullptr) {
+        return;
+    }
+    auto* scroll = new QScrollArea(form);
+    scroll->setObjectName(QStringLiteral("sbPages"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    delete layout->replaceWidget(part, scroll);
+    scroll->setWidget(part);
+    // A scroll area is passed through on the way from control to control: the controls in it
+    // take the focus, and it follows them (the pages' own scroll boxes as well).
+    for (QScrollArea* area : form->findChildren<QScrollArea*>()) {
+        area->setFocusPolicy(Qt::NoFocus);
+    }
+}
+
 void RunReportFrame(std::uintptr_t host, const QString& appFolder, const QString& projectFolder,
                     const QString& exportName,
                     const std::function<std::unique_ptr<TReportForm>()>& createForm,
@@ -55,6 +86,7 @@ void RunReportFrame(std::uintptr_t host, const QString& appFolder, const QString
         form->CreateModule(host, appFolder, projectFolder + QStringLiteral("forestry.db"));
         TSettings& settings = form->ModuleSettings();
         LoadSettings(appFolder, settings, settingsFile);
+        MakePagesScroll(form.get());
         const double factor = WinScaleFactor(settings.WinScale);
         ui::scaleForm(form.get(), factor);
         form->SetWinScale(factor);

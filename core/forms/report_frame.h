@@ -64,3 +64,10 @@ void RunReportFrame(std::uintptr_t host, const QString& appFolder, const QString
 // Fits a top-level window into the available area of the screen it opens on (shrunk where it
 // is larger) and centres it there.
 void CenterOnScreen(QWidget* window);
+
+// Puts the part of a report dialog that holds its pages (the child "pc", or the window's part
+// it lies in) into a scroll area without a frame: on a screen too small for content that cannot
+// shrink (fixed header panels, a row of controls), the pages scroll and the window still fits,
+// with its buttons on the screen. Where everything fits, nothing scrolls and nothing changes.
+// No scroll area of the window is a Tab stop of its own.
+void MakePagesScroll(QWidget* form);

@@ -88,7 +88,9 @@ void TfmSettings::FormShow() {
     CenterOnScreen(this);
     cbRumbFormat_->setCurrentIndex(
         Settings.RumbFormat >= 0 && Settings.RumbFormat <= 2 ? Settings.RumbFormat : 0);
-    tbWinScale_->setValue(Settings.WinScale);  // the slider holds it within 50..200
+    // The scale in effect: a stored scale of zero or less opens every dialog at 100 %, so that
+    // is what the thumb shows (the slider holds any other value within 50..200).
+    tbWinScale_->setValue(EffectiveWinScale(Settings.WinScale));
     tbWinScaleChange();
 }
 
@@ -98,7 +100,13 @@ void TfmSettings::tbWinScaleChange() {
 
 void TfmSettings::FormClose() {
     Settings.RumbFormat = std::max(0, cbRumbFormat_->currentIndex());
-    Settings.WinScale = tbWinScale_->value();
+    // A stored scale read as 100 % stays as it is while the thumb still shows 100.
+    if (EffectiveWinScale(Settings.WinScale) != Settings.WinScale &&
+        tbWinScale_->value() == EffectiveWinScale(Settings.WinScale)) {
+        Settings.WinScale = Loaded.WinScale;
+    } else {
+        Settings.WinScale = tbWinScale_->value();
+    }
     // Settings that were not read completely are never written over the stored file.
     if (!loaded_) {
         return;

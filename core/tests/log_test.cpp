@@ -1,9 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <chrono>
+#include <future>
 
 #include "core/log.h"
 #include "platform/base/codepage.h"
@@ -143,6 +148,53 @@ TEST(Log, AnUnknownCodeSetIsWrittenAsUtf8AndToldOnce) {
     EXPECT_TRUE(lines[1].contains("PT154-unknown")) << lines[1].constData();
     EXPECT_TRUE(lines[1].contains("UTF-8"));
     EXPECT_TRUE(lines[2].endsWith("] второй\r"));
+}
+
+// What stands under the log's name but is no file (a named pipe nobody reads, one that is
+// read, a device behind a link) is skipped like an unwritable log: the call returns at once,
+// nothing is written into it and it is left as it was.
+TEST(Log, APipeOrADeviceIsSkippedWithoutWaiting) {
+    struct Case {
+        const char* name;
+        bool reader;  // a pipe whose other end is open
+        bool device;  // a link to /dev/null instead of a pipe
+    };
+    const Case cases[] = {
+        {"pipe nobody reads", false, false},
+        {"pipe that is read", true, false},
+        {"link to a device", false, true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const QString path = dir.file("log_forestry.txt");
+        const QByteArray name = QFile::encodeName(path);
+        if (c.device) {
+            ASSERT_EQ(::symlink("/dev/null", name.constData()), 0) << c.name;
+        } else {
+            ASSERT_EQ(::mkfifo(name.constData(), 0600), 0) << c.name;
+        }
+        const int reader = c.reader ? ::open(name.constData(), O_RDONLY | O_NONBLOCK) : -1;
+        auto done = std::async(std::launch::async, [&] {
+            CreateLog(dir.path(), 16, QStringLiteral("start"));
+            WriteLog(dir.path(), 16, QStringLiteral("next"));
+        });
+        const bool returned = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!returned) {
+            // Free the blocked writer, so that the test ends with its failure.
+            const int unblock = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
+            done.wait();
+            ::close(unblock);
+        }
+        EXPECT_TRUE(returned) << c.name;
+        if (reader >= 0) {
+            char buffer[64];
+            EXPECT_LE(::read(reader, buffer, sizeof buffer), 0) << c.name;
+            ::close(reader);
+        }
+        struct stat st {};
+        ASSERT_EQ(::lstat(name.constData(), &st), 0) << c.name;
+        EXPECT_EQ(c.device ? S_ISLNK(st.st_mode) : S_ISFIFO(st.st_mode), true) << c.name;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/ui/actions.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QComboBox>
@@ -74,6 +75,27 @@ class EditingKeyGuard : public QObject {
     }
 };
 
+class EnterPresses : public QObject {
+  public:
+    explicit EnterPresses(QObject* parent) : QObject(parent) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            mods != Qt::NoModifier) {
+            return false;
+        }
+        if (auto* button = qobject_cast<QAbstractButton*>(watched); button->isEnabled()) {
+            button->click();
+        }
+        return true;
+    }
+};
+
 }  // namespace
 
 QAction* makeAction(QWidget* scope, const QString& name, const QString& caption,
@@ -128,6 +150,25 @@ void guardEditingKeys(QWidget* editor) {
         if (auto* inner = spin->findChild<QLineEdit*>()) {
             guardEditingKeys(inner);
         }
+    }
+}
+
+void setTabButton(QAbstractButton* button) {
+    if (button == nullptr) {
+        return;
+    }
+    button->setFocusPolicy(Qt::TabFocus);
+    pressOnEnter(button);
+}
+
+void pressOnEnter(QAbstractButton* button) {
+    if (button == nullptr) {
+        return;
+    }
+    static const char* const kPressed = "_fx_enter_presses";
+    if (!button->property(kPressed).toBool()) {
+        button->setProperty(kPressed, true);
+        button->installEventFilter(new EnterPresses(button));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+class QAbstractButton;
 class QAction;
 class QWidget;
 
@@ -26,5 +27,14 @@ void setShownShortcut(QAction* action, const QKeySequence& key);
 // the shortcut does not fire. Read-only and disabled controls let the shortcuts through.
 // The data-aware controls and the grid's in-place editors do this themselves.
 void guardEditingKeys(QWidget* editor);
+
+// Enter presses the button while it has the focus, as Space does (a button that is no default
+// button of its dialog otherwise lets Enter go by).
+void pressOnEnter(QAbstractButton* button);
+
+// Puts a small button (a picker's "...", a grid's add and delete) into the Tab order: it takes
+// the focus from the keyboard only (a click leaves the focus where it was), and Enter presses it
+// as Space does, rather than the dialog's default button.
+void setTabButton(QAbstractButton* button);
 
 }  // namespace ui

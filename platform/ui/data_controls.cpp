@@ -336,6 +336,7 @@ bool DbLineEdit::storeText(bool final) {
 
 DbMemo::DbMemo(QWidget* parent) : QPlainTextEdit(parent), link_(this, [this] { showValue(); }) {
     guardEditingKeys(this);
+    setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!link_.isWriting() && !showing_) {
             QString error;
@@ -350,6 +351,17 @@ DbMemo::DbMemo(QWidget* parent) : QPlainTextEdit(parent), link_(this, [this] { s
 
 void DbMemo::setField(db::Query* query, const QString& field) {
     link_.bind(query, field);
+}
+
+void DbMemo::keyPressEvent(QKeyEvent* event) {
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && !(event->modifiers() & (Qt::AltModifier | Qt::MetaModifier))) {
+        focusNextPrevChild(event->key() == Qt::Key_Tab &&
+                           !(event->modifiers() & Qt::ShiftModifier));
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 void DbMemo::showValue() {
@@ -668,6 +680,22 @@ void DbEllipsisEdit::showValue() {
     if (link_.isMissing() && button_ != nullptr) {
         button_->setEnabled(false);
     }
+}
+
+void DbEllipsisEdit::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    const bool opens = (mods == Qt::NoModifier && (key == Qt::Key_F4 || key == Qt::Key_Return ||
+                                                   key == Qt::Key_Enter || key == Qt::Key_Space)) ||
+                       (mods == Qt::AltModifier && (key == Qt::Key_Down || key == Qt::Key_Up));
+    if (opens && button_ != nullptr) {
+        event->accept();
+        if (button_->isEnabled()) {
+            button_->click();
+        }
+        return;
+    }
+    DbLineEdit::keyPressEvent(event);
 }
 
 void DbEllipsisEdit::resizeEvent(QResizeEvent* event) {

@@ -103,7 +103,9 @@ class DbLineEdit : public QLineEdit {
     bool ownReadOnly_ = false;
 };
 
-// A multi-line text box over a text field; it accepts line breaks.
+// A multi-line text box over a text field; Enter types a line break. Tab and Shift+Tab (Ctrl
+// too) move to the next and previous control, as in every other box: no key types a TAB
+// character, which would go into the print and the XML.
 class DbMemo : public QPlainTextEdit {
     Q_OBJECT
   public:
@@ -111,6 +113,9 @@ class DbMemo : public QPlainTextEdit {
     void setField(db::Query* query, const QString& field);
     FieldLink& link() { return link_; }
     QString text() const { return toPlainText(); }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void showValue();
@@ -196,6 +201,8 @@ class DbCheckBox : public QCheckBox {
 
 // A read-only text box over a field with an ellipsis button at its right that runs a command
 // (the picker of a value taken from a dictionary). Without a field it shows what it is given.
+// The box opens its picker from the keyboard as a drop-down list does: F4, Alt+Down, Enter or
+// Space; the button is part of the box, as a drop-down's arrow is, not a stop of its own.
 class DbEllipsisEdit : public DbLineEdit {
     Q_OBJECT
   public:
@@ -210,6 +217,7 @@ class DbEllipsisEdit : public DbLineEdit {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showValue() override;
 
   private:

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QStyleOption>
 #include <QStyledItemDelegate>
+#include <optional>
 
 #include "platform/base/number.h"
 #include "platform/ui/actions.h"
@@ -68,6 +69,20 @@ QColor gridLineColor(const QWidget* w) {
 // The cells: text with the column's picture and alignment, merged repeats, grid lines drawn per
 // cell (so that merged cells have none between them), the ellipsis button, and the in-place
 // editors, which keep their editing keys from the grid's commands.
+
+// Tab forwards, Shift+Tab (Backtab) backwards, with or without Ctrl; nothing for other keys.
+std::optional<bool> tabDirection(const QKeyEvent* key) {
+    if (key->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) {
+        return std::nullopt;
+    }
+    if (key->key() == Qt::Key_Backtab) {
+        return false;
+    }
+    if (key->key() == Qt::Key_Tab) {
+        return !(key->modifiers() & Qt::ShiftModifier);
+    }
+    return std::nullopt;
+}
 
 class GridDelegate : public QStyledItemDelegate {
   public:
@@ -160,6 +175,24 @@ class GridDelegate : public QStyledItemDelegate {
             }
         }
         return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+    // Tab in a cell being edited goes on to the next cell, as the item views do; past the last
+    // cell (before the first with Shift), and with Ctrl at once, it takes the entry and leaves
+    // the grid for the next control of the window.
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (editor != nullptr && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (const std::optional<bool> next = tabDirection(key);
+                next && ((key->modifiers() & Qt::ControlModifier) || grid_->isTabEnd(*next))) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                grid_->leaveGrid(*next);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
@@ -509,10 +542,14 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
 
     connect(model_, &DatasetModel::cursorMoved, this, &DataGrid::followCursor);
     connect(model_, &DatasetModel::failed, this, &DataGrid::showFailure);
+    // A re-read dataset keeps the cursor in the column it stood in.
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { resetColumn_ = selectedColumn(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         applyColumns();
         invalidateFooter();
         followCursor(model_->currentRow());
+        resetColumn_ = -1;
     });
     connect(model_, &QAbstractItemModel::dataChanged, this, &DataGrid::invalidateFooter);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &DataGrid::invalidateFooter);
@@ -634,6 +671,8 @@ void DataGrid::setRowPixels(int pixels) {
 
 void DataGrid::setRowSelect(bool on) {
     rowSelect_ = on;
+    // Whole rows have no cells to go through: Tab goes on to the next control.
+    setTabKeyNavigation(!on);
     setSelectionBehavior(on || multi_ ? QAbstractItemView::SelectRows
                                       : QAbstractItemView::SelectItems);
     setReadOnly(on);
@@ -964,7 +1003,44 @@ GridFindDialog* DataGrid::openFindDialog() {
     return find_;
 }
 
+bool DataGrid::isTabEnd(bool next) const {
+    const QModelIndex i = currentIndex();
+    if (!i.isValid() || model_->rowCount() == 0) {
+        return true;
+    }
+    const QHeaderView* header = horizontalHeader();
+    int visual = header->visualIndex(i.column());
+    int step = next ? 1 : -1;
+    for (visual += step; visual >= 0 && visual < header->count(); visual += step) {
+        if (!header->isSectionHidden(header->logicalIndex(visual))) {
+            return false;  // another cell on this row
+        }
+    }
+    return next ? i.row() >= model_->rowCount() - 1 : i.row() <= 0;
+}
+
+void DataGrid::leaveGrid(bool next) {
+    // The window's own focus chain from the grid on, not the grid's cells.
+    QWidget::focusNextPrevChild(next);
+}
+
+bool DataGrid::focusNextPrevChild(bool next) {
+    // Tab moves from cell to cell, and on to the next control past the last cell (the
+    // previous one before the first cell with Shift+Tab).
+    if (tabKeyNavigation() && hasFocus() && !isTabEnd(next)) {
+        return QTableView::focusNextPrevChild(next);
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
 void DataGrid::keyPressEvent(QKeyEvent* event) {
+    // Ctrl+Tab leaves the grid at once, wherever the cursor stands.
+    if (const std::optional<bool> next = tabDirection(event);
+        next && (event->modifiers() & Qt::ControlModifier)) {
+        leaveGrid(*next);
+        event->accept();
+        return;
+    }
     if (event->matches(QKeySequence::Find)) {
         openFindDialog();
         event->accept();
@@ -1103,7 +1179,7 @@ void DataGrid::followCursor(int row) {
     if (now.isValid() && now.row() == row) {
         return;
     }
-    int column = now.isValid() ? now.column() : 0;
+    int column = now.isValid() ? now.column() : std::max(0, resetColumn_);
     while (column < columnCount() && QTableView::isColumnHidden(column)) {
         ++column;
     }

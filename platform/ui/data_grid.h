@@ -119,6 +119,12 @@ class DataGrid : public QTableView {
 
     QSize sizeHint() const override;
 
+    // Whether Tab (next) or Shift+Tab from the current cell leaves the grid: past the last
+    // visible cell of the last row, before the first of the first row, or with no cell.
+    bool isTabEnd(bool next) const;
+    // Gives the focus to the next (or previous) control of the window after the grid.
+    void leaveGrid(bool next);
+
   signals:
     void buttonClicked(int column);
 
@@ -130,6 +136,7 @@ class DataGrid : public QTableView {
     void contextMenuEvent(QContextMenuEvent* event) override;
     void updateGeometries() override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
@@ -158,6 +165,7 @@ class DataGrid : public QTableView {
     int rowLines_ = 1;
     int rowPixels_ = 0;
     int footerRows_ = 0;
+    int resetColumn_ = -1;  // the column of the cursor while the dataset is re-read
     bool rowSelect_ = false;
     bool fit_ = false;
     bool multi_ = false;

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "platform/ui/application.h"
+#include "platform/ui/scaling.h"
 
 namespace ui {
 
@@ -73,6 +74,15 @@ class NameAsTypedDialog : public QFileDialog {
 
     QString chosen() const { return chosen_; }
 
+  protected:
+    // Qt sizes the dialog as it is shown; on a small or scaled screen it is no larger than the
+    // screen, so that its buttons stay on it.
+    void showEvent(QShowEvent* event) override {
+        QFileDialog::showEvent(event);
+        limitToScreen(this);
+    }
+
+  public:
     void accept() override {
         const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         const QString typed = edit != nullptr ? edit->text().trimmed() : QString();
@@ -136,8 +146,7 @@ QString QtServices::openFileNameWithSuffix(QWidget* owner, const QString& captio
                                            const QString& defaultSuffix) {
     ensureApplication();
     const QString kind = DialogKind(caption, filter);
-    QFileDialog dialog(owner, caption, folder.isEmpty() ? DialogStartFolder(kind) : folder,
-                       filter);
+    QFileDialog dialog(owner, caption, folder.isEmpty() ? DialogStartFolder(kind) : folder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     // Qt's own dialog adds the suffix to a typed name; not every desktop's dialog does.

@@ -135,10 +135,9 @@ QRect fitIntoArea(const QRect& frame, const QRect& area, const QMargins& frameMa
     return r;
 }
 
-void fitOnScreen(QWidget* window, bool centre) {
-    if (window == nullptr) {
-        return;
-    }
+namespace {
+
+QScreen* screenOf(QWidget* window) {
     QScreen* screen = nullptr;
     if (QWidget* owner = window->parentWidget(); owner != nullptr) {
         screen = owner->window()->screen();
@@ -149,6 +148,39 @@ void fitOnScreen(QWidget* window, bool centre) {
     if (screen == nullptr) {
         screen = QGuiApplication::primaryScreen();
     }
+    return screen;
+}
+
+}  // namespace
+
+void limitToScreen(QWidget* window) {
+    QScreen* screen = window != nullptr ? screenOf(window) : nullptr;
+    if (screen == nullptr) {
+        return;
+    }
+    QMargins margins;
+    if (window->windowHandle() != nullptr) {
+        margins = window->windowHandle()->frameMargins();
+    }
+    if (margins.isNull() && !window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        const int border = 4;
+        margins =
+            QMargins(border, QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight) + border,
+                     border, border);
+    }
+    const QSize room = screen->availableGeometry().size().shrunkBy(margins);
+    const QSize now = window->size();
+    const QSize fitted = now.boundedTo(room).expandedTo(window->minimumSize());
+    if (fitted != now) {
+        window->resize(fitted);
+    }
+}
+
+void fitOnScreen(QWidget* window, bool centre) {
+    if (window == nullptr) {
+        return;
+    }
+    QScreen* screen = screenOf(window);
     if (screen == nullptr) {
         return;
     }

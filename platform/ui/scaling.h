@@ -38,4 +38,10 @@ QRect fitIntoArea(const QRect& frame, const QRect& area, const QMargins& frameMa
 // style's caption height is assumed for a window that has one.
 void fitOnScreen(QWidget* window, bool centre);
 
+// Shrinks a top-level window that is larger than the available area of its screen (its
+// owner's, else its own, else the primary one) to that area, frame included; a window that fits
+// is left as it is. Only the size changes: where the window opens stays the window system's
+// (a dialog centred on its owner, and moved inside the screen, as Qt does).
+void limitToScreen(QWidget* window);
+
 }  // namespace ui

@@ -453,6 +453,7 @@ QWidget* TfmDevelopmentProject::BuildHeaderPage() {
         auto* b = new QToolButton(box);
         b->setObjectName(name + QStringLiteral("Button"));
         b->setText(QStringLiteral("..."));
+        ui::setTabButton(b);
         connect(b, &QToolButton::clicked, picker, &QAction::trigger);
         bl->addWidget(c, 1);
         bl->addWidget(b);

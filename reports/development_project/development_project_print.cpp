@@ -148,6 +148,7 @@ QString SelectSections(TfmDevelopmentProject* Owner, int WinScale) {
     ui::scaleForm(&form, WinScale / 100.0);
     form.tv = Owner;
     form.FormShow();
+    ui::limitToScreen(&form);  // its buttons stay on a small or scaled screen
     if (form.exec() != QDialog::Accepted) {
         return {};
     }

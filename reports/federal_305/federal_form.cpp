@@ -51,7 +51,7 @@ QToolButton* ellipsisButton(QWidget* parent, QAction* action) {
     b->setObjectName(action->objectName() + QStringLiteral("Button"));
     b->setText(QStringLiteral("..."));
     b->setToolTip(action->toolTip());
-    b->setFocusPolicy(Qt::NoFocus);
+    ui::setTabButton(b);
     QObject::connect(b, &QToolButton::clicked, action, [action] { action->trigger(); });
     return b;
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -129,6 +132,52 @@ TEST_F(SprSelectTest, ChoosingReturnsTheKeyFieldOfTheRowAndCancelKeepsTheCode) {
     EXPECT_EQ(unknown, QVariant(999));
 }
 
+// However the list closes, the keys go on where they were: the grid that opened it has the
+// focus again, in the column it stood in, even when its dataset was re-read meanwhile.
+TEST_F(SprSelectTest, TheFocusReturnsToTheGridCellThatOpenedTheList) {
+    QDialog host;
+    auto* grid = new ui::DataGrid(&host);
+    auto* other = new QPushButton(QStringLiteral("Другое"), &host);
+    auto rows = dm->OpenSQL(QStringLiteral("Select ID, Content, Kind From t_Trees Order By ID"));
+    grid->setDataset(rows.get());
+    grid->setColumns({ui::ColumnSpec(QStringLiteral("ID")),
+                      ui::ColumnSpec(QStringLiteral("Content")),
+                      ui::ColumnSpec(QStringLiteral("Kind"))});
+    grid->setGeometry(0, 0, 300, 200);
+    other->move(0, 210);
+    host.resize(320, 260);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    const std::function<void(TfmSprSelect&)> closes[] = {
+        [](TfmSprSelect& f) { QTest::keyClick(f.edFilter, Qt::Key_Escape); },
+        [](TfmSprSelect& f) { QTest::keyClick(f.edFilter, Qt::Key_Return); },
+        [](TfmSprSelect& f) { f.close(); },
+        [&](TfmSprSelect& f) {
+            rows->refresh();  // the grid's rows are read anew while the list is open
+            f.bbOk->click();
+        },
+    };
+    int n = 0;
+    for (const auto& close : closes) {
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(1, 2));
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        onModal<TfmSprSelect>(close);
+        QVariant code;
+        SprSelect(&host, "Порода", *dm, "Select ID, Content From t_Trees", "ID", code, "",
+                  "Content", "ID", {200}, 1, false);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), grid) << n;
+        EXPECT_EQ(grid->selectedColumn(), 2) << n;
+        // The grid takes its keys at once: Down moves its cursor.
+        const int row = grid->currentRowIndex();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(grid->currentRowIndex(), row + 1) << n;
+        ++n;
+    }
+    grid->setDataset(nullptr);
+}
+
 TEST_F(SprSelectTest, CancelAfterAddingKeepsTheNewRowAndTheCode) {
     qint64 added = 0;
     const TEditDialog editor = [&](QWidget*, TdmFDac& m, QVariant& id) {
@@ -235,6 +284,20 @@ TEST_F(SprSelectTest, SizeFollowsColumnsRowsAndScale) {
     TfmSprSelect scaled;
     scaled.Prepare(wide);
     EXPECT_EQ(scaled.size(), QSize(670, (5 * 32 + 125) * 3 / 2));
+    // Wider or higher than the screen (a large scale, wide columns): no larger than the
+    // screen, so that its buttons stay on it; the list scrolls.
+    dm->cWinScale = 2;
+    dm->Settings.WinScale = 200;
+    ui::LookupRequest huge = request(QStringLiteral(
+        "Select ID, Content From t_Trees Union All Select ID + 100, Content From t_Trees "
+        "Union All Select ID + 200, Content From t_Trees"));
+    huge.columnWidths = {2000};
+    huge.sortField.clear();
+    TfmSprSelect fitted;
+    fitted.Prepare(huge);
+    const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_LE(fitted.width(), area.width());
+    EXPECT_LE(fitted.height(), area.height());
 }
 
 TEST_F(SprSelectTest, ScreenshotWithEditBarAndRecordNumbers) {

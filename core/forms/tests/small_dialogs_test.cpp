@@ -53,6 +53,9 @@ TEST(SettingsDialog, ShowsClampedValuesAndStoresWhatItShows) {
         // An unknown format reads as the default; unchanged, the file keeps its text.
         {"5", "30", 0, 50, "5", "50"},
         {"2", "250", 2, 200, "2", "200"},
+        // Zero or less is applied as 100 % by every dialog: shown so, and kept when untouched.
+        {"1", "0", 1, 100, "1", "0"},
+        {"1", "-20", 1, 100, "1", "-20"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -192,16 +195,58 @@ TEST(SettingsDialog, AMissingOrDamagedFileIsMadeForTheChoice) {
         << fake.messages[0].text.toStdString();
 }
 
-// Versions compare part by part as numbers: 1.9 is older than 1.30, 1.100 newer.
+// Versions compare part by part as numbers: 1.9 is older than 1.30, 1.100 newer. Text after
+// a part's number is a pre-release tag, below its release; what is no version is below all.
 TEST(About, VersionsCompareAsNumbers) {
     const std::tuple<const char*, const char*, int> cases[] = {
-        {"1.30", "1.30", 0},  {"1.9", "1.30", -1},  {"1.4", "1.30", -1},   {"1.100", "1.30", 1},
-        {"1.31", "1.30", 1},  {"2.0", "1.30", 1},   {"1.30.0", "1.30", 0}, {"1.30.2", "1.30", 1},
-        {"0.99", "1.30", -1}, {"1.030", "1.30", 0},
+        {"1.30", "1.30", 0},
+        {"1.9", "1.30", -1},
+        {"1.4", "1.30", -1},
+        {"1.100", "1.30", 1},
+        {"1.31", "1.30", 1},
+        {"2.0", "1.30", 1},
+        {"1.30.0", "1.30", 0},
+        {"1.30.2", "1.30", 1},
+        {"0.99", "1.30", -1},
+        {"1.030", "1.30", 0},
+        {"1.9-beta", "1.30", -1},
+        {"1.30-rc1", "1.30", -1},
+        {"1.30 beta", "1.30", -1},
+        {"1.31-beta", "1.30", 1},
+        {"2.0-beta", "1.30", 1},
+        {"2.0-beta", "2.0", -1},
+        {"2.0-alpha", "2.0-beta", -1},
+        {"2.0-rc2", "2.0-rc10", -1},
+        {"1.31 (сборка 5)", "1.31", 0},
+        {"123456789012345678901234567890.1", "1.30", 1},
+        {"<!DOCTYPE html>", "1.30", -1},
+        {"", "1.30", -1},
+        {"v1.31", "1.30", -1},
     };
     for (const auto& [a, b, expected] : cases) {
         EXPECT_EQ(CompareVersions(a, b), expected) << a << " vs " << b;
         EXPECT_EQ(CompareVersions(b, a), -expected) << b << " vs " << a;
+    }
+}
+
+// The about box names a published version only when it is newer than this one.
+TEST(About, TheVersionLineNamesOnlyANewerVersion) {
+    struct Case {
+        const char* published;
+        bool named;
+    };
+    for (const Case& c :
+         {Case{"1.31", true}, Case{"2.0-beta", true}, Case{"1.30", false}, Case{"1.9-beta", false},
+          Case{"1.30-rc1", false}, Case{"<!DOCTYPE html>\n<html>", false}}) {
+        TempDir dir;
+        writeAll(dir.file("published_version.txt"), c.published);
+        TfmAbout about(dir.path());
+        about.show();
+        const QString expected =
+            c.named ? QStringLiteral("Версия: 1.30  (доступна более новая версия: %1)")
+                          .arg(QString::fromUtf8(c.published))
+                    : QStringLiteral("Версия: 1.30");
+        EXPECT_EQ(about.VersionText(), expected) << c.published;
     }
 }
 
@@ -224,8 +269,10 @@ TEST(Startup, LogsTheChecksAndShowsTheNoticeForANewerVersion) {
         const char* published;
         bool notice;
     };
-    for (const Case& c : {Case{"1.31", true}, Case{"1.30", false}, Case{"", false},
-                          Case{"1.9", false}, Case{"1.100", true}}) {
+    for (const Case& c :
+         {Case{"1.31", true}, Case{"1.30", false}, Case{"", false}, Case{"1.9", false},
+          Case{"1.100", true}, Case{"1.9-beta", false}, Case{"1.30-rc1", false},
+          Case{"<!DOCTYPE html>", false}, Case{"2.0-beta", true}}) {
         TempDir dir;
         writeAll(dir.file("published_version.txt"), c.published);
         CreateLog(dir.path(), 16, "Начало");

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -108,6 +111,51 @@ TEST(Actions, NameCaptionHintAndAShownKeyThatIsNotBound) {
                                   QStringLiteral("Удалить строку"), Qt::Key_Delete);
     EXPECT_EQ(del->shortcutContext(), Qt::WidgetWithChildrenShortcut);
     EXPECT_TRUE(scope.actions().contains(del));
+}
+
+}  // namespace
+
+namespace {
+
+// A small button in the Tab order and an output button that is no default button: each is
+// reached with Tab and pressed with Enter (and Space), never the dialog's default button.
+TEST(Actions, TabButtonsAndOutputButtonsArePressedWithEnter) {
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* edit = new QLineEdit(&dialog);
+    auto* picker = new QToolButton(&dialog);
+    auto* output = new QPushButton(QStringLiteral("XML"), &dialog);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    for (QWidget* w : std::initializer_list<QWidget*>{edit, picker, output, ok}) {
+        layout->addWidget(w);
+    }
+    output->setAutoDefault(false);
+    ok->setDefault(true);
+    picker->setFocusPolicy(Qt::NoFocus);
+    ui::setTabButton(picker);
+    ui::pressOnEnter(output);
+    int picks = 0, outputs = 0, oks = 0;
+    QObject::connect(picker, &QToolButton::clicked, [&] { ++picks; });
+    QObject::connect(output, &QPushButton::clicked, [&] { ++outputs; });
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++oks; });
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), picker);
+    QTest::keyClick(picker, Qt::Key_Return);
+    QTest::keyClick(picker, Qt::Key_Space);
+    EXPECT_EQ(picks, 2);
+    QTest::keyClick(picker, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), output);
+    QTest::keyClick(output, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(outputs, 1);
+    EXPECT_EQ(oks, 0);
+    // A click does not take the focus to the small button.
+    edit->setFocus();
+    QTest::mouseClick(picker, Qt::LeftButton);
+    EXPECT_EQ(picks, 3);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
 }
 
 }  // namespace

@@ -319,6 +319,34 @@ TEST_F(DataControlsTest, TheEllipsisEditIsReadOnlyAndItsButtonRunsTheCommand) {
     EXPECT_EQ(kindText.text(), "Рубка");
 }
 
+// Tab and Shift+Tab leave the memo for the next and previous control (Ctrl+Tab too); no key
+// types a TAB into the field, while Enter still types a line break.
+TEST_F(DataControlsTest, TabLeavesTheMemoAndEnterTypesALineBreak) {
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QWidget* next;
+    };
+    const Case cases[] = {{Qt::Key_Tab, Qt::NoModifier, &date},
+                          {Qt::Key_Backtab, Qt::ShiftModifier, &area},
+                          {Qt::Key_Tab, Qt::ControlModifier, &date},
+                          {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, &area}};
+    for (const Case& c : cases) {
+        memo.setFocus();
+        QTest::keyClick(&memo, c.key, c.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), c.next) << c.key << " " << c.modifiers;
+        EXPECT_FALSE(memo.text().contains(u'\t'));
+    }
+    memo.setFocus();
+    memo.moveCursor(QTextCursor::End);
+    typeInto(&memo, "1");
+    QTest::keyClick(&memo, Qt::Key_Return);
+    typeInto(&memo, "2");
+    QTest::keyClick(&memo, Qt::Key_Tab);
+    db.rows.post();
+    EXPECT_EQ(db.stored("Select Note From Rows Where ID = 1").toString(), "1\n2");
+}
+
 TEST_F(DataControlsTest, SuspendedDisplayUpdatesLeaveTheControlsUntilResumed) {
     db.rows.disableControls();
     db.rows.next();

@@ -175,6 +175,75 @@ TEST_F(DataGridTest, TheCellEditorHoldsAWholeLongTextAndStoresAllOfIt) {
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
 }
 
+// Tab goes from cell to cell and, past the last cell (Shift+Tab: before the first), on to the
+// window's next control; Ctrl+Tab leaves at once, also from a cell being edited, whose entry
+// is kept. A grid of whole rows has no cells to go through.
+TEST_F(DataGridTest, TabLeavesPastTheLastCellAndCtrlTabAtOnce) {
+    show();
+    const int last = grid->model()->rowCount() - 1;
+    const int kind = grid->columnOf("Kind");  // the last visible column (the date is hidden)
+    struct Case {
+        const char* name;
+        int row, column;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool edit;  // pressed in the cell's editor
+        bool staysInGrid;
+    };
+    const Case cases[] = {
+        {"Tab in a row", 0, 1, Qt::Key_Tab, Qt::NoModifier, false, true},
+        {"Tab at a row's end", 0, kind, Qt::Key_Tab, Qt::NoModifier, false, true},
+        {"Tab at the last cell", last, kind, Qt::Key_Tab, Qt::NoModifier, false, false},
+        {"Shift+Tab at the first cell", 0, 0, Qt::Key_Backtab, Qt::ShiftModifier, false, false},
+        {"Shift+Tab in a row", 1, 0, Qt::Key_Backtab, Qt::ShiftModifier, false, true},
+        {"Ctrl+Tab", 1, 1, Qt::Key_Tab, Qt::ControlModifier, false, false},
+        {"Ctrl+Shift+Tab", 1, 1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, false,
+         false},
+        {"Tab in an editor", 1, 1, Qt::Key_Tab, Qt::NoModifier, true, true},
+        {"Ctrl+Tab in an editor", 1, 1, Qt::Key_Tab, Qt::ControlModifier, true, false},
+        {"Tab in the last editor", last, grid->columnOf("Note"), Qt::Key_Tab, Qt::NoModifier, true,
+         true},
+    };
+    for (const Case& c : cases) {
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(c.row, c.column));
+        QWidget* target = grid;
+        if (c.edit) {
+            ASSERT_TRUE(grid->startEditing()) << c.name;
+            target = cellEditor();
+            ASSERT_NE(target, nullptr) << c.name;
+            uitest::type(target, "77");
+        }
+        QTest::keyClick(target, c.key, c.modifiers);
+        QApplication::processEvents();
+        QWidget* now = QApplication::focusWidget();
+        const bool inGrid = now == grid || grid->isAncestorOf(now);
+        EXPECT_EQ(inGrid, c.staysInGrid) << c.name;
+        if (!c.staysInGrid) {
+            EXPECT_EQ(now, edit) << c.name;  // the window's only other control
+        }
+        if (c.edit) {
+            EXPECT_EQ(grid->model()->index(c.row, c.column).data(Qt::EditRole).toString(), "77")
+                << c.name;
+        }
+        grid->setFocus();
+        if (grid->cellEditor() != nullptr) {
+            grid->commitEditor();
+        }
+        db.rows.cancel();
+    }
+    // Past the last editable cell of the last row the next Tab leaves too.
+    grid->setCurrentIndex(grid->model()->index(last, kind));
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+
+    grid->setRowSelect(true);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+}
+
 TEST_F(DataGridTest, TheCellEditorKeepsDelAndEnterFromTheGridsCommands) {
     show();
     grid->setCurrentIndex(grid->model()->index(0, 1));

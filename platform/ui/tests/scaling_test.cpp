@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -196,6 +198,28 @@ TEST(FitIntoArea, ShrinksWhereLargerAndMovesWhereOutside) {
                   c.expected)
             << c.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A dialog larger than the screen (a lookup list at 200 %) is shrunk to the available area;
+// one that fits keeps its size, and its place is left to the window system.
+TEST(LimitToScreen, ShrinksOnlyWhatIsLargerThanTheScreen) {
+    const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QWidget fits;
+    fits.resize(400, 300);
+    ui::limitToScreen(&fits);
+    EXPECT_EQ(fits.size(), QSize(400, 300));
+    EXPECT_FALSE(fits.testAttribute(Qt::WA_Moved));
+    QWidget large;
+    large.resize(area.width() * 2, area.height() + 500);
+    ui::limitToScreen(&large);
+    EXPECT_LE(large.width(), area.width());
+    EXPECT_LE(large.height(), area.height());
+    EXPECT_GT(large.height(), area.height() / 2);
+    EXPECT_FALSE(large.testAttribute(Qt::WA_Moved));
 }
 
 }  // namespace

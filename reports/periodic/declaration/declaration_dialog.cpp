@@ -248,7 +248,7 @@ void TfmDeclaration::buildPage2(QWidget* parent) {
         b->setToolTip(hint);
         b->setIcon(forms::commandGlyph(glyph));
         b->setProperty("Tag", tag);
-        b->setFocusPolicy(Qt::NoFocus);
+        ui::setTabButton(b);
         connect(b, &QToolButton::clicked, this,
                 [this, tag] { run([this, tag] { sbUsageTypeClick(tag); }); });
         return b;
@@ -259,6 +259,15 @@ void TfmDeclaration::buildPage2(QWidget* parent) {
     sbUsageTypesDel = smallButton(QStringLiteral("sbUsageTypesDel"),
                                   QStringLiteral("Удалить вид использования лесов"),
                                   forms::CommandGlyph::DeleteRow, 1);
+    // From the keyboard as with the buttons: Ins and Enter in the list choose further kinds,
+    // Del removes the current one.
+    QAction* addKinds =
+        ui::makeAction(grUsageTypes, QStringLiteral("aUsageTypeAdd"), sbUsageTypeAdd->toolTip(),
+                       Qt::Key_Insert, [this] { run([this] { sbUsageTypeClick(0); }); });
+    addKinds->setShortcuts(
+        {QKeySequence(Qt::Key_Insert), QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    ui::makeAction(grUsageTypes, QStringLiteral("aUsageTypeDel"), sbUsageTypesDel->toolTip(),
+                   Qt::Key_Delete, [this] { run([this] { sbUsageTypeClick(1); }); });
     auto* buttons = new QVBoxLayout();
     buttons->setSpacing(2);
     buttons->addWidget(sbUsageTypeAdd);

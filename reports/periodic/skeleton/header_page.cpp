@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "platform/ui/actions.h"
 #include "platform/ui/data_controls.h"
 
 namespace periodic {
@@ -19,7 +20,7 @@ QToolButton* actionButton(QWidget* parent, QAction* action) {
     b->setObjectName(action->objectName() + QStringLiteral("Button"));
     b->setText(QStringLiteral("..."));
     b->setToolTip(action->toolTip());
-    b->setFocusPolicy(Qt::NoFocus);
+    ui::setTabButton(b);
     QObject::connect(b, &QToolButton::clicked, action, [action] { action->trigger(); });
     return b;
 }

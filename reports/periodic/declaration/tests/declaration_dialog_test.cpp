@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "core/dac/dm_fdac.h"
@@ -317,6 +319,80 @@ TEST_F(DeclarationDialog, UsageTypesAreAddedForTheHeaderRowThroughTheChoiceDialo
                            "u.UsageType_ID = '9010'")
                   .toInt(),
               1);
+}
+
+// A person at the keyboard: Tab reaches every picker of the header, the add and delete of the
+// usage types and the buttons below; the read-only boxes open their pickers with F4, Alt+Down
+// and Enter, and Ins and Enter in the usage types open the choice of kinds.
+TEST_F(DeclarationDialog, TheHeaderAndTheUsageTypesAreFilledFromTheKeyboard) {
+    openDialog(*project, [&](TfmDeclaration& form) {
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        // From the page's tab on, as a person who chose the page with the keys goes on.
+        auto* first = form.pc->tabBar();
+        first->setFocus();
+        QStringList chain;
+        for (int i = 0; i < 60 && !chain.contains("bbCancel"); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            chain << QApplication::focusWidget()->objectName();
+        }
+        const QStringList wanted = {"aDecContractSelectButton",
+                                    "edSubject",
+                                    "edExAuthority",
+                                    "edForestry",
+                                    "aDecPartnerSelectButton",
+                                    "sbUsageTypeAdd",
+                                    "sbUsageTypesDel",
+                                    "mmBasis",
+                                    "bbXml",
+                                    "bbReport",
+                                    "bbCancel"};
+        EXPECT_EQ(chain.value(0), "edDecNumber") << chain.join(' ').toStdString();
+        // The scroll areas the pages lie in are no stops of their own.
+        for (const char* area : {"sbPages", "sbHeader"}) {
+            EXPECT_FALSE(chain.contains(area)) << area << " in " << chain.join(' ').toStdString();
+        }
+        qsizetype at = -1;
+        for (const QString& name : wanted) {
+            const qsizetype next = chain.indexOf(name, at + 1);
+            EXPECT_GT(next, at) << name.toStdString() << " in " << chain.join(' ').toStdString();
+            at = std::max(at, next);
+        }
+
+        auto* subject = form.findChild<ui::DbEllipsisEdit*>("edSubject");
+        const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_F4, Qt::NoModifier},
+                                                                  {Qt::Key_Down, Qt::AltModifier},
+                                                                  {Qt::Key_Return, Qt::NoModifier}};
+        fake.lookupAnswers = {QVariant("T1"), std::nullopt, std::nullopt};
+        for (const auto& [key, modifiers] : keys) {
+            subject->setFocus();
+            QTest::keyClick(subject, key, modifiers);
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(fake.lookups.size(), 3);
+        EXPECT_EQ(fake.lookups[0].caption, "Субъект РФ");
+        EXPECT_EQ(subject->text(), "Тестовая область");
+        EXPECT_EQ(QApplication::focusWidget(), subject);
+
+        // Ins and Enter in the list of kinds open the choice; Esc leaves it unchanged.
+        int choices = 0;
+        for (Qt::Key key : {Qt::Key_Insert, Qt::Key_Return}) {
+            QTimer::singleShot(50, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (auto* choice = qobject_cast<TfmUsageTypes*>(w);
+                        choice && choice->isVisible()) {
+                        ++choices;
+                        choice->reject();
+                    }
+                }
+            });
+            form.grUsageTypes->setFocus();
+            QTest::keyClick(form.grUsageTypes, key);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        }
+        EXPECT_EQ(choices, 2);
+        EXPECT_EQ(QApplication::focusWidget(), form.grUsageTypes);
+    });
 }
 
 TEST_F(DeclarationDialog, PartnersTravelToTheDictionaryAndBack) {

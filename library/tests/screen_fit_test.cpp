@@ -1,0 +1,170 @@
+// Every dialog of the library on a small or scaled screen, as the host opens it: the window
+// lies inside the available area and each of its buttons can be seen there, so that the XML,
+// the print and the close are reached on a laptop with a scaled display too.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
+
+#include "core/testing/export_call.h"
+#include "core/testing/project_fixture.h"
+#include "platform/testsupport/tempdir.h"
+#include "platform/ui/testing/layout_check.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+struct Dialog {
+    const char* exportName;
+    const char* form;  // its element in forestry.cfg
+};
+
+const Dialog kDialogs[] = {
+    {"DeclarationDialog", "fmDeclartation"},
+    {"UsageReportDialog", "fmUsageReport"},
+    {"TaxDescCuttingDialog", "fmTaxDescCutting"},
+    {"ReproductionDialog", "fmReproduction"},
+    {"DevelopmentProjectDialog", "fmDevelopmentProject"},
+    {"FireSecurityDialog", "fmFireSecurity"},
+    {"ProtectionDialog", "fmProtection"},
+};
+
+std::string text(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height())
+        .toStdString();
+}
+
+// Runs this program again on one offscreen screen (device pixels, device pixel ratio) with
+// only the named tests and the window scale for the dialogs.
+int runChild(const QSize& pixels, double dpr, int winScale) {
+    TempDir configDir;
+    const QString config = configDir.file("screen.json");
+    testsupport::writeAll(config,
+                          QStringLiteral("{\"screens\": [{\"name\": \"s\", \"x\": 0, \"y\": 0, "
+                                         "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
+                                         "\"logicalBaseDpi\": 96, \"dpr\": %3}]}")
+                              // The offscreen screen is given in its own (logical) pixels.
+                              .arg(qRound(pixels.width() / dpr))
+                              .arg(qRound(pixels.height() / dpr))
+                              .arg(dpr)
+                              .toUtf8());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
+    env.insert("FORESTRY_FIT_WIN_SCALE", QString::number(winScale));
+    env.insert("FORESTRY_FIT_SCREEN",
+               QStringLiteral("%1x%2@%3").arg(pixels.width()).arg(pixels.height()).arg(dpr));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=ScreenFitChild.*", "--gtest_also_run_disabled_tests"});
+    if (!child.waitForFinished(600000)) {
+        child.kill();
+        child.waitForFinished();
+        return -1;
+    }
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+}
+
+TEST(ScreenFit, EveryDialogAndItsButtonsFitAScaledScreen) {
+    struct Case {
+        QSize pixels;
+        double dpr;
+        int winScale;
+    };
+    const Case cases[] = {
+        {{1280, 1024}, 2, 100},
+        {{1366, 768}, 2, 100},
+        {{1024, 768}, 1.5, 100},
+        {{1366, 768}, 1, 200},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(runChild(c.pixels, c.dpr, c.winScale), 0)
+            << c.pixels.width() << "x" << c.pixels.height() << " at " << c.dpr << ", win_scale "
+            << c.winScale;
+    }
+}
+
+// In the child: each dialog opens with the default rectangle of a new settings file
+// (1000 × 800) and the window scale asked for.
+TEST(ScreenFitChild, DISABLED_EveryDialogInsideTheArea) {
+    const QString screen = qEnvironmentVariable("FORESTRY_FIT_SCREEN");
+    if (screen.isEmpty()) {
+        GTEST_SKIP() << "run by ScreenFit.EveryDialogAndItsButtonsFitAScaledScreen";
+    }
+    const int winScale = qEnvironmentVariableIntValue("FORESTRY_FIT_WIN_SCALE");
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    forestrytest::LoadedLibrary library(FORESTRY_LIBRARY);
+    ASSERT_TRUE(library.isLoaded()) << library.error();
+    for (const Dialog& d : kDialogs) {
+        SCOPED_TRACE(d.exportName);
+        forestrytest::Project project;
+        ASSERT_TRUE(project.ready());
+        project.writeSettings(QString::fromLatin1(d.form), 1000, 800, winScale);
+        QStringList faults;
+        bool looked = false;
+        int ticks = 0;
+        forestrytest::callDialogExport(library.dialog(d.exportName), project.path(), [&] {
+            // A message of the load (on top of the dialog) is not what is looked at here.
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                box != nullptr && box->findChild<QWidget*>(QStringLiteral("pc")) == nullptr) {
+                box->reject();
+                return false;
+            }
+            QDialog* form = forestrytest::visibleDialog();
+            if (form == nullptr || looked) {
+                if (form != nullptr) {
+                    form->reject();
+                }
+                return false;
+            }
+            auto* timer = form->findChild<QTimer*>(QStringLiteral("tmr"));
+            if (timer != nullptr && timer->isActive() && ++ticks < 200) {
+                return false;
+            }
+            looked = true;
+            const QRect frame = form->frameGeometry();
+            if (!area.contains(frame)) {
+                faults << QStringLiteral("the window %1 lies outside %2")
+                              .arg(QString::fromStdString(text(frame)),
+                                   QString::fromStdString(text(area)));
+            }
+            for (QAbstractButton* b : form->findChildren<QAbstractButton*>()) {
+                if (!b->isVisible() || b->objectName().isEmpty() ||
+                    !b->objectName().startsWith(QLatin1String("bb"))) {
+                    continue;
+                }
+                const QRect global(b->mapToGlobal(QPoint(0, 0)), b->size());
+                // Seen: inside the screen's area and inside the window, not cut by it.
+                const QRect client(form->mapToGlobal(QPoint(0, 0)), form->size());
+                if (!area.contains(global) || !client.contains(global) ||
+                    b->visibleRegion().boundingRect() != b->rect()) {
+                    faults << QStringLiteral("\"%1\" (%2) at %3")
+                                  .arg(b->text(), b->objectName(),
+                                       QString::fromStdString(text(global)));
+                }
+            }
+            ui::testing::saveScreenshot(form, QStringLiteral("fit_%1_%2_%3")
+                                                  .arg(QString::fromLatin1(d.form), screen)
+                                                  .arg(winScale));
+            form->reject();
+            return false;
+        });
+        EXPECT_TRUE(looked);
+        EXPECT_TRUE(faults.isEmpty()) << screen.toStdString() << " win_scale " << winScale << ":\n"
+                                      << faults.join('\n').toStdString();
+    }
+}
+
+}  // namespace
