@@ -1,7 +1,9 @@
 #include "core/dialogs/date_boxes.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <utility>
 
@@ -30,7 +32,23 @@ DateBoxes::DateBoxes(QDialog* editor) : QObject(editor), editor_(editor) {
 }
 
 bool DateBoxes::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress) {
+    const QEvent::Type type = event->type();
+    if (watched != editor_) {
+        auto* box = qobject_cast<ui::DbDateEdit*>(watched);
+        if (box == nullptr) {
+            return QObject::eventFilter(watched, event);
+        }
+        if (type == QEvent::FocusOut) {
+            if (keepOnLeaving(box, event)) {
+                return true;
+            }
+            left_ = nullptr;
+        } else if (type == QEvent::KeyPress || type == QEvent::ShortcutOverride ||
+                   type == QEvent::MouseButtonPress) {
+            left_ = nullptr;  // the person goes on in the box
+        }
+    }
+    if (type != QEvent::KeyPress) {
         return QObject::eventFilter(watched, event);
     }
     const int key = static_cast<QKeyEvent*>(event)->key();
@@ -58,20 +76,57 @@ bool DateBoxes::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+bool DateBoxes::keepOnLeaving(ui::DbDateEdit* box, QEvent* event) {
+    if (leaving_ || static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason ||
+        !isWrongDateText(box->text())) {
+        return false;
+    }
+    // While the focus leaves, the control taking it is already the focus widget. A message
+    // box, another window or no focus at all is no leaving for the editor's controls.
+    const QWidget* to = QApplication::focusWidget();
+    if (to == nullptr || to->window() != editor_) {
+        return false;
+    }
+    // The box takes its text as it is left (and says why it is no date); then the focus goes
+    // back to it.
+    QPointer<ui::DbDateEdit> left = box;
+    leaving_ = true;
+    QCoreApplication::sendEvent(box, event);
+    leaving_ = false;
+    if (left != nullptr && !isWrongDateText(left->text())) {
+        left_ = left;
+        left->setFocus();
+        left->selectAll();
+    }
+    return true;
+}
+
 bool DateBoxes::stayOnWrongDate() {
-    for (ui::DbDateEdit* box : boxes_) {
+    if (ui::DbDateEdit* box = std::exchange(left_, nullptr)) {
+        // The box said why when the click that confirms took its focus.
+        box->setFocus();
+        box->selectAll();
+        return true;
+    }
+    for (const QPointer<ui::DbDateEdit>& box : boxes_) {
         if (box == nullptr || !box->isVisible() || !isWrongDateText(box->text())) {
             continue;
         }
-        if (const db::Field* f = box->link().field()) {
+        if (box->hasFocus()) {
+            // Confirmed by a shortcut in the box: it takes its text as when it is left, says
+            // why once and shows the stored date again.
+            box->clearFocus();
+        } else if (const db::Field* f = box->link().field()) {
             try {
                 (void)f->toFieldValue(box->text());
             } catch (const std::exception& e) {
                 ui::showError(editor_, base::messageOf(e));
             }
         }
-        box->setFocus();
-        box->selectAll();
+        if (box != nullptr) {
+            box->setFocus();
+            box->selectAll();
+        }
         return true;
     }
     return false;

@@ -910,8 +910,8 @@ void Query::remove() {
     const QString text = updateSql_ != nullptr ? updateSql_->deleteSql : QString();
     if (text.trimmed().isEmpty()) {
         generatedDelete(values);
-    } else {
-        runUpdate(text, values, values);
+    } else if (runUpdate(text, values, values).changes == 0) {
+        requireRowGone(values);
     }
     if (!controlsDisabled()) {
         emit aboutToRemoveRow(row);
@@ -1382,11 +1382,41 @@ void Query::generatedDelete(const std::vector<QVariant>& values) {
         return QStringLiteral("DELETE FROM ") + quoteIdentifier(base) + QStringLiteral(" WHERE ") +
                whereText(where);
     });
-    connection_->run(sql,
-                     [&](int index, QByteArrayView) -> QVariant {
-                         return values[static_cast<size_t>(where[static_cast<size_t>(index - 1)])];
-                     },
-                     {}, {});
+    const int changes =
+        connection_->run(sql,
+                         [&](int index, QByteArrayView) -> QVariant {
+                             return values[static_cast<size_t>(where[static_cast<size_t>(index - 1)])];
+                         },
+                         {}, {});
+    if (changes == 0) {
+        requireRowGone(values);
+    }
+}
+
+void Query::requireRowGone(const std::vector<QVariant>& values) {
+    const QString base = baseTable();
+    if (base.isEmpty()) {
+        return;
+    }
+    const std::vector<int> where = whereFields(keyFieldIndexes(), base);
+    if (where.empty()) {
+        return;
+    }
+    const QByteArray sql = (QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(base) +
+                            QStringLiteral(" WHERE ") + whereText(where))
+                               .toUtf8();
+    qint64 stored = 0;
+    connection_->run(
+        sql,
+        [&](int index, QByteArrayView) -> QVariant {
+            return values[static_cast<size_t>(where[static_cast<size_t>(index - 1)])];
+        },
+        {}, [&](sqlite3_stmt* s) { stored = sqlite3_column_int64(s, 0); });
+    if (stored > 0) {
+        // Nobody else deleted it: the database passed the delete over (a trigger of another
+        // program's). Dropping it from the dataset would show it gone until the next refresh.
+        throw base::Error(QString::fromUtf8(kDeleteIgnored));
+    }
 }
 
 // --- Refreshing ---

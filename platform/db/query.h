@@ -34,6 +34,9 @@ inline const char* const kInsertIgnored =
 inline const char* const kChangeIgnored =
     "База данных не приняла изменение записи, изменение не сохранено. Возможно, изменение "
     "отклоняет правило (триггер), созданное в базе данных другой программой.";
+inline const char* const kDeleteIgnored =
+    "База данных не приняла удаление записи, запись не удалена. Возможно, удаление "
+    "отклоняет правило (триггер), созданное в базе данных другой программой.";
 
 // The state of a dataset.
 enum class State {
@@ -142,6 +145,9 @@ struct LocateOptions {
 //     instead, the same way.
 // An insert (generated or a text) that stored no row (a trigger ignored it) fails with
 // kInsertIgnored: the row stays in Insert, and no other row's key is read back for it.
+// A delete (generated or a text) that removed no row while the row is still stored (a trigger
+// ignored it) fails with kDeleteIgnored, and the row stays; a row no longer stored (another
+// user deleted it) leaves the dataset without a word, as the person wanted it gone.
 // After a post the row holds what is stored: the changed fields the values as written, every
 // other field its stored value, also where that differs from what the field shows (a DATE
 // column holding "2024-01-05 00:00:00" shows a date).
@@ -447,6 +453,9 @@ class Query : public QObject {
     void generatedInsert();
     void generatedModify();
     void generatedDelete(const std::vector<QVariant>& values);
+    // A delete removed no row: kDeleteIgnored when the row (values as stored) is still in the
+    // base table; nothing when it is gone or no base table is known.
+    void requireRowGone(const std::vector<QVariant>& values);
     void fire(const DataSetEvents::Handler& handler);
 
     Connection* connection_ = nullptr;

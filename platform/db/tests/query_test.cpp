@@ -754,6 +754,60 @@ TEST_F(TwoUsersTest, ARowDeletedUnderTheEditorIsNotTakenForStored) {
     EXPECT_EQ(q.state(), db::State::Browse);
 }
 
+TEST_F(TwoUsersTest, ADeleteTheDatabaseIgnoredIsReportedAndTheRowStays) {
+    // Another program's trigger keeps some rows without an error; a row another user deleted
+    // meanwhile is gone as the person wanted, without a word.
+    con.execute(
+        QStringLiteral("Create Trigger Items_Keep Before Delete On Items When "
+                       "old.Name = 'seven' Begin Select Raise(Ignore); End"));
+    struct Case {
+        const char* name;
+        const char* deleteText;
+    };
+    const Case cases[] = {
+        {"generated delete", ""},
+        {"delete text", "Delete From Items Where ID = :OLD_ID"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::UpdateSql usql;
+        usql.deleteSql = QString::fromUtf8(c.deleteText);
+        q.close();
+        q.setUpdateSql(&usql);
+        q.open();
+        theirs.refresh();
+        q.goToRow(1);
+        ASSERT_EQ(f("Name"), QVariant(QStringLiteral("seven")));
+        try {
+            q.remove();
+            ADD_FAILURE() << "a delete that removed nothing passed for done";
+        } catch (const base::Error& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(db::kDeleteIgnored));
+        }
+        EXPECT_EQ(q.recordCount(), 3);
+        EXPECT_EQ(q.currentRow(), 1);
+        EXPECT_EQ(f("Name"), QVariant(QStringLiteral("seven")));
+        EXPECT_EQ(one(QStringLiteral("Select Count(*) From Items Where Name = 'seven'")),
+                  QVariant(qlonglong(1)));
+        EXPECT_FALSE(con.inTransaction());
+        // The row another user deleted leaves the dataset, and the rest can be deleted.
+        theirs.goToRow(2);
+        theirs.remove();
+        q.goToRow(2);
+        EXPECT_NO_THROW(q.remove());
+        EXPECT_EQ(q.recordCount(), 2);
+        q.goToRow(0);
+        q.remove();
+        EXPECT_EQ(one(QStringLiteral("Select group_concat(Name) From Items")),
+                  QVariant(QStringLiteral("seven")));
+        con.execute(
+            QStringLiteral("Insert Into Items (ID, Num, Name) Values (1, 5, 'five'), "
+                           "(3, 9, 'nine')"));
+        q.close();
+        q.setUpdateSql(nullptr);
+    }
+}
+
 namespace {
 
 // What a column of row 2 holds, as SQLite stores it.

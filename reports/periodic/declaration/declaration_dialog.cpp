@@ -343,6 +343,10 @@ void TfmDeclaration::AfterBuild() {
     qDec = qHdr;
     tsBasics = tsHeader;
     qDec->events.beforeClose = [this](db::Query& q) { qDecBeforeClose(q); };
+    // The flag's box is no data-aware control: it shows the header row whenever the row is
+    // read again (F5 on the header page, a refused change dropped) or stored.
+    connect(qDec, &db::Query::rowsReset, this, [this] { ShowSurveyWork(); });
+    connect(qDec, &db::Query::rowChanged, this, [this] { ShowSurveyWork(); });
 
     // The object list and the appendices stand between the header and the documents.
     tsObjectList = buildObjectList();
@@ -464,14 +468,7 @@ void TfmDeclaration::tabChanged(int index) {
 
 void TfmDeclaration::OpenHeader() {
     TPeriodicReportForm::OpenHeader();
-    {
-        const QSignalBlocker block(cbSurveyWorkBool);
-        // Read as the writer reads it: an integer above 0 is checked; what another program
-        // stored that is no number ('', 'да') is unchecked and does not stop the load.
-        const db::Field& f = qDec->fieldByName(QStringLiteral("SurveyWorkBool"));
-        const std::optional<double> v = base::textToNumber(f.asString());
-        cbSurveyWorkBool->setChecked(v && static_cast<qint64>(*v) > 0);
-    }
+    ShowSurveyWork();
     qUsageTypes->paramByName(QStringLiteral("Declaration_ID"))
         .setValue(valueOf(*qDec, QStringLiteral("ID")));
     qUsageTypes->open();
@@ -567,6 +564,19 @@ void TfmDeclaration::edForestryChange() {
                                                           : e->text());
         }
     }
+}
+
+void TfmDeclaration::ShowSurveyWork() {
+    const QSignalBlocker block(cbSurveyWorkBool);
+    if (!qDec->isOpen() || qDec->isEmpty()) {
+        cbSurveyWorkBool->setChecked(false);
+        return;
+    }
+    // Read as the writer reads it: an integer above 0 is checked; what another program
+    // stored that is no number ('', 'да') is unchecked and does not stop the load.
+    const db::Field& f = qDec->fieldByName(QStringLiteral("SurveyWorkBool"));
+    const std::optional<double> v = base::textToNumber(f.asString());
+    cbSurveyWorkBool->setChecked(v && static_cast<qint64>(*v) > 0);
 }
 
 void TfmDeclaration::cbSurveyWorkBoolClick() {

@@ -73,6 +73,7 @@ class TfmDeclaration : public periodic::TPeriodicReportForm {
     void qUsageTypesBeforePost(db::Query& DataSet);
     void edForestryChange();
     void cbSurveyWorkBoolClick();
+    void ShowSurveyWork();  // the survey-work box shows the header row's flag
     void sbUsageTypeClick(int tag);
     void aDecContractSelectExecute();
     void aDecPartnerSelectExecute();

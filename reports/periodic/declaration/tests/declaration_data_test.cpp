@@ -368,6 +368,35 @@ TEST_F(DeclarationData, CloneCopiesTheRowAndDeleteAsksFirst) {
     EXPECT_EQ(project->scalar("Select Count(*) From ForestData Where ID = 1").toInt(), 0);
 }
 
+TEST_F(DeclarationData, ADeleteTheDatabaseIgnoredIsNamedAndTheRowStaysShown) {
+    // Another program's trigger keeps the row L1; L2 another user deleted meanwhile.
+    project->exec(
+        "Insert Into ForestData (Data_Type, ObjNumber) Values (1, 'L1'), (1, 'L2'), (1, 'L3');"
+        "Create Trigger ForestData_Keep Before Delete On ForestData When old.ObjNumber = 'L1' "
+        "Begin Select Raise(Ignore); End");
+    openDialog(*project, [&](TfmDeclaration& form) {
+        kind(form, 1);
+        ASSERT_EQ(form.qData->recordCount(), 3);
+        form.qData->first();
+        fake.messages.clear();
+        fake.answers.push_back(ui::Answer::Yes);
+        trigger(form, "aDataDelRow");
+        ASSERT_EQ(fake.messages.size(), 2) << fake.texts().join("\n").toStdString();
+        EXPECT_EQ(fake.messages[1].text, QString::fromUtf8(db::kDeleteIgnored));
+        EXPECT_EQ(form.qData->recordCount(), 3);
+        EXPECT_EQ(form.qData->fieldByName("ObjNumber").asString(), "L1");
+        EXPECT_EQ(form.grData->model()->rowCount(), 3);
+        project->exec("Delete From ForestData Where ObjNumber = 'L2'");
+        form.qData->next();
+        ASSERT_EQ(form.qData->fieldByName("ObjNumber").asString(), "L2");
+        fake.answers.push_back(ui::Answer::Yes);
+        trigger(form, "aDataDelRow");
+        EXPECT_EQ(fake.messages.size(), 3) << fake.texts().join("\n").toStdString();
+        EXPECT_EQ(form.qData->recordCount(), 2);
+    });
+    EXPECT_EQ(rows(1, "ObjNumber"), "L1|L3");
+}
+
 TEST_F(DeclarationData, AnEditStillOpenIsPostedWhenTheWindowCloses) {
     project->exec("Insert Into ForestData (Data_Type, ObjNumber) Values (1, 'L1')");
     openDialog(*project, [&](TfmDeclaration& form) {

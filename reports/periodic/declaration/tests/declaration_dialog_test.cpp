@@ -193,6 +193,35 @@ TEST_F(DeclarationDialog, ASurveyFlagAnotherProgramStoredAsTextIsUncheckedAndThe
     }
 }
 
+TEST_F(DeclarationDialog, F5OnTheHeaderPageShowsTheSurveyFlagAsStored) {
+    // Another program stores the flag while the dialog is open: F5 on the header page shows
+    // it, also after the person's own click was refused for that store.
+    project->exec("Insert Into ForestDeclaration (SurveyWorkBool) Values (0)");
+    openDialog(*project, [&](TfmDeclaration& form) {
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        QCheckBox* survey = form.cbSurveyWorkBool;
+        ASSERT_FALSE(survey->isChecked());
+        project->exec("Update ForestDeclaration Set SurveyWorkBool = 1");
+        survey->setFocus();
+        QTest::keyClick(survey, Qt::Key_F5);
+        ASSERT_TRUE(survey->isChecked());
+
+        survey->click();  // unchecked: 0 for the 1 read
+        project->exec("Update ForestDeclaration Set SurveyWorkBool = 2");
+        form.bbReport->click();
+        ASSERT_EQ(fake.texts(), QStringList{QString::fromUtf8(db::kRecordChanged)});
+        EXPECT_FALSE(survey->isChecked());
+        QTest::keyClick(survey, Qt::Key_F5);
+        EXPECT_EQ(form.qDec->state(), db::State::Browse);
+        EXPECT_TRUE(survey->isChecked());
+        survey->click();
+        EXPECT_FALSE(survey->isChecked());
+    });
+    EXPECT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(project->scalar("Select SurveyWorkBool From ForestDeclaration"), QVariant(0));
+}
+
 TEST_F(DeclarationDialog, UsageTypesListInIntegerOrderAndADeleteAsksFirst) {
     project->exec(
         "Insert Into ForestDeclaration (ID) Values (5); Insert Into "
