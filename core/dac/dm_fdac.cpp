@@ -279,7 +279,24 @@ void TdmFDac::ExecSQL(const QString& txt, const QVariantList& args, const QVaria
     const ui::WaitCursor busy;
     bool started = false;
     try {
-        const QString text = base::format(txt, args);
+        // The same format with arguments of the same types and values gives the same text.
+        const auto sameArgs = [&] {
+            if (args.size() != execArgs_.size()) {
+                return false;
+            }
+            for (qsizetype i = 0; i < args.size(); ++i) {
+                if (args[i].typeId() != execArgs_[i].typeId() || args[i] != execArgs_[i]) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        if (execText_.isNull() || txt != execFormat_ || !sameArgs()) {
+            execText_ = base::format(txt, args);  // a refused format keeps the texts of before
+            execFormat_ = txt;
+            execArgs_ = args;
+        }
+        const QString text = execText_;
         if (text != cmd->sql() || cmd->params().size() != execParams_) {
             cmd->params().clear();
             cmd->setSql(text);
@@ -313,26 +330,41 @@ void TdmFDac::ExecSQL(const QString& txt, const QVariantList& args, const QVaria
     }
 }
 
-QString TdmFDac::GetContent(const QString& TabName, const QString& KeyName, const QString& KeyValue,
-                            const QString& ContentName, bool IsPartial) {
+const QByteArray& TdmFDac::contentSql(const QString& TabName, const QString& KeyName,
+                                      const QString& ContentName, bool IsPartial) {
+    for (const ContentSql& c : contentSql_) {
+        if (c.partial == IsPartial && c.table == TabName && c.key == KeyName &&
+            c.content == ContentName) {
+            return c.sql;
+        }
+    }
     const auto quote = db::quoteIdentifier;
     // A prefix match takes the text literally: its own % and _ are no wildcards.
     const QString sql = QStringLiteral("Select %1 From %2 Where %3 %4 Limit 1")
                             .arg(quote(ContentName), quote(TabName), quote(KeyName),
                                  IsPartial ? QStringLiteral("Like :KeyValue Escape '\\'")
                                            : QStringLiteral("= :KeyValue"));
+    // The names come from the program, not from data: a few dozen at most.
+    if (contentSql_.size() >= 64) {
+        contentSql_.clear();
+    }
+    contentSql_.push_back({TabName, KeyName, ContentName, IsPartial, sql.toUtf8()});
+    return contentSql_.back().sql;
+}
+
+QString TdmFDac::GetContent(const QString& TabName, const QString& KeyName, const QString& KeyValue,
+                            const QString& ContentName, bool IsPartial) {
+    const QByteArray& sql = contentSql(TabName, KeyName, ContentName, IsPartial);
     const QString key = IsPartial ? likeLiteral(KeyValue) + u'%' : KeyValue;
     // A paste looks up every cell of every line: the connection keeps the statement prepared
     // and a text comes back without a dataset. A value a field would show otherwise (a
     // number, a date) is read through one.
-    db::Params params;
-    params.set(QStringLiteral("KeyValue"), key);
-    if (const std::optional<QString> text = con->firstText(sql, params)) {
+    if (const std::optional<QString> text = con->firstText(sql, QVariant(key))) {
         return *text;
     }
     db::Query q(con);
     q.setTransaction(trRead);
-    q.setSql(sql);
+    q.setSql(QString::fromUtf8(sql));
     q.params().byName(QStringLiteral("KeyValue")).setValue(key);
     q.open();
     return q.isEmpty() ? QString() : q.field(0).asString();

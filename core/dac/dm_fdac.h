@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/settings.h"
 #include "platform/db/connection.h"
@@ -166,6 +167,22 @@ class TdmFDac : public QObject, public ui::LookupConnection {
   private:
     // The parameters ExecSQL read from cmd's text the last time it set one.
     int execParams_ = -1;
+    // The format and arguments of ExecSQL's last text, and the text they made: a paste runs
+    // the same insert for every line.
+    QString execFormat_;
+    QVariantList execArgs_;
+    QString execText_;
+    // The statements GetContent built, by the names they were built of.
+    struct ContentSql {
+        QString table;
+        QString key;
+        QString content;
+        bool partial;
+        QByteArray sql;
+    };
+    std::vector<ContentSql> contentSql_;
+    const QByteArray& contentSql(const QString& TabName, const QString& KeyName,
+                                 const QString& ContentName, bool IsPartial);
 
     // ui::LookupConnection: reached only through a lookup request.
     void attachLookupList(db::Query& list, bool editable) const override;

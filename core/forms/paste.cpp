@@ -31,10 +31,11 @@ QStringList pasteCells(const QString& line, QString (*trim)(const QString&)) {
 }
 
 QString pasteDictionary(const QString& field, bool exact) {
+    // "d_%sies" and "d_%ss" filled in (a paste names one for every looked-up cell).
     if (exact) {
-        return base::format(QStringLiteral("d_%sies"), {field.left(field.size() - 1)});
+        return QStringLiteral("d_") + field.left(field.size() - 1) + QStringLiteral("ies");
     }
-    return base::format(QStringLiteral("d_%ss"), {field});
+    return QStringLiteral("d_") + field + u's';
 }
 
 QString cutToLength(const QString& value, int length) {

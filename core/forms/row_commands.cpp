@@ -411,21 +411,48 @@ QString pastedValue(const db::Field* field, QString value) {
     return pastedText(field, value);
 }
 
+namespace {
+
+// The insert of pasted rows into one table: its column list and parameter markers are made
+// again only when a line names other columns than the line before.
+class PastedRowInsert {
+  public:
+    PastedRowInsert(TdmFDac& dm, const QString& table) : dm_(dm), table_(table) {}
+
+    void insert(const QStringList& names, const QVariantList& values) {
+        if (args_.isEmpty() || names != names_) {
+            QString markers;
+            for (qsizetype i = 1; i <= names.size(); ++i) {
+                if (i > 1) {
+                    markers += QLatin1Char(',');
+                }
+                markers += QStringLiteral(":P") + QString::number(i);
+            }
+            names_ = names;
+            args_ = {table_, names.join(QLatin1Char(',')), markers};
+        }
+        // The values are bound, never written into the statement.
+        dm_.ExecSQL(QStringLiteral("Insert Into %s (%s) Values(%s)"), args_, values, false);
+    }
+
+  private:
+    TdmFDac& dm_;
+    QString table_;
+    QStringList names_;
+    QVariantList args_;
+};
+
+}  // namespace
+
 void insertPastedRow(TdmFDac& dm, const QString& table, const QStringList& names,
                      const QVariantList& values) {
-    QStringList markers;
-    for (qsizetype i = 1; i <= names.size(); ++i) {
-        markers.append(QStringLiteral(":P%1").arg(i));
-    }
-    // The values are bound, never written into the statement.
-    dm.ExecSQL(QStringLiteral("Insert Into %s (%s) Values(%s)"),
-               {table, names.join(QLatin1Char(',')), markers.join(QLatin1Char(','))}, values,
-               false);
+    PastedRowInsert(dm, table).insert(names, values);
 }
 
 void pasteClipboardRows(TdmFDac& dm, const QString& table, const QList<ui::ColumnSpec>& columns,
                         const PastedCell& cell, const PasteRules& rules) {
     int number = 0;
+    PastedRowInsert insert(dm, table);
     for (const QString& line : pasteLines(ui::services().clipboardText())) {
         ++number;
         const QStringList cells = pasteCells(line, rules.trim);
@@ -462,7 +489,7 @@ void pasteClipboardRows(TdmFDac& dm, const QString& table, const QList<ui::Colum
         if (names.isEmpty()) {
             continue;
         }
-        insertPastedRow(dm, table, names, values);
+        insert.insert(names, values);
     }
 }
 

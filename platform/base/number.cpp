@@ -212,7 +212,53 @@ QString numberToPlainText(double value) {
     return joinParts(value < 0, plainParts(textDigits(value)));
 }
 
+namespace {
+
+// A plain decimal of at most 15 digits ("-12,5", "0.75", "300"), read without a copy: its
+// digits as an integer and a power of ten are both exact doubles, so their quotient is the
+// double nearest to the decimal, the value the general reading gives. nullopt for any other
+// text (blanks, exponents, more digits, a zero, whose sign the general reading decides).
+std::optional<double> plainDecimal(const QString& text) {
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const bool negative = n > 0 && text.at(0) == u'-';
+    if (negative) {
+        ++i;
+    }
+    qint64 digits = 0;
+    int count = 0;
+    int decimals = -1;  // digits after the separator; -1 before one
+    for (; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= u'0' && c <= u'9') {
+            if (++count > 15) {
+                return std::nullopt;
+            }
+            digits = digits * 10 + (c - u'0');
+            if (decimals >= 0) {
+                ++decimals;
+            }
+        } else if ((c == u',' || c == u'.') && decimals < 0 && count > 0) {
+            decimals = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0 || decimals == 0 || digits == 0) {
+        return std::nullopt;
+    }
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double v = static_cast<double>(digits) / kPowers[std::max(decimals, 0)];
+    return negative ? -v : v;
+}
+
+}  // namespace
+
 std::optional<double> textToNumber(const QString& text) {
+    if (const std::optional<double> plain = plainDecimal(text)) {
+        return plain;
+    }
     QString s = text.trimmed();
     s.remove(QLatin1Char(' '));
     s.remove(QChar(0x00A0));

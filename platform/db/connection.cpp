@@ -147,6 +147,10 @@ struct Connection::Impl {
     };
     // The prepared statements of a text, in order.
     std::unordered_map<QByteArray, Entry, Hash> cache;
+    // firstText: the declared type it read last and whether it is a date's.
+    bool declaredRead = false;
+    QByteArray lastDeclared;
+    bool lastDeclaredDate = false;
     QHash<QString, QHash<QString, ColumnInfo>> tables;  // upper-case names
 };
 
@@ -381,19 +385,49 @@ void Connection::exec(const char* sql) {
 
 namespace {
 
+// Whether a parameter of the list is the one SQLite names (UTF-8, without its marker), by the
+// list's rule (case ignored). Plain ASCII names, the usual ones, compare without a copy.
+bool isNamed(const Param& p, QByteArrayView name) {
+    const QString& own = p.name();
+    if (own.size() == name.size()) {
+        bool same = true;
+        qsizetype i = 0;
+        for (; i < own.size(); ++i) {
+            const char16_t a = own.at(i).unicode();
+            const auto b = static_cast<unsigned char>(name[i]);
+            if (a >= 0x80 || b >= 0x80) {
+                break;  // beyond ASCII the Unicode rules decide
+            }
+            const auto lower = [](char16_t c) {
+                return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+            };
+            same = same && lower(a) == lower(b);
+        }
+        if (i == own.size()) {
+            return same;
+        }
+    }
+    return own.compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0;
+}
+
 auto binderOf(const Params& params) {
-    return [&params](int, QByteArrayView name) -> QVariant {
+    return [&params](int index, QByteArrayView name) -> QVariant {
+        // The list is in the order of first appearance, as SQLite numbers the names of one
+        // statement: the parameter at the same place is tried first.
+        if (index >= 1 && index <= params.size() && isNamed(params.at(index - 1), name)) {
+            return params.at(index - 1).value();
+        }
         const Param* p = params.find(QString::fromUtf8(name));
         return p != nullptr ? p->value() : QVariant();
     };
 }
 
 template <typename Runner>
-ExecResult collect(const QString& sql, const Params& params, Runner&& runner) {
+ExecResult collect(const QByteArray& sql, const Params& params, Runner&& runner) {
     ExecResult result;
     int columns = 0;
     result.changes = runner(
-        sql.toUtf8(), binderOf(params),
+        sql, binderOf(params),
         [&](sqlite3_stmt* s) {
             columns = sqlite3_column_count(s);
             for (int i = 0; i < columns; ++i) {
@@ -414,7 +448,7 @@ ExecResult collect(const QString& sql, const Params& params, Runner&& runner) {
 }  // namespace
 
 ExecResult Connection::execute(const QString& sql, const Params& params) {
-    return collect(sql, params, [this](const auto&... a) { return run(a...); });
+    return collect(sql.toUtf8(), params, [this](const auto&... a) { return run(a...); });
 }
 
 ExecResult Connection::execute(const QString& sql, const QVariantList& values) {
@@ -425,7 +459,7 @@ ExecResult Connection::execute(const QString& sql, const QVariantList& values) {
 }
 
 ExecResult Connection::executeAtomic(const QString& sql, const Params& params) {
-    return collect(sql, params, [this](const auto&... a) { return runAtomic(a...); });
+    return collect(sql.toUtf8(), params, [this](const auto&... a) { return runAtomic(a...); });
 }
 
 QVariant Connection::scalar(const QString& sql, const Params& params) {
@@ -436,10 +470,11 @@ QVariant Connection::scalar(const QString& sql, const Params& params) {
     return r.rows.front().front();
 }
 
-std::optional<QString> Connection::firstText(const QString& sql, const Params& params) {
+std::optional<QString> Connection::firstText(const QByteArray& sql, const QVariant& value) {
     std::optional<QString> text = QString();
     bool first = true;
-    run(sql.toUtf8(), binderOf(params), {}, [&](sqlite3_stmt* s) {
+    const auto every = [&value](int, QByteArrayView) { return value; };
+    run(sql, every, {}, [&](sqlite3_stmt* s) {
         if (!first) {
             return;
         }
@@ -448,10 +483,17 @@ std::optional<QString> Connection::firstText(const QString& sql, const Params& p
             case SQLITE_NULL:
                 return;
             case SQLITE_TEXT: {
-                const detail::DeclaredKind kind =
-                    detail::declaredKind(QString::fromUtf8(sqlite3_column_decltype(s, 0)));
-                if (kind.known &&
-                    (kind.type == FieldType::Date || kind.type == FieldType::DateTime)) {
+                // The declared type of a looked-up column is mostly the same as the last one.
+                // (None, for an expression, reads as an empty one.)
+                const QByteArrayView type(sqlite3_column_decltype(s, 0));
+                if (!impl_->declaredRead || type != impl_->lastDeclared) {
+                    const detail::DeclaredKind kind = detail::declaredKind(QString::fromUtf8(type));
+                    impl_->lastDeclared = type.toByteArray();
+                    impl_->lastDeclaredDate = kind.known && (kind.type == FieldType::Date ||
+                                                             kind.type == FieldType::DateTime);
+                    impl_->declaredRead = true;
+                }
+                if (impl_->lastDeclaredDate) {
                     text.reset();
                     return;
                 }
@@ -647,6 +689,7 @@ Command::Command(Connection* connection, QObject* parent)
 
 void Command::setSql(const QString& sql) {
     sql_ = sql;
+    utf8_ = sql.toUtf8();
     params_.parse(sql);
 }
 
@@ -655,7 +698,7 @@ void Command::execute() {
         throw base::Error(QStringLiteral("Нет соединения с базой данных"));
     }
     result_ = ExecResult();
-    result_ = connection_->execute(sql_, params_);
+    result_ = collect(utf8_, params_, [this](const auto&... a) { return connection_->run(a...); });
 }
 
 void Command::executeAtomic() {
@@ -663,7 +706,8 @@ void Command::executeAtomic() {
         throw base::Error(QStringLiteral("Нет соединения с базой данных"));
     }
     result_ = ExecResult();
-    result_ = connection_->executeAtomic(sql_, params_);
+    result_ =
+        collect(utf8_, params_, [this](const auto&... a) { return connection_->runAtomic(a...); });
 }
 
 }  // namespace db

@@ -112,12 +112,13 @@ class Connection : public QObject {
     // The value of the first column of the first row, or an invalid QVariant when no row.
     QVariant scalar(const QString& sql, const Params& params = {});
 
-    // The first column of the first row of a text run as execute runs it (its statements kept
-    // prepared), as a query's field of that column shows a text: the text as stored; empty for
-    // NULL and when no row. nullopt where a field would show the cell otherwise (a number, a
-    // blob, a text in a column declared as a date): the caller reads it through a query then.
-    // For look-ups repeated many times, without a dataset's cost each time.
-    std::optional<QString> firstText(const QString& sql, const Params& params);
+    // The first column of the first row of a text (UTF-8) run as execute runs it (its
+    // statements kept prepared), every parameter bound to value, as a query's field of that
+    // column shows a text: the text as stored; empty for NULL and when no row. nullopt where a
+    // field would show the cell otherwise (a number, a blob, a text in a column declared as a
+    // date): the caller reads it through a query then. For look-ups repeated many times,
+    // without a dataset's cost each time.
+    std::optional<QString> firstText(const QByteArray& sql, const QVariant& value);
 
     // Facts of the last statements on this connection.
     qint64 lastInsertRowId() const;
@@ -235,6 +236,7 @@ class Command : public QObject {
     Connection* connection_ = nullptr;
     Transaction* transaction_ = nullptr;
     QString sql_;
+    QByteArray utf8_;  // sql_ as the connection runs it
     Params params_;
     ExecResult result_;
 };

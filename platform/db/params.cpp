@@ -94,7 +94,8 @@ void Params::parse(const QString& sql) {
 
 Param* Params::find(const QString& name) {
     for (Param& p : items_) {
-        if (p.name().compare(name, Qt::CaseInsensitive) == 0) {
+        // Names of other lengths never compare equal, whatever their case.
+        if (p.name().size() == name.size() && p.name().compare(name, Qt::CaseInsensitive) == 0) {
             return &p;
         }
     }

@@ -422,7 +422,8 @@ void Query::close() {
 
 Field* Query::findField(const QString& name) const {
     for (const auto& f : fields_) {
-        if (f->name_.compare(name, Qt::CaseInsensitive) == 0) {
+        // Names of other lengths never compare equal, whatever their case.
+        if (f->name_.size() == name.size() && f->name_.compare(name, Qt::CaseInsensitive) == 0) {
             return f.get();
         }
     }

@@ -262,6 +262,17 @@ TEST_F(DmFDacTest, RepeatedLookUpsAndStatementsAnswerAsAQueryWould) {
     EXPECT_EQ(one(QStringLiteral("Select group_concat(Code || '=' || ifnull(Content, 'NULL')) "
                                  "From Keys Where Code Like 'r_'")),
               QVariant(QStringLiteral("r1=first,r2=NULL")));
+
+    // One format with other arguments makes its text anew: other values, and a number of
+    // another type that the format refuses although it equals the one before.
+    const QString format = QStringLiteral("Insert Into Keys (Code, Content) Values ('%s', %d)");
+    dm.ExecSQL(format, {QStringLiteral("n1"), 1}, {}, false);
+    dm.ExecSQL(format, {QStringLiteral("n2"), 2}, {}, false);
+    EXPECT_THROW(dm.ExecSQL(format, {QStringLiteral("n2"), 2.0}, {}, false), base::Error);
+    dm.ExecSQL(format, {QStringLiteral("n3"), 2}, {}, false);
+    EXPECT_EQ(one(QStringLiteral("Select group_concat(Code || '=' || Content) From Keys Where "
+                                 "Code Like 'n_'")),
+              QVariant(QStringLiteral("n1=1,n2=2,n3=2")));
 }
 
 TEST_F(DmFDacTest, GetComboBoxListSelectsTheCurrentCode) {

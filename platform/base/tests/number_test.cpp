@@ -111,6 +111,52 @@ TEST(Number, FromText) {
     EXPECT_FALSE(base::textToNumber("").has_value());
     EXPECT_FALSE(base::textToNumber("abc").has_value());
     EXPECT_FALSE(base::textToNumber("1.5.2").has_value());
+
+    // Plain decimals are read as the general reading reads them, to the last bit; the texts
+    // around them (more digits, zeros, signs, blanks, separators at an end) too.
+    QStringList texts = {"0",
+                         "-0",
+                         "0,0",
+                         "-0.000",
+                         "007",
+                         "5.",
+                         ".5",
+                         "-,5",
+                         "+1,5",
+                         "1e3",
+                         "1 000,5",
+                         " 12 ",
+                         "1,2,3",
+                         "-",
+                         ",",
+                         "999999999999999",
+                         "9999999999999999",
+                         "0.1",
+                         "-123456789012345",
+                         "1234567890,12345",
+                         "0,000000000000001",
+                         "3,14159265358979",
+                         "2.2250738585072014",
+                         "12345678901234,5"};
+    for (int i = 1; i < 4000; i += 7) {
+        texts << QString::number(i) + QStringLiteral(",") + QString::number(i % 1000)
+              << QStringLiteral("-") + QString::number(i * 37) + QStringLiteral(".") +
+                     QString::number(i).rightJustified(6, u'0')
+              << QString::number(i % 9) + QStringLiteral(",") + QString::number(i % 100);
+    }
+    for (const QString& t : texts) {
+        QString general = t.trimmed();
+        general.remove(QLatin1Char(' '));
+        general.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        const double expected = general.toDouble(&ok);
+        const std::optional<double> read = base::textToNumber(t);
+        ASSERT_EQ(read.has_value(), ok && !general.isEmpty()) << t.toStdString();
+        if (read) {
+            EXPECT_EQ(std::signbit(*read), std::signbit(expected)) << t.toStdString();
+            EXPECT_EQ(*read, expected) << t.toStdString();
+        }
+    }
 }
 
 TEST(Number, Pictures) {

@@ -232,6 +232,20 @@ TEST_F(ConnectionTest, TextsRunInOrderWithNamedParameters) {
     const db::ExecResult pos =
         con.execute(QStringLiteral("Select :b || :a || :b"), QVariantList{QStringLiteral("1"), 2});
     EXPECT_EQ(pos.rows[0][0], QVariant(QStringLiteral("121")));
+    // A list made in another order than the text's, names spelt in other cases (which SQLite
+    // numbers apart), a Cyrillic name, a second statement numbering its own from 1.
+    db::Params mixed;
+    mixed.set(QStringLiteral("second"), QStringLiteral("2"))
+        .set(QStringLiteral("first"), QStringLiteral("1"))
+        .set(QStringLiteral("имя"), QStringLiteral("я"));
+    const db::ExecResult spelt =
+        con.execute(QStringLiteral("Insert Into Docs (Name) Values (:second || :FIRST); "
+                                   "Select :first || :SECOND || :First || :ИМЯ || :second || :Имя"),
+                    mixed);
+    ASSERT_EQ(spelt.rows.size(), 1u);
+    EXPECT_EQ(spelt.rows[0][0], QVariant(QStringLiteral("121я2я")));
+    EXPECT_EQ(one(QStringLiteral("Select Name From Docs Order By ID Desc Limit 1")),
+              QVariant(QStringLiteral("21")));
 }
 
 TEST_F(ConnectionTest, AtomicTextLeavesNothingBehindOnFailure) {
