@@ -10,18 +10,15 @@
 // unit's characteristics and an activity, so that every block of a unit is written.
 
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <time.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "bench/xml_bench.h"
 #include "core/dac/dm_fdac.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
@@ -94,48 +91,7 @@ void fill(sqlite3* db, int units) {
     }
 }
 
-class BenchServices : public ui::Services {
-  public:
-    int messages = 0;
-    ui::Answer message(QWidget*, const QString&, const QString&, ui::Buttons) override {
-        ++messages;
-        return ui::Answer::Ok;
-    }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return QString();
-    }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return QString();
-    }
-    QString clipboardText() override { return QString(); }
-    void setClipboardText(const QString&) override {}
-    bool openExternally(const QString&) override { return false; }
-};
-
-double cpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-double childCpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_CHILDREN, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-struct Result {
-    int units;
-    double writer;
-    double xmllint;
-    double writerCpu;
-    double xmllintCpu;
-    qint64 bytes;
-    int messages;
-};
-
-Result run(const QString& appDir, int units) {
+xmlbench::Result run(const QString& appDir, int units) {
     QTemporaryDir dir;
     const QString dbFile = dir.filePath(QStringLiteral("forestry.db"));
     if (!QFile::copy(appDir + QStringLiteral("template/forestry_template.db"), dbFile)) {
@@ -153,7 +109,7 @@ Result run(const QString& appDir, int units) {
         exec(file.get(), QStringLiteral("COMMIT"));
     }
 
-    BenchServices services;
+    xmlbench::BenchServices services;
     ui::setServices(&services);
     TdmFDac dm(nullptr, 0, appDir);
     dm.dbFile = dbFile;
@@ -162,77 +118,23 @@ Result run(const QString& appDir, int units) {
     }
     const auto header = dm.OpenSQL(QStringLiteral("Select * From TDC_Header"));
     const QString out = dir.filePath(QStringLiteral("out"));
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuStart = cpuSeconds();
     TXmlTaxDescCutting writer(&dm, header.get());
-    if (!writer.CreateXml(out) || writer.XmlFile.isEmpty()) {
-        std::fprintf(stderr, "the writer wrote nothing\n");
-        std::exit(1);
-    }
-    const double writerTime = timer.nsecsElapsed() / 1e9;
-    const double writerCpu = cpuSeconds() - cpuStart;
+    xmlbench::Result r = xmlbench::timeWriterAndXmllint(units, [&] {
+        if (!writer.CreateXml(out) || writer.XmlFile.isEmpty()) {
+            std::fprintf(stderr, "the writer wrote nothing\n");
+            std::exit(1);
+        }
+        return writer.XmlFile;
+    });
     ui::setServices(nullptr);
-
-    QProcess lint;
-    lint.setStandardOutputFile(QProcess::nullDevice());
-    timer.restart();
-    const double childStart = childCpuSeconds();
-    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--format"), writer.XmlFile});
-    if (!lint.waitForFinished(-1) || lint.exitCode() != 0) {
-        std::fprintf(stderr, "xmllint failed on %s\n", writer.XmlFile.toUtf8().constData());
-        std::exit(1);
-    }
-    const double lintTime = timer.nsecsElapsed() / 1e9;
-    const double lintCpu = childCpuSeconds() - childStart;
-    return {units,
-            writerTime,
-            lintTime,
-            writerCpu,
-            lintCpu,
-            QFile(writer.XmlFile).size(),
-            static_cast<int>(writer.findings().messages().size())};
+    r.messages = static_cast<int>(writer.findings().messages().size());
+    return r;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) {
-        sizes.push_back(std::atoi(argv[i]));
-    }
-    if (sizes.empty()) {
-        sizes = {1000, 2000};
-    }
     const QString appDir = QStringLiteral(FORESTRY_APP_DIR);
-    // Wall-clock times, then CPU times (the writer's process, xmllint as a child), which a
-    // machine busy with other work disturbs less.
-    std::printf("%8s %9s %9s %7s %7s | %9s %9s %7s %7s | %6s %8s\n", "units", "writer s",
-                "xmllint s", "ratio", "2N/N", "writer c", "xmllint c", "ratio", "2N/N", "MB",
-                "messages");
-    // One small run first, so that what a process pays once (plugins, the first connection)
-    // is not charged to the first size.
-    run(appDir, 50);
-    std::vector<Result> results;
-    results.reserve(sizes.size());
-    for (int units : sizes) {
-        results.push_back(run(appDir, units));
-        const Result& r = results.back();
-        char growth[16] = "-";
-        char growthCpu[16] = "-";
-        if (results.size() > 1) {
-            const Result& p = results[results.size() - 2];
-            std::snprintf(growth, sizeof growth, "%.2fx", r.writer / p.writer);
-            std::snprintf(growthCpu, sizeof growthCpu, "%.2fx", r.writerCpu / p.writerCpu);
-        }
-        std::printf("%8d %9.3f %9.3f %6.2fx %7s | %9.3f %9.3f %6.2fx %7s | %6.1f %8d\n", r.units,
-                    r.writer, r.xmllint, r.writer / r.xmllint, growth, r.writerCpu, r.xmllintCpu,
-                    r.writerCpu / r.xmllintCpu, growthCpu, static_cast<double>(r.bytes) / 1e6,
-                    r.messages);
-        std::fflush(stdout);
-    }
-    return 0;
+    return xmlbench::main(argc, argv, "units", {1000, 2000}, 50,
+                          [&](int units) { return run(appDir, units); });
 }
