@@ -3,7 +3,12 @@
 #include <linux/capability.h>
 #include <sys/prctl.h>
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
 
 namespace testsupport {
 
@@ -16,6 +21,20 @@ inline void withoutPermissionOverride(QProcess& process) {
         ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
         ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
     });
+}
+
+// Whether this process (root, with setpriv) may run a child as the given user with the given
+// groups: where the kernel lets it take on another user (a container may not).
+inline bool canRunAs(uid_t user, gid_t group, gid_t extraGroup) {
+    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()) {
+        return false;
+    }
+    QProcess p;
+    p.start(QStringLiteral("setpriv"),
+            {QStringLiteral("--reuid=%1").arg(user), QStringLiteral("--regid=%1").arg(group),
+             QStringLiteral("--groups=%1").arg(extraGroup), QStringLiteral("true")});
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit &&
+           p.exitCode() == 0;
 }
 
 }  // namespace testsupport

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
+#include <vector>
 
 #include "core/dialogs/document_dialog.h"
 #include "core/dialogs/partner_dialog.h"
@@ -44,14 +46,6 @@ class FocusTakingServices : public ui::testing::FakeServices {
     }
 };
 
-class DateBoxesTest : public dialogs_test::DialogsTest {
-  protected:
-    void TearDown() override {
-        ui::setServices(&fake);
-        DialogsTest::TearDown();
-    }
-};
-
 // Each editor, with the box it keeps a date in, another box changed beside it, and what the
 // row holds after the corrected date is confirmed.
 struct Editor {
@@ -63,26 +57,45 @@ struct Editor {
     const char* table;
 };
 
+class DateBoxesTest : public dialogs_test::DialogsTest {
+  protected:
+    void TearDown() override {
+        ui::setServices(&fake);
+        DialogsTest::TearDown();
+    }
+
+    struct EditorRow {
+        Editor editor;
+        qint64 id;
+    };
+    // Both editors, each over a row of its own.
+    std::vector<EditorRow> editorRows() {
+        const qint64 document = insert(
+            *dm,
+            "Insert Into Documents (Doc_Type, Doc_Code, Doc_Name, Doc_Number, Doc_Date) Values (1, "
+            "'0101', 'Договор', '12', '2024-03-01')");
+        const qint64 person = insert(*dm,
+                                     "Insert Into Partners (PartnerType_ID, LastName, FirstName, "
+                                     "BirthDate) Values (1, 'Иванов', 'Иван', '1980-02-03')");
+        return {
+            {{"document", EditDocument, "edDocNumber", "edDocDate",
+              "Doc_Number || ' ' || Doc_Date", "Documents"},
+             document},
+            {{"partner", EditPartner, "edPerLastName", "edPerBirthDate",
+              "LastName || ' ' || BirthDate", "Partners"},
+             person},
+        };
+    }
+};
+
+
 }  // namespace
 
 TEST_F(DateBoxesTest, EnterOnAWrongDateStaysInTheBoxWithOneMessageAndTheCorrectedDateIsStored) {
-    const qint64 document = insert(
-        *dm,
-        "Insert Into Documents (Doc_Type, Doc_Code, Doc_Name, Doc_Number, Doc_Date) Values (1, "
-        "'0101', 'Договор', '12', '2024-03-01')");
-    const qint64 person = insert(*dm,
-                                 "Insert Into Partners (PartnerType_ID, LastName, FirstName, "
-                                 "BirthDate) Values (1, 'Иванов', 'Иван', '1980-02-03')");
-    const Editor editors[] = {
-        {"document", EditDocument, "edDocNumber", "edDocDate", "Doc_Number || ' ' || Doc_Date",
-         "Documents"},
-        {"partner", EditPartner, "edPerLastName", "edPerBirthDate", "LastName || ' ' || BirthDate",
-         "Partners"},
-    };
     // How the message box is met: scripted, handing the focus back to the box or to the
     // editor's first box, or the real box of the Qt services, closed by the driver.
     enum class Boxes { FocusBack, FocusToFirst, Real };
-    for (const Editor& e : editors) {
+    for (const auto& [e, rowId] : editorRows()) {
         for (const Boxes boxes : {Boxes::FocusBack, Boxes::FocusToFirst, Boxes::Real}) {
             SCOPED_TRACE(std::string(e.name) + " " + std::to_string(static_cast<int>(boxes)));
             FocusTakingServices services;
@@ -95,7 +108,7 @@ TEST_F(DateBoxesTest, EnterOnAWrongDateStaysInTheBoxWithOneMessageAndTheCorrecte
             const auto shown = [&] {
                 return driver != nullptr ? driver->boxTexts : services.texts();
             };
-            QVariant id = e.name == std::string("document") ? document : person;
+            QVariant id = rowId;
             onModal<QDialog>([&](QDialog& f) {
                 f.activateWindow();
                 EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
@@ -146,22 +159,9 @@ TEST_F(DateBoxesTest, OkByMouseOrShortcutOnAWrongDateStaysInTheBoxWithOneMessage
     // The mouse takes the focus from the box before the button is clicked, so the box says
     // why when it is left; the shortcut leaves the focus in the box. Either way the editor
     // stays open in the box, and the corrected date is stored the same way.
-    const qint64 document = insert(
-        *dm,
-        "Insert Into Documents (Doc_Type, Doc_Code, Doc_Name, Doc_Number, Doc_Date) Values (1, "
-        "'0101', 'Договор', '12', '2024-03-01')");
-    const qint64 person = insert(*dm,
-                                 "Insert Into Partners (PartnerType_ID, LastName, FirstName, "
-                                 "BirthDate) Values (1, 'Иванов', 'Иван', '1980-02-03')");
-    const Editor editors[] = {
-        {"document", EditDocument, "edDocNumber", "edDocDate", "Doc_Number || ' ' || Doc_Date",
-         "Documents"},
-        {"partner", EditPartner, "edPerLastName", "edPerBirthDate", "LastName || ' ' || BirthDate",
-         "Partners"},
-    };
     enum class Boxes { FocusBack, FocusToFirst, Real };
     enum class Way { Mouse, Shortcut };
-    for (const Editor& e : editors) {
+    for (const auto& [e, rowId] : editorRows()) {
         for (const Way way : {Way::Mouse, Way::Shortcut}) {
             for (const Boxes boxes : {Boxes::FocusBack, Boxes::FocusToFirst, Boxes::Real}) {
                 SCOPED_TRACE(std::string(e.name) + (way == Way::Mouse ? " mouse " : " Alt+O ") +
@@ -176,7 +176,7 @@ TEST_F(DateBoxesTest, OkByMouseOrShortcutOnAWrongDateStaysInTheBoxWithOneMessage
                 const auto shown = [&] {
                     return driver != nullptr ? driver->boxTexts : services.texts();
                 };
-                QVariant id = e.name == std::string("document") ? document : person;
+                QVariant id = rowId;
                 dm->ExecSQL(QStringLiteral("Update %1 Set %2 Where ID = :id")
                                 .arg(QLatin1String(e.table),
                                      e.name == std::string("document")

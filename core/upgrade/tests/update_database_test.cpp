@@ -969,21 +969,8 @@ constexpr uid_t kMemberA = 65533;
 constexpr uid_t kMemberB = 65534;
 constexpr gid_t kSharedGroup = 65532;  // a group A and B share; neither user's own group
 
-// Root with setpriv, where the kernel lets it take on another user (a container may not).
 bool canRunAsOtherUsers() {
-    static const bool can = [] {
-        if (::geteuid() != 0 ||
-            QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()) {
-            return false;
-        }
-        QProcess p;
-        p.start(
-            QStringLiteral("setpriv"),
-            {QStringLiteral("--reuid=%1").arg(kMemberB), QStringLiteral("--regid=%1").arg(kMemberB),
-             QStringLiteral("--groups=%1").arg(kSharedGroup), QStringLiteral("true")});
-        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit &&
-               p.exitCode() == 0;
-    }();
+    static const bool can = testsupport::canRunAs(kMemberB, kMemberB, kSharedGroup);
     return can;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/base/save_file.h"
 #include "platform/testsupport/faulty_files.h"
 #include "platform/testsupport/tempdir.h"
+#include "platform/testsupport/unprivileged.h"
 
 namespace {
 
@@ -374,21 +375,8 @@ ProbeRun saveAsUserB(const QStringList& arguments, bool inShared) {
     return run;
 }
 
-// Root with setpriv, where the kernel lets it take on another user (a container may not).
 bool canRunAsOtherUsers() {
-    static const bool can = [] {
-        if (::geteuid() != 0 ||
-            QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()) {
-            return false;
-        }
-        QProcess p;
-        p.start(
-            QStringLiteral("setpriv"),
-            {QStringLiteral("--reuid=%1").arg(kUserB), QStringLiteral("--regid=%1").arg(kGroupB),
-             QStringLiteral("--groups=%1").arg(kShared), QStringLiteral("true")});
-        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit &&
-               p.exitCode() == 0;
-    }();
+    static const bool can = testsupport::canRunAs(kUserB, kGroupB, kShared);
     return can;
 }
 
