@@ -139,6 +139,9 @@ struct Connection::Impl {
     };
     struct Entry {
         std::vector<Cached> statements;
+        // Every statement of the text is prepared: a run that failed early prepared only those
+        // before the failure, which say nothing of how many the text holds.
+        bool complete = false;
         bool inUse = false;  // a text never runs twice at once; if it did, the inner run
                              // would prepare statements of its own
     };
@@ -284,6 +287,7 @@ int Connection::run(const QByteArray& sql, const Binder& binder, const Statement
                 throw error;
             }
             if (raw == nullptr) {
+                entry->complete = true;
                 break;  // only blanks or comments were left
             }
             statements.push_back(Impl::Cached{StatementHandle(raw), static_cast<int>(rest - text)});
@@ -329,6 +333,8 @@ int Connection::run(const QByteArray& sql, const Binder& binder, const Statement
         } catch (...) {
             impl_->logFailure();
             sqlite3_reset(s);
+            // The next run binds only its non-null values: none of this run's may stay.
+            sqlite3_clear_bindings(s);
             syncTransactionState();
             throw;
         }
@@ -336,6 +342,7 @@ int Connection::run(const QByteArray& sql, const Binder& binder, const Statement
         sqlite3_clear_bindings(s);
         offset = c.tail;
     }
+    entry->complete = true;
     return changes;
 }
 
@@ -344,7 +351,7 @@ int Connection::runAtomic(const QByteArray& sql, const Binder& binder,
                           const ChangesCheck& verify) {
     // A text run before tells from its prepared statements whether it holds several.
     const auto it = impl_->cache.find(sql);
-    const bool several = it != impl_->cache.end() && !it->second.statements.empty()
+    const bool several = it != impl_->cache.end() && it->second.complete
                              ? it->second.statements.size() > 1
                              : severalStatements(sql);
     if (!several && !verify) {

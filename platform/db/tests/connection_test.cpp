@@ -259,6 +259,32 @@ TEST_F(ConnectionTest, AtomicTextLeavesNothingBehindOnFailure) {
     EXPECT_EQ(one(QStringLiteral("Select Count(*) From Docs")), QVariant(qlonglong(1)));
 }
 
+// A text is run again after it failed: its first failure prepared only the statements before
+// it, which must not make the text count as one statement (run without its savepoint), and
+// the values bound for the failed run must not stand in for the next run's NULLs.
+TEST_F(ConnectionTest, ATextThatFailedBeforeRunsAgainAsItIsWritten) {
+    const QString text = QStringLiteral(
+        "Insert Into Docs (Name) Values (:a); Insert Into Docs (Name) Values (:b)");
+    auto params = [&](const QVariant& a, const QVariant& b) {
+        db::Params p;
+        p.parse(text);
+        p.byName(QStringLiteral("a")).setValue(a);
+        p.byName(QStringLiteral("b")).setValue(b);
+        return p;
+    };
+    EXPECT_THROW(con.executeAtomic(text, params(QVariant(), QStringLiteral("x"))), base::Error);
+    EXPECT_THROW(con.executeAtomic(text, params(QStringLiteral("kept?"), QVariant())),
+                 base::Error);
+    EXPECT_EQ(one(QStringLiteral("Select Count(*) From Docs")), QVariant(qlonglong(0)));
+    EXPECT_FALSE(con.inTransaction());
+
+    con.execute(QStringLiteral("Create Table U (V Integer Unique); Insert Into U (V) Values (1)"));
+    const QString insert = QStringLiteral("Insert Into U (V) Values (:v)");
+    EXPECT_THROW(con.execute(insert, QVariantList{1}), base::Error);
+    EXPECT_NO_THROW(con.execute(insert, QVariantList{QVariant()}));
+    EXPECT_EQ(one(QStringLiteral("Select Count(*) From U Where V Is Null")), QVariant(qlonglong(1)));
+}
+
 TEST_F(ConnectionTest, AnAtomicTextRefusedAsBusyAtItsCommitLeavesNothingOpen) {
     // Every statement runs, but another program's read keeps the closing RELEASE (the commit)
     // from taking the file: the text is undone and no transaction stays open. Inside a
