@@ -337,7 +337,13 @@ constexpr qsizetype kNameBytes = 255;
 // The stem (what comes before the extension) of name, with suffix after it, cut at its end so
 // that the whole fits `limit` bytes.
 QString fitted(const QString& name, const QString& suffix, qsizetype limit = kNameBytes) {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    // What follows a dot inside a long text ("Прил.1 жжж…") is no extension: the name is cut at
+    // its end as a whole rather than lose all before the dot and still not fit.
+    constexpr qsizetype kLongestExtension = 32;
+    if (dot > 0 && name.size() - dot > kLongestExtension) {
+        dot = -1;
+    }
     QString stem = dot <= 0 ? name : name.left(dot);
     const QString ext = dot <= 0 ? QString() : name.mid(dot);
     const qsizetype tail = (suffix + ext).toUtf8().size();
@@ -577,6 +583,13 @@ void ExportFiles::commit() {
         m.staging = e.staging;
         struct stat old {};
         if (lstatOf(m.target, old)) {
+            if (S_ISDIR(old.st_mode)) {
+                // A folder came under the name since the check above (a sync program, another
+                // user of the folder): it is the user's, never moved aside as an old file.
+                error = EISDIR;
+                failedTarget = folder_ + e.name;
+                break;
+            }
             if (S_ISREG(old.st_mode)) {
                 // The new file is the old one's successor: its protection, group and (where
                 // the process may) owner.

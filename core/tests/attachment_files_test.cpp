@@ -158,6 +158,11 @@ TEST(AttachmentFiles, LongNamesFitTheSystemsLimit) {
     EXPECT_EQ(AttachmentFiles::safeName(QString(200, QChar(u'ж')) + ".pdf"), name254);
     EXPECT_EQ(files.claim(QString(200, QChar(u'ж')) + ".pdf", false),
               QString(123, QChar(u'ж')) + " (3).pdf");
+    // A dot inside a long text starts no extension: the name is cut at its end as a whole.
+    const QString dotted = QString::fromUtf8("Прил.1 ") + QString(150, QChar(u'ж'));
+    const QString cut = AttachmentFiles::safeName(dotted);
+    EXPECT_TRUE(cut.startsWith(QString::fromUtf8("Прил.1 жж"))) << cut.toStdString();
+    EXPECT_LE(cut.toUtf8().size(), 255);
     // With a signature beside it, the name leaves room for ".sig": both names fit.
     const QString signedName = files.claim(QString(125, QChar(u'з')) + ".pdf", true);
     EXPECT_EQ(signedName, QString(123, QChar(u'з')) + ".pdf");  // 246 + 4
@@ -591,6 +596,53 @@ TEST(ExportFiles, AFolderUnderANameOfTheExportIsRefusedAndNothingIsDeleted) {
         EXPECT_EQ(testsupport::readAll(e.out() + c.inside), "the user's");
         EXPECT_TRUE(QFileInfo(e.out() + c.file).isDir());
         EXPECT_EQ(stagingFolders(e.out()), QStringList());
+    }
+}
+
+// A folder that comes under a name of the export while the files are being moved (a sync
+// program, another user of the folder) is never moved aside as an old file, and so never
+// removed with the old files: the export is undone and the folder stays as it is.
+TEST(ExportFiles, AFolderThatComesUnderANameDuringTheMovesIsLeftAlone) {
+    for (const char* name : {"files/plan.pdf", "doc.xml"}) {
+        SCOPED_TRACE(name);
+        EarlierExport e;
+        const QString inside = e.out() + name + "/page1.jpg";
+        // Plants the folder once every staged file is ready, before the first file moves.
+        struct Planting : base::FileLayer {
+            QString target, inside;
+            bool done = false;
+            int rename(const char* from, const char* to) override {
+                const int rc = FileLayer::rename(from, to);
+                if (!done && QByteArray(to).endsWith("/ready")) {
+                    done = true;
+                    QFile::remove(target);
+                    QDir().mkpath(QFileInfo(inside).absolutePath());
+                    testsupport::writeAll(inside, "the user's");
+                }
+                return rc;
+            }
+        } layer;
+        layer.target = e.out() + name;
+        layer.inside = inside;
+        try {
+            base::ScopedFileLayer scoped(layer);
+            e.exportAgain();
+            ADD_FAILURE() << "the export did not fail";
+        } catch (const base::Error& error) {
+            EXPECT_TRUE(error.message().startsWith(
+                QString("Файл \"%1\" не записан: под этим именем на диске есть папка.")
+                    .arg(e.out() + name)))
+                << error.message().toStdString();
+        }
+        EXPECT_TRUE(layer.done);
+        EXPECT_EQ(testsupport::readAll(inside), "the user's");
+        EXPECT_EQ(stagingFolders(e.out()), QStringList());
+        // Everything else is as the earlier export left it.
+        if (QString(name) != "doc.xml") {
+            EXPECT_EQ(testsupport::readAll(e.out() + "doc.xml"), "<old/>");
+        }
+        EXPECT_EQ(testsupport::readAll(e.out() + "files/plan.pdf.sig"), "old sig");
+        EXPECT_FALSE(QFileInfo::exists(e.out() + "files/scan.pdf"));
     }
 }
 
