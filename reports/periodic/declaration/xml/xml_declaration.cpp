@@ -1,9 +1,9 @@
 #include "reports/periodic/declaration/xml/xml_declaration.h"
 
 #include "core/attachment_files.h"
-#include "core/dac/stored_files.h"
 #include "core/dac/dm_fdac.h"
 #include "core/dac/object_key.h"
+#include "core/dac/stored_files.h"
 #include "core/routines.h"
 #include "platform/base/datetime.h"
 #include "platform/base/error.h"
@@ -135,7 +135,7 @@ QString TXmlDeclaration::lookedUp(const QString& column, const QString& table, c
 void TXmlDeclaration::xml_NumberDate(xml::Element Root) {
     // A declaration without number is filed as "without number"; blanks are kept as typed.
     const QString number = fieldText(*qDec, QStringLiteral("DecNumber"));
-    if (number.size() > periodic::kDocumentNumberLength) {
+    if (!periodic::FitsLength(number, periodic::kDocumentNumberLength)) {
         reportFailure(periodic::LengthMessage(QStringLiteral("Номер документа"), QString(), number,
                                               periodic::kDocumentNumberLength));
     }

@@ -744,6 +744,58 @@ TEST_F(XmlDeclaration, AValueBeyondTheAgencysLimitsIsReportedNotCut) {
     }
 }
 
+// The limits count characters as the schema does: at the limit in characters beyond the Basic
+// Multilingual Plane, the declaration's number, an object's number and a cutting area pass the
+// writer and the schema; one character more is refused by both.
+TEST_F(XmlDeclaration, TheLimitsCountCharactersOfEveryPlane) {
+    const QString tree = QStringLiteral("\U0001F332");
+    const QString ideograph = QStringLiteral("\U00020BB7");
+    const QString number25 = QStringLiteral("12-") + tree.repeated(11) + ideograph.repeated(11);
+    const QString object50 = QStringLiteral("D") + ideograph.repeated(49);
+    const QString area10 = QStringLiteral("7") + tree.repeated(9);
+    struct Case {
+        QString update;
+        const char* xpath;
+        QString written;
+        QString message;  // empty: valid
+    };
+    const Case cases[] = {
+        {"UPDATE ForestDeclaration SET DecNumber = '" + number25 + "'",
+         "string(/d:forestDeclaration/d:number)", number25, QString()},
+        {"UPDATE ForestDeclaration SET DecNumber = '" + number25 + tree + "'",
+         "string(/d:forestDeclaration/d:number)", number25 + tree,
+         "Слишком длинное значение поля \"Номер документа\": \"" + number25 + tree +
+             "\"\r\n\r\nДопускается не более 25 символов."},
+        {"UPDATE ForestData SET ObjNumber = '" + object50 + "' WHERE ID = 20",
+         "string(//d:harvestingObject/d:row[1]/d:objectNumber)", object50, QString()},
+        {"UPDATE ForestData SET ObjNumber = '" + object50 + ideograph + "' WHERE ID = 20",
+         "string(//d:harvestingObject/d:row[1]/d:objectNumber)", object50 + ideograph,
+         "Слишком длинное значение поля \"Номер объекта\" в строке: 20: \"" + object50 + ideograph +
+             "\"\r\n\r\nДопускается не более 50 символов."},
+        {"UPDATE ForestData SET ObjNumber = '" + area10 + "' WHERE ID = 10",
+         "string(//d:harvestingWood/d:row[1]/d:location/ct:cuttingArea)", area10, QString()},
+        {"UPDATE ForestData SET ObjNumber = '" + area10 + tree + "' WHERE ID = 10",
+         "string(//d:harvestingWood/d:row[1]/d:location/ct:cuttingArea)", area10 + tree,
+         "Слишком длинное значение поля \"Номер лесосеки\" в строке: 10: \"" + area10 + tree +
+             "\"\r\n\r\nДопускается не более 10 символов."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.update.toStdString());
+        fake.messages.clear();
+        open(QString::fromUtf8(kHeader) + QString::fromUtf8(kRows) + c.update + ";");
+        auto w = write();
+        EXPECT_EQ(eval(QString::fromUtf8(c.xpath)), c.written);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(w->CheckOK) << fake.texts().join("\n").toStdString();
+            EXPECT_EQ(w->CheckXml(schema()), "");
+        } else {
+            EXPECT_FALSE(w->CheckOK);
+            EXPECT_EQ(fake.texts(), QStringList{c.message});
+            EXPECT_NE(w->CheckXml(schema()), "");
+        }
+    }
+}
+
 // The agency's own wordings and the values at its limits pass the writer and the schema alike.
 TEST_F(XmlDeclaration, TheAgencysWordingsAndValuesAtItsLimitsAreValid) {
     open(QString::fromUtf8(kHeader) + QString::fromUtf8(kRows) +
