@@ -119,8 +119,20 @@ void RunReportDialog(std::uintptr_t host, const char* appFolder, const char* pro
                      const std::function<std::unique_ptr<TReportForm>()>& createForm) {
     try {
         const ui::ExportCall call;
-        RunReportFrame(host, base::fromFileName(appFolder), base::fromFileName(projectFolder),
-                       QString::fromLatin1(exportName), createForm);
+        const QString name = QString::fromLatin1(exportName);
+        QString app;
+        try {
+            app = base::fromFileName(appFolder);
+            const QString project = base::fromFileName(projectFolder);
+            RunReportFrame(host, app, project, name, createForm);
+        } catch (const std::exception& e) {
+            // A folder the file calls cannot name: no dialog opens on another folder.
+            WriteLog(app, kLogForestry, name + QStringLiteral(": ") + base::messageOf(e));
+            ui::ensureApplication();
+            ui::setHostWindow(host);
+            ui::showError(ui::hostWidget(host), base::messageOf(e));
+            ui::reactivateHost(host);
+        }
     } catch (...) {
         // No exception may reach the host.
     }

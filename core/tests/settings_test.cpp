@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <cstdio>
 #include <functional>
 
+#include "core/log.h"
 #include "core/settings.h"
 #include "core/txml.h"
 #include "platform/base/error.h"
@@ -72,6 +77,92 @@ TEST(Settings, DamagedFilesAreKeptBesideAndReplaced) {
         LoadSettings(dir.path(), s, cfg);
         EXPECT_EQ(s.WinScale, 100) << damaged.constData();
         EXPECT_EQ(s.Protection, kDefaultRect) << damaged.constData();
+    }
+}
+
+// A settings file of 30 MB: well-formed, its settings after a long list of empty elements.
+void writeOversized(const QString& cfg) {
+    QFile f(cfg);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        "<?xml version=\"1.0\"?><forestDeclaration><settings><win_scale>150</win_scale>"
+        "</settings><forms><fmUsageReport left=\"1\" top=\"2\" right=\"1203\" "
+        "bottom=\"904\"/></forms>");
+    const QByteArray filler = QByteArray("<x/>").repeated(1 << 16);
+    while (f.size() < 30 << 20) {
+        f.write(filler);
+    }
+    f.write("</forestDeclaration>");
+}
+
+long peakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A settings file far beyond any real one costs neither memory nor time: at the start of work,
+// at each dialog and at each save it counts as damaged (kept beside, the template takes its
+// place) and is never read. Each step runs in a child of its own, which tells how far its peak
+// memory grew; reading such a file as a document costs some thirty times its size.
+TEST(Settings, AFileFarBeyondAnyRealSizeIsNeverRead) {
+    const QByteArray step = qgetenv("FORESTRY_SETTINGS_STEP");
+    if (!step.isEmpty()) {
+        const QString app = QString::fromUtf8(qgetenv("FORESTRY_SETTINGS_APP"));
+        const QString cfg = app + "forestry.cfg";
+        TSettings s;
+        const long before = peakKilobytes();
+        if (step == "ensure") {
+            EnsureConfig(cfg);
+        } else if (step == "load") {
+            LoadSettings(app, s, cfg);
+            std::printf("scale %d\n", s.WinScale);
+        } else if (step == "save") {
+            TSettings now = s;
+            now.WinScale = 130;
+            SaveSettingsChanges(cfg, s, now);
+        }
+        std::printf("grown %ld\n", peakKilobytes() - before);
+        return;
+    }
+    for (const char* name : {"ensure", "load", "save"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const QString cfg = dir.file("forestry.cfg");
+        ASSERT_NO_FATAL_FAILURE(writeOversized(cfg));
+        const qint64 size = QFileInfo(cfg).size();
+        writeAll(dir.file("log_forestry.txt"), "");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("FORESTRY_SETTINGS_STEP", QString::fromLatin1(name));
+        env.insert("FORESTRY_SETTINGS_APP", dir.path());
+        child.setProcessEnvironment(env);
+        child.start(QFile::symLinkTarget("/proc/self/exe"),
+                    {"--gtest_filter=Settings.AFileFarBeyondAnyRealSizeIsNeverRead"});
+        ASSERT_TRUE(child.waitForFinished(300000));
+        ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+        ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().constData();
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        const qsizetype at = out.indexOf("grown ");
+        ASSERT_GE(at, 0) << out.toStdString();
+        const long grownKb = out.mid(at + 6).section('\n', 0, 0).toLong();
+        EXPECT_LT(grownKb * 1024, size) << out.toStdString();
+
+        if (QByteArray(name) == "load") {
+            // The defaults, not what the file says, and the log tells why.
+            EXPECT_TRUE(out.contains("scale 100\n")) << out.toStdString();
+            EXPECT_TRUE(readAll(dir.file("log_forestry.txt")).contains("слишком велик"));
+            EXPECT_EQ(QFileInfo(cfg).size(), size);  // left as it is until the next start
+        } else {
+            // Kept beside whole, and the template (with the saved change) in its place.
+            EXPECT_EQ(QFileInfo(cfg + ".bak").size(), size);
+            const xml::Document doc = xml::Document::load(cfg);
+            EXPECT_EQ(doc.root().name(), "forestDeclaration");
+            TSettings s;
+            LoadSettings(dir.path(), s, cfg);
+            EXPECT_EQ(s.WinScale, QByteArray(name) == "save" ? 130 : 100);
+            EXPECT_EQ(s.UsageReport, kDefaultRect);
+        }
     }
 }
 
