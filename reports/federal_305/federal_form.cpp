@@ -768,7 +768,11 @@ void TFederalReportForm::pmAddRowsClick() {
                     if (exact || byPrefix) {
                         name = field + QStringLiteral("_ID");
                         if (!value.isEmpty()) {
-                            value = forms::pastedKey(*dm, field, value, exact);
+                            // An indicator is one of this report's, never one of the other
+                            // form's.
+                            value = field == QLatin1String("ReportRate")
+                                        ? module_->PastedReportRate(value)
+                                        : forms::pastedKey(*dm, field, value, exact);
                         }
                     } else {
                         value = forms::pastedValue(q->findField(field), value);

@@ -376,6 +376,47 @@ TEST_P(FederalForm, PasteLooksUpTheDictionariesAndYesReplacesTheRows) {
     });
 }
 
+// A pasted indicator is one of the report's own: the other form's indicator of that text (or
+// beginning) is never taken, so no pasted amount is filed under a code the print leaves out.
+TEST_P(FederalForm, PastedIndicatorsAreTheReportsOwn) {
+    project->exec(fed305test::headerRow(prefix));
+    struct Line {
+        const char* text;
+        const char* fire;        // the indicator stored in the fire-security report
+        const char* protection;  // and in the protection report
+    };
+    const Line lines[] = {
+        {"Тушение лесных пожаров", "125", ""},
+        {"Лесопатологические обследования", "", "200"},
+        {"при выполнении визуальным", "", "201"},
+        {"Строительство лесных дорог", "101", ""},
+    };
+    QString clipboard;
+    for (const Line& l : lines) {
+        clipboard += QString::fromUtf8(l.text) + "\tИстринское лесничество\t\t\t\t\t3,5\r\n";
+    }
+    fake.clipboard = clipboard;
+    fake.answers = {Answer::Yes};
+    open([&](TFederalReportForm& form) {
+        form.pc->setCurrentWidget(form.tsRows);
+        form.findChild<QAction*>("miAddRows4")->trigger();
+    });
+    QStringList stored;
+    QStringList expected;
+    for (const Line& l : lines) {
+        expected << QString::fromUtf8(protection ? l.protection : l.fire);
+    }
+    for (int id = 1; id <= 4; ++id) {
+        stored << project
+                      ->scalar(QStringLiteral("Select ifnull(ReportRate_ID, '') From %1 Order By "
+                                              "ID Limit 1 Offset %2")
+                                   .arg(rowsTable)
+                                   .arg(id - 1))
+                      .toString();
+    }
+    EXPECT_EQ(stored, expected);
+}
+
 TEST_P(FederalForm, PrintShowsThePreviewAndTheXmlCancelWritesNothing) {
     project->exec(fed305test::headerRow(prefix) + "INSERT INTO " + rowsTable +
                   " (ReportRate_ID, Forestry_ID, SubForestry_ID, Tract_ID, Quarter, TaxationUnit, "
