@@ -756,6 +756,10 @@ void TFederalReportForm::pmAddRowsClick() {
             if (answer == ui::Answer::Yes) {
                 dm->ExecSQL(QStringLiteral("Delete From %s"), {table}, {}, false);
             }
+            // A line's sub-forestry and tract are those of its own forestry.
+            forms::PastedPlaces places(*dm);
+            forms::PasteRules rules;
+            rules.lineStart = [&] { places.newLine(); };
             // The first column (the indicator's number) never takes a cell.
             forms::pasteClipboardRows(
                 *dm, table, grRows->columns(),
@@ -767,6 +771,9 @@ void TFederalReportForm::pmAddRowsClick() {
                                           field == QLatin1String("UnitType");
                     if (exact || byPrefix) {
                         name = field + QStringLiteral("_ID");
+                        if (places.resolve(field, value)) {
+                            return;
+                        }
                         if (!value.isEmpty()) {
                             // An indicator is one of this report's, never one of the other
                             // form's.
@@ -777,7 +784,8 @@ void TFederalReportForm::pmAddRowsClick() {
                     } else {
                         value = forms::pastedValue(q->findField(field), value);
                     }
-                });
+                },
+                rules);
         });
     } catch (...) {
         q->refresh();

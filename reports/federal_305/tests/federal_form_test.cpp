@@ -417,6 +417,40 @@ TEST_P(FederalForm, PastedIndicatorsAreTheReportsOwn) {
     EXPECT_EQ(stored, expected);
 }
 
+// A pasted sub-forestry and tract are those of the pasted forestry, however many others bear
+// their names; a place its forestry does not hold refuses the paste.
+TEST_P(FederalForm, PastedPlacesAreThoseOfThePastedForestry) {
+    project->exec(fed305test::headerRow(prefix) +
+                  "INSERT INTO d_SubForestries (rowid, ID, Content, Subject_ID, Forestry_ID) "
+                  "VALUES (-1, '50:S9', 'Павловское участковое', '50', '50:F2');"
+                  "INSERT INTO d_Tracts (rowid, ID, Content, Subject_ID, SubForestry_ID) VALUES "
+                  "(-1, '50:T9', 'Урочище Тестовое', '50', '50:S9');");
+    const QString rate = protection ? "Лесопатологические обследования" : "Тушение лесных пожаров";
+    const auto line = [&](const QString& forestry, const QString& tract) {
+        return rate + "\t" + forestry + "\tПавловское участковое\t" + tract + "\t12\t3\t3,5\r\n";
+    };
+    fake.clipboard = line("Истринское лесничество", "Урочище Тестовое");
+    fake.answers = {Answer::Yes, Answer::Yes};
+    open([&](TFederalReportForm& form) {
+        form.pc->setCurrentWidget(form.tsRows);
+        form.findChild<QAction*>("miAddRows4")->trigger();
+        fake.clipboard = line("Клинское лесничество", "Урочище Тестовое") +
+                         line("Истринское лесничество", "Урочище Другое");
+        form.findChild<QAction*>("miAddRows4")->trigger();
+    });
+    EXPECT_EQ(project
+                  ->scalar(QStringLiteral("Select Group_Concat(Forestry_ID || '/' || "
+                                          "SubForestry_ID || '/' || Tract_ID, '|') From %1")
+                               .arg(rowsTable))
+                  .toString(),
+              "50:F1/50:S1/50:T1");
+    EXPECT_TRUE(
+        fake.texts().last().endsWith("Строка 2, столбец \"Наименование урочища\": урочища 'Урочище "
+                                     "Другое' нет в участковом лесничестве "
+                                     "'Павловское участковое'."))
+        << fake.texts().join("\n").toStdString();
+}
+
 TEST_P(FederalForm, PrintShowsThePreviewAndTheXmlCancelWritesNothing) {
     project->exec(fed305test::headerRow(prefix) + "INSERT INTO " + rowsTable +
                   " (ReportRate_ID, Forestry_ID, SubForestry_ID, Tract_ID, Quarter, TaxationUnit, "
