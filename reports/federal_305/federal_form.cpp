@@ -237,7 +237,12 @@ void TFederalReportForm::Build() {
     buildHeader(content);
     sbHeader->setWidget(content);
     headerLayout->addWidget(sbHeader);
+    // F5 reads the header again, as it does a grid: how a refused header edit is left.
+    tsHeader->addAction(aRefreshTable);
     pc->addTab(tsHeader, QStringLiteral("Общие сведения"));
+    // A header another program deleted while the window is open is made again at its next
+    // read, so that what the person types then is stored.
+    module_->qHdr->events.afterRefresh = [this](db::Query& q) { TdmFDac::EnsureHeaderRow(&q); };
 
     // The indicator rows.
     grRows = makeGrid(spec_.rowsGrid);
@@ -495,14 +500,9 @@ void TFederalReportForm::tmrTimer() {
         grDocs->setColumnWidths({50, 100, 300, 70, 300, 40});
         dm->qPartners->open();
         grPartners->setColumnWidths({50, 350, 100, 105, 150, 100, 250});
-        db::Query* hdr = module_->qHdr;
-        hdr->open();
-        if (hdr->isEmpty()) {
-            // The one header row of the project database, every column but ID empty.
-            hdr->append();
-            hdr->post();
-            hdr->refresh();
-        }
+        module_->qHdr->open();
+        // The one header row of the project database, every column but ID empty.
+        TdmFDac::EnsureHeaderRow(module_->qHdr);
         module_->qRows->open();
         grRows->setColumnWidths({35, 500, 150, 170, 150, 60, 50, 80, 70});
         module_->qAtt->open();
@@ -525,6 +525,16 @@ void TFederalReportForm::FormClose() {
 
 std::vector<db::Query*> TFederalReportForm::ClosingQueries() const {
     return {module_->qHdr, module_->qRows, module_->qAtt};
+}
+
+void TFederalReportForm::aRefreshTableExecute() {
+    if (pc->currentWidget() != tsHeader) {
+        TGridReportForm::aRefreshTableExecute();
+        return;
+    }
+    // A change refused because another program stored the row meanwhile is dropped, and the
+    // row is shown as stored.
+    RefreshOpen({module_->qHdr});
 }
 
 void TFederalReportForm::pcChange(int index) {

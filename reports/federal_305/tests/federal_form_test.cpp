@@ -285,6 +285,45 @@ TEST_P(FederalForm, ALockedProjectLetsThePersonCloseWithoutTheEditsOrStay) {
     EXPECT_EQ(rows(), 1);
 }
 
+TEST_P(FederalForm, F5OnTheHeaderPageLeavesAHeaderConflictAndMakesADeletedHeaderAgain) {
+    project->exec(fed305test::headerRow(prefix));
+    const QString header = prefix + "_Header";
+    const QString number = prefix + "Number";
+    // Types into the number box; another program does its work; the print's store is refused;
+    // F5 in the box reads the header again.
+    const auto refusedThenF5 = [&](TFederalReportForm& form, const QString& theirs) {
+        form.edNumber->setFocus();
+        form.edNumber->selectAll();
+        QTest::keyClicks(form.edNumber, "AAA");
+        project->exec(theirs);
+        form.bbReport->click();
+        EXPECT_EQ(fake.texts(), QStringList{QString::fromUtf8(db::kRecordChanged)});
+        fake.messages.clear();
+        form.edNumber->setFocus();
+        QTest::keyClick(form.edNumber, Qt::Key_F5);
+        EXPECT_EQ(form.module()->qHdr->state(), db::State::Browse);
+    };
+    open([&](TFederalReportForm& form) {
+        refusedThenF5(form, "Update " + header + " Set " + number + " = 'BBB'");
+        EXPECT_EQ(form.edNumber->text(), "BBB");
+        form.edNumber->selectAll();
+        QTest::keyClicks(form.edNumber, "CCC");
+    });
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(project->scalar("Select " + number + " From " + header).toString(), "CCC");
+    open([&](TFederalReportForm& form) {
+        refusedThenF5(form, "Delete From " + header);
+        EXPECT_EQ(form.module()->qHdr->recordCount(), 1);
+        EXPECT_EQ(form.edNumber->text(), "");
+        QTest::keyClicks(form.edNumber, "77");
+    });
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(
+        project->scalar("Select Count(*) || ':' || Group_Concat(" + number + ") From " + header)
+            .toString(),
+        "1:77");
+}
+
 TEST_P(FederalForm, ForestryPickersFollowTheHeaderAndClearTheirDependants) {
     project->exec(fed305test::headerRow(prefix) + "INSERT INTO " + rowsTable +
                   " (ReportRate_ID, Forestry_ID, SubForestry_ID, Tract_ID) VALUES (" +
