@@ -279,15 +279,16 @@ TEST_F(UpdateDatabaseTest, AnUnreadableOldFileIsLeftAsItWas) {
     EXPECT_EQ(fake.messages[0].caption, QStringLiteral("Ошибка"));
 }
 
+// A backup name taken already (an upgrade cut short within the same second left its backup
+// there) is never replaced: the next second's name is taken instead.
 TEST_F(UpdateDatabaseTest, ATakenBackupNameIsNeverReplaced) {
     testsupport::writeAll(projectFolder + kBackup, "чужой файл");
-    EXPECT_FALSE(update());
+    EXPECT_TRUE(update()) << fake.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join(u'\n').toStdString();
     EXPECT_EQ(testsupport::readAll(projectFolder + kBackup), QByteArray("чужой файл"));
-    ASSERT_EQ(fake.messages.size(), 1);
-    EXPECT_TRUE(fake.messages[0].text.startsWith(
-        QStringLiteral("Не удалось переименовать файл проекта: ") + project));
-    QFile::remove(projectFolder + kBackup);
-    expectUntouched();
+    EXPECT_EQ(filesIn(projectFolder),
+              QStringList({kProject, kBackup, QStringLiteral("forestry.db.250825_061249.zip")}));
+    EXPECT_TRUE(holdsEveryRow(original, project, legacy));
 }
 
 TEST_F(UpdateDatabaseTest, AZipThatCannotBeWrittenKeepsTheBackup) {
