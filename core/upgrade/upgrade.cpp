@@ -210,9 +210,9 @@ bool Upgrader::work() {
         throw Failure{kTemplateCopyFailed + project_ + QStringLiteral("\n\n") + base::messageOf(e)};
     }
     reached(Stage::TemplateCopied);
-    // Refused before any work when the new file could not be what the project is to those who
-    // use it; looked at again once the new file has taken the project's access.
-    // A project that cannot be read is reported as such where it is opened.
+    // Refused before any work when the new file could not be to those who use the project what
+    // the project is; looked at again once the new file has taken the project's access. A
+    // project that cannot be read is reported as such where it is opened.
     std::optional<files::Access> was;
     try {
         was = files::accessOf(dbFile_);
