@@ -7,6 +7,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
 #include "platform/ui/application.h"
+#include "platform/ui/focus_view.h"
 #include "platform/ui/scaling.h"
 #include "platform/ui/services.h"
 
@@ -87,6 +88,9 @@ void RunReportFrame(std::uintptr_t host, const QString& appFolder, const QString
         TSettings& settings = form->ModuleSettings();
         LoadSettings(appFolder, settings, settingsFile);
         MakePagesScroll(form.get());
+        // However the focus comes into a scrolled page (Shift+Tab from the buttons too), the
+        // page shows the control that has it.
+        ui::keepFocusInView(form.get());
         const double factor = WinScaleFactor(settings.WinScale);
         ui::scaleForm(form.get(), factor);
         form->SetWinScale(factor);

@@ -325,6 +325,17 @@ void TfmDevelopmentProject::Build() {
         pages_[static_cast<size_t>(i)] = page;
         pc->addWidget(page);
     }
+    // The pages are made after the text below them: Tab goes from the text above through the
+    // page's controls and only then to the text below, as they lie on the page.
+    QWidget* lastOnPages = nullptr;
+    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+        if (pnTables->isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus) {
+            lastOnPages = w;
+        }
+    }
+    if (lastOnPages != nullptr) {
+        QWidget::setTabOrder(lastOnPages, mmAfter);
+    }
 
     BuildOutputButtons(QStringLiteral("Проект освоения лесов (XML)"),
                        QStringLiteral("Проект освоения лесов (отчет)"));

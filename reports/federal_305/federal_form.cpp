@@ -348,6 +348,8 @@ void TFederalReportForm::buildHeader(QWidget* content) {
     grid->setVerticalSpacing(8);
     grid->setColumnStretch(2, 1);
     int row = 0;
+    QToolButton* partnerButton = nullptr;
+    QToolButton* contractButton = nullptr;
     const auto label = [&](const QString& name, const QString& text) {
         auto* l = new QLabel(text, content);
         l->setObjectName(name);
@@ -426,7 +428,8 @@ void TFederalReportForm::buildHeader(QWidget* content) {
         cbPartner->setList(dm->qPartners, QStringLiteral("ID"), QStringLiteral("PartnerName"));
         cbPartner->setFixedWidth(500);
         h->addWidget(cbPartner);
-        h->addWidget(ellipsisButton(w, aPartnerSelect));
+        partnerButton = ellipsisButton(w, aPartnerSelect);
+        h->addWidget(partnerButton);
         h->addStretch();
         line(label(QStringLiteral("llPartner"), QStringLiteral("Отправитель документа")), w);
     }
@@ -440,7 +443,8 @@ void TFederalReportForm::buildHeader(QWidget* content) {
         cbContract->setList(module_->qDocList, QStringLiteral("ID"), QStringLiteral("Content"));
         cbContract->setFixedWidth(500);
         h->addWidget(cbContract);
-        h->addWidget(ellipsisButton(w, aContractSelect));
+        contractButton = ellipsisButton(w, aContractSelect);
+        h->addWidget(contractButton);
         h->addStretch();
         line(label(QStringLiteral("llContract"), QStringLiteral("Документ")), w);
     }
@@ -464,9 +468,12 @@ void TFederalReportForm::buildHeader(QWidget* content) {
     QWidget::setTabOrder(edMunicapalDictrict, edExAuthority);
     QWidget::setTabOrder(edExAuthority, edForestry);
     QWidget::setTabOrder(edForestry, cbPartner);
-    QWidget::setTabOrder(cbPartner, dtSignerDate);
+    // Each "..." follows the box it fills.
+    QWidget::setTabOrder(cbPartner, partnerButton);
+    QWidget::setTabOrder(partnerButton, dtSignerDate);
     QWidget::setTabOrder(dtSignerDate, cbContract);
-    QWidget::setTabOrder(cbContract, edContractRegNumber);
+    QWidget::setTabOrder(cbContract, contractButton);
+    QWidget::setTabOrder(contractButton, edContractRegNumber);
     QWidget::setTabOrder(edContractRegNumber, dtContractRegDate);
 }
 

@@ -176,6 +176,33 @@ TEST_F(DevelopmentProjectDialog, PagesShowTheirControlsAndTheToolbarWhereRowsAre
     });
 }
 
+// A section page tabs as it lies: the text above, the page's grid, the text below.
+TEST_F(DevelopmentProjectDialog, ASectionPageTabsFromTheTextAboveThroughTheGridToTheTextBelow) {
+    Project project(kRows);
+    openDialog(project, [&](TfmDevelopmentProject& form) {
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        for (const int page : {2, 27}) {
+            SCOPED_TRACE(page);
+            form.SelectNode(page);
+            QApplication::processEvents();
+            const ui::DataGrid* grid = form.GetActiveGrid(page);
+            ASSERT_NE(grid, nullptr);
+            form.mmBefore->setFocus();
+            QTest::keyClick(form.mmBefore, Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), grid)
+                << QApplication::focusWidget()->objectName().toStdString();
+            // Back from the text below: the page's last grid.
+            form.mmAfter->setFocus();
+            QTest::keyClick(form.mmAfter, Qt::Key_Tab, Qt::ShiftModifier);
+            QWidget* back = QApplication::focusWidget();
+            EXPECT_TRUE(qobject_cast<ui::DataGrid*>(back) != nullptr &&
+                        form.pc->currentWidget()->isAncestorOf(back))
+                << back->objectName().toStdString();
+        }
+    });
+}
+
 TEST_F(DevelopmentProjectDialog, TheSecondHeaderBlockGoesBesideTheFirstFrom1530PixelsOn) {
     Project project;
     openDialog(project, [&](TfmDevelopmentProject& form) {

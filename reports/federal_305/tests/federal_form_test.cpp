@@ -127,6 +127,37 @@ TEST_P(FederalForm, WindowIsAtLeast800By600AndItsRectangleIsKept) {
     EXPECT_EQ(other, protection ? before.FireSecurity : before.Protection);
 }
 
+// Tab goes through the header in the order of its lines, each "..." right after its box.
+TEST_P(FederalForm, TheHeaderTabsInTheOrderOfItsLines) {
+    open([&](TFederalReportForm& form) {
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.pc->setCurrentWidget(form.tsHeader);
+        form.findChild<QWidget*>("edNumber")->setFocus();
+        QStringList chain = {QApplication::focusWidget()->objectName()};
+        for (int i = 0; i < 20 && !chain.contains("dtContractRegDate"); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            chain << QApplication::focusWidget()->objectName();
+        }
+        const QStringList wanted = {"edNumber",
+                                    "dtDate",
+                                    "dtDateBegin",
+                                    "dtDateEnd",
+                                    "edSubject",
+                                    "edMunicapalDictrict",
+                                    "edExAuthority",
+                                    "edForestry",
+                                    "cbPartner",
+                                    "aPartnerSelectButton",
+                                    "dtSignerDate",
+                                    "cbContract",
+                                    "aContractSelectButton",
+                                    "edContractRegNumber",
+                                    "dtContractRegDate"};
+        EXPECT_EQ(chain, wanted) << chain.join(' ').toStdString();
+    });
+}
+
 TEST_P(FederalForm, SubjectChoiceClearsTheForestryAndTheSameChoiceChangesNothing) {
     project->exec(fed305test::headerRow(prefix));
     fake.lookupAnswers = {QVariant("50"), QVariant("77")};
