@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "core/attachment_files.h"
-#include "core/dac/stored_files.h"
 #include "core/dac/dm_fdac.h"
 #include "core/dac/header_places.h"
+#include "core/dac/stored_files.h"
 #include "core/routines.h"
 #include "platform/base/datetime.h"
 #include "platform/base/digest.h"
@@ -636,6 +636,8 @@ bool TXmlFederalReport305::CreateXml() {
     {
         // The grids do not follow the writer through the rows.
         ControlsOff off(module_);
+        // The document and every file it names are read from one state of the project.
+        const ExportSnapshot snapshot(*module_->dm);
         xmlcommon::makeDir(XmlPath, findings_);
         xmlcommon::makeDir(ImgPath, findings_);
         ExportFiles out(XmlPath);
