@@ -779,6 +779,25 @@ TEST_F(XmlDeclaration, AValueBeyondTheAgencysLimitsIsReportedNotCut) {
          "string(//d:explication/d:row[d:numberBegin = 1]/d:lineLength)", "-3.00",
          "Недопустимое значение поля \"Длина линии 1-2 (контур) объекта \"7\"\": \"-3.00\""
          "\r\n\r\nДопускается число не меньше 0, не более 2 знаков после запятой."},
+        // A direction no azimuth gives, a point without its place, an object without its
+        // quarter: named as the length is, not left to the schema's words.
+        {"UPDATE Obj_Points SET Angle = 400 WHERE Object_ID = 100 AND Npnt1 = 1 AND Npnt2 = 2",
+         "string(//d:explication/d:row[d:numberBegin = 1]/d:lineDirection)", "",
+         "Недопустимое значение поля \"Направление линии 1-2 (контур) объекта \"7\"\": \"400\""
+         "\r\n\r\nДопускается азимут от 0 до 360 градусов."},
+        {"UPDATE Obj_Points SET Angle = -5 WHERE Object_ID = 100 AND Npnt1 = 0 AND Npnt2 = 1",
+         "string(//d:binding/d:row[d:numberBegin = 0]/d:lineDirection)", "",
+         "Недопустимое значение поля \"Направление линии 0-1 (привязка) объекта \"7\"\": "
+         "\"-5\"\r\n\r\nДопускается азимут от 0 до 360 градусов."},
+        {"UPDATE Obj_Points SET X = NULL WHERE Object_ID = 100 AND Npnt1 = 1 AND Npnt2 = 2",
+         "string(//d:explication/d:row[d:numberBegin = 1]/d:longitude)", "",
+         "Не указана долгота линии 1-2 (контур) объекта \"7\""},
+        {"UPDATE Obj_Points SET Y = '' WHERE Object_ID = 101",
+         "string(//d:explication/d:row[d:numberBegin = 3]/d:latitude)", "",
+         "Не указана широта линии 3-4 (контур) объекта \"7\""},
+        {"UPDATE ForestLayers SET Quarter = NULL WHERE ID = 3",
+         "string(//d:locationInformation/d:row[d:objectNumber = 'D-1']/d:location/ct:quarter)", "",
+         "Не указан номер лесного квартала объекта \"D-1\""},
         {"UPDATE ForestLayers SET OverallArea = 12000000000 WHERE ID = 3",
          "string(//d:locationInformation/d:row[d:objectNumber = 'D-1']/d:overallArea)",
          "12000000000",
