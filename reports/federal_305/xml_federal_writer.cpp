@@ -787,6 +787,8 @@ bool TXmlFederalReport305::CreateXml() {
     {
         // The grids do not follow the writer through the rows.
         ControlsOff off(module_);
+        // The document and every file it names are read from one state of the project.
+        const ExportSnapshot snapshot(*module_->dm);
         xmlcommon::makeDir(XmlPath, findings_);
         xmlcommon::makeDir(ImgPath, findings_);
         ExportFiles out(XmlPath);
