@@ -139,6 +139,7 @@ TRect* RectOf(TSettings& s, const QString& elementName) {
 void EnsureConfig(const QString& fileName) {
     xml::Document doc;
     if (QFileInfo::exists(fileName)) {
+        static_cast<void>(base::recoverSave(fileName));  // a save killed while it wrote in place
         doc = xml::Document::loadOrEmpty(fileName);
         if (doc.isEmpty() || doc.root().name() != kRoot) {
             keepDamaged(fileName);

@@ -96,21 +96,11 @@ std::optional<QString> quoted(const QString& text, qsizetype& pos) {
     return std::nullopt;
 }
 
-// The file a name finally reaches: every symbolic link followed (also one that names no file
-// yet), its folder as the file system resolves it. The lock and the reads go there, as the save
-// routine writes there.
+// The file a name finally reaches, as the file system resolves it (a relative link's text from
+// the folder the link really lies in): the lock and the reads go there, as the save routine
+// writes there.
 QString finalTarget(const QString& name) {
-    QString path = QFileInfo(name).absoluteFilePath();
-    for (int hops = 0; hops < 40; ++hops) {
-        const QFileInfo info(path);
-        if (!info.isSymLink()) {
-            break;
-        }
-        path = info.symLinkTarget();
-    }
-    const QFileInfo info(path);
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
+    return base::finalFileName(QFileInfo(name).absoluteFilePath());
 }
 
 // A REGEDIT4 export is in the desktop's ANSI code page, as its registry editor writes it.
@@ -274,6 +264,9 @@ void Registry::load() {
     if (!QFileInfo::exists(target_)) {
         return;  // also a link to a file not yet made: an empty hive, the first save makes it
     }
+    // A run killed while it wrote the file in place left it to be completed before it is read;
+    // where that cannot be done, the read below says what it finds.
+    static_cast<void>(base::recoverSave(target_));
     if (!file.open(QIODevice::ReadOnly)) {
         throw base::Error(QStringLiteral("Cannot read the registry file '%1': %2")
                               .arg(fileName_, file.errorString()));

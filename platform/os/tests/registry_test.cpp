@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -332,3 +335,42 @@ TEST(Registry, ALinkToAFileNotYetMadeCreatesIt) {
 }
 
 }  // namespace
+
+// A link farm: the config folder is a link to "dotfiles/config", and the registry file in it is
+// a relative link "../../reg/registry.reg", which the file system takes from the folder the link
+// really lies in. The run reads, locks and writes that one file: another program's key stays,
+// both links stay links, and nothing is made where the spelled path would lead.
+TEST(Registry, ARelativeLinkInALinkedFolderLeadsToTheOneFileItNames) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.file("dotfiles/config/forestry")));
+    ASSERT_TRUE(QDir().mkpath(dir.file("dotfiles/reg")));
+    ASSERT_TRUE(QDir().mkpath(dir.file("home")));
+    ASSERT_EQ(
+        ::symlink("../dotfiles/config", QFile::encodeName(dir.file("home/.config")).constData()),
+        0);
+    ASSERT_EQ(
+        ::symlink("../../reg/registry.reg",
+                  QFile::encodeName(dir.file("dotfiles/config/forestry/registry.reg")).constData()),
+        0);
+    const QString real = dir.file("dotfiles/reg/registry.reg");
+    testsupport::writeAll(real,
+                          "Windows Registry Editor Version 5.00\n"
+                          "\n[HKEY_CURRENT_USER\\Software\\Other]\n"
+                          "\"Kept\"=\"yes\"\n");
+    const QString spelled = dir.file("home/.config/forestry/registry.reg");
+    for (const auto mode : {os::Registry::Mode::HeldForRun, os::Registry::Mode::WriteThrough}) {
+        os::Registry reg(spelled, mode);
+        ASSERT_TRUE(reg.keyExists("Software\\Other"));
+        ASSERT_TRUE(reg.openKey("Software\\Mine", true));
+        reg.writeString("Software\\Mine", "Title", "T");
+        ASSERT_TRUE(reg.flush().ok());
+    }
+    const os::Registry reg(real);
+    EXPECT_EQ(reg.value("Software\\Other", "Kept")->text, "yes");
+    EXPECT_EQ(reg.value("Software\\Mine", "Title")->text, "T");
+    EXPECT_TRUE(QFileInfo(dir.file("home/.config")).isSymLink());
+    EXPECT_TRUE(QFileInfo(dir.file("dotfiles/config/forestry/registry.reg")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(dir.file("home/reg")));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("reg")));
+    EXPECT_TRUE(QFileInfo::exists(dir.file("dotfiles/reg/.registry.reg.lock")));
+}
