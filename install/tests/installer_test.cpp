@@ -872,3 +872,61 @@ TEST(InstallProgram, AnInstallKilledAtAnyByteLeavesTheNextRunAWholeRegistry) {
 }
 
 }  // namespace
+
+namespace {
+
+// A REGEDIT4 registry in the Windows code page, and tools A (Latin letters), B (a text that code
+// page has no letters for) and C: A is registered, B is refused with a message naming it and the
+// text, the run stops there, and every text in the file is what was written.
+TEST_F(Installer, AToolTheCodePageCannotHoldIsRefusedAndThoseBeforeItStay) {
+    const struct {
+        const char* what;
+        const char* section;
+        const char* key;  // the key of B's that holds the text
+        const char* text;
+    } cases[] = {
+        {"a Kazakh title", "B", "title", "Қазақ құралы"},
+        {"an emoji in the description", "B", "description", "Лес 🌲"},
+        {"a Chinese section name", "森林", nullptr, "森林"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringEncoder ansi("Windows-1251");
+        testsupport::writeAll(regFile(), ansi(QString::fromUtf8(
+                                             "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Другая]"
+                                             "\r\n\"Name\"=\"Лесхоз\"\r\n")));
+        keys({kPro + "1700\\Tools"});
+        boxes.clear();
+        QByteArray ini =
+            "\xEF\xBB\xBF[A]\ntitle=Tool A\nfile=a.mbx\ndescription=First\nowner=O\nload=1\n";
+        ini += QByteArray("[") + c.section +
+               "]\ntitle=" + (c.key && std::string_view(c.key) == "title" ? c.text : "Tool B") +
+               "\nfile=b.mbx\ndescription=" +
+               (c.key && std::string_view(c.key) == "description" ? c.text : "Second") +
+               "\nowner=O\nload=1\n";
+        ini += "[C]\ntitle=Tool C\nfile=c.mbx\nload=1\n";
+        testsupport::writeAll(dir.file("install.ini"), ini);
+
+        EXPECT_EQ(install(), installer::kExitStopped);
+
+        EXPECT_EQ(boxes, QStringList{
+                             QStringLiteral("Инструмент \"%1\" не зарегистрирован: в файле реестра "
+                                            "\"%2\" (кодировка Windows-1251) нет знаков для "
+                                            "текста \"%3\".")
+                                 .arg(QString::fromUtf8(c.section), regFile(),
+                                      QString::fromUtf8(c.text))});
+        const QString tools = kPro + "1700\\Tools\\";
+        EXPECT_EQ(text(tools + "A", "Title"), "Tool A");
+        EXPECT_EQ(text(tools + "A", "Location"), folder() + "a.mbx");
+        EXPECT_EQ(text(tools + "A", "Description"), "First");
+        EXPECT_EQ(number(tools + "A", "Autoload"), 1u);
+        EXPECT_FALSE(exists(tools + QString::fromUtf8(c.section)));
+        EXPECT_FALSE(exists(tools + "C"));
+        EXPECT_EQ(text("Software\\Другая", "Name"), "Лесхоз");
+        const QByteArray bytes = testsupport::readAll(regFile());
+        EXPECT_TRUE(bytes.startsWith("REGEDIT4\r\n"));
+        EXPECT_FALSE(bytes.contains('?'));
+    }
+}
+
+}  // namespace

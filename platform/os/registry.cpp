@@ -549,14 +549,38 @@ QString Registry::writeProblem() const {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+QString Registry::cannotHold(const QString& text) const {
+    if (codePage_.isEmpty()) {
+        return QString();
+    }
+    QStringEncoder ansi(codePage_.toLatin1().constData(), QStringConverter::Flag::Stateless);
+    const QByteArray bytes = ansi(text);
+    if (!ansi.hasError()) {
+        return QString();
+    }
+    return QStringLiteral("в файле реестра \"%1\" (кодировка %2) нет знаков для текста \"%3\"")
+        .arg(fileName_, codePage_, text);
+}
+
 bool Registry::openKey(const QString& path, bool canCreate) {
     if (!writable()) {
         return false;
     }
+    const QStringList parts = components(path);
+    // A name the file cannot hold is refused before anything is made, in either mode.
+    for (Key* key = root_.get(); const QString& part : parts) {
+        key = key != nullptr ? key->child(part) : nullptr;
+        if (key == nullptr) {
+            if (const QString why = cannotHold(part); !why.isEmpty()) {
+                encodingProblem_ = why;
+                return false;
+            }
+        }
+    }
     Key* key = root_.get();
     Key* firstCreated = nullptr;
     Key* parentOfFirst = nullptr;
-    for (const QString& part : components(path)) {
+    for (const QString& part : parts) {
         Key* next = key->child(part);
         if (next == nullptr) {
             if (!canCreate) {
@@ -621,6 +645,13 @@ void Registry::writeValue(const QString& path, const QString& name, const Value&
     }
     if (!writable()) {
         throw failure();
+    }
+    // Never stored as anything but what was written: a text the file's code page cannot hold is
+    // refused at once, also when the hive is written only at the end of a run.
+    for (const QString& text : {name, value.type == Type::String ? value.text : QString()}) {
+        if (const QString why = cannotHold(text); !why.isEmpty()) {
+            throw base::Error(failed + QStringLiteral(": ") + why);
+        }
     }
     auto it = std::find_if(key->values.begin(), key->values.end(),
                            [&](const Entry& v) { return sameName(v.name, name); });

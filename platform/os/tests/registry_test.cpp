@@ -374,3 +374,58 @@ TEST(Registry, ARelativeLinkInALinkedFolderLeadsToTheOneFileItNames) {
     EXPECT_FALSE(QFileInfo::exists(dir.file("reg")));
     EXPECT_TRUE(QFileInfo::exists(dir.file("dotfiles/reg/.registry.reg.lock")));
 }
+
+namespace {
+
+// Held for a run, a REGEDIT4 hive in the Windows code page refuses a text it cannot hold at once,
+// naming the text, and keeps nothing of it; what was written before and after is stored on flush,
+// each text exactly as it was written.
+TEST(Registry, AHeldHiveRefusesATextItsCodePageCannotHoldAtOnce) {
+    testsupport::TempDir dir;
+    const QString file = dir.file("registry.reg");
+    QStringEncoder ansi("Windows-1251");
+    testsupport::writeAll(file,
+                          ansi(QString::fromUtf8("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software]"
+                                                 "\r\n\"Имя\"=\"Лесхоз\"\r\n")));
+    const QString why = QStringLiteral(
+        "в файле реестра \"%1\" (кодировка Windows-1251) нет знаков для текста \"%2\"");
+    {
+        os::Registry reg(file, os::Registry::Mode::HeldForRun);
+        ASSERT_TRUE(reg.openKey("Software\\A", true));
+        reg.writeString("Software\\A", "Title", "Отчеты");
+        const struct {
+            const char* name;
+            const char* text;
+        } refused[] = {{"Title", "Қазақ атауы"}, {"Description", "Лес 🌲"}, {"Ключ森", "x"}};
+        for (const auto& c : refused) {
+            SCOPED_TRACE(c.text);
+            try {
+                reg.writeString("Software\\A", QString::fromUtf8(c.name),
+                                QString::fromUtf8(c.text));
+                ADD_FAILURE() << "no error";
+            } catch (const base::Error& e) {
+                const QString text =
+                    QString::fromUtf8(c.text == std::string_view("x") ? c.name : c.text);
+                EXPECT_EQ(
+                    e.message(),
+                    QStringLiteral("Failed to set data for '%1': ").arg(QString::fromUtf8(c.name)) +
+                        why.arg(file, text));
+            }
+        }
+        EXPECT_FALSE(reg.openKey("Software\\A\\森林", true));
+        EXPECT_EQ(reg.writeProblem(), why.arg(file, QString::fromUtf8("森林")));
+        EXPECT_FALSE(reg.keyExists("Software\\A\\森林"));
+        ASSERT_TRUE(reg.openKey("Software\\B", true));
+        reg.writeString("Software\\B", "Owner", "Торвален");
+        const base::SaveResult saved = reg.flush();
+        ASSERT_TRUE(saved.ok()) << saved.message().toStdString();
+    }
+    const os::Registry reg(file);
+    EXPECT_EQ(reg.valueNames("Software\\A"), QStringList{"Title"});
+    EXPECT_EQ(reg.value("Software\\A", "Title")->text, "Отчеты");
+    EXPECT_EQ(reg.value("Software\\B", "Owner")->text, "Торвален");
+    EXPECT_EQ(reg.value("Software", "Имя")->text, "Лесхоз");
+    EXPECT_FALSE(testsupport::readAll(file).contains('?'));
+}
+
+}  // namespace
