@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
+#include <ctime>
+#include <vector>
 
 #include "platform/base/error.h"
 #include "platform/os/registry.h"
@@ -426,6 +429,88 @@ TEST(Registry, AHeldHiveRefusesATextItsCodePageCannotHoldAtOnce) {
     EXPECT_EQ(reg.value("Software\\B", "Owner")->text, "Торвален");
     EXPECT_EQ(reg.value("Software", "Имя")->text, "Лесхоз");
     EXPECT_FALSE(testsupport::readAll(file).contains('?'));
+}
+
+}  // namespace
+
+namespace {
+
+// Keys are found by their case-folded names: exactly the names that match without regard to
+// case reach the same key, in every script the desktop's names come in.
+TEST(Registry, AKeyIsFoundByEveryNameThatMatchesItWithoutRegardToCase) {
+    const struct {
+        const char* created;
+        const char* asked;
+    } cases[] = {
+        {"Alpha", "ALPHA"},   {"Ключ", "кЛЮЧ"}, {"Ёлка", "ёЛКА"}, {"Straße", "STRASSE"},
+        {"Straße", "STRAßE"}, {"ς", "Σ"},       {"σ", "ς"},       {"\u212A", "k"},
+        {"İ", "i"},           {"ı", "I"},       {"🌲a", "🌲A"},     {"𐐀", "𐐨"},
+        {"Tools", "Tools "},  {"x", "ｘ"},
+    };
+    for (const auto& c : cases) {
+        const QString created = QString::fromUtf8(c.created);
+        const QString asked = QString::fromUtf8(c.asked);
+        SCOPED_TRACE(c.created + std::string(" / ") + c.asked);
+        testsupport::TempDir dir;
+        os::Registry reg(dir.file("registry.reg"));
+        ASSERT_TRUE(reg.openKey("Software\\" + created, true));
+        const bool same = created.compare(asked, Qt::CaseInsensitive) == 0;
+        EXPECT_EQ(reg.keyExists("Software\\" + asked), same);
+        ASSERT_TRUE(reg.openKey("Software\\" + asked, true));
+        EXPECT_EQ(reg.subKeyNames("Software").size(), same ? 1 : 2);
+    }
+}
+
+// One key of 25,000 subkeys (a 9 MB file, as an exported HKEY_CURRENT_USER grows), in the order
+// another program wrote them: read, enumerated in order, changed and written again in seconds.
+TEST(Registry, AKeyOfTwentyFiveThousandSubkeysIsReadAndWrittenInSeconds) {
+    constexpr int kSubkeys = 25000;
+    testsupport::TempDir dir;
+    const QString file = dir.file("registry.reg");
+    std::vector<int> order(kSubkeys);
+    for (int i = 0; i < kSubkeys; ++i) {
+        order[i] = (i * 7919) % kSubkeys;  // every number once, out of order
+    }
+    QByteArray text =
+        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n";
+    for (const int i : order) {
+        const QByteArray name = "Doc." + QByteArray::number(i).rightJustified(5, '0');
+        text += "\r\n[HKEY_CURRENT_USER\\Software\\Classes\\" + name + "]\r\n@=\"Документ " +
+                QByteArray::number(i) +
+                "\"\r\n\"FriendlyTypeName\"=\"@C:\\\\Program Files\\\\Forestry\\\\forestry.dll,"
+                "-101\"\r\n\"Content Type\"=\"application/x-forestry-document\"\r\n"
+                "\"EditFlags\"=dword:00010000\r\n\"Shell\"=hex:01,02,03,04,05,06,07,08,09,0a,0b,"
+                "0c,0d,0e,0f,10,11,12,13,14,15,\\\r\n  16,17,18,19,1a,1b,1c,1d,1e,1f,20\r\n";
+    }
+    ASSERT_GT(text.size(), 8 * 1000 * 1000);
+    testsupport::writeAll(file, text);
+    // The work itself, in CPU time of this thread: a busy machine does not weigh on it.
+    const auto cpuSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    const double start = cpuSeconds();
+    {
+        os::Registry reg(file);
+        const QStringList names = reg.subKeyNames("Software\\Classes");
+        ASSERT_EQ(names.size(), kSubkeys);
+        EXPECT_EQ(names.first(), "Doc.00000");
+        EXPECT_EQ(names.last(), "Doc.24999");
+        EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+        for (int i = 0; i < kSubkeys; i += 97) {
+            ASSERT_TRUE(reg.keyExists("SOFTWARE\\classes\\doc." +
+                                      QString::number(i).rightJustified(5, u'0')));
+        }
+        reg.writeString("Software\\Classes\\Doc.12345", "Seen", "yes");
+    }
+    const os::Registry again(file);
+    EXPECT_EQ(again.value("Software\\Classes\\doc.12345", "Seen")->text, "yes");
+    EXPECT_EQ(again.subKeyNames("Software\\Classes").size(), kSubkeys);
+    // Each key was found among its siblings one by one: many minutes under the sanitizers.
+    // Found by their folded names, the keys take well under a second in a release build and a
+    // quarter of a minute here.
+    EXPECT_LT(cpuSeconds() - start, 60.0);
 }
 
 }  // namespace
