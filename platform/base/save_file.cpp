@@ -94,12 +94,26 @@ SaveResult SaveResult::readOnlyFile(QString fileName) {
     return r;
 }
 
+SaveResult SaveResult::noRecoveryCopy(QString fileName, QString folder, int errorNumber) {
+    SaveResult r = failure(std::move(fileName), errorNumber, true);
+    r.recoveryFolder_ = std::move(folder);
+    return r;
+}
+
 QString SaveResult::message() const {
     if (ok()) {
         return QString();
     }
     QString text;
-    switch (failure()) {
+    const SaveFailure kind = failure();
+    if (!recoveryFolder_.isEmpty() && kind != SaveFailure::NoSpace) {
+        text = QStringLiteral(
+                   "Не удается записать файл \"%1\": не удалось сохранить копию для "
+                   "восстановления в папке \"%2\" (%3).")
+                   .arg(fileName_, recoveryFolder_, reasonOf(errorNumber_));
+        return text + QStringLiteral(" Прежний файл сохранен без изменений.");
+    }
+    switch (kind) {
         case SaveFailure::NoSpace:
             text = QStringLiteral("Недостаточно места на диске: файл \"%1\" не записан.")
                        .arg(fileName_);
@@ -842,18 +856,25 @@ SaveResult writeInPlace(FileLayer& fs, const QString& path, const Target& target
     if (fd < 0) {
         return SaveResult::failure(path, errnoOr(EIO), true);
     }
-    Journal journal;
     struct stat st {};
-    int error = ::fstat(fd, &st) != 0 ? errnoOr(EIO) : journal.take(st, true);
-    if (error == 0) {
-        // A save of this file killed since the caller looked (it holds the copy's lock now).
-        error = completeFrom(journal, fd);
+    if (::fstat(fd, &st) != 0) {
+        const int error = errnoOr(EIO);
+        fs.close(fd);
+        return SaveResult::failure(path, error, true);
+    }
+    Journal journal;
+    if (const int error = journal.take(st, true)) {
+        fs.close(fd);
+        return SaveResult::noRecoveryCopy(path, QFile::decodeName(journalFolder()), error);
+    }
+    // A save of this file killed since the caller looked (this one holds the copy's lock now).
+    if (const int error = completeFrom(journal, fd)) {
+        fs.close(fd);
+        return SaveResult::failure(path, error, false);
     }
     QByteArray old;
-    if (error == 0 && !readWhole(fd, old)) {
-        error = errnoOr(EIO);
-    }
-    if (error != 0) {
+    if (!readWhole(fd, old)) {
+        const int error = errnoOr(EIO);
         fs.close(fd);
         return SaveResult::failure(path, error, true);
     }
@@ -886,7 +907,9 @@ SaveResult writeInPlace(FileLayer& fs, const QString& path, const Target& target
     };
     const auto fail = [&](int error) {
         const bool kept = restore(fd);
-        if (!kept) {
+        if (kept) {
+            journal.drop();
+        } else {
             journal.keep();
         }
         fs.close(fd);
@@ -895,7 +918,7 @@ SaveResult writeInPlace(FileLayer& fs, const QString& path, const Target& target
 
     if (const int recorded = journal.record(fs, old, bytes)) {
         fs.close(fd);
-        return SaveResult::failure(path, recorded, true);
+        return SaveResult::noRecoveryCopy(path, QFile::decodeName(journalFolder()), recorded);
     }
     if (::lseek(fd, 0, SEEK_SET) != 0) {
         return fail(errnoOr(EIO));
@@ -922,7 +945,9 @@ SaveResult writeInPlace(FileLayer& fs, const QString& path, const Target& target
         if (again >= 0) {
             ::close(again);
         }
-        if (!kept) {
+        if (kept) {
+            journal.drop();
+        } else {
             journal.keep();
         }
         return SaveResult::failure(path, error, kept);

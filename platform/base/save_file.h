@@ -54,6 +54,9 @@ class SaveResult {
     static SaveResult failure(QString fileName, int errorNumber, bool keptOld);
     // The file exists and this user may not write it; it was left unchanged.
     static SaveResult readOnlyFile(QString fileName);
+    // The file is written in place and its recovery copy could not be made in the folder; it
+    // was left unchanged.
+    static SaveResult noRecoveryCopy(QString fileName, QString folder, int errorNumber);
 
     bool ok() const { return errorNumber_ == 0; }
     explicit operator bool() const { return ok(); }
@@ -76,6 +79,7 @@ class SaveResult {
     int errorNumber_ = 0;
     bool keptOld_ = false;
     bool readOnlyFile_ = false;
+    QString recoveryFolder_;
 };
 
 // A failed save as an exception: the message is SaveResult::message().

@@ -746,7 +746,12 @@ TEST(SaveFile, ARecoveryCopyNeverOverwritesAnotherWriterAndIsNeededToWriteInPlac
     const StateFolder blocked(dir.file(QStringLiteral("blocked")));
     const base::SaveResult r = base::saveFile(path, kNew);
     EXPECT_FALSE(r.ok());
-    EXPECT_TRUE(r.keptOld());
+    EXPECT_EQ(r.message(),
+              QStringLiteral("Не удается записать файл \"%1\": не удалось сохранить копию для "
+                             "восстановления в папке \"%2\" (%3). Прежний файл сохранен без "
+                             "изменений.")
+                  .arg(path, dir.file(QStringLiteral("blocked/forestry/saves")),
+                       qt_error_string(ENOTDIR)));
     EXPECT_EQ(testsupport::readAll(other), theirs);
 }
 
