@@ -17,8 +17,10 @@ packages=(build-essential cmake ninja-build pkg-config
 # The tests open office files as a reader does (LibreOffice Writer and Calc). A spreadsheet's
 # column widths count digits of its default font, Calibri: Carlito has Calibri's metrics.
 if [ "$tests" = ON ]; then
+  # The print tests start a print system of their own (cupsd with the system's filters).
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev poppler-utils unzip
-            libreoffice-writer-nogui libreoffice-calc-nogui fonts-crosextra-carlito)
+            libreoffice-writer-nogui libreoffice-calc-nogui fonts-crosextra-carlito
+            cups cups-client cups-filters)
 fi
 missing=()
 for p in "${packages[@]}"; do

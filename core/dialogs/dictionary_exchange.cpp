@@ -105,6 +105,20 @@ std::unique_ptr<TdmFDac> connectDictionary(QWidget* owner, TdmFDac& dm, bool cop
     return dic;
 }
 
+// A row chosen (or current) a moment ago that another program has deleted since: told, and
+// nothing is copied.
+void tellGone(QWidget* owner, TExchangeTable table) {
+    ui::services().message(owner, ui::kCaptionWarning,
+                           table == TExchangeTable::Documents
+                               ? QStringLiteral("Выбранный документ больше не существует: его "
+                                                "удалила другая программа. Ничего не "
+                                                "скопировано.")
+                               : QStringLiteral("Выбранный лесопользователь больше не существует: "
+                                                "его удалила другая программа. Ничего не "
+                                                "скопировано."),
+                           ui::Buttons::Ok);
+}
+
 void postPending(db::Query* q) {
     if (q != nullptr && q->isOpen()) {
         q->postPending();
@@ -190,6 +204,7 @@ QVariant CopyFromDictionary(QWidget* owner, TdmFDac& dm, TExchangeTable table,
         }
         copied = CopyExchangeRow(*dic, dm, table, code);
         if (copied.isNull()) {
+            tellGone(owner, table);
             return;
         }
         for (db::Query* q : {dm.qDocs, dm.qPartners}) {
@@ -231,6 +246,7 @@ bool CopyToDictionary(QWidget* owner, TdmFDac& dm, TExchangeTable table, TExchan
         const dialogs::ControlsSuspended docs(dm.qDocs);
         const dialogs::ControlsSuspended partners(dm.qPartners);
         if (CopyExchangeRow(dm, *dic, table, id).isNull()) {
+            tellGone(owner, table);
             return;
         }
         done = true;

@@ -1,5 +1,9 @@
 #include "core/dialogs/document_dialog.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -9,6 +13,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <cstring>
 
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/date_boxes.h"
@@ -71,8 +77,25 @@ QByteArray readWhole(QFile& f) {
 }
 
 std::unique_ptr<QFile> openForReading(const QString& name) {
+    // Opened without waiting, and looked at before a byte is read: a named pipe, a device or
+    // a socket would block the dialog (and the host) for good, or never end.
+    const int fd =
+        ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        throw base::Error(QStringLiteral("Не удалось открыть файл \"%1\": %2")
+                              .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw base::Error(
+            QStringLiteral("Файл \"%1\" не является обычным файлом и не может быть загружен.")
+                .arg(name));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     auto f = std::make_unique<QFile>(name);
-    if (!f->open(QIODevice::ReadOnly)) {
+    if (!f->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         throw base::Error(
             QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(name, f->errorString()));
     }
@@ -429,6 +452,10 @@ void TfmDocument::bbLoadFileClick() {
     AppliedStream.reset();
     AppliedStream = openForReading(name);
     AppliedState = TAppliedState::asChanged;
+    // The stored signature signs the stored image, not this one: it goes with it.
+    if (AppliedSignState == TAppliedState::asApplied) {
+        AppliedSignState = TAppliedState::asEmpty;
+    }
     const QFileInfo info(name);
     lbFileExt->setText(info.suffix().left(10).toUpper());
     edFileName->setText(info.fileName());
@@ -457,6 +484,9 @@ void TfmDocument::lbClearFileClick() {
     }
     AppliedStream.reset();
     AppliedState = TAppliedState::asEmpty;
+    // A signature without its image signs nothing.
+    AppliedSignStream.reset();
+    AppliedSignState = TAppliedState::asEmpty;
     CheckDocumentInput();
 }
 
@@ -475,9 +505,12 @@ void TfmDocument::lbViewFileClick() {
     if (AppliedState != TAppliedState::asApplied) {
         return;
     }
+    // The copy is named so that the opener shows it, never runs it; a name that says
+    // otherwise is refused before a byte is written.
+    const QString name = ViewCopyName(qDoc->fieldByName(QStringLiteral("File_Name")).asString(),
+                                      qDoc->fieldByName(QStringLiteral("File_Ext")).asString());
     const QString file =
-        WritePrivateTempFile(qDoc->fieldByName(QStringLiteral("File_Name")).asString(),
-                             qDoc->fieldByName(QStringLiteral("File_Obj")).asBytes());
+        WritePrivateTempFile(name, qDoc->fieldByName(QStringLiteral("File_Obj")).asBytes());
     ui::services().openExternally(file);
 }
 

@@ -5,15 +5,28 @@
 
 // Temporary copies of stored attachments, opened for viewing with their program. They live in
 // one private folder per user under the system's temporary folder, which nobody else can read
-// or plant files in, and are left there after viewing (the program may still hold them).
+// or plant files in, each view in a folder of its own inside it, and are left there after
+// viewing (the program may still hold them); view folders older than a day are removed by a
+// later view.
 
-// The private folder, ending with '/': "<temp>/forestry-<uid>/", created with mode 0700. A
-// folder of that name that is not a plain folder owned by the user (a link, another user's) is
-// refused; one of ours with wider rights is narrowed to 0700. Failures are base::Error.
+// The private folder, ending with '/': "<temp>/forestry-<uid>/", created with mode 0700; one
+// of ours with wider rights is narrowed to 0700. When that name is taken by anything else (a
+// link, a plain file, another user's folder: in a shared temporary folder anybody may leave
+// one), nothing is written through it: a fresh private folder "<temp>/forestry-<uid>-XXXXXX/"
+// is made instead and used for the rest of the process. Failures are base::Error.
 QString PrivateTempDir();
 
-// Writes bytes into the private folder under the last component of a stored file name (split
-// on '/' and '\'; empty, "." and ".." are refused with base::Error). The file is created
-// exclusively with mode 0600, never through a link; an older copy of that name is removed
-// first. Returns the file's full name.
-QString WritePrivateTempFile(const QString& storedName, const QByteArray& bytes);
+// The name a viewed copy of a stored image gets, from its stored name and its stored type
+// (File_Ext). Only documents a viewer shows are handed to the desktop's opener, as the opener
+// runs by the name's extension whatever the bytes are: the name's extension must be one of
+// those and agree with the stored type; a name without an extension takes the type's. A name
+// that is empty, a folder or a path gives a name made of the type; a name longer than the file
+// system takes is shortened with its extension kept. Anything else (a program, a desktop
+// entry, a script, a name whose type says otherwise) is base::Error with the reason in the
+// user's words.
+QString ViewCopyName(const QString& storedName, const QString& storedType);
+
+// Writes bytes into a new view folder of the private folder under name (a last component, as
+// ViewCopyName gives it). The file is created exclusively with mode 0600, never through a link.
+// Returns the file's full name. Failures are base::Error.
+QString WritePrivateTempFile(const QString& name, const QByteArray& bytes);

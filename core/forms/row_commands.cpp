@@ -10,6 +10,8 @@
 #include "core/dialogs/spr_select.h"
 #include "core/forms/paste.h"
 #include "platform/base/error.h"
+#include "platform/base/format.h"
+#include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/services.h"
@@ -182,9 +184,9 @@ QStringList documentUsers(TdmFDac& dm, const QVariant& id) {
             continue;
         }
         // The table name is one of the list above, never a value from outside.
-        const auto rows = dm.OpenSQL(
-            QStringLiteral("Select ID From %s Where Attachment_ID = :ID Order By ID"), {table},
-            {id});
+        const auto rows =
+            dm.OpenSQL(QStringLiteral("Select ID From %s Where Attachment_ID = :ID Order By ID"),
+                       {table}, {id});
         for (rows->first(); !rows->eof(); rows->next()) {
             users.append(QStringLiteral("%1, строка %2")
                              .arg(QString::fromUtf8(a.title), rows->field(0).asString()));
@@ -198,15 +200,16 @@ void deleteDocument(QWidget* parent, TdmFDac& dm) {
     if (!hasRows(q)) {
         return;
     }
-    const QStringList users =
-        q->state() == db::State::Insert ? QStringList() : documentUsers(dm, valueOf(*q, QStringLiteral("ID")));
+    const QStringList users = q->state() == db::State::Insert
+                                  ? QStringList()
+                                  : documentUsers(dm, valueOf(*q, QStringLiteral("ID")));
     const QString question =
-        users.isEmpty()
-            ? kDeleteRowQuestion
-            : QStringLiteral("Документ приложен как файл вложения:\n%1\n\nЕсли удалить документ, "
-                             "эти вложения останутся без файла и не попадут в xml-файл. Вы "
-                             "действительно хотите удалить документ?")
-                  .arg(users.join(u'\n'));
+        users.isEmpty() ? kDeleteRowQuestion
+                        : QStringLiteral(
+                              "Документ приложен как файл вложения:\n%1\n\nЕсли удалить документ, "
+                              "эти вложения останутся без файла и не попадут в xml-файл. Вы "
+                              "действительно хотите удалить документ?")
+                              .arg(users.join(u'\n'));
     if (ui::services().message(parent, ui::kCaptionWarning, question, ui::Buttons::YesNo) !=
         ui::Answer::Yes) {
         return;
@@ -407,6 +410,80 @@ QString pastedKey(TdmFDac& dm, const QString& field, const QString& value, bool 
     return id;
 }
 
+void PastedPlaces::newLine() {
+    forestry_ = {};
+    subForestry_ = {};
+}
+
+QString PastedPlaces::within(const QString& table, const QString& parentColumn,
+                             const Parent& parent, const QString& value, bool exact) {
+    // The names are the program's; the values are bound.
+    const QString sql =
+        QStringLiteral("Select ID From %1 Where %2 = :P And Content %3 Order By ID Limit 1")
+            .arg(table, parentColumn);
+    const auto first = [&](bool partial) {
+        const QString condition =
+            partial ? QStringLiteral("Like :C Escape '\\'") : QStringLiteral("= :C");
+        QString text = value;
+        if (partial) {
+            text.replace(u'\\', QStringLiteral("\\\\"))
+                .replace(u'%', QStringLiteral("\\%"))
+                .replace(u'_', QStringLiteral("\\_"));
+            text += u'%';
+        }
+        db::Params params;
+        params.set(QStringLiteral("P"), parent.key).set(QStringLiteral("C"), text);
+        return dm_.con->scalar(sql.arg(condition), params);
+    };
+    QVariant id = first(false);
+    if (!id.isValid() && !exact) {
+        id = first(true);
+    }
+    return id.isValid() ? id.toString() : QString();
+}
+
+bool PastedPlaces::resolve(const QString& field, QString& value) {
+    if (field == QLatin1String("Forestry")) {
+        forestry_.text = value;
+        forestry_.key = value.isEmpty() ? QString() : pastedKey(dm_, field, value, true);
+        value = forestry_.key;
+        return true;
+    }
+    if (field == QLatin1String("SubForestry")) {
+        QString key;
+        if (!value.isEmpty()) {
+            key = forestry_.text.isEmpty()
+                      ? pastedKey(dm_, field, value, true)
+                      : within(QStringLiteral("d_SubForestries"), QStringLiteral("Forestry_ID"),
+                               forestry_, value, true);
+            if (key.isEmpty() && !forestry_.text.isEmpty()) {
+                throw base::Error(base::format(
+                    QStringLiteral("участкового лесничества '%s' нет в лесничестве '%s'"),
+                    {value, forestry_.text}));
+            }
+        }
+        subForestry_ = {value, key};
+        value = key;
+        return true;
+    }
+    if (field == QLatin1String("Tract")) {
+        if (!value.isEmpty()) {
+            const QString name = value;
+            value = subForestry_.text.isEmpty()
+                        ? pastedKey(dm_, field, value, false)
+                        : within(QStringLiteral("d_Tracts"), QStringLiteral("SubForestry_ID"),
+                                 subForestry_, value, false);
+            if (value.isEmpty() && !subForestry_.text.isEmpty()) {
+                throw base::Error(
+                    base::format(QStringLiteral("урочища '%s' нет в участковом лесничестве '%s'"),
+                                 {name, subForestry_.text}));
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
 QString pastedValue(const db::Field* field, QString value) {
     return pastedText(field, value);
 }
@@ -455,6 +532,9 @@ void pasteClipboardRows(TdmFDac& dm, const QString& table, const QList<ui::Colum
     PastedRowInsert insert(dm, table);
     for (const QString& line : pasteLines(ui::services().clipboardText())) {
         ++number;
+        if (rules.lineStart) {
+            rules.lineStart();
+        }
         const QStringList cells = pasteCells(line, rules.trim);
         QStringList names;
         QVariantList values;

@@ -150,6 +150,37 @@ void inWriteTransaction(TdmFDac& dm, const std::function<void()>& work);
 // is by the whole text, the others fall back to the first row starting with it.
 QString pastedKey(TdmFDac& dm, const QString& field, const QString& value, bool exact);
 
+// The places one pasted line names. Names of sub-forestries and tracts repeat across the
+// catalogue ("Пригородное" stands in many forestries, a tract "1" in many sub-forestries), so a
+// sub-forestry is looked up among those of the forestry named on the same line, and a tract
+// among those of the sub-forestry named there (whole name first, then the first beginning with
+// it, as pastedKey). A place its forestry or sub-forestry does not hold is base::Error with the
+// reason: the line is refused rather than tied to another forestry's place. Without such a
+// name on the line (the grid has no column for it, or its cell is empty) the look-up is
+// pastedKey's. The cells come in the grid's order, forestry before sub-forestry before tract.
+class PastedPlaces {
+  public:
+    explicit PastedPlaces(TdmFDac& dm) : dm_(dm) {}
+
+    // Forgets the places of the line before; call before the first cell of every line.
+    void newLine();
+    // For the fields Forestry, SubForestry and Tract: value (non-empty) becomes the key of the
+    // row it names, and true is returned; any other field is left alone (false).
+    bool resolve(const QString& field, QString& value);
+
+  private:
+    struct Parent {
+        QString text;  // the pasted name; empty: none on this line
+        QString key;   // its row's key; empty: the name named none
+    };
+    QString within(const QString& table, const QString& parentColumn, const Parent& parent,
+                   const QString& value, bool exact);
+
+    TdmFDac& dm_;
+    Parent forestry_;
+    Parent subForestry_;
+};
+
 // A pasted text made fit for the field it goes to, read as a typed value is (pastedText):
 // base::Error when it cannot be. Unchanged without a field.
 QString pastedValue(const db::Field* field, QString value);
@@ -177,6 +208,8 @@ struct PasteRules {
     bool refuseCellErrors = true;
     // An empty cell is stored as NULL rather than as an empty text.
     bool emptyAsNull = false;
+    // Called before the first cell of every line (a PastedPlaces' newLine).
+    std::function<void()> lineStart{};
 };
 
 // Inserts a row into table for each line of the clipboard: cell i goes to the grid's column

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/base/error.h"
@@ -94,15 +95,22 @@ struct Aggregate {
     double sum = 0;
 };
 
-// A band laid out for one print: texts evaluated, height known.
+// A band laid out for one print: texts evaluated, height known. A band that continues on the
+// next sheet is laid again for its rest, as a band of its own.
 struct Laid {
     double height = 0;
     bool visible = true;
     bool heightSet = false;
     std::vector<QString> texts;
     std::vector<bool> numeric;
-    // The cells' places in the band when a stretched text moved or grew them; empty when every
-    // cell stands where the template puts it.
+    // The cells' places before their texts stretch them, and the band's height: the template's,
+    // or those of the rest of a band broken over sheets (an empty rectangle: the cell has no
+    // part there).
+    std::vector<QRectF> design;
+    double designHeight = 0;
+    std::vector<bool> stretches;  // the cells that grow to their texts
+    // The cells' places in the band when a stretched text moved or grew them, then (settled)
+    // where they print.
     std::vector<QRectF> rects;
 };
 
@@ -174,11 +182,16 @@ class Preparer {
     void evaluateTexts(const CompiledBand& band, Laid& laid) const;
     bool layout(const CompiledBand& band, const CompiledData* owner, Laid& laid);
     void stretch(const CompiledBand& band, Laid& laid);
-    void place(const CompiledBand& band, const Laid& laid, double y);
+    void settle(Laid& laid) const;
+    bool split(const CompiledBand& band, const Laid& laid, double room, Laid& first, Laid& rest);
+    void place(const CompiledBand& band, const Laid& laid, double y, bool mergeable = true);
+    void flow(const CompiledBand& band, Laid& laid);
+    double freshRoom() const;
     void printBand(const CompiledBand& band, const CompiledData* owner);
     void printData(const CompiledData& d);
     const std::vector<int>& filteredRows(const CompiledData& d);
-    void newSheet();
+    enum class Printing : quint8;
+    void newSheet(std::optional<Printing> begin = std::nullopt);
     void finishSheet();
 
     const Report& report_;
@@ -194,7 +207,18 @@ class Preparer {
 
     const CompiledPage* page_ = nullptr;
     bool sheetOpen_ = false;
+    // Whether the sheet holds anything but its page header and repeated heads: a band that
+    // does not fit goes on to a new sheet only then, so that every sheet takes something.
     bool sheetHasBody_ = false;
+    // What is being printed, and so what a new sheet begins with: the page header and the
+    // repeated heads for the body, the page header alone for the rest of a head that ran over
+    // its sheet, nothing for the rest of a page header. What a sheet begins with never asks
+    // for a new sheet again, so every print ends.
+    enum class Printing : quint8 { Body, Heads, PageHeader };
+    Printing printing_ = Printing::Body;
+    // The height each band had when last printed whole, for the room below the heads that a
+    // new sheet would leave.
+    std::unordered_map<const CompiledBand*, double> lastHeight_;
     double y_ = 0;
     double bottom_ = 0;
     std::vector<const CompiledData*> active_;  // data bands being printed, outermost first
@@ -538,11 +562,16 @@ const TextCell* Preparer::findCell(const CompiledBand& band, const QString& name
 void Preparer::evaluateTexts(const CompiledBand& cb, Laid& laid) const {
     const Band& band = *cb.band;
     laid.height = band.height;
+    laid.designHeight = band.height;
     laid.visible = band.visible;
     laid.texts.resize(cb.cells.size());
     laid.numeric.resize(cb.cells.size());
+    laid.design.resize(cb.cells.size());
+    laid.stretches.resize(cb.cells.size());
     for (size_t i = 0; i < cb.cells.size(); ++i) {
         const CompiledCell& c = cb.cells[i];
+        laid.design[i] = c.cell->rect;
+        laid.stretches[i] = c.cell->stretch;
         if (const auto it = overrides_.constFind(c.cell); it != overrides_.constEnd()) {
             laid.texts[i] = *it;
             laid.numeric[i] = false;
@@ -570,24 +599,25 @@ bool Preparer::layout(const CompiledBand& cb, const CompiledData* owner, Laid& l
     if (!laid.heightSet) {
         stretch(cb, laid);
     }
+    settle(laid);
     return true;
 }
 
 void Preparer::stretch(const CompiledBand& cb, Laid& laid) {
-    const Band& band = *cb.band;
     const size_t n = cb.cells.size();
+    const std::vector<QRectF>& design = laid.design;
     // How much each stretched cell needs beyond its own height.
     std::vector<double> growth(n, 0.0);
     bool grows = false;
     for (size_t i = 0; i < n; ++i) {
         const TextCell& cell = *cb.cells[i].cell;
-        if (!cell.stretch) {
+        if (!laid.stretches[i] || design[i].isEmpty()) {
             continue;
         }
         const double needed =
-            measure_.cellHeight(cell.font, laid.texts[i], cell.rect.width(), cell.wordWrap);
-        if (needed > cell.rect.height() + kEps) {
-            growth[i] = needed - cell.rect.height();
+            measure_.cellHeight(cell.font, laid.texts[i], design[i].width(), cell.wordWrap);
+        if (needed > design[i].height() + kEps) {
+            growth[i] = needed - design[i].height();
             grows = true;
         }
     }
@@ -602,9 +632,8 @@ void Preparer::stretch(const CompiledBand& cb, Laid& laid) {
     for (size_t i = 0; i < n; ++i) {
         order[i] = i;
     }
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return cb.cells[a].cell->rect.top() < cb.cells[b].cell->rect.top();
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return design[a].top() < design[b].top(); });
     struct Edge {
         double at;     // the bottom edge as designed
         double moved;  // how far it moved down
@@ -621,7 +650,10 @@ void Preparer::stretch(const CompiledBand& cb, Laid& laid) {
     };
     std::vector<double> shift(n, 0.0);
     for (const size_t i : order) {
-        const QRectF& r = cb.cells[i].cell->rect;
+        const QRectF& r = design[i];
+        if (r.isEmpty()) {
+            continue;
+        }
         for (const Edge& e : edges) {
             if (e.at <= r.top() + 0.01) {
                 shift[i] = std::max(shift[i], e.moved);
@@ -633,8 +665,12 @@ void Preparer::stretch(const CompiledBand& cb, Laid& laid) {
     laid.rects.resize(n);
     double bottom = 0;
     for (size_t i = 0; i < n; ++i) {
-        const QRectF& r = cb.cells[i].cell->rect;
+        const QRectF& r = design[i];
         QRectF& out = laid.rects[i];
+        if (r.isEmpty()) {
+            out = r;
+            continue;
+        }
         out = r.translated(0, shift[i]);
         out.setBottom(r.bottom() + edgeAt(r.bottom()).moved);
         bottom = std::max(bottom, out.bottom());
@@ -642,35 +678,118 @@ void Preparer::stretch(const CompiledBand& cb, Laid& laid) {
     // The band's bottom stands below its cells and moves down with them.
     double moved = 0;
     for (const Edge& e : edges) {
-        if (e.at <= band.height + 0.01) {
+        if (e.at <= laid.designHeight + 0.01) {
             moved = std::max(moved, e.moved);
         }
     }
-    laid.height = std::max({laid.height, band.height + moved, bottom});
+    laid.height = std::max({laid.height, laid.designHeight + moved, bottom});
 }
 
-void Preparer::place(const CompiledBand& cb, const Laid& laid, double y) {
-    const Band& band = *cb.band;
+void Preparer::settle(Laid& laid) const {
+    if (laid.rects.empty()) {
+        laid.rects = laid.design;
+    }
+    const bool grown = laid.height > laid.designHeight + kEps;
+    for (size_t i = 0; i < laid.rects.size(); ++i) {
+        QRectF& rect = laid.rects[i];
+        if (laid.design[i].isEmpty()) {
+            continue;
+        }
+        if (laid.heightSet) {
+            // A band given its height shows its cells cut to it.
+            rect.setBottom(std::min(rect.bottom(), laid.height));
+        } else if (grown && std::fabs(laid.design[i].bottom() - laid.designHeight) < 0.01) {
+            rect.setBottom(laid.height);
+        }
+    }
+}
+
+bool Preparer::split(const CompiledBand& cb, const Laid& laid, double room, Laid& first,
+                     Laid& rest) {
+    const size_t n = cb.cells.size();
+    const auto crosses = [&](const QRectF& r, double cut) {
+        return r.height() > kEps && r.width() > kEps && r.top() < cut - kEps &&
+               r.bottom() > cut + kEps;
+    };
+    // The band breaks where the room ends, or higher up, at the top of a cell whose text
+    // cannot show even its first line above the break: that cell goes on whole.
+    double cut = room;
+    for (bool lowered = true; lowered && cut > kEps;) {
+        lowered = false;
+        for (size_t i = 0; i < n; ++i) {
+            const QRectF& r = laid.rects[i];
+            if (!crosses(r, cut) || laid.texts[i].isEmpty()) {
+                continue;
+            }
+            const TextCell& cell = *cb.cells[i].cell;
+            if (measure_.breakAt(cell.font, laid.texts[i], r.width(), cut - r.top(), cell.wordWrap)
+                    .kind == detail::TextBreak::None) {
+                cut = r.top();
+                lowered = true;
+            }
+        }
+    }
+    if (cut <= kEps) {
+        return false;
+    }
+    first = laid;
+    first.height = cut;
+    rest = laid;
+    rest.heightSet = false;
+    rest.rects.clear();
+    rest.designHeight = std::max(0.0, laid.height - cut);
+    rest.height = rest.designHeight;
+    for (size_t i = 0; i < n; ++i) {
+        const QRectF& r = laid.rects[i];
+        rest.stretches[i] = false;
+        if (r.height() <= kEps || r.width() <= kEps || r.bottom() <= cut + kEps) {
+            // All of it above the break (or nothing of it anywhere).
+            rest.design[i] = QRectF();
+            rest.texts[i].clear();
+            continue;
+        }
+        if (r.top() >= cut - kEps) {
+            // All of it below: it goes on as laid, the texts above it having made their room.
+            first.rects[i] = QRectF();
+            rest.design[i] = r.translated(0, -cut);
+            continue;
+        }
+        // Across the break: the lines that fit stand above it, the rest of the text goes on
+        // in the same column (an empty cell of the same frames where it all fits above).
+        const TextCell& cell = *cb.cells[i].cell;
+        first.rects[i] = QRectF(r.left(), r.top(), r.width(), cut - r.top());
+        rest.design[i] = QRectF(r.left(), 0, r.width(), r.bottom() - cut);
+        const detail::TextBreak broken = laid.texts[i].isEmpty()
+                                             ? detail::TextBreak{}
+                                             : measure_.breakAt(cell.font, laid.texts[i], r.width(),
+                                                                cut - r.top(), cell.wordWrap);
+        first.texts[i] = broken.first;
+        rest.texts[i] = broken.rest;
+        if (broken.kind == detail::TextBreak::Split) {
+            first.numeric[i] = false;
+            rest.numeric[i] = false;
+        }
+        rest.stretches[i] = !broken.rest.isEmpty();
+    }
+    stretch(cb, rest);
+    settle(rest);
+    return true;
+}
+
+void Preparer::place(const CompiledBand& cb, const Laid& laid, double y, bool mergeable) {
     PreparedPage& sheet = out_.lastPage();
     const int sheetIndex = out_.pageCount() - 1;
-    const bool contiguous =
-        lastBand_ == &cb && lastSheet_ == sheetIndex && std::fabs(lastBottom_ - y) < kEps;
+    const bool contiguous = mergeable && lastBand_ == &cb && lastSheet_ == sheetIndex &&
+                            std::fabs(lastBottom_ - y) < kEps;
     if (!contiguous) {
         merge_.assign(cb.cells.size(), MergeCell{});
     }
     const double x0 = page_->page->margins.left();
-    const bool grown = laid.height > band.height + kEps;
     if (laid.height > kEps || !laid.heightSet) {
         for (size_t i = 0; i < cb.cells.size(); ++i) {
             const CompiledCell& c = cb.cells[i];
             const TextCell& cell = *c.cell;
-            QRectF rect = (laid.rects.empty() ? cell.rect : laid.rects[i]).translated(x0, y);
-            if (laid.heightSet) {
-                // A band given its height shows its cells cut to it.
-                rect.setBottom(std::min(rect.bottom(), y + laid.height));
-            } else if (grown && std::fabs(cell.rect.bottom() - band.height) < 0.01) {
-                rect.setBottom(y + laid.height);
-            }
+            const QRectF rect = laid.rects[i].translated(x0, y);
             if (rect.height() <= kEps || rect.width() <= kEps) {
                 continue;
             }
@@ -691,14 +810,67 @@ void Preparer::place(const CompiledBand& cb, const Laid& laid, double y) {
             item.numeric = laid.numeric[i];
             item.frameWidth = static_cast<float>(cell.frameWidth);
             sheet.items.push_back(std::move(item));
-            if (cell.merge) {
+            if (cell.merge && mergeable) {
                 merge_[i] = {static_cast<long>(sheet.items.size() - 1), text};
             }
         }
     }
-    lastBand_ = &cb;
+    lastBand_ = mergeable ? &cb : nullptr;
     lastSheet_ = sheetIndex;
     lastBottom_ = y + laid.height;
+}
+
+double Preparer::freshRoom() const {
+    const auto heightOf = [&](const CompiledBand& band) {
+        const auto it = lastHeight_.find(&band);
+        return it == lastHeight_.end() ? 0.0 : it->second;
+    };
+    double top = page_->page->margins.top() + heightOf(page_->pageHeader);
+    for (const CompiledData* d : active_) {
+        if (d->source->repeatHeader && d->header.band) {
+            top += heightOf(d->header);
+        }
+    }
+    return bottom_ - top;
+}
+
+void Preparer::flow(const CompiledBand& cb, Laid& laid) {
+    lastHeight_[&cb] = laid.height;
+    // A band that a new sheet takes whole below its heads goes there whole; one taller than
+    // that begins where it stands and goes on over as many sheets as its texts need, broken
+    // between lines.
+    if (y_ + laid.height > bottom_ + kEps && sheetHasBody_ && printing_ == Printing::Body &&
+        laid.height <= freshRoom() + kEps) {
+        newSheet();
+    }
+    bool broken = false;
+    Printing begin = printing_;
+    while (y_ + laid.height > bottom_ + kEps) {
+        Laid first;
+        Laid rest;
+        if (!split(cb, laid, bottom_ - y_, first, rest)) {
+            if (sheetHasBody_) {
+                newSheet(begin);
+                continue;
+            }
+            // Not one line of it fits below what the sheet begins with: it goes on to a sheet
+            // that begins with less, and where even a bare sheet takes no line of it, it is
+            // printed as it is, once.
+            if (begin != Printing::PageHeader && y_ > page_->page->margins.top() + kEps) {
+                begin = begin == Printing::Body ? Printing::Heads : Printing::PageHeader;
+                newSheet(begin);
+                continue;
+            }
+            break;
+        }
+        place(cb, first, y_, false);
+        newSheet(begin);
+        laid = std::move(rest);
+        broken = true;
+    }
+    place(cb, laid, y_, !broken);
+    y_ += laid.height;
+    sheetHasBody_ = true;
 }
 
 void Preparer::printBand(const CompiledBand& cb, const CompiledData* owner) {
@@ -707,12 +879,7 @@ void Preparer::printBand(const CompiledBand& cb, const CompiledData* owner) {
     }
     Laid laid;
     if (layout(cb, owner, laid)) {
-        if (sheetHasBody_ && y_ + laid.height > bottom_ + kEps) {
-            newSheet();
-        }
-        place(cb, laid, y_);
-        y_ += laid.height;
-        sheetHasBody_ = true;
+        flow(cb, laid);
     } else {
         lastBand_ = nullptr;
     }
@@ -722,7 +889,7 @@ void Preparer::printBand(const CompiledBand& cb, const CompiledData* owner) {
     }
 }
 
-void Preparer::newSheet() {
+void Preparer::newSheet(std::optional<Printing> begin) {
     if (sheetOpen_) {
         finishSheet();
     }
@@ -742,14 +909,24 @@ void Preparer::newSheet() {
         footer = probe.height;
     }
     bottom_ = page.sheetSize().height() - page.margins.bottom() - footer;
-    if (page_->pageHeader.band) {
+    // What runs over this sheet goes on to sheets that begin with less than this one: the
+    // page header's own rest on sheets without heads, a head's rest below the page header.
+    const Printing printing = printing_;
+    const Printing heads = begin.value_or(printing);
+    if (page_->pageHeader.band && heads != Printing::PageHeader) {
+        printing_ = Printing::PageHeader;
         printBand(page_->pageHeader, nullptr);
+        sheetHasBody_ = false;
     }
-    for (const CompiledData* d : active_) {
-        if (d->source->repeatHeader && d->header.band) {
-            printBand(d->header, d);
+    if (heads == Printing::Body) {
+        printing_ = Printing::Heads;
+        for (const CompiledData* d : active_) {
+            if (d->source->repeatHeader && d->header.band) {
+                printBand(d->header, d);
+            }
         }
     }
+    printing_ = printing;
     sheetHasBody_ = false;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/base/save_file.h"
 #include "platform/report/export.h"
 #include "platform/report/export_grid.h"
+#include "platform/report/text_layout.h"
 #include "platform/xml/document.h"
 
 namespace report {
@@ -21,6 +22,9 @@ namespace {
 
 // Excel keeps at most this many manual page breaks.
 constexpr size_t kMaxPageBreaks = 1023;
+// A row of a worksheet is at most 409 points high: a text cell higher than that takes several
+// rows, each a part of its lines.
+constexpr double kMaxRowMm = 400 * 25.4 / 72.0;
 
 class FormatCache {
   public:
@@ -100,6 +104,59 @@ QByteArray cellText(const QString& text) {
     return out.toUtf8();
 }
 
+// The sheet as the worksheet holds it: a text cell higher than a row may be is cut between its
+// lines into cells one under the other, framed as one, so that a reader shows every line. A
+// word wider than its cell is broken where the print breaks it (zero-width spaces), since a
+// spreadsheet would show it on one line and cut its end.
+PreparedPage worksheetPage(const PreparedReport& report, const PreparedPage& page,
+                           detail::TextMeasure& measure) {
+    PreparedPage out = page;
+    out.items.clear();
+    out.items.reserve(page.items.size());
+    for (const PreparedText& item : page.items) {
+        PreparedText cell = item;
+        const FontSpec& font = report.font(item.font);
+        if (cell.wordWrap && !cell.text.isEmpty()) {
+            const QFontMetricsF fm(detail::toQFont(font));
+            cell.text = detail::breakLongWords(fm, cell.text, detail::textRect(cell.rect).width());
+        }
+        if (cell.rect.height() <= kMaxRowMm || cell.text.isEmpty() || cell.numeric) {
+            out.items.push_back(std::move(cell));
+            continue;
+        }
+        const quint8 frames = cell.frames;
+        double top = cell.rect.top();
+        QString text = cell.text;
+        bool firstPart = true;
+        while (cell.rect.bottom() - top > kMaxRowMm) {
+            const detail::TextBreak broken =
+                measure.breakAt(font, text, cell.rect.width(), kMaxRowMm, cell.wordWrap);
+            if (broken.kind != detail::TextBreak::Split) {
+                break;
+            }
+            PreparedText part = cell;
+            part.rect = QRectF(cell.rect.left(), top, cell.rect.width(), kMaxRowMm);
+            part.text = broken.first;
+            part.valign = VAlign::Top;
+            part.frames =
+                static_cast<quint8>(frames & ~frame::Bottom & ~(firstPart ? 0 : frame::Top));
+            out.items.push_back(std::move(part));
+            top += kMaxRowMm;
+            text = broken.rest;
+            firstPart = false;
+        }
+        PreparedText last = cell;
+        last.rect.setTop(top);
+        last.text = text;
+        if (!firstPart) {
+            last.valign = VAlign::Top;
+            last.frames = static_cast<quint8>(frames & ~frame::Top);
+        }
+        out.items.push_back(std::move(last));
+    }
+    return out;
+}
+
 void check(lxw_error error, const QString& fileName) {
     if (error != LXW_NO_ERROR) {
         throw base::Error(QStringLiteral("Не удалось записать файл %1: %2")
@@ -166,8 +223,9 @@ void writeWorksheet(lxw_workbook* workbook, FormatCache& formats, const Prepared
 
     std::vector<lxw_row_t> breaks;
     lxw_row_t base = 0;
+    detail::TextMeasure measure;
     for (int p = first; p <= last && columns.count() >= 2; ++p) {
-        const PreparedPage& page = report.page(p);
+        const PreparedPage page = worksheetPage(report, report.page(p), measure);
         const detail::SheetGrid grid = detail::buildGrid(page, &columns, 0, page.margins.top());
         if (base > 0 && breaks.size() < kMaxPageBreaks) {
             breaks.push_back(base);

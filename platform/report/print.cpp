@@ -1,8 +1,13 @@
 #include "platform/report/print.h"
 
+#include <dlfcn.h>
+
+#include <QPageRanges>
 #include <QPainter>
+#include <QPrintEngine>
 #include <QPrinter>
-#include <algorithm>
+#include <QPrinterInfo>
+#include <cstring>
 
 #include "platform/base/error.h"
 #include "platform/report/render.h"
@@ -10,33 +15,207 @@
 
 namespace report {
 
+namespace {
+
+// The options a print dialog hands to the print system with the job (name, value, name, …);
+// the key is the one Qt's print dialog and CUPS engine use for them.
+const auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// The print system's own word on a queue and on the job just handed to it. Qt's print support
+// talks to CUPS but keeps its answers to itself: a job the queue refused leaves no trace in the
+// printer's state. The same library Qt uses is asked here, where it is there at all.
+namespace cups {
+
+struct Option {
+    char* name;
+    char* value;
+};
+struct Dest {
+    char* name;
+    char* instance;
+    int isDefault;
+    int optionCount;
+    Option* options;
+};
+
+void* library() {
+    static void* handle = ::dlopen("libcups.so.2", RTLD_LAZY | RTLD_LOCAL);
+    return handle;
+}
+
+template <typename F>
+F symbol(const char* name) {
+    void* lib = library();
+    return lib != nullptr ? reinterpret_cast<F>(::dlsym(lib, name)) : nullptr;
+}
+
+// False when the print system says the queue takes no jobs now; true when it takes them or
+// cannot be asked.
+bool acceptsJobs(const QString& queue) {
+    const auto getDest = symbol<Dest* (*)(void*, const char*, const char*)>("cupsGetNamedDest");
+    const auto getOption = symbol<const char* (*)(const char*, int, Option*)>("cupsGetOption");
+    const auto freeDests = symbol<void (*)(int, Dest*)>("cupsFreeDests");
+    if (getDest == nullptr || getOption == nullptr || freeDests == nullptr) {
+        return true;
+    }
+    const QByteArray name = queue.section(u'/', 0, 0).toLocal8Bit();
+    Dest* dest = getDest(nullptr, name.constData(), nullptr);
+    if (dest == nullptr) {
+        return true;  // not one of CUPS's: the printer's information has told already
+    }
+    const char* accepting =
+        getOption("printer-is-accepting-jobs", dest->optionCount, dest->options);
+    const bool yes = accepting == nullptr || std::strcmp(accepting, "false") != 0;
+    freeDests(1, dest);
+    return yes;
+}
+
+// The reason the last request of this thread failed (the job Qt just handed over), or an
+// empty text when it succeeded or cannot be asked.
+QString lastRefusal() {
+    const auto lastError = symbol<int (*)()>("cupsLastError");
+    const auto lastErrorString = symbol<const char* (*)()>("cupsLastErrorString");
+    if (lastError == nullptr || lastError() < 0x0100) {
+        return {};
+    }
+    const char* text = lastErrorString != nullptr ? lastErrorString() : nullptr;
+    return text != nullptr ? QString::fromLocal8Bit(text) : QStringLiteral("отказ");
+}
+
+}  // namespace cups
+
+[[noreturn]] void notPrinted(const QString& why) {
+    throw base::Error(QStringLiteral("Не удалось напечатать отчет: ") + why);
+}
+
+// The sheets to print, from 0, in order, each once: the page list of the print dialog, or all.
+QList<int> sheetsToPrint(const PreparedReport& report, const QPrinter& printer) {
+    QList<int> sheets;
+    const int count = report.pageCount();
+    if (printer.printRange() == QPrinter::PageRange) {
+        const QPageRanges ranges = printer.pageRanges();
+        if (!ranges.isEmpty()) {
+            // The ranges come sorted and merged: "3,1-2,2" is sheets 1, 2 and 3.
+            for (const QPageRanges::Range& r : ranges.toRangeList()) {
+                for (int p = std::max(1, r.from); p <= std::min(count, r.to); ++p) {
+                    sheets.append(p - 1);
+                }
+            }
+            return sheets;
+        }
+        if (printer.fromPage() > 0) {
+            const int last = printer.toPage() > 0 ? std::min(count, printer.toPage()) : count;
+            for (int p = printer.fromPage(); p <= last; ++p) {
+                sheets.append(p - 1);
+            }
+            return sheets;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        sheets.append(i);
+    }
+    return sheets;
+}
+
+// The print dialog also hands its page list to the print system as the job's own page ranges:
+// the sheets sent are already those, and a second selection would pick among them again.
+void dropJobPageRanges(QPrinter& printer) {
+    QPrintEngine* engine = printer.printEngine();
+    if (engine == nullptr) {
+        return;
+    }
+    QStringList options = engine->property(kCupsOptions).toStringList();
+    bool changed = false;
+    for (qsizetype i = 0; i + 1 < options.size();) {
+        if (options.at(i) == QLatin1String("page-ranges")) {
+            options.remove(i, 2);
+            changed = true;
+        } else {
+            i += 2;
+        }
+    }
+    if (changed) {
+        engine->setProperty(kCupsOptions, options);
+    }
+}
+
+// The sheet's paper and orientation, set one by one: a layout asked for at once with margins
+// of zero is refused whole by a printer with margins of its own, which then keeps its paper as
+// it was. Painting starts at the paper's corner, as on the screen and in the PDF.
+void applySheet(QPrinter& printer, const PreparedPage& page, int number) {
+    const QPageLayout wanted = detail::pageLayout(page);
+    printer.setFullPage(true);
+    const bool sized = printer.setPageSize(wanted.pageSize());
+    const bool turned = printer.setPageOrientation(wanted.orientation());
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    const QPageLayout got = printer.pageLayout();
+    if (!sized || !turned || got.orientation() != wanted.orientation() ||
+        !got.pageSize().isEquivalentTo(wanted.pageSize())) {
+        notPrinted(QStringLiteral("принтер \"%1\" не принимает лист %2 (%3, %4).")
+                       .arg(printer.printerName())
+                       .arg(number)
+                       .arg(wanted.pageSize().name(), wanted.orientation() == QPageLayout::Landscape
+                                                          ? QStringLiteral("альбомная ориентация")
+                                                          : QStringLiteral("книжная ориентация")));
+    }
+}
+
+}  // namespace
+
 void printReport(const PreparedReport& report, QPrinter& printer) {
     if (report.isEmpty()) {
         throw base::Error(QStringLiteral("Отчет не содержит страниц"));
     }
-    int first = 0;
-    int last = report.pageCount() - 1;
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        first = std::max(0, printer.fromPage() - 1);
-        last = std::min(last, printer.toPage() > 0 ? printer.toPage() - 1 : last);
+    const QList<int> sheets = sheetsToPrint(report, printer);
+    if (sheets.isEmpty()) {
+        notPrinted(QStringLiteral("в списке страниц нет ни одного листа отчета (всего листов: %1).")
+                       .arg(report.pageCount()));
     }
-    if (first > last) {
-        return;
+    const bool onPrinter = printer.outputFormat() == QPrinter::NativeFormat;
+    if (onPrinter) {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(printer.printerName());
+        if (info.isNull()) {
+            notPrinted(QStringLiteral("принтер \"%1\" не найден.").arg(printer.printerName()));
+        }
+        if (!cups::acceptsJobs(printer.printerName())) {
+            notPrinted(
+                QStringLiteral("принтер \"%1\" не принимает задания.").arg(printer.printerName()));
+        }
+        dropJobPageRanges(printer);
     }
-    printer.setFullPage(true);
-    printer.setPageLayout(detail::pageLayout(report.page(first)));
+    applySheet(printer, report.page(sheets.first()), sheets.first() + 1);
     QPainter painter;
     if (!painter.begin(&printer)) {
         throw base::Error(QStringLiteral("Не удалось начать печать"));
     }
-    for (int i = first; i <= last; ++i) {
-        if (i > first) {
-            printer.setPageLayout(detail::pageLayout(report.page(i)));
-            printer.newPage();
+    try {
+        for (qsizetype i = 0; i < sheets.size(); ++i) {
+            if (i > 0) {
+                applySheet(printer, report.page(sheets.at(i)), sheets.at(i) + 1);
+                if (!printer.newPage()) {
+                    notPrinted(QStringLiteral("принтер не начал лист %1.").arg(sheets.at(i) + 1));
+                }
+            }
+            renderPage(painter, report, sheets.at(i), printer.resolution() / 25.4);
         }
-        renderPage(painter, report, i, printer.resolution() / 25.4);
+    } catch (...) {
+        // No part of a print that failed goes out.
+        printer.abort();
+        painter.end();
+        throw;
     }
-    painter.end();
+    // The job takes the paper of its first sheet; each sheet carries its own size and turn.
+    printer.setPageOrientation(detail::pageLayout(report.page(sheets.first())).orientation());
+    const bool ended = painter.end();
+    const QString refusal = onPrinter ? cups::lastRefusal() : QString();
+    if (!ended || !refusal.isEmpty() || printer.printerState() == QPrinter::Error ||
+        printer.printerState() == QPrinter::Aborted) {
+        notPrinted(onPrinter
+                       ? QStringLiteral("принтер \"%1\" не принял задание (%2).")
+                             .arg(printer.printerName(),
+                                  refusal.isEmpty() ? QStringLiteral("ошибка печати") : refusal)
+                       : QStringLiteral("файл \"%1\" не записан.").arg(printer.outputFileName()));
+    }
 }
 
 }  // namespace report

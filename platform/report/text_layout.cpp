@@ -1,5 +1,6 @@
 #include "platform/report/text_layout.h"
 
+#include <QTextLayout>
 #include <cmath>
 
 namespace report::detail {
@@ -106,14 +107,19 @@ QString breakLongWords(const QFontMetricsF& fm, const QString& text, double widt
     return out;
 }
 
-QFontMetricsF& TextMeasure::metrics(const FontSpec& font) {
+TextMeasure::Entry& TextMeasure::entry(const FontSpec& font) {
     for (Entry& e : cache_) {
         if (e.spec == font) {
-            return *e.metrics;
+            return e;
         }
     }
-    cache_.push_back({font, std::make_unique<QFontMetricsF>(toQFont(font))});
-    return *cache_.back().metrics;
+    const QFont qfont = toQFont(font);
+    cache_.push_back({font, qfont, std::make_unique<QFontMetricsF>(qfont)});
+    return cache_.back();
+}
+
+QFontMetricsF& TextMeasure::metrics(const FontSpec& font) {
+    return *entry(font).metrics;
 }
 
 double TextMeasure::cellHeight(const FontSpec& font, const QString& given, double widthMm,
@@ -131,6 +137,83 @@ double TextMeasure::cellHeight(const FontSpec& font, const QString& given, doubl
         }
     }
     return height / kUnitsPerMm + 2 * kPaddingY;
+}
+
+TextBreak TextMeasure::breakAt(const FontSpec& font, const QString& text, double widthMm,
+                               double heightMm, bool wordWrap) {
+    constexpr double kSlack = 1e-6;  // mm
+    TextBreak out;
+    if (cellHeight(font, text, widthMm, wordWrap) <= heightMm + kSlack) {
+        out.first = text;
+        return out;
+    }
+    out.kind = TextBreak::None;
+    out.rest = text;
+    Entry& e = entry(font);
+    const double width = std::max(0.0, widthMm - 2 * kPaddingX) * kUnitsPerMm;
+    // The lines as the cell lays them out: long words cut where the cell ends, line feeds as
+    // the painter takes them.
+    const QString laid = wordWrap ? breakLongWords(*e.metrics, text, width) : text;
+    QString shaped = laid;
+    shaped.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
+    QTextLayout layout(shaped, e.font);
+    QTextOption option;
+    option.setWrapMode(wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    std::vector<qsizetype> starts;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        starts.push_back(line.textStart());
+    }
+    layout.endLayout();
+    // Where each line starts in the text itself: the layout's text differs from it only by the
+    // zero-width spaces breakLongWords put in.
+    std::vector<qsizetype> cuts;
+    qsizetype j = 0;
+    size_t next = 1;
+    for (qsizetype i = 0; i <= laid.size() && next < starts.size(); ++i) {
+        if (i == starts[next]) {
+            if (j > 0 && j < text.size()) {
+                cuts.push_back(j);
+            }
+            ++next;
+        }
+        if (i < laid.size() && j < text.size() && laid.at(i) == text.at(j)) {
+            ++j;
+        }
+    }
+    const auto firstPart = [&](qsizetype cut) {
+        QString first = text.left(cut);
+        while (!first.isEmpty() && first.back() != QLatin1Char('\n') &&
+               (first.back().isSpace() || first.back() == QChar(0x200B))) {
+            first.chop(1);
+        }
+        if (first.endsWith(QLatin1Char('\n'))) {
+            first.chop(1);
+        }
+        return first;
+    };
+    // The first parts grow with the lines they hold: the last one that fits is found by halving.
+    qsizetype lo = 0;
+    auto hi = static_cast<qsizetype>(cuts.size());
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        const QString first = firstPart(cuts[static_cast<size_t>(mid - 1)]);
+        if (cellHeight(font, first, widthMm, wordWrap) <= heightMm + kSlack) {
+            lo = mid;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    if (lo == 0) {
+        return out;
+    }
+    const qsizetype cut = cuts[static_cast<size_t>(lo - 1)];
+    out.kind = TextBreak::Split;
+    out.first = firstPart(cut);
+    out.rest = text.mid(cut);
+    return out;
 }
 
 }  // namespace report::detail

@@ -38,6 +38,20 @@ QString breakLongWords(const QFontMetricsF& fm, const QString& text, double widt
 // own), for printers and PDF writers.
 QPageLayout pageLayout(const PreparedPage& page);
 
+// A cell's text broken where its lines stop fitting a height: the lines that fit, and the rest
+// from the line after them on. Together they hold every character of the text but the line
+// feed or blanks where it broke.
+struct TextBreak {
+    enum Kind : quint8 {
+        Whole,  // the whole text fits: first is the text
+        None,   // not even its first line fits: rest is the text
+        Split,
+    };
+    Kind kind = Whole;
+    QString first;
+    QString rest;
+};
+
 // Measures texts; keeps one metrics object per font it has seen.
 class TextMeasure {
   public:
@@ -45,11 +59,18 @@ class TextMeasure {
     // included.
     double cellHeight(const FontSpec& font, const QString& text, double widthMm, bool wordWrap);
 
+    // The text of a cell of the given width broken at the last line boundary that leaves its
+    // first part no higher than heightMm (padding included), as cellHeight measures it.
+    TextBreak breakAt(const FontSpec& font, const QString& text, double widthMm, double heightMm,
+                      bool wordWrap);
+
   private:
     struct Entry {
         FontSpec spec;
+        QFont font;
         std::unique_ptr<QFontMetricsF> metrics;
     };
+    Entry& entry(const FontSpec& font);
     QFontMetricsF& metrics(const FontSpec& font);
     std::vector<Entry> cache_;
 };

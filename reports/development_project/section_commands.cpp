@@ -499,11 +499,19 @@ void TfmDevelopmentProject::aPasteRowsExecute() {
     }
     // A cell names the table column it goes to: a dictionary's text becomes its row's key
     // (a text found in no dictionary refuses the paste), a column the table lacks takes none.
+    // A line's sub-forestry and tract are those of its own forestry.
+    forms::PastedPlaces places(*d);
     const forms::PastedCell cell = [&](const QString& field, QString& name, QString& value) {
         const auto l = lookups.constFind(field);
         if (l != lookups.constEnd()) {
             name = l->target;
-            if (!value.isEmpty()) {
+            const QString text = value;
+            if (l->key == QLatin1String("ID") && places.resolve(field, value)) {
+                if (value.isEmpty() && !text.isEmpty()) {
+                    throw base::Error(
+                        base::format(QStringLiteral("'%s' нет в справочнике"), {text}));
+                }
+            } else if (!value.isEmpty()) {
                 value = pastedDictionaryKey(*d, *l, value);
             }
         } else if (!tableColumns.contains(field.toUpper())) {
@@ -519,7 +527,10 @@ void TfmDevelopmentProject::aPasteRowsExecute() {
     };
     // An empty cell stores NULL, not an empty text that no lookup and no number would ever
     // match.
-    const forms::PasteRules rules{.trim = trimCell, .typedBy = q, .emptyAsNull = true};
+    const forms::PasteRules rules{
+        .trim = trimCell, .typedBy = q, .emptyAsNull = true, .lineStart = [&] {
+            places.newLine();
+        }};
     // All lines or none: a value that cannot be stored refuses the paste.
     forms::inWriteTransaction(*d, [&] {
         const qint64 before =

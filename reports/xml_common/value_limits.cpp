@@ -78,6 +78,23 @@ bool FitsDecimal(const QString& text, const DecimalType& type) {
            maxFraction.leftJustified(n, QLatin1Char('0'));
 }
 
+qsizetype CharacterCount(QStringView text) {
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() &&
+            text.at(i + 1).isLowSurrogate()) {
+            ++i;
+        }
+        ++count;
+    }
+    return count;
+}
+
+bool FitsLength(QStringView text, int maxLength) {
+    // A text of no more units than the limit cannot hold more characters.
+    return text.size() <= maxLength || CharacterCount(text) <= maxLength;
+}
+
 QString DecimalMessage(const QString& caption, const QString& row, const QString& value,
                        const DecimalType& type) {
     if (type.max == nullptr) {

@@ -24,11 +24,11 @@ inline constexpr DecimalType kPercent{"100", 2};                        // st:pe
 inline constexpr DecimalType kCompleteness{"1", 1};                     // st:completeness
 inline constexpr DecimalType kLineLength{nullptr, 2};  // a measured line's length, in metres
 
-inline constexpr int kCuttingAreaLength = 10;      // st:cuttingArea
-inline constexpr int kObjectNumberLength = 50;     // st:objectNumber
-inline constexpr int kNoteLength = 300;            // a row's note
-inline constexpr int kContractNumberLength = 25;   // the contract's number (common types 3.1)
-inline constexpr int kDocumentNumberLength = 25;   // the declaration's own number
+inline constexpr int kCuttingAreaLength = 10;     // st:cuttingArea
+inline constexpr int kObjectNumberLength = 50;    // st:objectNumber
+inline constexpr int kNoteLength = 300;           // a row's note
+inline constexpr int kContractNumberLength = 25;  // the contract's number (common types 3.1)
+inline constexpr int kDocumentNumberLength = 25;  // the declaration's own number
 
 // The agency's enumerations of the felling texts (its simple types formCutting and farm) and
 // of the declaration's coordinate systems.
@@ -45,6 +45,12 @@ bool FitsDecimal(const QString& text, const DecimalType& type);
 // names it (empty for a header value) and the value.
 QString DecimalMessage(const QString& caption, const QString& row, const QString& value,
                        const DecimalType& type);
+
+// The length of a text as the schemas count it (xs:maxLength): in characters, so that a
+// character beyond the Basic Multilingual Plane (two UTF-16 units) counts once.
+qsizetype CharacterCount(QStringView text);
+// Whether a text is at most maxLength characters long.
+bool FitsLength(QStringView text, int maxLength);
 
 // The message for a text longer than maxLength characters.
 QString LengthMessage(const QString& caption, const QString& row, const QString& value,

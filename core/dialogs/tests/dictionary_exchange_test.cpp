@@ -1,7 +1,11 @@
 #include "core/dialogs/dictionary_exchange.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "core/dialogs/tests/dialogs_fixture.h"
@@ -190,6 +194,59 @@ TEST_F(ExchangeTest, ADocumentTravelsWholeUnderANewIdBothWays) {
     QVariantList returned = row(*dic, back);
     returned.removeLast();
     EXPECT_EQ(returned, original);
+}
+
+// Another program deletes a row in a second process, between the choice and the copy.
+void deleteInAnotherProcess(const QString& file, const QString& table, qint64 id) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE,
+                                 nullptr);
+        const QByteArray sql =
+            QStringLiteral("Delete From %1 Where ID = %2").arg(table).arg(id).toUtf8();
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 5000);
+            rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(db);
+        ::_exit(rc == SQLITE_OK ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(ExchangeTest, ARowAnotherProgramDeletedMeanwhileIsToldAndNothingIsCopied) {
+    const QString gone =
+        "Выбранный документ больше не существует: его удалила другая программа. "
+        "Ничего не скопировано.";
+    // From the dictionary: the chosen document goes while the list is still open.
+    const qint64 source = dictionaryDocument(QStringLiteral("Паспорт"));
+    fake.lookupHandler = [&](ui::LookupRequest& request) {
+        deleteInAnotherProcess(dir.file("forestry_dictionary.db"), "Documents", source);
+        request.code = source;
+        return true;
+    };
+    const qint64 before = scalar(*dm, "Select Count(*) From Documents").toLongLong();
+    EXPECT_TRUE(CopyFromDictionary(nullptr, *dm, TExchangeTable::Documents,
+                                   TExchangeVariant::Toolbox, "aFromDictionaryExecute")
+                    .isNull());
+    EXPECT_EQ(fake.texts(), QStringList{gone});
+    EXPECT_EQ(scalar(*dm, "Select Count(*) From Documents").toLongLong(), before);
+
+    // To the dictionary: the current project document is gone from the file.
+    fake.messages.clear();
+    const qint64 mine = insert(*dm, "Insert Into Documents (Doc_Type, Doc_Name) Values (1, 'Мой')");
+    dm->qDocs->refresh();
+    ASSERT_TRUE(dm->qDocs->locate("ID", mine));
+    deleteInAnotherProcess(dir.file("forestry.db"), "Documents", mine);
+    const qint64 inDictionary = scalar(*dic, "Select Count(*) From Documents").toLongLong();
+    EXPECT_FALSE(CopyToDictionary(nullptr, *dm, TExchangeTable::Documents,
+                                  TExchangeVariant::Toolbox, "aToDictionaryExecute"));
+    EXPECT_EQ(fake.texts(), QStringList{gone});
+    EXPECT_EQ(scalar(*dic, "Select Count(*) From Documents").toLongLong(), inDictionary);
 }
 
 TEST_F(ExchangeTest, ToDictionaryWithAnEmptyListWarnsAndCopiesNothing) {

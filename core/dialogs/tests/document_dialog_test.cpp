@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -209,7 +211,7 @@ TEST_F(DocumentDialogTest, ALongNameAnotherProgramStoredIsEditedWhole) {
                .toLongLong();
 }
 
-TEST_F(DocumentDialogTest, ClearingTheImageStoresNoFile) {
+TEST_F(DocumentDialogTest, ClearingTheImageStoresNoFileAndNoSignature) {
     const qint64 id = storedDocument();
     TfmDocument form;
     open(form, id);
@@ -219,47 +221,119 @@ TEST_F(DocumentDialogTest, ClearingTheImageStoresNoFile) {
     EXPECT_FALSE(form.lbViewFile->isEnabled());
     form.bbOkClick();
     auto row = dm->OpenSQL(
-        "Select File_Name is Null, File_Ext is Null, File_Obj is Null, length(File_Sign) From "
+        "Select File_Name is Null, File_Ext is Null, File_Obj is Null, File_Sign is Null From "
         "Documents Where ID = :id",
         {}, {id});
     EXPECT_EQ(row->field(0).value(), 1);
     EXPECT_EQ(row->field(1).value(), 1);
     EXPECT_EQ(row->field(2).value(), 1);
-    EXPECT_EQ(row->field(3).value(), 10);
+    // A signature of an image no longer there signs nothing.
+    EXPECT_EQ(row->field(3).value(), 1);
 }
 
-TEST_F(DocumentDialogTest, ViewingWritesTheStoredBytesUnderTheLastNameComponentInThePrivateFolder) {
+// The stored signature signs the stored image: a corrected image takes it away, and the
+// package never files a signature that does not sign its file.
+TEST_F(DocumentDialogTest, AReplacedImageDropsTheOldImagesSignature) {
+    const qint64 id = storedDocument("old.pdf");
+    testsupport::writeAll(dir.file("new.pdf"), "%PDF new");
+    TfmDocument form;
+    open(form, id);
+    ASSERT_EQ(form.lbSignState->text(), QStringLiteral("ЭЦП"));
+    fake.openNames = {dir.file("new.pdf")};
+    form.bbLoadFileClick();
+    EXPECT_EQ(form.lbSignState->text(), QStringLiteral("Отсутствует"));
+    EXPECT_FALSE(form.lbClearSign->isEnabled());
+    form.bbOkClick();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    auto row = dm->OpenSQL("Select File_Name, File_Obj, File_Sign From Documents Where ID = :id",
+                           {}, {id});
+    EXPECT_EQ(row->field(0).value(), QStringLiteral("new.pdf"));
+    EXPECT_EQ(row->field(1).asBytes(), QByteArray("%PDF new"));
+    EXPECT_TRUE(row->field(2).isNull());
+}
+
+// A pipe, a device or a folder would be opened and read for ever: refused before it is opened,
+// and the dialog goes on with what it had.
+TEST_F(DocumentDialogTest, AnImageOrSignatureThatIsNoPlainFileIsRefusedBeforeItIsOpened) {
+    const qint64 id = storedDocument();
+    const QString fifo = dir.file("scan.pdf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QDir().mkpath(dir.file("folder.pdf"));
+    TfmDocument form;
+    open(form, id);
+    for (const QString& name : {fifo, dir.file("folder.pdf")}) {
+        SCOPED_TRACE(name.toStdString());
+        fake.messages.clear();
+        fake.openNames = {name, name};
+        dialogs::guarded(&form, [&] { form.bbLoadFileClick(); });
+        dialogs::guarded(&form, [&] { form.bbLoadSignClick(); });
+        ASSERT_EQ(fake.messages.size(), 2);
+        EXPECT_EQ(fake.messages[0].text, "Файл \"" + name +
+                                             "\" не является обычным файлом и не может быть "
+                                             "загружен.");
+        EXPECT_EQ(form.AppliedState, TAppliedState::asApplied);
+        EXPECT_EQ(form.AppliedSignState, TAppliedState::asApplied);
+        EXPECT_EQ(form.edFileName->text(), QStringLiteral("scan.pdf"));
+    }
+}
+
+// Every stored image is viewed, from a copy of its own in the private folder, under a name the
+// opener shows and never runs; a name a desktop would run refuses the view.
+TEST_F(DocumentDialogTest, ViewingCopiesTheStoredBytesUnderANameTheOpenerShowsNeverRuns) {
     struct Case {
-        QString stored;
-        QString shown;  // empty: refused
+        QVariant stored;  // File_Name; the type is PDF
+        QString shown;    // empty: refused
     };
     const Case cases[] = {
-        {"../../x", "x"},
+        {"../../x", "x.pdf"},
         {"..\\..\\evil.pdf", "evil.pdf"},
         {"C:\\Docs/sub\\scan.pdf", "scan.pdf"},
-        {"..", ""},
-        {"dir/", ""},
+        {"..", "Документ.pdf"},
+        {"dir/", "Документ.pdf"},
+        {"C:\\Сканы\\", "Документ.pdf"},
+        {"", "Документ.pdf"},
+        {QVariant(), "Документ.pdf"},
+        {QString(157, QChar(0x0416)) + ".pdf", QString(125, QChar(0x0416)) + ".pdf"},
+        {"Схема.desktop", ""},
+        {"scan.sh", ""},
+        {"tool.jar", ""},
+        {"Схема.pdf.exe", ""},
     };
+    const QString folder = dir.file("tmp/forestry-") + QString::number(::getuid()) + "/";
+    QStringList copies;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
         fake.opened.clear();
         fake.messages.clear();
-        const qint64 id = storedDocument(c.stored);
+        const qint64 id = storedDocument(c.stored.toString());
+        if (c.stored.isNull()) {
+            dm->ExecSQL(QStringLiteral("Update Documents Set File_Name = Null Where ID = :id"), {},
+                        {id}, true);
+        }
         TfmDocument form;
         open(form, id);
         ASSERT_TRUE(form.lbViewFile->isEnabled());
         dialogs::guarded(&form, [&] { form.lbViewFileClick(); });
         if (c.shown.isEmpty()) {
-            EXPECT_TRUE(fake.opened.isEmpty()) << c.stored.toStdString();
-            EXPECT_EQ(fake.messages.size(), 1);
+            EXPECT_TRUE(fake.opened.isEmpty());
+            ASSERT_EQ(fake.messages.size(), 1);
+            EXPECT_TRUE(fake.messages[0].text.contains("не открыт для просмотра"))
+                << fake.messages[0].text.toStdString();
             continue;
         }
-        ASSERT_EQ(fake.opened.size(), 1) << c.stored.toStdString();
-        const QString expected =
-            dir.file("tmp/forestry-") + QString::number(::getuid()) + "/" + c.shown;
-        EXPECT_EQ(fake.opened[0], expected);
-        EXPECT_EQ(testsupport::readAll(expected), QByteArray("%PDF\0image", 10));
-        EXPECT_EQ(modeOf(expected), 0600);
-        EXPECT_EQ(modeOf(QFileInfo(expected).path()), 0700);
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+        ASSERT_EQ(fake.opened.size(), 1);
+        const QString copy = fake.opened[0];
+        EXPECT_TRUE(copy.startsWith(folder)) << copy.toStdString();
+        EXPECT_EQ(QFileInfo(copy).fileName(), c.shown);
+        EXPECT_EQ(testsupport::readAll(copy), QByteArray("%PDF\0image", 10));
+        EXPECT_EQ(modeOf(copy), 0600);
+        EXPECT_EQ(modeOf(QFileInfo(copy).path()), 0700);
+        copies.append(copy);
+    }
+    // Each view its own copy: the earlier ones are all still there.
+    for (const QString& copy : copies) {
+        EXPECT_TRUE(QFileInfo::exists(copy)) << copy.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(dir.file("x")));
     EXPECT_FALSE(QFileInfo::exists(dir.file("evil.pdf")));

@@ -10,6 +10,7 @@
 #include "platform/report/engine.h"
 #include "platform/report/layout.h"
 #include "platform/report/render.h"
+#include "platform/report/testing/cut_off.h"
 #include "platform/report/text_layout.h"
 #include "platform/report/value_text.h"
 
@@ -637,8 +638,9 @@ TEST(Engine, BreaksSheetsWithPageBandsAndRepeatedHeader) {
 TEST(Engine, APageFooterGrownByItsTextsKeepsTheBodyAboveIt) {
     // The signer's post under the rows takes three lines of its 30 mm cell; its caption below
     // moves down, and every sheet's rows end above the grown footer.
-    const QString post = "Заместитель генерального директора по лесопользованию и "
-                         "воспроизводству лесов";
+    const QString post =
+        "Заместитель генерального директора по лесопользованию и "
+        "воспроизводству лесов";
     MemoryDataset ds({"N"});
     for (int i = 1; i <= 100; ++i) {
         ds.addRow({i});
@@ -753,6 +755,227 @@ TEST(Engine, AFooterThatStartsANewSheetGetsTheRepeatedHeads) {
     const PreparedReport p = run(r, src);
     ASSERT_EQ(p.pageCount(), 2);
     EXPECT_EQ(p.texts(1), (QStringList{"шапка", "Показатель", "", "Итого", "подвал"}));
+}
+
+// The numbers marked "№N" in the texts of the sheets, read sheet by sheet from the top.
+QList<int> markedNumbers(const PreparedReport& p, const QString& skip = QString()) {
+    static const QRegularExpression mark("№(\\d+)");
+    QList<int> out;
+    for (int page = 0; page < p.pageCount(); ++page) {
+        for (const QString& text : p.texts(page)) {
+            if (!skip.isEmpty() && text.startsWith(skip)) {
+                continue;
+            }
+            for (auto it = mark.globalMatch(text); it.hasNext();) {
+                out << it.next().captured(1).toInt();
+            }
+        }
+    }
+    return out;
+}
+
+QList<int> oneTo(int n) {
+    QList<int> out;
+    for (int i = 1; i <= n; ++i) {
+        out << i;
+    }
+    return out;
+}
+
+// Every sheet begins with the page header and ends with the page footer (10 mm on the bottom
+// margin), and nothing else reaches the footer or leaves the printable area.
+void expectSheetsFramedByPageBands(const PreparedReport& p) {
+    EXPECT_EQ(report::testing::cutOffTexts(p), QStringList());
+    for (int page = 0; page < p.pageCount(); ++page) {
+        SCOPED_TRACE(page);
+        const QStringList texts = p.texts(page);
+        ASSERT_GE(texts.size(), 2);
+        EXPECT_EQ(texts.first(), "шапка");
+        EXPECT_EQ(texts.last(), "подвал");
+        for (const PreparedText& item : p.page(page).items) {
+            if (item.text != "подвал") {
+                EXPECT_LE(item.rect.bottom(), 297 - 10 - 10 + 1e-6) << item.text.toStdString();
+                EXPECT_GE(item.rect.top(), 10 - 1e-6);
+            }
+        }
+    }
+}
+
+TEST(Engine, ATextTallerThanTheRoomLeftGoesOnToTheNextSheetsBetweenLines) {
+    // One paragraph of 150 sentences, and 120 lines of their own: each needs more than a
+    // sheet. Before the long row stand a heading and a short row; a table's head repeats.
+    QStringList sentences;
+    for (int i = 1; i <= 150; ++i) {
+        sentences << QString("Предложение №%1 о том, как лесной участок используется.").arg(i);
+    }
+    QStringList lines;
+    for (int i = 1; i <= 120; ++i) {
+        lines << QString("Строка №%1 основания").arg(i);
+    }
+    // A row higher than the room below the repeated head, lower than an empty sheet's body.
+    QStringList rowLines;
+    for (int i = 1; i <= 68; ++i) {
+        rowLines << QString("Пункт №%1").arg(i);
+    }
+    struct Case {
+        const char* name;
+        QString text;
+        int marks;
+        bool head;
+    };
+    const Case cases[] = {
+        {"a paragraph", sentences.join(' '), 150, false},
+        {"lines", lines.join('\n'), 120, false},
+        {"lines under a repeated head", lines.join('\n'), 120, true},
+        {"a row that fits only an empty sheet", rowLines.join('\n'), 68, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        report::detail::TextMeasure measure;
+        const double needed = measure.cellHeight({}, c.text, 100, true);
+        MemoryDataset ds({"Text"});
+        ds.addRow({"Коротко"});
+        ds.addRow({c.text});
+        ds.addRow({"После"});
+        DataSources src;
+        src.add("frQ", ds);
+        DataBand d;
+        d.dataset = "frQ";
+        if (c.head) {
+            d.header = row({"Графа"}, 60);
+            d.repeatHeader = true;
+        }
+        d.band.height = 5;
+        CellStyle text;
+        text.stretch = true;
+        text.valign = report::VAlign::Top;
+        text.frames = report::frame::All;
+        d.band.add(QRectF(0, 0, 100, 5), "[frQ.Text]", text);
+        d.band.add(QRectF(100, 0, 30, 5), "рядом", {});
+        CellStyle box;
+        box.frames = report::frame::All;
+        d.band.add(QRectF(130, 0, 20, 5), "", box);
+        Report r = onePage({d});
+        r.pages[0].pageHeader = row({"шапка"}, 10);
+        r.pages[0].pageFooter = row({"подвал"}, 10);
+        Band title = row({"Введение"}, 8);
+        r.pages[0].title = title;
+        const PreparedReport p = run(r, src);
+        const double body = 297 - 20 - 10 - 10;
+        if (QString(c.name) == "a row that fits only an empty sheet") {
+            ASSERT_LT(needed, body);
+            ASSERT_GT(needed, body - 60);
+        } else {
+            ASSERT_GT(needed, body + 60);
+        }
+        // Every line once, in order, over as many sheets as they need.
+        EXPECT_EQ(markedNumbers(p), oneTo(c.marks));
+        expectSheetsFramedByPageBands(p);
+        // The long text begins where the short row ends, on the heading's sheet.
+        EXPECT_EQ(p.texts(0).at(1), "Введение");
+        int first = -1;
+        int last = -1;
+        for (int page = 0; page < p.pageCount(); ++page) {
+            for (const QString& t : p.texts(page)) {
+                if (t.contains("№")) {
+                    first = first < 0 ? page : first;
+                    last = page;
+                }
+            }
+        }
+        EXPECT_EQ(first, 0);
+        EXPECT_GE(last, 1);
+        // The other cells of the band stand with its first part: once for each row.
+        EXPECT_EQ(p.texts().count("рядом"), 3);
+        EXPECT_EQ(p.texts(0).count("рядом"), 2);
+        // The sheets the text goes on to begin with the head, as any sheet of the table does.
+        for (int page = 1; page <= last && c.head; ++page) {
+            EXPECT_EQ(p.texts(page).at(1), "Графа");
+        }
+        // The row after it follows its last part.
+        int after = -1;
+        for (int page = 0; page < p.pageCount(); ++page) {
+            after = p.texts(page).contains("После") ? page : after;
+        }
+        EXPECT_TRUE(after == last || after == last + 1) << after;
+    }
+}
+
+TEST(Engine, HeadsTallerThanASheetArePrintedOnceAndTheRowsFollow) {
+    // A page header and a repeated head of 70 lines above the rows need more than one sheet,
+    // at the first sheet of the table and at every sheet after it; so do two nested bands
+    // whose heads both repeat.
+    QStringList headLines;
+    for (int i = 1; i <= 70; ++i) {
+        headLines << QString("Пояснение №%1").arg(i);
+    }
+    QStringList half = headLines.mid(0, 45);
+    struct Case {
+        const char* name;
+        bool nested;
+    };
+    for (const Case c : {Case{"a page header and a head", false}, Case{"nested heads", true}}) {
+        SCOPED_TRACE(c.name);
+        MemoryDataset rows({"M", "N", "Head"});
+        MemoryDataset masters({"M", "Head"});
+        for (int m = 1; m <= 2; ++m) {
+            masters.addRow({m, half.join('\n')});
+            for (int i = 1; i <= 40; ++i) {
+                rows.addRow({m, QString("ряд %1.%2").arg(m).arg(i), headLines.join('\n')});
+            }
+        }
+        DataSources src;
+        src.add("frQ", rows);
+        src.add("frM", masters);
+        CellStyle text;
+        text.stretch = true;
+        text.valign = report::VAlign::Top;
+        Band head;
+        head.height = 5;
+        head.add(QRectF(0, 0, 120, 5), "[frQ.Head]", text);
+        DataBand d;
+        d.dataset = "frQ";
+        d.header = head;
+        d.repeatHeader = true;
+        d.band = row({"[frQ.N]"});
+        Report r;
+        if (c.nested) {
+            DataBand master;
+            master.dataset = "frM";
+            Band masterHead;
+            masterHead.height = 5;
+            masterHead.add(QRectF(0, 0, 120, 5), "[frM.Head]", text);
+            master.header = masterHead;
+            master.repeatHeader = true;
+            master.band = row({"мастер [frM.M]"});
+            d.filter = {{"M", "[frM.M]"}};
+            master.details.push_back(d);
+            r = onePage({master});
+        } else {
+            r = onePage({d});
+        }
+        Band pageHeader = row({"шапка"}, 10);
+        pageHeader.add(QRectF(0, 10, 120, 5), "[frM.Head]", text);
+        r.pages[0].pageHeader = pageHeader;
+        r.pages[0].pageFooter = row({"подвал"}, 10);
+        const PreparedReport p = run(r, src);
+        // Every row once, in order; the print ends after them.
+        QStringList printed;
+        for (const QString& t : p.texts()) {
+            if (t.startsWith("ряд ")) {
+                printed << t;
+            }
+        }
+        ASSERT_EQ(printed.size(), 80);
+        EXPECT_EQ(printed.first(), "ряд 1.1");
+        EXPECT_EQ(printed.last(), "ряд 2.40");
+        EXPECT_LT(p.pageCount(), 200);
+        for (int page = 0; page < p.pageCount(); ++page) {
+            EXPECT_EQ(p.texts(page).first(), "шапка");
+            EXPECT_EQ(p.texts(page).last(), "подвал");
+        }
+        EXPECT_EQ(report::testing::cutOffTexts(p), QStringList());
+    }
 }
 
 TEST(Engine, ValueTexts) {

@@ -186,6 +186,136 @@ TEST_F(Export, ADocxOpensInAWordProcessorWithOnePagePerSheet) {
     }
 }
 
+// A long paragraph, a text of many lines and a word wider than its narrow cell, in a table whose
+// head repeats, as the development project's introduction and the declaration's basis for
+// change print them: more than a sheet each.
+report::PreparedReport longTexts(report::DataSources& sources, report::MemoryDataset& rows) {
+    using namespace report;
+    QStringList sentences;
+    for (int i = 1; i <= 150; ++i) {
+        sentences << QString("Предложение №%1 о том, как используются леса участка.").arg(i);
+    }
+    QStringList lines;
+    for (int i = 151; i <= 270; ++i) {
+        lines << QString("Строка №%1 основания внесения изменений").arg(i);
+    }
+    rows.addRow({sentences.join(' '), "рядом"});
+    rows.addRow({lines.join('\n'), "рядом"});
+    rows.addRow({"", "Лесовосстановительныйгидромелиоративныйконец"});
+    sources.add("frRows", rows);
+    CellStyle text;
+    text.font = FontSpec{QStringLiteral("DejaVu Sans"), 9};
+    text.frames = frame::All;
+    text.stretch = true;
+    text.valign = VAlign::Top;
+    Page page;
+    DataBand d;
+    d.dataset = "frRows";
+    d.header = Band{};
+    d.header->height = 8;
+    d.header->add(QRectF(0, 0, 160, 8), "Текст", text);
+    d.header->add(QRectF(160, 0, 30, 8), "Слово", text);
+    d.repeatHeader = true;
+    d.band.height = 5;
+    d.band.add(QRectF(0, 0, 160, 5), "[frRows.Text]", text);
+    d.band.add(QRectF(160, 0, 15, 5), "[frRows.Word]", text);
+    d.band.add(QRectF(175, 0, 15, 5), "", text);
+    page.data.push_back(d);
+    page.title = Band{};
+    page.title->height = 10;
+    page.title->add(QRectF(0, 0, 190, 10), "Введение", text);
+    Band footer;
+    footer.height = 12;
+    footer.add(QRectF(0, 0, 190, 6), "Лицо, подавшее лесную декларацию", text);
+    footer.add(QRectF(0, 6, 190, 6), "(подпись)", text);
+    page.pageFooter = footer;
+    Report r;
+    r.name = "long";
+    r.pages.push_back(page);
+    PreparedReport out;
+    prepare(r, sources, out);
+    return out;
+}
+
+// The numbers marked "№N" in a text, in the order they stand.
+QList<int> marks(const QString& text) {
+    static const QRegularExpression mark("№(\\d+)");
+    QList<int> out;
+    for (auto it = mark.globalMatch(text); it.hasNext();) {
+        out << it.next().captured(1).toInt();
+    }
+    return out;
+}
+
+QList<int> oneTo(int n) {
+    QList<int> out;
+    for (int i = 1; i <= n; ++i) {
+        out << i;
+    }
+    return out;
+}
+
+// A text longer than a sheet goes on over the next sheets: the PDF shows every line once, in
+// order, inside its cell and above the signer's footer; the word processor and the spreadsheet
+// show every line too, and the end of a word wider than its cell.
+TEST_F(Export, ATextLongerThanASheetShowsEveryLineInEveryFormat) {
+    report::MemoryDataset rows({"Text", "Word"});
+    report::DataSources sources;
+    const report::PreparedReport sheets = longTexts(sources, rows);
+    ASSERT_GE(sheets.pageCount(), 4);
+    const QString pdf = dir.file("long.pdf");
+    report::exportPdf(sheets, pdf);
+    EXPECT_EQ(report::testing::unreadableWords(sheets, pdf), QStringList());
+    // Read by position: sheet by sheet, top to bottom.
+    QList<report::testing::PdfWord> words = report::testing::pdfWords(pdf);
+    std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
+        return a.page != b.page ? a.page < b.page : a.box.top() < b.box.top() - 0.5;
+    });
+    QString read;
+    QList<int> footers;
+    for (const auto& w : words) {
+        if (w.text == "(подпись)") {
+            footers << w.page;
+            EXPECT_NEAR(w.box.bottom(), 297 - 10, 3);
+            continue;
+        }
+        if (w.text.startsWith("№")) {
+            read += w.text + " ";
+            // Above the footer's two lines on the bottom margin.
+            EXPECT_LT(w.box.bottom(), 297 - 10 - 12 + 0.01) << w.text.toStdString();
+        }
+    }
+    EXPECT_EQ(marks(read), oneTo(270));
+    // The signer's footer on every sheet, once.
+    QList<int> everySheet = oneTo(sheets.pageCount());
+    for (int& page : everySheet) {
+        --page;
+    }
+    EXPECT_EQ(footers, everySheet);
+    // The head repeats on every sheet of the table.
+    EXPECT_EQ(
+        std::count_if(words.begin(), words.end(), [](const auto& w) { return w.text == "Текст"; }),
+        sheets.pageCount());
+
+    // The office files as a reader opens them.
+    const QString docx = dir.file("long_text.docx");
+    const QString xlsx = dir.file("long_table.xlsx");
+    report::exportDocx(sheets, docx);
+    report::exportXlsx(sheets, xlsx);
+    const QStringList opened = testsupport::officeToPdf({docx, xlsx});
+    ASSERT_EQ(opened.size(), 2);
+    for (const QString& file : opened) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_FALSE(file.isEmpty());
+        const QString text = QString::fromUtf8(runTool("pdftotext", {file, "-"}));
+        EXPECT_EQ(marks(text), oneTo(270));
+        QString joined = text;
+        // The breaks the print put in a word too wide for its cell are zero-width spaces.
+        joined.remove(QRegularExpression("[\\s\\x{200B}]+"));
+        EXPECT_TRUE(joined.contains("Лесовосстановительныйгидромелиоративныйконец"));
+    }
+}
+
 // The size in points and the orientation of every page of a PDF (pdfinfo).
 QStringList pageShapes(const QString& pdf) {
     const QString info = QString::fromUtf8(runTool("pdfinfo", {"-f", "1", "-l", "999", pdf}));
@@ -221,8 +351,8 @@ TEST_F(Export, AnXlsxPrintsEverySheetInItsOwnOrientationAndSize) {
         const char* text;
     };
     const Sheet made[] = {
-        {{210, 297}, false, "Титульный"},   {{210, 297}, false, "Введение"},
-        {{297, 210}, true, "Таблица"},      {{297, 210}, true, "Продолжение"},
+        {{210, 297}, false, "Титульный"},  {{210, 297}, false, "Введение"},
+        {{297, 210}, true, "Таблица"},     {{297, 210}, true, "Продолжение"},
         {{210, 297}, false, "Заключение"}, {{420, 297}, true, "Схема"},
     };
     for (const Sheet& s : made) {

@@ -228,6 +228,34 @@ TEST_F(SectionCommands, PastedLinesBecomeRowsWithDictionaryKeysAndNumbers) {
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
 }
 
+// Namesakes of another forestry are passed over: a pasted sub-forestry is its forestry's own, a
+// tract its sub-forestry's; a place the forestry does not hold refuses the paste.
+TEST_F(SectionCommands, APastedPlaceIsTheOneOfItsForestryOrThePasteIsRefused) {
+    project->exec(
+        "Insert Into d_SubForestries (rowid, ID, Content, Forestry_ID) Values "
+        "(-1, 'S0', 'Участковое', 'F2');"
+        "Insert Into d_Tracts (rowid, ID, Content, SubForestry_ID) Values "
+        "(-1, 'T0', 'Урочище', 'S0');");
+    openDialog(*project, [&](TfmDevelopmentProject& form) {
+        page(form, 2);
+        fake.clipboard = QStringLiteral("Лесничество Первое\tУчастковое\tУрочище\t12");
+        form.aPasteRows->trigger();
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+        fake.clipboard = QStringLiteral(
+            "Лесничество Первое\tУчастковое\tУрочище\t13\r\n"
+            "Лесничество Второе\tУчастковое\tУрочище Нет\t14");
+        form.aPasteRows->trigger();
+    });
+    EXPECT_EQ(row("Select Group_Concat(Forestry_ID || '/' || SubForestry_ID || '/' || Tract_ID || "
+                  "'/' || Quarter, '|') From Pol_ListQuartersTaxationUnit"),
+              "F1/S1/T1/12");
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_TRUE(fake.texts().last().endsWith(
+        "Строка 2, столбец \"Наименование урочища\": урочища 'Урочище Нет' нет в участковом "
+        "лесничестве 'Участковое'."))
+        << fake.texts().last().toStdString();
+}
+
 TEST_F(SectionCommands, DeletingAsksOnceAndCloningCopiesTheRowUnderANewNumber) {
     project->exec(
         "Insert Into Pol_WaterCharacteristics (Forestry_ID, WaterObject, Area) Values "

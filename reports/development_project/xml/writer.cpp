@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "core/attachment_files.h"
-#include "core/dac/stored_files.h"
 #include "core/dac/dm_fdac.h"
 #include "core/dac/header_places.h"
+#include "core/dac/stored_files.h"
 #include "core/log.h"
 #include "core/product.h"
 #include "core/routines.h"
@@ -199,7 +199,7 @@ void Writer::xml_Location(xml::Element Root, const db::Query& ds, int TabIdx) {
                 str(ds, QStringLiteral("TaxationUnit")), TabIdx, Row, rtIsEmpty);
     // Written as entered: the agency's first ten characters would name another cutting area.
     const QString cuttingArea = trimValue(str(ds, QStringLiteral("ObjNumber")));
-    if (cuttingArea.size() > xmlcommon::kCuttingAreaLength) {
+    if (!xmlcommon::FitsLength(cuttingArea, xmlcommon::kCuttingAreaLength)) {
         const QString message = xmlcommon::LengthMessage(
             u("Номер лесосеки"), QString::number(Row), cuttingArea, xmlcommon::kCuttingAreaLength);
         findings_.firstFailure(

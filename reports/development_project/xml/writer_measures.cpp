@@ -174,7 +174,11 @@ const QString kFireSum = QStringLiteral(
     "AreaFireClasses_1 + AreaFireClasses_2 + AreaFireClasses_3 + AreaFireClasses_4 + "
     "AreaFireClasses_5");
 
-const QString kPlanTotal = QStringLiteral("Synthetic + Sowing + Landing + Combined + FNatural");
+// A row's total counts an empty volume as 0, as the grid and the print show it: a row of 1.5
+// is filed as 1.5, in the sum and the average of the totals too.
+const QString kPlanTotal = QStringLiteral(
+    "ifnull(Synthetic, 0) + ifnull(Sowing, 0) + ifnull(Landing, 0) + ifnull(Combined, 0) + "
+    "ifnull(FNatural, 0)");
 
 }  // namespace
 

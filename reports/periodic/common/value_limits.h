@@ -19,11 +19,13 @@ using xmlcommon::kObjectNumberLength;
 using xmlcommon::kPercent;
 using xmlcommon::kValueCutting;
 
+using xmlcommon::CharacterCount;
 using xmlcommon::CoordinateSystems;
 using xmlcommon::DecimalMessage;
 using xmlcommon::EnumerationMessage;
 using xmlcommon::Farms;
 using xmlcommon::FitsDecimal;
+using xmlcommon::FitsLength;
 using xmlcommon::FormCuttings;
 using xmlcommon::LengthMessage;
 

@@ -58,7 +58,7 @@ void TXmlPeriodicWriter::xml_Location(xml::Element Root, const LocationValues& v
     if (IsCutting) {
         // Written as typed: a number cut to the agency's length would name another cutting area.
         const QString cuttingArea = trimValue(v.cuttingArea);
-        if (cuttingArea.size() > kCuttingAreaLength) {
+        if (!FitsLength(cuttingArea, kCuttingAreaLength)) {
             firstFailure(LengthMessage(QStringLiteral("Номер лесосеки"),
                                        RowIdx == 0 ? QString() : QString::number(RowIdx),
                                        cuttingArea, kCuttingAreaLength));

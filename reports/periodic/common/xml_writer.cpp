@@ -124,7 +124,7 @@ void TXmlPeriodicWriter::firstFailure(const QString& message) {
 
 void TXmlPeriodicWriter::checkLength(const QString& caption, const QString& RowName,
                                      const QString& value, int maxLength) {
-    if (value.size() > maxLength) {
+    if (!FitsLength(value, maxLength)) {
         firstFailure(LengthMessage(caption, RowName, value, maxLength));
     }
 }

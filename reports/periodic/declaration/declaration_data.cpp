@@ -838,9 +838,13 @@ void TfmDeclaration::PasteData() {
     const QList<int> shown = VisibleDataColumns(kind);
     const QList<ui::ColumnSpec>& columns = grData->columns();
     const QStringList lines = forms::pasteLines(ui::services().clipboardText());
+    // A line's sub-forestry and tract are those of its own forestry: the object it names is
+    // found by them.
+    forms::PastedPlaces places(*dm);
     int number = 0;
     for (const QString& line : lines) {
         ++number;
+        places.newLine();
         const QStringList cells = forms::pasteCells(line);
         QStringList names{QStringLiteral("Data_Type")};
         QVariantList values{kind};
@@ -871,6 +875,9 @@ void TfmDeclaration::PasteData() {
                         continue;
                     }
                     name = field + QStringLiteral("_ID");
+                    if (places.resolve(field, value)) {
+                        continue;
+                    }
                     if (!value.isEmpty()) {
                         value = forms::pastedKey(*dm, field, value, rule.exact);
                     }

@@ -705,23 +705,30 @@ void TPeriodicReportForm::pmAddRowsClick(int tag) {
 }
 
 void TPeriodicReportForm::PasteRows(const RowPage& target) {
-    forms::pasteClipboardRows(*dm, target.spec.table, target.grid->columns(),
-                              [&](const QString& field, QString& name, QString& value) {
-                                  for (const PasteLookup& l : spec.pasteLookups) {
-                                      if (l.field != field) {
-                                          continue;
-                                      }
-                                      name = field + QStringLiteral("_ID");
-                                      if (!value.isEmpty()) {
-                                          value = l.resolve ? l.resolve(*dm, value)
-                                                            : forms::pastedKey(*dm, field, value,
-                                                                               l.exact);
-                                      }
-                                  }
-                                  // By the type of the field the column shows (the text of a
-                                  // dictionary column).
-                                  value = forms::pastedValue(target.query->findField(field), value);
-                              });
+    // A line's sub-forestry and tract are those of its own forestry.
+    forms::PastedPlaces places(*dm);
+    forms::PasteRules rules;
+    rules.lineStart = [&] { places.newLine(); };
+    forms::pasteClipboardRows(
+        *dm, target.spec.table, target.grid->columns(),
+        [&](const QString& field, QString& name, QString& value) {
+            for (const PasteLookup& l : spec.pasteLookups) {
+                if (l.field != field) {
+                    continue;
+                }
+                name = field + QStringLiteral("_ID");
+                if (!l.resolve && places.resolve(field, value)) {
+                    continue;
+                }
+                if (!value.isEmpty()) {
+                    value = l.resolve ? l.resolve(*dm, value)
+                                      : forms::pastedKey(*dm, field, value, l.exact);
+                }
+            }
+            // By the type of the field the column shows (the text of a dictionary column).
+            value = forms::pastedValue(target.query->findField(field), value);
+        },
+        rules);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -291,17 +291,23 @@ TEST(DevelopmentProjectForestUse, WoodVolumeOverSpecialPurposes) {
 // by its section, row and field, never cut to the number of another cutting area.
 TEST(DevelopmentProjectForestUse, ACuttingAreaIsWrittenAsEnteredAndALongOneIsReported) {
     struct Case {
-        const char* number;
+        QString number;
         QStringList messages;
     };
+    // Characters beyond the Basic Multilingual Plane count once, as the schema counts them.
+    const QString ten = QStringLiteral("ЛС-\U0001F332\U0001F332\U00020BB7\U00020BB7-01");
     const Case cases[] = {
         {"ЛС-2024-0012",
          {"Раздел 36:\r\nСлишком длинное значение поля \"Номер лесосеки\" в строке: 1: "
           "\"ЛС-2024-0012\"\r\n\r\nДопускается не более 10 символов."}},
         {"ЛС-2024-01", {}},
+        {ten, {}},
+        {ten + "\U0001F332",
+         {"Раздел 36:\r\nСлишком длинное значение поля \"Номер лесосеки\" в строке: 1: \"" + ten +
+          "\U0001F332\"\r\n\r\nДопускается не более 10 символов."}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.number);
+        SCOPED_TRACE(c.number.toStdString());
         XmlRun run(QString::fromUtf8(dptest::kSections),
                    QStringLiteral("UPDATE Pol_WoodLocation SET ObjNumber = '%1'").arg(c.number));
         ASSERT_TRUE(run.written);

@@ -56,16 +56,18 @@ TEST(DevelopmentProjectMeasures, RepresentativeSections) {
               "Выборочная санитарная рубка");
     EXPECT_EQ(run.text(m + "san:year"), "2025");
 
-    // Reforestation plan: a row with an empty value has no total and counts only in the column
-    // sums; the averages use the non-empty values; the average annual volumes table is not read.
+    // Reforestation plan: an empty value counts as 0 in its row's total, in the sum and in the
+    // average of the totals, as the grid shows them; the column averages use the non-empty
+    // values; the average annual volumes table is not read.
     const QString r = kMeasures + "d:reforestationPlan/mt:table/";
     EXPECT_EQ(run.text(r + "rp:landCategoryInfo/rp:row[1]/rp:resources/rp:total"), "25");
-    EXPECT_EQ(run.text(r + "rp:landCategoryInfo/rp:row[2]/rp:resources/rp:total"), "0");
+    EXPECT_EQ(run.text(r + "rp:landCategoryInfo/rp:row[2]/rp:resources/rp:total"), "10");
     EXPECT_EQ(run.text(r + "rp:volumes/rp:synthetic"), "15");
-    EXPECT_EQ(run.text(r + "rp:volumes/rp:total"), "25");
+    EXPECT_EQ(run.text(r + "rp:volumes/rp:total"), "35");
     EXPECT_EQ(run.text(r + "rp:averageAnnualVolumes/rp:synthetic"), "7.5");
     EXPECT_EQ(run.text(r + "rp:averageAnnualVolumes/rp:sowing"), "2");
     EXPECT_EQ(run.text(r + "rp:averageAnnualVolumes/rp:natural"), "2");
+    EXPECT_EQ(run.text(r + "rp:averageAnnualVolumes/rp:total"), "17.5");
     EXPECT_EQ(run.count("//rp:*[. = '99']"), 0);
 
     const QString a = kMeasures + "d:areaForestCare/mt:table/";

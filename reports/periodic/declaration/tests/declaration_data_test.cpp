@@ -302,6 +302,65 @@ TEST_F(DeclarationData, APastedLineKeepsItsObjectAndItsUnitOrTheWholePasteIsRefu
     EXPECT_EQ(rows(1, "ObjNumber || ':' || ifnull(UnitType_ID, '-')"), "L0:-|L1:TU1");
 }
 
+// Names of places repeat across the catalogue: a pasted sub-forestry is the one of the pasted
+// forestry, a tract the one of that sub-forestry, so the row finds its object; a place its
+// forestry does not hold refuses the paste.
+TEST_F(DeclarationData, APastedPlaceIsTheOneOfItsOwnForestryOrThePasteIsRefused) {
+    // Another forestry's "Северное" and its tract "1" stand first in the dictionaries.
+    project->exec(
+        "Insert Into d_SubForestries (ID, Content, Subject_ID, Forestry_ID) Values "
+        "('TS8', 'Северное', 'T1', 'TF2'), ('TS9', 'Северное', 'T1', 'TF1');"
+        "Insert Into d_Tracts (ID, Content, Subject_ID, SubForestry_ID) Values "
+        "('TT8', '1', 'T1', 'TS8'), ('TT7', '12', 'T1', 'TS9'), ('TT9', '1', 'T1', 'TS9');"
+        "Insert Into ForestLayers (ID, Layer_Type, LayerMI_ID, ObjNumber, Forestry_ID, "
+        "SubForestry_ID, Tract_ID, Quarter, OverallArea) Values "
+        "(7, 1, 7, '7', 'TF1', 'TS9', 'TT9', '3', 1)");
+    const QString refused = QStringLiteral("Строки из буфера обмена не добавлены.\r\n\r\n");
+    openDialog(*project, [&](TfmDeclaration& form) {
+        kind(form, 1);
+        // A line without a forestry finds its sub-forestry by the name alone, as before.
+        fake.clipboard = QStringLiteral(
+            "7\tСеверное лесничество\tСеверное\t1\t3\r\n"
+            "8\tСеверное лесничество\tСеверное\t12\t3\r\n"
+            "9\t\tСеверное\t1\t3");
+        fake.answers.push_back(ui::Answer::No);
+        addRows(form, 7);
+        const struct {
+            QString text;
+            QString message;
+        } bad[] = {
+            {"8\tЮжное лесничество\tБоровое участковое",
+             refused + "Строка 1, столбец \"Участковое лесничество\": участкового лесничества "
+                       "'Боровое участковое' нет в лесничестве 'Южное лесничество'."},
+            {"8\tСеверное лесничество\tБоровое участковое\tУрочище Светлое\r\n"
+             "8\tСеверное лесничество\tСеверное\tУрочище Светлое",
+             refused + "Строка 2, столбец \"Наименование урочища\": урочища 'Урочище Светлое' "
+                       "нет в участковом лесничестве 'Северное'."},
+            {"8\tЛесничество без справочника\tСеверное",
+             refused + "Строка 1, столбец \"Участковое лесничество\": участкового лесничества "
+                       "'Северное' нет в лесничестве 'Лесничество без справочника'."},
+        };
+        for (const auto& b : bad) {
+            fake.clipboard = b.text;
+            fake.answers.push_back(ui::Answer::Yes);
+            addRows(form, 7);
+            EXPECT_EQ(fake.texts().last(), b.message);
+        }
+    });
+    EXPECT_EQ(rows(1,
+                   "ObjNumber || ':' || ifnull(Forestry_ID, '-') || ':' || "
+                   "ifnull(SubForestry_ID, '-') || ':' || ifnull(Tract_ID, '-')"),
+              "7:TF1:TS9:TT9|8:TF1:TS9:TT7|9::TS8:TT8");
+    // The first row is the host's object 7: their keys are alike.
+    EXPECT_EQ(project
+                  ->scalar("Select Count(*) From ForestData fd Join ForestLayers fl On "
+                           "fl.ObjNumber = fd.ObjNumber And fl.Forestry_ID = fd.Forestry_ID And "
+                           "fl.SubForestry_ID = fd.SubForestry_ID And fl.Tract_ID = fd.Tract_ID "
+                           "And fl.Quarter = fd.Quarter Where fd.Data_Type = 1")
+                  .toInt(),
+              1);
+}
+
 TEST_F(DeclarationData, ObjectListPickersFollowTheFilterAndColumnsFillAndClear) {
     project->exec("Insert Into ForestDeclaration (Subject_ID, Forestry_ID) Values ('T1', 'TF2')");
     openDialog(*project, [&](TfmDeclaration& form) {

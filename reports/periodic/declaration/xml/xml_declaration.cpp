@@ -1,9 +1,9 @@
 #include "reports/periodic/declaration/xml/xml_declaration.h"
 
 #include "core/attachment_files.h"
-#include "core/dac/stored_files.h"
 #include "core/dac/dm_fdac.h"
 #include "core/dac/object_key.h"
+#include "core/dac/stored_files.h"
 #include "core/routines.h"
 #include "platform/base/datetime.h"
 #include "platform/base/error.h"
@@ -135,7 +135,7 @@ QString TXmlDeclaration::lookedUp(const QString& column, const QString& table, c
 void TXmlDeclaration::xml_NumberDate(xml::Element Root) {
     // A declaration without number is filed as "without number"; blanks are kept as typed.
     const QString number = fieldText(*qDec, QStringLiteral("DecNumber"));
-    if (number.size() > periodic::kDocumentNumberLength) {
+    if (!periodic::FitsLength(number, periodic::kDocumentNumberLength)) {
         reportFailure(periodic::LengthMessage(QStringLiteral("Номер документа"), QString(), number,
                                               periodic::kDocumentNumberLength));
     }
@@ -767,7 +767,7 @@ QHash<QString, QList<TXmlDeclaration::PointRow>> TXmlDeclaration::readPoints(
         points[key.asString()].append({number.asString(), begin.asString(), end.asString(),
                                        AzimuthToRumb(angle.asFloat(), rumbFormat),
                                        base::formatNumber(length.asFloat(), QStringLiteral("0.00")),
-                                       x.asString(), y.asString()});
+                                       x.asString(), y.asString(), angle.asString()});
     }
     return points;
 }
@@ -795,9 +795,24 @@ void TXmlDeclaration::xml_locationInformation(xml::Element Root) {
         for (const PointRow& r : rows) {
             // The host's lines are no rows of the dialog: a length below zero names its object,
             // its points and the part of the outline.
-            checkDecimal(base::format(QStringLiteral("Длина линии %s-%s (%s) объекта \"%s\""),
-                                      {r.numberBegin, r.numberEnd, part, r.objectNumber}),
-                         QString(), r.lineLength, periodic::kLineLength);
+            const QString line = base::format(QStringLiteral("линии %s-%s (%s) объекта \"%s\""),
+                                              {r.numberBegin, r.numberEnd, part, r.objectNumber});
+            checkDecimal(QStringLiteral("Длина ") + line, QString(), r.lineLength,
+                         periodic::kLineLength);
+            // An azimuth outside a full turn has no rhumb: the line would be filed without a
+            // direction.
+            if (r.lineDirection.isEmpty()) {
+                rowFailure(base::format(
+                    QStringLiteral("Недопустимое значение поля \"Направление %s\": \"%s\"\r\n\r\n"
+                                   "Допускается азимут от 0 до 360 градусов."),
+                    {line, r.angle}));
+            }
+            if (trimValue(r.longitude).isEmpty()) {
+                rowFailure(base::format(QStringLiteral("Не указана долгота %s"), {line}));
+            }
+            if (trimValue(r.latitude).isEmpty()) {
+                rowFailure(base::format(QStringLiteral("Не указана широта %s"), {line}));
+            }
             xml::Element p = list.appendChild(QStringLiteral("row"));
             appendText(p, QStringLiteral("objectNumber"), r.objectNumber);
             appendText(p, QStringLiteral("numberBegin"), r.numberBegin);
@@ -839,12 +854,16 @@ void TXmlDeclaration::xml_locationInformation(xml::Element Root) {
             reference(QStringLiteral("ct:tract"), QStringLiteral("Tract_ID"),
                       QStringLiteral("d_Tracts"));
         }
-        appendText(loc, QStringLiteral("ct:quarter"), fieldText(o, QStringLiteral("Quarter")));
+        const QString quarter = fieldText(o, QStringLiteral("Quarter"));
+        appendText(loc, QStringLiteral("ct:quarter"), quarter);
         appendText(loc, QStringLiteral("ct:taxationUnit"), taxationUnits(objId, QVariant()));
 
         // The map objects are no rows of the dialog: a failure names the object.
         const QString number = fieldText(o, QStringLiteral("ObjNumber"));
         const QString object = base::format(QStringLiteral("объекта \"%s\""), {number});
+        if (trimValue(quarter).isEmpty()) {
+            rowFailure(QStringLiteral("Не указан номер лесного квартала ") + object);
+        }
         checkLength(QStringLiteral("Номер объекта"), QString(), number,
                     periodic::kObjectNumberLength);
         appendText(row, QStringLiteral("objectNumber"), number);

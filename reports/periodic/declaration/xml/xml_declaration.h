@@ -95,6 +95,7 @@ class TXmlDeclaration : public periodic::TXmlPeriodicWriter {
     struct PointRow {
         QString objectNumber, numberBegin, numberEnd, lineDirection, lineLength, longitude,
             latitude;
+        QString angle;  // the azimuth as the host stored it
     };
     // The points that meet condition, of every object in one pass, by object key.
     QHash<QString, QList<PointRow>> readPoints(const QString& condition);

@@ -394,8 +394,9 @@ TEST_F(UsageReportDialog, DeletingAnAttachedDocumentNamesItsUsersAndKeepsItUnles
     fake.saveNames = {project->path() + "out"};
     open([&](TfmUsageReport& form) { form.bbXml->click(); });
     const QStringList texts = fake.texts();
-    EXPECT_TRUE(texts.contains("Не найден документ поля \"Файл вложения\" в строке: 1: документ "
-                               "удален из проекта."))
+    EXPECT_TRUE(
+        texts.contains("Не найден документ поля \"Файл вложения\" в строке: 1: документ "
+                       "удален из проекта."))
         << texts.join("\n").toStdString();
     EXPECT_EQ(texts.value(texts.size() - 1), "Создание xml-файла выполнено с ошибками.");
 }
@@ -412,7 +413,6 @@ TEST_F(UsageReportDialog, DeviceNamesAreMadeSafeInFilesAndInTheEntry) {
     EXPECT_TRUE(xml.contains("<ct:name>_nul.pdf</ct:name>")) << xml.toStdString();
     EXPECT_FALSE(QFile::exists(project->path() + "out/files/nul.pdf"));
 }
-
 
 TEST_F(UsageReportDialog, RowCommandsWithTheirKeysInTheGrid) {
     open([&](TfmUsageReport& form) {
@@ -548,7 +548,7 @@ TEST_F(UsageReportDialog, PastingATableFromTheClipboard) {
                                        "Л-1", "1,5", "2", "Хвой", "Сплошная", "Рубка спелых",
                                        "СОСНА", "", "", "12,25", "О \"кавычках\"); --", "лишняя"})
                               .join('\t');
-    const QString line2 = "Дмитров\tНет такого\t\t7";
+    const QString line2 = "Дмитров\t\t\t7";
     const QString line3 = "\t\t\t123456789012345678901234";
     fake.clipboard = line1 + "\r\n\r\n" + line2 + "\n" + line3 + "\r\n";
     open([&](TfmUsageReport& form) {
@@ -582,6 +582,48 @@ TEST_F(UsageReportDialog, PastingATableFromTheClipboard) {
     EXPECT_TRUE(row(2, "AreaSquare").isNull());
     // A text is cut to its column's declared length (Quarter is VARCHAR(20)).
     EXPECT_EQ(row(3, "Quarter").toString(), "12345678901234567890");
+}
+
+// A sub-forestry is the pasted forestry's own, a tract its sub-forestry's; a name the forestry
+// does not hold refuses the paste, however many other forestries hold it.
+TEST_F(UsageReportDialog, APastedPlaceIsTheOneOfItsForestryOrThePasteIsRefused) {
+    project->exec(
+        // Another forestry's namesakes come first in a scan of the dictionaries.
+        "Insert Into d_SubForestries (rowid, ID, Content, Forestry_ID) Values (-2, 'ZZ:S1', "
+        "'Деденевское', 'ZZ:F'), (-1, 'ZZ:S2', 'Чужое', 'ZZ:F');"
+        "Insert Into d_Tracts (rowid, ID, Content, SubForestry_ID) Values (-1, 'ZZ:T1', "
+        "'Урочище Тест', 'ZZ:S1');");
+    const QString refused = QStringLiteral("Строки из буфера обмена не добавлены.\r\n\r\n");
+    const struct {
+        QString clipboard;
+        QString stored;  // the places stored, or the message
+    } cases[] = {
+        {"Дмитровское\tДеденевское\tУрочище Тест\t1", "50:G_01531|50:G_U3098|T_1"},
+        {"Дмитровское\tЧужое\t\t1",
+         refused + "Строка 1, столбец \"Участковое лесничество\": участкового лесничества "
+                   "'Чужое' нет в лесничестве 'Дмитровское'."},
+        {"Дмитровское\tНет такого\t\t7",
+         refused + "Строка 1, столбец \"Участковое лесничество\": участкового лесничества "
+                   "'Нет такого' нет в лесничестве 'Дмитровское'."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clipboard.toStdString());
+        fake.clipboard = c.clipboard;
+        fake.messages.clear();
+        open([&](TfmUsageReport& form) {
+            page(form, "tsWoodHarvesting");
+            fake.answers = {Answer::Yes};
+            form.pmAddRowsClick(4);
+        });
+        if (c.stored.startsWith(refused)) {
+            EXPECT_EQ(fake.texts().last(), c.stored);
+        } else {
+            EXPECT_EQ(sql("Select Forestry_ID || '|' || SubForestry_ID || '|' || Tract_ID From "
+                          "FUR_WoodHarvesting")
+                          .toString(),
+                      c.stored);
+        }
+    }
 }
 
 TEST_F(UsageReportDialog, APastedUnitIsFoundByTheNameTheGridShowsOrTheWholePasteIsRefused) {
@@ -650,11 +692,11 @@ TEST_F(UsageReportDialog, PastedLinesStoreTheRowsOfTheFixture) {
         "Дмитровское\tДеденевское\tУрочище Тестовое\t1\t2\tЛ-1\t1,5\t2\tХвойное\t"
         "Выборочная рубка\tУход за лесами\tСОСНА\tДеловая древесина\tБревна еловые для "
         "распиловки и строгания\t1 000,5\tпервая",
-        "Дмитров\tЛобненское\tУрочище\t123456789012345678901234\t\t\t\t\tХв\tСпл\tРубка"
+        "Дмитровское\tЛобненское\t\t123456789012345678901234\t\t\t\t\tХв\tСпл\tРубка"
         "\tЕЛ\tДров\tБревна\t0,25\tО \"кавычках\"); --",
         "Истринское\t\t\t5\t6\t\t\t\tХв%\t_ыборочная рубка\t%\tсосна\tд\t\\\t\t",
         "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t",
-        "Московское учебно-опытное\tДеньковское\tНет\t7",
+        "Истринское\tДеньковское\t\t7",
         "Дмитровское\tДеденевское\tУрочище Тестовое\t8\t\t\t3\t4\tМягколиственное\t"
         "Сплошная рубка\tРубка спелых и перестойных лесных насаждений\tПИХТА\tДровяная "
         "древесина\tБревна лиственницы для распиловки и строгания\t12\tлишняя\tещё",

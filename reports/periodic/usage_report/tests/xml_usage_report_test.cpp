@@ -312,6 +312,53 @@ TEST_F(XmlUsageReport, ValuesAtTheAgencysLimitsAreValid) {
     EXPECT_EQ(eval("string(//d:woodHarvesting/d:row[2]/d:location/ct:cuttingArea)"), "Делянка 12");
 }
 
+// The agency's limits count characters as its schema does: characters beyond the Basic
+// Multilingual Plane count once, so a note of 300 of them passes the writer and the schema
+// alike, and one of 301 is refused by both.
+TEST_F(XmlUsageReport, TheLimitsCountCharactersOfEveryPlane) {
+    const QString tree = QStringLiteral("\U0001F332");       // an emoji
+    const QString ideograph = QStringLiteral("\U00020BB7");  // a rare ideograph
+    const QString note300 = QString(290, u'ж') + tree.repeated(5) + ideograph.repeated(5);
+    ASSERT_EQ(note300.size(), 310);
+    const QString area10 = QStringLiteral("Д-12") + tree.repeated(3) + ideograph.repeated(3);
+    struct Case {
+        QString note;
+        QString cuttingArea;
+        QString message;  // empty: valid
+    };
+    const Case cases[] = {
+        {note300, area10, QString()},
+        {note300 + tree, area10,
+         "Слишком длинное значение поля \"Примечание\" в строке: 4: \"" + note300 + tree +
+             "\"\r\n\r\nДопускается не более 300 символов."},
+        {note300, area10 + ideograph,
+         "Слишком длинное значение поля \"Номер лесосеки\" в строке: 4: \"" + area10 + ideograph +
+             "\"\r\n\r\nДопускается не более 10 символов."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        open(kComplete);
+        project->exec(QStringLiteral("Update FUR_WoodHarvesting Set Note = '%1', CuttingArea = "
+                                     "'%2' Where ID = 4")
+                          .arg(c.note, c.cuttingArea));
+        form->qWH->refresh();
+        fake.saveNames = {project->path() + "out"};
+        auto w = writer();
+        ASSERT_TRUE(xmlcommon::testing::createXmlAsDialog(*w));
+        EXPECT_EQ(eval("string(//d:woodHarvesting/d:row[2]/d:note)"), c.note);
+        EXPECT_EQ(eval("string(//d:woodHarvesting/d:row[2]/d:location/ct:cuttingArea)"),
+                  c.cuttingArea);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(w->CheckOK) << fake.texts().join("\n").toStdString();
+            EXPECT_EQ(w->CheckXml(schema()), "");
+        } else {
+            EXPECT_FALSE(w->CheckOK);
+            EXPECT_EQ(fake.texts(), QStringList({c.message}));
+            EXPECT_NE(w->CheckXml(schema()), "");
+        }
+    }
+}
+
 // The header's subject is not filed, but its authority and forestry must belong to it: a header
 // moved to another subject names each place of the old one with both subjects.
 TEST_F(XmlUsageReport, HeaderPlacesOfAnotherSubjectAreReported) {

@@ -725,6 +725,25 @@ TEST_F(XmlDeclaration, AValueBeyondTheAgencysLimitsIsReportedNotCut) {
          "string(//d:explication/d:row[d:numberBegin = 1]/d:lineLength)", "-3.00",
          "Недопустимое значение поля \"Длина линии 1-2 (контур) объекта \"7\"\": \"-3.00\""
          "\r\n\r\nДопускается число не меньше 0, не более 2 знаков после запятой."},
+        // A direction no azimuth gives, a point without its place, an object without its
+        // quarter: named as the length is, not left to the schema's words.
+        {"UPDATE Obj_Points SET Angle = 400 WHERE Object_ID = 100 AND Npnt1 = 1 AND Npnt2 = 2",
+         "string(//d:explication/d:row[d:numberBegin = 1]/d:lineDirection)", "",
+         "Недопустимое значение поля \"Направление линии 1-2 (контур) объекта \"7\"\": \"400\""
+         "\r\n\r\nДопускается азимут от 0 до 360 градусов."},
+        {"UPDATE Obj_Points SET Angle = -5 WHERE Object_ID = 100 AND Npnt1 = 0 AND Npnt2 = 1",
+         "string(//d:binding/d:row[d:numberBegin = 0]/d:lineDirection)", "",
+         "Недопустимое значение поля \"Направление линии 0-1 (привязка) объекта \"7\"\": "
+         "\"-5\"\r\n\r\nДопускается азимут от 0 до 360 градусов."},
+        {"UPDATE Obj_Points SET X = NULL WHERE Object_ID = 100 AND Npnt1 = 1 AND Npnt2 = 2",
+         "string(//d:explication/d:row[d:numberBegin = 1]/d:longitude)", "",
+         "Не указана долгота линии 1-2 (контур) объекта \"7\""},
+        {"UPDATE Obj_Points SET Y = '' WHERE Object_ID = 101",
+         "string(//d:explication/d:row[d:numberBegin = 3]/d:latitude)", "",
+         "Не указана широта линии 3-4 (контур) объекта \"7\""},
+        {"UPDATE ForestLayers SET Quarter = NULL WHERE ID = 3",
+         "string(//d:locationInformation/d:row[d:objectNumber = 'D-1']/d:location/ct:quarter)", "",
+         "Не указан номер лесного квартала объекта \"D-1\""},
         {"UPDATE ForestLayers SET OverallArea = 12000000000 WHERE ID = 3",
          "string(//d:locationInformation/d:row[d:objectNumber = 'D-1']/d:overallArea)",
          "12000000000",
@@ -741,6 +760,58 @@ TEST_F(XmlDeclaration, AValueBeyondTheAgencysLimitsIsReportedNotCut) {
         EXPECT_EQ(fake.texts(), QStringList{c.message});
         EXPECT_EQ(eval(QString::fromUtf8(c.xpath)), c.written);
         EXPECT_NE(w->CheckXml(schema()), "");
+    }
+}
+
+// The limits count characters as the schema does: at the limit in characters beyond the Basic
+// Multilingual Plane, the declaration's number, an object's number and a cutting area pass the
+// writer and the schema; one character more is refused by both.
+TEST_F(XmlDeclaration, TheLimitsCountCharactersOfEveryPlane) {
+    const QString tree = QStringLiteral("\U0001F332");
+    const QString ideograph = QStringLiteral("\U00020BB7");
+    const QString number25 = QStringLiteral("12-") + tree.repeated(11) + ideograph.repeated(11);
+    const QString object50 = QStringLiteral("D") + ideograph.repeated(49);
+    const QString area10 = QStringLiteral("7") + tree.repeated(9);
+    struct Case {
+        QString update;
+        const char* xpath;
+        QString written;
+        QString message;  // empty: valid
+    };
+    const Case cases[] = {
+        {"UPDATE ForestDeclaration SET DecNumber = '" + number25 + "'",
+         "string(/d:forestDeclaration/d:number)", number25, QString()},
+        {"UPDATE ForestDeclaration SET DecNumber = '" + number25 + tree + "'",
+         "string(/d:forestDeclaration/d:number)", number25 + tree,
+         "Слишком длинное значение поля \"Номер документа\": \"" + number25 + tree +
+             "\"\r\n\r\nДопускается не более 25 символов."},
+        {"UPDATE ForestData SET ObjNumber = '" + object50 + "' WHERE ID = 20",
+         "string(//d:harvestingObject/d:row[1]/d:objectNumber)", object50, QString()},
+        {"UPDATE ForestData SET ObjNumber = '" + object50 + ideograph + "' WHERE ID = 20",
+         "string(//d:harvestingObject/d:row[1]/d:objectNumber)", object50 + ideograph,
+         "Слишком длинное значение поля \"Номер объекта\" в строке: 20: \"" + object50 + ideograph +
+             "\"\r\n\r\nДопускается не более 50 символов."},
+        {"UPDATE ForestData SET ObjNumber = '" + area10 + "' WHERE ID = 10",
+         "string(//d:harvestingWood/d:row[1]/d:location/ct:cuttingArea)", area10, QString()},
+        {"UPDATE ForestData SET ObjNumber = '" + area10 + tree + "' WHERE ID = 10",
+         "string(//d:harvestingWood/d:row[1]/d:location/ct:cuttingArea)", area10 + tree,
+         "Слишком длинное значение поля \"Номер лесосеки\" в строке: 10: \"" + area10 + tree +
+             "\"\r\n\r\nДопускается не более 10 символов."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.update.toStdString());
+        fake.messages.clear();
+        open(QString::fromUtf8(kHeader) + QString::fromUtf8(kRows) + c.update + ";");
+        auto w = write();
+        EXPECT_EQ(eval(QString::fromUtf8(c.xpath)), c.written);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(w->CheckOK) << fake.texts().join("\n").toStdString();
+            EXPECT_EQ(w->CheckXml(schema()), "");
+        } else {
+            EXPECT_FALSE(w->CheckOK);
+            EXPECT_EQ(fake.texts(), QStringList{c.message});
+            EXPECT_NE(w->CheckXml(schema()), "");
+        }
     }
 }
 

@@ -1,0 +1,347 @@
+// Printing through a print system of the test's own: cupsd with its configuration, spool and
+// socket in a temporary folder, A4 and Letter queues of a PDF printer with margins of its own
+// behind the system's filters, and a backend that keeps every job it is given. What the
+// printer received is then read as the preview's own export is: pages, sizes and text.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageRanges>
+#include <QPrintEngine>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <memory>
+
+#include "platform/base/error.h"
+#include "platform/report/export.h"
+#include "platform/report/print.h"
+#include "platform/report/text_layout.h"
+
+namespace {
+
+const QString kPpd = QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd");
+
+QString run(const QString& program, const QStringList& args, int* code = nullptr) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    p.waitForFinished(60000);
+    if (code != nullptr) {
+        *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    return QString::fromUtf8(p.readAll());
+}
+
+void writeText(const QString& file, const QString& text, QFile::Permissions mode = {}) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
+    f.write(text.toUtf8());
+    f.close();
+    if (mode != QFile::Permissions()) {
+        f.setPermissions(mode);
+    }
+}
+
+class PrivateCups {
+  public:
+    // Started once for the whole test program; why() tells what is missing when it cannot.
+    static PrivateCups& instance() {
+        static PrivateCups cups;
+        return cups;
+    }
+    bool ready() const { return why_.isEmpty(); }
+    const QString& why() const { return why_; }
+
+    // The jobs the backend kept, oldest first.
+    QStringList jobs() const {
+        QStringList out;
+        const QFileInfoList files =
+            QDir(jobs_).entryInfoList({QStringLiteral("job-*.pdf")}, QDir::Files, QDir::Name);
+        for (const QFileInfo& f : files) {
+            out.append(f.absoluteFilePath());
+        }
+        std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) {
+            return QFileInfo(a).baseName().mid(4).toInt() < QFileInfo(b).baseName().mid(4).toInt();
+        });
+        return out;
+    }
+    // Waits until the print system has no job left to do; the jobs kept then.
+    QStringList settle() const {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 60000) {
+            if (run(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed().isEmpty()) {
+                break;
+            }
+            QThread::msleep(200);
+        }
+        return jobs();
+    }
+    QString admin(const QStringList& args) const {
+        int code = 0;
+        const QString out = run(QStringLiteral("lpadmin"), args, &code);
+        EXPECT_EQ(code, 0) << out.toStdString();
+        return out;
+    }
+    void addQueue(const QString& name, const QString& paper) const {
+        admin({QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+               QStringLiteral("capture:") + jobs_, QStringLiteral("-P"), kPpd, QStringLiteral("-o"),
+               QStringLiteral("PageSize=") + paper});
+    }
+
+    ~PrivateCups() {
+        if (daemon_ != nullptr) {
+            daemon_->terminate();
+            daemon_->waitForFinished(10000);
+        }
+    }
+
+  private:
+    PrivateCups() { start(); }
+
+    void start() {
+        if (::geteuid() != 0) {
+            why_ = QStringLiteral("a print system of its own needs the root user here");
+            return;
+        }
+        for (const QString& tool :
+             {QStringLiteral("/usr/sbin/cupsd"), QStringLiteral("/usr/sbin/lpadmin"), kPpd,
+              QStringLiteral("/usr/lib/cups/filter/pdftopdf")}) {
+            if (!QFileInfo::exists(tool)) {
+                why_ = tool + QStringLiteral(" is not installed");
+                return;
+            }
+        }
+        // A short path: the socket's name must fit a socket address.
+        dir_ = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/fxcups-XXXXXX"));
+        const QString root = dir_->path();
+        ::chmod(QFile::encodeName(root).constData(), 0755);
+        for (const char* sub :
+             {"etc", "spool", "cache", "state", "log", "bin", "bin/backend", "jobs", "tmp"}) {
+            QDir().mkpath(root + u'/' + QLatin1String(sub));
+        }
+        // The filters and helpers are the system's; only the backend is ours.
+        for (const char* sub : {"filter", "daemon", "notifier", "cgi-bin", "monitor"}) {
+            QFile::link(QStringLiteral("/usr/lib/cups/") + QLatin1String(sub),
+                        root + QStringLiteral("/bin/") + QLatin1String(sub));
+        }
+        jobs_ = root + QStringLiteral("/jobs");
+        socket_ = root + QStringLiteral("/cups.sock");
+        // The backend runs as root (mode 0700) and keeps each job under its number.
+        writeText(root + QStringLiteral("/bin/backend/capture"),
+                  QStringLiteral("#!/bin/sh\n"
+                                 "if [ $# -eq 0 ]; then echo 'direct capture \"Unknown\" "
+                                 "\"Capture\"'; exit 0; fi\n"
+                                 "out=\"${DEVICE_URI#capture:}/job-$1.pdf\"\n"
+                                 "if [ -n \"$6\" ]; then cat \"$6\" > \"$out.part\"; else cat > "
+                                 "\"$out.part\"; fi\n"
+                                 "mv \"$out.part\" \"$out\"\n"),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        run(QStringLiteral("chown"), {QStringLiteral("root:lp"), root + QStringLiteral("/tmp")});
+        ::chmod(QFile::encodeName(root + QStringLiteral("/tmp")).constData(), 01770);
+        writeText(root + QStringLiteral("/etc/cupsd.conf"),
+                  QStringLiteral("Listen %1\nLogLevel warn\nBrowsing No\nWebInterface No\n"
+                                 "DefaultAuthType None\n<Location />\n  Order allow,deny\n"
+                                 "  Allow all\n</Location>\n<Policy default>\n  <Limit All>\n"
+                                 "    Order deny,allow\n    Allow all\n  </Limit>\n</Policy>\n")
+                      .arg(socket_));
+        writeText(root + QStringLiteral("/etc/cups-files.conf"),
+                  QStringLiteral("ServerRoot %1/etc\nRequestRoot %1/spool\nTempDir %1/tmp\n"
+                                 "CacheDir %1/cache\nStateDir %1/state\n"
+                                 "ErrorLog %1/log/error_log\nAccessLog %1/log/access_log\n"
+                                 "PageLog %1/log/page_log\nServerBin %1/bin\n"
+                                 "DataDir /usr/share/cups\nSandboxing relaxed\nUser lp\n"
+                                 "Group lp\nSystemGroup root\n")
+                      .arg(root));
+        daemon_ = std::make_unique<QProcess>();
+        daemon_->setProcessChannelMode(QProcess::MergedChannels);
+        daemon_->start(
+            QStringLiteral("/usr/sbin/cupsd"),
+            {QStringLiteral("-f"), QStringLiteral("-c"), root + QStringLiteral("/etc/cupsd.conf"),
+             QStringLiteral("-s"), root + QStringLiteral("/etc/cups-files.conf")});
+        QElapsedTimer t;
+        t.start();
+        while (!QFileInfo::exists(socket_) && t.elapsed() < 20000 &&
+               daemon_->state() != QProcess::NotRunning) {
+            QThread::msleep(100);
+        }
+        if (!QFileInfo::exists(socket_)) {
+            why_ = QStringLiteral("cupsd did not start: ") + QString::fromUtf8(daemon_->readAll());
+            return;
+        }
+        // Every client of this program, Qt's print support among them, talks to this one.
+        qputenv("CUPS_SERVER", QFile::encodeName(socket_));
+        addQueue(QStringLiteral("fx-a4"), QStringLiteral("A4"));
+        addQueue(QStringLiteral("fx-letter"), QStringLiteral("Letter"));
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<QProcess> daemon_;
+    QString jobs_;
+    QString socket_;
+    QString why_;
+};
+
+// Landscape and portrait sheets, each with words along all four edges and its own number.
+report::PreparedReport sheets(const QList<bool>& landscape) {
+    report::PreparedReport r;
+    r.name = QStringLiteral("Печать");
+    const quint16 font = r.fontIndex(report::FontSpec{});
+    for (qsizetype i = 0; i < landscape.size(); ++i) {
+        const QSizeF size = landscape.at(i) ? QSizeF(297, 210) : QSizeF(210, 297);
+        report::PreparedPage& p = r.addPage(size, landscape.at(i), QMarginsF(10, 10, 10, 10));
+        const auto text = [&](double x, double y, const QString& t) {
+            report::PreparedText cell;
+            cell.rect = QRectF(x, y, 60, 8);
+            cell.text = t;
+            cell.font = font;
+            p.items.push_back(cell);
+        };
+        const QString n = QString::number(i + 1);
+        text(15, 15, QStringLiteral("Лист%1слева").arg(n));
+        text(size.width() - 75, 15, QStringLiteral("Лист%1справа").arg(n));
+        text(15, size.height() - 25, QStringLiteral("Лист%1внизу").arg(n));
+        text(size.width() - 75, size.height() - 25, QStringLiteral("Лист%1подпись").arg(n));
+    }
+    return r;
+}
+
+QStringList words(const QString& pdf, int page = 0) {
+    QStringList args;
+    if (page > 0) {
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
+             << QString::number(page);
+    }
+    args << pdf << QStringLiteral("-");
+    QStringList out = run(QStringLiteral("pdftotext"), args)
+                          .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    out.sort();
+    return out;
+}
+
+int pages(const QString& pdf) {
+    const QRegularExpression re(QStringLiteral("Pages:\\s+(\\d+)"));
+    return re.match(run(QStringLiteral("pdfinfo"), {pdf})).captured(1).toInt();
+}
+
+class PrintCups : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!PrivateCups::instance().ready()) {
+            GTEST_SKIP() << PrivateCups::instance().why().toStdString();
+        }
+        before_ = PrivateCups::instance().settle().size();
+    }
+    // The one job printed since the test began.
+    QString job() {
+        const QStringList all = PrivateCups::instance().settle();
+        EXPECT_EQ(all.size(), before_ + 1);
+        return all.size() == before_ + 1 ? all.last() : QString();
+    }
+    QString exported(const report::PreparedReport& r) {
+        const QString file = dir_.filePath(QStringLiteral("export.pdf"));
+        report::exportReport(r, report::ExportFormat::Pdf, file);
+        return file;
+    }
+    QTemporaryDir dir_;
+    qsizetype before_ = 0;
+};
+
+// The landscape form comes out whole on either paper, and a print of portrait and landscape
+// sheets keeps each sheet's own turn: every word of the preview's export is on paper.
+TEST_F(PrintCups, EverySheetPrintsWholeInItsOwnOrientationOnEitherPaper) {
+    const struct {
+        QString queue;
+        QList<bool> landscape;
+    } cases[] = {
+        {"fx-a4", {true, true, true}},
+        {"fx-letter", {true, true}},
+        {"fx-a4", {false, true, false, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue.toStdString());
+        before_ = PrivateCups::instance().settle().size();
+        const report::PreparedReport r = sheets(c.landscape);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(c.queue);
+        report::printReport(r, printer);
+        const QString printed = job();
+        ASSERT_FALSE(printed.isEmpty());
+        EXPECT_EQ(pages(printed), r.pageCount());
+        EXPECT_EQ(words(printed), words(exported(r)));
+    }
+}
+
+// The list reaches the print system twice (as the sheets sent and as the job's own page
+// ranges, the way the print dialog hands it over): the listed sheets come out once, in order.
+TEST_F(PrintCups, APageListPrintsExactlyTheListedSheetsOnce) {
+    const report::PreparedReport r = sheets({true, true, true, true});
+    const struct {
+        QString list;
+        QList<int> sheets;
+    } cases[] = {{"2", {2}}, {"2-3", {2, 3}}, {"1,3", {1, 3}}, {"4,1-2", {1, 2, 4}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list.toStdString());
+        for (bool toFile : {false, true}) {
+            before_ = PrivateCups::instance().settle().size();
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setPrinterName(QStringLiteral("fx-a4"));
+            const QString file = dir_.filePath(QStringLiteral("printed.pdf"));
+            if (toFile) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(file);
+            } else {
+                printer.printEngine()->setProperty(QPrintEngine::PrintEnginePropertyKey(0xfe00),
+                                                   QStringList{"page-ranges", c.list});
+            }
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setPageRanges(QPageRanges::fromString(c.list));
+            report::printReport(r, printer);
+            const QString printed = toFile ? file : job();
+            ASSERT_FALSE(printed.isEmpty());
+            ASSERT_EQ(pages(printed), c.sheets.size()) << (toFile ? "file" : "printer");
+            for (qsizetype i = 0; i < c.sheets.size(); ++i) {
+                EXPECT_TRUE(words(printed, int(i) + 1)
+                                .contains(QStringLiteral("Лист%1слева").arg(c.sheets.at(i))))
+                    << i;
+            }
+        }
+    }
+}
+
+// A printer gone or refusing jobs: told, never taken for printed.
+TEST_F(PrintCups, APrintThatDidNotHappenIsTold) {
+    PrivateCups& cups = PrivateCups::instance();
+    const report::PreparedReport r = sheets({true});
+    cups.addQueue(QStringLiteral("fx-gone"), QStringLiteral("A4"));
+    cups.addQueue(QStringLiteral("fx-closed"), QStringLiteral("A4"));
+    QPrinter gone(QPrinter::HighResolution);
+    gone.setPrinterName(QStringLiteral("fx-gone"));
+    QPrinter closed(QPrinter::HighResolution);
+    closed.setPrinterName(QStringLiteral("fx-closed"));
+    cups.admin({QStringLiteral("-x"), QStringLiteral("fx-gone")});
+    run(QStringLiteral("cupsreject"), {QStringLiteral("fx-closed")});
+    for (QPrinter* printer : {&gone, &closed}) {
+        SCOPED_TRACE(printer->printerName().toStdString());
+        try {
+            report::printReport(r, *printer);
+            ADD_FAILURE() << "taken for printed";
+        } catch (const base::Error& e) {
+            EXPECT_TRUE(e.message().startsWith("Не удалось напечатать отчет: принтер \"" +
+                                               printer->printerName() + "\""))
+                << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(cups.settle().size(), before_);
+}
+
+}  // namespace
