@@ -171,6 +171,7 @@ TRect* RectOf(TSettings& s, const QString& elementName) {
 void EnsureConfig(const QString& fileName) {
     xml::Document doc;
     if (QFileInfo::exists(fileName)) {
+        static_cast<void>(base::recoverSave(fileName));  // a save killed while it wrote in place
         if (!oversized(fileName)) {
             doc = xml::Document::loadOrEmpty(fileName);
         }

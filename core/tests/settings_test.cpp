@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -522,6 +526,86 @@ TEST(Settings, XmlValueRoutines) {
     EXPECT_EQ(GetXmlValue(nullptr, cfg, "forestDeclaration/settings/win_scale"), "120");
     EXPECT_EQ(TXml::XmlToStr("a\\nb"), "a\rb");
     EXPECT_EQ(TXml::StrToXml("a\rb\nc"), "a\\nb\nc");
+}
+
+}  // namespace
+
+namespace {
+
+// Kills the process once the given number of bytes has gone to the device.
+class KillAfter : public base::FileLayer {
+  public:
+    explicit KillAfter(qint64 bytes) : left_(bytes), guard_(*this) {}
+    ssize_t write(int fd, const char* data, size_t size) override {
+        if (left_ <= 0) {
+            ::raise(SIGKILL);
+        }
+        const ssize_t n =
+            base::FileLayer::write(fd, data, std::min<size_t>(size, static_cast<size_t>(left_)));
+        left_ -= std::max<ssize_t>(n, 0);
+        return n;
+    }
+
+  private:
+    qint64 left_;
+    base::ScopedFileLayer guard_;
+};
+
+void saveWinScale(const QString& folder, const QString& cfg, int scale) {
+    TSettings s;
+    LoadSettings(folder, s, cfg);
+    s.WinScale = scale;
+    s.SaveSettings(cfg);
+}
+
+// The settings file with a second name is written in place. A save killed after any number of
+// bytes leaves the next load the old settings or the new ones, under both names, never a file
+// that no longer reads as settings.
+TEST(Settings, ASaveOfALinkedFileKilledAtAnyByteLoadsOldOrNew) {
+    const QByteArray child = qgetenv("FORESTRY_SETTINGS_KILL_AFTER");
+    if (!child.isEmpty()) {
+        qputenv("XDG_STATE_HOME", qgetenv("FORESTRY_SETTINGS_STATE"));
+        const QString cfg = QString::fromUtf8(qgetenv("FORESTRY_SETTINGS_CFG"));
+        const KillAfter layer(child.toLongLong());
+        saveWinScale(QFileInfo(cfg).absolutePath() + u'/', cfg, 175);
+        return;
+    }
+    TempDir dir;
+    const QString folder = dir.path() + u'/';
+    const QString cfg = dir.file("forestry.cfg");
+    const QString other = dir.file("forestry-copy.cfg");
+    EnsureConfig(cfg);
+    saveWinScale(folder, cfg, 150);
+    const QByteArray before = readAll(cfg);
+    saveWinScale(folder, cfg, 175);
+    const QByteArray after = readAll(cfg);
+    ASSERT_NE(before, after);
+    const qint64 total = 57 + before.size() + 2 * after.size();
+    ASSERT_EQ(::link(QFile::encodeName(cfg).constData(), QFile::encodeName(other).constData()), 0);
+    for (int i = 0; i < 12; ++i) {
+        const qint64 at = total * i / 12 + 7;
+        SCOPED_TRACE(at);
+        writeAll(cfg, before);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("FORESTRY_SETTINGS_KILL_AFTER", QString::number(at));
+        env.insert("FORESTRY_SETTINGS_CFG", cfg);
+        env.insert("FORESTRY_SETTINGS_STATE", qEnvironmentVariable("XDG_STATE_HOME"));
+        p.setProcessEnvironment(env);
+        p.start(QFile::symLinkTarget("/proc/self/exe"),
+                {"--gtest_filter=Settings.ASaveOfALinkedFileKilledAtAnyByteLoadsOldOrNew"});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
+
+        for (const QString& name : {other, cfg}) {
+            TSettings s;
+            LoadSettings(folder, s, name);
+            EXPECT_TRUE(s.WinScale == 150 || s.WinScale == 175) << s.WinScale;
+            EXPECT_EQ(s.Declaration, kDefaultRect);
+        }
+        const QByteArray now = readAll(cfg);
+        EXPECT_TRUE(now == before || now == after) << now.toStdString();
+    }
 }
 
 }  // namespace
