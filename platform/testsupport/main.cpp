@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 
 #include <unistd.h>
 
@@ -82,12 +83,18 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     const QString screenConfig = giveOffscreenADesktopScreen();
-    // Saves written in place keep their recovery copies in the user's state folder: the tests'
-    // go to one of the run's own, never into the home of whoever runs them.
-    const QTemporaryDir stateFolder(
-        QDir::temp().filePath(QStringLiteral("forestry-test-state-XXXXXX")));
-    if (stateFolder.isValid()) {
-        qputenv("XDG_STATE_HOME", QFile::encodeName(stateFolder.path()));
+    // Saves written in place and exports keep their own state in the user's state folder: the
+    // tests' goes to one of the run's own, never into the home of whoever runs them. A test
+    // program a test runs again as a child (to kill it, or as another user) keeps the state
+    // folder it was given, so that what the child leaves there the parent finds.
+    std::unique_ptr<QTemporaryDir> stateFolder;
+    if (!qEnvironmentVariableIsSet("FORESTRY_TEST_STATE")) {
+        stateFolder = std::make_unique<QTemporaryDir>(
+            QDir::temp().filePath(QStringLiteral("forestry-test-state-XXXXXX")));
+        if (stateFolder->isValid()) {
+            qputenv("XDG_STATE_HOME", QFile::encodeName(stateFolder->path()));
+            qputenv("FORESTRY_TEST_STATE", QFile::encodeName(stateFolder->path()));
+        }
     }
     OwnWorkingFolder working;
     int result = 0;
