@@ -10,8 +10,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "platform/base/digest.h"
 #include "platform/base/error.h"
@@ -101,18 +103,115 @@ int lockFolder(const QString& path, bool wait) {
     return fd;
 }
 
-QByteArray markText(const struct stat& folder) {
+// The mark of a staging folder made by an earlier build: the folder's device and inode, which
+// a file system of a stick does not keep across a remount. Still known, where it matches.
+QByteArray legacyMarkText(const struct stat& folder) {
     return QByteArrayLiteral("forestry-export ") + QByteArray::number(quint64(folder.st_dev)) +
            ':' + QByteArray::number(quint64(folder.st_ino)) + '\n';
 }
 
-// Marks a staging folder just made as this system's; 0 or the error number.
-int writeMark(const QString& staging) {
-    struct stat st {};
-    if (!lstatOf(staging, st)) {
-        return errorOr(EIO);
+// The mark: a random token, which the user's own state folder also keeps (with the staging
+// folder's name) while the staging folder is there. Both survive a stick unplugged and plugged
+// back (as another device, with other inode numbers); a folder received from someone else
+// carries no token this user's state knows.
+QByteArray markText(const QString& token) {
+    return QByteArrayLiteral("forestry-export ") + token.toLatin1() + '\n';
+}
+constexpr int kTokenBytes = 16;
+
+QString newToken() {
+    quint32 words[kTokenBytes / 4];
+    QRandomGenerator::system()->fillRange(words);
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
+}
+
+bool isToken(const QByteArray& text) {
+    if (text.size() != 2 * kTokenBytes) {
+        return false;
     }
-    const QByteArray text = markText(st);
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// The user's state folder of the exports ("$XDG_STATE_HOME/forestry/exports/", by default
+// under "~/.local/state"), private to the user; empty when there is none to be had. create:
+// made when missing.
+QString stateFolder(bool create) {
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!QDir::isAbsolutePath(base)) {
+        const QString home = qEnvironmentVariable("HOME");
+        if (!QDir::isAbsolutePath(home)) {
+            return QString();
+        }
+        base = home + QStringLiteral("/.local/state");
+    }
+    const QString folder = base + QStringLiteral("/forestry/exports");
+    if (create && !QFileInfo::exists(folder)) {
+        QDir().mkpath(base + QStringLiteral("/forestry"));
+        ::mkdir(native(folder).constData(), 0700);
+    }
+    struct stat st {};
+    if (!lstatOf(folder, st) || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        return QString();
+    }
+    if ((st.st_mode & 0077) != 0 && ::chmod(native(folder).constData(), 0700) != 0) {
+        return QString();
+    }
+    return folder + QLatin1Char('/');
+}
+
+// A small regular file of the user's, whole; nullopt otherwise.
+std::optional<QByteArray> ownSmallFile(const QString& path) {
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat st {};
+    char text[kMarkMax];
+    ssize_t n = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        st.st_size < kMarkMax) {
+        n = ::read(fd, text, sizeof text);
+    }
+    ::close(fd);
+    if (n < 0) {
+        return std::nullopt;
+    }
+    return QByteArray(text, n);
+}
+
+QString folderName(const QString& path) {
+    return QFileInfo(withoutTrailingSlash(path)).fileName();
+}
+
+// Keeps the token of a staging folder just made in the user's state; false when it cannot be.
+bool recordToken(const QString& token, const QString& staging) {
+    const QString state = stateFolder(true);
+    if (state.isEmpty()) {
+        return false;
+    }
+    const QByteArray text = folderName(staging).toUtf8() + '\n';
+    const int fd = ::open(native(state + token).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    return ::close(fd) == 0 && written;
+}
+
+// The state forgets the token: its staging folder is gone, or is never to be finished.
+void forgetToken(const QString& token) {
+    const QString state = stateFolder(false);
+    if (!token.isEmpty() && !state.isEmpty()) {
+        removeFile(state + token);
+    }
+}
+
+// Marks a staging folder just made as this system's; 0 or the error number.
+int writeMark(const QString& staging, const QString& token) {
+    const QByteArray text = markText(token);
     const int fd = ::open(native(staging + QLatin1Char('/') + kMark).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -126,31 +225,127 @@ int writeMark(const QString& staging) {
     return error;
 }
 
-// A staging folder this system made: a real folder of the user's holding the mark of that very
-// folder.
-bool isOurs(const QString& staging) {
+// A staging folder this system made: a real folder of the user's holding the mark of a token
+// that the user's state keeps for a folder of this name (or the earlier builds' mark of this
+// very folder). token: the mark's token (empty for the earlier builds' mark).
+bool isOurs(const QString& staging, QString& token) {
     struct stat st {};
     if (!lstatOf(staging, st) || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
         return false;
     }
-    const int fd = ::open(native(staging + QLatin1Char('/') + kMark).constData(),
-                          O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    const std::optional<QByteArray> mark = ownSmallFile(staging + QLatin1Char('/') + kMark);
+    if (!mark || mark->isEmpty()) {
         return false;
     }
-    struct stat ms {};
-    char text[kMarkMax];
-    ssize_t n = -1;
-    if (::fstat(fd, &ms) == 0 && S_ISREG(ms.st_mode) && ms.st_uid == ::geteuid() &&
-        ms.st_size < kMarkMax) {
-        n = ::read(fd, text, sizeof text);
+    token.clear();
+    if (*mark == legacyMarkText(st)) {
+        return true;
     }
-    ::close(fd);
-    return n > 0 && QByteArray(text, n) == markText(st);
+    const QByteArray prefix = markText(QString());  // "forestry-export \n"
+    if (!mark->startsWith(prefix.left(prefix.size() - 1)) || !mark->endsWith('\n')) {
+        return false;
+    }
+    const QByteArray value = mark->mid(prefix.size() - 1, mark->size() - prefix.size());
+    const QString state = stateFolder(false);
+    if (!isToken(value) || state.isEmpty()) {
+        return false;
+    }
+    const std::optional<QByteArray> kept = ownSmallFile(state + QString::fromLatin1(value));
+    if (!kept || *kept != folderName(staging).toUtf8() + '\n') {
+        return false;
+    }
+    token = QString::fromLatin1(value);
+    return true;
 }
 
-void dropMark(const QString& staging) {
+// What a clean-up killed between the mark and the folder leaves: the empty folder, whose name
+// the user's state still keeps with its token. Removing an empty folder loses nothing.
+bool isOurEmptyRest(const QString& staging, QString& token) {
+    struct stat st {};
+    if (!lstatOf(staging, st) || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        !QDir(staging).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
+                               QDir::NoDotAndDotDot)) {
+        return false;
+    }
+    const QString state = stateFolder(false);
+    if (state.isEmpty()) {
+        return false;
+    }
+    const QByteArray name = folderName(staging).toUtf8() + '\n';
+    const QStringList kept = QDir(state).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& t : kept) {
+        if (isToken(t.toLatin1()) && ownSmallFile(state + t) == name) {
+            token = t;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Removes a folder below a staging folder and all in it, never through a link; false when
+// something stays.
+bool removeTree(const QString& path) {
+    struct stat st {};
+    if (!lstatOf(path, st)) {
+        return true;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return removeFile(path) == 0;
+    }
+    bool all = true;
+    QStringList folders;
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString entry = it.next();
+        struct stat es {};
+        if (lstatOf(entry, es) && S_ISDIR(es.st_mode)) {
+            folders.append(entry);
+        } else if (removeFile(entry) != 0) {
+            all = false;
+        }
+    }
+    // The deepest first: each is empty when its turn comes.
+    std::sort(folders.begin(), folders.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    folders.append(path);
+    for (const QString& folder : folders) {
+        if (::rmdir(native(folder).constData()) != 0) {
+            all = false;
+        }
+    }
+    return all;
+}
+
+// Removes a staging folder of ours with everything in it. The mark goes last: an export killed
+// at any step of this leaves a folder the next export still knows as its own (or, past the
+// mark, an empty one its state still names) and finishes the clean-up. The earlier files go
+// first, while the ready folder still says the moves were all made. False when something
+// stays (the folder then keeps its mark, for a later export to try again).
+bool clearStaging(const QString& staging, const QString& token) {
+    bool all = true;
+    for (const QString& part : {kOld, kReady, kNew}) {
+        all = removeTree(staging + QLatin1Char('/') + part) && all;
+    }
+    const QStringList rest = QDir(staging).entryList(QDir::AllEntries | QDir::Hidden |
+                                                     QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : rest) {
+        if (name != kMark) {
+            all = removeTree(staging + QLatin1Char('/') + name) && all;
+        }
+    }
+    if (!all || removeFile(staging + QLatin1Char('/') + kMark) != 0 ||
+        ::rmdir(native(staging).constData()) != 0) {
+        return false;
+    }
+    forgetToken(token);
+    return true;
+}
+
+// Takes the mark away: what stays is for the user to see, never for a later export to finish.
+void disown(const QString& staging, const QString& token) {
     ::unlink(native(staging + QLatin1Char('/') + kMark).constData());
+    forgetToken(token);
 }
 
 bool holdsFiles(const QString& folder) {
@@ -194,7 +389,11 @@ void recoverAbandoned(const QString& folder) {
         }
         // An export marks its folder once it holds it; one without the mark is not ours, or
         // one made this instant.
-        if (!isOurs(staging)) {
+        QString token;
+        if (!isOurs(staging, token)) {
+            if (isOurEmptyRest(staging, token) && ::rmdir(native(staging).constData()) == 0) {
+                forgetToken(token);
+            }
             ::close(lock);
             continue;
         }
@@ -209,8 +408,8 @@ void recoverAbandoned(const QString& folder) {
                 struct stat st {};
                 if (!lstatOf(staged, st) || !S_ISREG(st.st_mode) ||
                     !noLinkOnTheWay(folder, relative) ||
-                    renameFile(staged, withoutTrailingSlash(folder) + QLatin1Char('/') +
-                                           relative) != 0) {
+                    renameFile(staged,
+                               withoutTrailingSlash(folder) + QLatin1Char('/') + relative) != 0) {
                     finished = false;
                 }
             }
@@ -218,7 +417,7 @@ void recoverAbandoned(const QString& folder) {
             finished = false;
         }
         if (finished) {
-            QDir(staging).removeRecursively();
+            clearStaging(staging, token);
         }
         ::close(lock);
     }
@@ -314,15 +513,15 @@ bool isDeviceName(const QString& name) {
     }
     stem = stem.toUpper();
     static const QStringList devices = {
-        QStringLiteral("CON"),    QStringLiteral("PRN"),     QStringLiteral("AUX"),
-        QStringLiteral("NUL"),    QStringLiteral("CONIN$"),  QStringLiteral("CONOUT$"),
+        QStringLiteral("CON"),    QStringLiteral("PRN"),    QStringLiteral("AUX"),
+        QStringLiteral("NUL"),    QStringLiteral("CONIN$"), QStringLiteral("CONOUT$"),
         QStringLiteral("CLOCK$"),
     };
     if (devices.contains(stem)) {
         return true;
     }
-    if (stem.size() != 4 || !(stem.startsWith(QLatin1String("COM")) ||
-                              stem.startsWith(QLatin1String("LPT")))) {
+    if (stem.size() != 4 ||
+        !(stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT")))) {
         return false;
     }
     const QChar n = stem[3];
@@ -373,7 +572,7 @@ ExportFiles::ExportFiles(QString folder) : folder_(std::move(folder)) {
 ExportFiles::~ExportFiles() {
     for (const Staging& s : stagings_) {
         if (!s.keep) {
-            QDir(s.path).removeRecursively();
+            clearStaging(s.path, s.token);
         }
         if (s.lock >= 0) {
             ::close(s.lock);
@@ -424,8 +623,15 @@ int ExportFiles::stagingFor(const QString& parent, const QString& forName) {
     s.path = QFile::decodeName(pattern);
     // Held until the export is done: the next export of the folder then knows it is alive.
     s.lock = lockFolder(s.path, true);
+    // Kept where the user's own files are, so that a folder left on a stick is known as ours
+    // when it is plugged back. Without a state to keep it in, the export goes on all the same:
+    // only a kill would leave its folder for good then.
+    s.token = newToken();
+    if (!recordToken(s.token, s.path)) {
+        s.token.clear();
+    }
     stagings_.append(s);
-    if (const int error = writeMark(s.path); error != 0) {
+    if (const int error = writeMark(s.path, s.token.isEmpty() ? newToken() : s.token); error != 0) {
         fail(folder_ + forName, error);
     }
     errno = 0;
@@ -452,7 +658,8 @@ ExportFiles::Entry ExportFiles::prepare(const QString& name, AtLink atLink) {
     const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
     const QString below = slash < 0 ? QString() : name.left(slash + 1);  // "files/"
     const QString home = QFileInfo(withoutTrailingSlash(folder_)).canonicalFilePath();
-    const QString expected = below.isEmpty() ? home : home + QLatin1Char('/') + withoutTrailingSlash(below);
+    const QString expected =
+        below.isEmpty() ? home : home + QLatin1Char('/') + withoutTrailingSlash(below);
     // A folder below that is a disk of its own (a mount point) takes its own staging folder
     // too: a rename never crosses disks.
     struct stat parentInfo {};
@@ -558,7 +765,7 @@ void ExportFiles::commit() {
             for (int j = i - 1; j >= 0; --j) {
                 if (renameFile(sub(stagings_[j], kReady), sub(stagings_[j], kNew)) != 0) {
                     // Never finished by a later export: these files were not all placed.
-                    dropMark(stagings_[j].path);
+                    disown(stagings_[j].path, stagings_[j].token);
                 }
             }
             release();
@@ -637,7 +844,7 @@ void ExportFiles::commit() {
     for (Staging& s : stagings_) {
         if (s.keep || renameFile(sub(s, kReady), sub(s, kNew)) != 0) {
             // What stays is for the user to see, never for a later export to finish.
-            dropMark(s.path);
+            disown(s.path, s.token);
         }
     }
     release();

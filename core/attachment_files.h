@@ -19,16 +19,22 @@
 // is as the earlier export left it. An export that is abandoned (an exception, a full disk)
 // takes its staging folders away with it.
 //
-// A staging folder carries a mark of its own (the folder's identity on its disk, written as
-// it is made, owned by the user who exports): a folder of that name form without it (one
-// copied from elsewhere, received with a package, or made by hand) is never touched.
+// A staging folder carries a mark of its own, owned by the user who exports: a random token,
+// which the user's own state folder ("$XDG_STATE_HOME/forestry/exports", by default under
+// "~/.local/state") keeps too, with the staging folder's name, for as long as the staging
+// folder is there. Both outlast a stick unplugged and plugged back, where the folder comes back
+// with other inode numbers and maybe on another device. A folder of that name form whose token
+// the user's state does not keep (one copied from elsewhere, received with a package, or made
+// by hand) is never touched.
 //
 // A run killed while staging leaves its staging folder; one killed while moving leaves the
-// rest of its complete files there. The next export of the same folder finds such a folder
-// (one no live export holds), finishes the moves of a complete one and removes it, so that
-// nothing of the kind piles up or goes to the agency with the package. Finishing moves no
-// file through a symbolic link: a file whose way runs through one is left, and so is the
-// staging folder with it.
+// rest of its complete files there; one killed while cleaning up leaves what it had not yet
+// removed. The next export of the same folder finds such a folder (one no live export holds),
+// finishes the moves of a complete one and removes it, so that nothing of the kind piles up
+// or goes to the agency with the package. The clean-up removes the mark last, so that a kill
+// at any of its steps leaves a folder still known as ours. Finishing moves no file through a
+// symbolic link: a file whose way runs through one is left, and so is the staging folder with
+// it.
 //
 // Usage (one object per export):
 //   ExportFiles out(XmlPath);
@@ -81,6 +87,7 @@ class ExportFiles {
     struct Staging {
         QString parent;  // the folder its files go to, ending with '/'
         QString path;    // the staging folder itself
+        QString token;   // its mark's, kept in the user's state; empty: none kept
         int lock = -1;
         bool keep = false;  // it holds earlier files that could not be put back
     };

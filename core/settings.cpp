@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QSaveFile>
 #include <QVariant>
 #include <memory>
 
@@ -55,6 +56,33 @@ xml::Element ensureChild(xml::Element parent, const QString& name) {
     return child.isNull() ? parent.appendChild(name) : child;
 }
 
+// A settings file holds well under a kilobyte. Read as a document, a file costs many times its
+// size in memory (a long list of empty elements some thirty times), and it is read at every
+// dialog: one far beyond any real size is no settings file of ours, and counts as damaged.
+bool oversized(const QString& fileName) {
+    const QFileInfo info(fileName);
+    return info.exists() && info.size() > kMaxSettingsFileSize;
+}
+
+// Copies an oversized file a piece at a time; it is never held in memory whole.
+void copyInPieces(QFile& from, const QString& to) {
+    QSaveFile copy(to);
+    if (!copy.open(QIODevice::WriteOnly)) {
+        throw base::Error(QStringLiteral("Не удалось сохранить копию файла настроек \"%1\": %2")
+                              .arg(from.fileName(), copy.errorString()));
+    }
+    QByteArray piece(64 << 10, Qt::Uninitialized);
+    for (qint64 n; (n = from.read(piece.data(), piece.size())) > 0;) {
+        if (copy.write(piece.constData(), n) != n) {
+            break;
+        }
+    }
+    if (from.error() != QFileDevice::NoError || !copy.commit()) {
+        throw base::Error(QStringLiteral("Не удалось сохранить копию файла настроек \"%1\": %2")
+                              .arg(from.fileName(), copy.errorString()));
+    }
+}
+
 // Keeps a damaged settings file beside itself before the template replaces it; an existing
 // copy is never overwritten.
 void keepDamaged(const QString& fileName) {
@@ -67,7 +95,11 @@ void keepDamaged(const QString& fileName) {
         throw base::Error(
             QStringLiteral("Не удалось сохранить копию файла настроек \"%1\"").arg(fileName));
     }
-    base::saveFileOrThrow(copy, damaged.readAll());
+    if (damaged.size() <= kMaxSettingsFileSize) {
+        base::saveFileOrThrow(copy, damaged.readAll());
+        return;
+    }
+    copyInPieces(damaged, copy);
 }
 
 int readInt(const QString& text, bool* ok) {
@@ -139,7 +171,10 @@ TRect* RectOf(TSettings& s, const QString& elementName) {
 void EnsureConfig(const QString& fileName) {
     xml::Document doc;
     if (QFileInfo::exists(fileName)) {
-        doc = xml::Document::loadOrEmpty(fileName);
+        static_cast<void>(base::recoverSave(fileName));  // a save killed while it wrote in place
+        if (!oversized(fileName)) {
+            doc = xml::Document::loadOrEmpty(fileName);
+        }
         if (doc.isEmpty() || doc.root().name() != kRoot) {
             keepDamaged(fileName);
             doc = templateDocument();
@@ -176,7 +211,15 @@ void EnsureConfig(const QString& fileName) {
 }
 
 void LoadSettings(const QString& appFolder, TSettings& s, const QString& fileName) {
-    TXml xml(fileName);
+    const bool tooLarge = oversized(fileName);
+    if (tooLarge) {
+        WriteLog(appFolder, kLogForestry,
+                 QStringLiteral("Файл настроек \"%1\" слишком велик (%2 байт): он не читается, "
+                                "действуют настройки по умолчанию")
+                     .arg(fileName)
+                     .arg(QFileInfo(fileName).size()));
+    }
+    TXml xml(tooLarge ? QString() : fileName);
     const QString base = kRoot + QStringLiteral("/settings/");
     s.DicFile = GetXmlValue(&xml, fileName, base + QStringLiteral("dictionary_file"));
     if (s.DicFile.isEmpty()) {
@@ -212,7 +255,7 @@ void LoadSettings(const QString& appFolder, TSettings& s, const QString& fileNam
 }
 
 void TSettings::SaveSettings(const QString& fileName) const {
-    TXml xml(fileName);
+    TXml xml(oversized(fileName) ? QString() : fileName);
     if (!xml.loaded()) {
         return;  // only EnsureConfig creates the file's structure
     }
@@ -278,7 +321,7 @@ void SaveSettingsChanges(const QString& fileName, const TSettings& loaded, const
     if (values.isEmpty() && rects.isEmpty()) {
         return;  // nothing changed: the file is not touched
     }
-    auto xml = std::make_unique<TXml>(fileName);
+    auto xml = std::make_unique<TXml>(oversized(fileName) ? QString() : fileName);
     if (!usable(*xml)) {
         EnsureConfig(fileName);
         xml = std::make_unique<TXml>(fileName);

@@ -37,15 +37,20 @@ struct TSettings {
     void SaveSettings(const QString& fileName) const;
 };
 
+// A settings file larger than this (a thousand times a real one) is not read: it counts as
+// damaged, so that no file can cost the host memory many times its size at every dialog.
+inline constexpr qint64 kMaxSettingsFileSize = 1 << 20;
+
 // Creates the settings file from the built-in template, or repairs it by adding the missing
-// elements (a file with another root element, or one that is not XML, is kept beside as
-// "<name>.bak" and replaced by the template). The file is always written, in UTF-8.
+// elements (a file with another root element, one that is not XML, or one larger than
+// kMaxSettingsFileSize, is kept beside as "<name>.bak" and replaced by the template). The file
+// is always written, in UTF-8.
 void EnsureConfig(const QString& fileName);
 
 // The rectangle of a window element in a new settings file, and of one that cannot be read.
 inline constexpr TRect kDefaultWindowRect{0, 0, 1000, 800};
 
-// Reads the file into the record. A missing or malformed file gives the defaults (the
+// Reads the file into the record. A missing, malformed or oversized file gives the defaults (the
 // dictionary next to the application, rhumb format 0, scale 100) and leaves the rectangles
 // unchanged. A rhumb format the system does not know reads as 0. A window element without one
 // of its four attributes, or with one that is not a number, costs that window only: its

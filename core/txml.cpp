@@ -4,9 +4,12 @@
 
 #include "platform/base/error.h"
 #include "platform/base/number.h"
+#include "platform/base/save_file.h"
 
 TXml::TXml(const QString& fn) : fileName(fn) {
     if (!fn.isEmpty()) {
+        // A save of the file killed while it wrote in place is completed before it is read.
+        static_cast<void>(base::recoverSave(fn));
         xmlRoot = xml::Document::loadOrEmpty(fn);
     }
 }

@@ -100,16 +100,29 @@ void registerTools(const Run& run, const QString& iniFile) {
                 // A tool key that is there but cannot be written to is a tool not registered:
                 // an error, not a pass to skip silently.
                 openForWriting(reg, toolKey, false);
-                const QString entry = toolKey + u'\\' + section;
-                openForWriting(reg, entry, true);
                 auto read = [&](const char* key) {
                     return ini.readString(section, QLatin1String(key), QString());
                 };
-                reg.writeString(entry, QStringLiteral("Title"), read("title"));
-                reg.writeString(entry, QStringLiteral("Location"),
-                                run.programFolder + read(pass.fileKey));
-                reg.writeString(entry, QStringLiteral("Description"), read("description"));
-                reg.writeString(entry, QStringLiteral("Owner"), read("owner"));
+                const QString title = read("title");
+                const QString location = run.programFolder + read(pass.fileKey);
+                const QString description = read("description");
+                const QString owner = read("owner");
+                // A tool the registry file cannot hold whole (a REGEDIT4 file in the Windows code
+                // page, a title or name in letters it lacks) is refused before any of it is
+                // written; the tools before it stay registered.
+                for (const QString& text : {section, title, location, description, owner}) {
+                    if (const QString why = reg.cannotHold(text); !why.isEmpty()) {
+                        throw base::Error(
+                            QStringLiteral("Инструмент \"%1\" не зарегистрирован: %2.")
+                                .arg(section, why));
+                    }
+                }
+                const QString entry = toolKey + u'\\' + section;
+                openForWriting(reg, entry, true);
+                reg.writeString(entry, QStringLiteral("Title"), title);
+                reg.writeString(entry, QStringLiteral("Location"), location);
+                reg.writeString(entry, QStringLiteral("Description"), description);
+                reg.writeString(entry, QStringLiteral("Owner"), owner);
                 const QString load = read("load");
                 const std::optional<int> autoload = ReadInteger(load);
                 if (!autoload) {

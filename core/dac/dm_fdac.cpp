@@ -422,6 +422,22 @@ void TdmFDac::EnableAllControls(QObject* Owner) {
     }
 }
 
+bool TdmFDac::EnsureHeaderRow(db::Query* q) {
+    if (q == nullptr || !q->isOpen() || q->isEditing() || !q->isEmpty()) {
+        return false;
+    }
+    q->append();
+    try {
+        q->post();
+    } catch (...) {
+        // Nothing was stored: no empty row is left standing for a header that is not there.
+        q->cancel();
+        throw;
+    }
+    q->refresh();
+    return true;
+}
+
 void TdmFDac::qLayersAfterOpen(db::Query& DataSet) {
     LayersIdField = &DataSet.fieldByName(QStringLiteral("ID"));
     LayersObjNumberField = &DataSet.fieldByName(QStringLiteral("ObjNumber"));

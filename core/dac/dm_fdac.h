@@ -147,6 +147,13 @@ class TdmFDac : public QObject, public ui::LookupConnection {
     static void DisableAllControls(QObject* Owner);
     static void EnableAllControls(QObject* Owner);
 
+    // The one header row of a document: when the open header query holds no row (a new
+    // project, or a project whose row another program deleted while the dialog was open), a
+    // row is made again, every column but ID empty, posted and read back, as the first
+    // opening makes it. True when a row was made. A query that is closed, editing or holds a
+    // row is left alone. A failure of the post (a project that cannot be written) is raised.
+    static bool EnsureHeaderRow(db::Query* q);
+
     // --- Event handlers of the shared queries ---
 
     void qLayersAfterOpen(db::Query& DataSet);  // binds the Layers*Field references

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,6 +20,7 @@
 #include "platform/base/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/actions.h"
+#include "platform/ui/focus_view.h"
 #include "platform/ui/scaling.h"
 #include "platform/ui/services.h"
 
@@ -144,6 +147,20 @@ class PanelBuilder {
     int row_ = 0;
 };
 
+// A scroll area that asks for the whole room of its content, so that the dialog opens at the
+// size the fields want, and scrolls them only where the screen gives less.
+class WholeContentScroll : public QScrollArea {
+  public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        if (widget() == nullptr) {
+            return QScrollArea::sizeHint();
+        }
+        const int f = 2 * frameWidth();
+        return widget()->sizeHint() + QSize(f, f);
+    }
+};
+
 QToolButton* ellipsis(QWidget* parent, const QString& name, const QString& hint) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
@@ -227,25 +244,37 @@ TfmPartner::TfmPartner(QWidget* Par)
     qCountries = makeQuery(this, "qCountries");
     qCountries->setReadOnly(true);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 8);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 8);
+    outer->setSpacing(8);
+    // The fields scroll where the screen is lower than the dialog (a laptop with a scaled
+    // desktop); OK and Cancel stay below them, always in sight.
+    sbPartner = new WholeContentScroll(this);
+    sbPartner->setObjectName(QStringLiteral("sbPartner"));
+    sbPartner->setFrameShape(QFrame::NoFrame);
+    sbPartner->setWidgetResizable(true);
+    sbPartner->setFocusPolicy(Qt::NoFocus);
+    auto* content = new QWidget(sbPartner);
+    content->setObjectName(QStringLiteral("pnPartner"));
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(10, 10, 10, 0);
     layout->setSpacing(8);
 
     auto* top = new QHBoxLayout();
-    auto* llPartnerType = new QLabel(QStringLiteral("Правовая форма"), this);
+    auto* llPartnerType = new QLabel(QStringLiteral("Правовая форма"), content);
     llPartnerType->setObjectName(QStringLiteral("llPartnerType"));
-    edPartnerType = new QLineEdit(this);
+    edPartnerType = new QLineEdit(content);
     edPartnerType->setObjectName(QStringLiteral("edPartnerType"));
     edPartnerType->setReadOnly(true);
     bbPartnerType =
-        ellipsis(this, QStringLiteral("bbPartnerType"), QStringLiteral("Правовая форма"));
+        ellipsis(content, QStringLiteral("bbPartnerType"), QStringLiteral("Правовая форма"));
     top->addWidget(llPartnerType);
     top->addWidget(edPartnerType, 1);
     top->addWidget(bbPartnerType);
     layout->addLayout(top);
 
     // The three kinds share one place; only the panel of the partner's kind is shown.
-    auto* kinds = new QWidget(this);
+    auto* kinds = new QWidget(content);
     kinds->setObjectName(QStringLiteral("pnKinds"));
     auto* stack = new QGridLayout(kinds);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -304,7 +333,7 @@ TfmPartner::TfmPartner(QWidget* Par)
     }
     layout->addWidget(kinds, 1);
 
-    gbEmp = new QGroupBox(QStringLiteral("Представитель"), this);
+    gbEmp = new QGroupBox(QStringLiteral("Представитель"), content);
     gbEmp->setObjectName(QStringLiteral("gbEmp"));
     {
         auto* inner = new QWidget(gbEmp);
@@ -329,8 +358,11 @@ TfmPartner::TfmPartner(QWidget* Par)
         b.row(QStringLiteral("Адрес"), {b.edit(QStringLiteral("edEmpAddress"), "Emp_Address")});
     }
     layout->addWidget(gbEmp);
+    sbPartner->setWidget(content);
+    outer->addWidget(sbPartner, 1);
 
     auto* buttons = new QHBoxLayout();
+    buttons->setContentsMargins(10, 0, 10, 0);
     buttons->addStretch();
     bbOk = new QPushButton(QStringLiteral("&OK"), this);
     bbOk->setObjectName(QStringLiteral("bbOk"));
@@ -339,7 +371,7 @@ TfmPartner::TfmPartner(QWidget* Par)
     bbCancel->setObjectName(QStringLiteral("bbCancel"));
     buttons->addWidget(bbOk);
     buttons->addWidget(bbCancel);
-    layout->addLayout(buttons);
+    outer->addLayout(buttons);
 
     connect(bbPartnerType, &QToolButton::clicked, this,
             [this] { dialogs::guarded(this, [this] { bbPartnerTypeClick(); }); });
@@ -354,7 +386,16 @@ TfmPartner::TfmPartner(QWidget* Par)
     connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     dateBoxes_ = new dialogs::DateBoxes(this);
+    ui::keepFocusInView(this);
     resize(640, sizeHint().height());
+}
+
+void TfmPartner::showEvent(QShowEvent* event) {
+    // No larger than the screen, then centred on the owner as every dialog is.
+    if (!event->spontaneous()) {
+        ui::limitToScreen(this);
+    }
+    QDialog::showEvent(event);
 }
 
 TfmPartner::~TfmPartner() {

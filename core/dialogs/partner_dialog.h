@@ -9,6 +9,7 @@
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class TdmFDac;
 
@@ -61,6 +62,7 @@ class TfmPartner : public QDialog {
     db::Query* qDoc2;       // the identity documents (Doc_Type 2)
     db::Query* qCountries;  // d_Countries by Content
 
+    QScrollArea* sbPartner;    // everything above OK and Cancel
     QLineEdit* edPartnerType;  // the legal-form text
     QToolButton* bbPartnerType;
     QWidget* pnOrg;  // kind 0
@@ -97,6 +99,7 @@ class TfmPartner : public QDialog {
 
   protected:
     void done(int result) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     dialogs::DateBoxes* dateBoxes_;  // Enter on a wrong date stays in its box

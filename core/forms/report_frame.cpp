@@ -7,6 +7,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
 #include "platform/ui/application.h"
+#include "platform/ui/focus_view.h"
 #include "platform/ui/scaling.h"
 #include "platform/ui/services.h"
 
@@ -87,6 +88,9 @@ void RunReportFrame(std::uintptr_t host, const QString& appFolder, const QString
         TSettings& settings = form->ModuleSettings();
         LoadSettings(appFolder, settings, settingsFile);
         MakePagesScroll(form.get());
+        // However the focus comes into a scrolled page (Shift+Tab from the buttons too), the
+        // page shows the control that has it.
+        ui::keepFocusInView(form.get());
         const double factor = WinScaleFactor(settings.WinScale);
         ui::scaleForm(form.get(), factor);
         form->SetWinScale(factor);
@@ -119,8 +123,20 @@ void RunReportDialog(std::uintptr_t host, const char* appFolder, const char* pro
                      const std::function<std::unique_ptr<TReportForm>()>& createForm) {
     try {
         const ui::ExportCall call;
-        RunReportFrame(host, base::fromFileName(appFolder), base::fromFileName(projectFolder),
-                       QString::fromLatin1(exportName), createForm);
+        const QString name = QString::fromLatin1(exportName);
+        QString app;
+        try {
+            app = base::fromFileName(appFolder);
+            const QString project = base::fromFileName(projectFolder);
+            RunReportFrame(host, app, project, name, createForm);
+        } catch (const std::exception& e) {
+            // A folder the file calls cannot name: no dialog opens on another folder.
+            WriteLog(app, kLogForestry, name + QStringLiteral(": ") + base::messageOf(e));
+            ui::ensureApplication();
+            ui::setHostWindow(host);
+            ui::showError(ui::hostWidget(host), base::messageOf(e));
+            ui::reactivateHost(host);
+        }
     } catch (...) {
         // No exception may reach the host.
     }

@@ -29,6 +29,29 @@ namespace {
 
 using testsupport::TempDir;
 
+// The exports' state of one run of these tests (the folder where they keep the tokens of their
+// staging folders), shared with the children the run starts, never the user's own.
+class PrivateState : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("FORESTRY_TEST_PRIVATE_STATE")) {
+            dir_ = std::make_unique<TempDir>();
+            qputenv("XDG_STATE_HOME", QFile::encodeName(dir_->path()));
+            qputenv("FORESTRY_TEST_PRIVATE_STATE", "1");
+        }
+    }
+
+  private:
+    std::unique_ptr<TempDir> dir_;
+};
+::testing::Environment* const kPrivateState = ::testing::AddGlobalTestEnvironment(new PrivateState);
+
+// The tokens the exports' state keeps now.
+QStringList keptTokens() {
+    return QDir(qEnvironmentVariable("XDG_STATE_HOME") + "/forestry/exports")
+        .entryList(QDir::Files | QDir::Hidden);
+}
+
 TEST(AttachmentFiles, EveryAttachmentOfAnExportGetsANameOfItsOwn) {
     struct Attachment {
         const char* stored;
@@ -328,8 +351,10 @@ TEST(ExportFiles, AMoveThatFailsTakesBackTheMovesMade) {
 QStringList summary(const QMap<QString, QByteArray>& all) {
     QStringList out;
     for (auto it = all.begin(); it != all.end(); ++it) {
-        out << QString("%1 %2 %3").arg(it.key()).arg(it.value().size()).arg(
-                   it.value().isEmpty() ? QString() : QString(QChar(it.value().front())));
+        out << QString("%1 %2 %3")
+                   .arg(it.key())
+                   .arg(it.value().size())
+                   .arg(it.value().isEmpty() ? QString() : QString(QChar(it.value().front())));
     }
     return out;
 }
@@ -390,6 +415,183 @@ TEST(ExportFiles, AKilledExportIsFinishedOrUndoneByTheNextOne) {
 
         EXPECT_EQ(summary(contents(e.out())), summary(killAt == 1 ? before : exported));
         EXPECT_EQ(contents(e.out()) == (killAt == 1 ? before : exported), true);
+    }
+}
+
+// A stick: a device of its own where the machine lets a test mount one, else a folder.
+// Plugging it back puts every file on a fresh device (or a fresh folder): names, contents and
+// owners stay, the inode numbers do not, nor, with a device, the device number.
+class Stick {
+  public:
+    Stick() { plugIn(); }
+    QString path() const { return device_ ? device_->path() : folder_->path() + u'/'; }
+    void plugBack() {
+        TempDir holding;
+        ASSERT_EQ(QProcess::execute("cp", {"-a", path() + ".", holding.path()}), 0);
+        device_.reset();
+        folder_.reset();
+        plugIn();
+        ASSERT_EQ(QProcess::execute("cp", {"-a", holding.path() + "/.", path()}), 0);
+    }
+
+  private:
+    void plugIn() {
+        device_ = std::make_unique<testsupport::SmallDevice>(16 << 20);
+        if (!device_->available()) {
+            device_.reset();
+            folder_ = std::make_unique<TempDir>();
+        }
+    }
+    std::unique_ptr<testsupport::SmallDevice> device_;
+    std::unique_ptr<TempDir> folder_;
+};
+
+// The child of the stick test: exports as EarlierExport::exportInto does and dies (SIGKILL)
+// half way through writing the scan (the file of 's' bytes; a save may write a file that has
+// no name yet, so the bytes tell it).
+class KillingScanWrite : public base::FileLayer {
+  public:
+    ssize_t write(int fd, const char* data, size_t size) override {
+        if (size == 3000 && data[0] == 's') {
+            base::FileLayer::write(fd, data, size / 2);
+            ::kill(::getpid(), SIGKILL);
+        }
+        return base::FileLayer::write(fd, data, size);
+    }
+};
+
+struct Identity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const Identity&) const = default;
+};
+Identity identityOf(const QString& path) {
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return {st.st_dev, st.st_ino};
+}
+
+// An export killed on a stick while it writes the scan; the stick is unplugged and plugged
+// back, and the next export leaves only the document and its attachments: the killed export's
+// folder is known as the user's own by what a remount keeps. A folder killed the same way
+// under another user's state (received with a package) is not the user's, and is left alone.
+TEST(ExportFiles, AKilledExportOnAStickIsClearedAfterTheStickIsPluggedBack) {
+    if (!qEnvironmentVariableIsEmpty("FORESTRY_EXPORT_KILLED_IN_SCAN")) {
+        KillingScanWrite layer;
+        base::ScopedFileLayer guard(layer);
+        EarlierExport::exportInto(qEnvironmentVariable("FORESTRY_EXPORT_KILLED_IN_SCAN"));
+        return;
+    }
+    EarlierExport done;
+    done.exportAgain();
+    const QMap<QString, QByteArray> exported = contents(done.out());
+
+    TempDir someoneElse;
+    struct Case {
+        const char* what;
+        QString state;  // the killed export's, empty: the user's own
+        bool cleared;
+    } cases[] = {
+        {"killed by the user", QString(), true},
+        {"received from someone else", someoneElse.path(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stick stick;
+        QDir().mkpath(stick.path() + "out/files");
+        const QString out = stick.path() + "out/";
+        EarlierExport::exportInto(out);
+        testsupport::writeAll(out + "notes.txt", "notes");
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("FORESTRY_EXPORT_KILLED_IN_SCAN", out);
+        if (!c.state.isEmpty()) {
+            env.insert("XDG_STATE_HOME", c.state);
+        }
+        p.setProcessEnvironment(env);
+        p.start(QFile::symLinkTarget("/proc/self/exe"),
+                {"--gtest_filter=ExportFiles."
+                 "AKilledExportOnAStickIsClearedAfterTheStickIsPluggedBack"});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
+        const QStringList left = stagingFolders(out);
+        ASSERT_EQ(left.size(), 1);
+        const Identity before = identityOf(out + left.first());
+
+        stick.plugBack();
+        const QString back = stick.path() + "out/";
+        ASSERT_EQ(stagingFolders(back), left);
+        ASSERT_FALSE(identityOf(back + left.first()) == before);
+
+        EarlierExport::exportInto(back);
+
+        QMap<QString, QByteArray> after = contents(back);
+        if (c.cleared) {
+            EXPECT_EQ(summary(after), summary(exported));
+            EXPECT_EQ(after == exported, true);
+        } else {
+            EXPECT_EQ(stagingFolders(back), left);
+            for (auto it = after.begin(); it != after.end();) {
+                it = it.key().startsWith(".forestry-export-") ? after.erase(it) : std::next(it);
+            }
+            EXPECT_EQ(after, exported);
+        }
+    }
+    EXPECT_EQ(keptTokens(), QStringList());
+}
+
+// The child of the clean-up test: re-exports over an earlier export and dies (SIGKILL) just
+// after the removal it is told, counted from 1, of the clean-up that follows the moves.
+class KillingRemove : public base::FileLayer {
+  public:
+    int killAfter = 0;
+    int count = 0;
+    bool committed = false;
+    int rename(const char* from, const char* to) override {
+        committed = committed || QByteArray(to).endsWith("/ready");
+        return base::FileLayer::rename(from, to);
+    }
+    int remove(const char* path) override {
+        const int rc = base::FileLayer::remove(path);
+        if (committed && ++count == killAfter) {
+            ::kill(::getpid(), SIGKILL);
+        }
+        return rc;
+    }
+};
+
+// Killed after any removal of the clean-up (the earlier document, plan and signature, the
+// mark, the token): the next export finishes it, so the folder holds the killed export's files
+// and nothing else, and no copy of the earlier ones is kept.
+TEST(ExportFiles, AKillWhileCleaningUpIsFinishedByTheNextExport) {
+    if (!qEnvironmentVariableIsEmpty("FORESTRY_EXPORT_KILLED_AFTER_REMOVAL")) {
+        KillingRemove layer;
+        layer.killAfter = qEnvironmentVariableIntValue("FORESTRY_EXPORT_KILLED_AFTER_REMOVAL");
+        base::ScopedFileLayer guard(layer);
+        EarlierExport::exportInto(qEnvironmentVariable("FORESTRY_EXPORT_INTO"));
+        return;
+    }
+    EarlierExport done;
+    done.exportAgain();
+    const QMap<QString, QByteArray> exported = contents(done.out());
+    for (int killAfter = 1; killAfter <= 5; ++killAfter) {
+        SCOPED_TRACE(killAfter);
+        EarlierExport e;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("FORESTRY_EXPORT_INTO", e.out());
+        env.insert("FORESTRY_EXPORT_KILLED_AFTER_REMOVAL", QString::number(killAfter));
+        p.setProcessEnvironment(env);
+        p.start(QFile::symLinkTarget("/proc/self/exe"),
+                {"--gtest_filter=ExportFiles.AKillWhileCleaningUpIsFinishedByTheNextExport"});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
+
+        { ExportFiles next(e.out()); }
+
+        EXPECT_EQ(summary(contents(e.out())), summary(exported));
+        EXPECT_EQ(contents(e.out()) == exported, true);
+        EXPECT_EQ(keptTokens(), QStringList());
     }
 }
 
@@ -505,14 +707,12 @@ TEST(ExportFiles, LinksInTheFolder) {
         switch (link) {
             case Document:
                 EXPECT_TRUE(QFileInfo(e.out() + "doc.xml").isSymLink());
-                EXPECT_EQ(testsupport::readAll(e.dir.file("store/doc.xml")),
-                          QByteArray(3000, 'x'));
+                EXPECT_EQ(testsupport::readAll(e.dir.file("store/doc.xml")), QByteArray(3000, 'x'));
                 EXPECT_EQ(stagingFolders(e.dir.file("store")), QStringList());
                 break;
             case Attachment:
                 EXPECT_FALSE(QFileInfo(e.out() + "files/plan.pdf").isSymLink());
-                EXPECT_EQ(testsupport::readAll(e.out() + "files/plan.pdf"),
-                          QByteArray(3000, 'p'));
+                EXPECT_EQ(testsupport::readAll(e.out() + "files/plan.pdf"), QByteArray(3000, 'p'));
                 EXPECT_EQ(testsupport::readAll(e.dir.file("store/plan.pdf")), "linked plan");
                 break;
             case FilesFolder:
@@ -549,8 +749,8 @@ TEST(ExportFiles, ALinkIntoAFolderThatIsGoneIsRefused) {
 // folder may be there at the start or come while the export writes.
 TEST(ExportFiles, AFolderUnderANameOfTheExportIsRefusedAndNothingIsDeleted) {
     const struct {
-        const char* file;     // the name under which a folder stands
-        const char* inside;   // a file of the user's in it
+        const char* file;    // the name under which a folder stands
+        const char* inside;  // a file of the user's in it
         bool whileWriting;
     } cases[] = {
         {"doc.xml", "doc.xml/notes/keep.txt", false},

@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 
+#include "core/log.h"
 #include "core/settings.h"
 #include "core/txml.h"
 #include "platform/base/error.h"
@@ -72,6 +81,92 @@ TEST(Settings, DamagedFilesAreKeptBesideAndReplaced) {
         LoadSettings(dir.path(), s, cfg);
         EXPECT_EQ(s.WinScale, 100) << damaged.constData();
         EXPECT_EQ(s.Protection, kDefaultRect) << damaged.constData();
+    }
+}
+
+// A settings file of 30 MB: well-formed, its settings after a long list of empty elements.
+void writeOversized(const QString& cfg) {
+    QFile f(cfg);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        "<?xml version=\"1.0\"?><forestDeclaration><settings><win_scale>150</win_scale>"
+        "</settings><forms><fmUsageReport left=\"1\" top=\"2\" right=\"1203\" "
+        "bottom=\"904\"/></forms>");
+    const QByteArray filler = QByteArray("<x/>").repeated(1 << 16);
+    while (f.size() < 30 << 20) {
+        f.write(filler);
+    }
+    f.write("</forestDeclaration>");
+}
+
+long peakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A settings file far beyond any real one costs neither memory nor time: at the start of work,
+// at each dialog and at each save it counts as damaged (kept beside, the template takes its
+// place) and is never read. Each step runs in a child of its own, which tells how far its peak
+// memory grew; reading such a file as a document costs some thirty times its size.
+TEST(Settings, AFileFarBeyondAnyRealSizeIsNeverRead) {
+    const QByteArray step = qgetenv("FORESTRY_SETTINGS_STEP");
+    if (!step.isEmpty()) {
+        const QString app = QString::fromUtf8(qgetenv("FORESTRY_SETTINGS_APP"));
+        const QString cfg = app + "forestry.cfg";
+        TSettings s;
+        const long before = peakKilobytes();
+        if (step == "ensure") {
+            EnsureConfig(cfg);
+        } else if (step == "load") {
+            LoadSettings(app, s, cfg);
+            std::printf("scale %d\n", s.WinScale);
+        } else if (step == "save") {
+            TSettings now = s;
+            now.WinScale = 130;
+            SaveSettingsChanges(cfg, s, now);
+        }
+        std::printf("grown %ld\n", peakKilobytes() - before);
+        return;
+    }
+    for (const char* name : {"ensure", "load", "save"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const QString cfg = dir.file("forestry.cfg");
+        ASSERT_NO_FATAL_FAILURE(writeOversized(cfg));
+        const qint64 size = QFileInfo(cfg).size();
+        writeAll(dir.file("log_forestry.txt"), "");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("FORESTRY_SETTINGS_STEP", QString::fromLatin1(name));
+        env.insert("FORESTRY_SETTINGS_APP", dir.path());
+        child.setProcessEnvironment(env);
+        child.start(QFile::symLinkTarget("/proc/self/exe"),
+                    {"--gtest_filter=Settings.AFileFarBeyondAnyRealSizeIsNeverRead"});
+        ASSERT_TRUE(child.waitForFinished(300000));
+        ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+        ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().constData();
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        const qsizetype at = out.indexOf("grown ");
+        ASSERT_GE(at, 0) << out.toStdString();
+        const long grownKb = out.mid(at + 6).section('\n', 0, 0).toLong();
+        EXPECT_LT(grownKb * 1024, size) << out.toStdString();
+
+        if (QByteArray(name) == "load") {
+            // The defaults, not what the file says, and the log tells why.
+            EXPECT_TRUE(out.contains("scale 100\n")) << out.toStdString();
+            EXPECT_TRUE(readAll(dir.file("log_forestry.txt")).contains("слишком велик"));
+            EXPECT_EQ(QFileInfo(cfg).size(), size);  // left as it is until the next start
+        } else {
+            // Kept beside whole, and the template (with the saved change) in its place.
+            EXPECT_EQ(QFileInfo(cfg + ".bak").size(), size);
+            const xml::Document doc = xml::Document::load(cfg);
+            EXPECT_EQ(doc.root().name(), "forestDeclaration");
+            TSettings s;
+            LoadSettings(dir.path(), s, cfg);
+            EXPECT_EQ(s.WinScale, QByteArray(name) == "save" ? 130 : 100);
+            EXPECT_EQ(s.UsageReport, kDefaultRect);
+        }
     }
 }
 
@@ -431,6 +526,86 @@ TEST(Settings, XmlValueRoutines) {
     EXPECT_EQ(GetXmlValue(nullptr, cfg, "forestDeclaration/settings/win_scale"), "120");
     EXPECT_EQ(TXml::XmlToStr("a\\nb"), "a\rb");
     EXPECT_EQ(TXml::StrToXml("a\rb\nc"), "a\\nb\nc");
+}
+
+}  // namespace
+
+namespace {
+
+// Kills the process once the given number of bytes has gone to the device.
+class KillAfter : public base::FileLayer {
+  public:
+    explicit KillAfter(qint64 bytes) : left_(bytes), guard_(*this) {}
+    ssize_t write(int fd, const char* data, size_t size) override {
+        if (left_ <= 0) {
+            ::raise(SIGKILL);
+        }
+        const ssize_t n =
+            base::FileLayer::write(fd, data, std::min<size_t>(size, static_cast<size_t>(left_)));
+        left_ -= std::max<ssize_t>(n, 0);
+        return n;
+    }
+
+  private:
+    qint64 left_;
+    base::ScopedFileLayer guard_;
+};
+
+void saveWinScale(const QString& folder, const QString& cfg, int scale) {
+    TSettings s;
+    LoadSettings(folder, s, cfg);
+    s.WinScale = scale;
+    s.SaveSettings(cfg);
+}
+
+// The settings file with a second name is written in place. A save killed after any number of
+// bytes leaves the next load the old settings or the new ones, under both names, never a file
+// that no longer reads as settings.
+TEST(Settings, ASaveOfALinkedFileKilledAtAnyByteLoadsOldOrNew) {
+    const QByteArray child = qgetenv("FORESTRY_SETTINGS_KILL_AFTER");
+    if (!child.isEmpty()) {
+        qputenv("XDG_STATE_HOME", qgetenv("FORESTRY_SETTINGS_STATE"));
+        const QString cfg = QString::fromUtf8(qgetenv("FORESTRY_SETTINGS_CFG"));
+        const KillAfter layer(child.toLongLong());
+        saveWinScale(QFileInfo(cfg).absolutePath() + u'/', cfg, 175);
+        return;
+    }
+    TempDir dir;
+    const QString folder = dir.path() + u'/';
+    const QString cfg = dir.file("forestry.cfg");
+    const QString other = dir.file("forestry-copy.cfg");
+    EnsureConfig(cfg);
+    saveWinScale(folder, cfg, 150);
+    const QByteArray before = readAll(cfg);
+    saveWinScale(folder, cfg, 175);
+    const QByteArray after = readAll(cfg);
+    ASSERT_NE(before, after);
+    const qint64 total = 57 + before.size() + 2 * after.size();
+    ASSERT_EQ(::link(QFile::encodeName(cfg).constData(), QFile::encodeName(other).constData()), 0);
+    for (int i = 0; i < 12; ++i) {
+        const qint64 at = total * i / 12 + 7;
+        SCOPED_TRACE(at);
+        writeAll(cfg, before);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("FORESTRY_SETTINGS_KILL_AFTER", QString::number(at));
+        env.insert("FORESTRY_SETTINGS_CFG", cfg);
+        env.insert("FORESTRY_SETTINGS_STATE", qEnvironmentVariable("XDG_STATE_HOME"));
+        p.setProcessEnvironment(env);
+        p.start(QFile::symLinkTarget("/proc/self/exe"),
+                {"--gtest_filter=Settings.ASaveOfALinkedFileKilledAtAnyByteLoadsOldOrNew"});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
+
+        for (const QString& name : {other, cfg}) {
+            TSettings s;
+            LoadSettings(folder, s, name);
+            EXPECT_TRUE(s.WinScale == 150 || s.WinScale == 175) << s.WinScale;
+            EXPECT_EQ(s.Declaration, kDefaultRect);
+        }
+        const QByteArray now = readAll(cfg);
+        EXPECT_TRUE(now == before || now == after) << now.toStdString();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "core/upgrade/file_ops.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -9,9 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "platform/base/error.h"
 
@@ -395,6 +399,69 @@ void takeAccess(int fd, const Access& like) {
     }
 }
 
+Access accessTakeable(int fd, const Access& like) {
+    Access would = accessOf(fd);
+    const uid_t self = ::geteuid();
+    if (self == 0) {
+        would.owner = like.owner;
+        would.group = like.group;
+    } else if (would.group != like.group) {
+        bool member = ::getegid() == like.group;
+        const int count = ::getgroups(0, nullptr);
+        std::vector<gid_t> groups(static_cast<size_t>(std::max(count, 0)));
+        if (count > 0 && ::getgroups(count, groups.data()) == count) {
+            member = member || std::find(groups.begin(), groups.end(), like.group) != groups.end();
+        }
+        if (member) {
+            would.group = like.group;
+        }
+    }
+    const bool groupKept = would.group == like.group;
+    would.mode = groupKept ? like.mode : (like.mode & ~mode_t(070));
+    would.accessList = groupKept ? like.accessList : QByteArray();
+    return would;
+}
+
+namespace {
+
+// True when the user is one of the group (as primary or further group); true as well for a user
+// this system has no entry for.
+bool memberOf(uid_t user, gid_t group) {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 16384));
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) {
+        return true;
+    }
+    if (found->pw_gid == group) {
+        return true;
+    }
+    int count = 64;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
+        groups.resize(static_cast<size_t>(count));
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
+            return false;
+        }
+    }
+    groups.resize(static_cast<size_t>(count));
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+}  // namespace
+
+bool keepsEveryonesAccess(const Access& was, const Access& now) {
+    if (now.owner == was.owner) {
+        return true;
+    }
+    const mode_t ownerBits = (was.mode >> 6) & 07;
+    const mode_t groupBits = (was.mode >> 3) & 07;
+    return now.group == was.group && (now.mode & 0777) == (was.mode & 0777) &&
+           now.accessList == was.accessList && (ownerBits & ~groupBits) == 0 &&
+           memberOf(was.owner, was.group);
+}
+
 void takeAccess(const QString& path, const Access& like) {
     Fd fd(openRead(path));
     takeAccess(fd.get(), like);
@@ -456,6 +523,17 @@ bool addName(const OpenFile& held, const QString& from, const QString& to,
     } catch (...) {
         ::unlink(native(work).constData());
         throw;
+    }
+    return false;
+}
+
+bool addLink(const QString& from, const QString& to) {
+    if (::link(native(from).constData(), native(to).constData()) == 0) {
+        syncFolderOf(to);
+        return true;
+    }
+    if (!noLinks(errno)) {
+        fail(errno);
     }
     return false;
 }

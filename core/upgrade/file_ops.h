@@ -48,6 +48,18 @@ bool changeRefused(int error);
 void takeAccess(int fd, const Access& like);
 void takeAccess(const QString& path, const Access& like);
 
+// What takeAccess would give the open file, changing nothing: like's owner only where the process
+// has the power to give owners away (or has it already), like's group where the process is one of
+// the group or the file has it already, and the permission bits as takeAccess sets them.
+Access accessTakeable(int fd, const Access& like);
+
+// True when a file with the access `now` lets every user who could reach a file with the access
+// `was` reach it as before: the file is still its owner's, or, where another user owns it now, it
+// was shared through its group and stays so (same group, permission bits and access list, the
+// group allowed all the owner was allowed, and the owner is one of the group). An owner this
+// system knows nothing of (a file from another machine) is taken for one of the file's group.
+bool keepsEveryonesAccess(const Access& was, const Access& now);
+
 // A claim on a file that says "a running operation of this process works on it": an open
 // file description holding a lock on the file's first byte. The lock is the kernel's, so a
 // process killed at any moment leaves no claim behind; it goes with the file through renames.
@@ -137,6 +149,10 @@ bool isPlainFile(const QString& path);
 // for a link (both names then stand for one file).
 bool addName(const OpenFile& held, const QString& from, const QString& to,
              const QString& workPrefix);
+
+// Gives the file `from` the further name `to` by a hard link, never replacing anything that has
+// that name; false where the file system has no hard links (or refuses them for this file).
+bool addLink(const QString& from, const QString& to);
 
 // Moves `from` to the new name `to`; fails (EEXIST) when `to` exists.
 void moveNoReplace(const QString& from, const QString& to);

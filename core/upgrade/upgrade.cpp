@@ -1,5 +1,6 @@
 #include "core/upgrade/upgrade.h"
 
+#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -35,6 +36,7 @@ const QString kUpdatePlace = QStringLiteral("UpdateDatabase");
 const QString kTemplateCopyFailed = QStringLiteral("Ошибка копирования шаблона проекта в: ");
 const QString kRenameFailed = QStringLiteral("Не удалось переименовать файл проекта: ");
 const QString kReplacedMeanwhile = QStringLiteral("Файл проекта был заменен во время обновления.");
+const QString kNotUpdated = QStringLiteral("Файл проекта не обновлен: ");
 // How often an upgrade starts again when the project it has locked turns out to have been
 // replaced meanwhile (by another upgrade, which leaves it up to date).
 constexpr int kMaxRestarts = 10;
@@ -95,13 +97,18 @@ class Upgrader {
 
   private:
     bool work();
+    void checkOwnerKept(const files::Access& was, const files::Access& would) const;
     bool replaceEmpty();
     bool openOld();
     void prepareOld();
     bool lockedIsProject();
     void closeOld();
     void copyOldAsRead();
-    void clearReadOnlyWal();
+    QByteArray oldWalState() const;
+    void refuseWalInUse();
+    void setWalAside();
+    void putWalBack() noexcept;
+    void dropWalSetAside() noexcept;
     void checkSideFiles();
     QString templateVersion() const;
     bool copyTable(int n, const CopyTable& table);
@@ -144,8 +151,11 @@ class Upgrader {
     bool upToDate_ = false;     // another upgrade has done the work meanwhile
     bool oldInWal_ = false;     // the old database is in WAL mode
     bool oldReadOnly_ = false;  // the old database can only be read (its file is read-only)
-    // Of a read-only old database in WAL mode: its change counter when it was read.
-    qint64 oldDataVersion_ = 0;
+    // Of a read-only old database in WAL mode: oldWalState() when it was read.
+    QByteArray oldWalState_;
+    // Of a read-only old database in WAL mode, while the new one takes its place: the name its
+    // WAL is kept under meanwhile, less "-wal", which is a second name of the old file.
+    QString walAside_;
     // The old file, open from the old connection's start until after its end: the backup is
     // copied through it where the file system has no hard links, and it tells which file the
     // connection holds. Declared before oldDm_, so that it is closed after it.
@@ -200,6 +210,19 @@ bool Upgrader::work() {
         throw Failure{kTemplateCopyFailed + project_ + QStringLiteral("\n\n") + base::messageOf(e)};
     }
     reached(Stage::TemplateCopied);
+    // Refused before any work when the new file could not be to those who use the project what
+    // the project is; looked at again once the new file has taken the project's access. A
+    // project that cannot be read is reported as such where it is opened.
+    std::optional<files::Access> was;
+    try {
+        was = files::accessOf(dbFile_);
+    } catch (const std::exception&) {
+    }
+    if (was) {
+        files::OpenFile fresh;
+        fresh.open(newFile_);
+        checkOwnerKept(*was, files::accessTakeable(fresh.fd(), *was));
+    }
     if (replaceEmpty()) {
         return true;
     }
@@ -210,7 +233,16 @@ bool Upgrader::work() {
     }
     reached(Stage::OldLocked);
 
-    backup_ = dbFile_ + base::formatDateTime(now(), QStringLiteral(".yymmdd_hhnnss"));
+    // A name taken already (the backup of an upgrade cut short within the same second, which is
+    // data and stays) gives way to the next second's.
+    const QDateTime at = now();
+    for (int later = 0; later < 60; ++later) {
+        backup_ =
+            dbFile_ + base::formatDateTime(at.addSecs(later), QStringLiteral(".yymmdd_hhnnss"));
+        if (!files::exists(backup_)) {
+            break;
+        }
+    }
     try {
         if (oldInWal_ && oldReadOnly_) {
             copyOldAsRead();
@@ -251,10 +283,31 @@ bool Upgrader::work() {
     // Only the full file takes the project's owner, group and permissions: a read-only project
     // would otherwise make its successor read-only before it could be filled. Those the project
     // is shared with through its group keep their access; nobody else gains any.
-    files::takeAccess(newFile_, files::accessOf(oldFile_.fd()));
+    const files::Access projectAccess = files::accessOf(oldFile_.fd());
+    files::takeAccess(newFile_, projectAccess);
+    checkOwnerKept(projectAccess, files::accessOf(newFile_));
     reached(Stage::NewClosed);
     swap();
     return true;
+}
+
+// The new file is made by this process and is its user's: where the project is another user's,
+// and the new file could not be given that user's ownership nor keep the project shared with
+// them as before through its group, the project is left to its owner, who can upgrade it.
+void Upgrader::checkOwnerKept(const files::Access& was, const files::Access& would) const {
+    if (files::keepsEveryonesAccess(was, would)) {
+        return;
+    }
+    QString owner = QString::number(was.owner);
+    if (const struct passwd* entry = ::getpwuid(was.owner); entry != nullptr) {
+        owner = QString::fromLocal8Bit(entry->pw_name);
+    }
+    throw Failure{kNotUpdated + project_ + QStringLiteral("\n\n") +
+                  QStringLiteral("Файл проекта принадлежит другому пользователю (%1). После "
+                                 "обновления файл стал бы вашим, и у владельца не осталось бы "
+                                 "прежних прав на проект. Проект оставлен без изменений; "
+                                 "обновить его может владелец файла (%1).")
+                      .arg(owner)};
 }
 
 // Opens the project's database and locks it against writers. Another upgrade may have replaced
@@ -361,7 +414,7 @@ void Upgrader::prepareOld() {
     if (oldInWal_ && oldReadOnly_) {
         // Readers do not keep writers out in WAL mode: whoever may write the file could still
         // commit rows into its WAL while it is copied (see swap).
-        oldDataVersion_ = con.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+        oldWalState_ = oldWalState();
     }
 }
 
@@ -474,7 +527,9 @@ void Upgrader::checkSideFiles() {
     const QString wal = dbFile_ + QStringLiteral("-wal");
     const QString journal = dbFile_ + QStringLiteral("-journal");
     QString side;
-    if (files::exists(wal)) {
+    // The WAL of a read-only old database goes aside only as the new one takes the name.
+    const bool walGoesAside = oldInWal_ && oldReadOnly_ && files::isPlainFile(wal);
+    if (files::exists(wal) && !walGoesAside) {
         side = wal;
     } else if (files::exists(journal) &&
                (journalWouldPlayBack(journal) ||
@@ -517,7 +572,9 @@ bool Upgrader::replaceEmpty() {
             log(QStringLiteral("Удален журнал пустого файла проекта: ") + side);
         }
     }
-    files::takeAccess(newFile_, files::accessOf(oldFile_.fd()));
+    const files::Access was = files::accessOf(oldFile_.fd());
+    files::takeAccess(newFile_, was);
+    checkOwnerKept(was, files::accessOf(newFile_));
     if (!stillEmpty()) {
         throw Failure{kRenameFailed + project_ + QStringLiteral("\n\n") + kReplacedMeanwhile};
     }
@@ -583,12 +640,41 @@ void Upgrader::copyOldAsRead() {
     backupMade_ = true;
 }
 
-// A read-only project in WAL mode could be read only through its WAL and the WAL's index beside
-// it, which SQLite leaves there once closed, since it may not take the WAL into the read-only
-// file. All they hold is in the backup and in the new database; under the project's name they
-// would be read into the new database. Removed, unless another program has the old database
-// open (it holds a lock on the index).
-void Upgrader::clearReadOnlyWal() {
+// What another program's commit to a read-only old database in WAL mode changes: its WAL (the
+// file, its length, header and time of change) or, where a checkpoint took the WAL in, the
+// database file. Reading changes neither, whatever the reader keeps in the WAL index: an index
+// this process may only read (another reader made it, with the read-only file's permissions) is
+// built anew in memory for every read transaction, which SQLite's data_version counts as a change.
+QByteArray Upgrader::oldWalState() const {
+    QByteArray state;
+    auto add = [&state](const struct stat& st) {
+        for (const qint64 v : {qint64(st.st_dev), qint64(st.st_ino), qint64(st.st_size),
+                               qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)}) {
+            state.append(reinterpret_cast<const char*>(&v), sizeof v);
+        }
+    };
+    struct stat st {};
+    if (::fstat(oldFile_.fd(), &st) == 0) {
+        add(st);
+    }
+    const QString wal = dbFile_ + QStringLiteral("-wal");
+    if (::stat(QFile::encodeName(wal).constData(), &st) == 0) {
+        add(st);
+        QFile f(wal);
+        if (f.open(QIODevice::ReadOnly)) {
+            state += f.read(32);
+        }
+    } else {
+        state += "no wal";
+    }
+    return state;
+}
+
+// A read-only project in WAL mode is read through its WAL and the WAL's index beside it, which
+// SQLite leaves there once closed, since it may not take the WAL into the read-only file. The WAL
+// stays the project's until the new database has the project's name. Refused while another
+// program has the old database open (it holds a lock on the index).
+void Upgrader::refuseWalInUse() {
     const QString wal = dbFile_ + QStringLiteral("-wal");
     const QString index = dbFile_ + QStringLiteral("-shm");
     if (files::isPlainFile(index) &&
@@ -598,12 +684,62 @@ void Upgrader::clearReadOnlyWal() {
                                          "данных открыта другой программой.")
                               .arg(wal));
     }
-    for (const QString& side : {wal, index}) {
-        if (files::isPlainFile(side)) {
-            files::removeFile(side);
-        }
+}
+
+// Under the project's name the old WAL would be read into the new database: it goes aside just
+// before the new database takes that name, under a name of the upgrade's own form whose stem is
+// a second name of the old file. A start after a kill between the two steps finds the stem still
+// the project and gives the WAL back (clearKilledRun); found a file of its own, the stem says the
+// new database has the name, and both go.
+void Upgrader::setWalAside() {
+    const QString wal = dbFile_ + QStringLiteral("-wal");
+    if (!files::isPlainFile(wal)) {
+        return;
     }
-    files::syncFolderOf(dbFile_);
+    const QString aside = files::workName(dbFile_);
+    // Where the file system has no hard links the stem is missing, and the start after a kill
+    // goes by the project's header instead.
+    files::addLink(dbFile_, aside);
+    walAside_ = aside;
+    try {
+        files::moveNoReplace(wal, aside + QStringLiteral("-wal"));
+    } catch (...) {
+        files::removeFile(aside);
+        walAside_.clear();
+        throw;
+    }
+}
+
+void Upgrader::putWalBack() noexcept {
+    if (walAside_.isEmpty()) {
+        return;
+    }
+    try {
+        files::moveNoReplace(walAside_ + QStringLiteral("-wal"), dbFile_ + QStringLiteral("-wal"));
+        files::removeFile(walAside_);
+        walAside_.clear();
+    } catch (const std::exception& e) {
+        log(kUpdatePlace + QStringLiteral(": ") + base::messageOf(e));
+    }
+}
+
+// Once the new database has the project's name, the old WAL and its index hold nothing that is
+// not in it and in the backup.
+void Upgrader::dropWalSetAside() noexcept {
+    try {
+        if (!walAside_.isEmpty()) {
+            files::removeFile(walAside_ + QStringLiteral("-wal"));
+            files::removeFile(walAside_);
+            walAside_.clear();
+        }
+        const QString index = dbFile_ + QStringLiteral("-shm");
+        if (files::isPlainFile(index)) {
+            files::removeFile(index);
+        }
+        files::syncFolderOf(dbFile_);
+    } catch (const std::exception& e) {
+        log(kUpdatePlace + QStringLiteral(": ") + base::messageOf(e));
+    }
 }
 
 void Upgrader::setTriggers(const QString& state) {
@@ -641,7 +777,7 @@ void Upgrader::swap() {
             // only, which is about to be removed: the project is then left as it is.
             db::Connection& con = *oldDm_->con;
             con.execute(QStringLiteral("COMMIT"));
-            if (con.scalar(QStringLiteral("PRAGMA data_version")).toLongLong() != oldDataVersion_) {
+            if (oldWalState() != oldWalState_) {
                 throw base::Error(kRenameFailed + project_ + QStringLiteral("\n\n") +
                                   QStringLiteral("База данных изменена другой программой во время "
                                                  "обновления."));
@@ -650,7 +786,7 @@ void Upgrader::swap() {
         oldDm_->con->close();
         oldDm_.reset();
         if (oldReadOnly_) {
-            clearReadOnlyWal();
+            refuseWalInUse();
         }
     }
     checkSideFiles();
@@ -660,9 +796,19 @@ void Upgrader::swap() {
         throw base::Error(kRenameFailed + project_ + QStringLiteral("\n\n") + kReplacedMeanwhile);
     }
     reached(Stage::BeforeSwap);
-    files::replace(newFile_, dbFile_);
+    if (oldInWal_ && oldReadOnly_) {
+        setWalAside();
+        reached(Stage::WalSetAside);
+    }
+    try {
+        files::replace(newFile_, dbFile_);
+    } catch (...) {
+        putWalBack();
+        throw;
+    }
     swapped_ = true;
     newFile_.clear();
+    dropWalSetAside();
     closeOld();
     reached(Stage::Swapped);
 }
@@ -748,6 +894,17 @@ bool createFromTemplate(const QString& templateFile, const QString& dbFile) {
     return true;
 }
 
+// True when the database file's header says WAL mode.
+bool inWalMode(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray head = f.read(20);
+    return head.size() == 20 && head.startsWith(QByteArray("SQLite format 3\0", 16)) &&
+           head[18] == 2 && head[19] == 2;
+}
+
 // True when the file holds what a file of the upgrade's name form with this ending holds: a
 // database, its journal or a ZIP archive. A file killed before or while its first bytes were
 // written holds a beginning of them.
@@ -766,6 +923,10 @@ bool holdsWhatItsNameSays(const QString& path, const QString& ending) {
     };
     if (ending.isEmpty()) {
         return begins(database);
+    }
+    if (ending == QLatin1String("-wal")) {
+        static const QByteArray wal("\x37\x7f\x06", 3);
+        return begins(wal) && (head.size() < 4 || (head[3] & 0xfe) == 0x82);
     }
     if (ending == QLatin1String("-journal")) {
         // A journal whose header was zeroed when its transaction ended holds only zeros there.
@@ -791,7 +952,8 @@ void clearKilledRun(const QString& place, int kind, const QString& appFolder,
         const QDir folder = info.absoluteDir();
         const QString name = QRegularExpression::escape(info.fileName());
         const QRegularExpression work(
-            QStringLiteral("^\\.%1~upgrade~[a-z0-9]{12}(-journal|\\.zip(?:\\.[A-Za-z0-9]{6})?)?$")
+            QStringLiteral(
+                "^\\.%1~upgrade~[a-z0-9]{12}(-journal|-wal|\\.zip(?:\\.[A-Za-z0-9]{6})?)?$")
                 .arg(name));
         const QRegularExpression backup(QStringLiteral("^%1\\.\\d{6}_\\d{6}$").arg(name));
         const QRegularExpression lookalike(
@@ -832,6 +994,33 @@ void clearKilledRun(const QString& place, int kind, const QString& appFolder,
         }
         if (!leftovers.isEmpty() && files::claimed(dbFile)) {
             return;
+        }
+        // The WAL of a read-only project set aside just before the new database was to take the
+        // project's name: given back while the project is still the old database.
+        const QString projectWal = dbFile + QStringLiteral("-wal");
+        for (qsizetype i = 0; i < leftovers.size(); ++i) {
+            const QString& path = leftovers[i];
+            if (!path.endsWith(QLatin1String("-wal"))) {
+                continue;
+            }
+            const QString stem = path.chopped(4);
+            if (!(files::exists(stem) ? files::sameFile(stem, dbFile) : inWalMode(dbFile))) {
+                continue;
+            }
+            if (files::exists(projectWal)) {
+                kept.append(QStringLiteral("Оставлен журнал %1 прерванного обновления: рядом с "
+                                           "файлом проекта уже есть журнал %2.")
+                                .arg(path, projectWal));
+                leftovers.removeAll(stem);
+                i = leftovers.indexOf(path);
+            } else {
+                files::moveNoReplace(path, projectWal);
+                WriteLog(appFolder, kind,
+                         QStringLiteral("Журнал базы данных, отложенный прерванным обновлением, "
+                                        "возвращен на место: ") +
+                             projectWal);
+            }
+            leftovers.removeAt(i--);
         }
         for (const QString& line : kept) {
             WriteLog(appFolder, kind, place + QStringLiteral(": ") + line);

@@ -13,11 +13,16 @@ class TdmFDac;
 //   - the template is copied into a new file beside the project, which is filled with the old
 //     rows while the old database stays the project, under its own name and locked against
 //     writers;
-//   - the old file gets its backup name as a second name (never replacing a file of that name),
-//     after its WAL, if any, was checkpointed into it; a read-only file in WAL mode, which
-//     cannot take its WAL in, is read together with it, and its backup is a copy of what is read
-//     (an ordinary database), after which the WAL it leaves is removed, unless another program
-//     has it open or has written to it meanwhile;
+//   - the old file gets its backup name as a second name (never replacing a file of that name;
+//     a name taken already gives way to the next second's), after its WAL, if any, was
+//     checkpointed into it; a read-only file in WAL mode, which cannot take its WAL in, is read
+//     together with it, and its backup is a copy of what is read (an ordinary database); its WAL
+//     stays the project's until the new database takes the name: it is set aside just before,
+//     under a name of the upgrade's own form beside a second name of the old file, and removed
+//     once the new database has the name (given back by the next start after a kill between the
+//     two steps). Refused when another program has that database open or has written to it
+//     meanwhile (its WAL or its file changed; the WAL index, which a reader that may not write it
+//     builds anew for every read, is no sign of a change);
 //   - only the complete new database is renamed into the project's place, in one step, and
 //     only when nothing next to that name would be read into it: no WAL, no journal SQLite would
 //     play back and no writer at work (an empty journal or one with a zeroed header, as other
@@ -27,6 +32,10 @@ class TdmFDac;
 //     database or the complete new one;
 //   - only after success is the old file packed into "<backup>.zip", which is reopened and
 //     checked before the unpacked backup is removed; when packing fails the backup stays;
+//   - a project of another user is upgraded only where nobody loses by it: where the new file,
+//     which is the upgrading user's, could not keep the project shared with its owner and group
+//     as before (the project shared for writing through its group stays so), the project is left
+//     to its owner, before any work and again once the new file has taken the project's access;
 //   - the new file is the owner's alone while it is filled and takes the project's owner, group
 //     and permissions only once it is complete (a read-only project stays read-only, and can be
 //     upgraded; a project shared through its group stays shared); the backup copy and the archive
@@ -47,8 +56,9 @@ class TdmFDac;
 //   - CheckDbVersion and UpdateDatabase first clear what a killed upgrade of the project left
 //     beside it, and only what an upgrade made beyond doubt: hidden names of the upgrade's own
 //     form (files::workPrefix) holding what that form holds, and the backup name while it is
-//     only a second name of the project. A backup that is a file of its own is data and is
-//     never removed there; lookalike names stay, with a log line saying why.
+//     only a second name of the project; a WAL set aside goes back to the project first while the
+//     project is still the database it belongs to. A backup that is a file of its own is data and
+//     is never removed there; lookalike names stay, with a log line saying why.
 
 namespace upgrade {
 
@@ -61,6 +71,7 @@ enum class Stage {
     TablesCopied,    // every table is copied, "triggers_state" is "on", not yet flushed
     NewClosed,       // the new file is complete and on disk
     BeforeSwap,      // the new database is about to take the project's place
+    WalSetAside,     // a read-only old database's WAL is set aside, the new one not yet in place
     Swapped,         // the new database is the project
     Packed,          // the verified archive exists; the backup is about to be removed
 };
@@ -89,8 +100,8 @@ bool CheckDbVersion(std::uintptr_t host, int kind, const QString& appFolder,
 // Creates the project database from the template when it does not exist or is an empty file;
 // otherwise rebuilds it from the template and copies the old rows into it, unless it is not older
 // than the template by now (then it is left as it is). True when the project database now holds
-// the template's schema (or a newer one) with the user's rows. Every failure is logged (kind, appFolder) and
-// shown in a box owned by the host window; a cancel is logged and shown as a cancel.
+// the template's schema (or a newer one) with the user's rows. Every failure is logged (kind,
+// appFolder) and shown in a box owned by the host window; a cancel is logged and shown as a cancel.
 bool UpdateDatabase(std::uintptr_t host, int kind, const QString& appFolder,
                     const QString& templateFolder, const QString& dbFile,
                     const Hooks* hooks = nullptr);

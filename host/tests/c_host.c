@@ -10,6 +10,8 @@
  *   writelog      WriteLogEx             makedir=NAME  MakeDir(PROJECT_DIR NAME)
  *   about         OpenAboutDialog        settings SettingsDialog        layers  CreateLayersDialog
  *   declaration   DeclarationDialog      usage    UsageReportDialog
+ *   app=PATH      project=PATH   the folders of the later steps from here on; "%HH" in PATH
+ *                 stands for the byte HH, so a test can pass names in any code page
  *   unload        dlclose the library before returning
  *   status=N      the status main returns (default 0)
  * Results are printed as "NAME=VALUE" lines. A changed locale is printed as "locale changed"
@@ -57,9 +59,34 @@ static void localeState(struct LocaleState* s) {
     snprintf(s->number, sizeof s->number, "%.1f", 1.5);
 }
 
+/* A folder given on the command line, its "%HH" escapes made bytes. */
+static const char* folderArgument(const char* text) {
+    char* out = malloc(strlen(text) + 1);
+    char* o = out;
+    if (out == NULL) {
+        exit(2);
+    }
+    while (*text != '\0') {
+        unsigned int byte = 0;
+        if (text[0] == '%' && sscanf(text + 1, "%2x", &byte) == 1 && text[1] != '\0' &&
+            text[2] != '\0') {
+            *o++ = (char)byte;
+            text += 3;
+        } else {
+            *o++ = *text++;
+        }
+    }
+    *o = '\0';
+    return out; /* kept to the end of the process, as argv is */
+}
+
 static void runStep(const char* step) {
     static char path[4096];
-    if (strcmp(step, "log") == 0) {
+    if (strncmp(step, "app=", 4) == 0) {
+        app = folderArgument(step + 4);
+    } else if (strncmp(step, "project=", 8) == 0) {
+        project = folderArgument(step + 8);
+    } else if (strcmp(step, "log") == 0) {
         ((LogStartFn*)need("CreateLogFile"))(0, app, 16, "Начало работы");
     } else if (strcmp(step, "check") == 0 || strcmp(step, "update") == 0) {
         const char* name = step[0] == 'c' ? "CheckDbVersion" : "UpdateDatabase";

@@ -2,12 +2,18 @@
 // forestry-host under single-byte locales: the host's process ends with its own status, its
 // locale stays its own, and file names reach the files the host means.
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -190,6 +196,84 @@ TEST_F(CHost, ALocaleWhoseCodeSetIsUnknownFallsBackToUtf8) {
     const QByteArray text = log.readAll();
     EXPECT_EQ(text.count("PT154"), 1) << text.constData();
     EXPECT_TRUE(text.contains("] Строка хоста\r\n"));  // the host's UTF-8 bytes, as UTF-8
+}
+
+// The names in a folder as the file system holds them, bytes and all.
+QSet<QByteArray> namesIn(const QByteArray& folder) {
+    QSet<QByteArray> names;
+    if (DIR* d = ::opendir(folder.constData())) {
+        while (const dirent* e = ::readdir(d)) {
+            const QByteArray name(e->d_name);
+            if (name != "." && name != "..") {
+                names.insert(name);
+            }
+        }
+        ::closedir(d);
+    }
+    return names;
+}
+
+QByteArray fileBytes(const QByteArray& path) {
+    QByteArray bytes;
+    if (std::FILE* f = std::fopen(path.constData(), "rb")) {
+        char buffer[65536];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
+            bytes.append(buffer, static_cast<qsizetype>(n));
+        }
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// A project folder named in the Windows code page ("Проект" in CP1251), as a ZIP from Windows
+// leaves it, with a project database of the template's version. The library's file calls
+// cannot name it: every export that is given it says so and works on no other folder.
+TEST_F(CHost, AFolderNamedInAnotherCodePageIsNeverTakenForAnother) {
+    const QByteArray root = QFile::encodeName(dir.path()) + '/';
+    const QByteArray cp1251 = "\xcf\xf0\xee\xe5\xea\xf2";
+    const QByteArray folder = root + cp1251 + '/';
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray stored = fileBytes(QFile::encodeName(kTemplates + "forestry_template.db"));
+    ASSERT_FALSE(stored.isEmpty());
+    {
+        std::FILE* f = std::fopen((folder + "forestry.db").constData(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(stored.constData(), 1, stored.size(), f),
+                  static_cast<size_t>(stored.size()));
+        std::fclose(f);
+    }
+    const QString escaped = QString::fromUtf8(root) + QStringLiteral("%CF%F0%EE%E5%EA%F2/");
+    const Outcome r =
+        host({QStringLiteral("closer=") + kCloser, QStringLiteral("project=") + escaped,
+              QStringLiteral("makedir=Слои"), QStringLiteral("check"), QStringLiteral("update"),
+              QStringLiteral("declaration"), QStringLiteral("app=") + escaped,
+              QStringLiteral("log"), QStringLiteral("writelog"), QStringLiteral("about")});
+    expectStatus(r, 0);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("MakeDir=0\nCheckDbVersion=0\nUpdateDatabase=0\n")))
+        << r.out.toStdString();
+
+    // Each export that was given the name said which one, in the bytes it was given.
+    const QString shown =
+        QString::fromUtf8(root) + QStringLiteral("\\xCF\\xF0\\xEE\\xE5\\xEA\\xF2/");
+    const QString said = QStringLiteral("text: Путь \"") + shown;
+    EXPECT_EQ(r.err.count(said + QStringLiteral("Слои\" задан не в кодировке UTF-8")), 1)
+        << r.err.toStdString();
+    EXPECT_EQ(r.err.count(said + QStringLiteral("forestry.db\" задан не в кодировке UTF-8")), 2)
+        << r.err.toStdString();
+    EXPECT_EQ(r.err.count(said + QStringLiteral("\" задан не в кодировке UTF-8")), 3)
+        << r.err.toStdString();  // the dialog, the log and the about box: the folder itself
+    EXPECT_FALSE(r.err.contains(QStringLiteral("TfmDeclaration"))) << r.err.toStdString();
+
+    // Nothing was made under another name, and the project is as it was.
+    EXPECT_EQ(namesIn(root), (QSet<QByteArray>{"app", "project", cp1251})) << r.err.toStdString();
+    EXPECT_EQ(namesIn(folder), QSet<QByteArray>{"forestry.db"});
+    EXPECT_EQ(fileBytes(folder + "forestry.db"), stored);
+
+    // Qt's own removal of the temporary folder cannot name it either.
+    for (const QByteArray& name : namesIn(folder)) {
+        ::unlink((folder + name).constData());
+    }
+    EXPECT_EQ(::rmdir(folder.constData()), 0);
 }
 
 TEST_F(CHost, FileNamesReachTheFilesTheHostMeansInEveryLocale) {

@@ -1,10 +1,12 @@
 // A helper plug-in of the C host test: a second library the host loads beside libforestry.so,
 // standing in for the person who closes each window. Once armed, every application object
 // made from then on gets a timer that rejects the modal window on top, and each closed window
-// is named on stderr ("closed: CLASS NAME"), so the test knows the window was really shown.
+// is named on stderr ("closed: CLASS NAME", and "text: TEXT" after a message box), so the test
+// knows the window was really shown and what it said.
 
 #include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -18,6 +20,9 @@ void closeModalWindows() {
     }
     std::fprintf(stderr, "closed: %s %s\n", modal->metaObject()->className(),
                  modal->objectName().toUtf8().constData());
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        std::fprintf(stderr, "text: %s\n", box->text().toUtf8().constData());
+    }
     if (auto* dialog = qobject_cast<QDialog*>(modal)) {
         dialog->reject();
     } else {

@@ -20,6 +20,7 @@
 
 #include "install/installer.h"
 #include "platform/base/codepage.h"
+#include "platform/base/error.h"
 #include "platform/base/save_file.h"
 #include "platform/os/registry.h"
 #include "platform/testsupport/tempdir.h"
@@ -623,9 +624,9 @@ TEST(InstallProgram, RunsThroughEveryNameOfOneRegistryFileTakeTurns) {
          [](testsupport::TempDir& d, const QString& real) {
              QDir().mkpath(d.file("other"));
              const QString name = d.file("other/registry.reg");
-             EXPECT_EQ(::link(QFile::encodeName(real).constData(),
-                              QFile::encodeName(name).constData()),
-                       0);
+             EXPECT_EQ(
+                 ::link(QFile::encodeName(real).constData(), QFile::encodeName(name).constData()),
+                 0);
              return name;
          }},
     };
@@ -722,6 +723,210 @@ TEST(InstallProgram, AnErrorWithoutAReachableDisplayGoesToTheErrorStream) {
     EXPECT_TRUE(p.readAllStandardError().contains("'x' is not a valid integer value"));
     EXPECT_EQ(os::Registry(dir.file("registry.reg")).value(kPro + "1700\\Tools\\A", "Title")->text,
               "T");
+}
+
+}  // namespace
+
+namespace {
+
+// A user whose config folder comes from a link farm: "~/.config" is a link to "dotfiles/config",
+// and "forestry/registry.reg" in it a relative link "../../reg/registry.reg". The run registers
+// into the one file the file system leads to and keeps the other program's key there.
+TEST(InstallProgram, ARegistryFileReachedThroughALinkFarmIsTheOneReadAndWritten) {
+    testsupport::TempDir dir;
+    const QString program = QStringLiteral(FORESTRY_INSTALL_PROGRAM);
+    const QString programFolder = QFileInfo(program).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(dir.file("home")));
+    ASSERT_TRUE(QDir().mkpath(dir.file("dotfiles/config/forestry")));
+    ASSERT_TRUE(QDir().mkpath(dir.file("dotfiles/reg")));
+    ASSERT_EQ(
+        ::symlink("../dotfiles/config", QFile::encodeName(dir.file("home/.config")).constData()),
+        0);
+    ASSERT_EQ(
+        ::symlink("../../reg/registry.reg",
+                  QFile::encodeName(dir.file("dotfiles/config/forestry/registry.reg")).constData()),
+        0);
+    const QString real = dir.file("dotfiles/reg/registry.reg");
+    {
+        os::Registry reg(real);
+        ASSERT_TRUE(reg.openKey(kPro + "1700\\Tools", true));
+        ASSERT_TRUE(reg.openKey("Software\\Other", true));
+        reg.writeString("Software\\Other", "Kept", "yes");
+    }
+    testsupport::writeAll(dir.file("tools.ini"), kTwoTools);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("FORESTRY_REGISTRY");
+    env.remove("XDG_CONFIG_HOME");
+    env.insert("HOME", dir.file("home"));
+    p.setProcessEnvironment(env);
+    p.start(program, {QDir(programFolder).relativeFilePath(dir.file("tools.ini"))});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), installer::kExitDone) << p.readAllStandardError().toStdString();
+
+    const os::Registry reg(real);
+    EXPECT_EQ(reg.value("Software\\Other", "Kept")->text, "yes");
+    EXPECT_EQ(reg.value(kPro + "1700\\Tools\\A", "Location")->text, programFolder + "/a32.mbx");
+    EXPECT_EQ(reg.value(kEmulation, "MapInfoPro.exe")->number, 11001u);
+    EXPECT_TRUE(QFileInfo(dir.file("dotfiles/config/forestry/registry.reg")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(dir.file("home/reg")));
+    EXPECT_EQ(
+        QDir(dir.file("home")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList{".config"});
+}
+
+}  // namespace
+
+namespace {
+
+// Where the registry file is written in place (it has a second name; it lies in a folder the
+// user may not write), an install killed after any number of bytes leaves the next run a
+// registry to read: it registers the tools and every other program's key stays, under every
+// name of the file.
+TEST(InstallProgram, AnInstallKilledAtAnyByteLeavesTheNextRunAWholeRegistry) {
+    const QString program = QStringLiteral(FORESTRY_INSTALL_PROGRAM);
+    const QString programFolder = QFileInfo(program).absolutePath() + u'/';
+    const struct {
+        const char* what;
+        bool readOnlyFolder;
+    } cases[] = {{"a second hard link", false}, {"a folder the user may not write", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        QDir().mkpath(dir.file("hive"));
+        QDir().mkpath(dir.file("other"));
+        const QString hive = dir.file("hive/registry.reg");
+        const QString other = dir.file("other/registry.reg");
+        {
+            os::Registry reg(hive);
+            ASSERT_TRUE(reg.openKey(kPro + "1700\\Tools", true));
+            ASSERT_TRUE(reg.openKey("Software\\Other", true));
+            reg.writeString("Software\\Other", "Kept", "yes");
+        }
+        QFile::remove(dir.file("hive/.registry.reg.lock"));
+        const QByteArray before = testsupport::readAll(hive);
+        ASSERT_EQ(::link(QFile::encodeName(hive).constData(), QFile::encodeName(other).constData()),
+                  0);
+        if (c.readOnlyFolder) {
+            ASSERT_TRUE(QFile::setPermissions(dir.file("hive"), QFileDevice::Permissions(0x5555)));
+        }
+        // The tools' folder is the helper's; its install.ini is the test's own.
+        QDir().mkpath(dir.file("tools"));
+        testsupport::writeAll(dir.file("tools/install.ini"), kTwoTools);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_STATE_HOME", dir.file("state"));
+        env.insert("FORESTRY_REGISTRY", hive);
+        env.insert("LC_ALL", "C.UTF-8");
+        auto run = [&](const QString& exe, const QStringList& args, QString* out) {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            testsupport::withoutPermissionOverride(p);
+            p.start(exe, args);
+            EXPECT_TRUE(p.waitForFinished(60000));
+            if (out != nullptr) {
+                *out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+            }
+            return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        };
+        const QString helper = QStringLiteral(INSTALL_KILL_HELPER);
+        QString out;
+        ASSERT_EQ(run(helper, {hive, dir.file("tools/"), "-1"}, &out), 0) << out.toStdString();
+        const qint64 total = out.trimmed().toLongLong();
+        ASSERT_GT(total, 2 * before.size());
+        int damagedBefore = 0;
+        for (int i = 0; i < 20; ++i) {
+            const qint64 at = total * i / 20 + (i % 3);
+            SCOPED_TRACE(
+                QStringLiteral("killed after %1 of %2 bytes").arg(at).arg(total).toStdString());
+            testsupport::writeAll(hive, before);
+            EXPECT_EQ(run(helper, {hive, dir.file("tools/"), QString::number(at)}, nullptr), -1);
+            try {
+                // This process's state folder is another one: the file as the kill left it.
+                const os::Registry left(other);
+            } catch (const base::Error&) {
+                ++damagedBefore;
+            }
+
+            QString err;
+            // The program's own folder holds no install.ini: the run reads the registry,
+            // completes it and writes it again.
+            EXPECT_EQ(
+                run(program, {QDir(programFolder).relativeFilePath(dir.file("tools/install.ini"))},
+                    &err),
+                installer::kExitDone)
+                << err.toStdString();
+            for (const QString& name : {hive, other}) {
+                const os::Registry reg(name);
+                EXPECT_EQ(reg.value("Software\\Other", "Kept")->text, "yes");
+                const auto location = reg.value(kPro + "1700\\Tools\\B", "Location");
+                ASSERT_TRUE(location);
+                EXPECT_EQ(location->text, programFolder + "b32.mbx");
+            }
+            EXPECT_TRUE(QDir(dir.file("state/forestry/saves"))
+                            .entryList(QDir::Files | QDir::Hidden)
+                            .isEmpty());
+        }
+        EXPECT_GT(damagedBefore, 0);
+        QFile::setPermissions(dir.file("hive"), QFileDevice::Permissions(0x7777));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A REGEDIT4 registry in the Windows code page, and tools A (Latin letters), B (a text that code
+// page has no letters for) and C: A is registered, B is refused with a message naming it and the
+// text, the run stops there, and every text in the file is what was written.
+TEST_F(Installer, AToolTheCodePageCannotHoldIsRefusedAndThoseBeforeItStay) {
+    const struct {
+        const char* what;
+        const char* section;
+        const char* key;  // the key of B's that holds the text
+        const char* text;
+    } cases[] = {
+        {"a Kazakh title", "B", "title", "Қазақ құралы"},
+        {"an emoji in the description", "B", "description", "Лес 🌲"},
+        {"a Chinese section name", "森林", nullptr, "森林"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringEncoder ansi("Windows-1251");
+        testsupport::writeAll(regFile(), ansi(QString::fromUtf8(
+                                             "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Другая]"
+                                             "\r\n\"Name\"=\"Лесхоз\"\r\n")));
+        keys({kPro + "1700\\Tools"});
+        boxes.clear();
+        QByteArray ini =
+            "\xEF\xBB\xBF[A]\ntitle=Tool A\nfile=a.mbx\ndescription=First\nowner=O\nload=1\n";
+        ini += QByteArray("[") + c.section +
+               "]\ntitle=" + (c.key && std::string_view(c.key) == "title" ? c.text : "Tool B") +
+               "\nfile=b.mbx\ndescription=" +
+               (c.key && std::string_view(c.key) == "description" ? c.text : "Second") +
+               "\nowner=O\nload=1\n";
+        ini += "[C]\ntitle=Tool C\nfile=c.mbx\nload=1\n";
+        testsupport::writeAll(dir.file("install.ini"), ini);
+
+        EXPECT_EQ(install(), installer::kExitStopped);
+
+        EXPECT_EQ(boxes, QStringList{
+                             QStringLiteral("Инструмент \"%1\" не зарегистрирован: в файле реестра "
+                                            "\"%2\" (кодировка Windows-1251) нет знаков для "
+                                            "текста \"%3\".")
+                                 .arg(QString::fromUtf8(c.section), regFile(),
+                                      QString::fromUtf8(c.text))});
+        const QString tools = kPro + "1700\\Tools\\";
+        EXPECT_EQ(text(tools + "A", "Title"), "Tool A");
+        EXPECT_EQ(text(tools + "A", "Location"), folder() + "a.mbx");
+        EXPECT_EQ(text(tools + "A", "Description"), "First");
+        EXPECT_EQ(number(tools + "A", "Autoload"), 1u);
+        EXPECT_FALSE(exists(tools + QString::fromUtf8(c.section)));
+        EXPECT_FALSE(exists(tools + "C"));
+        EXPECT_EQ(text("Software\\Другая", "Name"), "Лесхоз");
+        const QByteArray bytes = testsupport::readAll(regFile());
+        EXPECT_TRUE(bytes.startsWith("REGEDIT4\r\n"));
+        EXPECT_FALSE(bytes.contains('?'));
+    }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Every dialog of the library on a small or scaled screen, as the host opens it: the window
 // lies inside the available area and each of its buttons can be seen there, so that the XML,
-// the print and the close are reached on a laptop with a scaled display too.
+// the print and the close are reached on a laptop with a scaled display too; a person going
+// round the window with Tab or Shift+Tab from its buttons sees every control the focus comes
+// to (the scrolled header pages follow it). The partner editor and the print preview, opened
+// from a dialog with the keyboard, are looked at the same way.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +13,9 @@
 #include <QDialog>
 #include <QProcess>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "core/testing/export_call.h"
 #include "core/testing/project_fixture.h"
@@ -24,6 +29,9 @@ using testsupport::TempDir;
 struct Dialog {
     const char* exportName;
     const char* form;  // its element in forestry.cfg
+    // The "..." of its header that opens the partner editor, for a look at the editor and at
+    // the print preview from this dialog (nullptr: not looked at from here).
+    const char* partnerButton = nullptr;
 };
 
 const Dialog kDialogs[] = {
@@ -32,7 +40,7 @@ const Dialog kDialogs[] = {
     {"TaxDescCuttingDialog", "fmTaxDescCutting"},
     {"ReproductionDialog", "fmReproduction"},
     {"DevelopmentProjectDialog", "fmDevelopmentProject"},
-    {"FireSecurityDialog", "fmFireSecurity"},
+    {"FireSecurityDialog", "fmFireSecurity", "aPartnerSelectButton"},
     {"ProtectionDialog", "fmProtection"},
 };
 
@@ -84,16 +92,88 @@ TEST(ScreenFit, EveryDialogAndItsButtonsFitAScaledScreen) {
         int winScale;
     };
     const Case cases[] = {
-        {{1280, 1024}, 2, 100},
-        {{1366, 768}, 2, 100},
-        {{1024, 768}, 1.5, 100},
-        {{1366, 768}, 1, 200},
+        {{1280, 1024}, 2, 100},  {{1366, 768}, 2, 100}, {{1366, 768}, 1.5, 100},
+        {{1024, 768}, 1.5, 100}, {{1024, 768}, 1, 100}, {{1366, 768}, 1, 200},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(runChild(c.pixels, c.dpr, c.winScale), 0)
             << c.pixels.width() << "x" << c.pixels.height() << " at " << c.dpr << ", win_scale "
             << c.winScale;
     }
+}
+
+// What a person would not see of a window shown on the screen: the window itself outside the
+// available area, a button of it (those named in buttons, else every named push button) cut
+// or outside, and a control the focus comes to, going round with Tab and with Shift+Tab from
+// the button named start.
+QStringList sightFaults(QWidget* window, const QRect& area, const QStringList& buttons,
+                        const QString& start) {
+    QStringList faults;
+    const QRect frame = window->frameGeometry();
+    if (!area.contains(frame)) {
+        faults << QStringLiteral("the window %1 lies outside %2")
+                      .arg(QString::fromStdString(text(frame)), QString::fromStdString(text(area)));
+    }
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || !buttons.contains(b->objectName())) {
+            continue;
+        }
+        const QRect global(b->mapToGlobal(QPoint(0, 0)), b->size());
+        // Seen: inside the screen's area and inside the window, not cut by it.
+        const QRect client(window->mapToGlobal(QPoint(0, 0)), window->size());
+        if (!area.contains(global) || !client.contains(global) ||
+            b->visibleRegion().boundingRect() != b->rect()) {
+            faults << QStringLiteral("\"%1\" (%2) at %3")
+                          .arg(b->text(), b->objectName(), QString::fromStdString(text(global)));
+        }
+    }
+    auto* from = window->findChild<QWidget*>(start);
+    if (from == nullptr) {
+        return faults << start + QStringLiteral(" not found");
+    }
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window)) {
+        return faults << QStringLiteral("the window is not active");
+    }
+    for (const bool forward : {false, true}) {
+        from->setFocus();
+        QApplication::processEvents();
+        faults << ui::testing::focusRoundFaults(forward);
+    }
+    from->setFocus();
+    return faults;
+}
+
+// Presses Space on the control (a "..." or the print button) and looks at the modal window of
+// that object name it opens, closing it then; a message shown on the way is answered with its
+// default. False when no such window came.
+bool openAndLook(QWidget* control, const QString& objectName,
+                 const std::function<void(QDialog*)>& look) {
+    bool looked = false;
+    int ticks = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (d == nullptr || d == control->window()) {
+            if (++ticks > 500) {
+                poll.stop();
+            }
+            return;
+        }
+        if (d->objectName() != objectName) {
+            d->reject();
+            return;
+        }
+        poll.stop();
+        looked = true;
+        look(d);
+        d->reject();
+    });
+    poll.start(20);
+    control->setFocus();
+    QTest::keyClick(control, Qt::Key_Space);
+    poll.stop();
+    return looked;
 }
 
 // In the child: each dialog opens with the default rectangle of a new settings file
@@ -114,8 +194,12 @@ TEST(ScreenFitChild, DISABLED_EveryDialogInsideTheArea) {
         project.writeSettings(QString::fromLatin1(d.form), 1000, 800, winScale);
         QStringList faults;
         bool looked = false;
+        bool inside = false;  // looking, in a nested loop of a key press or a modal window
         int ticks = 0;
         forestrytest::callDialogExport(library.dialog(d.exportName), project.path(), [&] {
+            if (inside) {
+                return false;
+            }
             // A message of the load (on top of the dialog) is not what is looked at here.
             if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
                 box != nullptr && box->findChild<QWidget*>(QStringLiteral("pc")) == nullptr) {
@@ -134,30 +218,55 @@ TEST(ScreenFitChild, DISABLED_EveryDialogInsideTheArea) {
                 return false;
             }
             looked = true;
-            const QRect frame = form->frameGeometry();
-            if (!area.contains(frame)) {
-                faults << QStringLiteral("the window %1 lies outside %2")
-                              .arg(QString::fromStdString(text(frame)),
-                                   QString::fromStdString(text(area)));
-            }
+            inside = true;
+            QStringList buttons;
             for (QAbstractButton* b : form->findChildren<QAbstractButton*>()) {
-                if (!b->isVisible() || b->objectName().isEmpty() ||
-                    !b->objectName().startsWith(QLatin1String("bb"))) {
-                    continue;
-                }
-                const QRect global(b->mapToGlobal(QPoint(0, 0)), b->size());
-                // Seen: inside the screen's area and inside the window, not cut by it.
-                const QRect client(form->mapToGlobal(QPoint(0, 0)), form->size());
-                if (!area.contains(global) || !client.contains(global) ||
-                    b->visibleRegion().boundingRect() != b->rect()) {
-                    faults << QStringLiteral("\"%1\" (%2) at %3")
-                                  .arg(b->text(), b->objectName(),
-                                       QString::fromStdString(text(global)));
+                if (b->objectName().startsWith(QLatin1String("bb"))) {
+                    buttons << b->objectName();
                 }
             }
+            faults << sightFaults(form, area, buttons, QStringLiteral("bbCancel"));
             ui::testing::saveScreenshot(form, QStringLiteral("fit_%1_%2_%3")
                                                   .arg(QString::fromLatin1(d.form), screen)
                                                   .arg(winScale));
+            if (d.partnerButton != nullptr) {
+                auto* partner = form->findChild<QWidget*>(QLatin1String(d.partnerButton));
+                const bool opened =
+                    partner != nullptr &&
+                    openAndLook(partner, QStringLiteral("TfmPartner"), [&](QDialog* editor) {
+                        for (const QString& f : sightFaults(
+                                 editor, area, {QStringLiteral("bbOk"), QStringLiteral("bbCancel")},
+                                 QStringLiteral("bbOk"))) {
+                            faults << QStringLiteral("partner editor: ") + f;
+                        }
+                        ui::testing::saveScreenshot(
+                            editor, QStringLiteral("fit_partner_%1_%2").arg(screen).arg(winScale));
+                    });
+                if (!opened) {
+                    faults << QStringLiteral("the partner editor did not open");
+                }
+                auto* print = form->findChild<QWidget*>(QStringLiteral("bbReport"));
+                const bool previewed =
+                    print != nullptr &&
+                    openAndLook(print, QStringLiteral("fmPreview"), [&](QDialog* preview) {
+                        QStringList tools;
+                        for (QAbstractButton* b : preview->findChildren<QAbstractButton*>()) {
+                            if (b->objectName().startsWith(QLatin1String("bb"))) {
+                                tools << b->objectName();
+                            }
+                        }
+                        for (const QString& f :
+                             sightFaults(preview, area, tools, QStringLiteral("bbClose"))) {
+                            faults << QStringLiteral("preview: ") + f;
+                        }
+                        ui::testing::saveScreenshot(
+                            preview, QStringLiteral("fit_preview_%1_%2").arg(screen).arg(winScale));
+                    });
+                if (!previewed) {
+                    faults << QStringLiteral("the preview did not open");
+                }
+            }
+            inside = false;
             form->reject();
             return false;
         });

@@ -103,8 +103,50 @@ QString takeCodePageNotice() {
     return std::exchange(g_notice, QString());
 }
 
+bool isFileNameText(const QByteArray& name) {
+    return QFile::encodeName(QFile::decodeName(name)) == name;
+}
+
+QString fileNameForMessage(const QByteArray& name) {
+    QString out;
+    qsizetype i = 0;
+    while (i < name.size()) {
+        // The shortest well-formed UTF-8 sequence starting here (1 to 4 bytes), else one byte.
+        qsizetype taken = 0;
+        for (qsizetype n = 1; n <= 4 && i + n <= name.size() && taken == 0; ++n) {
+            if (isFileNameText(name.mid(i, n))) {
+                taken = n;
+            }
+        }
+        if (taken > 0) {
+            out += QFile::decodeName(name.mid(i, taken));
+            i += taken;
+        } else {
+            const auto byte = static_cast<unsigned char>(name.at(i));
+            out += QStringLiteral("\\x") +
+                   QString::number(byte, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+            ++i;
+        }
+    }
+    return out;
+}
+
+QString ForeignFileNameMessage(const QByteArray& name) {
+    return QStringLiteral(
+               "Путь \"%1\" задан не в кодировке UTF-8: с папкой или файлом под таким именем "
+               "программа работать не может. Переименуйте папку или файл.")
+        .arg(fileNameForMessage(name));
+}
+
+QString fromFileName(const QByteArray& name) {
+    if (!isFileNameText(name)) {
+        throw Error(ForeignFileNameMessage(name));
+    }
+    return QFile::decodeName(name);
+}
+
 QString fromFileName(const char* name) {
-    return name == nullptr ? QString() : QFile::decodeName(name);
+    return name == nullptr ? QString() : fromFileName(QByteArray(name));
 }
 
 QByteArray toFileName(const QString& name) {

@@ -28,8 +28,23 @@ QString takeCodePageNotice();
 // File and folder names as the file system names them, whatever the locale's code set: the
 // way Qt itself decodes and encodes file names (QFile::decodeName / encodeName). A host that
 // passes a path passes these bytes; a null pointer is empty text.
+// Every file call of Qt takes its name back through toFileName, so only bytes that come back
+// unchanged name the file they were given for: other bytes (a name written in a Windows code
+// page, as a ZIP from Windows leaves it) would all become U+FFFD and reach another name. Such
+// bytes are base::Error naming the path (ForeignFileNameMessage); nothing is made or opened.
 QString fromFileName(const char* name);
+QString fromFileName(const QByteArray& name);
 QByteArray toFileName(const QString& name);
+
+// Whether the bytes are a name the file calls carry unchanged (fromFileName gives text).
+bool isFileNameText(const QByteArray& name);
+
+// The bytes of a name for a message: what reads as UTF-8 as it reads, every other byte as
+// "\xCF", so the person sees which name was meant.
+QString fileNameForMessage(const QByteArray& name);
+
+// "Путь \"<name>\" задан не в кодировке UTF-8: ..." for a name that is no file name text.
+QString ForeignFileNameMessage(const QByteArray& name);
 
 // The same conversions for a named code page ("UTF-8", "CP1251", "Windows-1251"); encode
 // writes '?' for what the code page cannot represent.

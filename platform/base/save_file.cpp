@@ -2,12 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -91,12 +94,26 @@ SaveResult SaveResult::readOnlyFile(QString fileName) {
     return r;
 }
 
+SaveResult SaveResult::noRecoveryCopy(QString fileName, QString folder, int errorNumber) {
+    SaveResult r = failure(std::move(fileName), errorNumber, true);
+    r.recoveryFolder_ = std::move(folder);
+    return r;
+}
+
 QString SaveResult::message() const {
     if (ok()) {
         return QString();
     }
     QString text;
-    switch (failure()) {
+    const SaveFailure kind = failure();
+    if (!recoveryFolder_.isEmpty() && kind != SaveFailure::NoSpace) {
+        text = QStringLiteral(
+                   "Не удается записать файл \"%1\": не удалось сохранить копию для "
+                   "восстановления в папке \"%2\" (%3).")
+                   .arg(fileName_, recoveryFolder_, reasonOf(errorNumber_));
+        return text + QStringLiteral(" Прежний файл сохранен без изменений.");
+    }
+    switch (kind) {
         case SaveFailure::NoSpace:
             text = QStringLiteral("Недостаточно места на диске: файл \"%1\" не записан.")
                        .arg(fileName_);
@@ -233,7 +250,9 @@ struct Target {
 // Resolves every level: the folders through realpath (links among them included), then the last
 // name while it is a link, each link's text taken relative to the folder it lies in. Returns 0
 // or the errno that explains why the path names no file that could be written.
-int resolveTarget(QByteArray path, Target& target) {
+// missingFolders: a folder that does not exist yet is no error; the deepest one that does is
+// resolved and the rest kept as named (no link can lie below a folder that is not there).
+int resolveTarget(QByteArray path, Target& target, bool missingFolders = false) {
     // As many links as the kernel follows in one path.
     for (int hops = 0; hops <= 40; ++hops) {
         const int slash = path.lastIndexOf('/');
@@ -248,6 +267,34 @@ int resolveTarget(QByteArray path, Target& target) {
                        : ENOENT;
         }
         char* real = ::realpath(folder.constData(), nullptr);
+        if (real == nullptr && missingFolders && errno == ENOENT) {
+            QByteArray existing = folder;
+            QByteArray rest;
+            while (real == nullptr && errno == ENOENT) {
+                const int cut = existing.lastIndexOf('/');
+                if (cut < 0) {
+                    rest = existing + rest;
+                    existing = ".";
+                } else {
+                    rest = existing.mid(cut) + rest;
+                    existing = cut == 0 ? QByteArray("/") : existing.left(cut);
+                }
+                real = ::realpath(existing.constData(), nullptr);
+                if (existing == "." || existing == "/") {
+                    break;
+                }
+            }
+            if (real == nullptr) {
+                return errnoOr(ENOENT);
+            }
+            target.folder = QByteArray(real) + (rest.startsWith('/') ? rest : '/' + rest);
+            std::free(real);
+            if (target.folder.startsWith("//")) {
+                target.folder.remove(0, 1);
+            }
+            target.name = name;
+            return 0;
+        }
         if (real == nullptr) {
             return errnoOr(ENOENT);
         }
@@ -505,9 +552,302 @@ Attempt replaceThroughNewFile(FileLayer& fs, const Target& target, const FolderL
     return {Attempt::Done};
 }
 
+// ---------------------------------------------------------------------------------------------
+// The recovery copy of a save written in place
+
+// A file written in place holds new bytes followed by old ones for as long as the writing takes,
+// and a process killed then (or a machine that stops) would leave it so. Before its first byte
+// is overwritten, the old and the new bytes go into a recovery copy in the user's own state
+// folder, flushed to its device; once the file holds the new bytes in full, the copy goes. The
+// next save or read of that file finds a copy still there and completes the file with the new
+// bytes, so whoever reads it finds the old text or the new one, never half of each.
+//
+// A copy is named by the file's device and inode, which every name of the file shares (another
+// hard link finds it too). Its form: the magic line, the old and the new size (8 bytes each,
+// little-endian), the MD5 of the sizes and both contents, then the old bytes and the new ones.
+// A copy that is not complete (the kill came while it was written) means the file was not
+// touched yet, and is dropped. A file that is neither the old bytes, the new ones, nor a mixture
+// of both, position by position, was written by someone else since: it is left as it is.
+constexpr char kJournalMagic[] = "forestry in-place save 1\n";
+constexpr qsizetype kJournalHead = sizeof(kJournalMagic) - 1 + 8 + 8 + 16;
+
+QByteArray stateFolder() {
+    const QByteArray state = qgetenv("XDG_STATE_HOME");
+    if (state.startsWith('/')) {
+        return state;
+    }
+    QByteArray home = qgetenv("HOME");
+    if (!home.startsWith('/')) {
+        if (const passwd* user = ::getpwuid(::geteuid()); user != nullptr && user->pw_dir) {
+            home = user->pw_dir;
+        }
+    }
+    return home + "/.local/state";
+}
+
+QByteArray journalFolder() {
+    return stateFolder() + "/forestry/saves";
+}
+
+// Makes the folder and those above it that are missing, each for this user alone.
+int makeFolders(const QByteArray& folder) {
+    struct stat st {};
+    if (::stat(folder.constData(), &st) == 0) {
+        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    }
+    const int cut = folder.lastIndexOf('/');
+    if (cut > 0) {
+        if (const int error = makeFolders(folder.left(cut))) {
+            return error;
+        }
+    }
+    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) {
+        return errnoOr(EIO);
+    }
+    return 0;
+}
+
+QByteArray littleEndian64(quint64 value) {
+    QByteArray out(8, '\0');
+    for (int i = 0; i < 8; ++i) {
+        out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+    return out;
+}
+
+quint64 readLittleEndian64(const char* data) {
+    quint64 value = 0;
+    for (int i = 7; i >= 0; --i) {
+        value = (value << 8) | static_cast<unsigned char>(data[i]);
+    }
+    return value;
+}
+
+QByteArray journalDigest(const QByteArray& sizes, const QByteArray& old, const QByteArray& bytes) {
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(sizes);
+    hash.addData(old);
+    hash.addData(bytes);
+    return hash.result();
+}
+
+// The whole content of an open file, read from its start; false when a read fails.
+bool readWhole(int fd, QByteArray& out) {
+    out.clear();
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof(buffer), at);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            return true;
+        }
+        out.append(buffer, n);
+        at += n;
+    }
+}
+
+// Writes the bytes over the file from its start and cuts it to their size; 0 or the errno.
+int overwrite(int fd, const QByteArray& bytes) {
+    size_t done = 0;
+    while (done < static_cast<size_t>(bytes.size())) {
+        const ssize_t n =
+            ::pwrite(fd, bytes.constData() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return n < 0 ? errnoOr(EIO) : ENOSPC;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+        return errnoOr(EIO);
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+        return errnoOr(EIO);
+    }
+    return 0;
+}
+
+// Whether the file could be what an in-place write from old to new left when it stopped: each
+// byte the new one or the old one at its place (or not yet written, beyond the old end), its
+// size that of the old file, of the new one, or between them while the new one grew.
+bool isMixture(const QByteArray& now, const QByteArray& old, const QByteArray& bytes) {
+    const qsizetype size = now.size();
+    if (size != bytes.size() && (size < old.size() || size > std::max(old.size(), bytes.size()))) {
+        return false;
+    }
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = now[i];
+        const bool fromNew = i < bytes.size() && c == bytes[i];
+        const bool fromOld = i < old.size() ? c == old[i] : c == '\0';
+        if (!fromNew && !fromOld) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class Journal {
+  public:
+    Journal() = default;
+    ~Journal() {
+        if (fd_ >= 0) {
+            if (!keep_) {
+                ::unlink(path_.constData());
+            }
+            ::close(fd_);
+        }
+    }
+    Journal(const Journal&) = delete;
+    Journal& operator=(const Journal&) = delete;
+
+    // Takes the recovery copy of the file with this status for this process, locked against
+    // another save of the same file by the same user. create: makes it (and its folders) when
+    // absent. Returns 0, ENOENT when there is none (without create), or the errno.
+    int take(const struct stat& file, bool create) {
+        const QByteArray folder = journalFolder();
+        path_ = folder + '/' + QByteArray::number(quint64(file.st_dev), 16) + '-' +
+                QByteArray::number(quint64(file.st_ino), 16);
+        if (create) {
+            if (const int error = makeFolders(folder)) {
+                return error;
+            }
+        }
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const int fd =
+                ::open(path_.constData(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+            if (fd < 0) {
+                return errnoOr(EIO);
+            }
+            int rc = 0;
+            do {
+                rc = ::flock(fd, LOCK_EX);
+            } while (rc != 0 && errno == EINTR);
+            struct stat held {};
+            struct stat now {};
+            if (rc == 0 && ::fstat(fd, &held) == 0 && ::stat(path_.constData(), &now) == 0 &&
+                held.st_dev == now.st_dev && held.st_ino == now.st_ino) {
+                fd_ = fd;
+                keep_ = true;  // until this process knows what it holds
+                return 0;
+            }
+            // Dropped by the save that held it while this one waited.
+            ::close(fd);
+        }
+        return EBUSY;
+    }
+
+    // Reads a complete record into old and bytes; false for an empty or incomplete copy.
+    bool read(QByteArray& old, QByteArray& bytes) const {
+        QByteArray all;
+        if (!readWhole(fd_, all) || all.size() < kJournalHead || !all.startsWith(kJournalMagic)) {
+            return false;
+        }
+        const char* head = all.constData() + sizeof(kJournalMagic) - 1;
+        const quint64 oldSize = readLittleEndian64(head);
+        const quint64 newSize = readLittleEndian64(head + 8);
+        if (oldSize > quint64(all.size()) || newSize > quint64(all.size()) ||
+            quint64(all.size()) != quint64(kJournalHead) + oldSize + newSize) {
+            return false;
+        }
+        old = all.mid(kJournalHead, static_cast<qsizetype>(oldSize));
+        bytes = all.mid(kJournalHead + static_cast<qsizetype>(oldSize));
+        return journalDigest(QByteArray(head, 16), old, bytes) == QByteArray(head + 16, 16);
+    }
+
+    // Records both contents and flushes them to the device; 0 or the errno.
+    int record(FileLayer& fs, const QByteArray& old, const QByteArray& bytes) {
+        if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
+            return errnoOr(EIO);
+        }
+        keep_ = false;
+        const QByteArray sizes =
+            littleEndian64(quint64(old.size())) + littleEndian64(quint64(bytes.size()));
+        for (const QByteArray& part :
+             {QByteArray(kJournalMagic) + sizes + journalDigest(sizes, old, bytes), old, bytes}) {
+            if (const int error = writeFully(fs, fd_, part)) {
+                return error;
+            }
+        }
+        errno = 0;
+        if (fs.sync(fd_) != 0 && errno != EINVAL) {
+            return errnoOr(EIO);
+        }
+        if (fs.size(fd_) != kJournalHead + old.size() + bytes.size()) {
+            return ENOSPC;
+        }
+        // The copy's name must outlast a stop of the machine as well as its bytes.
+        const int folder = ::open(journalFolder().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
+        keep_ = true;
+        return 0;
+    }
+
+    // The file no longer needs the copy (it holds what the copy would make of it), or never did.
+    void drop() { keep_ = false; }
+    // The file may hold old and new bytes: the copy stays for the next save or read.
+    void keep() { keep_ = true; }
+
+  private:
+    QByteArray path_;
+    int fd_ = -1;
+    bool keep_ = false;
+};
+
+// Completes the file (open for reading and writing) from the copy's record; 0 or the errno of
+// the write that failed, when the copy stays.
+int completeFrom(Journal& journal, int fd) {
+    QByteArray old;
+    QByteArray bytes;
+    QByteArray now;
+    if (!journal.read(old, bytes)) {
+        journal.drop();
+        return 0;
+    }
+    if (!readWhole(fd, now)) {
+        journal.keep();
+        return errnoOr(EIO);
+    }
+    if (now != bytes && now != old && isMixture(now, old, bytes)) {
+        if (const int error = overwrite(fd, bytes)) {
+            journal.keep();
+            return error;
+        }
+    }
+    journal.drop();
+    return 0;
+}
+
+// Completes a save of the file that was killed while it wrote in place, when this user's state
+// folder holds its copy. 0, or the errno that kept it from being completed (the copy stays).
+int recoverTarget(const QByteArray& file, const struct stat& st) {
+    Journal journal;
+    if (journal.take(st, false) != 0) {
+        return 0;  // nothing was interrupted (or nothing this user can see)
+    }
+    const int fd = ::open(file.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errnoOr(EIO);
+        journal.keep();
+        return error;
+    }
+    const int error = completeFrom(journal, fd);
+    ::close(fd);
+    return error;
+}
+
 // Writes the bytes straight into the existing file, which keeps everything it has (owner, group,
-// permissions, its other names). Not atomic against a crash; against every failure the calls
-// report, the old bytes are kept in memory and written back.
+// permissions, its other names). Against a kill or a stop of the machine, the recovery copy
+// above; against every failure the calls report, the old bytes are written back at once.
 SaveResult writeInPlace(FileLayer& fs, const QString& path, const Target& target,
                         const QByteArray& bytes) {
     const QByteArray file = target.path();
@@ -516,22 +856,27 @@ SaveResult writeInPlace(FileLayer& fs, const QString& path, const Target& target
     if (fd < 0) {
         return SaveResult::failure(path, errnoOr(EIO), true);
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errnoOr(EIO);
+        fs.close(fd);
+        return SaveResult::failure(path, error, true);
+    }
+    Journal journal;
+    if (const int error = journal.take(st, true)) {
+        fs.close(fd);
+        return SaveResult::noRecoveryCopy(path, QFile::decodeName(journalFolder()), error);
+    }
+    // A save of this file killed since the caller looked (this one holds the copy's lock now).
+    if (const int error = completeFrom(journal, fd)) {
+        fs.close(fd);
+        return SaveResult::failure(path, error, false);
+    }
     QByteArray old;
-    for (;;) {
-        char buffer[65536];
-        const ssize_t n = ::read(fd, buffer, sizeof(buffer));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            const int error = errnoOr(EIO);
-            fs.close(fd);
-            return SaveResult::failure(path, error, true);
-        }
-        if (n == 0) {
-            break;
-        }
-        old.append(buffer, n);
+    if (!readWhole(fd, old)) {
+        const int error = errnoOr(EIO);
+        fs.close(fd);
+        return SaveResult::failure(path, error, true);
     }
     // Space taken before the first old byte is overwritten: a full device then fails the save
     // with the file untouched.
@@ -562,10 +907,19 @@ SaveResult writeInPlace(FileLayer& fs, const QString& path, const Target& target
     };
     const auto fail = [&](int error) {
         const bool kept = restore(fd);
+        if (kept) {
+            journal.drop();
+        } else {
+            journal.keep();
+        }
         fs.close(fd);
         return SaveResult::failure(path, error, kept);
     };
 
+    if (const int recorded = journal.record(fs, old, bytes)) {
+        fs.close(fd);
+        return SaveResult::noRecoveryCopy(path, QFile::decodeName(journalFolder()), recorded);
+    }
     if (::lseek(fd, 0, SEEK_SET) != 0) {
         return fail(errnoOr(EIO));
     }
@@ -591,8 +945,14 @@ SaveResult writeInPlace(FileLayer& fs, const QString& path, const Target& target
         if (again >= 0) {
             ::close(again);
         }
+        if (kept) {
+            journal.drop();
+        } else {
+            journal.keep();
+        }
         return SaveResult::failure(path, error, kept);
     }
+    journal.drop();
     return SaveResult::success(path);
 }
 
@@ -623,6 +983,15 @@ SaveResult saveFile(const QString& path, const QByteArray& bytes) {
         }
     }
 
+    // A save of this file killed while it wrote in place is completed first, so that the old
+    // bytes this one keeps for a failure are whole ones.
+    if (regular) {
+        if (const int error = recoverTarget(file, old); error != 0) {
+            return SaveResult::failure(path, error, false);
+        }
+        ::lstat(file.constData(), &old);
+    }
+
     // A new file would take only one of the names of a file that has several.
     if (regular && old.st_nlink > 1) {
         return writeInPlace(fs, path, target, bytes);
@@ -647,6 +1016,30 @@ SaveResult saveFile(const QString& path, const QByteArray& bytes) {
             break;
     }
     return SaveResult::failure(path, attempt.error, regular);
+}
+
+SaveResult recoverSave(const QString& path) {
+    Target target;
+    if (resolveTarget(QFile::encodeName(path), target) != 0) {
+        return SaveResult::success(path);
+    }
+    const QByteArray file = target.path();
+    struct stat st {};
+    if (::lstat(file.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return SaveResult::success(path);
+    }
+    if (const int error = recoverTarget(file, st)) {
+        return SaveResult::failure(path, error, false);
+    }
+    return SaveResult::success(path);
+}
+
+QString finalFileName(const QString& path) {
+    Target target;
+    if (resolveTarget(QFile::encodeName(path), target, true) != 0) {
+        return path;
+    }
+    return QFile::decodeName(target.path());
 }
 
 void saveFileOrThrow(const QString& path, const QByteArray& bytes) {

@@ -23,6 +23,10 @@ namespace base {
 // user may not write) or could not keep those, and for a file with several names (hard links), a
 // writable file is written in place: its old bytes are held in memory and written back when the
 // new ones do not go out in full.
+// Written in place, the old and the new bytes first go to a recovery copy in the user's own state
+// folder ($XDG_STATE_HOME/forestry/saves, else ~/.local/state/forestry/saves): a save killed
+// while it wrote (or a machine that stopped) is completed by the next save of that file, or by
+// recoverSave before a read, so that no reader finds new bytes followed by old ones.
 // A file the user may not write is left alone. On any failure the old file stays as it was,
 // byte for byte; the result says which file and why.
 
@@ -50,6 +54,9 @@ class SaveResult {
     static SaveResult failure(QString fileName, int errorNumber, bool keptOld);
     // The file exists and this user may not write it; it was left unchanged.
     static SaveResult readOnlyFile(QString fileName);
+    // The file is written in place and its recovery copy could not be made in the folder; it
+    // was left unchanged.
+    static SaveResult noRecoveryCopy(QString fileName, QString folder, int errorNumber);
 
     bool ok() const { return errorNumber_ == 0; }
     explicit operator bool() const { return ok(); }
@@ -72,6 +79,7 @@ class SaveResult {
     int errorNumber_ = 0;
     bool keptOld_ = false;
     bool readOnlyFile_ = false;
+    QString recoveryFolder_;
 };
 
 // A failed save as an exception: the message is SaveResult::message().
@@ -89,6 +97,18 @@ class SaveError : public Error {
 // A link that names no file yet creates the file it names. Two processes may save into one
 // folder at the same time; each leaves the other's file in progress alone.
 [[nodiscard]] SaveResult saveFile(const QString& path, const QByteArray& bytes);
+
+// Completes a save of the file that was stopped while it wrote in place (see above), if this
+// user's state folder holds its recovery copy; nothing to do otherwise. Readers of a file the
+// system saves and reads back (the registry, the settings) call it before they read. A failure
+// says why the file could not be completed; its copy then stays for a later try.
+[[nodiscard]] SaveResult recoverSave(const QString& path);
+
+// The file a save of the path writes (the rules above): every symbolic link resolved by the file
+// system, a relative link's text taken from the folder the link really lies in. Folders not yet
+// made are kept as named below the deepest one that exists. The path itself when it cannot be
+// resolved (a loop of links). Readers and locks of a file the system saves go there.
+QString finalFileName(const QString& path);
 
 // The same; a failure is SaveError.
 void saveFileOrThrow(const QString& path, const QByteArray& bytes);

@@ -307,22 +307,29 @@ int Connection::run(const QByteArray& sql, const Binder& binder, const Statement
                 }
             }
             const bool wantRows = !rowsTaken && sqlite3_column_count(s) > 0;
-            if (wantRows && onColumns) {
-                onColumns(s);
-            }
             const sqlite3_int64 before = sqlite3_total_changes64(db);
+            // The columns are read after the first step, never before: when another program
+            // changed the schema since the statement was prepared, SQLite prepares it again
+            // inside that step, and a "Select x.*" then yields the table's columns as they
+            // are now.
+            bool columnsTold = false;
             for (;;) {
                 const int rc = sqlite3_step(s);
-                if (rc == SQLITE_ROW) {
-                    if (wantRows && onRow) {
-                        onRow(s);
+                if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+                    throw detail::sqliteError(db);
+                }
+                if (wantRows && !columnsTold) {
+                    columnsTold = true;
+                    if (onColumns) {
+                        onColumns(s);
                     }
-                    continue;
                 }
                 if (rc == SQLITE_DONE) {
                     break;
                 }
-                throw detail::sqliteError(db);
+                if (wantRows && onRow) {
+                    onRow(s);
+                }
             }
             if (wantRows) {
                 rowsTaken = true;

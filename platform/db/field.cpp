@@ -129,11 +129,19 @@ double floatOf(const QVariant& v) {
 
 }  // namespace
 
+void Field::requireColumn() const {
+    if (index_ < 0) {
+        throw base::Error(QStringLiteral("Поле '%1' не найдено").arg(name_));
+    }
+}
+
 QVariant Field::value() const {
+    requireColumn();
     return query_->bufferOrStored(index_);
 }
 
 QVariant Field::oldValue() const {
+    requireColumn();
     return query_->oldValueOf(index_);
 }
 
@@ -214,6 +222,7 @@ void Field::setValue(const QVariant& value) {
     if (readOnly_) {
         throw base::Error(QStringLiteral("Поле '%1' не может быть изменено").arg(name_));
     }
+    requireColumn();
     query_->setFieldValue(index_, toFieldValue(value));
 }
 

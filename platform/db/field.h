@@ -40,10 +40,13 @@ QString shownText(const QVariant& value);
 // lost or changed.
 enum class FieldType { Integer, Float, Text, Date, DateTime, Blob };
 
-// One column of a query. Owned by its query. A field keeps its identity across refresh() and
-// across close()/open() as long as the statement yields the same column names in the same
-// order; reopening with another column list replaces the fields (pointers to the old ones
-// dangle). Reading a value of a closed query is base::Error; an empty query gives NULL.
+// One column of a query. Owned by its query, and alive as long as it. A field keeps its
+// identity across refresh() and close()/open(): when the statement yields another column list
+// (another text, or a table another program changed under "Select x.*"), each field stays the
+// field of the column of its name, at that column's new place (index()). The field of a
+// column that is gone stands for no column (index() -1): reading or writing its value is
+// base::Error "Поле 'X' не найдено". Reading a value of a closed query is base::Error; an
+// empty query gives NULL.
 class Field {
   public:
     Field(const Field&) = delete;
@@ -133,6 +136,7 @@ class Field {
   private:
     friend class Query;
     Field(Query* query, int index) : query_(query), index_(index) {}
+    void requireColumn() const;
 
     // A stored value (as the row store keeps it) as this field's value, and back.
     QVariant fromStored(QVariant stored) const;

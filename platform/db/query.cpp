@@ -252,31 +252,56 @@ void Query::fetch() {
 }
 
 void Query::buildFields(const std::vector<ColumnMeta>& meta, const RowStore& store) {
+    // The names the fields take, a repeated column name with "_1", "_2", ...
+    std::vector<QString> names;
+    names.reserve(meta.size());
+    QSet<QString> used;
+    for (const ColumnMeta& m : meta) {
+        QString name = m.name;
+        for (int k = 1; used.contains(name.toUpper()); ++k) {
+            name = m.name + u'_' + QString::number(k);
+        }
+        used.insert(name.toUpper());
+        names.push_back(std::move(name));
+    }
     bool keep = fields_.size() == meta.size();
     for (size_t i = 0; keep && i < meta.size(); ++i) {
         keep = fields_[i]->columnName_ == meta[i].name;
     }
     if (!keep) {
+        // Another program changed the table ("Select x.*" gives another column list): each
+        // field stays the field of its column wherever that column went, so that code holding
+        // a field since the open reads the same column; the field of a column that is gone
+        // stays alive, standing for no column.
+        std::vector<std::unique_ptr<Field>> old = std::move(fields_);
         fields_.clear();
         for (size_t i = 0; i < meta.size(); ++i) {
-            fields_.push_back(std::unique_ptr<Field>(new Field(this, static_cast<int>(i))));
+            auto same = std::find_if(old.begin(), old.end(), [&](const auto& f) {
+                return f && f->name_.compare(names[i], Qt::CaseInsensitive) == 0;
+            });
+            if (same != old.end()) {
+                fields_.push_back(std::move(*same));
+                fields_.back()->index_ = static_cast<int>(i);
+            } else {
+                fields_.push_back(std::unique_ptr<Field>(new Field(this, static_cast<int>(i))));
+            }
+        }
+        for (auto& f : old) {
+            if (f) {
+                f->index_ = -1;
+                retiredFields_.push_back(std::move(f));
+            }
         }
     }
     updateParams_.clear();
     columnFields_.clear();
     genInsert_ = genModify_ = genDelete_ = Generated();
     target_ = WriteTarget();
-    QSet<QString> used;
     for (size_t i = 0; i < meta.size(); ++i) {
         Field& f = *fields_[i];
         const ColumnMeta& m = meta[i];
         f.columnName_ = m.name;
-        QString name = m.name;
-        for (int k = 1; used.contains(name.toUpper()); ++k) {
-            name = m.name + u'_' + QString::number(k);
-        }
-        used.insert(name.toUpper());
-        f.name_ = name;
+        f.name_ = names[i];
         f.declType_ = m.declType;
         f.originTable_ = m.table;
         f.originColumn_ = m.column;
@@ -831,7 +856,17 @@ void Query::post() {
                     values[f] = old[f];
                 }
             }
-            back = writeBack(runUpdate(text, values, old));
+            // A text that changed no row stored nothing: the row another user deleted
+            // meanwhile, or a trigger that passed the update over, is told as the generated
+            // update tells it.
+            const FirstRow first = runUpdate(text, values, old, false, [&](int changes) {
+                if (changes == 0) {
+                    conflict_ = true;
+                    throw base::Error(
+                        QString::fromUtf8(rowStored(old, true) ? kChangeIgnored : kRecordChanged));
+                }
+            });
+            back = writeBack(first);
         }
     }
     // Written to the database: the row holds what is stored now. A changed field holds the
@@ -1059,7 +1094,8 @@ void requireStoredRow(int changes) {
 }  // namespace
 
 Query::FirstRow Query::runUpdate(const QString& text, const std::vector<QVariant>& newValues,
-                                 const std::vector<QVariant>& oldValues, bool insert) {
+                                 const std::vector<QVariant>& oldValues, bool insert,
+                                 const Connection::ChangesCheck& verify) {
     auto binder = [&](int, QByteArrayView name) -> QVariant {
         const int code = resolveUpdateParam(name);
         if (code >= 0) {
@@ -1089,7 +1125,7 @@ Query::FirstRow Query::runUpdate(const QString& text, const std::vector<QVariant
                 }
             }
         },
-        insert ? Connection::ChangesCheck(requireStoredRow) : Connection::ChangesCheck());
+        insert ? Connection::ChangesCheck(requireStoredRow) : verify);
     return first;
 }
 
@@ -1395,13 +1431,28 @@ void Query::generatedDelete(const std::vector<QVariant>& values) {
 }
 
 void Query::requireRowGone(const std::vector<QVariant>& values) {
+    if (rowStored(values)) {
+        // Nobody else deleted it: the database passed the delete over (a trigger of another
+        // program's). Dropping it from the dataset would show it gone until the next refresh.
+        throw base::Error(QString::fromUtf8(kDeleteIgnored));
+    }
+}
+
+bool Query::rowStored(const std::vector<QVariant>& values, bool unchanged) {
     const QString base = baseTable();
     if (base.isEmpty()) {
-        return;
+        return false;
     }
-    const std::vector<int> where = whereFields(keyFieldIndexes(), base);
+    std::vector<int> where = whereFields(keyFieldIndexes(), base);
+    if (unchanged) {
+        for (int f : whereFields({}, base)) {
+            if (std::find(where.begin(), where.end(), f) == where.end()) {
+                where.push_back(f);
+            }
+        }
+    }
     if (where.empty()) {
-        return;
+        return false;
     }
     const QByteArray sql = (QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(base) +
                             QStringLiteral(" WHERE ") + whereText(where))
@@ -1413,11 +1464,7 @@ void Query::requireRowGone(const std::vector<QVariant>& values) {
             return values[static_cast<size_t>(where[static_cast<size_t>(index - 1)])];
         },
         {}, [&](sqlite3_stmt* s) { stored = sqlite3_column_int64(s, 0); });
-    if (stored > 0) {
-        // Nobody else deleted it: the database passed the delete over (a trigger of another
-        // program's). Dropping it from the dataset would show it gone until the next refresh.
-        throw base::Error(QString::fromUtf8(kDeleteIgnored));
-    }
+    return stored > 0;
 }
 
 // --- Refreshing ---

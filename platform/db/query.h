@@ -66,6 +66,9 @@ class Abort : public std::exception {
 // An empty text means: generate that statement (see Query). A modify text of its own writes
 // whatever it names, changed or not, so it overwrites what another user stored meanwhile; the
 // system's dialogs leave it empty and let the generated one write only what was changed.
+// A modify text that changed no row stored nothing and fails as the generated one does:
+// kRecordChanged when the row is no longer as it was read (another user changed or deleted
+// it), kChangeIgnored when it is (the database passed the update over).
 class UpdateSql : public QObject {
     Q_OBJECT
   public:
@@ -446,8 +449,10 @@ class Query : public QObject {
     // The UTF-8 form of an update statement text, converted once per text.
     const QByteArray& utf8Of(const QString& text);
     // insert: the text must store a row (else kInsertIgnored, and the text is rolled back).
+    // verify (a modify's) is told the rows the text changed; what it throws rolls it back.
     FirstRow runUpdate(const QString& text, const std::vector<QVariant>& newValues,
-                       const std::vector<QVariant>& oldValues, bool insert = false);
+                       const std::vector<QVariant>& oldValues, bool insert = false,
+                       const Connection::ChangesCheck& verify = {});
     // Writes the returned row into the buffer; the fields written and their stored values.
     std::vector<std::pair<int, QVariant>> writeBack(const FirstRow& row);
     void generatedInsert();
@@ -456,6 +461,10 @@ class Query : public QObject {
     // A delete removed no row: kDeleteIgnored when the row (values as stored) is still in the
     // base table; nothing when it is gone or no base table is known.
     void requireRowGone(const std::vector<QVariant>& values);
+    // The row (values as stored) is in the base table, found by its key (or, without one, by
+    // all its written columns); unchanged: and every written column but blobs still holds
+    // what was read. False when no base table is known.
+    bool rowStored(const std::vector<QVariant>& values, bool unchanged = false);
     void fire(const DataSetEvents::Handler& handler);
 
     Connection* connection_ = nullptr;
@@ -471,6 +480,8 @@ class Query : public QObject {
     bool refreshAfterPost_ = false;
 
     std::vector<std::unique_ptr<Field>> fields_;
+    // Fields whose columns the statement no longer gives (index -1), kept for their holders.
+    std::vector<std::unique_ptr<Field>> retiredFields_;
     std::unique_ptr<RowStore> store_;
     State state_ = State::Inactive;
     int current_ = -1;

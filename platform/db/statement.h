@@ -82,7 +82,10 @@ class Statement {
     // Back to before the first row, with every parameter unbound (NULL).
     void reset();
 
-    // The result's columns, numbered from 0, known once prepared.
+    // The result's columns, numbered from 0. Before the first step they are those of the
+    // statement as prepared; when another connection changed the schema meanwhile, SQLite
+    // prepares the statement again inside the step, so code that reads rows takes the
+    // columns after the first step.
     int columnCount() const;
     QString columnName(int col) const;
     // The cells of the current row (REQUIRES: the last step() gave true).

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -34,6 +35,32 @@ QStringList components(const QString& path) {
 
 bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// A name with each code point case-folded, as the comparison without regard to case folds it:
+// two names are the same key exactly when their folded names are equal.
+QString foldedName(const QString& name) {
+    QString out;
+    out.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name[i].unicode();
+        if (c < 0x80) {
+            out += QChar(char16_t(c >= 'A' && c <= 'Z' ? c + 32 : c));
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(name[i].unicode(), name[i + 1].unicode());
+            ++i;
+        }
+        const char32_t folded = QChar::toCaseFolded(c);
+        if (QChar::requiresSurrogates(folded)) {
+            out += QChar(QChar::highSurrogate(folded));
+            out += QChar(QChar::lowSurrogate(folded));
+        } else {
+            out += QChar(char16_t(folded));
+        }
+    }
+    return out;
 }
 
 QString escaped(const QString& text) {
@@ -96,21 +123,11 @@ std::optional<QString> quoted(const QString& text, qsizetype& pos) {
     return std::nullopt;
 }
 
-// The file a name finally reaches: every symbolic link followed (also one that names no file
-// yet), its folder as the file system resolves it. The lock and the reads go there, as the save
-// routine writes there.
+// The file a name finally reaches, as the file system resolves it (a relative link's text from
+// the folder the link really lies in): the lock and the reads go there, as the save routine
+// writes there.
 QString finalTarget(const QString& name) {
-    QString path = QFileInfo(name).absoluteFilePath();
-    for (int hops = 0; hops < 40; ++hops) {
-        const QFileInfo info(path);
-        if (!info.isSymLink()) {
-            break;
-        }
-        path = info.symLinkTarget();
-    }
-    const QFileInfo info(path);
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
+    return base::finalFileName(QFileInfo(name).absoluteFilePath());
 }
 
 // A REGEDIT4 export is in the desktop's ANSI code page, as its registry editor writes it.
@@ -130,31 +147,40 @@ struct Registry::Entry {
 
 struct Registry::Key {
     QString name;
-    std::vector<std::unique_ptr<Key>> keys;  // kept in enumeration order
-    QList<Entry> values;                     // in the order they were first written
+    // The subkeys, in enumeration order (by name without regard to case) whenever they are
+    // listed; a key read from an export comes in that order already, another is sorted once.
+    mutable std::vector<std::unique_ptr<Key>> keys;
+    mutable bool sorted = true;
+    // The subkeys by their folded names: a key is found among any number of siblings at once.
+    QHash<QString, Key*> byName;
+    QList<Entry> values;  // in the order they were first written
     // The file's comment lines in the key, each with the number of values read before it.
     QList<QPair<qsizetype, QString>> comments;
 
-    Key* child(const QString& n) const {
-        for (const auto& k : keys) {
-            if (sameName(k->name, n)) {
-                return k.get();
-            }
-        }
-        return nullptr;
-    }
+    Key* child(const QString& n) const { return byName.value(foldedName(n), nullptr); }
     Key* add(const QString& n) {
         auto key = std::make_unique<Key>();
         key->name = n;
         Key* raw = key.get();
-        auto at = std::find_if(keys.begin(), keys.end(), [&](const auto& k) {
-            return k->name.compare(n, Qt::CaseInsensitive) > 0;
-        });
-        keys.insert(at, std::move(key));
+        if (!keys.empty() && keys.back()->name.compare(n, Qt::CaseInsensitive) > 0) {
+            sorted = false;
+        }
+        keys.push_back(std::move(key));
+        byName.insert(foldedName(n), raw);
         return raw;
     }
     void remove(const Key* k) {
+        byName.remove(foldedName(k->name));
         std::erase_if(keys, [k](const auto& p) { return p.get() == k; });
+    }
+    const std::vector<std::unique_ptr<Key>>& ordered() const {
+        if (!sorted) {
+            std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+                return a->name.compare(b->name, Qt::CaseInsensitive) < 0;
+            });
+            sorted = true;
+        }
+        return keys;
     }
 };
 
@@ -274,6 +300,9 @@ void Registry::load() {
     if (!QFileInfo::exists(target_)) {
         return;  // also a link to a file not yet made: an empty hive, the first save makes it
     }
+    // A run killed while it wrote the file in place left it to be completed before it is read;
+    // where that cannot be done, the read below says what it finds.
+    static_cast<void>(base::recoverSave(target_));
     if (!file.open(QIODevice::ReadOnly)) {
         throw base::Error(QStringLiteral("Cannot read the registry file '%1': %2")
                               .arg(fileName_, file.errorString()));
@@ -424,7 +453,8 @@ base::SaveResult Registry::writeFile() const {
     std::vector<std::pair<QString, const Key*>> stack;
     if (root_->values.isEmpty()) {
         comments(root_.get(), 0, true);
-        for (auto it = root_->keys.rbegin(); it != root_->keys.rend(); ++it) {
+        const auto& keys = root_->ordered();
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
             stack.emplace_back(kRootName + u'\\' + (*it)->name, it->get());
         }
     } else {
@@ -455,7 +485,8 @@ base::SaveResult Registry::writeFile() const {
             }
         }
         comments(key, key->values.size(), true);
-        for (auto it = key->keys.rbegin(); it != key->keys.rend(); ++it) {
+        const auto& keys = key->ordered();
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
             stack.emplace_back(path + u'\\' + (*it)->name, it->get());
         }
     }
@@ -556,14 +587,38 @@ QString Registry::writeProblem() const {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+QString Registry::cannotHold(const QString& text) const {
+    if (codePage_.isEmpty()) {
+        return QString();
+    }
+    QStringEncoder ansi(codePage_.toLatin1().constData(), QStringConverter::Flag::Stateless);
+    const QByteArray bytes = ansi(text);
+    if (!ansi.hasError()) {
+        return QString();
+    }
+    return QStringLiteral("в файле реестра \"%1\" (кодировка %2) нет знаков для текста \"%3\"")
+        .arg(fileName_, codePage_, text);
+}
+
 bool Registry::openKey(const QString& path, bool canCreate) {
     if (!writable()) {
         return false;
     }
+    const QStringList parts = components(path);
+    // A name the file cannot hold is refused before anything is made, in either mode.
+    for (Key* key = root_.get(); const QString& part : parts) {
+        key = key != nullptr ? key->child(part) : nullptr;
+        if (key == nullptr) {
+            if (const QString why = cannotHold(part); !why.isEmpty()) {
+                encodingProblem_ = why;
+                return false;
+            }
+        }
+    }
     Key* key = root_.get();
     Key* firstCreated = nullptr;
     Key* parentOfFirst = nullptr;
-    for (const QString& part : components(path)) {
+    for (const QString& part : parts) {
         Key* next = key->child(part);
         if (next == nullptr) {
             if (!canCreate) {
@@ -587,7 +642,7 @@ bool Registry::openKey(const QString& path, bool canCreate) {
 QStringList Registry::subKeyNames(const QString& path) const {
     QStringList names;
     if (const Key* key = find(path)) {
-        for (const auto& k : key->keys) {
+        for (const auto& k : key->ordered()) {
             names.append(k->name);
         }
     }
@@ -628,6 +683,13 @@ void Registry::writeValue(const QString& path, const QString& name, const Value&
     }
     if (!writable()) {
         throw failure();
+    }
+    // Never stored as anything but what was written: a text the file's code page cannot hold is
+    // refused at once, also when the hive is written only at the end of a run.
+    for (const QString& text : {name, value.type == Type::String ? value.text : QString()}) {
+        if (const QString why = cannotHold(text); !why.isEmpty()) {
+            throw base::Error(failed + QStringLiteral(": ") + why);
+        }
     }
     auto it = std::find_if(key->values.begin(), key->values.end(),
                            [&](const Entry& v) { return sameName(v.name, name); });

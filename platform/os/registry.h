@@ -65,13 +65,18 @@ class Registry {
     // written, or the last write failed (a full disk: "Недостаточно места на диске ...").
     QString writeProblem() const;
 
+    // Why the file cannot hold the text (a REGEDIT4 file in the desktop's ANSI code page that has
+    // no letters for it), in the system's words naming the text; empty when it can.
+    QString cannotHold(const QString& text) const;
+
     // Writes what was changed since the hive was read or last flushed (HeldForRun); nothing to
     // do in WriteThrough, where every change is written at once. On failure the file stays as
     // it was and the changes stay in memory.
     [[nodiscard]] base::SaveResult flush();
 
     // Opens a key for writing: true when it exists (or was created, with canCreate) and changes
-    // can be stored. Creating writes the new keys through; a failure to do so gives false.
+    // can be stored. Creating writes the new keys through; a failure to do so gives false, also
+    // a name the file cannot hold (writeProblem() then says which).
     bool openKey(const QString& path, bool canCreate);
 
     // The names of the key's subkeys in enumeration order; none when the key is missing.
@@ -81,7 +86,8 @@ class Registry {
 
     // Write a value of an existing key, replacing one of the same name.
     // Throws base::Error "Failed to set data for '<name>'" when the key is missing or the change
-    // cannot be stored, followed by why when that is known (": Недостаточно места на диске...").
+    // cannot be stored, followed by why when that is known (": Недостаточно места на диске...",
+    // or what cannotHold says of the name or the text).
     void writeString(const QString& path, const QString& name, const QString& text);
     void writeInteger(const QString& path, const QString& name, std::int32_t number);
 
@@ -110,8 +116,8 @@ class Registry {
     base::SaveResult lastFailure_;
     QString codePage_;  // a REGEDIT4 hive's ANSI code page; empty for UTF-8 and UTF-16
     mutable QString encodingProblem_;  // why the last write could not encode the hive
-    int lock_ = -1;      // the lock file beside the hive
-    int fileLock_ = -1;  // the hive file itself, open for reading
+    int lock_ = -1;                    // the lock file beside the hive
+    int fileLock_ = -1;                // the hive file itself, open for reading
 };
 
 }  // namespace os

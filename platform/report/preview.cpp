@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@
 #include "platform/base/error.h"
 #include "platform/report/print.h"
 #include "platform/report/render.h"
+#include "platform/ui/scaling.h"
 #include "platform/ui/services.h"
 
 namespace report {
@@ -68,6 +70,96 @@ struct ZoomChoice {
 const ZoomChoice kZooms[] = {{"50%", 0.5},  {"75%", 0.75}, {"100%", 1.0},
                              {"150%", 1.5}, {"200%", 2.0}, {"По ширине", 0}};
 
+// Lays its widgets out left to right and begins a new line where the next one would not fit,
+// so that a narrow window (a small or scaled screen) shows the whole toolbar in two lines
+// rather than cutting off its end. The last widget keeps to the right edge of its line.
+class WrappingLayout : public QLayout {
+  public:
+    explicit WrappingLayout(QWidget* parent) : QLayout(parent) {}
+    ~WrappingLayout() override {
+        while (QLayoutItem* item = takeAt(0)) {
+            delete item;
+        }
+    }
+
+    void addItem(QLayoutItem* item) override { items_.append(item); }
+    int count() const override { return static_cast<int>(items_.size()); }
+    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
+    QLayoutItem* takeAt(int index) override {
+        return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override {
+        // All on one line.
+        QSize size;
+        for (QLayoutItem* item : items_) {
+            const QSize hint = item->sizeHint();
+            size.rwidth() += hint.width() + (size.width() > 0 ? spacing() : 0);
+            size.setHeight(std::max(size.height(), hint.height()));
+        }
+        const QMargins m = contentsMargins();
+        return size.grownBy(m);
+    }
+    QSize minimumSize() const override {
+        // The widest widget alone on its line.
+        QSize size;
+        for (QLayoutItem* item : items_) {
+            size = size.expandedTo(item->minimumSize());
+        }
+        const QMargins m = contentsMargins();
+        return size.grownBy(m);
+    }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        place(rect, true);
+    }
+
+  private:
+    static constexpr int kLineSpacing = 2;
+
+    // Places the widgets inside rect (when apply) and gives the height they take.
+    int place(const QRect& rect, bool apply) const {
+        const QRect r = rect.marginsRemoved(contentsMargins());
+        int x = r.x();
+        int y = r.y();
+        int lineHeight = 0;
+        for (int i = 0; i < items_.size(); ++i) {
+            QLayoutItem* item = items_[i];
+            const QSize hint = item->sizeHint().boundedTo(QSize(r.width(), QWIDGETSIZE_MAX));
+            if (x > r.x() && x + hint.width() > r.right() + 1) {
+                x = r.x();
+                y += lineHeight + kLineSpacing;
+                lineHeight = 0;
+            }
+            const bool last = i == items_.size() - 1;
+            const int left = last ? std::max(x, r.right() + 1 - hint.width()) : x;
+            if (apply) {
+                item->setGeometry(QRect(QPoint(left, y), hint));
+            }
+            x = left + hint.width() + spacing();
+            lineHeight = std::max(lineHeight, hint.height());
+        }
+        const QMargins m = contentsMargins();
+        return y + lineHeight - r.y() + m.top() + m.bottom();
+    }
+
+    QList<QLayoutItem*> items_;
+};
+
+// Widgets that stay together on one line of the toolbar.
+QWidget* group(QWidget* parent, std::initializer_list<QWidget*> widgets) {
+    auto* g = new QWidget(parent);
+    auto* l = new QHBoxLayout(g);
+    l->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* w : widgets) {
+        w->setParent(g);
+        l->addWidget(w);
+    }
+    return g;
+}
+
 QToolButton* button(QWidget* parent, const char* name, const QString& text,
                     const QString& tip = QString()) {
     auto* b = new QToolButton(parent);
@@ -89,8 +181,10 @@ PreviewDialog::PreviewDialog(const PreparedReport& report, QWidget* parent)
     resize(900, 760);
 
     auto* bar = new QWidget(this);
-    auto* barLayout = new QHBoxLayout(bar);
+    bar->setObjectName(QStringLiteral("pnTools"));
+    auto* barLayout = new WrappingLayout(bar);
     barLayout->setContentsMargins(4, 2, 4, 2);
+    barLayout->setSpacing(16);
 
     auto* bbPrint = button(bar, "bbPrint", QStringLiteral("Печать..."));
     auto* bbPdf =
@@ -115,17 +209,9 @@ PreviewDialog::PreviewDialog(const PreparedReport& report, QWidget* parent)
     }
     auto* bbClose = button(bar, "bbClose", QStringLiteral("Закрыть"));
 
-    for (QWidget* w : std::initializer_list<QWidget*>{bbPrint, bbPdf, bbDocx, bbXlsx}) {
-        barLayout->addWidget(w);
-    }
-    barLayout->addSpacing(16);
-    for (QWidget* w : std::initializer_list<QWidget*>{bbFirst_, bbPrior_, sePage_, lbPageCount_,
-                                                      bbNext_, bbLast_}) {
-        barLayout->addWidget(w);
-    }
-    barLayout->addSpacing(16);
-    barLayout->addWidget(cbZoom_);
-    barLayout->addStretch(1);
+    barLayout->addWidget(group(bar, {bbPrint, bbPdf, bbDocx, bbXlsx}));
+    barLayout->addWidget(
+        group(bar, {bbFirst_, bbPrior_, sePage_, lbPageCount_, bbNext_, bbLast_, cbZoom_}));
     barLayout->addWidget(bbClose);
 
     scroll_ = new QScrollArea(this);
@@ -166,6 +252,15 @@ PreviewDialog::PreviewDialog(const PreparedReport& report, QWidget* parent)
 }
 
 PreviewDialog::~PreviewDialog() = default;
+
+void PreviewDialog::showEvent(QShowEvent* event) {
+    // No larger than the screen (a laptop with a scaled desktop may be much smaller than the
+    // preview's own size), then centred on the owner as every dialog is.
+    if (!event->spontaneous()) {
+        ui::limitToScreen(this);
+    }
+    QDialog::showEvent(event);
+}
 
 void PreviewDialog::setPage(int index) {
     page_ = std::clamp(index, 0, std::max(0, report_.pageCount() - 1));

@@ -38,6 +38,9 @@ class PreviewDialog : public QDialog {
     // Shows the printer dialog and prints the sheets on the chosen printer.
     void print();
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     void updateControls();
     void zoomChosen(int index);

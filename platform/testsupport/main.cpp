@@ -82,6 +82,13 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     const QString screenConfig = giveOffscreenADesktopScreen();
+    // Saves written in place keep their recovery copies in the user's state folder: the tests'
+    // go to one of the run's own, never into the home of whoever runs them.
+    const QTemporaryDir stateFolder(
+        QDir::temp().filePath(QStringLiteral("forestry-test-state-XXXXXX")));
+    if (stateFolder.isValid()) {
+        qputenv("XDG_STATE_HOME", QFile::encodeName(stateFolder.path()));
+    }
     OwnWorkingFolder working;
     int result = 0;
     {

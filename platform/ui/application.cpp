@@ -8,6 +8,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QScreen>
 #include <QTranslator>
 #include <QWidget>
 #include <QWindow>
@@ -31,6 +32,14 @@ struct Foreign {
     QPointer<QWindow> window;
 };
 Foreign g_foreign;
+
+// The last handle found to be a widget of this process. Once that widget is gone (a host that
+// replaced its main window) the handle names nothing: it is never taken for a foreign window.
+struct Local {
+    std::uintptr_t handle = 0;
+    QPointer<QWidget> widget;
+};
+Local g_local;
 
 // Runs while the application object is still whole, before its windowing system goes away.
 void dropForeignWindow() {
@@ -160,7 +169,13 @@ QWidget* hostWidget(std::uintptr_t handle) {
         return nullptr;
     }
     ensureApplication();
-    return QWidget::find(static_cast<WId>(handle));
+    QWidget* found = QWidget::find(static_cast<WId>(handle));
+    if (found != nullptr) {
+        g_local = {handle, found};
+    } else if (g_local.handle == handle && g_local.widget) {
+        g_local = {};  // the id is free again: another window may now have it
+    }
+    return found;
 }
 
 void setHostWindow(std::uintptr_t handle) {
@@ -172,7 +187,8 @@ std::uintptr_t hostWindow() {
 }
 
 QWindow* foreignHostWindow(std::uintptr_t handle) {
-    if (handle == 0 || hostWidget(handle) != nullptr) {
+    if (handle == 0 || hostWidget(handle) != nullptr ||
+        (g_local.handle == handle && !g_local.widget)) {
         return nullptr;
     }
     if (g_foreign.handle == handle && g_foreign.window) {
@@ -202,13 +218,21 @@ void attachToHost(QWidget* dialog, std::uintptr_t handle) {
         return;
     }
     if (QWidget* host = hostWidget(handle)) {
+        // The host's window only owns the dialog's window: a Qt child of it would go with it
+        // when the host deletes its window (as it does when it replaces its main window) while
+        // the dialog still runs. The dialog stays the caller's, on the host window's screen.
         QWidget* owner = host->window();
-        if (dialog->parentWidget() != owner && dialog != owner) {
-            Qt::WindowFlags flags = dialog->windowFlags();
-            if (!(flags & Qt::Window)) {
-                flags |= Qt::Dialog;
-            }
-            dialog->setParent(owner, flags);
+        if (dialog == owner || dialog->parentWidget() != nullptr) {
+            return;
+        }
+        if (QScreen* screen = owner->screen()) {
+            dialog->setScreen(screen);
+        }
+        owner->winId();
+        dialog->winId();
+        QWindow* own = dialog->windowHandle();
+        if (own != nullptr && owner->windowHandle() != nullptr) {
+            own->setTransientParent(owner->windowHandle());
         }
         return;
     }

@@ -74,9 +74,12 @@ std::uintptr_t hostWindow();
 // as the handle stays the host window.
 QWindow* foreignHostWindow(std::uintptr_t handle);
 
-// Makes a top-level window of the library belong to the host window `handle` (0: the
-// application object's host window): a dialog child of the host's widget when the host lives
-// in this process, otherwise a window transient for the host's native window where possible.
+// Makes the host window `handle` (0: the application object's host window) the owner window of
+// a top-level window of the library: the dialog's window is made transient for the host's
+// window (its QWindow when the host lives in this process, else its native window where the
+// windowing system allows). The dialog never becomes a Qt child of the host: it stays its
+// caller's, so a host that deletes its window while the dialog runs takes no dialog with it.
+// A dialog that has a parent of its own keeps it.
 // REQUIRES: dialog is a window (no parent, or created with Qt::Dialog/Qt::Window).
 void attachToHost(QWidget* dialog, std::uintptr_t handle = 0);
 

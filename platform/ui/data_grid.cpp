@@ -1046,6 +1046,20 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // Shift+F10 asks for the popup menu as the Menu key does: the window system turns only the
+    // Menu key into a menu request of the focused control (the grid, or its cell editor).
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QWidget* target = QApplication::focusWidget();
+        if (target == nullptr || (target != this && !isAncestorOf(target))) {
+            target = this;
+        }
+        const QPoint at = target->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at),
+                                  event->modifiers());
+        QApplication::sendEvent(target, &request);
+        event->accept();
+        return;
+    }
     // Esc drops the changes of the row being edited; with nothing to drop it goes on to the
     // dialog, which closes.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&

@@ -325,6 +325,17 @@ void TfmDevelopmentProject::Build() {
         pages_[static_cast<size_t>(i)] = page;
         pc->addWidget(page);
     }
+    // The pages are made after the text below them: Tab goes from the text above through the
+    // page's controls and only then to the text below, as they lie on the page.
+    QWidget* lastOnPages = nullptr;
+    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+        if (pnTables->isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus) {
+            lastOnPages = w;
+        }
+    }
+    if (lastOnPages != nullptr) {
+        QWidget::setTabOrder(lastOnPages, mmAfter);
+    }
 
     BuildOutputButtons(QStringLiteral("Проект освоения лесов (XML)"),
                        QStringLiteral("Проект освоения лесов (отчет)"));
@@ -398,6 +409,8 @@ QWidget* TfmDevelopmentProject::BuildHeaderPage() {
     TdmFDac* d = dm();
     auto* page = new QWidget(pc);
     page->setObjectName(QStringLiteral("tsBasics"));
+    // F5 reads the header again, as it does a grid: how a refused header edit is left.
+    page->addAction(aRefreshTable);
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     sbBasics = new QScrollArea(page);
@@ -821,13 +834,12 @@ void TfmDevelopmentProject::tmrTimer() {
         d->qDocs->open();
         grDocs->setColumnWidths({50, 100, 300, 70, 440, 40});
         d->qPartners->open();
+        // The project database holds its one header row from the first opening on; a row
+        // another program deleted while the window is open is made again at its next read,
+        // so that what the person types then is stored.
+        dmPol->qDevPrj->events.afterRefresh = [](db::Query& q) { TdmFDac::EnsureHeaderRow(&q); };
         dmPol->qDevPrj->open();
-        if (dmPol->qDevPrj->isEmpty()) {
-            // The project database holds its one header row from the first opening on.
-            dmPol->qDevPrj->append();
-            dmPol->qDevPrj->post();
-            dmPol->qDevPrj->refresh();
-        }
+        TdmFDac::EnsureHeaderRow(dmPol->qDevPrj);
         cbSurveyWorkBoolClick();
         dmPol->qStruct->open();
         // Every section of the catalogue gets its structure row, also in a project made before
@@ -900,6 +912,17 @@ void TfmDevelopmentProject::tmrTimer() {
         ReportError(this, d->AppPath, kLogForestry, ui::kCaptionError, place("tmrTimer"),
                     base::messageOf(e));
     }
+}
+
+void TfmDevelopmentProject::aRefreshTableExecute() {
+    if (CurrentPage() != 0) {
+        TGridReportForm::aRefreshTableExecute();
+        return;
+    }
+    // A change refused because another program stored the row meanwhile is dropped, and the
+    // row is shown as stored.
+    RefreshOpen({dmPol->qDevPrj});
+    cbSurveyWorkBoolClick();
 }
 
 void TfmDevelopmentProject::cbSurveyWorkBoolClick() {

@@ -134,6 +134,8 @@ class TfmDevelopmentProject : public TGridReportForm {
 
     // --- Section commands (section_commands.cpp; add, delete, commit and refresh are the
     // frame's) ---
+    // On the header page: reads the header row again; on the other pages the grid's refresh.
+    void aRefreshTableExecute() override;
     void aEditRowExecute() override;
     void aCloneRowExecute() override;
     void aClearCellExecute() override;

@@ -237,7 +237,12 @@ void TFederalReportForm::Build() {
     buildHeader(content);
     sbHeader->setWidget(content);
     headerLayout->addWidget(sbHeader);
+    // F5 reads the header again, as it does a grid: how a refused header edit is left.
+    tsHeader->addAction(aRefreshTable);
     pc->addTab(tsHeader, QStringLiteral("Общие сведения"));
+    // A header another program deleted while the window is open is made again at its next
+    // read, so that what the person types then is stored.
+    module_->qHdr->events.afterRefresh = [this](db::Query& q) { TdmFDac::EnsureHeaderRow(&q); };
 
     // The indicator rows.
     grRows = makeGrid(spec_.rowsGrid);
@@ -343,6 +348,8 @@ void TFederalReportForm::buildHeader(QWidget* content) {
     grid->setVerticalSpacing(8);
     grid->setColumnStretch(2, 1);
     int row = 0;
+    QToolButton* partnerButton = nullptr;
+    QToolButton* contractButton = nullptr;
     const auto label = [&](const QString& name, const QString& text) {
         auto* l = new QLabel(text, content);
         l->setObjectName(name);
@@ -421,7 +428,8 @@ void TFederalReportForm::buildHeader(QWidget* content) {
         cbPartner->setList(dm->qPartners, QStringLiteral("ID"), QStringLiteral("PartnerName"));
         cbPartner->setFixedWidth(500);
         h->addWidget(cbPartner);
-        h->addWidget(ellipsisButton(w, aPartnerSelect));
+        partnerButton = ellipsisButton(w, aPartnerSelect);
+        h->addWidget(partnerButton);
         h->addStretch();
         line(label(QStringLiteral("llPartner"), QStringLiteral("Отправитель документа")), w);
     }
@@ -435,7 +443,8 @@ void TFederalReportForm::buildHeader(QWidget* content) {
         cbContract->setList(module_->qDocList, QStringLiteral("ID"), QStringLiteral("Content"));
         cbContract->setFixedWidth(500);
         h->addWidget(cbContract);
-        h->addWidget(ellipsisButton(w, aContractSelect));
+        contractButton = ellipsisButton(w, aContractSelect);
+        h->addWidget(contractButton);
         h->addStretch();
         line(label(QStringLiteral("llContract"), QStringLiteral("Документ")), w);
     }
@@ -459,9 +468,12 @@ void TFederalReportForm::buildHeader(QWidget* content) {
     QWidget::setTabOrder(edMunicapalDictrict, edExAuthority);
     QWidget::setTabOrder(edExAuthority, edForestry);
     QWidget::setTabOrder(edForestry, cbPartner);
-    QWidget::setTabOrder(cbPartner, dtSignerDate);
+    // Each "..." follows the box it fills.
+    QWidget::setTabOrder(cbPartner, partnerButton);
+    QWidget::setTabOrder(partnerButton, dtSignerDate);
     QWidget::setTabOrder(dtSignerDate, cbContract);
-    QWidget::setTabOrder(cbContract, edContractRegNumber);
+    QWidget::setTabOrder(cbContract, contractButton);
+    QWidget::setTabOrder(contractButton, edContractRegNumber);
     QWidget::setTabOrder(edContractRegNumber, dtContractRegDate);
 }
 
@@ -495,14 +507,9 @@ void TFederalReportForm::tmrTimer() {
         grDocs->setColumnWidths({50, 100, 300, 70, 300, 40});
         dm->qPartners->open();
         grPartners->setColumnWidths({50, 350, 100, 105, 150, 100, 250});
-        db::Query* hdr = module_->qHdr;
-        hdr->open();
-        if (hdr->isEmpty()) {
-            // The one header row of the project database, every column but ID empty.
-            hdr->append();
-            hdr->post();
-            hdr->refresh();
-        }
+        module_->qHdr->open();
+        // The one header row of the project database, every column but ID empty.
+        TdmFDac::EnsureHeaderRow(module_->qHdr);
         module_->qRows->open();
         grRows->setColumnWidths({35, 500, 150, 170, 150, 60, 50, 80, 70});
         module_->qAtt->open();
@@ -525,6 +532,16 @@ void TFederalReportForm::FormClose() {
 
 std::vector<db::Query*> TFederalReportForm::ClosingQueries() const {
     return {module_->qHdr, module_->qRows, module_->qAtt};
+}
+
+void TFederalReportForm::aRefreshTableExecute() {
+    if (pc->currentWidget() != tsHeader) {
+        TGridReportForm::aRefreshTableExecute();
+        return;
+    }
+    // A change refused because another program stored the row meanwhile is dropped, and the
+    // row is shown as stored.
+    RefreshOpen({module_->qHdr});
 }
 
 void TFederalReportForm::pcChange(int index) {
@@ -756,6 +773,10 @@ void TFederalReportForm::pmAddRowsClick() {
             if (answer == ui::Answer::Yes) {
                 dm->ExecSQL(QStringLiteral("Delete From %s"), {table}, {}, false);
             }
+            // A line's sub-forestry and tract are those of its own forestry.
+            forms::PastedPlaces places(*dm);
+            forms::PasteRules rules;
+            rules.lineStart = [&] { places.newLine(); };
             // The first column (the indicator's number) never takes a cell.
             forms::pasteClipboardRows(
                 *dm, table, grRows->columns(),
@@ -767,13 +788,21 @@ void TFederalReportForm::pmAddRowsClick() {
                                           field == QLatin1String("UnitType");
                     if (exact || byPrefix) {
                         name = field + QStringLiteral("_ID");
+                        if (places.resolve(field, value)) {
+                            return;
+                        }
                         if (!value.isEmpty()) {
-                            value = forms::pastedKey(*dm, field, value, exact);
+                            // An indicator is one of this report's, never one of the other
+                            // form's.
+                            value = field == QLatin1String("ReportRate")
+                                        ? module_->PastedReportRate(value)
+                                        : forms::pastedKey(*dm, field, value, exact);
                         }
                     } else {
                         value = forms::pastedValue(q->findField(field), value);
                     }
-                });
+                },
+                rules);
         });
     } catch (...) {
         q->refresh();

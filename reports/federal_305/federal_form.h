@@ -134,6 +134,8 @@ class TFederalReportForm : public TGridReportForm {
     void pmAddRowsClick();
     void bbReportClick() override;
     void bbXmlClick() override;
+    // On the header page: reads the header row again; on the other pages the grid's refresh.
+    void aRefreshTableExecute() override;
 
     // --- Form methods ---
     ui::DataGrid* PageGrid(QWidget* page) const;

@@ -6,10 +6,19 @@
 #include "core/dialogs/dialog_util.h"
 #include "core/forms/print_forms.h"
 #include "core/log.h"
+#include "platform/base/number.h"
 #include "platform/db/query.h"
 #include "reports/federal_305/binding/namespaces.h"
 
 namespace federal305 {
+
+std::optional<double> StoredAmount(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return 0.0;
+    }
+    return base::textToNumber(trimmed);
+}
 
 const ReportTraits& ReportTraits::FireSecurity() {
     static const ReportTraits t{
@@ -152,6 +161,24 @@ QString rowPlaces() {
 QString rowUnitType() {
     return keysWithTexts(QStringLiteral("f"),
                          {{"UnitType_ID", "d_UnitTypes", "UnitType", "ShortName"}});
+}
+
+// The period line's columns: the periodic prints' month names (a stored text that is no date
+// is printed as stored, never as another month). The line names one year, the end's: a period
+// that begins in an earlier year names that year beside its first month, so the paper states
+// the period the document files ("за Октябрь 2023 - Март 2024 года").
+QStringList periodColumns() {
+    QStringList columns = print_forms::periodColumnsSql();
+    const auto year = [](const char* column) {
+        return QStringLiteral("substr(%1, 1, 4)")
+            .arg(print_forms::storedDateSql(QLatin1String(column)));
+    };
+    const QString begin = year("h.DateBegin");
+    columns[0] =
+        QStringLiteral("(%1) || (Case When %2 <> %3 Then ' ' || %2 Else '' End) as MonthBegin")
+            .arg(print_forms::monthNameSql(QStringLiteral("h.DateBegin")), begin,
+                 year("h.DateEnd"));
+    return columns;
 }
 
 QString contractColumn(const QString& expr, const QString& as) {
@@ -365,10 +392,7 @@ QString TdmFederalReport::RepHdrSql() const {
             .arg(QLatin1String(column));
     };
     return QStringLiteral("Select h.ID, h.%1, h.%2, ").arg(t.number, t.date) +
-           // The periodic prints' month names: a stored text that is no date is printed as
-           // stored, never as another month.
-           print_forms::periodColumnsSql().join(QStringLiteral(", ")) + QStringLiteral(", ") +
-           headerPlaces() +
+           periodColumns().join(QStringLiteral(", ")) + QStringLiteral(", ") + headerPlaces() +
            QStringLiteral(
                ", h.Partner_ID, p.Org_Name, p.Emp_LastName, p.Emp_FirstName, "
                "p.Emp_Partmonic, p.Emp_Address, p.Inn, p.Ogrn, p.Phone, ") +
@@ -393,7 +417,14 @@ QString TdmFederalReport::RepRowsSql() const {
                "rr.ID as ReportRate_ID, Case When ifnull(f.ReportRate, '') = '' Or f.ReportRate "
                "= rr.Content Then rr.Content Else rr.Content || ' (' || f.ReportRate || ')' End "
                "as ReportRateContent, ") +
-           rowPlaces() + QStringLiteral(", f.Quarter, f.TaxationUnit, Sum(f.Value) as Value, ") +
+           rowPlaces() +
+           // SQL reads a stored text ("1,5", as other programs leave it) as far as it looks
+           // like a number (1): the texts are summed by the print as the writer reads them.
+           QStringLiteral(
+               ", f.Quarter, f.TaxationUnit, Sum(Case When typeof(f.Value) In ('integer', "
+               "'real') Then f.Value End) as Value, group_concat(Case When typeof(f.Value) In "
+               "('text', 'blob') Then Cast(f.Value As Text) End, char(31)) as %1, ")
+               .arg(kValueTexts) +
            rowUnitType() +
            QStringLiteral(
                " From d_ReportRates rr Left Join %1 f On rr.ID = f.ReportRate_ID Where "
@@ -402,6 +433,30 @@ QString TdmFederalReport::RepRowsSql() const {
                "f.UnitType_ID Order By rr.ID")
                .arg(t.rows.toUpper())
                .arg(t.rateType);
+}
+
+QString TdmFederalReport::PastedReportRate(const QString& text) const {
+    const auto first = [&](const QString& condition, const QString& value) {
+        const auto q = dm->OpenSQL(
+            QStringLiteral("Select ID From d_ReportRates Where RateType_ID = :RateType And "
+                           "Content ") +
+                condition + QStringLiteral(" Order By ID Limit 1"),
+            {}, {traits_.rateType, value});
+        return q->isEmpty() ? QString() : q->field(0).asString();
+    };
+    const QString exact = first(QStringLiteral("= :Content"), text);
+    if (!exact.isEmpty()) {
+        return exact;
+    }
+    // The text as the beginning of a longer one: its own wildcards stand for themselves.
+    QString literal;
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_') {
+            literal += u'\\';
+        }
+        literal += c;
+    }
+    return first(QStringLiteral("Like :Content Escape '\\'"), literal + u'%');
 }
 
 void TdmFederalReport::qDataAfterPost(db::Query& DataSet) {

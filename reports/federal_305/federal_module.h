@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class TdmFDac;
@@ -72,6 +73,15 @@ struct ReportTraits {
 // The report dataset of the print header (both reports).
 inline const QString kFrQHeader = QStringLiteral("frQHeader");
 
+// An amount stored as text, as the writer files it and the print sums it: a blank text is 0,
+// a number is read with '.' or ',' as separator and blanks between digit groups ("1 000,5");
+// anything else is no number (nullopt) and stands as it is stored.
+std::optional<double> StoredAmount(const QString& text);
+
+// The column of the printed rows that holds the stored amounts of a line kept as text, joined
+// by char(31); its Value sums only the amounts stored as numbers.
+inline const QString kValueTexts = QStringLiteral("Value_Texts");
+
 // The data module of one 3.0.5 report: the one header row, the indicator rows, the attachment
 // links, the contract list and the two print queries, all on its own connection module on the
 // project database. Posts go to the database at once through the update statements; the module
@@ -108,6 +118,11 @@ class TdmFederalReport : public QObject {
     // A pending edit is posted when the query closes (header and attachments).
     void qDataBeforeClose(db::Query& DataSet);
 
+    // The ID of the report's own indicator (of its rate type) a pasted text names: the one of
+    // that very text, else the first that begins with it; empty when none does. An indicator
+    // of the other report's form is never taken.
+    QString PastedReportRate(const QString& text) const;
+
     // The statements of the queries (also what the tests read).
     QString HeaderSelect() const;
     QString RowsSelect() const;
@@ -116,6 +131,7 @@ class TdmFederalReport : public QObject {
     QString RepHdrSql() const;
     // Every indicator of the report's rate type with the sums of its rows grouped by text,
     // place and unit; an indicator without rows gives one row with empty place and value.
+    // Amounts stored as text are not in Value but in kValueTexts (the print adds them).
     QString RepRowsSql() const;
 
   private:

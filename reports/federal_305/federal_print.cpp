@@ -12,6 +12,7 @@
 #include "platform/report/preview.h"
 #include "platform/report/query_dataset.h"
 #include "platform/report/text_layout.h"
+#include "platform/report/value_text.h"
 #include "platform/ui/wait_cursor.h"
 #include "reports/federal_305/federal_module.h"
 
@@ -215,6 +216,56 @@ Band rowsHeader() {
     return band;
 }
 
+// The printed rows with each line's amount as the document files its rows: the amounts the
+// database holds as numbers (summed by the query) and those kept as text ("1,5", left by
+// another program), read as the writer reads them. A text that is no number is printed as it
+// is stored, beside the sum of the rest, as the writer files it and names it.
+class PrintedAmounts : public report::Dataset {
+  public:
+    explicit PrintedAmounts(report::Dataset& rows)
+        : rows_(rows),
+          value_(rows.fieldIndex(QStringLiteral("Value"))),
+          texts_(rows.fieldIndex(kValueTexts)) {}
+
+    int rowCount() const override { return rows_.rowCount(); }
+    void goToRow(int row) override { rows_.goToRow(row); }
+    int fieldIndex(const QString& name) const override { return rows_.fieldIndex(name); }
+    QVariant value(int field) const override {
+        const QVariant stored = rows_.value(field);
+        if (field != value_ || texts_ < 0) {
+            return stored;
+        }
+        const QVariant texts = rows_.value(texts_);
+        if (texts.isNull()) {
+            return stored;
+        }
+        bool anyNumber = !stored.isNull();
+        double sum = stored.isNull() ? 0.0 : stored.toDouble();
+        QStringList others;
+        for (const QString& text : texts.toString().split(QChar(0x1F))) {
+            if (const std::optional<double> n = StoredAmount(text)) {
+                sum += *n;
+                anyNumber = true;
+            } else {
+                others << text.trimmed();
+            }
+        }
+        if (others.isEmpty()) {
+            return sum;
+        }
+        if (anyNumber) {
+            others.prepend(report::valueText(sum, QString()));
+        }
+        return others.join(QStringLiteral("; "));
+    }
+    using Dataset::value;
+
+  private:
+    report::Dataset& rows_;
+    int value_;
+    int texts_;
+};
+
 }  // namespace
 
 report::Report FederalReportTemplate(const ReportTraits& traits) {
@@ -287,7 +338,8 @@ void PrepareFederalReport(TdmFederalReport& module, report::PreparedReport& page
     module.qRepRows->setSql(module.RepRowsSql());
     module.qRepRows->open();
     report::QueryDataset header(*module.qRepHdr);
-    report::QueryDataset rows(*module.qRepRows);
+    report::QueryDataset stored(*module.qRepRows);
+    PrintedAmounts rows(stored);
     report::DataSources sources;
     sources.add(kFrQHeader, header);
     sources.add(module.traits().frRows, rows);

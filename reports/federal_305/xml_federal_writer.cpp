@@ -3,16 +3,19 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
+#include <QHash>
+#include <QRegularExpression>
 #include <memory>
 
 #include "core/attachment_files.h"
-#include "core/dac/stored_files.h"
 #include "core/dac/dm_fdac.h"
 #include "core/dac/header_places.h"
+#include "core/dac/stored_files.h"
 #include "core/routines.h"
 #include "platform/base/datetime.h"
 #include "platform/base/digest.h"
 #include "platform/base/error.h"
+#include "platform/base/format.h"
 #include "platform/base/number.h"
 #include "platform/base/path.h"
 #include "platform/db/query.h"
@@ -66,11 +69,41 @@ QString amountText(const db::Field& f) {
             break;
     }
     const QString text = f.asString().trimmed();
-    if (text.isEmpty()) {
-        return QStringLiteral("0");
-    }
-    const std::optional<double> n = base::textToNumber(text);
+    const std::optional<double> n = StoredAmount(text);
     return n ? base::numberToPlainText(*n) : text;
+}
+
+// A value the agency refuses, named by its field (and row: empty for a header value) and
+// shown as it is stored, with the reason.
+QString refusedValue(const QString& caption, const QString& row, const QString& value,
+                     const QString& reason) {
+    const QString field =
+        row.isEmpty() ? base::format(QStringLiteral("поля \"%s\""), {caption})
+                      : base::format(QStringLiteral("поля \"%s\" в строке: %s"), {caption, row});
+    return base::format(QStringLiteral("Недопустимое значение %s: \"%s\"\r\n\r\n%s"),
+                        {field, value, reason});
+}
+
+// A dictionary row as the person knows it: its text with its code, or the code alone.
+QString namedRow(const QString& content, const QString& id) {
+    return content.isEmpty() ? id : content + QStringLiteral(" (") + id + QLatin1Char(')');
+}
+
+// The agency's year (xs:int): an optionally signed whole number of 32 bits.
+bool isAgencyInt(const QString& text, int& value) {
+    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!digits.match(text).hasMatch()) {
+        return false;
+    }
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok;
+}
+
+// A taxation unit is one unit: the agency takes no list of them ("3,4", "3-4").
+bool listsSeveral(const QString& unit) {
+    static const QRegularExpression separators(QStringLiteral("[,\\-\u2013\u2014]"));
+    return separators.match(unit).hasMatch();
 }
 
 QString twoParts(const char* first, const char* second) {
@@ -117,8 +150,10 @@ class Builder {
                                  rtIsRequired));
         xml_header(root->header());
         auto* forest = root->forest();
-        forest->setForestry(w_.tag_str(QStringLiteral("Наименование или учетный номер лесничества"),
-                                       0, hdrText("Forestry_ID"), rtIsRequired));
+        forestry_ = w_.tag_str(QStringLiteral("Наименование или учетный номер лесничества"), 0,
+                               hdrText("Forestry_ID"), rtIsRequired);
+        forest->setForestry(forestry_);
+        knownCode(QStringLiteral("Лесничество"), QString(), forestry_, Dictionary::Forestries);
         auto* rows = rowsOf(forest);
         db::Query& q = *m_.qRows;
         if (q.isOpen()) {
@@ -211,6 +246,17 @@ class Builder {
     void xml_Period(fgis::IXMLPeriodType* p, const QString& dBegin, const QString& dEnd) {
         p->setBegin(w_.tag_str(QStringLiteral("Начальная дата"), 0, dBegin, rtIsRequired));
         p->setEnd(w_.tag_str(QStringLiteral("Конечная дата"), 0, dEnd, rtIsRequired));
+        // The date boxes do not tie the two together: a period that ends before it begins is
+        // named, and filed as it stands.
+        begin_ = QDate::fromString(dBegin, QStringLiteral("yyyy-MM-dd"));
+        end_ = QDate::fromString(dEnd, QStringLiteral("yyyy-MM-dd"));
+        if (begin_.isValid() && end_.isValid() && end_ < begin_) {
+            w_.findings().failure(refusedValue(
+                QStringLiteral("Конечная дата"), QString(), base::shownDate(end_),
+                base::format(QStringLiteral("Отчетный период кончается раньше, чем начинается: "
+                                            "начальная дата \"%s\"."),
+                             {base::shownDate(begin_)})));
+        }
     }
 
     void xml_Partner(fgis::IXMLForestUserType* p, const QVariant& id) {
@@ -484,13 +530,32 @@ class Builder {
             }
             row->setCodeLine(code);
         }
-        xml_Location(row->typeLocation(), ds);
+        // The row as the messages of its values name it.
+        const QString rowName = rowNn.trimmed().isEmpty() ? QString::number(ds.recNo()) : rowNn;
+        // The document carries one forestry, the header's: a row of another would be filed in
+        // it.
+        const QString forestry = w_.tag_str(
+            QString(), 0, ds.fieldByName(QStringLiteral("Forestry_ID")).asString(), rtNone);
+        if (!forestry.isEmpty() && !forestry_.isEmpty() && forestry != forestry_) {
+            w_.findings().failure(refusedValue(
+                QStringLiteral("Лесничество"), rowName,
+                namedRow(ds.fieldByName(QStringLiteral("Forestry")).asString(), forestry),
+                base::format(
+                    QStringLiteral("Отчет составляется по одному лесничеству, "
+                                   "указанному в заголовке документа: \"%s\"."),
+                    {namedRow(dm_.GetContent(QStringLiteral("d_Forestries"), QStringLiteral("ID"),
+                                             forestry_, QStringLiteral("Content"), false),
+                              forestry_)})));
+        }
+        xml_Location(row->typeLocation(), ds, rowName);
         // The agency takes no row without the unit of its amount, and an amount only of its
         // type: either is named by the row, and the row is written as it stands.
         const int rowNo = rowNn.trimmed().isEmpty() ? ds.recNo() : rowNn.toInt();
-        row->setUnitType(w_.tag_str(QStringLiteral("Ед. изм."), rowNo,
-                                    ds.fieldByName(QStringLiteral("UnitType_ID")).asString(),
-                                    rtIsRequired));
+        const QString unit =
+            w_.tag_str(QStringLiteral("Ед. изм."), rowNo,
+                       ds.fieldByName(QStringLiteral("UnitType_ID")).asString(), rtIsRequired);
+        row->setUnitType(unit);
+        knownCode(QStringLiteral("Ед. изм."), rowName, unit, Dictionary::UnitTypes);
         const QString amount = amountText(ds.fieldByName(QStringLiteral("Value")));
         if (!xmlcommon::FitsDecimal(amount, xmlcommon::kForestUsageVolume)) {
             w_.findings().firstFailure(xmlcommon::DecimalMessage(
@@ -499,12 +564,85 @@ class Builder {
                 xmlcommon::kForestUsageVolume));
         }
         row->setValueText(amount);
-        row->setYear(w_.tag_str(QStringLiteral("Год выполнения мероприятий"), rowNn.toInt(),
-                                ds.fieldByName(QStringLiteral("Year")).asString(), rtIsRequired));
+        const QString year =
+            w_.tag_str(QStringLiteral("Год выполнения мероприятий"), rowNn.toInt(),
+                       ds.fieldByName(QStringLiteral("Year")).asString(), rtIsRequired);
+        row->setYear(year);
+        checkYear(year, rowName);
+    }
+
+    // The year of a row's measures is a year of the report's period (as far as the period's
+    // dates say), as a whole number.
+    void checkYear(const QString& year, const QString& rowName) {
+        if (year.isEmpty()) {
+            return;  // told as missing
+        }
+        const QString caption = QStringLiteral("Год выполнения мероприятий");
+        int value = 0;
+        if (!isAgencyInt(year, value)) {
+            w_.findings().failure(refusedValue(caption, rowName, year,
+                                               QStringLiteral("Год указывается целым числом.")));
+            return;
+        }
+        // A period that ends before it begins is named itself.
+        if (begin_.isValid() && end_.isValid() && end_ < begin_) {
+            return;
+        }
+        if ((begin_.isValid() && value < begin_.year()) ||
+            (end_.isValid() && value > end_.year())) {
+            QString period;
+            if (begin_.isValid() && end_.isValid()) {
+                period = begin_.year() == end_.year()
+                             ? QString::number(begin_.year())
+                             : QStringLiteral("%1 - %2").arg(begin_.year()).arg(end_.year());
+            } else {
+                period = QString::number(begin_.isValid() ? begin_.year() : end_.year());
+            }
+            w_.findings().failure(refusedValue(
+                caption, rowName, year,
+                base::format(QStringLiteral("Год не входит в отчетный период: %s."), {period})));
+        }
+    }
+
+    // The dictionaries the places and units of a report are references into.
+    enum class Dictionary { Forestries, SubForestries, Tracts, UnitTypes };
+
+    // A code its dictionary does not hold is named by field and row; the agency takes only
+    // codes of its dictionaries.
+    void knownCode(const QString& caption, const QString& rowName, const QString& code,
+                   Dictionary dictionary) {
+        if (code.isEmpty()) {
+            return;
+        }
+        struct Known {
+            const char* table;
+            const char* name;
+        };
+        static const Known kDictionaries[] = {
+            {"d_Forestries", "Лесничества"},
+            {"d_SubForestries", "Участковые лесничества"},
+            {"d_Tracts", "Урочища"},
+            {"d_UnitTypes", "Единицы измерения"},
+        };
+        const Known& d = kDictionaries[static_cast<int>(dictionary)];
+        const QString table = QLatin1String(d.table);
+        const QString key = table + QChar(0x1F) + code;
+        auto found = known_.constFind(key);
+        if (found == known_.constEnd()) {
+            const std::unique_ptr<db::Query> q = dm_.OpenSQL(
+                QStringLiteral("Select Count(*) From %1 Where ID = :ID").arg(table), {}, {code});
+            found = known_.insert(key, q->field(0).asInteger() > 0);
+        }
+        if (!*found) {
+            w_.findings().failure(
+                refusedValue(caption, rowName, code,
+                             base::format(QStringLiteral("Такого кода нет в справочнике \"%s\"."),
+                                          {QString::fromUtf8(d.name)})));
+        }
     }
 
     template <class Location>
-    void xml_Location(Location* l, db::Query& ds) {
+    void xml_Location(Location* l, db::Query& ds, const QString& rowName) {
         const auto optional = [&](const char* field) {
             return w_.tag_str(QString(), 0, ds.fieldByName(QLatin1String(field)).asString(),
                               rtNone);
@@ -513,15 +651,25 @@ class Builder {
         if (!sub.isEmpty()) {
             l->setSubforestry(sub);
         }
+        knownCode(QStringLiteral("Участковое лесничество"), rowName, sub,
+                  Dictionary::SubForestries);
         const QString tract = optional("Tract_ID");
         if (!tract.isEmpty()) {
             l->setTract(tract);
         }
+        knownCode(QStringLiteral("Наименование урочища"), rowName, tract, Dictionary::Tracts);
         const QString quarter = optional("Quarter");
         if (!quarter.isEmpty()) {
             l->setQuarter(quarter);
         }
-        xml_Taxation(l->choice(), ds.fieldByName(QStringLiteral("TaxationUnit")).asString());
+        const QString unit = ds.fieldByName(QStringLiteral("TaxationUnit")).asString();
+        if (listsSeveral(unit)) {
+            w_.findings().failure(refusedValue(
+                QStringLiteral("N л/т выдела"), rowName, unit,
+                QStringLiteral("Указывается один выдел, без перечисления через запятую или "
+                               "тире.")));
+        }
+        xml_Taxation(l->choice(), unit);
     }
 
     template <class Taxation>
@@ -601,6 +749,9 @@ class Builder {
     TdmFederalReport& m_;
     TdmFDac& dm_;
     bool& CheckOk;
+    QString forestry_;            // the header's, as filed
+    QDate begin_, end_;           // the period as filed; invalid when it is no date
+    QHash<QString, bool> known_;  // dictionary and code -> held
 };
 
 // Resumes the display updates of the module's queries when the run ends, however it ends.
@@ -636,6 +787,8 @@ bool TXmlFederalReport305::CreateXml() {
     {
         // The grids do not follow the writer through the rows.
         ControlsOff off(module_);
+        // The document and every file it names are read from one state of the project.
+        const ExportSnapshot snapshot(*module_->dm);
         xmlcommon::makeDir(XmlPath, findings_);
         xmlcommon::makeDir(ImgPath, findings_);
         ExportFiles out(XmlPath);

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -14,6 +16,7 @@
 #include "core/dialogs/document_dialog.h"
 #include "core/dialogs/tests/dialogs_fixture.h"
 #include "platform/db/query.h"
+#include "platform/ui/testing/layout_check.h"
 
 namespace {
 
@@ -261,6 +264,36 @@ TEST_F(PartnerDialogTest, APartnerOfTheOlderLayoutShowsWhatItHoldsAndTravelsAsCo
             EXPECT_EQ(p->field(i).isNull(), c.project[i].isNull()) << i;
         }
     }
+}
+
+// At a window scale that makes the editor far higher than the screen (as at 2 on a laptop): it
+// opens no larger than the screen, its fields scroll and follow the focus, and OK and Cancel
+// stay in sight, also when the keyboard goes round from them either way.
+TEST_F(PartnerDialogTest, AScaledEditorFitsTheScreenAndItsFieldsScrollToTheFocus) {
+    ui::testing::ProductFont font;
+    const qint64 id = fullPartner(2);
+    // The design is about 570 pixels high; the offscreen screen's size is Qt's choice.
+    dm->Settings.WinScale =
+        std::max(200, QGuiApplication::primaryScreen()->availableGeometry().height() * 100 / 400);
+    QVariant p_id = id;
+    onModal<TfmPartner>([](TfmPartner& f) {
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        const QRect area = f.screen()->availableGeometry();
+        EXPECT_TRUE(area.contains(f.frameGeometry()))
+            << f.frameGeometry().width() << "x" << f.frameGeometry().height();
+        EXPECT_LT(f.sbPartner->viewport()->height(), f.sbPartner->widget()->height());
+        for (QWidget* b : {static_cast<QWidget*>(f.bbOk), static_cast<QWidget*>(f.bbCancel)}) {
+            EXPECT_EQ(ui::testing::focusOutOfSight(b), QString());
+        }
+        for (const bool forward : {false, true}) {
+            f.bbOk->setFocus();
+            EXPECT_EQ(ui::testing::focusRoundFaults(forward), QStringList()) << forward;
+        }
+        dialogs_test::screenshot(f, "partner_scaled_small_screen");
+        f.bbCancel->click();
+    });
+    EXPECT_FALSE(EditPartner(nullptr, *dm, p_id));
 }
 
 TEST_F(PartnerDialogTest, ScreenshotOfAnEntrepreneur) {

@@ -1,10 +1,10 @@
 // Runs one upgrade and kills itself with SIGKILL at the moment named on the command line:
 //   upgrade_kill_helper APP TEMPLATE_FOLDER DB_FILE POINT [OPTION...]
 // POINT is a stage name (TemplateCopied, OldOpened, OldLocked, BackupNamed, TablesCopied,
-// NewClosed, BeforeSwap, Swapped, Packed), "row:N:R" (after row R of table N) or "none" (run to the
-// end). Without being killed it prints the texts of the messages shown, one "message: " line each,
-// then "result 1" or "result 0", and exits with 0.
-// Options, for the tests that run two programs on one project:
+// NewClosed, BeforeSwap, WalSetAside, Swapped, Packed), "row:N:R" (after row R of table N), "none"
+// (run to the end) or "check" (only CheckDbVersion, as the host asks before an upgrade). Without
+// being killed it prints the texts of the messages shown, one "message: " line each, then "result
+// 1" or "result 0", and exits with 0. Options, for the tests that run two programs on one project:
 //   --now=yyMMddhhmmss   the clock of the backup name
 //   --mark=STAGE:FILE    creates FILE when STAGE is reached
 //   --hold=STAGE:FILE    at STAGE creates FILE.held, then waits until FILE exists
@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("TablesCopied"), upgrade::Stage::TablesCopied},
         {QStringLiteral("NewClosed"), upgrade::Stage::NewClosed},
         {QStringLiteral("BeforeSwap"), upgrade::Stage::BeforeSwap},
+        {QStringLiteral("WalSetAside"), upgrade::Stage::WalSetAside},
         {QStringLiteral("Swapped"), upgrade::Stage::Swapped},
         {QStringLiteral("Packed"), upgrade::Stage::Packed},
     };
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
         killAtRow = std::make_pair(parts.value(1).toInt(), parts.value(2).toLongLong());
     } else if (stages.contains(point)) {
         killAt = stages.value(point);
-    } else if (point != QLatin1String("none")) {
+    } else if (point != QLatin1String("none") && point != QLatin1String("check")) {
         std::fprintf(stderr, "unknown point\n");
         return 2;
     }
@@ -137,8 +138,11 @@ int main(int argc, char** argv) {
             QThread::msleep(static_cast<unsigned long>(slowMs));
         }
     };
-    const bool ok = upgrade::UpdateDatabase(0, 16, QString::fromLocal8Bit(argv[1]),
-                                            QString::fromLocal8Bit(argv[2]), dbFile, &hooks);
+    const bool ok = point == QLatin1String("check")
+                        ? upgrade::CheckDbVersion(0, 16, QString::fromLocal8Bit(argv[1]),
+                                                  QString::fromLocal8Bit(argv[2]), dbFile)
+                        : upgrade::UpdateDatabase(0, 16, QString::fromLocal8Bit(argv[1]),
+                                                  QString::fromLocal8Bit(argv[2]), dbFile, &hooks);
     for (const auto& m : fake.messages) {
         std::printf("message: %s\n", m.text.simplified().toUtf8().constData());
     }

@@ -279,15 +279,16 @@ TEST_F(UpdateDatabaseTest, AnUnreadableOldFileIsLeftAsItWas) {
     EXPECT_EQ(fake.messages[0].caption, QStringLiteral("Ошибка"));
 }
 
+// A backup name taken already (an upgrade cut short within the same second left its backup
+// there) is never replaced: the next second's name is taken instead.
 TEST_F(UpdateDatabaseTest, ATakenBackupNameIsNeverReplaced) {
     testsupport::writeAll(projectFolder + kBackup, "чужой файл");
-    EXPECT_FALSE(update());
+    EXPECT_TRUE(update()) << fake.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join(u'\n').toStdString();
     EXPECT_EQ(testsupport::readAll(projectFolder + kBackup), QByteArray("чужой файл"));
-    ASSERT_EQ(fake.messages.size(), 1);
-    EXPECT_TRUE(fake.messages[0].text.startsWith(
-        QStringLiteral("Не удалось переименовать файл проекта: ") + project));
-    QFile::remove(projectFolder + kBackup);
-    expectUntouched();
+    EXPECT_EQ(filesIn(projectFolder),
+              QStringList({kProject, kBackup, QStringLiteral("forestry.db.250825_061249.zip")}));
+    EXPECT_TRUE(holdsEveryRow(original, project, legacy));
 }
 
 TEST_F(UpdateDatabaseTest, AZipThatCannotBeWrittenKeepsTheBackup) {
@@ -1050,6 +1051,90 @@ TEST_F(UpdateDatabaseTest, AProjectSharedThroughItsGroupStaysSharedWithIt) {
     EXPECT_EQ(value(QStringLiteral("Select count(*) From Obj_Points Where ID = 990100")), 1);
 }
 
+// A folder shared by a group (set-group-id, root:G 2775) holds member A's project; member B
+// (umask 002), for whom it is read-only unless A shares it through G, upgrades it. The new file
+// would be B's: where A and the group could not keep what they had, the project stays A's as it
+// was and B is told why; a project shared for writing through G is upgraded and stays so.
+TEST_F(UpdateDatabaseTest, AnUpgradeByAGroupMemberLeavesTheProjectToItsOwner) {
+    if (!canRunAsOtherUsers()) {
+        GTEST_SKIP() << "running as another user needs root, setpriv and a kernel that lets it";
+    }
+    const QString signalFolder = app + QStringLiteral("signals/");
+    QDir().mkpath(signalFolder);
+    ASSERT_EQ(::chmod(QFile::encodeName(app).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(signalFolder).constData(), 0777), 0);
+    struct Case {
+        const char* what;
+        gid_t group;
+        mode_t mode;
+        bool upgraded;
+    };
+    const Case cases[] = {
+        {"moved in from A's home, A:A 0664", kMemberA, 0664, false},
+        {"made there with umask 022, A:G 0644", kSharedGroup, 0644, false},
+        {"shared for writing, A:G 0664", kSharedGroup, 0664, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(projectFolder).removeRecursively();
+        QDir().mkpath(projectFolder);
+        ASSERT_EQ(::chown(QFile::encodeName(projectFolder).constData(), 0, kSharedGroup), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(projectFolder).constData(), 02775), 0);
+        ASSERT_TRUE(QFile::copy(original, project));
+        ASSERT_EQ(::chown(QFile::encodeName(project).constData(), kMemberA, c.group), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(project).constData(), c.mode), 0);
+        const QByteArray before = testsupport::readAll(project);
+
+        const mode_t umaskBefore = ::umask(002);
+        QProcess upgrader;
+        startAsMember(upgrader, kMemberB, QStringLiteral(UPGRADE_KILL_HELPER),
+                      {app, templateFolder, project, QStringLiteral("none"),
+                       QStringLiteral("--now=250825061248")});
+        ::umask(umaskBefore);
+        const QString out = finished(upgrader);
+        const struct stat st = statOf(project);
+        if (!c.upgraded) {
+            EXPECT_TRUE(out.endsWith(QStringLiteral("result 0\n"))) << out.toStdString();
+            EXPECT_TRUE(out.contains(
+                QStringLiteral(
+                    "message: Файл проекта не обновлен: %1 Файл проекта принадлежит другому "
+                    "пользователю (%2).")
+                    .arg(project)
+                    .arg(kMemberA)))
+                << out.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("обновить его может владелец файла")))
+                << out.toStdString();
+            EXPECT_EQ(filesIn(projectFolder), QStringList({kProject}));
+            EXPECT_TRUE(testsupport::readAll(project) == before);
+            EXPECT_EQ(st.st_uid, kMemberA);
+            EXPECT_EQ(st.st_gid, c.group);
+            EXPECT_EQ(st.st_mode & 07777, c.mode);
+            continue;
+        }
+        EXPECT_TRUE(out.endsWith(QStringLiteral("result 1\n"))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("message:"))) << out.toStdString();
+        EXPECT_TRUE(holdsEveryRow(original, project, legacy));
+        EXPECT_EQ(st.st_uid, kMemberB);
+        EXPECT_EQ(st.st_gid, kSharedGroup);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        // Owner A writes to the upgraded project through the group.
+        const QString stop = signalFolder + QStringLiteral("stop");
+        QFile::remove(stop);
+        QProcess writer;
+        startAsMember(writer, kMemberA, QStringLiteral(UPGRADE_WRITER_HELPER),
+                      {project, QStringLiteral("990200"), stop});
+        QByteArray written;
+        while (!written.contains("committed") && !written.contains("failed") &&
+               writer.waitForReadyRead(30000)) {
+            written += writer.readAll();
+        }
+        testsupport::writeAll(stop, "");
+        writer.waitForFinished(30000);
+        written += writer.readAll();
+        EXPECT_TRUE(written.startsWith("committed 990200")) << written.toStdString();
+    }
+}
+
 // On FAT and exFAT media the file system keeps no owners and permission bits and refuses every
 // change of them (here a stand-in layer that refuses them, without hard links as there): a new
 // project and an old one are made as anywhere else.
@@ -1163,6 +1248,121 @@ TEST_F(UpdateDatabaseTest, ARowCommittedIntoTheWalOfAReadOnlyProjectMeanwhileIsK
     EXPECT_EQ(versionOf(project), QStringLiteral("0.48"));
     upgradetest::exec(project, QStringLiteral("DELETE FROM Obj_Points WHERE ID = 888"));
     EXPECT_TRUE(holdsEveryRow(original, project, legacy));
+}
+
+// A read-only project in WAL mode with a committed row still in its WAL (0444), its upgrade
+// killed at any moment: the row stays the project's (the next start gives back a WAL the killed
+// run had set aside), and the next upgrade, also within the same second, completes with every
+// row, the WAL's too.
+TEST_F(UpdateDatabaseTest, AKilledUpgradeOfAReadOnlyWalProjectKeepsEveryRow) {
+    const QString walOriginal = app + QStringLiteral("wal/original.db");
+    QDir().mkpath(app + QStringLiteral("wal"));
+    // A backup copy of its own is left from BackupNamed on; the WAL is set aside only at the
+    // last step before the new database takes the name.
+    const QStringList points = {
+        QStringLiteral("BackupNamed"),
+        QStringLiteral("BeforeSwap"),
+        QStringLiteral("WalSetAside"),
+        QStringLiteral("Swapped"),
+    };
+    auto run = [this](const QString& point) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        testsupport::withoutPermissionOverride(child);
+        child.start(QStringLiteral(UPGRADE_KILL_HELPER),
+                    {app, templateFolder, project, point, QStringLiteral("--now=250825061248")});
+        child.waitForFinished(120000);
+        return std::make_pair(child.exitStatus(), QString::fromUtf8(child.readAll()));
+    };
+    for (const QString& point : points) {
+        SCOPED_TRACE(point.toStdString());
+        QDir(projectFolder).removeRecursively();
+        QDir().mkpath(projectFolder);
+        ASSERT_TRUE(QFile::copy(original, project));
+        upgradetest::exec(project, QStringLiteral("PRAGMA journal_mode = WAL"));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(project.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        ASSERT_EQ(sqlite3_exec(db, "INSERT INTO Obj_Points (ID, X) VALUES (777, 1.5)", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        ASSERT_TRUE(QFile::exists(project + QStringLiteral("-wal")));
+        for (const QString& side : {QString(), QStringLiteral("-wal")}) {
+            QFile::remove(walOriginal + side);
+            QFile::copy(project + side, walOriginal + side);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(project).constData(), 0444), 0);
+
+        const auto [status, killed] = run(point);
+        EXPECT_EQ(status, QProcess::CrashExit) << killed.toStdString();
+        const bool swapped = point == QLatin1String("Swapped") || point == QLatin1String("Packed");
+        // The host asks first, in a process of its own; the row is the project's then.
+        const auto [checkStatus, checked] = run(QStringLiteral("check"));
+        EXPECT_TRUE(
+            checked.endsWith(swapped ? QStringLiteral("result 0\n") : QStringLiteral("result 1\n")))
+            << checked.toStdString();
+        EXPECT_EQ(value(QStringLiteral("Select X From Obj_Points Where ID = 777")), 1.5);
+
+        const auto [rerunStatus, rerun] = run(QStringLiteral("none"));
+        EXPECT_TRUE(rerun.endsWith(QStringLiteral("result 1\n"))) << rerun.toStdString();
+        EXPECT_FALSE(rerun.contains(QStringLiteral("message:"))) << rerun.toStdString();
+        EXPECT_EQ(versionOf(project), versionOf(templateFile));
+        EXPECT_EQ(modeOfFile(project), mode_t(0444));
+        EXPECT_TRUE(holdsEveryRow(walOriginal, project, legacy));
+        EXPECT_EQ(value(QStringLiteral("Select X From Obj_Points Where ID = 777")), 1.5);
+        const QStringList left = filesIn(projectFolder);
+        for (const QString& name : left) {
+            EXPECT_FALSE(name.contains(QStringLiteral("~upgrade~")) || name.endsWith("-wal") ||
+                         name.endsWith("-shm"))
+                << left.join(u' ').toStdString();
+        }
+        EXPECT_FALSE(left.filter(QRegularExpression(QStringLiteral("\\.zip$"))).isEmpty() &&
+                     !swapped)
+            << left.join(u' ').toStdString();
+    }
+}
+
+// As an ordinary user in a folder of the user's own: another program has switched the project to
+// WAL mode and closed it cleanly (no WAL left), the user has made it read-only. The host asks
+// CheckDbVersion in one process and calls UpdateDatabase in another, as it does: the project is
+// upgraded and stays read-only, in WAL mode as in the ordinary journal mode.
+TEST_F(UpdateDatabaseTest, AReadOnlyProjectCheckedInOneProcessIsUpgradedInAnother) {
+    if (!canRunAsOtherUsers()) {
+        GTEST_SKIP() << "running as another user needs root, setpriv and a kernel that lets it";
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(app).constData(), 0755), 0);
+    for (const char* journal : {"WAL", "DELETE"}) {
+        SCOPED_TRACE(journal);
+        QDir(projectFolder).removeRecursively();
+        QDir().mkpath(projectFolder);
+        ASSERT_EQ(::chown(QFile::encodeName(projectFolder).constData(), kMemberA, kMemberA), 0);
+        ASSERT_TRUE(QFile::copy(original, project));
+        upgradetest::exec(project, QStringLiteral("PRAGMA journal_mode = %1").arg(journal));
+        ASSERT_EQ(filesIn(projectFolder), QStringList({kProject}));
+        ASSERT_EQ(::chown(QFile::encodeName(project).constData(), kMemberA, kMemberA), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(project).constData(), 0444), 0);
+
+        QProcess check;
+        startAsMember(check, kMemberA, QStringLiteral(UPGRADE_KILL_HELPER),
+                      {app, templateFolder, project, QStringLiteral("check")});
+        const QString checked = finished(check);
+        EXPECT_TRUE(checked.endsWith(QStringLiteral("\nresult 1\n"))) << checked.toStdString();
+        EXPECT_FALSE(checked.contains(QStringLiteral("message:"))) << checked.toStdString();
+        QProcess upgrader;
+        startAsMember(upgrader, kMemberA, QStringLiteral(UPGRADE_KILL_HELPER),
+                      {app, templateFolder, project, QStringLiteral("none"),
+                       QStringLiteral("--now=250825061248")});
+        const QString out = finished(upgrader);
+        EXPECT_TRUE(out.endsWith(QStringLiteral("\nresult 1\n"))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("message:"))) << out.toStdString();
+        EXPECT_EQ(versionOf(project), versionOf(templateFile));
+        EXPECT_EQ(modeOfFile(project), mode_t(0444));
+        EXPECT_EQ(statOf(project).st_uid, kMemberA);
+        EXPECT_TRUE(holdsEveryRow(original, project, legacy));
+        EXPECT_EQ(filesIn(projectFolder),
+                  QStringList({kProject, kBackup + QStringLiteral(".zip")}));
+    }
 }
 
 QByteArray accessListOf(const QString& path) {

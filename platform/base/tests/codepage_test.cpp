@@ -51,6 +51,36 @@ TEST(CodePage, FileNamesAreTheFileSystemsWhateverTheCodePage) {
     EXPECT_TRUE(base::fromFileName(nullptr).isEmpty());
 }
 
+// Bytes that Qt's file calls would take back as other bytes (each becomes U+FFFD) name no file
+// of ours: they are refused with the name as given, never turned into another name.
+TEST(CodePage, BytesThatAreNoFileNameTextAreRefusedByName) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"Windows-1251", "/tmp/\xcf\xf0\xee\xe5\xea\xf2/", "/tmp/\\xCF\\xF0\\xEE\\xE5\\xEA\\xF2/"},
+        {"mixed", "/д/\xe4\xe0/x", "/д/\\xE4\\xE0/x"},
+        {"an encoded surrogate", "/a\xed\xa0\x80", "/a\\xED\\xA0\\x80"},
+        {"an overlong slash", "/a\xc0\xaf", "/a\\xC0\\xAF"},
+        {"a cut sequence", "/a\xd0", "/a\\xD0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(base::isFileNameText(c.bytes));
+        try {
+            base::fromFileName(c.bytes.constData());
+            ADD_FAILURE() << "taken as a name";
+        } catch (const base::Error& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Путь \"") + c.shown + "\" "))
+                << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(base::fromFileName(QByteArray("/tmp/\xd0\x9f/")), QStringLiteral("/tmp/П/"));
+    EXPECT_EQ(base::fromFileName(QByteArray("")), QString());
+}
+
 TEST(CodePage, NamesAndUtf8) {
     struct Case {
         const char* name;

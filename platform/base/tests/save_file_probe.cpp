@@ -1,15 +1,18 @@
 // Saves one file as a separate process, for the save tests that need another user (started
 // under setpriv), a second process saving into the same folder, or a save killed half-way.
 //
-//   fx_save_file_probe [--pause-after N] [--no-unnamed-files] [--space-left N] PATH SIZE FILL
+//   fx_save_file_probe [--pause-after N] [--kill-after N] [--no-unnamed-files] [--space-left N]
+//                      PATH SIZE FILL
 //
 // Writes SIZE bytes of the character FILL to PATH through base::saveFile and prints the result's
 // message (nothing on success); exit code 0 on success, 1 on failure, 2 for bad arguments.
 // --pause-after N: once N bytes have gone to the device, prints "paused" and waits for a line
 //   on standard input (or its end) before writing the rest.
+// --kill-after N: once N bytes have gone to the device, kills itself (SIGKILL).
 // --no-unnamed-files: a file system without O_TMPFILE.
 // --space-left N: the device takes N more bytes, then is full.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #include <QByteArray>
 #include <QFile>
@@ -26,6 +29,7 @@ namespace {
 class ProbeLayer : public base::FileLayer {
   public:
     long long pauseAfter = -1;
+    long long killAfter = -1;
     long long spaceLeft = -1;
     bool noUnnamedFiles = false;
 
@@ -49,6 +53,12 @@ class ProbeLayer : public base::FileLayer {
             } else {
                 size = std::min<size_t>(size, static_cast<size_t>(pauseAfter - written_));
             }
+        }
+        if (killAfter >= 0) {
+            if (written_ >= killAfter) {
+                ::raise(SIGKILL);
+            }
+            size = std::min<size_t>(size, static_cast<size_t>(killAfter - written_));
         }
         if (spaceLeft >= 0) {
             size = std::min<size_t>(size, static_cast<size_t>(spaceLeft));
@@ -82,6 +92,8 @@ int main(int argc, char** argv) {
             layer.noUnnamedFiles = true;
         } else if (std::strcmp(argv[i], "--pause-after") == 0 && i + 1 < argc) {
             layer.pauseAfter = std::atoll(argv[++i]);
+        } else if (std::strcmp(argv[i], "--kill-after") == 0 && i + 1 < argc) {
+            layer.killAfter = std::atoll(argv[++i]);
         } else if (std::strcmp(argv[i], "--space-left") == 0 && i + 1 < argc) {
             layer.spaceLeft = std::atoll(argv[++i]);
         } else {

@@ -357,9 +357,15 @@ struct ProbeRun {
     QString output;
 };
 
-// Runs the probe as user B (with the shared group when inShared) and waits for it.
+// Runs the probe as user B (with the shared group when inShared) and waits for it. B keeps the
+// recovery copies of its saves in a state folder of its own, as in its home.
 ProbeRun saveAsUserB(const QStringList& arguments, bool inShared) {
+    testsupport::TempDir state;
+    EXPECT_EQ(::chown(QFile::encodeName(state.path()).constData(), kUserB, kGroupB), 0);
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+    p.setProcessEnvironment(env);
     QStringList args{
         QStringLiteral("--reuid=%1").arg(kUserB), QStringLiteral("--regid=%1").arg(kGroupB),
         inShared ? QStringLiteral("--groups=%1").arg(kShared) : QStringLiteral("--clear-groups"),
@@ -625,6 +631,128 @@ TEST(SaveFile, ASaveLeavesAnotherSavesFileInProgressAlone) {
     EXPECT_EQ(contentOf(plan), contentOf(QByteArray(size, 'n')));
     EXPECT_EQ(filesIn(dir.path()),
               (QStringList{QStringLiteral("plan.pdf"), QStringLiteral("plan.sig")}));
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Saves written in place, killed at any byte
+
+// The user's state folder for this test alone, as the probe and this process see it.
+class StateFolder {
+  public:
+    explicit StateFolder(const QString& folder) : before_(qgetenv("XDG_STATE_HOME")) {
+        had_ = qEnvironmentVariableIsSet("XDG_STATE_HOME");
+        qputenv("XDG_STATE_HOME", QFile::encodeName(folder));
+    }
+    ~StateFolder() {
+        if (had_) {
+            qputenv("XDG_STATE_HOME", before_);
+        } else {
+            qunsetenv("XDG_STATE_HOME");
+        }
+    }
+
+  private:
+    QByteArray before_;
+    bool had_ = false;
+};
+
+// The probe as a separate process, killed once the given number of bytes has gone out.
+void saveKilledAfter(const QString& path, qint64 killAfter, const QByteArray& bytes) {
+    QProcess p;
+    p.start(kProbe, {QStringLiteral("--kill-after"), QString::number(killAfter), path,
+                     QString::number(bytes.size()), QString(QLatin1Char(bytes.at(0)))});
+    ASSERT_TRUE(p.waitForFinished(60000));
+}
+
+// A file with a second name is written in place. Killed after any number of bytes (while its
+// recovery copy is written, or the file itself), the next read or save finds the old bytes or
+// the new ones under both names, never new followed by old, and no copy is left behind.
+TEST(SaveFile, AFileWrittenInPlaceAndKilledAtAnyByteIsOldOrNewAtItsNextUse) {
+    testsupport::TempDir dir;
+    const StateFolder state(dir.file(QStringLiteral("state")));
+    const QString path = dir.file(QStringLiteral("registry.reg"));
+    const QString other = dir.file(QStringLiteral("other.reg"));
+    // The copy's head, both contents, then the file itself.
+    const qint64 total = 57 + kOld.size() + 2 * kNew.size();
+    QList<qint64> offsets{0, 1, 56, 57, 58};
+    for (int i = 1; i < 24; ++i) {
+        offsets.append(total * i / 24);
+    }
+    offsets << total - kNew.size() - 1 << total - kNew.size() << total - kNew.size() + 1
+            << total - 1;
+    int mixedBefore = 0;
+    for (const bool byRead : {true, false}) {
+        for (const qint64 at : offsets) {
+            SCOPED_TRACE(QStringLiteral("killed after %1 of %2 bytes, then %3")
+                             .arg(at)
+                             .arg(total)
+                             .arg(byRead ? "read" : "saved")
+                             .toStdString());
+            QFile::remove(path);
+            QFile::remove(other);
+            testsupport::writeAll(path, kOld);
+            ASSERT_EQ(
+                ::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()),
+                0);
+            saveKilledAfter(path, at, kNew);
+            const QByteArray left = testsupport::readAll(other);
+            if (left != kOld && left != kNew) {
+                ++mixedBefore;
+            }
+            if (byRead) {
+                const base::SaveResult recovered = base::recoverSave(other);
+                ASSERT_TRUE(recovered.ok()) << recovered.message().toStdString();
+                const QByteArray now = testsupport::readAll(path);
+                EXPECT_TRUE(now == kOld || now == kNew) << contentOf(now);
+                // Once the file itself was being written, the save is completed.
+                if (at > total - kNew.size()) {
+                    EXPECT_EQ(contentOf(now), contentOf(kNew));
+                }
+            } else {
+                const QByteArray next(300, 'x');
+                ASSERT_TRUE(base::saveFile(other, next).ok());
+                EXPECT_EQ(contentOf(path), contentOf(next));
+            }
+            EXPECT_EQ(statOf(path).st_ino, statOf(other).st_ino);
+            EXPECT_TRUE(filesIn(dir.file(QStringLiteral("state/forestry/saves"))).isEmpty());
+        }
+    }
+    // The kills did stop the file half-written, which is what the copy is for.
+    EXPECT_GT(mixedBefore, 0);
+}
+
+// A file someone else wrote after the kill is theirs: the copy does not overwrite it. A copy
+// that cannot be written (the state folder is a file) keeps the save from touching the file.
+TEST(SaveFile, ARecoveryCopyNeverOverwritesAnotherWriterAndIsNeededToWriteInPlace) {
+    testsupport::TempDir dir;
+    const StateFolder state(dir.file(QStringLiteral("state")));
+    const QString path = dir.file(QStringLiteral("forestry.cfg"));
+    const QString other = dir.file(QStringLiteral("copy.cfg"));
+    testsupport::writeAll(path, kOld);
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    saveKilledAfter(path, 57 + kOld.size() + kNew.size() + 100, kNew);
+    ASSERT_EQ(filesIn(dir.file(QStringLiteral("state/forestry/saves"))).size(), 1);
+    const QByteArray theirs = QByteArray("written by another program\n");
+    testsupport::writeAll(path, theirs);
+    ASSERT_TRUE(base::recoverSave(path).ok());
+    EXPECT_EQ(testsupport::readAll(other), theirs);
+    EXPECT_TRUE(filesIn(dir.file(QStringLiteral("state/forestry/saves"))).isEmpty());
+
+    testsupport::writeAll(dir.file(QStringLiteral("blocked")), "");
+    const StateFolder blocked(dir.file(QStringLiteral("blocked")));
+    const base::SaveResult r = base::saveFile(path, kNew);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.message(),
+              QStringLiteral("Не удается записать файл \"%1\": не удалось сохранить копию для "
+                             "восстановления в папке \"%2\" (%3). Прежний файл сохранен без "
+                             "изменений.")
+                  .arg(path, dir.file(QStringLiteral("blocked/forestry/saves")),
+                       qt_error_string(ENOTDIR)));
+    EXPECT_EQ(testsupport::readAll(other), theirs);
 }
 
 }  // namespace

@@ -368,3 +368,55 @@ TEST_F(ConnectionTest, ConnectionDestroyedBeforeItsQueries) {
 }
 
 }  // namespace
+
+TEST_F(ConnectionTest, ARowIsReadInTheColumnsTheTableHasAfterAnotherProgramChangedIt) {
+    con.execute(QStringLiteral("Insert Into Docs (Name) Values ('first')"));
+    db::Connection other;
+    other.open(con.fileName());
+    // Each text is run once before the other program changes the table, so that its statement
+    // is prepared on the old layout and kept.
+    struct Case {
+        const char* name;
+        const char* change;
+        QStringList columns;
+        QVariantList row;
+    };
+    const Case cases[] = {
+        {"a column added",
+         "Alter Table Docs Add Column Revision TEXT; Update Docs Set Revision = 'r2'",
+         {"ID", "Name", "Revision", "Tail"},
+         {qlonglong(1), QStringLiteral("first"), QStringLiteral("r2"), QStringLiteral("end")}},
+        {"the table made anew in another order",
+         "Create Table Docs_New (Revision TEXT, Name VARCHAR(50) NOT NULL, ID INTEGER PRIMARY "
+         "KEY AUTOINCREMENT); Insert Into Docs_New (ID, Name, Revision) Select ID, Name, "
+         "Revision From Docs; Drop Table Docs; Alter Table Docs_New Rename To Docs",
+         {"Revision", "Name", "ID", "Tail"},
+         {QStringLiteral("r2"), QStringLiteral("first"), qlonglong(1), QStringLiteral("end")}},
+    };
+    const QString select = QStringLiteral("Select d.*, 'end' as Tail From Docs d");
+    db::Command cmd(&con);
+    cmd.setSql(select + QStringLiteral(" Where d.ID = :ID"));
+    cmd.params().set(QStringLiteral("ID"), 1);
+    const QString empty = select + QStringLiteral(" Where 0");
+    con.execute(select);
+    con.execute(empty);
+    cmd.execute();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        other.execute(QString::fromUtf8(c.change));
+        const db::ExecResult direct = con.execute(select);
+        cmd.execute();
+        for (const db::ExecResult* r : {&direct, &cmd.result()}) {
+            EXPECT_EQ(r->columns, c.columns);
+            ASSERT_EQ(r->rows.size(), 1u);
+            EXPECT_EQ(r->rows[0], c.row);
+        }
+        // A result without rows tells its columns as they are now as well.
+        other.execute(QStringLiteral("Alter Table Docs Add Column Extra%1 TEXT")
+                          .arg(QString::fromUtf8(c.name).size()));
+        const db::ExecResult none = con.execute(empty);
+        EXPECT_EQ(none.columns.size(), c.columns.size() + 1);
+        other.execute(QStringLiteral("Alter Table Docs Drop Column Extra%1")
+                          .arg(QString::fromUtf8(c.name).size()));
+    }
+}

@@ -1206,3 +1206,165 @@ TEST_F(QueryTest, AnUpdateTheDatabaseIgnoredIsNamedForWhatItIs) {
         EXPECT_EQ(e.message(), QString::fromUtf8(db::kRecordChanged));
     }
 }
+
+namespace {
+
+// "Select i.*": the dialogs' texts take the table's columns as they are when the row is read.
+const char* kStarSelect =
+    "Select i.*, (Select d.Content From d_Kinds d Where d.ID = i.Kind_ID) as Kind\n"
+    "From Items i Order By i.ID";
+
+// Made anew with the same columns in another order (create, copy, drop, rename), as a newer
+// version of a program rebuilds a table.
+const char* kRebuilt = R"(
+CREATE TABLE Items_New (
+  Note TEXT, Kind_ID TEXT, Name VARCHAR(50) NOT NULL, Code VARCHAR(10) NOT NULL DEFAULT 'x',
+  Data BLOB, Stamp DATETIME, Day DATE, Price NUMERIC(10,2), Amount REAL, Num INTEGER,
+  ID INTEGER PRIMARY KEY AUTOINCREMENT, Revision TEXT);
+INSERT INTO Items_New (ID, Num, Amount, Price, Name, Note, Kind_ID, Day, Stamp, Data, Code,
+  Revision) SELECT ID, Num, Amount, Price, Name, Note, Kind_ID, Day, Stamp, Data, Code, Revision
+  FROM Items;
+DROP TABLE Items;
+ALTER TABLE Items_New RENAME TO Items;
+)";
+
+}  // namespace
+
+TEST_F(TwoUsersTest, RowsAreReadInTheColumnsTheTableHasAfterAnotherProgramChangedIt) {
+    db::UpdateSql usql;
+    // The record refresh and a modify text that reads its row back.
+    usql.fetchRowSql =
+        QString::fromUtf8(kStarSelect)
+            .replace(QStringLiteral("Order By i.ID"), QStringLiteral("Where i.ID = :OLD_ID"));
+    usql.modifySql = QStringLiteral(
+        "Update Items Set Note = :NEW_Note, Num = :NEW_Num Where ID = :OLD_ID;\n"
+        "Select * From Items Where ID = :OLD_ID");
+    q.setSql(QString::fromUtf8(kStarSelect));
+    q.setUpdateSql(&usql);
+    q.open();
+    q.refreshRecord();
+    q.goToRow(1);
+    change(q, "Note", QStringLiteral("n"));
+    // A field taken at the open, as the writers and reports keep them.
+    db::Field* kind = &q.fieldByName(QStringLiteral("Kind"));
+    db::Field* num = &q.fieldByName(QStringLiteral("Num"));
+    const auto expectRow = [&](const char* step) {
+        SCOPED_TRACE(step);
+        q.goToRow(0);
+        EXPECT_EQ(kind->value(), QVariant(QStringLiteral("Пятый")));
+        EXPECT_EQ(f("Kind"), QVariant(QStringLiteral("Пятый")));
+        EXPECT_EQ(f("Name"), QVariant(QStringLiteral("five")));
+        EXPECT_EQ(num->value(), QVariant(qlonglong(5)));
+        EXPECT_EQ(f("Code"), QVariant(QStringLiteral("x")));
+        q.goToRow(1);
+        EXPECT_EQ(f("Kind"), QVariant(QStringLiteral("С двоеточием")));
+        EXPECT_EQ(f("Amount"), QVariant(2.5));
+    };
+    struct Case {
+        const char* name;
+        const char* change;
+    };
+    const Case cases[] = {
+        {"a column added", "Alter Table Items Add Column Revision TEXT"},
+        {"the table made anew in another order", kRebuilt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        other.execute(QString::fromUtf8(c.change));
+        other.execute(QStringLiteral("Update Items Set Revision = 'r' || ID"));
+        // The record refresh first (its statement was prepared on the old layout), then F5.
+        q.goToRow(0);
+        q.refreshRecord();
+        EXPECT_EQ(kind->value(), QVariant(QStringLiteral("Пятый")));
+        EXPECT_EQ(num->value(), QVariant(qlonglong(5)));
+        EXPECT_EQ(f("Name"), QVariant(QStringLiteral("five")));
+        q.refresh();
+        expectRow("after F5");
+        EXPECT_EQ(f("Revision"), QVariant(QStringLiteral("r2")));
+        // A change is stored in its own column, the row it reads back lands in the fields of
+        // the same names, and a copy of a row stores what it shows.
+        change(q, "Note", QStringLiteral("changed"));
+        EXPECT_EQ(one(QStringLiteral("Select Note || '|' || Num || '|' || Name From Items "
+                                     "Where ID = 2")),
+                  QVariant(QStringLiteral("changed|7|seven")));
+        EXPECT_EQ(f("Note"), QVariant(QStringLiteral("changed")));
+        EXPECT_EQ(f("Name"), QVariant(QStringLiteral("seven")));
+        EXPECT_EQ(f("Amount"), QVariant(2.5));
+        q.append();
+        set("Name", QStringLiteral("copy"));
+        set("Num", 7);
+        set("Kind_ID", QStringLiteral("1:2"));
+        set("Note", QStringLiteral("copied"));
+        q.post();
+        EXPECT_EQ(one(QStringLiteral("Select Num || '|' || Kind_ID || '|' || Note From Items "
+                                     "Where Name = 'copy'")),
+                  QVariant(QStringLiteral("7|1:2|copied")));
+        q.remove();
+        change(q, "Note", QStringLiteral("n"));
+    }
+    // The field of a column another program dropped stands for no column.
+    db::Field* note = &q.fieldByName(QStringLiteral("Note"));
+    other.execute(QStringLiteral("Alter Table Items Drop Column Note"));
+    q.refresh();
+    expectRow("after a column was dropped");
+    EXPECT_EQ(q.findField(QStringLiteral("Note")), nullptr);
+    try {
+        (void)note->value();
+        ADD_FAILURE() << "a dropped column still gave a value";
+    } catch (const base::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Поле 'Note' не найдено"));
+    }
+    q.close();
+    q.setUpdateSql(nullptr);
+}
+
+TEST_F(TwoUsersTest, AModifyTextThatChangedNoRowIsReportedAsTheGeneratedUpdateIs) {
+    con.execute(
+        QStringLiteral("Create Trigger Items_Keep Before Update Of Num On Items When "
+                       "new.Num = 99 Begin Select Raise(Ignore); End"));
+    db::UpdateSql usql;
+    usql.modifySql = QStringLiteral(
+        "Update Items Set Num = :NEW_Num, Note = :NEW_Note Where ID = :OLD_ID;\n"
+        "Select ID From Items Where ID = :OLD_ID");
+    struct Case {
+        const char* name;
+        const char* theirs;  // what the other program does meanwhile
+        int num;
+        const char* message;
+        const char* stored;  // Num of row 2 afterwards, 'gone' when deleted
+    };
+    const Case cases[] = {
+        {"a trigger passes it over", "", 99, db::kChangeIgnored, "7"},
+        {"the row was deleted", "Delete From Items Where ID = 2", 70, db::kRecordChanged, "gone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        q.close();
+        q.setUpdateSql(&usql);
+        q.open();
+        q.goToRow(1);
+        if (c.theirs[0] != '\0') {
+            other.execute(QString::fromUtf8(c.theirs));
+        }
+        q.edit();
+        set("Num", c.num);
+        try {
+            q.post();
+            ADD_FAILURE() << "a change that stored nothing passed for stored";
+        } catch (const base::Error& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+        EXPECT_EQ(q.state(), db::State::Edit);
+        EXPECT_FALSE(con.inTransaction());
+        EXPECT_EQ(one(QStringLiteral("Select ifnull((Select Num From Items Where ID = 2), "
+                                     "'gone')"))
+                      .toString(),
+                  QString::fromUtf8(c.stored));
+        // F5 drops the edit and shows what is stored.
+        q.refresh();
+        EXPECT_EQ(q.state(), db::State::Browse);
+    }
+    EXPECT_EQ(q.recordCount(), 2);
+    q.close();
+    q.setUpdateSql(nullptr);
+}

@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
+#include <ctime>
+#include <vector>
 
 #include "platform/base/error.h"
 #include "platform/os/registry.h"
@@ -329,6 +335,182 @@ TEST(Registry, ALinkToAFileNotYetMadeCreatesIt) {
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(os::Registry(dir.file("dotfiles/registry.reg")).value("Software\\A", "Title")->text,
               "T");
+}
+
+}  // namespace
+
+// A link farm: the config folder is a link to "dotfiles/config", and the registry file in it is
+// a relative link "../../reg/registry.reg", which the file system takes from the folder the link
+// really lies in. The run reads, locks and writes that one file: another program's key stays,
+// both links stay links, and nothing is made where the spelled path would lead.
+TEST(Registry, ARelativeLinkInALinkedFolderLeadsToTheOneFileItNames) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.file("dotfiles/config/forestry")));
+    ASSERT_TRUE(QDir().mkpath(dir.file("dotfiles/reg")));
+    ASSERT_TRUE(QDir().mkpath(dir.file("home")));
+    ASSERT_EQ(
+        ::symlink("../dotfiles/config", QFile::encodeName(dir.file("home/.config")).constData()),
+        0);
+    ASSERT_EQ(
+        ::symlink("../../reg/registry.reg",
+                  QFile::encodeName(dir.file("dotfiles/config/forestry/registry.reg")).constData()),
+        0);
+    const QString real = dir.file("dotfiles/reg/registry.reg");
+    testsupport::writeAll(real,
+                          "Windows Registry Editor Version 5.00\n"
+                          "\n[HKEY_CURRENT_USER\\Software\\Other]\n"
+                          "\"Kept\"=\"yes\"\n");
+    const QString spelled = dir.file("home/.config/forestry/registry.reg");
+    for (const auto mode : {os::Registry::Mode::HeldForRun, os::Registry::Mode::WriteThrough}) {
+        os::Registry reg(spelled, mode);
+        ASSERT_TRUE(reg.keyExists("Software\\Other"));
+        ASSERT_TRUE(reg.openKey("Software\\Mine", true));
+        reg.writeString("Software\\Mine", "Title", "T");
+        ASSERT_TRUE(reg.flush().ok());
+    }
+    const os::Registry reg(real);
+    EXPECT_EQ(reg.value("Software\\Other", "Kept")->text, "yes");
+    EXPECT_EQ(reg.value("Software\\Mine", "Title")->text, "T");
+    EXPECT_TRUE(QFileInfo(dir.file("home/.config")).isSymLink());
+    EXPECT_TRUE(QFileInfo(dir.file("dotfiles/config/forestry/registry.reg")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(dir.file("home/reg")));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("reg")));
+    EXPECT_TRUE(QFileInfo::exists(dir.file("dotfiles/reg/.registry.reg.lock")));
+}
+
+namespace {
+
+// Held for a run, a REGEDIT4 hive in the Windows code page refuses a text it cannot hold at once,
+// naming the text, and keeps nothing of it; what was written before and after is stored on flush,
+// each text exactly as it was written.
+TEST(Registry, AHeldHiveRefusesATextItsCodePageCannotHoldAtOnce) {
+    testsupport::TempDir dir;
+    const QString file = dir.file("registry.reg");
+    QStringEncoder ansi("Windows-1251");
+    testsupport::writeAll(file,
+                          ansi(QString::fromUtf8("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software]"
+                                                 "\r\n\"Имя\"=\"Лесхоз\"\r\n")));
+    const QString why = QStringLiteral(
+        "в файле реестра \"%1\" (кодировка Windows-1251) нет знаков для текста \"%2\"");
+    {
+        os::Registry reg(file, os::Registry::Mode::HeldForRun);
+        ASSERT_TRUE(reg.openKey("Software\\A", true));
+        reg.writeString("Software\\A", "Title", "Отчеты");
+        const struct {
+            const char* name;
+            const char* text;
+        } refused[] = {{"Title", "Қазақ атауы"}, {"Description", "Лес 🌲"}, {"Ключ森", "x"}};
+        for (const auto& c : refused) {
+            SCOPED_TRACE(c.text);
+            try {
+                reg.writeString("Software\\A", QString::fromUtf8(c.name),
+                                QString::fromUtf8(c.text));
+                ADD_FAILURE() << "no error";
+            } catch (const base::Error& e) {
+                const QString text =
+                    QString::fromUtf8(c.text == std::string_view("x") ? c.name : c.text);
+                EXPECT_EQ(
+                    e.message(),
+                    QStringLiteral("Failed to set data for '%1': ").arg(QString::fromUtf8(c.name)) +
+                        why.arg(file, text));
+            }
+        }
+        EXPECT_FALSE(reg.openKey("Software\\A\\森林", true));
+        EXPECT_EQ(reg.writeProblem(), why.arg(file, QString::fromUtf8("森林")));
+        EXPECT_FALSE(reg.keyExists("Software\\A\\森林"));
+        ASSERT_TRUE(reg.openKey("Software\\B", true));
+        reg.writeString("Software\\B", "Owner", "Торвален");
+        const base::SaveResult saved = reg.flush();
+        ASSERT_TRUE(saved.ok()) << saved.message().toStdString();
+    }
+    const os::Registry reg(file);
+    EXPECT_EQ(reg.valueNames("Software\\A"), QStringList{"Title"});
+    EXPECT_EQ(reg.value("Software\\A", "Title")->text, "Отчеты");
+    EXPECT_EQ(reg.value("Software\\B", "Owner")->text, "Торвален");
+    EXPECT_EQ(reg.value("Software", "Имя")->text, "Лесхоз");
+    EXPECT_FALSE(testsupport::readAll(file).contains('?'));
+}
+
+}  // namespace
+
+namespace {
+
+// Keys are found by their case-folded names: exactly the names that match without regard to
+// case reach the same key, in every script the desktop's names come in.
+TEST(Registry, AKeyIsFoundByEveryNameThatMatchesItWithoutRegardToCase) {
+    const struct {
+        const char* created;
+        const char* asked;
+    } cases[] = {
+        {"Alpha", "ALPHA"},   {"Ключ", "кЛЮЧ"}, {"Ёлка", "ёЛКА"}, {"Straße", "STRASSE"},
+        {"Straße", "STRAßE"}, {"ς", "Σ"},       {"σ", "ς"},       {"\u212A", "k"},
+        {"İ", "i"},           {"ı", "I"},       {"🌲a", "🌲A"},     {"𐐀", "𐐨"},
+        {"Tools", "Tools "},  {"x", "ｘ"},
+    };
+    for (const auto& c : cases) {
+        const QString created = QString::fromUtf8(c.created);
+        const QString asked = QString::fromUtf8(c.asked);
+        SCOPED_TRACE(c.created + std::string(" / ") + c.asked);
+        testsupport::TempDir dir;
+        os::Registry reg(dir.file("registry.reg"));
+        ASSERT_TRUE(reg.openKey("Software\\" + created, true));
+        const bool same = created.compare(asked, Qt::CaseInsensitive) == 0;
+        EXPECT_EQ(reg.keyExists("Software\\" + asked), same);
+        ASSERT_TRUE(reg.openKey("Software\\" + asked, true));
+        EXPECT_EQ(reg.subKeyNames("Software").size(), same ? 1 : 2);
+    }
+}
+
+// One key of 25,000 subkeys (a 9 MB file, as an exported HKEY_CURRENT_USER grows), in the order
+// another program wrote them: read, enumerated in order, changed and written again in seconds.
+TEST(Registry, AKeyOfTwentyFiveThousandSubkeysIsReadAndWrittenInSeconds) {
+    constexpr int kSubkeys = 25000;
+    testsupport::TempDir dir;
+    const QString file = dir.file("registry.reg");
+    std::vector<int> order(kSubkeys);
+    for (int i = 0; i < kSubkeys; ++i) {
+        order[i] = (i * 7919) % kSubkeys;  // every number once, out of order
+    }
+    QByteArray text =
+        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n";
+    for (const int i : order) {
+        const QByteArray name = "Doc." + QByteArray::number(i).rightJustified(5, '0');
+        text += "\r\n[HKEY_CURRENT_USER\\Software\\Classes\\" + name + "]\r\n@=\"Документ " +
+                QByteArray::number(i) +
+                "\"\r\n\"FriendlyTypeName\"=\"@C:\\\\Program Files\\\\Forestry\\\\forestry.dll,"
+                "-101\"\r\n\"Content Type\"=\"application/x-forestry-document\"\r\n"
+                "\"EditFlags\"=dword:00010000\r\n\"Shell\"=hex:01,02,03,04,05,06,07,08,09,0a,0b,"
+                "0c,0d,0e,0f,10,11,12,13,14,15,\\\r\n  16,17,18,19,1a,1b,1c,1d,1e,1f,20\r\n";
+    }
+    ASSERT_GT(text.size(), 8 * 1000 * 1000);
+    testsupport::writeAll(file, text);
+    // The work itself, in CPU time of this thread: a busy machine does not weigh on it.
+    const auto cpuSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    const double start = cpuSeconds();
+    {
+        os::Registry reg(file);
+        const QStringList names = reg.subKeyNames("Software\\Classes");
+        ASSERT_EQ(names.size(), kSubkeys);
+        EXPECT_EQ(names.first(), "Doc.00000");
+        EXPECT_EQ(names.last(), "Doc.24999");
+        EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+        for (int i = 0; i < kSubkeys; i += 97) {
+            ASSERT_TRUE(reg.keyExists("SOFTWARE\\classes\\doc." +
+                                      QString::number(i).rightJustified(5, u'0')));
+        }
+        reg.writeString("Software\\Classes\\Doc.12345", "Seen", "yes");
+    }
+    const os::Registry again(file);
+    EXPECT_EQ(again.value("Software\\Classes\\doc.12345", "Seen")->text, "yes");
+    EXPECT_EQ(again.subKeyNames("Software\\Classes").size(), kSubkeys);
+    // Each key was found among its siblings one by one: many minutes under the sanitizers.
+    // Found by their folded names, the keys take well under a second in a release build and a
+    // quarter of a minute here.
+    EXPECT_LT(cpuSeconds() - start, 60.0);
 }
 
 }  // namespace

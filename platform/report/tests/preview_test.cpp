@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScreen>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 
 #include "platform/report/preview.h"
 #include "platform/report/tests/sample_report.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/testing/fake_services.h"
+#include "platform/ui/testing/layout_check.h"
 
 namespace {
 
@@ -95,6 +99,33 @@ TEST_F(Preview, ExportsThroughTheSaveDialog) {
         services.messages[0].text,
         "Не найдена папка файла \"" + dir.file("нет/такой/папки.pdf") + "\": файл не записан.");
     EXPECT_EQ(services.messages[0].owner, &dialog);
+}
+
+// The preview opens no larger than the screen (offscreen: 800 × 600, lower than the preview's
+// own 900 × 760), and in a narrow window its toolbar goes on in a second line: every button,
+// "Закрыть" too, stays inside the window and is seen whole.
+TEST_F(Preview, FitsTheScreenAndANarrowWindowShowsTheWholeToolbar) {
+    ui::testing::ProductFont font;
+    QTimer::singleShot(0, &dialog, [this] {
+        const QRect area = dialog.screen()->availableGeometry();
+        EXPECT_TRUE(area.contains(dialog.frameGeometry()))
+            << dialog.frameGeometry().width() << "x" << dialog.frameGeometry().height();
+        for (const int width : {dialog.width(), 420}) {
+            SCOPED_TRACE(width);
+            dialog.resize(width, 380);
+            QApplication::processEvents();
+            EXPECT_EQ(dialog.width(), width);
+            for (QToolButton* b : dialog.findChildren<QToolButton*>()) {
+                EXPECT_EQ(ui::testing::focusOutOfSight(b), QString());
+                EXPECT_EQ(b->visibleRegion().boundingRect(), b->rect())
+                    << b->objectName().toStdString();
+            }
+            EXPECT_EQ(ui::testing::layoutFaults(&dialog), QStringList());
+        }
+        ui::testing::saveScreenshot(&dialog, QStringLiteral("report_preview_narrow"));
+        dialog.reject();
+    });
+    dialog.exec();
 }
 
 TEST(PreviewEmpty, OffersNothingToPrintOrExport) {

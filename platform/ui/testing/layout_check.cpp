@@ -17,11 +17,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSizeGrip>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
 #include <algorithm>
@@ -30,6 +32,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
+#include "platform/ui/focus_view.h"
 
 namespace ui::testing {
 
@@ -384,6 +387,98 @@ ProductFont::ProductFont() : saved_(QApplication::font()) {
 ProductFont::~ProductFont() {
     QApplication::setFont(saved_);
     QApplication::processEvents();
+}
+
+QString focusOutOfSight(const QWidget* control) {
+    if (control == nullptr) {
+        return QStringLiteral("no control has the focus");
+    }
+    const QString name = nameOf(control);
+    if (!control->isVisible()) {
+        return name + QStringLiteral(" is hidden");
+    }
+    const auto global = [](const QWidget* w, const QRect& r) {
+        return QRect(w->mapToGlobal(r.topLeft()), r.size());
+    };
+    // Along each axis: the whole of what can be seen of the control lies in the view where it
+    // fits, else its focus place does, else that place fills the view.
+    const auto seenIn = [](const QRect& view, const QRect& whole, const QRect& place) {
+        const auto axis = [](int v0, int v1, int a0, int a1, int f0, int f1) {
+            if (a1 - a0 > v1 - v0) {
+                a0 = f0;
+                a1 = f1;
+            }
+            return a1 - a0 > v1 - v0 ? a0 <= v0 && a1 >= v1 : a0 >= v0 && a1 <= v1;
+        };
+        return axis(view.left(), view.right() + 1, whole.left(), whole.right() + 1, place.left(),
+                    place.right() + 1) &&
+               axis(view.top(), view.bottom() + 1, whole.top(), whole.bottom() + 1, place.top(),
+                    place.bottom() + 1);
+    };
+    QRect whole = global(control, control->rect());
+    QRect place = global(control, ui::focusPlace(control));
+    for (const QWidget* w = control->parentWidget(); w != nullptr && !w->isWindow();
+         w = w->parentWidget()) {
+        auto* area = qobject_cast<const QScrollArea*>(w);
+        if (area == nullptr || area->widget() == nullptr ||
+            !area->widget()->isAncestorOf(control)) {
+            continue;
+        }
+        const QRect view = global(area->viewport(), area->viewport()->rect());
+        if (!seenIn(view, whole, place)) {
+            const QRect at(control->mapTo(area->widget(), QPoint(0, 0)), control->size());
+            return QStringLiteral("%1 at %2,%3 out of the view of %4 (scrolled to %5,%6, %7x%8)")
+                .arg(name)
+                .arg(at.x())
+                .arg(at.y())
+                .arg(nameOf(area))
+                .arg(-area->widget()->x())
+                .arg(-area->widget()->y())
+                .arg(area->viewport()->width())
+                .arg(area->viewport()->height());
+        }
+        // What this area lets through is what the outer ones have to show.
+        whole &= view;
+        place &= view;
+        if (place.isEmpty()) {
+            place = whole;
+        }
+    }
+    const QWidget* window = control->window();
+    if (!seenIn(global(window, window->rect()), whole, place)) {
+        return name + QStringLiteral(" outside its window");
+    }
+    if (const QScreen* screen = window->screen();
+        screen != nullptr && !seenIn(screen->availableGeometry(), whole, place)) {
+        return name + QStringLiteral(" off the screen");
+    }
+    return QString();
+}
+
+QStringList focusRoundFaults(bool forward, int presses) {
+    QStringList faults;
+    const QWidget* start = QApplication::focusWidget();
+    for (int i = 1; i <= presses; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr) {
+            faults << QStringLiteral("no control has the focus");
+            break;
+        }
+        QTest::keyClick(focus, Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QApplication::processEvents();
+        const QWidget* now = QApplication::focusWidget();
+        const QString fault = focusOutOfSight(now);
+        if (!fault.isEmpty()) {
+            faults << QStringLiteral("%1 %2: %3")
+                          .arg(forward ? QStringLiteral("Tab") : QStringLiteral("Shift+Tab"))
+                          .arg(i)
+                          .arg(fault);
+        }
+        if (now == start) {
+            break;
+        }
+    }
+    return faults;
 }
 
 QStringList layoutFaults(const QWidget* window) {

@@ -45,6 +45,20 @@ struct KnownLayoutFault {
 QStringList unexpectedLayoutFaults(const QWidget* window,
                                    const std::vector<KnownLayoutFault>& known = {});
 
+// Why a person could not see the control that has the focus, or an empty text when they can.
+// The control (its text cursor, or its current cell, where it has one) must lie inside the
+// view of every scroll area around it (a control larger than the view: its cursor inside and
+// the rest overlapping it), inside its window and inside the available area of the screen.
+// The text names the control by its objectName.
+// REQUIRES: the window is shown and its layout has settled.
+QString focusOutOfSight(const QWidget* control);
+
+// Presses Tab (forward) or Shift+Tab with real key events on the focused control, at most
+// presses times or until the focus comes back to where it started, and gives what
+// focusOutOfSight found at each stop, prefixed with the keys ("Shift+Tab 3: ...").
+// REQUIRES: the window is active and a control of it has the focus.
+QStringList focusRoundFaults(bool forward, int presses = 200);
+
 // Saves a picture of the widget as NAME.png into the folder FORESTRY_SCREENSHOTS names, for a
 // person to look at (tools/screenshots.sh sets it); without it nothing is written.
 void saveScreenshot(QWidget* widget, const QString& name);

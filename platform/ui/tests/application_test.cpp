@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -42,12 +43,15 @@ TEST_F(HostWindowTest, AWidgetOfThisProcessIsFoundByItsHandle) {
     EXPECT_EQ(ui::hostWidget(0), nullptr);
 }
 
+// The host window is the dialog's owner window only: the dialog is no Qt child of it.
 TEST_F(HostWindowTest, TheHostWindowOwnsTheDialogAndStaysSet) {
     ui::setHostWindow(handleOf(host));
     auto dialog = std::make_unique<QDialog>();
     ui::attachToHost(dialog.get());
-    EXPECT_EQ(dialog->parentWidget(), &host);
+    EXPECT_EQ(dialog->parentWidget(), nullptr);
     EXPECT_TRUE(dialog->isWindow());
+    ASSERT_NE(dialog->windowHandle(), nullptr);
+    EXPECT_EQ(dialog->windowHandle()->transientParent(), host.windowHandle());
     EXPECT_EQ(ui::hostWindow(), handleOf(host));
 
     // A child control as the handle gives the same owner window.
@@ -55,7 +59,39 @@ TEST_F(HostWindowTest, TheHostWindowOwnsTheDialogAndStaysSet) {
     inner->setAttribute(Qt::WA_NativeWindow);
     auto second = std::make_unique<QDialog>();
     ui::attachToHost(second.get(), handleOf(*inner));
-    EXPECT_EQ(second->parentWidget(), &host);
+    EXPECT_EQ(second->parentWidget(), nullptr);
+    ASSERT_NE(second->windowHandle(), nullptr);
+    EXPECT_EQ(second->windowHandle()->transientParent(), host.windowHandle());
+}
+
+// A host that replaces its main window deletes the old one, at once or later, while a dialog
+// it opened still runs: the dialog stays, and the handle is no host window any more.
+TEST(HostWindowGoesAway, TheDialogStaysAndTheHandleNamesNothing) {
+    for (const bool later : {false, true}) {
+        SCOPED_TRACE(later ? "deleteLater" : "delete");
+        auto* host = new QWidget;
+        host->resize(300, 200);
+        host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
+        const std::uintptr_t handle = handleOf(*host);
+        ui::setHostWindow(handle);
+        QPointer<QDialog> dialog = new QDialog;
+        ui::attachToHost(dialog);
+        dialog->show();
+        if (later) {
+            host->deleteLater();
+            QTest::qWait(50);
+        } else {
+            delete host;
+        }
+        ASSERT_FALSE(dialog.isNull());
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(ui::hostWidget(handle), nullptr);
+        EXPECT_EQ(ui::foreignHostWindow(handle), nullptr);
+        ui::reactivateHost();  // nothing to activate, and nothing fails
+        delete dialog.data();
+        ui::setHostWindow(0);
+    }
 }
 
 TEST_F(HostWindowTest, NoHostLeavesTheDialogWithoutOwner) {

@@ -458,6 +458,34 @@ TEST_F(DataGridTest, ThePopupMenuOpensOnTheRowClicked) {
     menu.close();
 }
 
+// From the keyboard: Shift+F10 opens the grid's menu at the current cell, as the Menu key
+// does; in a cell being edited the editor's own menu comes, as the Menu key brings it there.
+TEST_F(DataGridTest, ShiftF10OpensThePopupMenuAsTheMenuKeyDoes) {
+    QMenu menu;
+    menu.addAction("Добавить строку");
+    grid->setPopupMenu(&menu);
+    show();
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(2, 1));
+    QTest::keyClick(grid, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(menu.isVisible());
+    const QPoint cell =
+        grid->viewport()->mapToGlobal(grid->visualRect(grid->currentIndex()).center());
+    EXPECT_EQ(menu.pos(), cell);
+    EXPECT_EQ(db.rows.currentRow(), 2);
+    menu.close();
+
+    ASSERT_TRUE(grid->startEditing());
+    QWidget* editor = cellEditor();
+    ASSERT_NE(editor, nullptr);
+    int asked = 0;
+    editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(editor, &QWidget::customContextMenuRequested, [&] { ++asked; });
+    QTest::keyClick(editor, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(menu.isVisible());
+}
+
 TEST_F(DataGridTest, EscDropsTheRowsChangesAndOtherwiseGoesToTheWindow) {
     show();
     grid->setCurrentIndex(grid->model()->index(0, 1));

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -17,6 +18,7 @@
 
 #include "core/dac/dm_fdac.h"
 #include "core/testing/write_lock.h"
+#include "platform/base/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_controls.h"
 #include "platform/ui/data_grid.h"
@@ -170,6 +172,33 @@ TEST_F(DevelopmentProjectDialog, PagesShowTheirControlsAndTheToolbarWhereRowsAre
             form.SelectNode(p);
             QApplication::processEvents();
             poltest::screenshot(&form, QStringLiteral("development_project_page%1").arg(p));
+        }
+    });
+}
+
+// A section page tabs as it lies: the text above, the page's grid, the text below.
+TEST_F(DevelopmentProjectDialog, ASectionPageTabsFromTheTextAboveThroughTheGridToTheTextBelow) {
+    Project project(kRows);
+    openDialog(project, [&](TfmDevelopmentProject& form) {
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        for (const int page : {2, 27}) {
+            SCOPED_TRACE(page);
+            form.SelectNode(page);
+            QApplication::processEvents();
+            const ui::DataGrid* grid = form.GetActiveGrid(page);
+            ASSERT_NE(grid, nullptr);
+            form.mmBefore->setFocus();
+            QTest::keyClick(form.mmBefore, Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), grid)
+                << QApplication::focusWidget()->objectName().toStdString();
+            // Back from the text below: the page's last grid.
+            form.mmAfter->setFocus();
+            QTest::keyClick(form.mmAfter, Qt::Key_Tab, Qt::ShiftModifier);
+            QWidget* back = QApplication::focusWidget();
+            EXPECT_TRUE(qobject_cast<ui::DataGrid*>(back) != nullptr &&
+                        form.pc->currentWidget()->isAncestorOf(back))
+                << back->objectName().toStdString();
         }
     });
 }
@@ -387,6 +416,53 @@ TEST_F(DevelopmentProjectDialog, ASectionWhoseRowCannotBeAddedShowsNoTextsOfAnot
     EXPECT_EQ(
         project.scalar("Select BeforeTable From Pol_DocumentStructure Where ID = 19").toString(),
         "до 19");
+}
+
+TEST_F(DevelopmentProjectDialog,
+       F5OnTheHeaderPageLeavesAHeaderConflictAndMakesADeletedHeaderAgain) {
+    Project project(kRows);
+    // Types into the header; another program does its work; the XML's store is refused; F5 in
+    // the box reads the header again.
+    const auto refusedThenF5 = [&](TfmDevelopmentProject& form, const char* theirs) {
+        form.SelectNode(0);
+        QApplication::processEvents();
+        auto* org = form.findChild<QLineEdit*>("edSignerOrg");
+        org->setFocus();
+        org->selectAll();
+        QTest::keyClicks(org, "AAA");
+        project.exec(theirs);
+        try {
+            form.dmPol->qDevPrj->post();
+            ADD_FAILURE() << "a stale header was stored";
+        } catch (const base::Error& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(db::kRecordChanged));
+        }
+        org->setFocus();
+        QTest::keyClick(org, Qt::Key_F5);
+        EXPECT_EQ(form.dmPol->qDevPrj->state(), db::State::Browse);
+        return org;
+    };
+    openDialog(project, [&](TfmDevelopmentProject& form) {
+        QLineEdit* org =
+            refusedThenF5(form, "Update ForestDevelopmentProject Set Signer_Org = 'BBB'");
+        EXPECT_EQ(org->text(), "BBB");
+        org->selectAll();
+        QTest::keyClicks(org, "CCC");
+    });
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(project.scalar("Select Signer_Org From ForestDevelopmentProject").toString(), "CCC");
+    openDialog(project, [&](TfmDevelopmentProject& form) {
+        QLineEdit* org = refusedThenF5(form, "Delete From ForestDevelopmentProject");
+        EXPECT_EQ(form.dmPol->qDevPrj->recordCount(), 1);
+        EXPECT_EQ(org->text(), "");
+        QTest::keyClicks(org, "77");
+    });
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(project
+                  .scalar("Select Count(*) || ':' || Group_Concat(Signer_Org) From "
+                          "ForestDevelopmentProject")
+                  .toString(),
+              "1:77");
 }
 
 TEST_F(DevelopmentProjectDialog, ClosingStoresEveryQueryOnItsOwnAndAsksAboutTheRest) {

@@ -2,6 +2,7 @@
 
 #include "core/attachment_files.h"
 #include "core/dac/dm_fdac.h"
+#include "core/dac/stored_files.h"
 #include "core/product.h"
 #include "core/routines.h"
 #include "platform/base/format.h"
@@ -82,6 +83,8 @@ bool TXmlDevelopmentProject::CreateXml(const QString& chosen) {
     TabNo = 0;
     // Numbers become text through one routine that always writes '.': nothing of the
     // process's number formatting needs switching here.
+    // The document and every file it names are read from one state of the project.
+    const ExportSnapshot snapshot(dm_);
     // The chosen name is the folder; MakeDir creates its last level.
     QString folder = chosen;
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {

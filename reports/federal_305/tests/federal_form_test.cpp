@@ -127,6 +127,37 @@ TEST_P(FederalForm, WindowIsAtLeast800By600AndItsRectangleIsKept) {
     EXPECT_EQ(other, protection ? before.FireSecurity : before.Protection);
 }
 
+// Tab goes through the header in the order of its lines, each "..." right after its box.
+TEST_P(FederalForm, TheHeaderTabsInTheOrderOfItsLines) {
+    open([&](TFederalReportForm& form) {
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.pc->setCurrentWidget(form.tsHeader);
+        form.findChild<QWidget*>("edNumber")->setFocus();
+        QStringList chain = {QApplication::focusWidget()->objectName()};
+        for (int i = 0; i < 20 && !chain.contains("dtContractRegDate"); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            chain << QApplication::focusWidget()->objectName();
+        }
+        const QStringList wanted = {"edNumber",
+                                    "dtDate",
+                                    "dtDateBegin",
+                                    "dtDateEnd",
+                                    "edSubject",
+                                    "edMunicapalDictrict",
+                                    "edExAuthority",
+                                    "edForestry",
+                                    "cbPartner",
+                                    "aPartnerSelectButton",
+                                    "dtSignerDate",
+                                    "cbContract",
+                                    "aContractSelectButton",
+                                    "edContractRegNumber",
+                                    "dtContractRegDate"};
+        EXPECT_EQ(chain, wanted) << chain.join(' ').toStdString();
+    });
+}
+
 TEST_P(FederalForm, SubjectChoiceClearsTheForestryAndTheSameChoiceChangesNothing) {
     project->exec(fed305test::headerRow(prefix));
     fake.lookupAnswers = {QVariant("50"), QVariant("77")};
@@ -285,6 +316,45 @@ TEST_P(FederalForm, ALockedProjectLetsThePersonCloseWithoutTheEditsOrStay) {
     EXPECT_EQ(rows(), 1);
 }
 
+TEST_P(FederalForm, F5OnTheHeaderPageLeavesAHeaderConflictAndMakesADeletedHeaderAgain) {
+    project->exec(fed305test::headerRow(prefix));
+    const QString header = prefix + "_Header";
+    const QString number = prefix + "Number";
+    // Types into the number box; another program does its work; the print's store is refused;
+    // F5 in the box reads the header again.
+    const auto refusedThenF5 = [&](TFederalReportForm& form, const QString& theirs) {
+        form.edNumber->setFocus();
+        form.edNumber->selectAll();
+        QTest::keyClicks(form.edNumber, "AAA");
+        project->exec(theirs);
+        form.bbReport->click();
+        EXPECT_EQ(fake.texts(), QStringList{QString::fromUtf8(db::kRecordChanged)});
+        fake.messages.clear();
+        form.edNumber->setFocus();
+        QTest::keyClick(form.edNumber, Qt::Key_F5);
+        EXPECT_EQ(form.module()->qHdr->state(), db::State::Browse);
+    };
+    open([&](TFederalReportForm& form) {
+        refusedThenF5(form, "Update " + header + " Set " + number + " = 'BBB'");
+        EXPECT_EQ(form.edNumber->text(), "BBB");
+        form.edNumber->selectAll();
+        QTest::keyClicks(form.edNumber, "CCC");
+    });
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(project->scalar("Select " + number + " From " + header).toString(), "CCC");
+    open([&](TFederalReportForm& form) {
+        refusedThenF5(form, "Delete From " + header);
+        EXPECT_EQ(form.module()->qHdr->recordCount(), 1);
+        EXPECT_EQ(form.edNumber->text(), "");
+        QTest::keyClicks(form.edNumber, "77");
+    });
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(
+        project->scalar("Select Count(*) || ':' || Group_Concat(" + number + ") From " + header)
+            .toString(),
+        "1:77");
+}
+
 TEST_P(FederalForm, ForestryPickersFollowTheHeaderAndClearTheirDependants) {
     project->exec(fed305test::headerRow(prefix) + "INSERT INTO " + rowsTable +
                   " (ReportRate_ID, Forestry_ID, SubForestry_ID, Tract_ID) VALUES (" +
@@ -374,6 +444,81 @@ TEST_P(FederalForm, PasteLooksUpTheDictionariesAndYesReplacesTheRows) {
             "");
         EXPECT_EQ(form.module()->qRows->recordCount(), 2);
     });
+}
+
+// A pasted indicator is one of the report's own: the other form's indicator of that text (or
+// beginning) is never taken, so no pasted amount is filed under a code the print leaves out.
+TEST_P(FederalForm, PastedIndicatorsAreTheReportsOwn) {
+    project->exec(fed305test::headerRow(prefix));
+    struct Line {
+        const char* text;
+        const char* fire;        // the indicator stored in the fire-security report
+        const char* protection;  // and in the protection report
+    };
+    const Line lines[] = {
+        {"Тушение лесных пожаров", "125", ""},
+        {"Лесопатологические обследования", "", "200"},
+        {"при выполнении визуальным", "", "201"},
+        {"Строительство лесных дорог", "101", ""},
+    };
+    QString clipboard;
+    for (const Line& l : lines) {
+        clipboard += QString::fromUtf8(l.text) + "\tИстринское лесничество\t\t\t\t\t3,5\r\n";
+    }
+    fake.clipboard = clipboard;
+    fake.answers = {Answer::Yes};
+    open([&](TFederalReportForm& form) {
+        form.pc->setCurrentWidget(form.tsRows);
+        form.findChild<QAction*>("miAddRows4")->trigger();
+    });
+    QStringList stored;
+    QStringList expected;
+    for (const Line& l : lines) {
+        expected << QString::fromUtf8(protection ? l.protection : l.fire);
+    }
+    for (int id = 1; id <= 4; ++id) {
+        stored << project
+                      ->scalar(QStringLiteral("Select ifnull(ReportRate_ID, '') From %1 Order By "
+                                              "ID Limit 1 Offset %2")
+                                   .arg(rowsTable)
+                                   .arg(id - 1))
+                      .toString();
+    }
+    EXPECT_EQ(stored, expected);
+}
+
+// A pasted sub-forestry and tract are those of the pasted forestry, however many others bear
+// their names; a place its forestry does not hold refuses the paste.
+TEST_P(FederalForm, PastedPlacesAreThoseOfThePastedForestry) {
+    project->exec(fed305test::headerRow(prefix) +
+                  "INSERT INTO d_SubForestries (rowid, ID, Content, Subject_ID, Forestry_ID) "
+                  "VALUES (-1, '50:S9', 'Павловское участковое', '50', '50:F2');"
+                  "INSERT INTO d_Tracts (rowid, ID, Content, Subject_ID, SubForestry_ID) VALUES "
+                  "(-1, '50:T9', 'Урочище Тестовое', '50', '50:S9');");
+    const QString rate = protection ? "Лесопатологические обследования" : "Тушение лесных пожаров";
+    const auto line = [&](const QString& forestry, const QString& tract) {
+        return rate + "\t" + forestry + "\tПавловское участковое\t" + tract + "\t12\t3\t3,5\r\n";
+    };
+    fake.clipboard = line("Истринское лесничество", "Урочище Тестовое");
+    fake.answers = {Answer::Yes, Answer::Yes};
+    open([&](TFederalReportForm& form) {
+        form.pc->setCurrentWidget(form.tsRows);
+        form.findChild<QAction*>("miAddRows4")->trigger();
+        fake.clipboard = line("Клинское лесничество", "Урочище Тестовое") +
+                         line("Истринское лесничество", "Урочище Другое");
+        form.findChild<QAction*>("miAddRows4")->trigger();
+    });
+    EXPECT_EQ(project
+                  ->scalar(QStringLiteral("Select Group_Concat(Forestry_ID || '/' || "
+                                          "SubForestry_ID || '/' || Tract_ID, '|') From %1")
+                               .arg(rowsTable))
+                  .toString(),
+              "50:F1/50:S1/50:T1");
+    EXPECT_TRUE(
+        fake.texts().last().endsWith("Строка 2, столбец \"Наименование урочища\": урочища 'Урочище "
+                                     "Другое' нет в участковом лесничестве "
+                                     "'Павловское участковое'."))
+        << fake.texts().join("\n").toStdString();
 }
 
 TEST_P(FederalForm, PrintShowsThePreviewAndTheXmlCancelWritesNothing) {

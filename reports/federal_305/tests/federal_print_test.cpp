@@ -104,6 +104,46 @@ TEST_P(FederalPrint, RowsOfOneTextPlaceAndUnitAreSummed) {
     EXPECT_TRUE(texts.contains(content));
 }
 
+// Amounts another program left as text in the REAL column ("1,5") print as the document
+// files them: SQL alone would read "1,5" as 1 and "0,75" as 0. A text that says no number
+// prints as it is stored, as the writer files it and names it.
+TEST_P(FederalPrint, AmountsStoredAsTextPrintAsTheDocumentFilesThem) {
+    const QString a = protection ? "203" : "125";
+    project->exec("INSERT INTO " + rowsTable +
+                  " (ReportRate_ID, Forestry_ID, Quarter, UnitType_ID, Value) VALUES (" + a +
+                  ", '50:F1', '1', '059', '1,5'), (" + a + ", '50:F1', '2', '059', '0,75'), (" + a +
+                  ", '50:F1', '3', '059', '1,5'), (" + a + ", '50:F1', '3', '059', 2), (" + a +
+                  ", '50:F1', '4', '059', 'много'), (" + a + ", '50:F1', '5', '059', 5.25);");
+    ASSERT_EQ(project->scalar("Select Count(*) From " + rowsTable + " Where typeof(Value) = 'text'")
+                  .toInt(),
+              4);
+    const QStringList texts = prepare().split('\n');
+    for (const char* shown : {"1.5", "0.75", "3.5", "много", "5.25"}) {
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(shown))) << shown;
+    }
+}
+
+// The period line states the period the document files: a period that begins in an earlier
+// year than it ends names that year too.
+TEST_P(FederalPrint, APeriodOverMoreThanOneYearPrintsBothYears) {
+    struct Case {
+        const char* begin;
+        const char* end;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"2024-01-01", "2024-03-31", "за Январь - Март 2024 года (нарастающим итогом)"},
+        {"2022-01-01", "2024-12-31", "за Январь 2022 - Декабрь 2024 года (нарастающим итогом)"},
+        {"2023-10-01", "2024-03-31", "за Октябрь 2023 - Март 2024 года (нарастающим итогом)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        project->exec(QStringLiteral("Update %1_Header Set DateBegin = '%2', DateEnd = '%3'")
+                          .arg(prefix, QString::fromUtf8(c.begin), QString::fromUtf8(c.end)));
+        EXPECT_TRUE(prepare().split('\n').contains(QString::fromUtf8(c.line)));
+    }
+}
+
 class ProtectionPrint : public FederalPrint {};
 
 TEST_P(ProtectionPrint, GroupsPrintTheirNameOnceAboveTheirRows) {

@@ -289,6 +289,122 @@ TEST_P(FederalWriter, AnAmountBeyondTheAgencysTypeOrWithoutUnitIsToldByRowAndFie
     }
 }
 
+// Values the agency refuses, as other programs, older versions, typing and the paste leave
+// them: each is named by its field (and row), the document files it as it is stored, and the
+// run is not called a success. The schema refuses those its types can tell.
+TEST_P(FederalWriter, ValuesTheAgencyRefusesAreNamedByFieldAndRow) {
+    const QString other = QStringLiteral("\r\n\r\nТакого кода нет в справочнике \"%1\".");
+    const QString yearOutside = QStringLiteral(
+        "Недопустимое значение поля \"Год выполнения мероприятий\" в строке: %R: \"%1\"\r\n\r\n"
+        "Год не входит в отчетный период: 2024.");
+    const QString listed = QStringLiteral(
+        "Недопустимое значение поля \"N л/т выдела\" в строке: %R: \"%1\"\r\n\r\nУказывается "
+        "один выдел, без перечисления через запятую или тире.");
+    struct Case {
+        const char* sql;      // %H the header, %T the rows; the first row is "Value = 1.5"
+        const char* written;  // in the document
+        QString message;      // empty: none, the run succeeds
+        bool schemaRefuses;   // the delivered schema refuses the document too
+    };
+    const Case cases[] = {
+        // A plain report, and one whose period spans three years with a year inside it.
+        {"", "<year>2024</year>", QString(), false},
+        {"Update %H Set DateBegin = '2022-01-01', DateEnd = '2024-12-31'; Update %T Set Year = "
+         "2022 Where Value = 1.5",
+         "<year>2022</year>", QString(), false},
+        // A row of another forestry than the header's.
+        {"Update %T Set Forestry_ID = '50:F2' Where Value = 1.5", "<forestry>50:F1</forestry>",
+         "Недопустимое значение поля \"Лесничество\" в строке: %R: \"Клинское лесничество "
+         "(50:F2)\"\r\n\r\nОтчет составляется по одному лесничеству, указанному в заголовке "
+         "документа: \"Истринское лесничество (50:F1)\".",
+         false},
+        // A period that ends before it begins.
+        {"Update %H Set DateBegin = '2024-03-31', DateEnd = '2024-01-01'",
+         "<comR:begin>2024-03-31</comR:begin>",
+         "Недопустимое значение поля \"Конечная дата\": \"01.01.2024\"\r\n\r\nОтчетный "
+         "период кончается раньше, чем начинается: начальная дата \"31.03.2024\".",
+         false},
+        // Codes their dictionaries do not hold.
+        {"Update %H Set Forestry_ID = 'ZZ:F9'; Update %T Set Forestry_ID = 'ZZ:F9'",
+         "<forestry>ZZ:F9</forestry>",
+         "Недопустимое значение поля \"Лесничество\": \"ZZ:F9\"" + other.arg("Лесничества"), false},
+        {"Update %T Set UnitType_ID = 'XYZ' Where Value = 1.5", "<unitType>XYZ</unitType>",
+         "Недопустимое значение поля \"Ед. изм.\" в строке: %R: \"XYZ\"" +
+             other.arg("Единицы измерения"),
+         false},
+        {"Update %T Set SubForestry_ID = 'ZZ:S9' Where Value = 1.5",
+         "<subforestry>ZZ:S9</subforestry>",
+         "Недопустимое значение поля \"Участковое лесничество\" в строке: %R: \"ZZ:S9\"" +
+             other.arg("Участковые лесничества"),
+         false},
+        {"Update %T Set Tract_ID = 'ZZ:T9' Where Value = 1.5", "<tract>ZZ:T9</tract>",
+         "Недопустимое значение поля \"Наименование урочища\" в строке: %R: \"ZZ:T9\"" +
+             other.arg("Урочища"),
+         false},
+        // Years that are no whole number, or outside the report's period.
+        {"Update %T Set Year = 'abc' Where Value = 1.5", "<year>abc</year>",
+         "Недопустимое значение поля \"Год выполнения мероприятий\" в строке: %R: "
+         "\"abc\"\r\n\r\nГод указывается целым числом.",
+         true},
+        {"Update %T Set Year = 2024.5 Where Value = 1.5", "<year>2024.5</year>",
+         "Недопустимое значение поля \"Год выполнения мероприятий\" в строке: %R: "
+         "\"2024.5\"\r\n\r\nГод указывается целым числом.",
+         true},
+        {"Update %T Set Year = 20245 Where Value = 1.5", "<year>20245</year>",
+         yearOutside.arg("20245"), false},
+        {"Update %T Set Year = 0 Where Value = 1.5", "<year>0</year>", yearOutside.arg("0"), false},
+        {"Update %T Set Year = 1990 Where Value = 1.5", "<year>1990</year>",
+         yearOutside.arg("1990"), false},
+        // A taxation unit that lists several.
+        {"Update %T Set TaxationUnit = '3,4' Where Value = 1.5", "<taxationUnit>3,4</taxationUnit>",
+         listed.arg("3,4"), true},
+        {"Update %T Set TaxationUnit = '3-4' Where Value = 1.5", "<taxationUnit>3-4</taxationUnit>",
+         listed.arg("3-4"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        SetUp();
+        fake.messages.clear();
+        project->exec(
+            QString::fromUtf8(c.sql).replace("%H", prefix + "_Header").replace("%T", rowsTable));
+        const bool ok = write();
+        EXPECT_EQ(ok, c.message.isEmpty()) << fake.texts().join("\n").toStdString();
+        const QString expected = QString(c.message).replace("%R", protection ? "2" : "1");
+        EXPECT_EQ(fake.texts(), c.message.isEmpty() ? QStringList() : QStringList{expected});
+        EXPECT_TRUE(xml().contains(QString::fromUtf8(c.written))) << xml().toStdString();
+        const QString schema =
+            project->path() + "Схемы/forestry_fgis/" + root + "/" + root + "_v3.0.5.xsd";
+        EXPECT_EQ(xml::validate(out + root + ".xml", schema).isEmpty(), !c.schemaRefuses);
+    }
+}
+
+// An amount another program left as text ("1,5" in the REAL column) is filed as the number it
+// says; one that says no number is named and filed as it is stored.
+TEST_P(FederalWriter, AnAmountStoredAsTextIsFiledAsTheNumberItSays) {
+    struct Case {
+        const char* value;
+        const char* written;
+        bool ok;
+    };
+    const Case cases[] = {{"'1,5'", "<value>1.5</value>", true},
+                          {"'0,75'", "<value>0.75</value>", true},
+                          {"'1 000,5'", "<value>1000.5</value>", true},
+                          {"'много'", "<value>много</value>", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        SetUp();
+        fake.messages.clear();
+        project->exec("Update " + rowsTable + " Set Value = " + QString::fromUtf8(c.value) +
+                      " Where Value = 1.5");
+        ASSERT_EQ(
+            project->scalar("Select Count(*) From " + rowsTable + " Where typeof(Value) = 'text'")
+                .toInt(),
+            1);
+        EXPECT_EQ(write(), c.ok) << fake.texts().join("\n").toStdString();
+        EXPECT_TRUE(xml().contains(QString::fromUtf8(c.written))) << xml().toStdString();
+    }
+}
+
 TEST_P(FederalWriter, ARowWithoutIndicatorIsToldByItsPlaceAndTheRestIsWritten) {
     // A pasted indicator text that matched nothing stores an empty key; a row may also have
     // none at all. Either is a missing value of that row, not the end of the export.
@@ -303,7 +419,7 @@ TEST_P(FederalWriter, ARowWithoutIndicatorIsToldByItsPlaceAndTheRestIsWritten) {
         fake.messages.clear();
         project->exec("INSERT INTO " + rowsTable +
                       " (ReportRate_ID, Forestry_ID, Value, UnitType_ID, Year) VALUES (" +
-                      QString::fromUtf8(c.key) + ", '50:F1', 4, '008', 2023)");
+                      QString::fromUtf8(c.key) + ", '50:F1', 4, '008', 2024)");
         EXPECT_FALSE(write());
         EXPECT_EQ(fake.texts(),
                   QStringList{
@@ -360,8 +476,9 @@ TEST_P(FederalWriter, AttachmentsOfOneNameKeepTheirOwnFilesAndDigests) {
 TEST_P(FederalWriter, AnAttachmentWhoseDocumentIsGoneIsReported) {
     project->exec("INSERT INTO " + prefix + "_Attachments (ID, Attachment_ID) VALUES (40, 999);");
     write();
-    EXPECT_TRUE(fake.texts().contains("Не найден документ поля \"Файл вложения\" в строке: 40: "
-                                      "документ удален из проекта."))
+    EXPECT_TRUE(
+        fake.texts().contains("Не найден документ поля \"Файл вложения\" в строке: 40: "
+                              "документ удален из проекта."))
         << fake.texts().join("\n").toStdString();
     EXPECT_TRUE(QFile::exists(out + "files/plan.pdf"));
 }

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "core/dac/stored_files.h"
 #include "core/log.h"
 #include "core/routines.h"
 #include "platform/base/datetime.h"
@@ -48,6 +49,11 @@ QString TXmlPeriodicWriter::proposedName() const {
 bool TXmlPeriodicWriter::CreateXml(const QString& chosen) {
     if (chosen.isEmpty()) {
         return false;
+    }
+    // The document and every file it names are read from one state of the project.
+    std::optional<ExportSnapshot> snapshot;
+    if (dm != nullptr) {
+        snapshot.emplace(*dm);
     }
     // Numbers become text through base::numberToText, which always writes '.': nothing of
     // the process's number formatting is switched here.

@@ -22,6 +22,7 @@
 #include "core/dialogs/dialog_util.h"
 #include "core/dialogs/dictionary_exchange.h"
 #include "core/dialogs/usage_types_dialog.h"
+#include "core/forms/closing.h"
 #include "core/forms/row_commands.h"
 #include "core/forms/toolbar_glyphs.h"
 #include "platform/base/error.h"
@@ -46,7 +47,6 @@ const QString kDeleteSelectedQuestion =
     QStringLiteral("Вы действительно хотите удалить выбранную строку?");
 
 using forms::hasRows;
-using forms::settleRow;
 using forms::valueOf;
 
 bool askDelete(QWidget* owner) {
@@ -474,6 +474,16 @@ void TfmDeclaration::OpenHeader() {
     qUsageTypes->open();
 }
 
+void TfmDeclaration::HeaderRowMade() {
+    // The kinds of use belong to the header's ID: the new row has none yet.
+    if (qUsageTypes->isOpen()) {
+        qUsageTypes->close();
+        qUsageTypes->paramByName(QStringLiteral("Declaration_ID"))
+            .setValue(valueOf(*qDec, QStringLiteral("ID")));
+        qUsageTypes->open();
+    }
+}
+
 void TfmDeclaration::AfterLoad() {
     dm->qLayers->open();
     grLayers->setColumnWidths({35, 120, 100, 130, 200, 60, 60, 60, 150});
@@ -506,24 +516,21 @@ void TfmDeclaration::PostForXml() {
 }
 
 bool TfmDeclaration::settleForClose() {
-    for (ui::DataGrid* g : {grLayers, grData}) {
-        if (g->cellEditor() != nullptr) {
-            g->commitEditor();
-        }
+    // As in every report dialog: what cannot be stored (a header another program stored
+    // meanwhile, a locked file) is listed, and the person may close without it or stay and
+    // read the rows again (F5).
+    const forms::ClosingEdits edits = forms::storeBeforeClose(this, {dm->qLayers, qData, qDec});
+    if (edits.mayClose) {
+        return true;
     }
-    const std::pair<db::Query*, QWidget*> pending[] = {
+    const std::pair<db::Query*, QWidget*> pages[] = {
         {dm->qLayers, tsObjectList}, {qData, tsData}, {qDec, tsBasics}};
-    for (const auto& [q, page] : pending) {
-        try {
-            settleRow(q);
-        } catch (const std::exception& e) {
-            // The row stays as typed; the person sees where it is and decides.
-            ui::showError(this, base::messageOf(e));
+    for (const auto& [q, page] : pages) {
+        if (q == edits.firstFailed) {
             pc->setCurrentWidget(page);
-            return false;
         }
     }
-    return true;
+    return false;
 }
 
 void TfmDeclaration::done(int result) {

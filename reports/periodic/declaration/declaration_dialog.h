@@ -134,6 +134,7 @@ class TfmDeclaration : public periodic::TPeriodicReportForm {
     void PrintReport() override;
     void AfterBuild() override;
     void OpenHeader() override;
+    void HeaderRowMade() override;
     void AfterLoad() override;
     void PostForPrint() override;
     void PostForXml() override;

@@ -88,6 +88,7 @@ void TPeriodicReportForm::Build() {
     qHdr->setUpdateSql(qHdrUSQL);
     qHdr->events.afterPost = [this](db::Query& q) { qDataAfterPost(q); };
     qHdr->events.beforeClose = [this](db::Query& q) { qDataBeforeClose(q); };
+    qHdr->events.afterRefresh = [this](db::Query&) { HeaderAfterRefresh(); };
 
     qDocList = new db::Query(dm->con, this);
     qDocList->setObjectName(QStringLiteral("qDocList"));
@@ -431,11 +432,13 @@ void TPeriodicReportForm::prepareUpdateSql(db::Query* q, db::UpdateSql* usql, co
 void TPeriodicReportForm::OpenHeader() {
     prepareUpdateSql(qHdr, qHdrUSQL, spec.headerTable, spec.headerSelect);
     qHdr->open();
-    if (qHdr->isEmpty()) {
-        // The one header row of the project database, every column but ID empty.
-        qHdr->append();
-        qHdr->post();
-        qHdr->refresh();
+    // The one header row of the project database, every column but ID empty.
+    TdmFDac::EnsureHeaderRow(qHdr);
+}
+
+void TPeriodicReportForm::HeaderAfterRefresh() {
+    if (TdmFDac::EnsureHeaderRow(qHdr)) {
+        HeaderRowMade();
     }
 }
 

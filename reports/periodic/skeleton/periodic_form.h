@@ -147,6 +147,12 @@ class TPeriodicReportForm : public TGridReportForm {
     virtual void AfterBuild() {}
     // Opens the header query, creating its one row on first use.
     virtual void OpenHeader();
+    // After every read of the header row: a header another program deleted while the window
+    // was open is made again (TdmFDac::EnsureHeaderRow), so that what the person types next
+    // is stored; then HeaderRowMade runs.
+    void HeaderAfterRefresh();
+    // A header row was made again, with a new ID: queries tied to the old one follow it.
+    virtual void HeaderRowMade() {}
     // Runs after the row queries and the attachments are open, before the grids are scaled.
     virtual void AfterLoad() {}
     // Before print and XML: posts every pending edit and refreshes the editing queries.

@@ -637,6 +637,7 @@ void TfmTaxDescCutting::AfterBuild() {
     qTdc->events.beforeRefresh = [this](db::Query&) { qBeforeScroll(); };
     // A refresh that brings a new link (the header's first post) opens its location.
     qTdc->events.afterRefresh = [this](db::Query&) {
+        HeaderAfterRefresh();
         if (keyText(valueOf(*qTdc, QStringLiteral("Location_ID"))) != keyText(locationId_) ||
             !qLoc->isOpen()) {
             qTdcAfterScroll();
@@ -870,6 +871,7 @@ void TfmTaxDescCutting::qTaxBeforePost(db::Query& DataSet) {
     // stored row the cells whose value differs from the one it was read with. A joining row
     // brings only these to its sisters; the rest of its cells are the old unit's.
     typed_.clear();
+    typedOld_.clear();
     for (const QStringList* columns : {&UnitColumns(), &StoreyColumns()}) {
         for (const QString& c : *columns) {
             const db::Field& f = DataSet.fieldByName(c);
@@ -877,9 +879,26 @@ void TfmTaxDescCutting::qTaxBeforePost(db::Query& DataSet) {
                                            : keyText(f.oldValue()) != keyText(f.value());
             if (entered) {
                 typed_.insert(c);
+                typedOld_.insert(c, f.oldValue());
             }
         }
     }
+}
+
+QString TfmTaxDescCutting::columnTitle(const QString& column) const {
+    // The title of the grid column that shows it (a dictionary column shows its text).
+    QString shown = column;
+    if (shown.endsWith(QLatin1String("_ID"))) {
+        shown.chop(3);
+    }
+    if (const RowPage* page = rowPage(QStringLiteral("qTax"))) {
+        for (const ui::ColumnSpec& c : page->spec.columns) {
+            if (c.field == column || c.field == shown) {
+                return QStringLiteral("\"") + c.title + u'"';
+            }
+        }
+    }
+    return column;
 }
 
 void TfmTaxDescCutting::qTaxAfterPost(db::Query& DataSet) {
@@ -939,25 +958,75 @@ void TfmTaxDescCutting::qTaxAfterPost(db::Query& DataSet) {
         }
         return values;
     };
+    const QHash<QString, QVariant> typedOld = std::exchange(typedOld_, {});
+    // A row that stays in its unit (storey) brings its sisters only what this edit changed,
+    // and only where they still hold what the row held before, as the post itself matches its
+    // row: what another user stored in the other columns stays theirs. A sister that holds
+    // neither the old nor the new value was changed by another user meanwhile: that is a
+    // real conflict, named, and nothing is spread.
+    QStringList conflicts;
+    const auto spreadChanged = [&](const QStringList& columns, const QString& sisters,
+                                   const QVariantList& keys) {
+        for (const QString& c : columns) {
+            if (!typed.contains(c)) {
+                continue;
+            }
+            const db::Field& f = DataSet.fieldByName(c);
+            const QVariant value = f.isNull() ? QVariant() : f.value();
+            QVariantList params{value};
+            params.append(keys);
+            params.append(QVariant::fromValue<qlonglong>(id));
+            params.append(typedOld.value(c));
+            dm->ExecSQL(QStringLiteral("Update TDC_TaxationDescriptions Set ") + c +
+                            QStringLiteral(" = :Value Where ") + sisters +
+                            QStringLiteral(" and ID <> :ID and ") + c +
+                            QStringLiteral(" IS :Old COLLATE BINARY"),
+                        {}, params, false);
+            QVariantList check = keys;
+            check.append(QVariant::fromValue<qlonglong>(id));
+            check.append(value);
+            const auto q = dm->OpenSQL(QStringLiteral("Select Count(*) From ") +
+                                           QStringLiteral("TDC_TaxationDescriptions Where ") +
+                                           sisters + QStringLiteral(" and ID <> :ID and Not (") +
+                                           c + QStringLiteral(" IS :Value COLLATE BINARY)"),
+                                       {}, check);
+            if (q->field(0).asInteger() > 0) {
+                conflicts.append(columnTitle(c));
+            }
+        }
+    };
     const bool joinsUnit = std::exchange(joinsUnit_, false);
     const bool joinsStorey = std::exchange(joinsStorey_, false);
+    const QString unitRows = QStringLiteral("TaxationNumber = :Unit");
+    const QString storeyRows = QStringLiteral("TaxationNumber = :Unit and TreeStorey_ID = :Storey");
     dm->trWrite->start();
     try {
-        QVariantList unitValues =
-            valuesOf(UnitColumns(), joinsUnit, QStringLiteral("TaxationNumber = :Unit"), {unit});
-        unitValues.append(unit);
-        dm->ExecSQL(QStringLiteral("Update TDC_TaxationDescriptions Set ") +
-                        setList(UnitColumns()) + QStringLiteral(" Where TaxationNumber = :Unit"),
-                    {}, unitValues, false);
-        QVariantList storeyValues = valuesOf(
-            StoreyColumns(), joinsStorey,
-            QStringLiteral("TaxationNumber = :Unit and TreeStorey_ID = :Storey"), {unit, storey});
-        storeyValues.append(unit);
-        storeyValues.append(storey);
-        dm->ExecSQL(QStringLiteral("Update TDC_TaxationDescriptions Set ") +
-                        setList(StoreyColumns()) +
-                        QStringLiteral(" Where TaxationNumber = :Unit and TreeStorey_ID = :Storey"),
-                    {}, storeyValues, false);
+        if (joinsUnit) {
+            QVariantList unitValues = valuesOf(UnitColumns(), true, unitRows, {unit});
+            unitValues.append(unit);
+            dm->ExecSQL(QStringLiteral("Update TDC_TaxationDescriptions Set ") +
+                            setList(UnitColumns()) + QStringLiteral(" Where ") + unitRows,
+                        {}, unitValues, false);
+        } else {
+            spreadChanged(UnitColumns(), unitRows, {unit});
+        }
+        if (joinsStorey) {
+            QVariantList storeyValues = valuesOf(StoreyColumns(), true, storeyRows, {unit, storey});
+            storeyValues.append(unit);
+            storeyValues.append(storey);
+            dm->ExecSQL(QStringLiteral("Update TDC_TaxationDescriptions Set ") +
+                            setList(StoreyColumns()) + QStringLiteral(" Where ") + storeyRows,
+                        {}, storeyValues, false);
+        } else {
+            spreadChanged(StoreyColumns(), storeyRows, {unit, storey});
+        }
+        if (!conflicts.isEmpty()) {
+            throw base::Error(
+                QStringLiteral("Значения (%1) изменены в других строках выдела %2 другим "
+                               "пользователем и в них не перенесены. Обновите таблицу (F5), "
+                               "проверьте значения выдела и повторите изменение.")
+                    .arg(conflicts.join(QStringLiteral(", ")), unit));
+        }
         dm->trWrite->commit();
     } catch (const std::exception& e) {
         // The sister rows stay as they were; the posted row itself is stored.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QVariant>
@@ -98,6 +99,8 @@ class TfmTaxDescCutting : public periodic::TPeriodicReportForm {
     // Puts qLoc into editing: edit its row, or append one when it has none.
     void editLocation();
     void partnerButton(const QString& comboName, const QString& field);
+    // A unit or storey column as the person knows it: the title of its grid column, quoted.
+    QString columnTitle(const QString& column) const;
 
     QWidget* canvas_ = nullptr;
     QWidget* pnLeft_ = nullptr;
@@ -105,6 +108,8 @@ class TfmTaxDescCutting : public periodic::TPeriodicReportForm {
     // Set by qTaxBeforePost for the post that follows.
     bool joinsUnit_ = false;
     bool joinsStorey_ = false;
-    // The unit and storey columns entered in the edit being posted.
+    // The unit and storey columns entered in the edit being posted, and the values they held
+    // when the edit began.
     QSet<QString> typed_;
+    QHash<QString, QVariant> typedOld_;
 };

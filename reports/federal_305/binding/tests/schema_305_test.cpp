@@ -336,6 +336,17 @@ TEST(Schema305, SchemaRefusesBrokenDocuments) {
          [](auto* r) { r->forest()->fireSecurity()->item(0)->setValueText("10000000000"); }},
         {"row without unit", Partner::Organization,
          [](auto* r) { r->forest()->fireSecurity()->item(0)->setUnitType(""); }},
+        // The year is the agency's integer, and a taxation unit one unit.
+        {"year not a whole number", Partner::Organization,
+         [](auto* r) { r->forest()->fireSecurity()->item(0)->setYear("2024.5"); }},
+        {"taxation units listed with a comma", Partner::Organization,
+         [](auto* r) {
+             r->forest()->fireSecurity()->item(0)->typeLocation()->choice()->setTaxationUnit("3,4");
+         }},
+        {"taxation units listed with a dash", Partner::Organization,
+         [](auto* r) {
+             r->forest()->fireSecurity()->item(0)->typeLocation()->choice()->setTaxationUnit("3–4");
+         }},
     };
     TempDir dir;
     for (const Case& c : cases) {

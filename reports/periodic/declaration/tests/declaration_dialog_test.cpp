@@ -222,6 +222,53 @@ TEST_F(DeclarationDialog, F5OnTheHeaderPageShowsTheSurveyFlagAsStored) {
     EXPECT_EQ(project->scalar("Select SurveyWorkBool From ForestDeclaration"), QVariant(0));
 }
 
+TEST_F(DeclarationDialog, AHeaderConflictCanBeLeftByClosingOrByReadingTheHeaderAgain) {
+    // Another program stores the number the person is typing: every way of closing offers to
+    // close without the edit, and F5 on the header page reads the row again.
+    const auto conflict = [&](TfmDeclaration& form, const char* typed, const char* theirs) {
+        auto* number = form.findChild<QLineEdit*>("edDecNumber");
+        number->setFocus();
+        number->selectAll();
+        QTest::keyClicks(number, typed);
+        project->exec(QStringLiteral("Update ForestDeclaration Set DecNumber = '%1'")
+                          .arg(QLatin1String(theirs)));
+        form.bbReport->click();
+        EXPECT_EQ(fake.texts(), QStringList{QString::fromUtf8(db::kRecordChanged)});
+        fake.messages.clear();
+        return number;
+    };
+    openDialog(*project, [&](TfmDeclaration& form) {
+        QLineEdit* number = conflict(form, "1", "2");
+        fake.answers = {ui::Answer::No};
+        form.done(QDialog::Rejected);
+        EXPECT_TRUE(form.isVisible());
+        ASSERT_EQ(fake.messages.size(), 2) << fake.texts().join("\n").toStdString();
+        EXPECT_TRUE(fake.messages[0].text.startsWith("Не удалось сохранить изменения:"));
+        EXPECT_TRUE(fake.messages[0].text.contains(QString::fromUtf8(db::kRecordChanged)));
+        EXPECT_EQ(fake.messages[1].text, "Закрыть окно без сохранения этих изменений?");
+        EXPECT_EQ(form.pc->currentWidget(), form.tsBasics);
+        EXPECT_EQ(number->text(), "1");
+        number->setFocus();
+        QTest::keyClick(number, Qt::Key_F5);
+        EXPECT_EQ(form.qDec->state(), db::State::Browse);
+        EXPECT_EQ(number->text(), "2");
+        number->selectAll();
+        QTest::keyClicks(number, "3");
+        fake.messages.clear();
+    });
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(project->scalar("Select DecNumber From ForestDeclaration").toString(), "3");
+    // Yes closes the window (Esc here) without the edit; the other program's value stays.
+    openDialog(*project, [&](TfmDeclaration& form) {
+        conflict(form, "4", "5");
+        fake.answers = {ui::Answer::Yes};
+        QTest::keyClick(&form, Qt::Key_Escape);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(fake.messages.size(), 2) << fake.texts().join("\n").toStdString();
+    });
+    EXPECT_EQ(project->scalar("Select DecNumber From ForestDeclaration").toString(), "5");
+}
+
 TEST_F(DeclarationDialog, UsageTypesListInIntegerOrderAndADeleteAsksFirst) {
     project->exec(
         "Insert Into ForestDeclaration (ID) Values (5); Insert Into "

@@ -906,18 +906,31 @@ void TXmlDeclaration::claimAttachments() {
     // The names are given before the scheme sections, which name the files too.
     files_.emplace(exportFiles());
     attachmentNames_.clear();
+    attachmentRows_.clear();
     db::Query& docs = *dm->qDocs;
     if (!docs.isOpen()) {
         docs.open();
     }
+    // Which documents are attached is the list's; what each entry says of its file (name,
+    // extension, signature) is read with the bytes, from the one state of the project the
+    // export reads, so that another program's change of a row since the list was read gives
+    // the entry and the file of one version.
     for (docs.first(); !docs.eof(); docs.next()) {
         if (!isAttached(docs)) {
             continue;
         }
-        const QString name =
-            files_->claim(fieldText(docs, QStringLiteral("File_Name")), hasSignature(docs));
+        const qint64 id = docs.fieldByName(QStringLiteral("ID")).asInteger();
+        StoredFileRow row = ReadStoredFileRow(*dm, id);
+        if (!row.exists) {
+            // Gone meanwhile: its file is reported as it is met; the list's values stand.
+            row.fileName = fieldText(docs, QStringLiteral("File_Name"));
+            row.fileExt = fieldText(docs, QStringLiteral("File_Ext"));
+            row.hasSignature = hasSignature(docs);
+        }
+        attachmentRows_.insert(id, row);
+        const QString name = files_->claim(row.fileName, row.hasSignature);
         if (!name.isEmpty()) {
-            attachmentNames_.insert(docs.fieldByName(QStringLiteral("ID")).asInteger(), name);
+            attachmentNames_.insert(id, name);
         }
     }
 }
@@ -932,10 +945,11 @@ void TXmlDeclaration::xml_attachments(xml::Element Root) {
         if (!isAttached(docs)) {
             continue;
         }
+        const qint64 id = docs.fieldByName(QStringLiteral("ID")).asInteger();
+        const StoredFileRow row = attachmentRows_.value(id);
         xml::Element file = attachments.appendChild(QStringLiteral("file"));
-        const QString stored = fieldText(docs, QStringLiteral("File_Name"));
-        const QString name =
-            attachmentNames_.value(docs.fieldByName(QStringLiteral("ID")).asInteger());
+        const QString& stored = row.fileName;
+        const QString name = attachmentNames_.value(id);
         // A file without a usable name cannot be stored in "files": it is reported (every
         // time) and its bytes are passed over; the entry is written with what was found.
         if (stored.isEmpty()) {
@@ -949,14 +963,13 @@ void TXmlDeclaration::xml_attachments(xml::Element Root) {
         }
         appendText(file, QStringLiteral("ct:id"), name);
         appendText(file, QStringLiteral("ct:name"), name);
-        appendText(file, QStringLiteral("ct:extension"),
-                   fieldText(docs, QStringLiteral("File_Ext")));
+        appendText(file, QStringLiteral("ct:extension"), row.fileExt);
         if (name.isEmpty()) {
             continue;
         }
-        const qint64 id = docs.fieldByName(QStringLiteral("ID")).asInteger();
+        // A row deleted or cleared since the list was read fails here, as it is met.
         WriteStoredFile(*dm, *files_, name, id, QStringLiteral("File_Obj"));
-        if (hasSignature(docs)) {
+        if (row.hasSignature) {
             const QString sig = AttachmentFiles::signatureName(name);
             WriteStoredFile(*dm, *files_, sig, id, QStringLiteral("File_Sign"));
             appendText(file, QStringLiteral("ct:signature"), FileToBase64(files_->path(sig)));

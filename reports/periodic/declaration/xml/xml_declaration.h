@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/attachment_files.h"
+#include "core/dac/stored_files.h"
 
 #include "reports/periodic/common/xml_writer.h"
 
@@ -111,6 +112,8 @@ class TXmlDeclaration : public periodic::TXmlPeriodicWriter {
     db::Query* qData;
     std::optional<AttachmentFiles> files_;
     QHash<qint64, QString> attachmentNames_;  // Documents ID -> name inside "files"
+    // Documents ID -> the version of the row the entry and the file are written from.
+    QHash<qint64, StoredFileRow> attachmentRows_;
     // The taxation-unit lists, read on first use.
     std::optional<QHash<QString, QString>> unitsByObject_, unitsByScheme_;
 };

@@ -190,6 +190,31 @@ TEST_F(PeriodicForm, AHeaderEditRefusedForAnotherProgramsChangeIsLeftByF5OnTheHe
     EXPECT_EQ(number->text(), "CCC");
 }
 
+TEST_F(PeriodicForm, AHeaderAnotherProgramDeletedIsMadeAgainAndWhatIsTypedThenIsStored) {
+    db::Connection other;
+    other.open(db());
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* number = form.findChild<QLineEdit*>("edFrpNumber");
+    number->setFocus();
+    QTest::keyClicks(number, "12");
+    other.execute(QStringLiteral("Delete From Frp_Header"));
+    form.bbReport->click();
+    ASSERT_EQ(fake.texts(), QStringList{QString::fromUtf8(db::kRecordChanged)});
+    // As the message says: F5, then the number again.
+    number->setFocus();
+    QTest::keyClick(number, Qt::Key_F5);
+    EXPECT_EQ(form.qHdr->recordCount(), 1);
+    EXPECT_EQ(number->text(), "");
+    QTest::keyClicks(number, "77");
+    EXPECT_EQ(number->text(), "77");
+    form.done(QDialog::Rejected);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(sql("Select Count(*) || ':' || Group_Concat(FrpNumber) From Frp_Header").toString(),
+              "1:77");
+}
+
 TEST_F(PeriodicForm, ItsOwnPickerAndItsOwnPasteLookups) {
     form.pc->setCurrentWidget(form.findChild<QWidget*>("tsReproduction"));
     ui::DataGrid* grid = form.findChild<ui::DataGrid*>("grReproduction");

@@ -419,6 +419,75 @@ TEST_F(TaxDescCuttingDialog, AFailedSpreadIsReportedAndLeavesTheSisterRowsAsThey
     EXPECT_TRUE(project->log().contains("qTaxAfterPost: "));
 }
 
+TEST_F(TaxDescCuttingDialog, F5ShowsTheRowsAsStoredAfterAnotherProgramAddedAColumn) {
+    open([&](TfmTaxDescCutting& form) {
+        page(form, "tsTaxation");
+        ui::DataGrid* g = grid(form, "grTaxation");
+        const auto shown = [&] {
+            QStringList cells;
+            for (int row = 0; row < g->dataset()->rowCount(); ++row) {
+                for (int col = 0; col < g->columnCount(); ++col) {
+                    cells.append(g->cellText(row, col));
+                }
+            }
+            return cells;
+        };
+        const QStringList before = shown();
+        ASSERT_FALSE(before.isEmpty());
+        project->exec("Alter Table TDC_TaxationDescriptions Add Column Revision TEXT");
+        g->setFocus();
+        form.aRefreshTable->trigger();
+        EXPECT_EQ(shown(), before);
+        EXPECT_EQ(form.qTax->fieldByName("TreeStorey_ID").asString(),
+                  str("Select TreeStorey_ID From TDC_TaxationDescriptions Where ID = " +
+                      form.qTax->fieldByName("ID").asString()));
+    });
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+}
+
+TEST_F(TaxDescCuttingDialog, ASpreadKeepsWhatAnotherUserStoredInTheUnit) {
+    const QString unit12 = QStringLiteral(
+        "Select Group_Concat(ID || ':' || TaxationSquare || ':' || Bonitet_ID || ':' || "
+        "Undergrowth, ' ') From (Select * From TDC_TaxationDescriptions Where TaxationNumber = 12 "
+        "Order By ID)");
+    open([&](TfmTaxDescCutting& form) {
+        page(form, "tsTaxation");
+        db::Query& q = *form.qTax;
+        // Another host stores the bonitet and the undergrowth of unit 12 in every row of it;
+        // here only the unit's area is changed.
+        project->exec(
+            "Update TDC_TaxationDescriptions Set Bonitet_ID = '1', Undergrowth = 'П' Where "
+            "TaxationNumber = 12");
+        ASSERT_TRUE(q.locate("ID", 1));
+        q.edit();
+        q.fieldByName("TaxationSquare").setValue(3.5);
+        q.post();
+        EXPECT_EQ(str(unit12), "1:3.5:1:П 2:3.5:1:П 3:3.5:1:П");
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+        // The grid shows what is stored.
+        ASSERT_TRUE(q.locate("ID", 2));
+        EXPECT_EQ(q.fieldByName("Bonitet_ID").asString(), "1");
+
+        // Another host changes the same column of a sister row meanwhile: the posted row
+        // keeps its value, nothing is spread, and the conflict is named.
+        project->exec("Update TDC_TaxationDescriptions Set TaxationSquare = 6.5 Where ID = 2");
+        ASSERT_TRUE(q.locate("ID", 1));
+        q.edit();
+        q.fieldByName("TaxationSquare").setValue(7.25);
+        q.fieldByName("Undergrowth").setValue("5Е5Б");
+        q.post();
+        EXPECT_EQ(str(unit12), "1:7.25:1:5Е5Б 2:6.5:1:П 3:3.5:1:П");
+        ASSERT_EQ(fake.messages.size(), 1);
+        EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+        EXPECT_TRUE(fake.messages[0].text.contains("\"Площадь выдела, га\""))
+            << fake.messages[0].text.toStdString();
+        EXPECT_TRUE(fake.messages[0].text.contains("выдела 12"));
+        EXPECT_FALSE(form.dm->trWrite->isActive());
+        EXPECT_EQ(q.fieldByName("ID").asInteger(), 1);
+    });
+    EXPECT_TRUE(project->log().contains("qTaxAfterPost: "));
+}
+
 TEST_F(TaxDescCuttingDialog, CloneDeleteAndPendingRowsOnClose) {
     fake.answers = {ui::Answer::Yes};
     open([&](TfmTaxDescCutting& form) {

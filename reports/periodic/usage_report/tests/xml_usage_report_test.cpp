@@ -7,9 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <atomic>
+#include <thread>
 
 #include "core/dac/dm_fdac.h"
+#include "platform/base/error.h"
+#include "platform/base/save_file.h"
 #include "platform/db/query.h"
 #include "platform/testsupport/printers.h"
 #include "platform/ui/testing/fake_services.h"
@@ -179,6 +188,128 @@ TEST_F(XmlUsageReport, AttachmentsOfOneNameKeepTheirOwnFiles) {
     EXPECT_EQ(eval("string(//d:attachments/d:file[3]/ct:signature)"), "Wg==");
     EXPECT_EQ(eval("count(//d:attachments/d:file[2]/ct:signature)"), "0");
     EXPECT_EQ(QDir(files).entryList(QDir::Files).size(), 5);
+}
+
+// Another program (the host's tool) on the project file, with a connection of its own.
+class HostsTool {
+  public:
+    HostsTool(const QString& dbFile, int busyTimeoutMs) {
+        sqlite3_open(QFile::encodeName(dbFile).constData(), &db_);
+        sqlite3_busy_timeout(db_, busyTimeoutMs);
+    }
+    ~HostsTool() { sqlite3_close(db_); }
+    int exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+    // The first column of the first row as text; empty without a row.
+    QString text(const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        QString value;
+        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        }
+        sqlite3_finalize(st);
+        return value;
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+// The scheme of document 3 replaced by a photo, as the host's tool stores it.
+const char kReplacePlan[] =
+    "Update Documents Set File_Name = 'plan.jpg', File_Ext = 'JPG', File_Obj = X'FFD8FFE0', "
+    "File_Sign = X'0A0B0C' Where ID = 3";
+
+// While the scan (the first attachment) is being written, the host's tool replaces the signed
+// plan (the second): the package holds the plan as the export read the project, its entry,
+// its bytes and its signature of one version; the tool's change waits for the export and is
+// stored after it.
+TEST_F(XmlUsageReport, OneExportReadsOneStateOfTheProject) {
+    open(kComplete);
+    project->exec(
+        "Delete From FUR_Attachments;"
+        "Insert Into Documents (ID, Doc_Type, Doc_Name, File_Name, File_Ext, File_Obj) Values "
+        "(9, 3, 'Скан', 'scan.tif', 'tif', randomblob(200000));"
+        "Insert Into FUR_Attachments (ID, Attachment_ID) Values (1, 9), (2, 3);");
+    // Starts the tool's change at the scan's first write, and gives it time to reach the
+    // database before the scan is done.
+    class WhileTheScanIsWritten : public base::FileLayer {
+      public:
+        explicit WhileTheScanIsWritten(QString dbFile) : dbFile_(std::move(dbFile)) {}
+        ~WhileTheScanIsWritten() override {
+            if (tool_.joinable()) {
+                tool_.join();
+            }
+        }
+        int open(const char* path, int flags, mode_t mode) override {
+            const int fd = base::FileLayer::open(path, flags, mode);
+            if (QByteArray(path).endsWith("/scan.tif")) {
+                scan_ = fd;
+            }
+            return fd;
+        }
+        ssize_t write(int fd, const char* data, size_t size) override {
+            if (fd == scan_ && !tool_.joinable()) {
+                tool_ = std::thread([this] {
+                    HostsTool tool(dbFile_, 60000);
+                    rc = tool.exec(kReplacePlan);
+                });
+                QThread::msleep(500);
+            }
+            return base::FileLayer::write(fd, data, size);
+        }
+        void join() { tool_.join(); }
+        std::atomic<int> rc{-1};
+
+      private:
+        QString dbFile_;
+        std::thread tool_;
+        int scan_ = -1;
+    };
+    WhileTheScanIsWritten layer(project->dbFile());
+    {
+        base::ScopedFileLayer guard(layer);
+        fake.saveNames = {project->path() + "out"};
+        auto w = writer();
+        ASSERT_TRUE(xmlcommon::testing::createXmlAsDialog(*w));
+        EXPECT_TRUE(w->CheckOK) << fake.texts().join("\n").toStdString();
+    }
+    layer.join();
+    EXPECT_EQ(layer.rc.load(), SQLITE_OK);
+    EXPECT_EQ(eval("string(//d:attachments/d:file[2]/ct:name)"), "plan.pdf");
+    EXPECT_EQ(eval("string(//d:attachments/d:file[2]/ct:extension)"), "pdf");
+    EXPECT_EQ(eval("string(//d:attachments/d:file[2]/ct:signature)"), "AQI=");
+    const QString files = project->path() + "out/files/";
+    EXPECT_EQ(QDir(files).entryList(QDir::Files),
+              (QStringList{"plan.pdf", "plan.pdf.sig", "scan.tif"}));
+    EXPECT_EQ(testsupport::readAll(files + "plan.pdf"), "%PDF");
+    EXPECT_EQ(testsupport::readAll(files + "plan.pdf.sig"), "\x01\x02");
+    EXPECT_EQ(QFileInfo(files + "scan.tif").size(), 200000);
+    // The tool's change was stored once the export was done.
+    HostsTool check(project->dbFile(), 1000);
+    EXPECT_EQ(check.text("Select File_Name From Documents Where ID = 3"), "plan.jpg");
+}
+
+// A project another program is writing when the export starts (longer than the connection
+// waits) refuses the export with a message that says so, before anything is written.
+TEST_F(XmlUsageReport, AProjectBeingWrittenRefusesTheExportBeforeAnythingIsWritten) {
+    open(kComplete);
+    HostsTool tool(project->dbFile(), 0);
+    ASSERT_EQ(tool.exec("Begin Exclusive"), SQLITE_OK);
+    fake.saveNames = {project->path() + "out"};
+    auto w = writer();
+    try {
+        xmlcommon::testing::createXmlAsDialog(*w);
+        ADD_FAILURE() << "the export did not fail";
+    } catch (const base::Error& e) {
+        EXPECT_EQ(e.message(),
+                  "Xml-файл не создан: проект не удалось прочитать, ни один файл выгрузки не "
+                  "записан. База данных занята или заблокирована другой программой. Закройте "
+                  "программу, которая работает с файлом проекта, и повторите действие.");
+    }
+    tool.exec("Rollback");
+    EXPECT_FALSE(QFileInfo::exists(project->path() + "out"));
+    EXPECT_TRUE(w->XmlFile.isEmpty());
 }
 
 TEST_F(XmlUsageReport, VerySmallAndVeryLargeNumbersAreWrittenInPlainDecimals) {

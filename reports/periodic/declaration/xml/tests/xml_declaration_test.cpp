@@ -388,6 +388,60 @@ INSERT INTO ForestData (ID, Data_Type, ObjNumber, Forestry_ID, SubForestry_ID, T
     EXPECT_EQ(QDir(files).entryList(QDir::Files).size(), 5);
 }
 
+// Another program (the host's tool) changes an attached document while the dialog is open:
+// the list read when the dialog opened still says which documents are attached, but each
+// entry names, and its files hold, one version of the row: the one the export reads. A row
+// deleted meanwhile ends the export as its file is met, without a document.
+TEST_F(XmlDeclaration, EachAttachmentIsWrittenFromOneVersionOfItsRow) {
+    const QString rows = QString::fromUtf8(kHeader) + R"(
+INSERT INTO Documents (ID, Doc_Type, Doc_Name, File_Name, File_Ext, File_Obj, File_Sign) VALUES
+  (3, 3, 'Схема', 'plan.pdf', 'PDF', X'25504446', X'0102');
+INSERT INTO ForestData (ID, Data_Type, ObjNumber, Forestry_ID, SubForestry_ID, Tract_ID, Quarter,
+    TaxationUnit, Scale, Scheme_ID) VALUES (60, 6, 'D-1', 'T50:F2', NULL, 'T:P1', '5', '4', 2000, 3);
+)";
+    auto byTheHostsTool = [&](const char* sql) {
+        db::Connection other;
+        other.open(dbFile());
+        other.execute(QString::fromUtf8(sql));
+    };
+
+    open(rows);
+    byTheHostsTool(
+        "Update Documents Set File_Name = 'plan.jpg', File_Ext = 'JPG', File_Obj = X'FFD8FFE0', "
+        "File_Sign = X'0A0B0C' Where ID = 3");
+    auto w = write();
+    EXPECT_TRUE(w->CheckOK) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(w->CheckXml(schema()), "");
+    expectAll({
+        {"count(//d:attachments/d:file)", "1"},
+        {"string(//d:attachments/d:file/ct:id)", "plan.jpg"},
+        {"string(//d:attachments/d:file/ct:name)", "plan.jpg"},
+        {"string(//d:attachments/d:file/ct:extension)", "JPG"},
+        {"string(//d:attachments/d:file/ct:signature)",
+         QString::fromLatin1(QByteArray("\x0A\x0B\x0C").toBase64())},
+        {"string(//d:schemeObject/d:row/d:fileID)", "plan.jpg"},
+    });
+    const QString files = dir.file("out/files/");
+    EXPECT_EQ(QDir(files).entryList(QDir::Files), (QStringList{"plan.jpg", "plan.jpg.sig"}));
+    EXPECT_EQ(testsupport::readAll(files + "plan.jpg"), QByteArray("\xFF\xD8\xFF\xE0"));
+    EXPECT_EQ(testsupport::readAll(files + "plan.jpg.sig"), QByteArray("\x0A\x0B\x0C"));
+
+    QDir(dir.file("out")).removeRecursively();
+    open(rows);
+    byTheHostsTool("Delete From ForestData; Delete From Documents Where ID = 3");
+    fake.saveNames = {dir.file("out")};
+    TXmlDeclaration gone(dm.get(), qDec.get(), qUsageTypes.get(), qData.get());
+    try {
+        xmlcommon::testing::createXmlAsDialog(gone);
+        ADD_FAILURE() << "the export did not fail";
+    } catch (const base::Error& e) {
+        EXPECT_EQ(e.message(),
+                  "Файл \"plan.pdf\" не записан: документ 3 удален или его файл очищен.");
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.file("out/forestDeclaration.xml")));
+    EXPECT_EQ(QDir(dir.file("out/files")).entryList(QDir::Files), QStringList());
+}
+
 // Our schema is strict: each single fault of the written document's names, order,
 // namespaces, cardinality or value forms fails it.
 TEST_F(XmlDeclaration, SchemaRefusesEachSingleFaultOfAWrittenDeclaration) {
