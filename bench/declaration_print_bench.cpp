@@ -4,9 +4,10 @@
 // ratios of each size to the one before it are printed last), and preparing cost no more than
 // the PDF it feeds.
 //
-//   declaration_print_bench [--points N] [OBJECTS...]      default: --points 40  500 1000 2000
+//   declaration_print_bench [--points N] [--runs N] [OBJECTS...]
+//                                        default: --points 40 --runs 3  500 1000 2000
 //
-// Times are the best of three runs, in ms.
+// Times are the best of the runs, in ms.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -71,10 +72,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QList<int> sizes;
     int points = 40;
+    int runs = 3;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("--points") && i + 1 < argc) {
             points = QString::fromLocal8Bit(argv[++i]).toInt();
+        } else if (arg == QLatin1String("--runs") && i + 1 < argc) {
+            runs = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
         } else {
             sizes << arg.toInt();
         }
@@ -91,7 +95,7 @@ int main(int argc, char** argv) {
         const QString folder = dir.path() + QStringLiteral("/");
         const QString dbFile = makeDeclarationProject(folder, objects, points);
         Times best;
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < runs; ++k) {
             printOnce(folder, dbFile, best);
         }
         prepared << best.prepare;
