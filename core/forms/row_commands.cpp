@@ -415,15 +415,13 @@ void PastedPlaces::newLine() {
     subForestry_ = {};
 }
 
-QString PastedPlaces::within(const QString& table, const QString& parentColumn,
-                             const Parent& parent, const QString& value, bool exact) {
+QString pastedKeyWithin(TdmFDac& dm, const QString& table, const QString& parentColumn,
+                        const QVariant& parentKey, const QString& value, bool exact) {
     // The names are the program's; the values are bound.
     const QString sql =
         QStringLiteral("Select ID From %1 Where %2 = :P And Content %3 Order By ID Limit 1")
             .arg(table, parentColumn);
     const auto first = [&](bool partial) {
-        const QString condition =
-            partial ? QStringLiteral("Like :C Escape '\\'") : QStringLiteral("= :C");
         QString text = value;
         if (partial) {
             text.replace(u'\\', QStringLiteral("\\\\"))
@@ -432,8 +430,10 @@ QString PastedPlaces::within(const QString& table, const QString& parentColumn,
             text += u'%';
         }
         db::Params params;
-        params.set(QStringLiteral("P"), parent.key).set(QStringLiteral("C"), text);
-        return dm_.con->scalar(sql.arg(condition), params);
+        params.set(QStringLiteral("P"), parentKey).set(QStringLiteral("C"), text);
+        return dm.con->scalar(
+            sql.arg(partial ? QStringLiteral("Like :C Escape '\\'") : QStringLiteral("= :C")),
+            params);
     };
     QVariant id = first(false);
     if (!id.isValid() && !exact) {
@@ -454,8 +454,8 @@ bool PastedPlaces::resolve(const QString& field, QString& value) {
         if (!value.isEmpty()) {
             key = forestry_.text.isEmpty()
                       ? pastedKey(dm_, field, value, true)
-                      : within(QStringLiteral("d_SubForestries"), QStringLiteral("Forestry_ID"),
-                               forestry_, value, true);
+                      : pastedKeyWithin(dm_, QStringLiteral("d_SubForestries"),
+                                        QStringLiteral("Forestry_ID"), forestry_.key, value, true);
             if (key.isEmpty() && !forestry_.text.isEmpty()) {
                 throw base::Error(base::format(
                     QStringLiteral("участкового лесничества '%s' нет в лесничестве '%s'"),
@@ -469,10 +469,10 @@ bool PastedPlaces::resolve(const QString& field, QString& value) {
     if (field == QLatin1String("Tract")) {
         if (!value.isEmpty()) {
             const QString name = value;
-            value = subForestry_.text.isEmpty()
-                        ? pastedKey(dm_, field, value, false)
-                        : within(QStringLiteral("d_Tracts"), QStringLiteral("SubForestry_ID"),
-                                 subForestry_, value, false);
+            value = subForestry_.text.isEmpty() ? pastedKey(dm_, field, value, false)
+                                                : pastedKeyWithin(dm_, QStringLiteral("d_Tracts"),
+                                                                  QStringLiteral("SubForestry_ID"),
+                                                                  subForestry_.key, value, false);
             if (value.isEmpty() && !subForestry_.text.isEmpty()) {
                 throw base::Error(
                     base::format(QStringLiteral("урочища '%s' нет в участковом лесничестве '%s'"),

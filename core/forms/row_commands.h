@@ -150,6 +150,12 @@ void inWriteTransaction(TdmFDac& dm, const std::function<void()>& work);
 // is by the whole text, the others fall back to the first row starting with it.
 QString pastedKey(TdmFDac& dm, const QString& field, const QString& value, bool exact);
 
+// The ID of the row of table that belongs to parentKey in parentColumn and whose Content is the
+// pasted text: the whole text first, then (unless exact) the first row, by ID, beginning with
+// it, the text's own % and _ taken literally. Empty when none does. Values are bound.
+QString pastedKeyWithin(TdmFDac& dm, const QString& table, const QString& parentColumn,
+                        const QVariant& parentKey, const QString& value, bool exact);
+
 // The places one pasted line names. Names of sub-forestries and tracts repeat across the
 // catalogue ("Пригородное" stands in many forestries, a tract "1" in many sub-forestries), so a
 // sub-forestry is looked up among those of the forestry named on the same line, and a tract
@@ -173,9 +179,6 @@ class PastedPlaces {
         QString text;  // the pasted name; empty: none on this line
         QString key;   // its row's key; empty: the name named none
     };
-    QString within(const QString& table, const QString& parentColumn, const Parent& parent,
-                   const QString& value, bool exact);
-
     TdmFDac& dm_;
     Parent forestry_;
     Parent subForestry_;

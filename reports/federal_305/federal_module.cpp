@@ -5,6 +5,7 @@
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/dialog_util.h"
 #include "core/forms/print_forms.h"
+#include "core/forms/row_commands.h"
 #include "core/log.h"
 #include "platform/base/number.h"
 #include "platform/db/query.h"
@@ -436,27 +437,8 @@ QString TdmFederalReport::RepRowsSql() const {
 }
 
 QString TdmFederalReport::PastedReportRate(const QString& text) const {
-    const auto first = [&](const QString& condition, const QString& value) {
-        const auto q = dm->OpenSQL(
-            QStringLiteral("Select ID From d_ReportRates Where RateType_ID = :RateType And "
-                           "Content ") +
-                condition + QStringLiteral(" Order By ID Limit 1"),
-            {}, {traits_.rateType, value});
-        return q->isEmpty() ? QString() : q->field(0).asString();
-    };
-    const QString exact = first(QStringLiteral("= :Content"), text);
-    if (!exact.isEmpty()) {
-        return exact;
-    }
-    // The text as the beginning of a longer one: its own wildcards stand for themselves.
-    QString literal;
-    for (const QChar c : text) {
-        if (c == u'\\' || c == u'%' || c == u'_') {
-            literal += u'\\';
-        }
-        literal += c;
-    }
-    return first(QStringLiteral("Like :Content Escape '\\'"), literal + u'%');
+    return forms::pastedKeyWithin(*dm, QStringLiteral("d_ReportRates"),
+                                  QStringLiteral("RateType_ID"), traits_.rateType, text, false);
 }
 
 void TdmFederalReport::qDataAfterPost(db::Query& DataSet) {

@@ -4,6 +4,7 @@
 
 #include "core/dac/dm_fdac.h"
 #include "core/forms/print_forms.h"
+#include "core/forms/row_commands.h"
 #include "platform/db/query.h"
 #include "reports/periodic/common/dictionary_sql.h"
 
@@ -185,25 +186,8 @@ QString RepHdrSql() {
 }
 
 QString PastedReportLine(TdmFDac& dm, const QString& text) {
-    const auto first = [&](const QString& condition, const QString& value) {
-        const auto q = dm.OpenSQL(
-            QStringLiteral("Select ID From d_ReportRates Where RateType_ID = 3 and Content ") +
-                condition + QStringLiteral(" Order By ID Limit 1"),
-            {}, {value});
-        return q->isEmpty() ? QString() : q->field(0).asString();
-    };
-    const QString exact = first(QStringLiteral("= :Content"), text);
-    if (!exact.isEmpty()) {
-        return exact;
-    }
-    QString literal;
-    for (const QChar c : text) {
-        if (c == u'\\' || c == u'%' || c == u'_') {
-            literal += u'\\';
-        }
-        literal += c;
-    }
-    return first(QStringLiteral("Like :Content Escape '\\'"), literal + u'%');
+    return forms::pastedKeyWithin(dm, QStringLiteral("d_ReportRates"),
+                                  QStringLiteral("RateType_ID"), 3, text, false);
 }
 
 }  // namespace reproduction
