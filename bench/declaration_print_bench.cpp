@@ -7,8 +7,10 @@
 //   declaration_print_bench [--points N] [--runs N] [OBJECTS...]
 //                                        default: --points 40 --runs 3  500 1000 2000
 //
-// Times are the best of the runs, in ms.
+// Times are the best of the runs, in ms; faults are the page faults the best PDF run took (the
+// memory it mapped afresh), which should double with the sheets as well.
 
+#include <sys/resource.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,9 +32,16 @@ namespace {
 struct Times {
     double prepare = 1e300;  // ms
     double pdf = 1e300;
+    long faults = 0;  // of the best PDF run
     int sheets = 0;
     qint64 bytes = 0;
 };
+
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 void printOnce(const QString& folder, const QString& dbFile, Times& best) {
     ui::testing::FakeServices fake;
@@ -59,8 +68,13 @@ void printOnce(const QString& folder, const QString& dbFile, Times& best) {
 
     const QString pdf = folder + QStringLiteral("declaration.pdf");
     t.restart();
+    const long faultsBefore = minorFaults();
     report::exportPdf(pages, pdf);
-    best.pdf = std::min(best.pdf, double(t.nsecsElapsed()) / 1e6);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (ms < best.pdf) {
+        best.pdf = ms;
+        best.faults = minorFaults() - faultsBefore;
+    }
     best.bytes = QFileInfo(pdf).size();
     QFile::remove(pdf);
 }
@@ -86,8 +100,8 @@ int main(int argc, char** argv) {
     if (sizes.isEmpty()) {
         sizes = {500, 1000, 2000};
     }
-    std::printf("%8s %8s %8s %12s %12s %8s %8s\n", "objects", "points", "sheets", "prepare ms",
-                "pdf ms", "MB", "ratio");
+    std::printf("%8s %8s %8s %12s %12s %8s %8s %8s\n", "objects", "points", "sheets",
+                "prepare ms", "pdf ms", "faults", "MB", "ratio");
     QList<double> prepared;
     QList<double> written;
     for (int objects : sizes) {
@@ -100,8 +114,8 @@ int main(int argc, char** argv) {
         }
         prepared << best.prepare;
         written << best.pdf;
-        std::printf("%8d %8d %8d %12.1f %12.1f %8.1f %8.2f\n", objects, objects * points,
-                    best.sheets, best.prepare, best.pdf, double(best.bytes) / 1e6,
+        std::printf("%8d %8d %8d %12.1f %12.1f %8ld %8.1f %8.2f\n", objects, objects * points,
+                    best.sheets, best.prepare, best.pdf, best.faults, double(best.bytes) / 1e6,
                     best.prepare / best.pdf);
         std::fflush(stdout);
     }

@@ -40,6 +40,8 @@ void exportPdf(const PreparedReport& report, const QString& fileName) {
     if (report.isEmpty()) {
         throw base::Error(QStringLiteral("Отчет не содержит страниц"));
     }
+    // The engine's scratch memory stays mapped from sheet to sheet.
+    const PdfScratchReserve reserve;
     // The document is made in memory and saved whole: a device that fills up halfway never
     // leaves half a document in place of the old one.
     QBuffer buffer;

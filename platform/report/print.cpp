@@ -184,6 +184,7 @@ void printReport(const PreparedReport& report, QPrinter& printer) {
         dropJobPageRanges(printer);
     }
     applySheet(printer, report.page(sheets.first()), sheets.first() + 1);
+    const PdfScratchReserve reserve;
     QPainter painter;
     if (!painter.begin(&printer)) {
         throw base::Error(QStringLiteral("Не удалось начать печать"));

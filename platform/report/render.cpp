@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
+#include <cstdlib>
 
 #include "platform/report/text_layout.h"
 
@@ -103,5 +104,44 @@ QPageLayout detail::pageLayout(const PreparedPage& page) {
     return QPageLayout(size, page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+
+namespace {
+
+constexpr size_t kScratchBlockBytes = size_t(17) << 20;  // above one 16 MB buffer
+constexpr size_t kScratchPrimeBytes = size_t(20) << 20;
+constexpr int kScratchReserveBlocks = 3;  // the two buffers and what else the sheet takes
+// Called through pointers so that the compiler keeps allocations nothing reads.
+void* (*volatile scratchAllocate)(size_t) = std::malloc;
+void (*volatile scratchRelease)(void*) = std::free;
+
+}  // namespace
+
+PdfScratchReserve::PdfScratchReserve() {
+    // Freeing a block above the buffers' size first lifts glibc's mmap threshold above the
+    // reserve, so that the reserve (and then the engine's buffers) comes from the heap rather
+    // than from mappings of its own.
+    scratchRelease(scratchAllocate(kScratchPrimeBytes));
+    void* reserve[kScratchReserveBlocks];
+    for (void*& block : reserve) {
+        block = scratchAllocate(kScratchBlockBytes);
+    }
+    pin_ = scratchAllocate(kScratchBlockBytes);
+    for (void* block : reserve) {
+        scratchRelease(block);
+    }
+}
+
+PdfScratchReserve::~PdfScratchReserve() {
+    scratchRelease(pin_);
+}
+
+#else
+
+PdfScratchReserve::PdfScratchReserve() = default;
+PdfScratchReserve::~PdfScratchReserve() = default;
+
+#endif
 
 }  // namespace report
