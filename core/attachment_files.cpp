@@ -68,17 +68,10 @@ bool isRealFolder(const QString& path) {
     return lstatOf(path, st) && S_ISDIR(st.st_mode);
 }
 
-// A symbolic link in place of a file stays a link: the file it names (through every level) is
-// the one replaced.
-QString finalTarget(QString path) {
-    for (int level = 0; level < 40; ++level) {
-        const QFileInfo info(path);
-        if (!info.isSymLink()) {
-            return path;
-        }
-        path = info.symLinkTarget();
-    }
-    return path;
+// A symbolic link in place of a file stays a link: the file it names (through every level, each
+// relative link read from the folder it really lies in) is the one replaced.
+QString finalTarget(const QString& path) {
+    return base::finalFileName(path);
 }
 
 QString withoutTrailingSlash(QString path) {

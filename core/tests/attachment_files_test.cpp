@@ -682,8 +682,8 @@ TEST(ExportFiles, AReadOnlyFileOfTheFolderStopsTheExportBeforeAnythingIsReplaced
 // an attachment is replaced by the attachment's file: the package holds real files, and
 // nothing outside the folder is written through one.
 TEST(ExportFiles, LinksInTheFolder) {
-    enum Link { Document, Attachment, FilesFolder };
-    for (const Link link : {Document, Attachment, FilesFolder}) {
+    enum Link { Document, Attachment, FilesFolder, DocumentInALinkedFolder };
+    for (const Link link : {Document, Attachment, FilesFolder, DocumentInALinkedFolder}) {
         SCOPED_TRACE(int(link));
         EarlierExport e;
         QDir().mkpath(e.dir.file("store/files"));
@@ -701,6 +701,15 @@ TEST(ExportFiles, LinksInTheFolder) {
             case FilesFolder:
                 QDir(e.out() + "files").removeRecursively();
                 ASSERT_TRUE(QFile::link("../store/files", e.out() + "files"));
+                break;
+            case DocumentInALinkedFolder:
+                // "shared" is a link to store/files; the document there links one folder up,
+                // which is store itself, not the folder that holds the "shared" link.
+                QFile::remove(e.out() + "doc.xml");
+                ASSERT_TRUE(QFile::link("store/files", e.dir.file("shared")));
+                ASSERT_TRUE(QFile::link("../doc.xml", e.dir.file("store/files/doc.xml")));
+                ASSERT_TRUE(QFile::link("../shared/doc.xml", e.out() + "doc.xml"));
+                testsupport::writeAll(e.dir.file("doc.xml"), "a file of the user's");
                 break;
         }
         e.exportAgain();
@@ -720,6 +729,13 @@ TEST(ExportFiles, LinksInTheFolder) {
                 EXPECT_EQ(testsupport::readAll(e.dir.file("store/files/plan.pdf")),
                           QByteArray(3000, 'p'));
                 EXPECT_EQ(stagingFolders(e.dir.file("store/files")), QStringList());
+                break;
+            case DocumentInALinkedFolder:
+                EXPECT_TRUE(QFileInfo(e.out() + "doc.xml").isSymLink());
+                EXPECT_TRUE(QFileInfo(e.dir.file("store/files/doc.xml")).isSymLink());
+                EXPECT_EQ(testsupport::readAll(e.dir.file("store/doc.xml")), QByteArray(3000, 'x'));
+                EXPECT_EQ(testsupport::readAll(e.dir.file("doc.xml")), "a file of the user's");
+                EXPECT_EQ(stagingFolders(e.dir.file("store")), QStringList());
                 break;
         }
         EXPECT_EQ(stagingFolders(e.out()), QStringList());
