@@ -8,7 +8,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
+#include <algorithm>
+#include <map>
 
 #include "core/dac/dm_fdac.h"
 #include "platform/db/query.h"
@@ -306,6 +310,79 @@ TEST_F(DeclarationPrint, LongUsageTypesPostsAndNumbersPrintWholeAboveWhatFollows
     runTool("pdftoppm", {"-r", "80", "-png", "-f", QString::number(pageWith(pages, "Приложение 1") + 1),
                          "-l", QString::number(pageWith(pages, "Приложение 1") + 1), "-singlefile",
                          pdf, shots + "/declaration_print_long_usage"});
+}
+
+// A basis for change taller than a sheet goes on over the sheets after the form's first: every
+// line once and in order, each above the signer's footer of its sheet, in the PDF and in the
+// office files as a reader opens them.
+TEST_F(DeclarationPrint, ABasisForChangeTallerThanASheetPrintsEveryLineAboveTheSignersFooter) {
+    QStringList basis;
+    for (int i = 1; i <= 120; ++i) {
+        basis << QString("Основание №%1 внесения изменений").arg(i, 3, 10, QChar('0'));
+    }
+    project->exec(QString("Update ForestDeclaration Set BasisForChange = '%1' Where ID = 1")
+                      .arg(basis.join('\n')));
+    report::PreparedReport pages;
+    prepare(pages);
+    static const QRegularExpression mark("№(\\d{3})");
+    auto marksIn = [](const QString& text) {
+        QList<int> out;
+        for (auto it = mark.globalMatch(text); it.hasNext();) {
+            out << it.next().captured(1).toInt();
+        }
+        return out;
+    };
+    QList<int> everyLine;
+    for (int i = 1; i <= 120; ++i) {
+        everyLine << i;
+    }
+
+    const QString pdf = project->dir.file("declaration.pdf");
+    report::exportPdf(pages, pdf);
+    EXPECT_EQ(report::testing::unreadableWords(pages, pdf), QStringList());
+    QList<report::testing::PdfWord> words = report::testing::pdfWords(pdf);
+    std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
+        return a.page != b.page ? a.page < b.page : a.box.top() < b.box.top() - 0.5;
+    });
+    std::map<int, double> footerTop;  // sheet -> top of the signer's footer
+    for (const auto& w : words) {
+        if (w.text == "Лицо," && !footerTop.count(w.page)) {
+            footerTop[w.page] = w.box.top();
+        }
+    }
+    QString read;
+    QSet<int> sheetsOfTheBasis;
+    for (const auto& w : words) {
+        if (!mark.match(w.text).hasMatch()) {
+            continue;
+        }
+        read += w.text + " ";
+        sheetsOfTheBasis << w.page;
+        ASSERT_TRUE(footerTop.count(w.page)) << "no signer's footer on sheet " << w.page + 1;
+        EXPECT_LT(w.box.bottom(), footerTop[w.page]) << w.text.toStdString();
+        EXPECT_LT(w.box.bottom(), 297 - 10 + 0.01) << w.text.toStdString();
+    }
+    EXPECT_EQ(marksIn(read), everyLine);
+    EXPECT_GE(sheetsOfTheBasis.size(), 2);
+    // The signer's footer once on every sheet.
+    EXPECT_EQ(int(footerTop.size()), pages.pageCount());
+    const QString shots = QString(FORESTRY_BINARY_DIR) + "screenshots";
+    QDir().mkpath(shots);
+    runTool("pdftoppm", {"-r", "60", "-png", "-f", "1", "-l", "2", pdf,
+                         shots + "/declaration_print_long_basis"});
+
+    // Of names of their own: each is opened into a PDF of its name.
+    const QString docx = project->dir.file("declaration_text.docx");
+    const QString xlsx = project->dir.file("declaration_table.xlsx");
+    report::exportDocx(pages, docx);
+    report::exportXlsx(pages, xlsx);
+    const QStringList opened = testsupport::officeToPdf({docx, xlsx});
+    ASSERT_EQ(opened.size(), 2);
+    for (const QString& file : opened) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_FALSE(file.isEmpty());
+        EXPECT_EQ(marksIn(QString::fromUtf8(runTool("pdftotext", {file, "-"}))), everyLine);
+    }
 }
 
 // A word processor opens the DOCX with one page per sheet: every sheet's signature footer stands
