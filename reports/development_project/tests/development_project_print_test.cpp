@@ -385,6 +385,82 @@ TEST_F(SectionPrint, EveryDeliveredTemplateShowsEveryLineOfItsLongTexts) {
                        shots + "/pol_long_texts_title"});
 }
 
+// An introduction of one paragraph taller than a sheet, printed with every part of the project:
+// its heading stands with its first lines, and every sentence is read once and in order, inside
+// its sheet, in the PDF and in the office files as a reader opens them.
+TEST_F(SectionPrint, AnIntroductionTallerThanASheetPrintsEverySentenceAfterItsHeading) {
+    QStringList sentences;
+    for (int i = 1; i <= 150; ++i) {
+        sentences << QString("Предложение №%1 введения к проекту освоения лесов.")
+                         .arg(i, 3, 10, QChar('0'));
+    }
+    project->exec("Update Pol_Introduction Set Content = '" + sentences.join(' ') + "'");
+    report::PreparedReport prepared;
+    openDialog(*project, [&](TfmDevelopmentProject& form) {
+        answerChoice([](TfmDevelopmentProjectSelect& d) { d.cbCheckAll->click(); });
+        form.ShowPrepared = [&](const report::PreparedReport& pages) { prepared = pages; };
+        form.bbReport->click();
+    });
+    ASSERT_FALSE(prepared.isEmpty());
+    static const QRegularExpression mark("№(\\d{3})");
+    auto marksIn = [](const QString& text) {
+        QList<int> out;
+        for (auto it = mark.globalMatch(text); it.hasNext();) {
+            out << it.next().captured(1).toInt();
+        }
+        return out;
+    };
+    QList<int> everySentence;
+    for (int i = 1; i <= 150; ++i) {
+        everySentence << i;
+    }
+
+    const QString pdf = QDir(project->path()).filePath("pol.pdf");
+    report::exportPdf(prepared, pdf);
+    EXPECT_EQ(report::testing::unreadableWords(prepared, pdf), QStringList());
+    QList<report::testing::PdfWord> words = report::testing::pdfWords(pdf);
+    std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
+        return a.page != b.page ? a.page < b.page : a.box.top() < b.box.top() - 0.5;
+    });
+    QString read;
+    int headingSheet = -1;
+    int firstSheet = -1;
+    for (const auto& w : words) {
+        if (w.text == "Введение" && headingSheet < 0) {
+            headingSheet = w.page;
+        }
+        if (!mark.match(w.text).hasMatch()) {
+            continue;
+        }
+        if (firstSheet < 0) {
+            firstSheet = w.page;
+        }
+        read += w.text + " ";
+        const report::PreparedPage& sheet = prepared.page(w.page);
+        EXPECT_LE(w.box.bottom(), sheet.size.height() - sheet.margins.bottom() + 0.01)
+            << w.text.toStdString() << " on sheet " << w.page + 1;
+    }
+    EXPECT_EQ(marksIn(read), everySentence);
+    EXPECT_GE(headingSheet, 0);
+    EXPECT_EQ(headingSheet, firstSheet);
+
+    // Of names of their own: each is opened into a PDF of its name.
+    const QString docx = QDir(project->path()).filePath("pol_text.docx");
+    const QString xlsx = QDir(project->path()).filePath("pol_table.xlsx");
+    report::exportDocx(prepared, docx);
+    report::exportXlsx(prepared, xlsx);
+    const QStringList opened = testsupport::officeToPdf({docx, xlsx});
+    ASSERT_EQ(opened.size(), 2);
+    for (const QString& file : opened) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_FALSE(file.isEmpty());
+        QProcess text;
+        text.start("pdftotext", {file, "-"});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        EXPECT_EQ(marksIn(QString::fromUtf8(text.readAllStandardOutput())), everySentence);
+    }
+}
+
 TEST_F(SectionPrint, TheTitlePageGivesTheForestUsersContactAsTheXmlFilesIt) {
     // The organisation's own phone and mail stand beside its representative's contact ones;
     // the paper shows what the XML files: the contact phone and mail, each when there is one.
