@@ -300,6 +300,10 @@ TfmDocument::~TfmDocument() {
 }
 
 void TfmDocument::showEvent(QShowEvent* event) {
+    // No larger than the screen, then centred on the owner as every dialog is.
+    if (!event->spontaneous()) {
+        ui::limitToScreen(this);
+    }
     QDialog::showEvent(event);
     bbCancel->setFocus();
 }

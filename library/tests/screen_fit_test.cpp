@@ -2,8 +2,8 @@
 // lies inside the available area and each of its buttons can be seen there, so that the XML,
 // the print and the close are reached on a laptop with a scaled display too; a person going
 // round the window with Tab or Shift+Tab from its buttons sees every control the focus comes
-// to (the scrolled header pages follow it). The partner editor and the print preview, opened
-// from a dialog with the keyboard, are looked at the same way.
+// to (the scrolled header pages follow it). The partner editor, the document editor opened from
+// it and the print preview, opened from a dialog with the keyboard, are looked at the same way.
 
 #include <gtest/gtest.h>
 
@@ -241,6 +241,35 @@ TEST(ScreenFitChild, DISABLED_EveryDialogInsideTheArea) {
                         }
                         ui::testing::saveScreenshot(
                             editor, QStringLiteral("fit_partner_%1_%2").arg(screen).arg(winScale));
+                        // The document editor the partner's "..." of a document opens.
+                        QWidget* document = nullptr;
+                        for (const char* name :
+                             {"bbPerDocument", "bbIpDocument", "bbEmpDocument"}) {
+                            auto* b = editor->findChild<QWidget*>(QLatin1String(name));
+                            if (document == nullptr && b != nullptr && b->isVisible()) {
+                                document = b;
+                            }
+                        }
+                        const bool edited =
+                            document != nullptr &&
+                            openAndLook(document, QStringLiteral("TfmDocument"),
+                                        [&](QDialog* documentEditor) {
+                                            for (const QString& f : sightFaults(
+                                                     documentEditor, area,
+                                                     {QStringLiteral("bbOk"),
+                                                      QStringLiteral("bbCancel")},
+                                                     QStringLiteral("bbCancel"))) {
+                                                faults << QStringLiteral("document editor: ") + f;
+                                            }
+                                            ui::testing::saveScreenshot(
+                                                documentEditor,
+                                                QStringLiteral("fit_document_%1_%2")
+                                                    .arg(screen)
+                                                    .arg(winScale));
+                                        });
+                        if (!edited) {
+                            faults << QStringLiteral("the document editor did not open");
+                        }
                     });
                 if (!opened) {
                     faults << QStringLiteral("the partner editor did not open");
