@@ -443,6 +443,12 @@ TEST_F(SectionPrint, AnIntroductionTallerThanASheetPrintsEverySentenceAfterItsHe
     EXPECT_EQ(marksIn(read), everySentence);
     EXPECT_GE(headingSheet, 0);
     EXPECT_EQ(headingSheet, firstSheet);
+    // The heading's sheet and the one the introduction goes on to, for a person to look at.
+    const QString shots = QStringLiteral(FORESTRY_BINARY_DIR) + "screenshots";
+    QDir().mkpath(shots);
+    QProcess::execute("pdftoppm", {"-r", "60", "-png", "-f", QString::number(headingSheet + 1),
+                                   "-l", QString::number(headingSheet + 2), pdf,
+                                   shots + "/pol_long_introduction"});
 
     // Of names of their own: each is opened into a PDF of its name.
     const QString docx = QDir(project->path()).filePath("pol_text.docx");
