@@ -7,9 +7,11 @@
 #include <QImage>
 #include <QProcess>
 #include <QRectF>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <map>
 
 #include "platform/report/prepared.h"
@@ -65,6 +67,38 @@ inline QList<PdfWord> pdfWords(const QString& pdf, int firstPage = 0, int lastPa
             w.text = r.readElementText();
             out << w;
         }
+    }
+    return out;
+}
+
+// The same words in reading order: sheet by sheet, each from the top down (words on one line
+// keep pdftotext's order), as a person reads a text that goes on from cell to cell.
+inline QList<PdfWord> pdfWordsTopDown(const QString& pdf) {
+    QList<PdfWord> words = pdfWords(pdf);
+    std::stable_sort(words.begin(), words.end(), [](const PdfWord& a, const PdfWord& b) {
+        return a.page != b.page ? a.page < b.page : a.box.top() < b.box.top() - 0.5;
+    });
+    return words;
+}
+
+// The numbers marked "№N" in a text, in the order they stand. A long text whose lines or
+// sentences carry such marks is read back whole, once and in order, when they come out as
+// oneTo(count). A form that prints numbers of its own after "№" has its text's marks told by
+// their width (digits, as in "№007").
+inline QList<int> markedNumbers(const QString& text, int digits = 0) {
+    const QRegularExpression mark(digits > 0 ? QStringLiteral("№(\\d{%1})").arg(digits)
+                                             : QStringLiteral("№(\\d+)"));
+    QList<int> out;
+    for (auto it = mark.globalMatch(text); it.hasNext();) {
+        out << it.next().captured(1).toInt();
+    }
+    return out;
+}
+
+inline QList<int> oneTo(int n) {
+    QList<int> out;
+    for (int i = 1; i <= n; ++i) {
+        out << i;
     }
     return out;
 }

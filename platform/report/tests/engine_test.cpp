@@ -11,6 +11,7 @@
 #include "platform/report/layout.h"
 #include "platform/report/render.h"
 #include "platform/report/testing/cut_off.h"
+#include "platform/report/testing/pdf_check.h"
 #include "platform/report/text_layout.h"
 #include "platform/report/value_text.h"
 
@@ -758,29 +759,17 @@ TEST(Engine, AFooterThatStartsANewSheetGetsTheRepeatedHeads) {
 }
 
 // The numbers marked "№N" in the texts of the sheets, read sheet by sheet from the top.
-QList<int> markedNumbers(const PreparedReport& p, const QString& skip = QString()) {
-    static const QRegularExpression mark("№(\\d+)");
+QList<int> markedNumbers(const PreparedReport& p) {
     QList<int> out;
     for (int page = 0; page < p.pageCount(); ++page) {
         for (const QString& text : p.texts(page)) {
-            if (!skip.isEmpty() && text.startsWith(skip)) {
-                continue;
-            }
-            for (auto it = mark.globalMatch(text); it.hasNext();) {
-                out << it.next().captured(1).toInt();
-            }
+            out << report::testing::markedNumbers(text);
         }
     }
     return out;
 }
 
-QList<int> oneTo(int n) {
-    QList<int> out;
-    for (int i = 1; i <= n; ++i) {
-        out << i;
-    }
-    return out;
-}
+using report::testing::oneTo;
 
 // Every sheet begins with the page header and ends with the page footer (10 mm on the bottom
 // margin), and nothing else reaches the footer or leaves the printable area.

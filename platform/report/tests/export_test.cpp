@@ -237,23 +237,8 @@ report::PreparedReport longTexts(report::DataSources& sources, report::MemoryDat
     return out;
 }
 
-// The numbers marked "№N" in a text, in the order they stand.
-QList<int> marks(const QString& text) {
-    static const QRegularExpression mark("№(\\d+)");
-    QList<int> out;
-    for (auto it = mark.globalMatch(text); it.hasNext();) {
-        out << it.next().captured(1).toInt();
-    }
-    return out;
-}
-
-QList<int> oneTo(int n) {
-    QList<int> out;
-    for (int i = 1; i <= n; ++i) {
-        out << i;
-    }
-    return out;
-}
+using report::testing::markedNumbers;
+using report::testing::oneTo;
 
 // A text longer than a sheet goes on over the next sheets: the PDF shows every line once, in
 // order, inside its cell and above the signer's footer; the word processor and the spreadsheet
@@ -267,10 +252,7 @@ TEST_F(Export, ATextLongerThanASheetShowsEveryLineInEveryFormat) {
     report::exportPdf(sheets, pdf);
     EXPECT_EQ(report::testing::unreadableWords(sheets, pdf), QStringList());
     // Read by position: sheet by sheet, top to bottom.
-    QList<report::testing::PdfWord> words = report::testing::pdfWords(pdf);
-    std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
-        return a.page != b.page ? a.page < b.page : a.box.top() < b.box.top() - 0.5;
-    });
+    const QList<report::testing::PdfWord> words = report::testing::pdfWordsTopDown(pdf);
     QString read;
     QList<int> footers;
     for (const auto& w : words) {
@@ -285,7 +267,7 @@ TEST_F(Export, ATextLongerThanASheetShowsEveryLineInEveryFormat) {
             EXPECT_LT(w.box.bottom(), 297 - 10 - 12 + 0.01) << w.text.toStdString();
         }
     }
-    EXPECT_EQ(marks(read), oneTo(270));
+    EXPECT_EQ(markedNumbers(read), oneTo(270));
     // The signer's footer on every sheet, once.
     QList<int> everySheet = oneTo(sheets.pageCount());
     for (int& page : everySheet) {
@@ -308,7 +290,7 @@ TEST_F(Export, ATextLongerThanASheetShowsEveryLineInEveryFormat) {
         SCOPED_TRACE(file.toStdString());
         ASSERT_FALSE(file.isEmpty());
         const QString text = QString::fromUtf8(runTool("pdftotext", {file, "-"}));
-        EXPECT_EQ(marks(text), oneTo(270));
+        EXPECT_EQ(markedNumbers(text), oneTo(270));
         QString joined = text;
         // The breaks the print put in a word too wide for its cell are zero-width spaces.
         joined.remove(QRegularExpression("[\\s\\x{200B}]+"));

@@ -402,26 +402,16 @@ TEST_F(SectionPrint, AnIntroductionTallerThanASheetPrintsEverySentenceAfterItsHe
         form.bbReport->click();
     });
     ASSERT_FALSE(prepared.isEmpty());
-    static const QRegularExpression mark("№(\\d{3})");
-    auto marksIn = [](const QString& text) {
-        QList<int> out;
-        for (auto it = mark.globalMatch(text); it.hasNext();) {
-            out << it.next().captured(1).toInt();
-        }
-        return out;
+    // The form prints numbers of its own after "№": the text's marks have three digits.
+    auto markedNumbers = [](const QString& text) {
+        return report::testing::markedNumbers(text, 3);
     };
-    QList<int> everySentence;
-    for (int i = 1; i <= 150; ++i) {
-        everySentence << i;
-    }
+    const QList<int> everySentence = report::testing::oneTo(150);
 
     const QString pdf = QDir(project->path()).filePath("pol.pdf");
     report::exportPdf(prepared, pdf);
     EXPECT_EQ(report::testing::unreadableWords(prepared, pdf), QStringList());
-    QList<report::testing::PdfWord> words = report::testing::pdfWords(pdf);
-    std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
-        return a.page != b.page ? a.page < b.page : a.box.top() < b.box.top() - 0.5;
-    });
+    const QList<report::testing::PdfWord> words = report::testing::pdfWordsTopDown(pdf);
     QString read;
     int headingSheet = -1;
     int firstSheet = -1;
@@ -429,7 +419,7 @@ TEST_F(SectionPrint, AnIntroductionTallerThanASheetPrintsEverySentenceAfterItsHe
         if (w.text == "Введение" && headingSheet < 0) {
             headingSheet = w.page;
         }
-        if (!mark.match(w.text).hasMatch()) {
+        if (markedNumbers(w.text).isEmpty()) {
             continue;
         }
         if (firstSheet < 0) {
@@ -440,7 +430,7 @@ TEST_F(SectionPrint, AnIntroductionTallerThanASheetPrintsEverySentenceAfterItsHe
         EXPECT_LE(w.box.bottom(), sheet.size.height() - sheet.margins.bottom() + 0.01)
             << w.text.toStdString() << " on sheet " << w.page + 1;
     }
-    EXPECT_EQ(marksIn(read), everySentence);
+    EXPECT_EQ(markedNumbers(read), everySentence);
     EXPECT_GE(headingSheet, 0);
     EXPECT_EQ(headingSheet, firstSheet);
     // The heading's sheet and the one the introduction goes on to, for a person to look at.
@@ -463,7 +453,7 @@ TEST_F(SectionPrint, AnIntroductionTallerThanASheetPrintsEverySentenceAfterItsHe
         QProcess text;
         text.start("pdftotext", {file, "-"});
         ASSERT_TRUE(text.waitForFinished(60000));
-        EXPECT_EQ(marksIn(QString::fromUtf8(text.readAllStandardOutput())), everySentence);
+        EXPECT_EQ(markedNumbers(QString::fromUtf8(text.readAllStandardOutput())), everySentence);
     }
 }
 

@@ -19,7 +19,6 @@ using xmlcommon::kObjectNumberLength;
 using xmlcommon::kPercent;
 using xmlcommon::kValueCutting;
 
-using xmlcommon::CharacterCount;
 using xmlcommon::CoordinateSystems;
 using xmlcommon::DecimalMessage;
 using xmlcommon::EnumerationMessage;

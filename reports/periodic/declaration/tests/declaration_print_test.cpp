@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
 #include <algorithm>
@@ -324,26 +323,16 @@ TEST_F(DeclarationPrint, ABasisForChangeTallerThanASheetPrintsEveryLineAboveTheS
                       .arg(basis.join('\n')));
     report::PreparedReport pages;
     prepare(pages);
-    static const QRegularExpression mark("№(\\d{3})");
-    auto marksIn = [](const QString& text) {
-        QList<int> out;
-        for (auto it = mark.globalMatch(text); it.hasNext();) {
-            out << it.next().captured(1).toInt();
-        }
-        return out;
+    // The form prints numbers of its own after "№": the text's marks have three digits.
+    auto markedNumbers = [](const QString& text) {
+        return report::testing::markedNumbers(text, 3);
     };
-    QList<int> everyLine;
-    for (int i = 1; i <= 120; ++i) {
-        everyLine << i;
-    }
+    const QList<int> everyLine = report::testing::oneTo(120);
 
     const QString pdf = project->dir.file("declaration.pdf");
     report::exportPdf(pages, pdf);
     EXPECT_EQ(report::testing::unreadableWords(pages, pdf), QStringList());
-    QList<report::testing::PdfWord> words = report::testing::pdfWords(pdf);
-    std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
-        return a.page != b.page ? a.page < b.page : a.box.top() < b.box.top() - 0.5;
-    });
+    const QList<report::testing::PdfWord> words = report::testing::pdfWordsTopDown(pdf);
     std::map<int, double> footerTop;  // sheet -> top of the signer's footer
     for (const auto& w : words) {
         if (w.text == "Лицо," && !footerTop.count(w.page)) {
@@ -353,7 +342,7 @@ TEST_F(DeclarationPrint, ABasisForChangeTallerThanASheetPrintsEveryLineAboveTheS
     QString read;
     QSet<int> sheetsOfTheBasis;
     for (const auto& w : words) {
-        if (!mark.match(w.text).hasMatch()) {
+        if (markedNumbers(w.text).isEmpty()) {
             continue;
         }
         read += w.text + " ";
@@ -362,7 +351,7 @@ TEST_F(DeclarationPrint, ABasisForChangeTallerThanASheetPrintsEveryLineAboveTheS
         EXPECT_LT(w.box.bottom(), footerTop[w.page]) << w.text.toStdString();
         EXPECT_LT(w.box.bottom(), 297 - 10 + 0.01) << w.text.toStdString();
     }
-    EXPECT_EQ(marksIn(read), everyLine);
+    EXPECT_EQ(markedNumbers(read), everyLine);
     EXPECT_GE(sheetsOfTheBasis.size(), 2);
     // The signer's footer once on every sheet.
     EXPECT_EQ(int(footerTop.size()), pages.pageCount());
@@ -381,7 +370,7 @@ TEST_F(DeclarationPrint, ABasisForChangeTallerThanASheetPrintsEveryLineAboveTheS
     for (const QString& file : opened) {
         SCOPED_TRACE(file.toStdString());
         ASSERT_FALSE(file.isEmpty());
-        EXPECT_EQ(marksIn(QString::fromUtf8(runTool("pdftotext", {file, "-"}))), everyLine);
+        EXPECT_EQ(markedNumbers(QString::fromUtf8(runTool("pdftotext", {file, "-"}))), everyLine);
     }
 }
 
