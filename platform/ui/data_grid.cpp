@@ -903,10 +903,24 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
             showFailure(error);
             return;
         }
-        // A cancelled new row above the target shifts it; the current index has followed.
-        const QModelIndex target = currentIndex();
+        // A cancelled new row above the target shifts it; the current index has followed. A
+        // post that re-reads the dataset (to bring its totals and lookup texts) resets the
+        // rows and takes the cursor with it: it goes back to the cell it was moving to, so
+        // that the next keys go there.
+        QModelIndex target = currentIndex();
+        if (!target.isValid() && model_->rowCount() > 0) {
+            target =
+                model_->index(std::min(current.row(), model_->rowCount() - 1), current.column());
+            syncing_ = true;
+            selectionModel()->setCurrentIndex(
+                target, QItemSelectionModel::ClearAndSelect |
+                            (rowSelect_ || multi_ ? QItemSelectionModel::Rows
+                                                  : QItemSelectionModel::NoUpdate));
+            syncing_ = false;
+        }
         if (target.isValid()) {
             model_->moveTo(target.row());
+            scrollTo(target);
         }
     }
 }

@@ -153,6 +153,85 @@ TEST_F(DataGridTest, EditingInPlaceWithTabAndPostingWhenTheRowIsLeft) {
     EXPECT_EQ(db.stored("Select Area From Rows Where ID = 2").toDouble(), 7.5);
 }
 
+// Types into whatever has the focus, one key at a time: the first key opens the cell's editor,
+// which takes the rest.
+void typeHere(const QString& text) {
+    for (const QChar c : text) {
+        uitest::type(QApplication::focusWidget(), QString(c));
+    }
+}
+
+// The dialogs' datasets read themselves again after every post, for their totals and looked-up
+// texts: the keys that leave a row still bring the cursor to the cell they aim at, and what is
+// typed next goes there.
+TEST_F(DataGridTest, AfterTheRowLeftIsStoredAndReadAgainTheNextTypingGoesToTheNextRow) {
+    db.rows.events.afterPost = [](db::Query& q) {
+        const QVariant id = q.field(0).value();
+        q.disableControls();
+        q.refresh();
+        q.locate("ID", id);
+        q.enableControls();
+    };
+    show();
+    const int area = grid->columnOf("Area");
+    const int note = grid->columnOf("Note");
+    const int kind = grid->columnOf("Kind");
+    struct Case {
+        const char* name;
+        int row, column;  // where the first value is typed
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int toRow, toColumn;
+    };
+    const Case cases[] = {
+        {"Down", 0, area, Qt::Key_Down, Qt::NoModifier, 1, area},
+        {"Up", 3, note, Qt::Key_Up, Qt::NoModifier, 2, note},
+        {"Page Down", 2, area, Qt::Key_PageDown, Qt::NoModifier, 5, area},
+        {"Tab past the row's last cell", 1, kind, Qt::Key_Tab, Qt::NoModifier, 2, 0},
+        {"Shift+Tab before the row's first cell", 3, 0, Qt::Key_Backtab, Qt::ShiftModifier, 2,
+         kind},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(c.row, c.column));
+        const bool typed = grid->model()->flags(grid->currentIndex()) & Qt::ItemIsEditable;
+        if (typed) {
+            typeHere("45");
+            ASSERT_NE(grid->cellEditor(), nullptr);
+        } else {
+            // A read-only or picked cell: the row is changed from elsewhere.
+            db.rows.edit();
+            db.rows.fieldByName("Note").setValue("45");
+        }
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+        QApplication::processEvents();
+        EXPECT_EQ(db.rows.state(), db::State::Browse);
+        EXPECT_EQ(db.stored(QStringLiteral("Select %1 From Rows Where ID = %2")
+                                .arg(typed ? grid->columns()[c.column].field : "Note")
+                                .arg(c.row + 1))
+                      .toString(),
+                  "45");
+        ASSERT_TRUE(grid->currentIndex().isValid());
+        EXPECT_EQ(grid->currentIndex().row(), c.toRow);
+        EXPECT_EQ(grid->selectedColumn(), c.toColumn);
+        EXPECT_EQ(db.rows.currentRow(), c.toRow);
+        EXPECT_TRUE(grid->hasFocus() || grid->isAncestorOf(QApplication::focusWidget()));
+        if (grid->model()->flags(grid->currentIndex()) & Qt::ItemIsEditable) {
+            grid->commitEditor();
+            typeHere("46");
+            ASSERT_NE(grid->cellEditor(), nullptr);
+            EXPECT_TRUE(grid->postRow());
+            EXPECT_EQ(db.stored(QStringLiteral("Select %1 From Rows Where ID = %2")
+                                    .arg(grid->columns()[c.toColumn].field)
+                                    .arg(c.toRow + 1))
+                          .toString(),
+                      "46");
+        }
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    }
+}
+
 TEST_F(DataGridTest, TheCellEditorHoldsAWholeLongTextAndStoresAllOfIt) {
     // Another program stored a text longer than a line edit holds by default (32,767).
     const QString longText = QString(400000, QLatin1Char('y')) + QStringLiteral("конец");
