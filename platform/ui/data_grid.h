@@ -88,6 +88,18 @@ class DataGrid : public QTableView {
     // The row under the cursor (-1: none).
     int currentRowIndex() const;
 
+    // The grid starts its own rows where no row command serves it: Ins, Down on the last row
+    // and typing into an empty grid append a row (a double click on an empty grid too), which
+    // is stored when it is left, as any row. Default: off.
+    void setStartsRows(bool on) { startsRows_ = on; }
+    bool startsRows() const { return startsRows_; }
+    // Stores the row being edited and appends a new one; false when the row left could not be
+    // stored (the error shown) or the dataset refused a new row.
+    bool appendRow();
+    // The first visible column of a row that the person fills, typed or picked (-1: none);
+    // the row number and computed columns are not. A new row's cursor starts there.
+    int firstFilledColumn() const;
+
     // Starts editing the current cell (the first visible cell of the current row when the
     // cursor has no column); false when the cell takes no typing.
     bool startEditing();
@@ -160,6 +172,7 @@ class DataGrid : public QTableView {
     QPointer<QMenu> popup_;
     QPointer<GridFindDialog> find_;
     bool rowsResizable_ = false;
+    bool startsRows_ = false;
     QList<int> widths_;  // design widths per column, scaled by scaleBy
     int titleLines_ = 1;
     int rowLines_ = 1;

@@ -385,6 +385,24 @@ void DatasetModel::cancel() {
     }
 }
 
+bool DatasetModel::append(QString* error) {
+    db::Query* q = dataset();
+    if (q == nullptr || !q->isOpen()) {
+        return false;
+    }
+    try {
+        q->append();
+        return true;
+    } catch (const db::Abort&) {
+        return false;
+    } catch (const std::exception& e) {
+        if (error != nullptr) {
+            *error = base::messageOf(e);
+        }
+        return false;
+    }
+}
+
 bool DatasetModel::finishRow(QString* error) {
     db::Query* q = dataset();
     if (q == nullptr || !q->isEditing()) {

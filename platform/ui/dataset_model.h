@@ -75,6 +75,9 @@ class DatasetModel : public QAbstractTableModel {
     bool isModified() const;
     bool post(QString* error = nullptr);
     void cancel();
+    // Appends a row to the dataset, which then edits it as a new row. False when the dataset
+    // refused it: silently (error left empty) or with the message.
+    bool append(QString* error = nullptr);
     // Ends the edit of the row under the cursor: a new row nobody changed is cancelled, any
     // other pending edit posted. False with the message when the post failed.
     bool finishRow(QString* error = nullptr);

@@ -597,6 +597,8 @@ QWidget* TfmDevelopmentProject::BuildHeaderPage() {
     grIntro->setColumns(
         {ui::ColumnSpec(QStringLiteral("Content"), QStringLiteral("Введение"), 520)});
     grIntro->setRowLines(18);
+    // Page 0 has no page grid, so no row command serves these two: they start their rows.
+    grIntro->setStartsRows(true);
     grIntro->setDataset(dmPol->qIntro);
     grIntro->horizontalHeader()->setStretchLastSection(true);
     p2->addWidget(grIntro, 3);
@@ -606,6 +608,7 @@ QWidget* TfmDevelopmentProject::BuildHeaderPage() {
     grComments->setColumns(
         {ui::ColumnSpec(QStringLiteral("Content"), QStringLiteral("Комментарии"), 520)});
     grComments->setRowLines(2);
+    grComments->setStartsRows(true);
     grComments->setDataset(dmPol->qComm);
     grComments->horizontalHeader()->setStretchLastSection(true);
     p2->addWidget(grComments, 2);

@@ -232,6 +232,67 @@ TEST_F(DataGridTest, AfterTheRowLeftIsStoredAndReadAgainTheNextTypingGoesToTheNe
     }
 }
 
+// A grid that no row command serves starts its rows itself: typing into it while it is empty,
+// Down on its last row, Ins, and a double click on it empty each begin one, in the first column
+// the person fills; each row is stored when it is left, and a new row nobody typed into is not
+// followed by another.
+TEST_F(DataGridTest, AGridThatStartsItsRowsBeginsThemFromTheKeysAndTheMouse) {
+    db.connection.execute(QStringLiteral("Delete From Rows"));
+    db.rows.refresh();
+    grid->setStartsRows(true);
+    show();
+    const int name = grid->columnOf("Name");
+    const auto count = [&] { return db.stored("Select Count(*) From Rows").toInt(); };
+
+    typeHere("Дуб");
+    EXPECT_EQ(db.rows.state(), db::State::Insert);
+    EXPECT_EQ(grid->selectedColumn(), name);  // not the row's number
+    ASSERT_NE(cellEditor(), nullptr);
+    EXPECT_EQ(cellEditor()->text(), "Дуб");
+    QTest::keyClick(cellEditor(), Qt::Key_Down);
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(db.stored("Select Name From Rows").toString(), "Дуб");
+    EXPECT_EQ(db.rows.state(), db::State::Insert);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, name));
+    QTest::keyClick(grid, Qt::Key_Down);  // the untouched new row stays the only one
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+
+    typeHere("Ель");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(2, name));
+    edit->setFocus();  // the third row, untouched, goes
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(db.stored("Select Group_Concat(Name, ',') From (Select Name From Rows Order By ID)")
+                  .toString(),
+              "Дуб,Ель");
+
+    db.connection.execute(QStringLiteral("Delete From Rows"));
+    db.rows.refresh();
+    grid->setFocus();
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(30, 10));
+    ASSERT_NE(cellEditor(), nullptr);
+    EXPECT_EQ(grid->selectedColumn(), name);
+    typeHere("Сосна");
+    edit->setFocus();
+    grid->setFocus();
+    EXPECT_TRUE(grid->postRow());
+    EXPECT_EQ(db.stored("Select Name From Rows").toString(), "Сосна");
+
+    // An ordinary grid leaves that to its row commands.
+    db.connection.execute(QStringLiteral("Delete From Rows"));
+    db.rows.refresh();
+    grid->setStartsRows(false);
+    grid->setFocus();
+    typeHere("Дуб");
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Insert);
+    EXPECT_EQ(db.rows.state(), db::State::Browse);
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+}
+
 TEST_F(DataGridTest, TheCellEditorHoldsAWholeLongTextAndStoresAllOfIt) {
     // Another program stored a text longer than a line edit holds by default (32,767).
     const QString longText = QString(400000, QLatin1Char('y')) + QStringLiteral("конец");
