@@ -293,6 +293,24 @@ TEST_F(DataGridTest, AGridThatStartsItsRowsBeginsThemFromTheKeysAndTheMouse) {
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
 }
 
+// A new row the dataset begins (a row command's Ins) puts the cursor in its first column the
+// person fills, a picked one included, past the row's number and other read-only columns.
+TEST_F(DataGridTest, ANewRowStartsInItsFirstColumnThePersonFills) {
+    show();
+    grid->setCurrentIndex(grid->model()->index(2, grid->columnOf("Note")));
+    db.rows.append();
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(6, grid->columnOf("Name")));
+    db.rows.cancel();
+    QList<ColumnSpec> picked = columns();
+    picked[1].asReadOnly();
+    picked[2].asReadOnly();
+    picked.move(4, 1);  // Kind, picked with its button, before the read-only Name and Area
+    grid->setColumns(picked);
+    db.rows.append();
+    EXPECT_EQ(grid->selectedField(), "Kind");
+    db.rows.cancel();
+}
+
 TEST_F(DataGridTest, TheCellEditorHoldsAWholeLongTextAndStoresAllOfIt) {
     // Another program stored a text longer than a line edit holds by default (32,767).
     const QString longText = QString(400000, QLatin1Char('y')) + QStringLiteral("конец");

@@ -702,6 +702,44 @@ TEST_F(DevelopmentProjectDialog, ANewProjectsIntroductionAndCommentsAreTypedIn) 
               "A comment.");
 }
 
+// The row number "Nn" of a section grid is the row's key in the project: it takes no typing,
+// and a row begun with Ins stands in the first column the person fills, where the first keys
+// go.
+TEST_F(DevelopmentProjectDialog, TheRowNumberTakesNoTypingAndANewRowStartsPastIt) {
+    Project project("INSERT INTO Pol_ResinVolume (Useful) VALUES (5);");
+    openDialog(project, [&](TfmDevelopmentProject& form) {
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.SelectNode(39);
+        QApplication::processEvents();
+        ui::DataGrid* g = form.SectionGrid("ResinVol");
+        db::Query* q = form.dmPol->qResinVol;
+        ASSERT_NE(g, nullptr);
+        const qint64 id = project.scalar("Select ID From Pol_ResinVolume").toLongLong();
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(0, 1));
+        QTest::keyClick(g, Qt::Key_Home);
+        EXPECT_EQ(g->selectedField(), "ID");
+        typeHere("777");
+        EXPECT_EQ(g->cellEditor(), nullptr);
+        QTest::keyClick(g, Qt::Key_F2);
+        EXPECT_EQ(q->state(), db::State::Browse);
+        EXPECT_EQ(project.scalar("Select ID From Pol_ResinVolume").toLongLong(), id);
+
+        project.exec("Delete From Pol_ResinVolume");
+        QTest::keyClick(g, Qt::Key_F5);
+        ASSERT_TRUE(q->isEmpty());
+        QTest::keyClick(g, Qt::Key_Insert);
+        EXPECT_EQ(q->state(), db::State::Insert);
+        EXPECT_EQ(g->selectedField(), "Useful");
+        typeHere("12");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        EXPECT_EQ(q->state(), db::State::Browse);
+        EXPECT_EQ(project.scalar("Select Useful From Pol_ResinVolume").toDouble(), 12);
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    });
+}
+
 // The hunting measures' grid shows a year its table does not keep, in the current template
 // either: the column takes no typing, and a project made from that template is not told to
 // update.
