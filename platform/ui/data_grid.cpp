@@ -946,6 +946,7 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
         // Leaving the row: post it, or drop a new row nobody touched. A failed post keeps
         // the cursor on the row being edited.
         QString error;
+        const DatasetModel::RowKey aimedAt = model_->keyOf(current.row());
         leaving_ = true;  // the dataset may move its cursor while it drops a new row
         const bool finished = model_->finishRow(&error);
         leaving_ = false;
@@ -960,12 +961,16 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
         }
         // A cancelled new row above the target shifts it; the current index has followed. A
         // post that re-reads the dataset (to bring its totals and lookup texts) resets the
-        // rows and takes the cursor with it: it goes back to the cell it was moving to, so
-        // that the next keys go there.
+        // rows and takes the cursor with it, and its order may have moved the rows: the
+        // cursor goes back to the row it was moving to, found by its key, in the same column,
+        // so that the next keys go there.
         QModelIndex target = currentIndex();
         if (!target.isValid() && model_->rowCount() > 0) {
-            target =
-                model_->index(std::min(current.row(), model_->rowCount() - 1), current.column());
+            int row = model_->rowOf(aimedAt);
+            if (row < 0) {
+                row = std::min(current.row(), model_->rowCount() - 1);
+            }
+            target = model_->index(row, current.column());
             syncing_ = true;
             selectionModel()->setCurrentIndex(
                 target, QItemSelectionModel::ClearAndSelect |

@@ -230,6 +230,24 @@ TEST_F(DataGridTest, AfterTheRowLeftIsStoredAndReadAgainTheNextTypingGoesToTheNe
         }
         EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
     }
+
+    // Where the order moves the stored row, the cursor goes on to the row that was next, not
+    // to the stored row now standing there.
+    db.rows.close();
+    db.rows.setSql(QString::fromUtf8(uitest::kRowsSql).replace("Order By ID", "Order By Name"));
+    db.rows.open();
+    const int name = grid->columnOf("Name");
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, name));  // r1
+    typeHere("zz");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(db.stored("Select Name From Rows Where ID = 1").toString(), "zz");
+    EXPECT_EQ(grid->model()->index(db.rows.rowCount() - 1, name).data().toString(), "zz");
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, name));
+    typeHere("r0");
+    EXPECT_TRUE(grid->postRow());
+    EXPECT_EQ(db.stored("Select Name From Rows Where ID = 2").toString(), "r0");
+    EXPECT_EQ(db.stored("Select Name From Rows Where ID = 1").toString(), "zz");
 }
 
 // A grid that no row command serves starts its rows itself: typing into it while it is empty,
