@@ -915,7 +915,27 @@ QString DataGrid::cellText(int row, int column) const {
 }
 
 QSize DataGrid::sizeHint() const {
-    return QTableView::sizeHint();
+    QSize size = QTableView::sizeHint();
+    size.setHeight(std::max(size.height(), minimumSizeHint().height()));
+    return size;
+}
+
+QSize DataGrid::minimumSizeHint() const {
+    QSize size = QTableView::minimumSizeHint();
+    if (minimumRows_ > 0) {
+        int height = 2 * frameWidth() + header_->sizeHint().height() + footerHeight() +
+                     minimumRows_ * verticalHeader()->defaultSectionSize();
+        if (horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+            height += horizontalScrollBar()->sizeHint().height();
+        }
+        size.setHeight(std::max(size.height(), height));
+    }
+    return size;
+}
+
+void DataGrid::setMinimumRows(int rows) {
+    minimumRows_ = std::max(0, rows);
+    updateGeometry();
 }
 
 bool DataGrid::isMergedWithAbove(int row, int column) const {
@@ -1289,6 +1309,9 @@ void DataGrid::applyRowHeight() {
     const int h =
         rowPixels_ > 0 ? rowPixels_ : rowLines_ * fontMetrics().lineSpacing() + kCellPadding + 1;
     verticalHeader()->setDefaultSectionSize(h);
+    if (minimumRows_ > 0) {
+        updateGeometry();
+    }
 }
 
 void DataGrid::followCursor(int row) {

@@ -64,6 +64,11 @@ class DataGrid : public QTableView {
     void setRowLines(int lines);
     int rowLines() const { return rowLines_; }
     void setRowPixels(int pixels);  // 0: from the row lines and the font
+    // Rows the grid keeps room for below its titles and above its footer, however small the
+    // window: its minimum height holds them, so that the page around it scrolls instead of
+    // hiding the row being typed. 0 (the default): no such minimum.
+    void setMinimumRows(int rows);
+    int minimumRows() const { return minimumRows_; }
 
     // Whole-row read-only mode: rows are selected whole, nothing is typed into, and the
     // columns are fitted to the grid's width in proportion to their widths.
@@ -130,6 +135,7 @@ class DataGrid : public QTableView {
     QString cellText(int row, int column) const;
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     // Whether Tab (next) or Shift+Tab from the current cell leaves the grid: past the last
     // visible cell of the last row, before the first of the first row, or with no cell.
@@ -177,6 +183,7 @@ class DataGrid : public QTableView {
     int titleLines_ = 1;
     int rowLines_ = 1;
     int rowPixels_ = 0;
+    int minimumRows_ = 0;
     int footerRows_ = 0;
     int resetColumn_ = -1;  // the column of the cursor while the dataset is re-read
     bool rowSelect_ = false;

@@ -526,6 +526,31 @@ TEST_F(DataGridTest, TheLastRowStaysReachableAboveTheFooter) {
     grid->setDataset(nullptr);
 }
 
+// However low the window, a grid that keeps room for a few rows shows them below its titles
+// and above its footer and scroll bar, in a larger font too; the window (or the page that
+// scrolls around it) grows instead.
+TEST_F(DataGridTest, AGridKeepsRoomForItsMinimumRowsInALowWindow) {
+    grid->setFooterRowCount(2);
+    show();
+    edit->setMinimumHeight(300);  // the rest of a crowded page
+    window.resize(900, 200);
+    QApplication::processEvents();
+    EXPECT_FALSE(ui::testing::gridRoomFaults(&window, 3).isEmpty());  // what the check sees
+    for (const int points : {0, 18}) {
+        if (points > 0) {
+            QFont larger = grid->font();
+            larger.setPointSize(points);
+            grid->setFont(larger);
+        }
+        grid->setMinimumRows(3);
+        window.resize(900, 200);
+        QApplication::processEvents();
+        EXPECT_EQ(ui::testing::gridRoomFaults(&window, 3), QStringList()) << points;
+        EXPECT_GE(grid->viewport()->height(), 3 * grid->verticalHeader()->defaultSectionSize())
+            << points;
+    }
+}
+
 TEST_F(DataGridTest, RepeatedValuesAreMergedInMergeColumns) {
     // Kinds of rows 1..6 cycle 2, 3, 1, 2, 3, 1: rows 2 and 3 repeat row 1's kind, and row 4
     // has it anyway.
