@@ -161,6 +161,22 @@ QStringList sightFaults(QWidget* window, const QRect& area, const QStringList& b
     return faults;
 }
 
+// Turns the event loop until the grids of the shown page keep their size: the page's layouts,
+// the splitters', the scrolled area's and the grids' own settle over several turns, more of them
+// on a busy machine.
+void settle(QWidget* pages) {
+    QList<int> last;
+    for (int turn = 0, still = 0; turn < 200 && still < 3; ++turn) {
+        QTest::qWait(5);
+        QList<int> now;
+        for (const QTableView* grid : pages->findChildren<QTableView*>()) {
+            now << (grid->isVisible() ? grid->viewport()->height() : -1);
+        }
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
+}
+
 // The pages of a dialog with a section tree (the development project), each reached from the
 // tree with Down as a person goes through them: every grid on a page keeps room for a few of
 // its rows (the grids named in fewer for the rows given there), and the row that Ins begins in
@@ -181,7 +197,7 @@ QStringList sectionPageFaults(QWidget* form, const QString& shot,
         if (page > 0) {
             QTest::keyClick(tree, Qt::Key_Down);
         }
-        QTest::qWait(50);  // the page's layouts, the window's and the grids' own settle
+        settle(pages);
         if (pages->currentIndex() != page) {
             faults << QStringLiteral("Down in the tree shows page %1 instead of %2")
                           .arg(pages->currentIndex())
