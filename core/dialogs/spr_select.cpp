@@ -348,8 +348,27 @@ void TfmSprSelect::sbEditClick(int tag) {
             const QString table = EditTable.isEmpty()
                                       ? q->fieldByName(QStringLiteral("ID")).originTable()
                                       : EditTable;
-            qUSQL->deleteSql = QStringLiteral("Delete From ") + quotedTable(table) +
-                               QStringLiteral(" Where ID = :OLD_ID");
+            if (q->findField(QLatin1String(kSprRowIdField)) != nullptr) {
+                qUSQL->deleteSql = QStringLiteral("Delete From ") + quotedTable(table) +
+                                   QStringLiteral(" Where rowid = :OLD_") +
+                                   QLatin1String(kSprRowIdField);
+            } else {
+                const QVariant id = q->fieldByName(QStringLiteral("ID")).value();
+                db::Params key;
+                key.set(QStringLiteral("ID"), id);
+                const QVariant rows = q->connection()->scalar(
+                    QStringLiteral("Select Count(*) From ") + quotedTable(table) +
+                        QStringLiteral(" Where ID = :ID"),
+                    key);
+                if (rows.toLongLong() > 1) {
+                    throw base::Error(QStringLiteral("В таблице %1 несколько строк с ключом %2: "
+                                                     "удалить только выбранную нельзя, ничего не "
+                                                     "удалено.")
+                                          .arg(table, id.toString()));
+                }
+                qUSQL->deleteSql = QStringLiteral("Delete From ") + quotedTable(table) +
+                                   QStringLiteral(" Where ID = :OLD_ID");
+            }
             q->remove();
             Code = QVariant();
             changed = true;

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include "core/dac/dm_fdac.h"
 #include "platform/base/datetime.h"
@@ -88,6 +89,82 @@ QString valueText(const QVariant& value) {
             return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         default:
             return value.toString();
+    }
+}
+
+base::Error failureInUserWords(const base::Error& failure, const QString& file,
+                               const QString& table,
+                               const std::function<QVariant(const QString&)>& valueOf) {
+    // The data layer keeps SQLite's own code and text in the detail: "SQLite (2067): UNIQUE
+    // constraint failed: Partners.ID".
+    static const QRegularExpression sqlite(QStringLiteral("^SQLite \\((\\d+)\\): (.*)$"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = sqlite.match(failure.detail());
+    if (!m.hasMatch()) {
+        return failure;
+    }
+    const int code = m.captured(1).toInt();
+    const QString text = m.captured(2);
+    const auto told = [&](const QString& message) {
+        return base::Error(message, failure.detail());
+    };
+    // "T.a, T.b" after the colon: the columns, without their table.
+    const auto columnsOf = [&text] {
+        QStringList columns;
+        const qsizetype colon = text.indexOf(QLatin1String(": "));
+        if (colon < 0) {
+            return columns;
+        }
+        for (QString c : text.mid(colon + 2).split(u',')) {
+            c = c.trimmed();
+            const qsizetype dot = c.indexOf(u'.');
+            columns.append(dot >= 0 ? c.mid(dot + 1) : c);
+        }
+        return columns;
+    };
+    switch (code & 0xFF) {
+        case 5:  // busy
+        case 6:  // locked
+            return told(QStringLiteral("Файл \"%1\" занят или заблокирован другой программой. "
+                                       "Закройте программу, которая работает с файлом \"%1\", и "
+                                       "повторите действие.")
+                            .arg(file));
+        case 8:  // read-only
+            return told(QStringLiteral("Файл \"%1\" доступен только для чтения: изменения не "
+                                       "могут быть сохранены.")
+                            .arg(file));
+        case 19:  // constraint
+            break;
+        default:
+            return failure;
+    }
+    switch (code) {
+        case 2067:    // unique
+        case 1555: {  // primary key
+            QStringList values;
+            for (const QString& c : columnsOf()) {
+                const QVariant v = valueOf ? valueOf(c) : QVariant();
+                values.append(QStringLiteral("%1 = %2").arg(
+                    c, v.isNull() ? QStringLiteral("(пусто)") : valueText(v)));
+            }
+            return told(QStringLiteral("В таблице %1 файла \"%2\" уже есть строка с тем же "
+                                       "значением: %3.")
+                            .arg(table, file, values.join(QStringLiteral(", "))));
+        }
+        case 1299:  // not null
+            return told(QStringLiteral("В таблице %1 файла \"%2\" столбец %3 должен иметь "
+                                       "значение, а у строки оно не задано.")
+                            .arg(table, file, columnsOf().join(QStringLiteral(", "))));
+        case 275:  // check
+            return told(QStringLiteral("Строка не отвечает условию таблицы %1 файла \"%2\": %3.")
+                            .arg(table, file, columnsOf().join(QStringLiteral(", "))));
+        case 787:  // foreign key
+            return told(QStringLiteral("Строка таблицы %1 ссылается на строку, которой нет в "
+                                       "файле \"%2\".")
+                            .arg(table, file));
+        default:
+            // A trigger's refusal (RAISE) says what the database's author wrote.
+            return failure;
     }
 }
 
