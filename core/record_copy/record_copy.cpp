@@ -253,13 +253,30 @@ namespace {
 
 class QuerySource final : public record_copy::SourceRow {
   public:
-    explicit QuerySource(const db::Query& q) : q_(q) {}
+    explicit QuerySource(const db::Query& q) : q_(q) {
+        // A stored row's cells as they are stored, so that an unchanged copy keeps their kind
+        // and bytes (a text that is not UTF-8, a blob in a column declared otherwise).
+        if (q.state() == db::State::Browse || q.state() == db::State::Edit) {
+            if (q.currentRow() >= 0 && q.currentRow() < q.recordCount()) {
+                stored_ = q.storedCells(q.currentRow());
+            }
+        }
+    }
     int columnCount() const override { return q_.fieldCount(); }
     QString columnName(int i) const override { return q_.field(i).name(); }
     QVariant value(int i) const override { return q_.field(i).value(); }
+    // The cell as stored; false when the row has none (a row being inserted).
+    bool stored(int i, QVariant& cell) const {
+        if (static_cast<size_t>(i) >= stored_.size() || q_.state() == db::State::Edit) {
+            return false;  // an edited row's buffer says more than what is stored
+        }
+        cell = stored_[static_cast<size_t>(i)];
+        return true;
+    }
 
   private:
     const db::Query& q_;
+    std::vector<QVariant> stored_;
 };
 
 class QueryTarget final : public record_copy::TargetRow {
@@ -270,6 +287,15 @@ class QueryTarget final : public record_copy::TargetRow {
     bool isAutoIncrement(int i) const override { return q_.field(i).isAutoIncrement(); }
     bool isNull(int i) const override { return q_.field(i).isNull(); }
     void assign(int i, const QVariant& value) override { q_.field(i).setValue(value); }
+    void copyFrom(int i, const record_copy::SourceRow& src, int j) override {
+        QVariant cell;
+        const auto* query = dynamic_cast<const QuerySource*>(&src);
+        if (query != nullptr && query->stored(j, cell)) {
+            q_.setStoredCell(i, cell);
+            return;
+        }
+        assign(i, src.value(j));
+    }
     void keepKey(int i, const record_copy::SourceRow& src, int j) override {
         FixAutoInc(dm_, originTable(), src.value(j));
     }
