@@ -718,4 +718,47 @@ TEST_F(ExchangeTest, ADictionaryLockedByAnotherProgramIsNamed) {
     EXPECT_FALSE(dm->con->inTransaction());
 }
 
+TEST_F(ExchangeTest, AnOlderDictionaryThatCannotBeChangedNowIsStillReadAsItIs) {
+    const QString file = olderDictionary();
+    {
+        auto d = module(file);
+        d->ExecSQL(
+            "Insert Into Partners (PartnerType_ID, Ip_LastName, Ip_FirstName, Ip_Inn) "
+            "Values (2, 'Сидоров', 'Семён', '500100732259')",
+            {}, {}, true);
+    }
+    fake.lookupHandler = RunSprSelect;
+    pickInList("PartnerInn", "500100732259");
+    QVariant id;
+    {
+        forestrytest::WriteLock lock(file);  // another program writes to it meanwhile
+        id = CopyFromDictionary(nullptr, *dm, dm->qPartners, "aFromDictionaryExecute");
+    }
+    ASSERT_FALSE(id.isNull()) << fake.texts().join('\n').toStdString();
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join('\n').toStdString();
+    EXPECT_EQ(scalar(*dm,
+                     "Select LastName || ' ' || FirstName || ' ' || Inn From Partners Where "
+                     "ID = :id",
+                     {id}),
+              QStringLiteral("Сидоров Семён 500100732259"));
+}
+
+TEST_F(ExchangeTest, AColumnTheDictionaryRequiresIsNamedWhenTheRowHasNoValueForIt) {
+    const QString file = ownDictionary(
+        "required.db",
+        "Create Table Documents (ID INTEGER PRIMARY KEY AUTOINCREMENT, Doc_Type INTEGER, "
+        "Doc_Name VARCHAR(500), Doc_Kind TEXT NOT NULL); "
+        "Create Table Partners As Select * From delivered.Partners");
+    const qint64 doc = insert(*dm, "Insert Into Documents (Doc_Type, Doc_Name) Values (1, 'Мой')");
+    current(dm->qDocs, doc);
+    EXPECT_FALSE(CopyToDictionary(nullptr, *dm, dm->qDocs, "aToDictionaryExecute"));
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_EQ(fake.messages[0].text,
+              QStringLiteral("В таблице Documents файла \"%1\" столбец Doc_Kind должен иметь "
+                             "значение, а у строки оно не задано. Ничего не скопировано.")
+                  .arg(file));
+    auto d = module(file);
+    EXPECT_EQ(scalar(*d, "Select Count(*) From Documents").toInt(), 0);
+}
+
 }  // namespace
