@@ -14,6 +14,7 @@
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/dialog_util.h"
 #include "core/dialogs/glyphs.h"
+#include "core/record_copy/record_copy.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
@@ -369,7 +370,12 @@ void TfmSprSelect::sbEditClick(int tag) {
                 qUSQL->deleteSql = QStringLiteral("Delete From ") + quotedTable(table) +
                                    QStringLiteral(" Where ID = :OLD_ID");
             }
-            q->remove();
+            try {
+                q->remove();
+            } catch (const base::Error& e) {
+                // The list may be another database than the project (the dictionary).
+                throw record_copy::fileFailureInUserWords(e, q->connection()->fileName());
+            }
             Code = QVariant();
             changed = true;
             break;

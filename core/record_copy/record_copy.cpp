@@ -92,19 +92,51 @@ QString valueText(const QVariant& value) {
     }
 }
 
-base::Error failureInUserWords(const base::Error& failure, const QString& file,
-                               const QString& table,
-                               const std::function<QVariant(const QString&)>& valueOf) {
-    // The data layer keeps SQLite's own code and text in the detail: "SQLite (2067): UNIQUE
-    // constraint failed: Partners.ID".
+namespace {
+
+// The data layer keeps SQLite's own code and text in the detail: "SQLite (2067): UNIQUE
+// constraint failed: Partners.ID". Code 0: not a failure of SQLite.
+int sqliteCode(const base::Error& failure, QString* text) {
     static const QRegularExpression sqlite(QStringLiteral("^SQLite \\((\\d+)\\): (.*)$"),
                                            QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch m = sqlite.match(failure.detail());
     if (!m.hasMatch()) {
-        return failure;
+        return 0;
     }
-    const int code = m.captured(1).toInt();
-    const QString text = m.captured(2);
+    if (text != nullptr) {
+        *text = m.captured(2);
+    }
+    return m.captured(1).toInt();
+}
+
+}  // namespace
+
+base::Error fileFailureInUserWords(const base::Error& failure, const QString& file) {
+    const int code = sqliteCode(failure, nullptr);
+    const auto told = [&](const QString& message) {
+        return base::Error(message, failure.detail());
+    };
+    switch (code & 0xFF) {
+        case 5:  // busy
+        case 6:  // locked
+            return told(QStringLiteral("Файл \"%1\" занят или заблокирован другой программой. "
+                                       "Закройте программу, которая работает с файлом \"%1\", и "
+                                       "повторите действие.")
+                            .arg(file));
+        case 8:  // read-only
+            return told(QStringLiteral("Файл \"%1\" доступен только для чтения: изменения не "
+                                       "могут быть сохранены.")
+                            .arg(file));
+        default:
+            return failure;
+    }
+}
+
+base::Error failureInUserWords(const base::Error& failure, const QString& file,
+                               const QString& table,
+                               const std::function<QVariant(const QString&)>& valueOf) {
+    QString text;
+    const int code = sqliteCode(failure, &text);
     const auto told = [&](const QString& message) {
         return base::Error(message, failure.detail());
     };
@@ -122,21 +154,8 @@ base::Error failureInUserWords(const base::Error& failure, const QString& file,
         }
         return columns;
     };
-    switch (code & 0xFF) {
-        case 5:  // busy
-        case 6:  // locked
-            return told(QStringLiteral("Файл \"%1\" занят или заблокирован другой программой. "
-                                       "Закройте программу, которая работает с файлом \"%1\", и "
-                                       "повторите действие.")
-                            .arg(file));
-        case 8:  // read-only
-            return told(QStringLiteral("Файл \"%1\" доступен только для чтения: изменения не "
-                                       "могут быть сохранены.")
-                            .arg(file));
-        case 19:  // constraint
-            break;
-        default:
-            return failure;
+    if ((code & 0xFF) != 19) {  // not a constraint
+        return fileFailureInUserWords(failure, file);
     }
     switch (code) {
         case 2067:    // unique

@@ -79,6 +79,9 @@ QString valueText(const QVariant& value);
 // the table and the column, and for a repeated key the row's value there (valueOf gives the
 // value the refused row has for a column, a null QVariant when it has none). Any other failure
 // comes back as it was.
+// fileFailureInUserWords tells only the first two (the failures of the file itself) so, and
+// gives any other back as it was.
+base::Error fileFailureInUserWords(const base::Error& failure, const QString& file);
 base::Error failureInUserWords(const base::Error& failure, const QString& file,
                                const QString& table,
                                const std::function<QVariant(const QString&)>& valueOf);

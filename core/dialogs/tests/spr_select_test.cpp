@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "core/dialogs/tests/dialogs_fixture.h"
+#include "core/testing/write_lock.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_grid.h"
@@ -284,6 +285,33 @@ TEST_F(SprSelectTest, WhereSeveralRowsShareTheIdOnlyTheChosenOneIsDeletedOrNoneI
             EXPECT_EQ(scalar(*dm, "Select Count(*) From t_Copy").toInt(), 3);
         }
     }
+}
+
+TEST_F(SprSelectTest, ADeleteInAListOfAnotherFileThatIsLockedNamesThatFile) {
+    auto dic = dictionary();
+    insert(*dic, "Insert Into Documents (Doc_Type, Doc_Name) Values (1, 'Договор')");
+    ui::LookupRequest r = request(QStringLiteral("Select ID, Doc_Name From Documents"));
+    r.connection = dic.get();
+    r.filterField.clear();
+    r.editor = [](QWidget*, QVariant&) { return false; };
+    r.editTable = QStringLiteral("Documents");
+    TfmSprSelect form;
+    form.Prepare(r);
+    const QString file = dir.file("forestry_dictionary.db");
+    forestrytest::WriteLock lock(file);
+    fake.answers = {ui::Answer::Yes};
+    try {
+        form.sbEditClick(2);
+        ADD_FAILURE() << "deleted";
+    } catch (const base::Error& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Файл \"%1\" занят или заблокирован другой программой. "
+                                 "Закройте программу, которая работает с файлом \"%1\", и "
+                                 "повторите действие.")
+                      .arg(file));
+    }
+    lock.release();
+    EXPECT_EQ(scalar(*dic, "Select Count(*) From Documents").toInt(), 1);
 }
 
 TEST_F(SprSelectTest, EmptyListCannotBeConfirmed) {
