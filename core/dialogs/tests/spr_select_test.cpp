@@ -285,6 +285,17 @@ TEST_F(SprSelectTest, WhereSeveralRowsShareTheIdOnlyTheChosenOneIsDeletedOrNoneI
             EXPECT_EQ(scalar(*dm, "Select Count(*) From t_Copy").toInt(), 3);
         }
     }
+    // Where the ID is the row's own identity the list deletes by it just the same.
+    ui::LookupRequest r =
+        request(QStringLiteral("Select ID, Content, rowid as RowID From t_Trees"));
+    r.editor = [](QWidget*, QVariant&) { return false; };
+    r.editTable = QStringLiteral("t_Trees");
+    TfmSprSelect form;
+    form.Prepare(r);
+    ASSERT_TRUE(form.q->locate("Content", QStringLiteral("Ель")));
+    fake.answers = {ui::Answer::Yes};
+    form.sbEditClick(2);
+    EXPECT_EQ(scalar(*dm, "Select Group_Concat(ID) From t_Trees"), QVariant("1,2,4"));
 }
 
 TEST_F(SprSelectTest, ADeleteInAListOfAnotherFileThatIsLockedNamesThatFile) {
