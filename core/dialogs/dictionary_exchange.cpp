@@ -451,6 +451,7 @@ std::unique_ptr<TdmFDac> connectDictionary(QWidget* owner, TdmFDac& dm, bool cop
     }
     return dic;
 }
+
 // A row chosen (or current) a moment ago that another program has deleted since: told, and
 // nothing is copied.
 void tellGone(QWidget* owner, TExchangeTable table) {
