@@ -662,9 +662,14 @@ void Writer::xml_attachments(xml::Element Root) {
         own.emplace(x_.XmlPath);
     }
     AttachmentFiles files(own ? *own : *x_.exportFiles);
+    // A document the dictionary exchange brought in twice is one document of the package.
+    FiledDocuments filed(dm_);
     for (q->first(); !q->eof(); q->next()) {
         const QString ext = str(*q, QStringLiteral("File_Ext"));
         if (ext.isEmpty() || q->fieldByName(QStringLiteral("Has_File_Obj")).asInteger() == 0) {
+            continue;
+        }
+        if (filed.filedBefore(q->fieldByName(QStringLiteral("ID")).asInteger())) {
             continue;
         }
         xml::Element file = attachments.appendChild(QStringLiteral("file"));
