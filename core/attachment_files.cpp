@@ -636,8 +636,46 @@ bool ExportFiles::targetsExisted() const {
     return false;
 }
 
+namespace {
+
+// Why the folder of a file is missing, where the cause is a refusal: the deepest folder on
+// the way that is there but may not be written (no rights, or a read-only disk), so that the
+// folders below it could not be made; empty otherwise.
+QString refusedFolderText(const QString& target) {
+    QString missing = QFileInfo(target).absolutePath();
+    QString parent = QFileInfo(missing).absolutePath();
+    while (!QFileInfo::exists(parent) && parent != missing) {
+        missing = parent;
+        parent = QFileInfo(missing).absolutePath();
+    }
+    if (QFileInfo::exists(missing) || !QFileInfo(parent).isDir() ||
+        ::faccessat(AT_FDCWD, native(parent).constData(), W_OK | X_OK, AT_EACCESS) == 0) {
+        return QString();
+    }
+    if (errno == EROFS) {
+        return QStringLiteral(
+                   "Диск доступен только для чтения: папка \"%1\" не создана, файл \"%2\" не "
+                   "записан.")
+            .arg(missing, target);
+    }
+    if (errno != EACCES && errno != EPERM) {
+        return QString();
+    }
+    return QStringLiteral(
+               "Нет прав на запись в папку \"%1\": папка \"%2\" не создана, файл \"%3\" не "
+               "записан.")
+        .arg(parent, missing, target);
+}
+
+}  // namespace
+
 void ExportFiles::fail(const QString& target, int errorNumber) const {
     QString text = base::SaveResult::failure(target, errorNumber, false).message();
+    if (errorNumber == ENOENT || errorNumber == ENOTDIR) {
+        if (const QString refused = refusedFolderText(target); !refused.isEmpty()) {
+            text = refused;
+        }
+    }
     const QString folder = withoutTrailingSlash(folder_);
     if (targetsExisted() || QFileInfo::exists(target)) {
         text += QStringLiteral(

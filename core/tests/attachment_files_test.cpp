@@ -2,6 +2,7 @@
 // signature beside it, the digest of what was written.
 
 #include "core/attachment_files.h"
+#include "core/routines.h"
 
 #include <gtest/gtest.h>
 
@@ -719,6 +720,50 @@ TEST(ExportFiles, AReadOnlyFileOfTheFolderStopsTheExportBeforeAnythingIsReplaced
                                  .arg(e.out() + "files/plan.pdf.sig")))
         << out.toStdString();
     EXPECT_EQ(contents(e.out()), before);
+}
+
+// An export into a new folder on a stick mounted the default way, where the user may not make
+// folders: the refusal says that the user may not write there, not that a folder is missing.
+TEST(ExportFiles, AFolderTheUserMayNotMakeIsSaidToBeRefused) {
+    const QByteArray child = qgetenv("FORESTRY_EXPORT_REFUSED_INTO");
+    if (!child.isEmpty()) {
+        // As the writers do: the folder and its "files" first, then the export.
+        const QString out = QString::fromUtf8(child);
+        MakeDir(out);
+        MakeDir(out + "files");
+        try {
+            EarlierExport::exportInto(out);
+            std::printf("exported\n");
+        } catch (const base::Error& e) {
+            std::printf("%s\n", e.message().toUtf8().constData());
+        }
+        return;
+    }
+    TempDir dir;
+    const QString stick = dir.file("stick");
+    ASSERT_TRUE(QDir().mkdir(stick));
+    ASSERT_TRUE(QFile::setPermissions(stick, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                 QFile::ExeGroup | QFile::ReadOther |
+                                                 QFile::ExeOther));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FORESTRY_EXPORT_REFUSED_INTO", stick + "/out/");
+    p.setProcessEnvironment(env);
+    testsupport::withoutPermissionOverride(p);
+    p.start(QFile::symLinkTarget("/proc/self/exe"),
+            {"--gtest_filter=ExportFiles.AFolderTheUserMayNotMakeIsSaidToBeRefused"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QString("Нет прав на запись в папку \"%1\": папка \"%1/out\" не "
+                                     "создана, файл \"%1/out/files/plan.pdf\" не записан. Ни один "
+                                     "файл выгрузки не записан в папку \"%1/out\".")
+                                 .arg(stick)))
+        << out.toStdString();
+    EXPECT_EQ(QDir(stick).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+    EXPECT_EQ(keptTokens(), QStringList());
+    ASSERT_TRUE(
+        QFile::setPermissions(stick, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
 // The document the user named, and a "files" folder, that are links stay links and the files
