@@ -434,10 +434,12 @@ TEST_F(Export, AnXlsxHoldsItsNumbersWithAPointUnderARussianLocale) {
         }
     }
     EXPECT_EQ(commas, QStringList());
-    // As a reader opens it.
+    // As a reader opens it; the reader shows the numbers in its own locale's way.
     const QStringList opened = testsupport::officeToPdf({xlsx});
     ASSERT_FALSE(opened.value(0).isEmpty());
-    EXPECT_EQ(pdfText(opened[0]).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts), values);
+    EXPECT_EQ(
+        pdfText(opened[0]).replace(',', '.').split(QRegularExpression("\\s+"), Qt::SkipEmptyParts),
+        values);
 }
 
 // A tab in a printed text (pasted from another program) shows as the blank the print shows,
