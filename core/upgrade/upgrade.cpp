@@ -866,6 +866,16 @@ void Upgrader::pack() noexcept {
     try {
         PackVerified(backup_, archive, files::workName(dbFile_) + QStringLiteral(".zip"));
         reached(Stage::Packed);
+        // Backups that killed upgrades left as copies (no hard links on the medium) of these
+        // very old data: the archive holds them now.
+        for (const QString& copy : files::identicalBackups(backup_, dbFile_)) {
+            try {
+                files::removeFile(copy);
+                log(QStringLiteral("Удален файл, оставленный прерванным обновлением: ") + copy);
+            } catch (const std::exception& e) {
+                log(kUpdatePlace + QStringLiteral(": ") + base::messageOf(e));
+            }
+        }
         files::removeFile(backup_);
         files::syncFolderOf(backup_);
     } catch (const std::exception& e) {

@@ -657,6 +657,43 @@ bool waitForFile(const QString& file, int ms) {
     return true;
 }
 
+// Upgrades killed while they copy the rows on a medium without hard links, where each backup is
+// a full copy of the project: the upgrade that then succeeds leaves the upgraded project and the
+// archive of the old data, and no copy that holds those same data. A copy of data the user has
+// changed since is the only one of them and stays.
+TEST_F(UpdateDatabaseTest, BackupsOfKilledUpgradesWithoutHardLinksGoOnceTheOldDataAreArchived) {
+    const auto run = [&](const QString& point, const QString& at) {
+        QProcess child;
+        startUpgrade(child, {app, templateFolder, project, point, "--now=" + at}, true);
+        EXPECT_TRUE(child.waitForFinished(120000));
+        return std::make_pair(child.exitStatus(), QString::fromUtf8(child.readAll()));
+    };
+    ASSERT_EQ(run("row:29:1", "250825061201").first, QProcess::CrashExit);
+    ASSERT_TRUE(testsupport::readAll(projectFolder + "forestry.db.250825_061201") == originalBytes);
+    // The project changes meanwhile: the first copy holds other data than the later ones.
+    upgradetest::exec(project, "PRAGMA user_version = 7");
+    const QByteArray before = testsupport::readAll(project);
+    ASSERT_FALSE(before == originalBytes);
+    for (const char* at : {"250825061202", "250825061203"}) {
+        ASSERT_EQ(run("row:29:1", at).first, QProcess::CrashExit);
+    }
+    // Beside the last one's work file, which the next start clears.
+    ASSERT_EQ(filesIn(projectFolder).filter(QRegularExpression("^[^.]")),
+              QStringList({kProject, "forestry.db.250825_061201", "forestry.db.250825_061202",
+                           "forestry.db.250825_061203"}));
+
+    const auto [status, out] = run("none", "250825061204");
+    EXPECT_EQ(status, QProcess::NormalExit);
+    EXPECT_TRUE(out.endsWith("result 1\n")) << out.toStdString();
+    EXPECT_TRUE(holdsEveryRow(original, project, legacy));
+    EXPECT_EQ(filesIn(projectFolder), QStringList({kProject, "forestry.db.250825_061201",
+                                                   "forestry.db.250825_061204.zip"}));
+    QString name;
+    zip_int64_t count = 0;
+    EXPECT_TRUE(entryOf(projectFolder + "forestry.db.250825_061204.zip", &name, &count) == before);
+    EXPECT_TRUE(testsupport::readAll(projectFolder + "forestry.db.250825_061201") == originalBytes);
+}
+
 // Another program keeps writing to the project throughout an upgrade on a file system without
 // hard links, where the backup is a copy of the project: every row it was told is committed is
 // in the upgraded project.
