@@ -381,6 +381,26 @@ TEST_F(UpdateDatabaseTest, AnSqlErrorInTheMiddleLeavesTheProjectAsItWas) {
     EXPECT_TRUE(logText().contains(QStringLiteral("UpdateDatabase: ")));
 }
 
+// A row the new table refuses by its constraint is named in the user's words: the table, the
+// project file and the key, not SQLite's English.
+TEST_F(UpdateDatabaseTest, ARowTheNewTableRefusesIsNamedInTheUsersWords) {
+    hooks.beforeTable = [](int, const QString& table, TdmFDac& newDm) {
+        if (table == QLatin1String("Documents")) {
+            newDm.con->execute(
+                QStringLiteral("INSERT INTO Documents (ID, Doc_Type) VALUES (9, 1)"));
+        }
+    };
+    EXPECT_FALSE(update());
+    expectUntouched();
+    ASSERT_EQ(fake.messages.size(), 1);
+    const QString text = fake.messages[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("В таблице Documents файла \"%1\" уже есть строка с "
+                                             "тем же значением: ID = 9.")
+                                  .arg(project)))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("constraint failed"))) << text.toStdString();
+}
+
 TEST_F(UpdateDatabaseTest, AMissingTemplateLeavesTheProjectAsItWas) {
     templateFolder = app + QStringLiteral("нет/");
     EXPECT_FALSE(update());
