@@ -154,28 +154,55 @@ QString stateFolder(bool create) {
     return folder + QLatin1Char('/');
 }
 
-// A small regular file of the user's, whole; nullopt otherwise.
-std::optional<QByteArray> ownSmallFile(const QString& path) {
+// A small regular file of the user's (under limit bytes), whole; nullopt otherwise.
+std::optional<QByteArray> ownSmallFile(const QString& path, qint64 limit = kMarkMax) {
     const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return std::nullopt;
     }
     struct stat st {};
-    char text[kMarkMax];
+    QByteArray text;
     ssize_t n = -1;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-        st.st_size < kMarkMax) {
-        n = ::read(fd, text, sizeof text);
+        st.st_size < limit) {
+        text.resize(qsizetype(limit));
+        n = ::read(fd, text.data(), size_t(text.size()));
     }
     ::close(fd);
     if (n < 0) {
         return std::nullopt;
     }
-    return QByteArray(text, n);
+    text.truncate(qsizetype(n));
+    return text;
 }
 
 QString folderName(const QString& path) {
     return QFileInfo(withoutTrailingSlash(path)).fileName();
+}
+
+// A token's record in the user's state: the staging folder's name on its first line, which is
+// what tells the folder as ours (a stick plugged back may come under another mount point), and
+// on the second the full name it was made under, so that any later export, into whatever
+// folder, can find and clear what a killed export left there. Records of earlier builds hold
+// the first line only.
+constexpr qint64 kRecordMax = 16 << 10;
+
+bool recordNames(const std::optional<QByteArray>& kept, const QString& staging) {
+    return kept && kept->left(kept->indexOf('\n') + 1) == folderName(staging).toUtf8() + '\n';
+}
+
+// The folder the staging folder of a record was made in, ending with '/'; empty when the record
+// does not say.
+QString recordedParent(const QByteArray& kept) {
+    const QList<QByteArray> lines = kept.split('\n');
+    if (lines.size() < 2) {
+        return QString();
+    }
+    const QString staging = QString::fromUtf8(lines[1]);
+    if (!QDir::isAbsolutePath(staging) || !folderName(staging).startsWith(kStagingPrefix)) {
+        return QString();
+    }
+    return QFileInfo(staging).absolutePath() + QLatin1Char('/');
 }
 
 // Keeps the token of a staging folder just made in the user's state; false when it cannot be.
@@ -184,7 +211,8 @@ bool recordToken(const QString& token, const QString& staging) {
     if (state.isEmpty()) {
         return false;
     }
-    const QByteArray text = folderName(staging).toUtf8() + '\n';
+    const QByteArray text =
+        folderName(staging).toUtf8() + '\n' + QFileInfo(staging).absoluteFilePath().toUtf8() + '\n';
     const int fd = ::open(native(state + token).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -243,8 +271,7 @@ bool isOurs(const QString& staging, QString& token) {
     if (!isToken(value) || state.isEmpty()) {
         return false;
     }
-    const std::optional<QByteArray> kept = ownSmallFile(state + QString::fromLatin1(value));
-    if (!kept || *kept != folderName(staging).toUtf8() + '\n') {
+    if (!recordNames(ownSmallFile(state + QString::fromLatin1(value), kRecordMax), staging)) {
         return false;
     }
     token = QString::fromLatin1(value);
@@ -264,10 +291,9 @@ bool isOurEmptyRest(const QString& staging, QString& token) {
     if (state.isEmpty()) {
         return false;
     }
-    const QByteArray name = folderName(staging).toUtf8() + '\n';
     const QStringList kept = QDir(state).entryList(QDir::Files | QDir::Hidden);
     for (const QString& t : kept) {
-        if (isToken(t.toLatin1()) && ownSmallFile(state + t) == name) {
+        if (isToken(t.toLatin1()) && recordNames(ownSmallFile(state + t, kRecordMax), staging)) {
             token = t;
             return true;
         }
@@ -419,6 +445,33 @@ void recoverAbandoned(const QString& folder) {
     }
 }
 
+// What killed exports left in other folders than this export's: every folder the user's state
+// still keeps a staging folder's record for is looked at as an export into it would, so that
+// a killed export's copies of the user's files do not stay for good where the user never
+// exports again.
+void recoverRecorded(const QString& folder) {
+    const QString state = stateFolder(false);
+    if (state.isEmpty()) {
+        return;
+    }
+    const QString own = QFileInfo(withoutTrailingSlash(folder)).absoluteFilePath();
+    QSet<QString> seen;
+    const QStringList kept = QDir(state).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& t : kept) {
+        if (!isToken(t.toLatin1())) {
+            continue;
+        }
+        const std::optional<QByteArray> record = ownSmallFile(state + t, kRecordMax);
+        const QString parent = record ? recordedParent(*record) : QString();
+        if (parent.isEmpty() || withoutTrailingSlash(parent) == own || seen.contains(parent) ||
+            !QFileInfo(parent).isDir()) {
+            continue;
+        }
+        seen.insert(parent);
+        recoverAbandoned(parent);
+    }
+}
+
 // Writes what source gives into a new file path; 0 or the error number.
 int writeFrom(const QString& path, const ExportFiles::Source& source) {
     base::FileLayer& fs = base::fileLayer();
@@ -559,6 +612,7 @@ QString numbered(const QString& name, int n, qsizetype limit) {
 ExportFiles::ExportFiles(QString folder) : folder_(std::move(folder)) {
     if (!folder_.isEmpty()) {
         recoverAbandoned(folder_);
+        recoverRecorded(folder_);
     }
 }
 
@@ -582,8 +636,46 @@ bool ExportFiles::targetsExisted() const {
     return false;
 }
 
+namespace {
+
+// Why the folder of a file is missing, where the cause is a refusal: the deepest folder on
+// the way that is there but may not be written (no rights, or a read-only disk), so that the
+// folders below it could not be made; empty otherwise.
+QString refusedFolderText(const QString& target) {
+    QString missing = QFileInfo(target).absolutePath();
+    QString parent = QFileInfo(missing).absolutePath();
+    while (!QFileInfo::exists(parent) && parent != missing) {
+        missing = parent;
+        parent = QFileInfo(missing).absolutePath();
+    }
+    if (QFileInfo::exists(missing) || !QFileInfo(parent).isDir() ||
+        ::faccessat(AT_FDCWD, native(parent).constData(), W_OK | X_OK, AT_EACCESS) == 0) {
+        return QString();
+    }
+    if (errno == EROFS) {
+        return QStringLiteral(
+                   "Диск доступен только для чтения: папка \"%1\" не создана, файл \"%2\" не "
+                   "записан.")
+            .arg(missing, target);
+    }
+    if (errno != EACCES && errno != EPERM) {
+        return QString();
+    }
+    return QStringLiteral(
+               "Нет прав на запись в папку \"%1\": папка \"%2\" не создана, файл \"%3\" не "
+               "записан.")
+        .arg(parent, missing, target);
+}
+
+}  // namespace
+
 void ExportFiles::fail(const QString& target, int errorNumber) const {
     QString text = base::SaveResult::failure(target, errorNumber, false).message();
+    if (errorNumber == ENOENT || errorNumber == ENOTDIR) {
+        if (const QString refused = refusedFolderText(target); !refused.isEmpty()) {
+            text = refused;
+        }
+    }
     const QString folder = withoutTrailingSlash(folder_);
     if (targetsExisted() || QFileInfo::exists(target)) {
         text += QStringLiteral(

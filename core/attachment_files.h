@@ -29,9 +29,11 @@
 //
 // A run killed while staging leaves its staging folder; one killed while moving leaves the
 // rest of its complete files there; one killed while cleaning up leaves what it had not yet
-// removed. The next export of the same folder finds such a folder (one no live export holds),
-// finishes the moves of a complete one and removes it, so that nothing of the kind piles up
-// or goes to the agency with the package. The clean-up removes the mark last, so that a kill
+// removed. The next export, into that folder or any other, finds such a folder (one no live
+// export holds; the user's state keeps the full name each staging folder was made under, so
+// that a folder the user never exports into again is looked at too), finishes the moves of a
+// complete one and removes it, so that nothing of the kind piles up or goes to the agency with
+// the package. The clean-up removes the mark last, so that a kill
 // at any of its steps leaves a folder still known as ours. Finishing moves no file through a
 // symbolic link: a file whose way runs through one is left, and so is the staging folder with
 // it.

@@ -83,17 +83,38 @@ void copyInPieces(QFile& from, const QString& to) {
     }
 }
 
-// Keeps a damaged settings file beside itself before the template replaces it; an existing
-// copy is never overwritten.
-void keepDamaged(const QString& fileName) {
-    QString copy = fileName + QStringLiteral(".bak");
-    for (int n = 1; QFileInfo::exists(copy); ++n) {
-        copy = fileName + QStringLiteral(".bak%1").arg(n);
+// Whether the file at path holds what from holds from its start (read a piece at a time).
+bool sameBytes(QFile& from, const QString& path) {
+    QFile other(path);
+    if (!other.open(QIODevice::ReadOnly) || other.size() != from.size() || !from.seek(0)) {
+        return false;
     }
+    constexpr qint64 kPiece = 64 << 10;
+    bool same = true;
+    while (same && !from.atEnd()) {
+        const QByteArray piece = from.read(kPiece);
+        same = !piece.isEmpty() && other.read(kPiece) == piece;
+    }
+    const bool read = from.error() == QFileDevice::NoError;
+    from.seek(0);
+    return same && read;
+}
+
+// Keeps a damaged settings file beside itself before the template replaces it; an existing
+// copy is never overwritten. A file that stays damaged (one the user may not write is left as
+// it is) is kept once, not once more at every start.
+void keepDamaged(const QString& fileName) {
     QFile damaged(fileName);
     if (!damaged.open(QIODevice::ReadOnly)) {
         throw base::Error(
             QStringLiteral("Не удалось сохранить копию файла настроек \"%1\"").arg(fileName));
+    }
+    QString copy = fileName + QStringLiteral(".bak");
+    for (int n = 1; QFileInfo::exists(copy); ++n) {
+        if (sameBytes(damaged, copy)) {
+            return;
+        }
+        copy = fileName + QStringLiteral(".bak%1").arg(n);
     }
     if (damaged.size() <= kMaxSettingsFileSize) {
         base::saveFileOrThrow(copy, damaged.readAll());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMultiHash>
 #include <QString>
 #include <memory>
 
@@ -63,3 +64,25 @@ QString WriteStoredFile(TdmFDac& dm, AttachmentFiles& files, const QString& name
 
 // The column's bytes of the row, whole: for what is small (a signature). Empty when NULL.
 QByteArray ReadStoredFile(TdmFDac& dm, qint64 documentId, const QString& column);
+
+// Whether the Documents rows a and b are one document of a package: the same row, or a copy of
+// it (the dictionary exchange brings a document in again as a row of its own) that stores the
+// same file under the same name and extension, with the same signature or none in both. The
+// files are compared a piece at a time. Rows that differ in any of these are two documents,
+// also when their names are equal.
+bool SameStoredDocument(TdmFDac& dm, qint64 a, qint64 b);
+
+// The documents one export has filed, so that each goes into the package once (one entry, one
+// file, one signature) however many attachment rows name it or copies of it.
+class FiledDocuments {
+  public:
+    explicit FiledDocuments(TdmFDac& dm) : dm_(dm) {}
+
+    // True when the Documents row, or a copy of it, was filed before in this export; otherwise
+    // it counts as filed from now on.
+    bool filedBefore(qint64 documentId);
+
+  private:
+    TdmFDac& dm_;
+    QMultiHash<QString, qint64> filed_;  // by name and extension
+};

@@ -453,13 +453,17 @@ void TfmDocument::bbLoadFileClick() {
     if (name.isEmpty()) {
         return;
     }
-    AppliedStream.reset();
-    AppliedStream = openForReading(name);
-    AppliedState = TAppliedState::asChanged;
-    // The stored signature signs the stored image, not this one: it goes with it.
-    if (AppliedSignState == TAppliedState::asApplied) {
+    std::unique_ptr<QFile> chosen = openForReading(name);
+    // A signature signs the image it was made for: the one being replaced takes its signature
+    // with it, whether stored or chosen a moment ago in this dialog. Only a signature chosen
+    // while there was no image at all waits for the image chosen now.
+    if (AppliedSignState == TAppliedState::asApplied ||
+        (AppliedSignState == TAppliedState::asChanged && AppliedState != TAppliedState::asEmpty)) {
+        AppliedSignStream.reset();
         AppliedSignState = TAppliedState::asEmpty;
     }
+    AppliedStream = std::move(chosen);
+    AppliedState = TAppliedState::asChanged;
     const QFileInfo info(name);
     lbFileExt->setText(info.suffix().left(10).toUpper());
     edFileName->setText(info.fileName());
@@ -473,7 +477,7 @@ void TfmDocument::bbLoadSignClick() {
     if (name.isEmpty()) {
         return;
     }
-    AppliedSignStream.reset();
+    // A file refused keeps the one chosen before.
     AppliedSignStream = openForReading(name);
     AppliedSignState = TAppliedState::asChanged;
     lbSignState->setText(kSignature);

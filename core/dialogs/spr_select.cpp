@@ -14,6 +14,7 @@
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/dialog_util.h"
 #include "core/dialogs/glyphs.h"
+#include "core/record_copy/record_copy.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
@@ -348,9 +349,33 @@ void TfmSprSelect::sbEditClick(int tag) {
             const QString table = EditTable.isEmpty()
                                       ? q->fieldByName(QStringLiteral("ID")).originTable()
                                       : EditTable;
-            qUSQL->deleteSql = QStringLiteral("Delete From ") + quotedTable(table) +
-                               QStringLiteral(" Where ID = :OLD_ID");
-            q->remove();
+            if (q->findField(QLatin1String(kSprRowIdField)) != nullptr) {
+                qUSQL->deleteSql = QStringLiteral("Delete From ") + quotedTable(table) +
+                                   QStringLiteral(" Where rowid = :OLD_") +
+                                   QLatin1String(kSprRowIdField);
+            } else {
+                const QVariant id = q->fieldByName(QStringLiteral("ID")).value();
+                db::Params key;
+                key.set(QStringLiteral("ID"), id);
+                const QVariant rows = q->connection()->scalar(
+                    QStringLiteral("Select Count(*) From ") + quotedTable(table) +
+                        QStringLiteral(" Where ID = :ID"),
+                    key);
+                if (rows.toLongLong() > 1) {
+                    throw base::Error(QStringLiteral("В таблице %1 несколько строк с ключом %2: "
+                                                     "удалить только выбранную нельзя, ничего не "
+                                                     "удалено.")
+                                          .arg(table, id.toString()));
+                }
+                qUSQL->deleteSql = QStringLiteral("Delete From ") + quotedTable(table) +
+                                   QStringLiteral(" Where ID = :OLD_ID");
+            }
+            try {
+                q->remove();
+            } catch (const base::Error& e) {
+                // The list may be another database than the project (the dictionary).
+                throw record_copy::fileFailureInUserWords(e, q->connection()->fileName());
+            }
             Code = QVariant();
             changed = true;
             break;

@@ -44,10 +44,15 @@ struct LookupRequest;
 //   RowLines    text lines per grid row. ShowRecNo shows record numbers beside the rows.
 //   EditDialog  the editor of the listed rows (empty: no add, change and delete buttons).
 //   EditTable   the table whose row delete removes, by its ID; empty: the table of the ID field.
+//               A list that selects the row's own identity as kSprRowIdField ("rowid as
+//               RowID") deletes by that, so that a table whose IDs repeat loses only the row
+//               chosen; without it, an ID that several rows share is refused by name.
 // Result: true when the person confirmed a row (Code set); false on cancel or close, Code as it
 // was even when rows were added, changed or deleted meanwhile.
 // Goes through ui::services().pickLookup, so tests script it; the dialog below is the installed
 // picker. Errors of the list statement are base::Error to the caller.
+inline constexpr char kSprRowIdField[] = "RowID";
+
 bool SprSelect(QWidget* AOwner, const QString& caption, TdmFDac& dm, const QString& SprSQL,
                const QString& KeyField, QVariant& Code, const QString& BasicFilter,
                const QString& FilterField, const QString& SortField, const QList<int>& ColWidths,

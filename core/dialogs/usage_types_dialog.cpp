@@ -115,6 +115,10 @@ void TfmUsageTypes::bbOkClick() {
         qUsageTypes->transaction() != nullptr ? qUsageTypes->transaction() : dm->trWrite;
     tr->start();
     try {
+        // Another program may have listed a type since the page read its rows: the choice is
+        // compared with what the project holds now, read inside the transaction that adds.
+        qUsageTypes->postPending();
+        qUsageTypes->refresh();
         const int id = dUsageTypes->fieldByName(QStringLiteral("ID")).index();
         const QString key = QStringLiteral("UsageType_ID");
         for (int row : rows) {

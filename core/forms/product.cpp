@@ -4,15 +4,53 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStringList>
 #include <algorithm>
+
+namespace {
+
+// A version is a few characters ("1.30", "2.0-beta"): a first line longer than this is a
+// damaged or overwritten file, not a version.
+constexpr qsizetype kVersionChars = 64;
+
+}  // namespace
 
 QString PublishedVersion(const QString& appFolder) {
     QFile file(appFolder + QStringLiteral("published_version.txt"));
     if (!file.open(QIODevice::ReadOnly)) {
         return QString();
     }
-    return QString::fromUtf8(file.readLine()).trimmed();
+    // Only the start is read, whatever the file's size: enough bytes for the longest line taken
+    // and its line break in any encoding (UTF-8 uses up to four bytes a character, a byte order
+    // mark up to four more).
+    const QByteArray head = file.read(4 * (kVersionChars + 2) + 4);
+    const bool more = !file.atEnd();
+    // A byte order mark names the encoding (a UTF-16 file as Windows Notepad saves it); without
+    // one the text is UTF-8. The decoder drops the mark and holds back a character cut at the end.
+    QStringDecoder decode(QStringConverter::encodingForData(head).value_or(QStringConverter::Utf8));
+    QString text = decode(head);
+    if (text.startsWith(QChar(0xfeff))) {
+        text.remove(0, 1);
+    }
+    qsizetype end = 0;
+    while (end < text.size() && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r')) {
+        ++end;
+    }
+    if (end == text.size() && more) {
+        return QString();  // no line break within what a version can be
+    }
+    const QString line = text.left(end).trimmed();
+    if (line.size() > kVersionChars || !IsVersionText(line)) {
+        return QString();
+    }
+    // Binary bytes are no version either, even after a version's digits.
+    for (const QChar c : line) {
+        if (!c.isPrint() || c == QChar::ReplacementCharacter) {
+            return QString();
+        }
+    }
+    return line;
 }
 
 namespace {

@@ -7,7 +7,9 @@
 
 // The published version of the system: the first line of "published_version.txt" in the
 // application folder, which an update service or the administrator drops there; empty text
-// when there is none. Nothing is fetched from the network.
+// when there is none. Nothing is fetched from the network. Only the file's start is read: a
+// first line that is no version (an error page, binary bytes, a line far longer than a version)
+// counts as none. A file with a byte order mark is read in the encoding it names (UTF-16).
 QString PublishedVersion(const QString& appFolder);
 
 // Whether the text begins with a version: a number, then further numbers after dots ("1.30",

@@ -173,7 +173,9 @@ QString TfmProgress::ButtonText() const {
 }
 
 void TfmProgress::buttonClicked() {
-    if (InProgress) {
+    if (InProgress && !CancelRefusal.isEmpty() && !IsCancel) {
+        ui::services().message(this, ui::kCaptionInfo, CancelRefusal, ui::Buttons::Ok);
+    } else if (InProgress) {
         IsCancel = true;
     } else {
         close();
@@ -277,6 +279,12 @@ bool ProgressCancelled(std::uintptr_t handle) {
     }
     const TfmProgress* w = it.value().window.data();
     return w == nullptr ? it.value().cancelled : w->IsCancel;
+}
+
+void ProgressRefuseCancel(std::uintptr_t handle, const QString& answer) {
+    if (TfmProgress* w = ProgressWindow(handle); handle != 0 && w != nullptr) {
+        w->CancelRefusal = answer;
+    }
 }
 
 void ProgressDone(std::uintptr_t& handle, const QString& message, bool showDetails) {

@@ -13,8 +13,9 @@ class QWidget;
 // A modeless window showing the progress of a long operation that runs on the caller's
 // thread: one or two bars, details that can be shown or hidden, and a cancel button whose
 // request the operation sees at its next step. The window reacts only inside ProgressStep and
-// ProgressDone, which pump its events. While the operation runs, only the button asks to
-// cancel: Escape and the close box do nothing.
+// ProgressDone, which pump its events, and while its caller runs the thread's events itself
+// (as the upgrade does while a file is flushed or packed elsewhere). While the operation runs,
+// only the button asks to cancel: Escape and the close box do nothing.
 //
 // The caller keeps an opaque handle. Handles are never reused, so a stale handle can never
 // reach another window; and a cancel is never lost: when the user closes the window after
@@ -30,6 +31,9 @@ class TfmProgress : public QDialog {
     bool IsCancel = false;
     int EOffset = 45;
     bool IsBanner = false;
+    // Non-empty once the operation can no longer be undone: a press of the button is then
+    // answered with this text instead of asking to cancel.
+    QString CancelRefusal;
 
     void ToggleDetails();
     void SetBars(int pos, int max, int totalPos, int totalMax);
@@ -74,6 +78,11 @@ bool ProgressStep(std::uintptr_t& handle, const QString& caption, const QString&
 // a check cheap enough for every step of a long loop that pumps the window less often. False
 // for a handle of 0 or one that names no window.
 bool ProgressCancelled(std::uintptr_t handle);
+
+// From now on a press of "&Отмена" is answered with `answer` (a message box owned by the window)
+// and asks for no cancel: for the part of an operation that can no longer be undone. Nothing for
+// a handle of 0 or one that names no window.
+void ProgressRefuseCancel(std::uintptr_t handle, const QString& answer);
 
 // Ends the progress: the caption becomes the message, the bars fill; the window closes unless
 // its details are shown (then it waits for "&Закрыть"). The handle is set to 0.

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 
 #include "core/dac/dm_fdac.h"
+#include "core/dac/stored_files.h"
 #include "core/dialogs/dialog_util.h"
 #include "core/dialogs/dictionary_exchange.h"
 #include "core/dialogs/spr_select.h"
@@ -377,6 +378,30 @@ bool selectAttachment(QWidget* parent, TdmFDac& dm, db::Query& rows, const TEdit
     }
     if (keyText(code) == keyText(current)) {
         return false;
+    }
+    // One document goes into the package once: a second row of it (or of a copy the dictionary
+    // exchange brought in) would file it twice.
+    const int field = rows.fieldByName(QStringLiteral("Attachment_ID")).index();
+    const int idField = rows.fieldByName(QStringLiteral("ID")).index();
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QVariant other = r == rows.currentRow() ? QVariant() : rows.value(r, field);
+        if (keyText(other).isEmpty()) {
+            continue;
+        }
+        const bool same = keyText(other) == keyText(code);
+        if (same || SameStoredDocument(dm, other.toLongLong(), code.toLongLong())) {
+            const QString name = dm.GetContent(QStringLiteral("Documents"), QStringLiteral("ID"),
+                                               keyText(code), QStringLiteral("File_Name"), false);
+            ui::services().message(
+                parent, ui::kCaptionWarning,
+                (same ? QStringLiteral("Документ \"%1\" уже выбран в строке %2 вложений.")
+                      : QStringLiteral("Документ \"%1\" — копия документа, уже выбранного в "
+                                       "строке %2 вложений."))
+                        .arg(name, rows.text(r, idField)) +
+                    QStringLiteral(" Один документ прикладывается один раз."),
+                ui::Buttons::Ok);
+            return false;
+        }
     }
     storeChoice(rows, QStringLiteral("Attachment_ID"), code, {});
     return true;

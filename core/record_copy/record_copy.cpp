@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include "core/dac/dm_fdac.h"
 #include "platform/base/datetime.h"
@@ -91,6 +92,101 @@ QString valueText(const QVariant& value) {
     }
 }
 
+namespace {
+
+// The data layer keeps SQLite's own code and text in the detail: "SQLite (2067): UNIQUE
+// constraint failed: Partners.ID". Code 0: not a failure of SQLite.
+int sqliteCode(const base::Error& failure, QString* text) {
+    static const QRegularExpression sqlite(QStringLiteral("^SQLite \\((\\d+)\\): (.*)$"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = sqlite.match(failure.detail());
+    if (!m.hasMatch()) {
+        return 0;
+    }
+    if (text != nullptr) {
+        *text = m.captured(2);
+    }
+    return m.captured(1).toInt();
+}
+
+}  // namespace
+
+base::Error fileFailureInUserWords(const base::Error& failure, const QString& file) {
+    const int code = sqliteCode(failure, nullptr);
+    const auto told = [&](const QString& message) {
+        return base::Error(message, failure.detail());
+    };
+    switch (code & 0xFF) {
+        case 5:  // busy
+        case 6:  // locked
+            return told(QStringLiteral("Файл \"%1\" занят или заблокирован другой программой. "
+                                       "Закройте программу, которая работает с файлом \"%1\", и "
+                                       "повторите действие.")
+                            .arg(file));
+        case 8:  // read-only
+            return told(QStringLiteral("Файл \"%1\" доступен только для чтения: изменения не "
+                                       "могут быть сохранены.")
+                            .arg(file));
+        default:
+            return failure;
+    }
+}
+
+base::Error failureInUserWords(const base::Error& failure, const QString& file,
+                               const QString& table,
+                               const std::function<QVariant(const QString&)>& valueOf) {
+    QString text;
+    const int code = sqliteCode(failure, &text);
+    const auto told = [&](const QString& message) {
+        return base::Error(message, failure.detail());
+    };
+    // "T.a, T.b" after the colon: the columns, without their table.
+    const auto columnsOf = [&text] {
+        QStringList columns;
+        const qsizetype colon = text.indexOf(QLatin1String(": "));
+        if (colon < 0) {
+            return columns;
+        }
+        for (QString c : text.mid(colon + 2).split(u',')) {
+            c = c.trimmed();
+            const qsizetype dot = c.indexOf(u'.');
+            columns.append(dot >= 0 ? c.mid(dot + 1) : c);
+        }
+        return columns;
+    };
+    if ((code & 0xFF) != 19) {  // not a constraint
+        return fileFailureInUserWords(failure, file);
+    }
+    switch (code) {
+        case 2067:    // unique
+        case 1555: {  // primary key
+            QStringList values;
+            for (const QString& c : columnsOf()) {
+                const QVariant v = valueOf ? valueOf(c) : QVariant();
+                values.append(QStringLiteral("%1 = %2").arg(
+                    c, v.isNull() ? QStringLiteral("(пусто)") : valueText(v)));
+            }
+            return told(QStringLiteral("В таблице %1 файла \"%2\" уже есть строка с тем же "
+                                       "значением: %3.")
+                            .arg(table, file, values.join(QStringLiteral(", "))));
+        }
+        case 1299:  // not null
+            return told(QStringLiteral("В таблице %1 файла \"%2\" столбец %3 должен иметь "
+                                       "значение, а у строки оно не задано.")
+                            .arg(table, file, columnsOf().join(QStringLiteral(", "))));
+        case 275:  // check
+            return told(QStringLiteral("Строка не отвечает условию таблицы %1 файла \"%2\": %3.")
+                            .arg(table, file, columnsOf().join(QStringLiteral(", "))));
+        case 787:  // foreign key
+            return told(QStringLiteral("Строка таблицы %1 ссылается на строку, которой нет в "
+                                       "файле \"%2\".")
+                            .arg(table, file));
+        default:
+            // A trigger's refusal (RAISE) says what the database's author wrote.
+            return failure;
+    }
+}
+
 CopyPlan::CopyPlan(const QStringList& sourceColumns, const TargetRow& target,
                    const QStringList& exclude) {
     QStringList targetNames;
@@ -176,13 +272,30 @@ namespace {
 
 class QuerySource final : public record_copy::SourceRow {
   public:
-    explicit QuerySource(const db::Query& q) : q_(q) {}
+    explicit QuerySource(const db::Query& q) : q_(q) {
+        // A stored row's cells as they are stored, so that an unchanged copy keeps their kind
+        // and bytes (a text that is not UTF-8, a blob in a column declared otherwise).
+        if (q.state() == db::State::Browse || q.state() == db::State::Edit) {
+            if (q.currentRow() >= 0 && q.currentRow() < q.recordCount()) {
+                stored_ = q.storedCells(q.currentRow());
+            }
+        }
+    }
     int columnCount() const override { return q_.fieldCount(); }
     QString columnName(int i) const override { return q_.field(i).name(); }
     QVariant value(int i) const override { return q_.field(i).value(); }
+    // The cell as stored; false when the row has none (a row being inserted).
+    bool stored(int i, QVariant& cell) const {
+        if (static_cast<size_t>(i) >= stored_.size() || q_.state() == db::State::Edit) {
+            return false;  // an edited row's buffer says more than what is stored
+        }
+        cell = stored_[static_cast<size_t>(i)];
+        return true;
+    }
 
   private:
     const db::Query& q_;
+    std::vector<QVariant> stored_;
 };
 
 class QueryTarget final : public record_copy::TargetRow {
@@ -193,6 +306,15 @@ class QueryTarget final : public record_copy::TargetRow {
     bool isAutoIncrement(int i) const override { return q_.field(i).isAutoIncrement(); }
     bool isNull(int i) const override { return q_.field(i).isNull(); }
     void assign(int i, const QVariant& value) override { q_.field(i).setValue(value); }
+    void copyFrom(int i, const record_copy::SourceRow& src, int j) override {
+        QVariant cell;
+        const auto* query = dynamic_cast<const QuerySource*>(&src);
+        if (query != nullptr && query->stored(j, cell)) {
+            q_.setStoredCell(i, cell);
+            return;
+        }
+        assign(i, src.value(j));
+    }
     void keepKey(int i, const record_copy::SourceRow& src, int j) override {
         FixAutoInc(dm_, originTable(), src.value(j));
     }

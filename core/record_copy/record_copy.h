@@ -7,6 +7,9 @@
 #include <vector>
 
 class TdmFDac;
+namespace base {
+class Error;
+}
 namespace db {
 class Query;
 }
@@ -70,6 +73,18 @@ int indexOf(const QStringList& names, const QString& name);
 // The text of a value as the conditions and lookups see it: numbers without a trailing ".0",
 // dates in their stored form; empty text for NULL.
 QString valueText(const QVariant& value);
+
+// A failed statement on the database file `file` told in the user's words: a busy or locked
+// database and a read-only file name that file; a row refused by a constraint of `table` names
+// the table and the column, and for a repeated key the row's value there (valueOf gives the
+// value the refused row has for a column, a null QVariant when it has none). Any other failure
+// comes back as it was.
+// fileFailureInUserWords tells only the first two (the failures of the file itself) so, and
+// gives any other back as it was.
+base::Error fileFailureInUserWords(const base::Error& failure, const QString& file);
+base::Error failureInUserWords(const base::Error& failure, const QString& file,
+                               const QString& table,
+                               const std::function<QVariant(const QString&)>& valueOf);
 
 // The row being read.
 class SourceRow {

@@ -2,6 +2,7 @@
 // signature beside it, the digest of what was written.
 
 #include "core/attachment_files.h"
+#include "core/routines.h"
 
 #include <gtest/gtest.h>
 
@@ -540,6 +541,50 @@ TEST(ExportFiles, AKilledExportOnAStickIsClearedAfterTheStickIsPluggedBack) {
     EXPECT_EQ(keptTokens(), QStringList());
 }
 
+// Exports killed while they write the scan, each into a new folder of its own (the dialog
+// proposes a fresh name each time): the next export, into another folder, clears what the
+// killed ones left, found by the user's state, and the state forgets them.
+TEST(ExportFiles, KilledExportsElsewhereAreClearedByTheNextExport) {
+    if (!qEnvironmentVariableIsEmpty("FORESTRY_EXPORT_KILLED_ELSEWHERE")) {
+        KillingScanWrite layer;
+        base::ScopedFileLayer guard(layer);
+        EarlierExport::exportInto(qEnvironmentVariable("FORESTRY_EXPORT_KILLED_ELSEWHERE"));
+        return;
+    }
+    TempDir documents;
+    const QStringList killed = {documents.file("first/"), documents.file("second/")};
+    for (const QString& out : killed) {
+        QDir().mkpath(out + "files");
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("FORESTRY_EXPORT_KILLED_ELSEWHERE", out);
+        p.setProcessEnvironment(env);
+        p.start(QFile::symLinkTarget("/proc/self/exe"),
+                {"--gtest_filter=ExportFiles.KilledExportsElsewhereAreClearedByTheNextExport"});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
+        ASSERT_EQ(stagingFolders(out).size(), 1);
+        // The killed export has cleared what the one killed before it left.
+        EXPECT_EQ(stagingFolders(killed.first()).size(), out == killed.first() ? 1 : 0);
+        ASSERT_EQ(keptTokens().size(), 1);
+    }
+
+    const QString third = documents.file("third/");
+    QDir().mkpath(third + "files");
+    EarlierExport::exportInto(third);
+
+    for (const QString& out : killed) {
+        SCOPED_TRACE(out.toStdString());
+        EXPECT_EQ(stagingFolders(out), QStringList());
+        // The folder the dialog made stays, as the user may have made it.
+        EXPECT_EQ(summary(contents(out)), QStringList({"files/ 0 "}));
+    }
+    EXPECT_EQ(summary(contents(third)),
+              QStringList({"doc.xml 3000 x", "files/ 0 ", "files/plan.pdf 3000 p",
+                           "files/plan.pdf.sig 7 n", "files/scan.pdf 3000 s"}));
+    EXPECT_EQ(keptTokens(), QStringList());
+}
+
 // The child of the clean-up test: re-exports over an earlier export and dies (SIGKILL) just
 // after the removal it is told, counted from 1, of the clean-up that follows the moves.
 class KillingRemove : public base::FileLayer {
@@ -675,6 +720,50 @@ TEST(ExportFiles, AReadOnlyFileOfTheFolderStopsTheExportBeforeAnythingIsReplaced
                                  .arg(e.out() + "files/plan.pdf.sig")))
         << out.toStdString();
     EXPECT_EQ(contents(e.out()), before);
+}
+
+// An export into a new folder on a stick mounted the default way, where the user may not make
+// folders: the refusal says that the user may not write there, not that a folder is missing.
+TEST(ExportFiles, AFolderTheUserMayNotMakeIsSaidToBeRefused) {
+    const QByteArray child = qgetenv("FORESTRY_EXPORT_REFUSED_INTO");
+    if (!child.isEmpty()) {
+        // As the writers do: the folder and its "files" first, then the export.
+        const QString out = QString::fromUtf8(child);
+        MakeDir(out);
+        MakeDir(out + "files");
+        try {
+            EarlierExport::exportInto(out);
+            std::printf("exported\n");
+        } catch (const base::Error& e) {
+            std::printf("%s\n", e.message().toUtf8().constData());
+        }
+        return;
+    }
+    TempDir dir;
+    const QString stick = dir.file("stick");
+    ASSERT_TRUE(QDir().mkdir(stick));
+    ASSERT_TRUE(QFile::setPermissions(stick, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                 QFile::ExeGroup | QFile::ReadOther |
+                                                 QFile::ExeOther));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FORESTRY_EXPORT_REFUSED_INTO", stick + "/out/");
+    p.setProcessEnvironment(env);
+    testsupport::withoutPermissionOverride(p);
+    p.start(QFile::symLinkTarget("/proc/self/exe"),
+            {"--gtest_filter=ExportFiles.AFolderTheUserMayNotMakeIsSaidToBeRefused"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QString("Нет прав на запись в папку \"%1\": папка \"%1/out\" не "
+                                     "создана, файл \"%1/out/files/plan.pdf\" не записан. Ни один "
+                                     "файл выгрузки не записан в папку \"%1/out\".")
+                                 .arg(stick)))
+        << out.toStdString();
+    EXPECT_EQ(QDir(stick).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+    EXPECT_EQ(keptTokens(), QStringList());
+    ASSERT_TRUE(
+        QFile::setPermissions(stick, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
 // The document the user named, and a "files" folder, that are links stay links and the files

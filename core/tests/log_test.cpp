@@ -136,18 +136,41 @@ TEST(Log, WhatTheCodePageCannotHoldIsAQuestionMark) {
     EXPECT_TRUE(readAll(dir.file("log_forestry.txt")).endsWith("] \xCB\xE5\xF1 ?? ok\r\n"));
 }
 
+// "Начало работы Қазақстан" as a Kazakh desktop's host passes it (PT154).
+const QByteArray kKazakhHostText =
+    QByteArray::fromHex("cde0f7e0ebee20f0e0e1eef2fb208de0e7e09df1f2e0ed");
+
+// A code set Qt's converters do not know (PT154) is written through the C library's: the host's
+// text and ours in the desktop's code set, and nothing to tell.
+TEST(Log, ACodeSetQtDoesNotKnowIsTheLogsToo) {
+    base::setSystemCodePage(QStringLiteral("PT154"));
+    TempDir dir;
+    CreateLog(dir.path(), 16, base::fromSystem(kKazakhHostText));
+    WriteLog(dir.path(), 16, QStringLiteral("Лес: ") + base::fromSystem(kKazakhHostText));
+    base::setSystemCodePage(QString());
+    const QList<QByteArray> lines = readAll(dir.file("log_forestry.txt")).split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].endsWith("] " + kKazakhHostText + "\r")) << lines[0].toHex().constData();
+    EXPECT_TRUE(lines[1].endsWith("] \xcb\xe5\xf1: " + kKazakhHostText + "\r"))
+        << lines[1].toHex().constData();
+}
+
+// A code set no converter knows: our texts in UTF-8, told once, and the host's text as the
+// bytes it came as.
 TEST(Log, AnUnknownCodeSetIsWrittenAsUtf8AndToldOnce) {
     base::setSystemCodePage(QStringLiteral("PT154-unknown"));
     TempDir dir;
     CreateLog(dir.path(), 16, QStringLiteral("Лес"));
     WriteLog(dir.path(), 16, QStringLiteral("второй"));
+    WriteLog(dir.path(), 16, base::fromSystem(kKazakhHostText));
     base::setSystemCodePage(QString());
     const QList<QByteArray> lines = readAll(dir.file("log_forestry.txt")).split('\n');
-    ASSERT_EQ(lines.size(), 4);
+    ASSERT_EQ(lines.size(), 5);
     EXPECT_TRUE(lines[0].endsWith("] Лес\r"));
     EXPECT_TRUE(lines[1].contains("PT154-unknown")) << lines[1].constData();
     EXPECT_TRUE(lines[1].contains("UTF-8"));
     EXPECT_TRUE(lines[2].endsWith("] второй\r"));
+    EXPECT_TRUE(lines[3].endsWith("] " + kKazakhHostText + "\r")) << lines[3].toHex().constData();
 }
 
 // What stands under the log's name but is no file (a named pipe nobody reads, one that is

@@ -19,6 +19,7 @@
 #include "platform/base/save_file.h"
 #include "platform/testsupport/faulty_files.h"
 #include "platform/testsupport/tempdir.h"
+#include "platform/testsupport/unprivileged.h"
 #include "platform/ui/testing/fake_services.h"
 #include "platform/xml/document.h"
 
@@ -60,6 +61,48 @@ TEST(Settings, NewFileIsTheTemplateInUtf8) {
     for (const QString& name : WindowElements()) {
         EXPECT_EQ(*RectOf(s, name), kDefaultRect) << name.toStdString();
     }
+}
+
+// A damaged file the user pinned read-only in a writable folder stays as it is at every start,
+// each of which says so; its copy beside it is made once, not once per start.
+TEST(Settings, ADamagedReadOnlyFileIsCopiedOnceWhateverTheStarts) {
+    const QByteArray child = qgetenv("FORESTRY_TEST_ENSURE_CONFIG");
+    if (!child.isEmpty()) {
+        try {
+            EnsureConfig(QString::fromUtf8(child));
+            std::printf("ensured\n");
+        } catch (const base::Error& e) {
+            std::printf("refused: %s\n", e.message().toUtf8().constData());
+        }
+        return;
+    }
+    TempDir dir;
+    const QString cfg = dir.file("forestry.cfg");
+    const QByteArray damaged = "<forestDeclaration><settings>";
+    writeAll(cfg, damaged);
+    ASSERT_TRUE(QFile::setPermissions(cfg, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    for (int start = 0; start < 3; ++start) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("FORESTRY_TEST_ENSURE_CONFIG", cfg);
+        p.setProcessEnvironment(env);
+        testsupport::withoutPermissionOverride(p);
+        p.start(QFile::symLinkTarget("/proc/self/exe"),
+                {"--gtest_filter=Settings.ADamagedReadOnlyFileIsCopiedOnceWhateverTheStarts"});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_TRUE(out.contains("refused: ") && out.contains(cfg)) << out.toStdString();
+    }
+    EXPECT_EQ(readAll(cfg), damaged);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"forestry.cfg", "forestry.cfg.bak"}));
+    EXPECT_EQ(readAll(cfg + ".bak"), damaged);
+    // Damaged otherwise later on, it is kept once more.
+    ASSERT_TRUE(QFile::setPermissions(cfg, QFile::ReadOwner | QFile::WriteOwner));
+    writeAll(cfg, "not xml at all");
+    EnsureConfig(cfg);
+    EXPECT_EQ(readAll(cfg + ".bak"), damaged);
+    EXPECT_EQ(readAll(cfg + ".bak1"), "not xml at all");
 }
 
 TEST(Settings, DamagedFilesAreKeptBesideAndReplaced) {

@@ -8,9 +8,11 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -606,6 +608,39 @@ void syncFolderOf(const QString& path) noexcept {
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+QStringList identicalBackups(const QString& file, const QString& dbFile) {
+    QStringList out;
+    const QFileInfo project(dbFile);
+    const QRegularExpression backup(
+        QStringLiteral("^%1\\.\\d{6}_\\d{6}$").arg(QRegularExpression::escape(project.fileName())));
+    QFile kept(file);
+    if (!isPlainFile(file) || !kept.open(QIODevice::ReadOnly)) {
+        return out;
+    }
+    const QDir folder = project.absoluteDir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString path = folder.filePath(name);
+        if (!backup.match(name).hasMatch() || !isPlainFile(path) || sameFile(path, file) ||
+            sameFile(path, dbFile) || QFileInfo(path).size() != kept.size()) {
+            continue;
+        }
+        QFile other(path);
+        if (!other.open(QIODevice::ReadOnly) || !kept.seek(0)) {
+            continue;
+        }
+        bool same = true;
+        constexpr qint64 kPiece = 1 << 20;
+        while (same && !kept.atEnd()) {
+            const QByteArray a = kept.read(kPiece);
+            same = !a.isEmpty() && other.read(kPiece) == a;
+        }
+        if (same && kept.error() == QFileDevice::NoError && other.error() == QFileDevice::NoError) {
+            out.append(path);
+        }
+    }
+    return out;
 }
 
 void removeFile(const QString& path) {

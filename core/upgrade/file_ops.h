@@ -3,6 +3,7 @@
 #include <sys/types.h>
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The file operations of the upgrade. None of them replaces a file by accident: new names are
 // created exclusively, and the one replacing operation (putting the finished database under the
@@ -170,6 +171,11 @@ bool sameFile(const OpenFile& file, const QString& name);
 void syncFile(const QString& path);
 // Flushes the folder holding `path` (its entries), best effort.
 void syncFolderOf(const QString& path) noexcept;
+
+// The other plain files beside `file` whose names are backup names of the project `dbFile`
+// (its name, then ".yymmdd_hhnnss") and that hold the very bytes of `file`: copies of the same
+// old data that killed upgrades left. Those that cannot be read are not among them.
+QStringList identicalBackups(const QString& file, const QString& dbFile);
 
 // Removes a file; a missing one is no error.
 void removeFile(const QString& path);

@@ -1,5 +1,7 @@
 #include "core/upgrade/table_copy.h"
 
+#include <sqlite3.h>
+
 #include <unordered_map>
 #include <vector>
 
@@ -361,6 +363,16 @@ bool TableCopy::copyNext() {
     try {
         d.row->bind(ins);
         ins.run();
+    } catch (const base::Error& e) {
+        ins.reset();
+        // The user learns which table of the project refused which row, not SQLite's English.
+        const InsertRow& row = *d.row;
+        throw record_copy::failureInUserWords(
+            e, QString::fromUtf8(sqlite3_db_filename(d.oldDb, "main")), d.newTable,
+            [&row](const QString& column) {
+                const int i = record_copy::indexOf(row.names(), column);
+                return i < 0 ? QVariant() : row.value(i);
+            });
     } catch (...) {
         ins.reset();
         throw;

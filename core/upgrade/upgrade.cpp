@@ -4,14 +4,17 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <climits>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/report_error.h"
@@ -44,6 +47,33 @@ constexpr int kMaxRestarts = 10;
 // The window is repainted at most this often while rows are copied; the cancel request is
 // still looked at before every row.
 constexpr qint64 kPumpMs = 50;
+
+// Runs `work` on a thread of its own while this thread keeps running its events, so that the
+// progress window repaints and takes the user's presses while a file is flushed or packed, which
+// takes minutes on a slow stick. The work touches no window and no connection of this thread.
+// Its exception is thrown here.
+void keepingEventsRunning(const std::function<void()>& work) {
+    if (QCoreApplication::instance() == nullptr) {
+        work();
+        return;
+    }
+    std::exception_ptr failure;
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Queued: delivered once the loop runs, however soon the work ends.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
 
 // A failure that ends the upgrade. shown: the connection module has shown it already.
 struct Failure {
@@ -114,7 +144,7 @@ class Upgrader {
     bool copyTable(int n, const CopyTable& table);
     void setTriggers(const QString& state);
     void closeNew();
-    void swap();
+    bool swap();
     void finish() noexcept;
     void restore() noexcept;
     void pack() noexcept;
@@ -124,6 +154,16 @@ class Upgrader {
             hooks_->at(stage);
         }
     }
+    // The slow file work before `next`, done while the progress window answers.
+    void inBackground(Stage next, const std::function<void()>& work) {
+        keepingEventsRunning([&] {
+            if (hooks_ != nullptr && hooks_->inBackground) {
+                hooks_->inBackground(next);
+            }
+            work();
+        });
+    }
+    bool cancelAsked();
     void log(const QString& text) { WriteLog(app_, kind_, text); }
     QDateTime now() const {
         return hooks_ != nullptr && hooks_->now ? hooks_->now() : QDateTime::currentDateTime();
@@ -287,8 +327,19 @@ bool Upgrader::work() {
     files::takeAccess(newFile_, projectAccess);
     checkOwnerKept(projectAccess, files::accessOf(newFile_));
     reached(Stage::NewClosed);
-    swap();
-    return true;
+    return swap();
+}
+
+// Lets the progress window take what the user did meanwhile and tells whether a cancel was asked
+// for (the window is then closed). Until the new database has the project's name a cancel still
+// leaves the project as it was.
+bool Upgrader::cancelAsked() {
+    if (ProgressStep(progress_, QString(), QString(), 1, 1, kTotalSteps, kTotalSteps)) {
+        return true;
+    }
+    // A press taken by that step's own pump.
+    return ProgressCancelled(progress_) &&
+           ProgressStep(progress_, QString(), QString(), 1, 1, kTotalSteps, kTotalSteps);
 }
 
 // The new file is made by this process and is its user's: where the project is another user's,
@@ -754,7 +805,7 @@ void Upgrader::closeNew() {
     newDm_->con->close();
     newDm_.reset();
     lookups_.reset();
-    files::syncFile(newFile_);
+    inBackground(Stage::NewClosed, [this] { files::syncFile(newFile_); });
     // Proof that what was written reads back as a database of the template's kind.
     db::Connection check;
     check.open(newFile_, db::ConnectionOptions{5000, true});
@@ -764,7 +815,8 @@ void Upgrader::closeNew() {
     check.close();
 }
 
-void Upgrader::swap() {
+// False when the user cancelled before the new database took the project's place.
+bool Upgrader::swap() {
     // In WAL mode SQLite folds and removes the WAL only when its last connection closes, and the
     // new file must never meet the old one's WAL under the project's name: closed first. In the
     // rollback journal modes the old database stays locked until the new one has its name, so
@@ -796,6 +848,11 @@ void Upgrader::swap() {
         throw base::Error(kRenameFailed + project_ + QStringLiteral("\n\n") + kReplacedMeanwhile);
     }
     reached(Stage::BeforeSwap);
+    // The last moment a cancel undoes everything; the window takes no event from here until the
+    // project has the new database.
+    if (cancelAsked()) {
+        return false;
+    }
     if (oldInWal_ && oldReadOnly_) {
         setWalAside();
         reached(Stage::WalSetAside);
@@ -807,10 +864,12 @@ void Upgrader::swap() {
         throw;
     }
     swapped_ = true;
+    ProgressRefuseCancel(progress_, CancelRefusedText());
     newFile_.clear();
     dropWalSetAside();
     closeOld();
     reached(Stage::Swapped);
+    return true;
 }
 
 void Upgrader::finish() noexcept {
@@ -864,8 +923,19 @@ void Upgrader::restore() noexcept {
 void Upgrader::pack() noexcept {
     const QString archive = backup_ + QStringLiteral(".zip");
     try {
-        PackVerified(backup_, archive, files::workName(dbFile_) + QStringLiteral(".zip"));
+        const QString part = files::workName(dbFile_) + QStringLiteral(".zip");
+        inBackground(Stage::Packed, [&] { PackVerified(backup_, archive, part); });
         reached(Stage::Packed);
+        // Backups that killed upgrades left as copies (no hard links on the medium) of these
+        // very old data: the archive holds them now.
+        for (const QString& copy : files::identicalBackups(backup_, dbFile_)) {
+            try {
+                files::removeFile(copy);
+                log(QStringLiteral("Удален файл, оставленный прерванным обновлением: ") + copy);
+            } catch (const std::exception& e) {
+                log(kUpdatePlace + QStringLiteral(": ") + base::messageOf(e));
+            }
+        }
         files::removeFile(backup_);
         files::syncFolderOf(backup_);
     } catch (const std::exception& e) {
@@ -1047,6 +1117,11 @@ void clearKilledRun(const QString& place, int kind, const QString& appFolder,
 }
 
 }  // namespace
+
+QString CancelRefusedText() {
+    return QStringLiteral(
+        "Отмена уже невозможна: файл проекта обновлен, создается архив прежнего файла");
+}
 
 QString CancelledText() {
     return QStringLiteral(

@@ -86,6 +86,10 @@ struct Hooks {
     std::function<void(int n, const QString& table, TdmFDac& newDm)> beforeTable;
     // Called after each row copied, with the table number and the row number (from 0).
     std::function<void(int n, qint64 row)> afterRow;
+    // Called on the thread that does the slow file work leading to the stage (NewClosed: the new
+    // file flushed to disk; Packed: the old file packed and read back) while the calling thread
+    // keeps the progress window's events running.
+    std::function<void(Stage next)> inBackground;
     // How long the connections wait for another connection's lock (default: theirs).
     int busyTimeoutMs = -1;
 };
@@ -108,5 +112,9 @@ bool UpdateDatabase(std::uintptr_t host, int kind, const QString& appFolder,
 
 // The text logged and shown when the user cancels the upgrade.
 QString CancelledText();
+
+// The answer to a cancel asked for once the new database has taken the project's place, while
+// the old file is packed.
+QString CancelRefusedText();
 
 }  // namespace upgrade

@@ -8,6 +8,7 @@
  *   closer=FILE   load FILE (a helper plug-in) and let it close every modal window it sees
  *   log           CreateLogFile          check    CheckDbVersion        update  UpdateDatabase
  *   writelog      WriteLogEx             makedir=NAME  MakeDir(PROJECT_DIR NAME)
+ *   log=TEXT      writelog=TEXT          the same with the host's own text ("%HH" a byte)
  *   about         OpenAboutDialog        settings SettingsDialog        layers  CreateLayersDialog
  *   declaration   DeclarationDialog      usage    UsageReportDialog
  *   app=PATH      project=PATH   the folders of the later steps from here on; "%HH" in PATH
@@ -88,6 +89,14 @@ static void runStep(const char* step) {
         project = folderArgument(step + 8);
     } else if (strcmp(step, "log") == 0) {
         ((LogStartFn*)need("CreateLogFile"))(0, app, 16, "Начало работы");
+    } else if (strncmp(step, "log=", 4) == 0 || strncmp(step, "writelog=", 9) == 0) {
+        const char* text = folderArgument(strchr(step, '=') + 1);
+        if (step[0] == 'l') {
+            ((LogStartFn*)need("CreateLogFile"))(0, app, 16, text);
+        } else {
+            ((WriteLogExFn*)need("WriteLogEx"))(app, 16, text);
+        }
+        free((void*)text);
     } else if (strcmp(step, "check") == 0 || strcmp(step, "update") == 0) {
         const char* name = step[0] == 'c' ? "CheckDbVersion" : "UpdateDatabase";
         snprintf(path, sizeof path, "%sforestry.db", project);

@@ -176,15 +176,30 @@ TEST_F(CHost, TheHostsLocaleIsItsOwnAfterEveryExport) {
     expectStatus(r, 0);
 }
 
-TEST_F(CHost, ALocaleWhoseCodeSetIsUnknownFallsBackToUtf8) {
+// "%HH" escapes of bytes, for a step's text.
+QString escaped(const QByteArray& bytes) {
+    QString out;
+    for (const char c : bytes) {
+        out += QStringLiteral("%%1").arg(uchar(c), 2, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+
+// A Kazakh desktop (PT154, a code set Qt's converters do not know): the host's texts, passed
+// in the desktop's code set, and the library's own lines are all in the log in that code set.
+TEST_F(CHost, ALocaleWhoseCodeSetQtDoesNotKnowHasItsLogInItsCodeSet) {
     REQUIRE_LOCALE("kk_KZ.PT154");
     QDir(project).removeRecursively();
     project = dir.path() + QStringLiteral("/Жоба/");
     QDir().mkpath(project);
+    // "Начало работы Қазақстан" and "Строка хоста" in PT154.
+    const QByteArray start = QByteArray::fromHex("cde0f7e0ebee20f0e0e1eef2fb208de0e7e09df1f2e0ed");
+    const QByteArray line = QByteArray::fromHex("d1f2f0eeeae020f5eef1f2e0");
     const Outcome r =
-        host({QStringLiteral("closer=") + kCloser, QStringLiteral("log"), QStringLiteral("check"),
-              QStringLiteral("update"), QStringLiteral("settings"), QStringLiteral("writelog"),
-              QStringLiteral("makedir=Қала"), QStringLiteral("check")},
+        host({QStringLiteral("closer=") + kCloser, QStringLiteral("log=") + escaped(start),
+              QStringLiteral("check"), QStringLiteral("update"), QStringLiteral("settings"),
+              QStringLiteral("writelog=") + escaped(line), QStringLiteral("makedir=Қала"),
+              QStringLiteral("check")},
              QStringLiteral("kk_KZ.PT154"));
     expectStatus(r, 0);
     EXPECT_TRUE(r.out.contains(
@@ -194,8 +209,9 @@ TEST_F(CHost, ALocaleWhoseCodeSetIsUnknownFallsBackToUtf8) {
     QFile log(app + QStringLiteral("log_forestry.txt"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray text = log.readAll();
-    EXPECT_EQ(text.count("PT154"), 1) << text.constData();
-    EXPECT_TRUE(text.contains("] Строка хоста\r\n"));  // the host's UTF-8 bytes, as UTF-8
+    EXPECT_FALSE(text.contains("PT154")) << text.constData();
+    EXPECT_TRUE(text.contains("] " + start + "\r\n")) << text.toHex().constData();
+    EXPECT_TRUE(text.contains("] " + line + "\r\n")) << text.toHex().constData();
 }
 
 // The names in a folder as the file system holds them, bytes and all.

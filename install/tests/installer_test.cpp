@@ -2,6 +2,7 @@
 // under which versions, where it stops on an error, and the program's exit codes.
 
 #include <gtest/gtest.h>
+#include <locale.h>
 
 #include <cerrno>
 #include <cstring>
@@ -539,6 +540,25 @@ TEST(InstallProgram, AReadOnlyHiveIsNamedAsTheFileThatCouldNotBeWritten) {
     EXPECT_TRUE(err.contains("FEATURE_BROWSER_EMULATION"));
     EXPECT_TRUE(err.contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << err.toStdString();
     EXPECT_EQ(testsupport::readAll(hive), before);
+
+    // On a Kazakh desktop, whose code set (PT154) Qt's converters do not know, the same report
+    // in the desktop's code set.
+    if (locale_t kk = ::newlocale(LC_ALL_MASK, "kk_KZ.PT154", static_cast<locale_t>(nullptr))) {
+        ::freelocale(kk);
+        QProcess q;
+        env.insert("LC_ALL", "kk_KZ.PT154");
+        q.setProcessEnvironment(env);
+        testsupport::withoutPermissionOverride(q);
+        q.start(QStringLiteral(FORESTRY_INSTALL_PROGRAM), {});
+        ASSERT_TRUE(q.waitForFinished(30000));
+        EXPECT_EQ(q.exitCode(), installer::kExitNoEmulation);
+        const QByteArray bytes = q.readAllStandardError();
+        const QString kazakh = base::decode(bytes, "PT154");
+        EXPECT_TRUE(kazakh.startsWith("Не удалось записать файл реестра \"" + hive + "\""))
+            << bytes.toHex().toStdString();
+        EXPECT_FALSE(bytes.contains("\xEF\xBF\xBD"));
+        EXPECT_EQ(testsupport::readAll(hive), before);
+    }
 }
 
 // Runs of the program at once, each with its own package of tools and its own name for the

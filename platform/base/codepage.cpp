@@ -1,11 +1,13 @@
 #include "platform/base/codepage.h"
 
+#include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
 
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <cerrno>
 #include <mutex>
 #include <utility>
 
@@ -52,6 +54,173 @@ bool isUtf8(const QString& name) {
     return n == QLatin1String("UTF8");
 }
 
+// The C library's converters, for the code sets Qt's own do not know (PT154, KOI8-U, CP1125
+// and others a locale may have).
+class Iconv {
+  public:
+    Iconv(const char* to, const QString& from)
+        : cd_(::iconv_open(to, from.toLatin1().constData())) {}
+    Iconv(const QString& to, const char* from)
+        : cd_(::iconv_open(to.toLatin1().constData(), from)) {}
+    ~Iconv() {
+        if (valid()) {
+            ::iconv_close(cd_);
+        }
+    }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    // Converts what it can of in; false at a byte it cannot (in then points at it).
+    bool convert(const char*& in, size_t& inLeft, QByteArray& out) {
+        char buffer[256];
+        while (inLeft > 0) {
+            char* o = buffer;
+            size_t oLeft = sizeof buffer;
+            char* i = const_cast<char*>(in);
+            const size_t r = ::iconv(cd_, &i, &inLeft, &o, &oLeft);
+            in = i;
+            out.append(buffer, qsizetype(o - buffer));
+            if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Ends the output (a stateful code set returns to its initial state).
+    void finish(QByteArray& out) {
+        char buffer[64];
+        char* o = buffer;
+        size_t oLeft = sizeof buffer;
+        ::iconv(cd_, nullptr, nullptr, &o, &oLeft);
+        out.append(buffer, qsizetype(o - buffer));
+    }
+
+  private:
+    iconv_t cd_;
+};
+
+bool qtKnows(const QString& name) {
+    return QStringEncoder(canonical(name).toLatin1().constData()).isValid();
+}
+
+bool iconvKnows(const QString& name) {
+    return Iconv("UTF-8", name).valid() && Iconv(name, "UTF-8").valid();
+}
+
+// Bytes that no converter can read keep their value through the text: each becomes one of the
+// code points U+DC80..U+DCFF (a lone low surrogate, which no well-formed text holds), and goes
+// back out as the byte it was.
+constexpr char16_t kEscapedByte = 0xDC00;
+
+// The length of the well-formed UTF-8 sequence at the start of bytes, 0 when there is none.
+qsizetype utf8Sequence(const unsigned char* b, qsizetype left) {
+    const unsigned char c = b[0];
+    if (c < 0x80) {
+        return 1;
+    }
+    const auto cont = [&](qsizetype i) { return i < left && (b[i] & 0xC0) == 0x80; };
+    if (c >= 0xC2 && c <= 0xDF) {
+        return cont(1) ? 2 : 0;
+    }
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (!cont(1) || !cont(2) || (c == 0xE0 && b[1] < 0xA0) || (c == 0xED && b[1] > 0x9F)) {
+            return 0;
+        }
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (!cont(1) || !cont(2) || !cont(3) || (c == 0xF0 && b[1] < 0x90) ||
+            (c == 0xF4 && b[1] > 0x8F)) {
+            return 0;
+        }
+        return 4;
+    }
+    return 0;
+}
+
+QString decodeKeepingBytes(const QByteArray& bytes) {
+    QString out;
+    out.reserve(bytes.size());
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    qsizetype i = 0;
+    qsizetype run = 0;  // start of the well-formed run not yet taken
+    while (i < bytes.size()) {
+        const qsizetype n = utf8Sequence(b + i, bytes.size() - i);
+        if (n > 0) {
+            i += n;
+            continue;
+        }
+        out += QString::fromUtf8(bytes.constData() + run, i - run);
+        out += QChar(char16_t(kEscapedByte + b[i]));
+        run = ++i;
+    }
+    out += QString::fromUtf8(bytes.constData() + run, i - run);
+    return out;
+}
+
+bool isEscapedByte(const QString& text, qsizetype i) {
+    const char16_t c = text.at(i).unicode();
+    return c >= kEscapedByte + 0x80 && c <= kEscapedByte + 0xFF &&
+           (i == 0 || !text.at(i - 1).isHighSurrogate());
+}
+
+QByteArray encodeKeepingBytes(const QString& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isEscapedByte(text, i)) {
+            out += QStringView(text).mid(run, i - run).toUtf8();
+            out += char(text.at(i).unicode() - kEscapedByte);
+            run = i + 1;
+        }
+    }
+    out += QStringView(text).mid(run).toUtf8();
+    return out;
+}
+
+QString iconvDecode(const QByteArray& bytes, const QString& codePage) {
+    Iconv cd("UTF-8", codePage);
+    QByteArray utf8;
+    const char* in = bytes.constData();
+    size_t left = size_t(bytes.size());
+    while (!cd.convert(in, left, utf8)) {
+        // A byte the code set has no character for (or a sequence cut short at the end).
+        utf8 += "\xEF\xBF\xBD";
+        ++in;
+        --left;
+    }
+    return QString::fromUtf8(utf8);
+}
+
+QByteArray iconvEncode(const QString& text, const QString& codePage) {
+    Iconv cd(codePage, "UTF-8");
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
+                ? 2
+                : 1;
+        const QByteArray one = QStringView(text).mid(i, n).toUtf8();
+        const char* in = one.constData();
+        size_t left = size_t(one.size());
+        QByteArray bytes;
+        if (!text.at(i).isSurrogate() || n == 2) {
+            if (cd.convert(in, left, bytes)) {
+                out += bytes;
+            } else {
+                out += '?';
+            }
+        } else {
+            out += '?';
+        }
+        i += n;
+    }
+    cd.finish(out);
+    return out;
+}
+
 }  // namespace
 
 QString systemCodePage() {
@@ -66,11 +235,11 @@ QString systemCodePage() {
 namespace {
 
 bool knownToConverters(const QString& name) {
-    return isUtf8(name) || QStringEncoder(canonical(name).toLatin1().constData()).isValid();
+    return isUtf8(name) || qtKnows(name) || iconvKnows(name);
 }
 
-// The code page the conversions use: the system code page, or UTF-8 where the converters do
-// not know it (noted once for the log).
+// The code page the conversions use: the system code page, or, where no converter knows it,
+// UTF-8 that keeps every other byte as it came (noted once for the log); empty for that.
 QString effectiveCodePage() {
     const QString name = systemCodePage();
     std::lock_guard<std::mutex> guard(g_lock);
@@ -79,7 +248,7 @@ QString effectiveCodePage() {
         if (knownToConverters(name)) {
             g_checkedEffective = name;
         } else {
-            g_checkedEffective = QStringLiteral("UTF-8");
+            g_checkedEffective = QStringLiteral("-");
             if (!g_noticeTaken && g_notice.isEmpty()) {
                 g_notice = QStringLiteral(
                                "Кодовая страница \"%1\" не поддерживается, тексты передаются "
@@ -88,7 +257,7 @@ QString effectiveCodePage() {
             }
         }
     }
-    return g_checkedEffective;
+    return g_checkedEffective == QLatin1String("-") ? QString() : g_checkedEffective;
 }
 
 }  // namespace
@@ -164,6 +333,9 @@ QString decode(const QByteArray& bytes, const QString& codePage) {
     }
     QStringDecoder decoder(canonical(codePage).toLatin1().constData());
     if (!decoder.isValid()) {
+        if (iconvKnows(codePage)) {
+            return iconvDecode(bytes, codePage);
+        }
         throw Error(QStringLiteral("Неизвестная кодовая страница: %1").arg(codePage));
     }
     return decoder.decode(bytes);
@@ -176,6 +348,9 @@ QByteArray encode(const QString& text, const QString& codePage) {
     const QByteArray name = canonical(codePage).toLatin1();
     QStringEncoder encoder(name.constData(), QStringConverter::Flag::Stateless);
     if (!encoder.isValid()) {
+        if (iconvKnows(codePage)) {
+            return iconvEncode(text, codePage);
+        }
         throw Error(QStringLiteral("Неизвестная кодовая страница: %1").arg(codePage));
     }
     QByteArray out = encoder.encode(text);
@@ -215,11 +390,13 @@ QString fromSystem(const char* text) {
 }
 
 QString fromSystem(const QByteArray& bytes) {
-    return decode(bytes, effectiveCodePage());
+    const QString page = effectiveCodePage();
+    return page.isEmpty() ? decodeKeepingBytes(bytes) : decode(bytes, page);
 }
 
 QByteArray toSystem(const QString& text) {
-    return encode(text, effectiveCodePage());
+    const QString page = effectiveCodePage();
+    return page.isEmpty() ? encodeKeepingBytes(text) : encode(text, page);
 }
 
 }  // namespace base

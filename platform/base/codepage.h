@@ -11,12 +11,16 @@ namespace base {
 QString systemCodePage();
 
 // Tests and the host may pin the code page (for example "CP1251"); an empty name returns to
-// the locale's code set. A pinned name the converters do not know counts as UTF-8.
+// the locale's code set. A pinned name the converters do not know is treated as such a locale's.
 void setSystemCodePage(const QString& name);
 
-// Conversion between the system code page and our text: messages and log lines. Characters
-// the code page cannot represent become '?'; a null pointer is empty text. Never throws: a code
-// set the converters do not know is taken as UTF-8 (and noted once, see takeCodePageNotice).
+// Conversion between the system code page and our text: messages and log lines. Qt's converters
+// take the code sets they know, the C library's (iconv) the others (PT154, KOI8-U, CP1125...).
+// Characters the code page cannot represent become '?'; a null pointer is empty text. Never
+// throws: a code set that no converter knows is taken as UTF-8 (and noted once, see
+// takeCodePageNotice), and every byte that is no UTF-8 keeps its value through the text (as a
+// code point of its own, U+DC80..U+DCFF), so that what the host passed is written back out as
+// the bytes it came as, never as U+FFFD.
 QString fromSystem(const char* text);
 QString fromSystem(const QByteArray& bytes);
 QByteArray toSystem(const QString& text);
@@ -46,9 +50,9 @@ QString fileNameForMessage(const QByteArray& name);
 // "Путь \"<name>\" задан не в кодировке UTF-8: ..." for a name that is no file name text.
 QString ForeignFileNameMessage(const QByteArray& name);
 
-// The same conversions for a named code page ("UTF-8", "CP1251", "Windows-1251"); encode
-// writes '?' for what the code page cannot represent.
-// REQUIRES: the code page is known to the converters; otherwise base::Error.
+// The same conversions for a named code page ("UTF-8", "CP1251", "Windows-1251", "PT154");
+// encode writes '?' for what the code page cannot represent.
+// REQUIRES: the code page is known to Qt's converters or the C library's; otherwise base::Error.
 QString decode(const QByteArray& bytes, const QString& codePage);
 QByteArray encode(const QString& text, const QString& codePage);
 

@@ -1,10 +1,18 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QTemporaryDir>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -164,6 +172,39 @@ void check(lxw_error error, const QString& fileName) {
     }
 }
 
+// The spreadsheet library prints its numbers (cell values, row heights, column widths,
+// margins) with the C library's formatting, which follows the process's numeric locale: under a
+// Russian or German desktop a value would come out as "1,5", which no reader takes for 1.5. The
+// calling thread's numeric locale is held at "C" while the library runs; the rest of the
+// process keeps the user's.
+class CNumbersOnThisThread {
+  public:
+    explicit CNumbersOnThisThread(const QString& fileName) {
+        const locale_t current = ::uselocale(static_cast<locale_t>(nullptr));
+        const locale_t copy = ::duplocale(current);
+        if (copy != static_cast<locale_t>(nullptr)) {
+            c_ = ::newlocale(LC_NUMERIC_MASK, "C", copy);
+            if (c_ == static_cast<locale_t>(nullptr)) {
+                ::freelocale(copy);
+            }
+        }
+        if (c_ == static_cast<locale_t>(nullptr)) {
+            throw base::Error(QStringLiteral("Не удалось создать файл %1").arg(fileName));
+        }
+        previous_ = ::uselocale(c_);
+    }
+    ~CNumbersOnThisThread() {
+        ::uselocale(previous_);
+        ::freelocale(c_);
+    }
+    CNumbersOnThisThread(const CNumbersOnThisThread&) = delete;
+    CNumbersOnThisThread& operator=(const CNumbersOnThisThread&) = delete;
+
+  private:
+    locale_t c_ = static_cast<locale_t>(nullptr);
+    locale_t previous_ = static_cast<locale_t>(nullptr);
+};
+
 struct WorkbookClose {
     void operator()(lxw_workbook* w) const { workbook_close(w); }
 };
@@ -283,6 +324,7 @@ void writeWorksheet(lxw_workbook* workbook, FormatCache& formats, const Prepared
 }
 
 void writeWorkbook(const PreparedReport& report, const QString& path, const QString& fileName) {
+    const CNumbersOnThisThread cNumbers(fileName);
     std::unique_ptr<lxw_workbook, WorkbookClose> workbook(
         workbook_new(QFile::encodeName(path).constData()));
     if (!workbook) {
@@ -302,6 +344,102 @@ void writeWorkbook(const PreparedReport& report, const QString& path, const QStr
     check(closed, fileName);
 }
 
+// The private folder a workbook is built in, under the temporary folder: "forestry-xlsx-XXXXXX"
+// (a name form of its own), mode 0700, locked while its export lives. The lock is the kernel's,
+// so a killed export leaves an unlocked folder, and the next export removes every such folder
+// of the user's, with the copy of a printed report it holds.
+class WorkFolder {
+  public:
+    explicit WorkFolder(const QString& fileName) {
+        const QString temp = QDir::tempPath() + QLatin1Char('/');
+        clearKilled(temp);
+        for (int attempt = 0; attempt < 10 && fd_ < 0; ++attempt) {
+            QByteArray pattern = QFile::encodeName(temp + QLatin1String(kPrefix)) + "XXXXXX";
+            if (::mkdtemp(pattern.data()) == nullptr) {
+                break;
+            }
+            const int fd = lockedFolder(pattern);
+            struct stat st {};
+            // Another export's clean-up may have taken the folder in the moment before the lock.
+            if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+                fd_ = fd;
+                path_ = QFile::decodeName(pattern);
+            } else if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        if (fd_ < 0) {
+            throw base::Error(QStringLiteral("Не удалось создать файл %1").arg(fileName));
+        }
+    }
+    ~WorkFolder() {
+        removeFolder(QFile::encodeName(path_));
+        ::close(fd_);
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+
+    QString filePath(const QString& name) const { return path_ + QLatin1Char('/') + name; }
+
+  private:
+    static constexpr char kPrefix[] = "forestry-xlsx-";
+
+    // The folder open and locked, never through a link; -1 when it is locked elsewhere.
+    static int lockedFolder(const QByteArray& path) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    // Removes the folder and the files in it (nothing is followed through a link).
+    static void removeFolder(const QByteArray& path) {
+        if (DIR* d = ::opendir(path.constData())) {
+            while (const dirent* e = ::readdir(d)) {
+                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
+                    ::unlink((path + '/' + e->d_name).constData());
+                }
+            }
+            ::closedir(d);
+        }
+        ::rmdir(path.constData());
+    }
+
+    // The work folders of the user's killed exports: no live export holds their lock.
+    static void clearKilled(const QString& temp) {
+        const QByteArray native = QFile::encodeName(temp);
+        DIR* d = ::opendir(native.constData());
+        if (d == nullptr) {
+            return;
+        }
+        QList<QByteArray> found;
+        while (const dirent* e = ::readdir(d)) {
+            if (std::strncmp(e->d_name, kPrefix, sizeof kPrefix - 1) == 0 &&
+                std::strlen(e->d_name) == sizeof kPrefix - 1 + 6) {
+                found.append(native + e->d_name);
+            }
+        }
+        ::closedir(d);
+        for (const QByteArray& path : found) {
+            struct stat st {};
+            if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+                st.st_uid != ::geteuid()) {
+                continue;
+            }
+            const int fd = lockedFolder(path);
+            if (fd >= 0) {
+                removeFolder(path);
+                ::close(fd);
+            }
+        }
+    }
+
+    QString path_;
+    int fd_ = -1;
+};
+
 }  // namespace
 
 void exportXlsx(const PreparedReport& report, const QString& fileName) {
@@ -310,10 +448,7 @@ void exportXlsx(const PreparedReport& report, const QString& fileName) {
     }
     // The library writes only to a file name of its own: it writes into a private folder,
     // and the finished workbook replaces the target in one step.
-    QTemporaryDir dir;
-    if (!dir.isValid()) {
-        throw base::Error(QStringLiteral("Не удалось создать файл %1").arg(fileName));
-    }
+    const WorkFolder dir(fileName);
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
     writeWorkbook(report, path, fileName);
     // The library's own writes go to the temporary folder, which can be full too: a workbook

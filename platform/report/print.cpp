@@ -117,17 +117,28 @@ QList<int> sheetsToPrint(const PreparedReport& report, const QPrinter& printer) 
     return sheets;
 }
 
-// The print dialog also hands its page list to the print system as the job's own page ranges:
-// the sheets sent are already those, and a second selection would pick among them again.
-void dropJobPageRanges(QPrinter& printer) {
+enum class PageSet { All, Odd, Even };
+
+// The print dialog also hands its page list and its page set ("Odd pages", "Even pages") to the
+// print system as the job's own options: the sheets sent are already those, and a second
+// selection would pick among them again, counting odd and even among the sheets it was sent.
+// Both are taken out of the job; the page set the user chose is returned.
+PageSet takeJobSelection(QPrinter& printer) {
     QPrintEngine* engine = printer.printEngine();
     if (engine == nullptr) {
-        return;
+        return PageSet::All;
     }
     QStringList options = engine->property(kCupsOptions).toStringList();
     bool changed = false;
+    PageSet set = PageSet::All;
     for (qsizetype i = 0; i + 1 < options.size();) {
-        if (options.at(i) == QLatin1String("page-ranges")) {
+        if (options.at(i) == QLatin1String("page-ranges") ||
+            options.at(i) == QLatin1String("page-set")) {
+            if (options.at(i) == QLatin1String("page-set")) {
+                set = options.at(i + 1) == QLatin1String("odd")    ? PageSet::Odd
+                      : options.at(i + 1) == QLatin1String("even") ? PageSet::Even
+                                                                   : PageSet::All;
+            }
             options.remove(i, 2);
             changed = true;
         } else {
@@ -137,6 +148,28 @@ void dropJobPageRanges(QPrinter& printer) {
     if (changed) {
         engine->setProperty(kCupsOptions, options);
     }
+    // For a page list that begins with an even page, the dialog hands over the other set, so
+    // that the print system, counting from the first sheet sent, would hit the report's pages
+    // of a run without gaps: the user's choice is the set before that exchange.
+    if (set != PageSet::All && printer.printRange() == QPrinter::PageRange &&
+        printer.fromPage() % 2 == 0) {
+        set = set == PageSet::Odd ? PageSet::Even : PageSet::Odd;
+    }
+    return set;
+}
+
+// The sheets of the report's own odd or even page numbers (from 1) among those listed.
+QList<int> ofPageSet(const QList<int>& sheets, PageSet set) {
+    if (set == PageSet::All) {
+        return sheets;
+    }
+    QList<int> out;
+    for (const int sheet : sheets) {
+        if (((sheet + 1) % 2 == 1) == (set == PageSet::Odd)) {
+            out.append(sheet);
+        }
+    }
+    return out;
 }
 
 // The sheet's paper and orientation, set one by one: a layout asked for at once with margins
@@ -166,12 +199,19 @@ void printReport(const PreparedReport& report, QPrinter& printer) {
     if (report.isEmpty()) {
         throw base::Error(QStringLiteral("Отчет не содержит страниц"));
     }
-    const QList<int> sheets = sheetsToPrint(report, printer);
-    if (sheets.isEmpty()) {
+    const QList<int> listed = sheetsToPrint(report, printer);
+    if (listed.isEmpty()) {
         notPrinted(QStringLiteral("в списке страниц нет ни одного листа отчета (всего листов: %1).")
                        .arg(report.pageCount()));
     }
     const bool onPrinter = printer.outputFormat() == QPrinter::NativeFormat;
+    const PageSet set = takeJobSelection(printer);
+    QList<int> sheets = ofPageSet(listed, set);
+    if (sheets.isEmpty()) {
+        notPrinted(
+            QStringLiteral("среди выбранных страниц нет ни одной %1.")
+                .arg(set == PageSet::Odd ? QStringLiteral("нечетной") : QStringLiteral("четной")));
+    }
     if (onPrinter) {
         const QPrinterInfo info = QPrinterInfo::printerInfo(printer.printerName());
         if (info.isNull()) {
@@ -181,7 +221,21 @@ void printReport(const PreparedReport& report, QPrinter& printer) {
             notPrinted(
                 QStringLiteral("принтер \"%1\" не принимает задания.").arg(printer.printerName()));
         }
-        dropJobPageRanges(printer);
+    } else if (printer.copyCount() > 1) {
+        // A file has no print system to make the copies: they are written into it, one after
+        // the other, or sheet by sheet where the copies are not collated.
+        const int copies = printer.copyCount();
+        QList<int> all;
+        for (int c = 0; c < copies && printer.collateCopies(); ++c) {
+            all += sheets;
+        }
+        for (const int sheet : sheets) {
+            for (int c = 0; c < copies && !printer.collateCopies(); ++c) {
+                all.append(sheet);
+            }
+        }
+        sheets = all;
+        printer.setCopyCount(1);
     }
     applySheet(printer, report.page(sheets.first()), sheets.first() + 1);
     const PdfScratchReserve reserve;

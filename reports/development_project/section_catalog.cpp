@@ -61,7 +61,7 @@ namespace {
     "Планируемый способ лесовосстановления"
 #define G_LOCWORK "L;TypeWork=Протяженность объекта;Area=Площадь, га"
 #define G_REFPLAN_VALUES                                                                                                  \
-    "Synthetic=Игого искусственное%1;Sowing=в т.ч. Посев%1;Landing=в т.ч. Посадка%1;" \
+    "Synthetic=Итого искусственное%1;Sowing=в т.ч. Посев%1;Landing=в т.ч. Посадка%1;" \
     "Combined=Комбинир. лесовосст.%1;FNatural=Естественное лесовосст.%1"
 
 const char* const kFireCharExtras =
@@ -226,19 +226,20 @@ const std::vector<SectionTable>& catalogue() {
          "сильная);UsageRestriction=Ограничение использования лесного участка"},
         {26, "ArNeedRef", "Pol_AreaNeedReforestation", "L,LandCategory_ID,Area", "", "",
          "L;LandCategory=Категория земель;Area=Площадь, га"},
+        // Sowing and planting are the parts of the artificial reforestation: a total counts
+        // them once, inside it, beside the combined and the natural.
         {27, "LandCat", "Pol_ForLandCategory",
          "LandCategory_ID,Synthetic,Sowing,Landing,Combined,FNatural",
-         "ifnull(t.Synthetic, 0) + ifnull(t.Sowing, 0) + ifnull(t.Landing, 0) + "
-         "ifnull(t.Combined, 0) + ifnull(t.FNatural, 0) as Total",
+         "ifnull(t.Synthetic, 0) + ifnull(t.Combined, 0) + ifnull(t.FNatural, 0) as Total",
          "LandCategory, ID",
-         "LandCategory=Категория земель|T;Synthetic=Игого искусственное|S;Sowing=в т.ч. "
+         "LandCategory=Категория земель|T;Synthetic=Итого искусственное|S;Sowing=в т.ч. "
          "Посев|S;Landing=в т.ч. Посадка|S;Combined=Комбинир. лесовосст.|S;FNatural=Естественное "
          "лесовосст.|S;Total=Всего|S|R"},
         {27, "AvAnVol", "Pol_AverageAnnualVolumes", "Synthetic,Sowing,Landing,Combined,FNatural",
-         "'Средние ежегодные объемы лесовосстановления' as Content, t.Synthetic + t.Sowing + "
-         "t.Landing + t.Combined + t.FNatural as Total",
+         "'Средние ежегодные объемы лесовосстановления' as Content, t.Synthetic + t.Combined + "
+         "t.FNatural as Total",
          "",
-         "Content=Категория земель|R;Synthetic=Игого искусственное;Sowing=в т.ч. "
+         "Content=Категория земель|R;Synthetic=Итого искусственное;Sowing=в т.ч. "
          "Посев;Landing=в т.ч. Посадка;Combined=Комбинир. лесовосст.;FNatural=Естественное "
          "лесовосст.;Total=Всего|R"},
         {28, "Refor", "Pol_Reforestation", "L,LandCategory_ID,Area,ConditionsProjectedMethod", "",
@@ -276,7 +277,7 @@ const std::vector<SectionTable>& catalogue() {
          "подсочки;ResinOutlet=Выход живицы, кг/га"},
         {42, "NonTmbVol", "Pol_NonTimberVolume", POL_RESVOL, "", "", G_RESVOL("Площадь, га")},
         {43, "NonTmbLoc", "Pol_NonTimberLocation", POL_RESLOC, "", "", G_RESLOC},
-        {45, "FoodVol", "Pol_FoodVolume", POL_RESVOL, "", "", G_RESVOL("Ппощадь, га")},
+        {45, "FoodVol", "Pol_FoodVolume", POL_RESVOL, "", "", G_RESVOL("Площадь, га")},
         {46, "FoodLoc", "Pol_FoodLocation", POL_RESLOC, "", "", G_RESLOC},
         {48, "HuntVol", "Pol_HuntVolume", POL_OBJVOL, "", "",
          "Object=Наименование объекта, строения, сооружения;L;Area=Площадь, "

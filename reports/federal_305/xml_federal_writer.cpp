@@ -692,6 +692,9 @@ class Builder {
         std::unique_ptr<db::Query> q = dm_.OpenSQL(sql);
         // Each attachment lies in the folder under a name of its own, which its entry names.
         AttachmentFiles files(*w_.Files, relativeName(w_.XmlPath, w_.ImgPath) + u'/');
+        // A document attached twice (by two rows, or by a row and a copy the dictionary
+        // exchange brought in) goes in once, as its first row gives it.
+        FiledDocuments filed(dm_);
         for (q->first(); !q->eof(); q->next()) {
             const int id = q->fieldByName(QStringLiteral("ID")).asInt();
             if (q->fieldByName(QStringLiteral("Doc_ID")).isNull()) {
@@ -706,6 +709,9 @@ class Builder {
             if (stored.isEmpty() ||
                 q->fieldByName(QStringLiteral("File_Ext")).asString().isEmpty() ||
                 q->fieldByName(QStringLiteral("Has_File_Obj")).asInteger() == 0) {
+                continue;
+            }
+            if (filed.filedBefore(doc)) {
                 continue;
             }
             const bool sign = q->fieldByName(QStringLiteral("Has_File_Sign")).asInteger() != 0;

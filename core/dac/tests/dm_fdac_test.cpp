@@ -1,5 +1,6 @@
 #include "core/dac/dm_fdac.h"
 #include "core/dac/object_key.h"
+#include "core/dac/stored_files.h"
 
 #include <gtest/gtest.h>
 
@@ -340,6 +341,58 @@ TEST_F(DmFDacTest, DocumentsPostThroughTheirUpdateStatements) {
         ids.append(dm.qDocs->text(r, 0));
     }
     EXPECT_EQ(ids, (QStringList{"3", "1", "4"}));
+}
+
+// One document of a package is one row, or a copy of it that stores the same file under the
+// same name and extension with the same signature (what the dictionary exchange brings in
+// again); rows that differ in any of these, down to one byte of a large scan, are two.
+TEST_F(DmFDacTest, ADocumentAndItsCopyAreOneDocumentOfAPackage) {
+    ASSERT_TRUE(dm.Connect());
+    // The scans are 100,000 bytes: they are compared in pieces, the last byte in the last one.
+    const QByteArray scan(100000, 'x');
+    QByteArray lastByte = scan;
+    lastByte[lastByte.size() - 1] = 'y';
+    dm.ExecSQL(QStringLiteral(
+                   "Insert Into Documents (ID, Doc_Type, Doc_Name, File_Name, File_Ext, File_Obj, "
+                   "File_Sign) Values "
+                   "(10, 3, 'Схема', 'plan.pdf', 'pdf', :S0, X'5349'), "
+                   "(11, 1, 'Копия', 'plan.pdf', 'pdf', :S1, X'5349'), "
+                   "(12, 3, 'Схема', 'plan.pdf', 'pdf', :Longer, X'5349'), "
+                   "(13, 3, 'Схема', 'plan.pdf', 'pdf', :LastByte, X'5349'), "
+                   "(14, 3, 'Схема', 'Plan.pdf', 'pdf', :S4, X'5349'), "
+                   "(15, 3, 'Схема', 'plan.pdf', 'zip', :S5, X'5349'), "
+                   "(16, 3, 'Схема', 'plan.pdf', 'pdf', :S6, NULL), "
+                   "(17, 3, 'Схема', 'plan.pdf', 'pdf', :S7, X'5350'), "
+                   "(18, 3, 'Схема', 'plan.pdf', 'pdf', :S8, NULL)"),
+               {}, {scan, scan, scan + 'x', lastByte, scan, scan, scan, scan, scan}, true);
+    struct Case {
+        qint64 a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {10, 10, true},   // the row itself
+        {10, 11, true},   // a copy under another name and group of the document
+        {10, 12, false},  // one byte longer
+        {10, 13, false},  // the last byte differs
+        {10, 14, false},  // the file name in other letters
+        {10, 15, false},  // another extension
+        {10, 16, false},  // unsigned
+        {10, 17, false},  // another signature
+        {16, 18, true},   // both unsigned
+        {10, 99, false},  // no such row
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SameStoredDocument(dm, c.a, c.b), c.same) << c.a << " " << c.b;
+        EXPECT_EQ(SameStoredDocument(dm, c.b, c.a), c.same) << c.b << " " << c.a;
+    }
+    FiledDocuments filed(dm);
+    QList<qint64> firsts;
+    for (qint64 id : {10, 12, 11, 10, 16, 18, 13}) {
+        if (!filed.filedBefore(id)) {
+            firsts << id;
+        }
+    }
+    EXPECT_EQ(firsts, (QList<qint64>{10, 12, 16, 13}));
 }
 
 TEST_F(DmFDacTest, PartnersWriteOnlyTheirBaseColumns) {

@@ -7,10 +7,16 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QToolButton>
 
+#include "core/dialogs/document_dialog.h"
+#include "core/dialogs/spr_select.h"
 #include "core/dialogs/tests/dialogs_fixture.h"
 #include "core/log.h"
+#include "core/testing/write_lock.h"
 #include "platform/db/query.h"
+#include "platform/ui/data_grid.h"
 
 namespace {
 
@@ -32,8 +38,101 @@ class ExchangeTest : public dialogs_test::DialogsTest {
                       {name, QByteArray("\x01\x00\x02", 3), QByteArray("S", 1)});
     }
 
+    // A dictionary of its own in the test folder, made by the script with the delivered
+    // dictionary attached as "delivered" (its dictionaries d_* come from there); the exchange
+    // then works on it.
+    QString ownDictionary(const char* name, const QString& script) {
+        const QString file = dir.file(QString::fromLatin1(name));
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        const QString sql = QStringLiteral(
+                                "Attach '%1' As delivered; %2; "
+                                "Create Table d_Documents As Select * From delivered.d_Documents; "
+                                "Create Table d_Partners As Select * From delivered.d_Partners; "
+                                "Create Table d_Countries As Select * From delivered.d_Countries; "
+                                "Detach delivered;")
+                                .arg(dir.file("forestry_dictionary.db"), script);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK)
+            << (error != nullptr ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+        dm->Settings.DicFile = file;
+        return file;
+    }
+    // What another program that rebuilt the tables keeps: "Create Table … As Select" declares
+    // no type for a blob, NUM for a date, INT for the key, and no primary key.
+    QString rebuiltDictionary() {
+        return ownDictionary("rebuilt.db",
+                             "Create Table Documents As Select * From delivered.Documents; "
+                             "Create Table Partners As Select * From delivered.Partners");
+    }
+    // A dictionary of an earlier version: the older partner layout only, documents without
+    // type code, signature and Doc_CP.
+    QString olderDictionary() {
+        return ownDictionary(
+            "older.db",
+            "Create Table Documents (ID INTEGER PRIMARY KEY AUTOINCREMENT, Nn INTEGER, Doc_Type "
+            "INTEGER, Doc_Number VARCHAR(50), Doc_Series VARCHAR(50), Doc_Name VARCHAR(500), "
+            "Doc_Issue VARCHAR(500), Doc_Date DATE, File_Name VARCHAR(255), File_Ext "
+            "VARCHAR(10), File_Obj BLOB); "
+            "Create Table Partners (ID INTEGER PRIMARY KEY AUTOINCREMENT, PartnerType_ID "
+            "INTEGER, Org_Name VARCHAR(500), Phone VARCHAR(50), Per_FirstName VARCHAR(100), "
+            "Per_LastName VARCHAR(100), Per_Partmonic VARCHAR(100), Per_Inn VARCHAR(12), "
+            "Per_Document_ID INTEGER, Ip_FirstName VARCHAR(100), Ip_LastName VARCHAR(100), "
+            "Ip_Partmonic VARCHAR(100), Ip_Inn VARCHAR(12), Ip_Ogrn VARCHAR(15), Org_Inn "
+            "VARCHAR(12), Org_Ogrn VARCHAR(15))");
+    }
+    // A dictionary of a newer version: keys it does not generate, more columns, NOT NULL
+    // columns with defaults, a unique INN.
+    QString newerDictionary() {
+        return ownDictionary(
+            "newer.db",
+            "Create Table Documents (ID INT PRIMARY KEY, Nn INTEGER, Doc_Type INTEGER, Doc_Code "
+            "TEXT, Doc_Number VARCHAR(50), Doc_Series VARCHAR(50), Doc_Name VARCHAR(500), "
+            "Doc_Issue VARCHAR(500), Doc_Date DATE, File_Name VARCHAR(255), File_Ext "
+            "VARCHAR(10), File_Obj BLOB, File_Sign BLOB, Doc_CP VARCHAR(255), Doc_Version "
+            "INTEGER NOT NULL DEFAULT 2); "
+            "Create Table Partners (ID INT PRIMARY KEY, PartnerType_ID INTEGER, Org_Name "
+            "VARCHAR(500), LastName VARCHAR(100), FirstName VARCHAR(100), Partmonic "
+            "VARCHAR(100), Inn VARCHAR(12) UNIQUE, Ogrn VARCHAR(15), Snils VARCHAR(14), "
+            "BirthDate DATE, BirthPlace VARCHAR(500), Citizenship TEXT NOT NULL DEFAULT '643', "
+            "Email VARCHAR(100), Phone VARCHAR(50), Document_ID INTEGER, Emp_LastName "
+            "VARCHAR(100), Emp_FirstName VARCHAR(100), Emp_Partmonic VARCHAR(100), Emp_Post "
+            "VARCHAR(255), Emp_Document_ID INTEGER, Emp_Phone VARCHAR(50), Emp_Email "
+            "VARCHAR(100), Emp_Address VARCHAR(500), Kpp VARCHAR(9) NOT NULL DEFAULT '')");
+    }
+    std::unique_ptr<TdmFDac> module(const QString& file) {
+        auto m = std::make_unique<TdmFDac>(nullptr, 0, dir.path());
+        m->dbFile = file;
+        EXPECT_TRUE(m->Connect());
+        return m;
+    }
+    void current(db::Query* q, qint64 id) {
+        q->refresh();
+        ASSERT_TRUE(q->locate("ID", id));
+    }
+
     std::unique_ptr<TdmFDac> dic;
 };
+
+// The row of the list the person picks in the real dialog, by a value of one of its fields.
+void pickInList(const char* field, const QVariant& value, bool del = false) {
+    dialogs_test::onModal<TfmSprSelect>([=](TfmSprSelect& f) {
+        if (f.q->findField(QLatin1String(field)) == nullptr ||
+            !f.q->locate(QLatin1String(field), value)) {
+            ADD_FAILURE() << "no row with " << field << " = " << value.toString().toStdString();
+            f.bbCancel->click();
+            return;
+        }
+        if (del) {
+            f.bbDel->click();
+            f.bbCancel->click();
+            return;
+        }
+        f.bbOk->click();
+    });
+}
 
 TEST_F(ExchangeTest, ALegacyDictionaryPartnerArrivesWithNamesOgrnRepresentativeAndItsDocument) {
     // Unrelated project documents, so that a copied identifier would point at one of them.
@@ -162,7 +261,9 @@ TEST_F(ExchangeTest, ADocumentTravelsWholeUnderANewIdBothWays) {
     ASSERT_FALSE(id.isNull());
     EXPECT_EQ(fake.lookups[0].caption, QStringLiteral("Выбор документа"));
     EXPECT_EQ(fake.lookups[0].sql,
-              QStringLiteral("Select ID, Doc_Number, Doc_Date, Doc_Name  From Documents"));
+              QStringLiteral("Select ID, Doc_Number, Doc_Date, Doc_Name, rowid as RowID From "
+                             "Documents"));
+    EXPECT_EQ(fake.lookups[0].keyField, QStringLiteral("RowID"));
     const QString columns = QStringLiteral(
         "Doc_Type, Doc_Code, Doc_Name, Doc_Series, Doc_Number, Doc_Date, Doc_Issue, File_Name, "
         "File_Ext, File_Obj, File_Sign, Doc_CP");
@@ -333,6 +434,331 @@ TEST_F(ExchangeTest, CancelledOrOtherPagesCopyNothing) {
     EXPECT_EQ(fake.lookups.size(), 1);
     EXPECT_TRUE(fake.messages.isEmpty());
     EXPECT_EQ(scalar(*dm, "Select Count(*) From Documents"), before);
+}
+
+// --- Dictionaries users keep ------------------------------------------------------------------
+
+const QString kCells = QStringLiteral(
+    "typeof(Doc_Date) || ':' || Doc_Date || '|' || typeof(Doc_Issue) || ':' || hex(Doc_Issue) || "
+    "'|' || typeof(File_Obj) || ':' || hex(File_Obj) || '|' || typeof(File_Sign) || ':' || "
+    "hex(File_Sign)");
+
+TEST_F(ExchangeTest, EveryValueArrivesAsTheBytesItHoldsWhateverTheDictionaryDeclares) {
+    // A scan (not UTF-8), its signature, a date and an issuing body another program stored in
+    // Windows-1251, into a dictionary whose columns declare no type, NUM and TEXT.
+    const QString file = rebuiltDictionary();
+    const qint64 mine = insert(
+        *dm,
+        "Insert Into Documents (Doc_Type, Doc_Code, Doc_Name, Doc_Number, Doc_Date, Doc_Issue, "
+        "File_Name, File_Ext, File_Obj, File_Sign) Values (3, '0301', 'Схема расположения', "
+        "'7', '2024-02-01', Cast(X'CEC2C420E3EEF0EEE4E0' As Text), 'scheme.pdf', 'PDF', "
+        "X'FFD8FFE000104A464946', X'3082FFFE00')");
+    const QVariant expected = QStringLiteral(
+        "text:2024-02-01|text:CEC2C420E3EEF0EEE4E0|blob:FFD8FFE000104A464946|blob:3082FFFE00");
+    current(dm->qDocs, mine);
+    ASSERT_TRUE(CopyToDictionary(nullptr, *dm, dm->qDocs, "aToDictionaryExecute"))
+        << fake.texts().join('\n').toStdString();
+    EXPECT_EQ(fake.texts().last(), QStringLiteral("Выбранный документ скопирован в справочник."));
+    auto d = module(file);
+    EXPECT_EQ(scalar(*d, "Select " + kCells + " From Documents Where Doc_Number = '7'"), expected);
+    // A key the rebuilt table does not generate: the next after the greatest.
+    EXPECT_EQ(scalar(*d, "Select ID From Documents Where Doc_Number = '7'").toLongLong(), 1);
+
+    fake.lookupHandler = RunSprSelect;
+    pickInList("Doc_Number", "7");
+    const QVariant id = CopyFromDictionary(nullptr, *dm, dm->qDocs, "aFromDictionaryExecute");
+    ASSERT_FALSE(id.isNull()) << fake.texts().join('\n').toStdString();
+    EXPECT_NE(id.toLongLong(), mine);
+    EXPECT_EQ(scalar(*dm, "Select " + kCells + " From Documents Where ID = :id", {id}), expected);
+}
+
+TEST_F(ExchangeTest, WhereTheDictionaryRepeatsAKeyTheChosenRowAndOnlyItIsCopiedOrDeleted) {
+    const QString file = rebuiltDictionary();
+    {
+        auto d = module(file);
+        d->ExecSQL(
+            "Insert Into Documents (ID, Doc_Type, Doc_Name, Doc_Number) Values (5, 1, "
+            "'Договор аренды лесного участка', '1'), (5, 1, 'Доверенность', '2')",
+            {}, {}, true);
+    }
+    const QString described = "Select Doc_Name || ' №' || Doc_Number From Documents ";
+    fake.lookupHandler = RunSprSelect;
+    pickInList("Doc_Number", "2");
+    const QVariant id = CopyFromDictionary(nullptr, *dm, dm->qDocs, "aFromDictionaryExecute");
+    ASSERT_FALSE(id.isNull()) << fake.texts().join('\n').toStdString();
+    EXPECT_EQ(scalar(*dm, described + "Where ID = :id", {id}), QStringLiteral("Доверенность №2"));
+
+    // "Удалить" in the list takes the chosen row only.
+    fake.answers = {ui::Answer::Yes};
+    pickInList("Doc_Number", "2", true);
+    EXPECT_TRUE(CopyFromDictionary(nullptr, *dm, dm->qDocs, "aFromDictionaryExecute").isNull());
+    auto d = module(file);
+    EXPECT_EQ(scalar(*d, "Select group_concat(Doc_Name || ' №' || Doc_Number) From Documents"),
+              QStringLiteral("Договор аренды лесного участка №1"));
+
+    // A partner's document named by that key: which one is meant cannot be told, nothing is
+    // copied, and the message says why.
+    d->ExecSQL("Insert Into Documents (ID, Doc_Type, Doc_Name) Values (5, 2, 'Паспорт')", {}, {},
+               true);
+    d->ExecSQL(
+        "Insert Into Partners (ID, PartnerType_ID, LastName, Document_ID) Values (1, 1, "
+        "'Петров', 5)",
+        {}, {}, true);
+    const QVariant partners = scalar(*dm, "Select Count(*) From Partners");
+    const QVariant documents = scalar(*dm, "Select Count(*) From Documents");
+    fake.messages.clear();
+    fake.lookupHandler = {};
+    fake.lookupAnswers = {scalar(*d, "Select rowid From Partners Where ID = 1")};
+    EXPECT_TRUE(CopyFromDictionary(nullptr, *dm, dm->qPartners, "aFromDictionaryExecute").isNull());
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_EQ(fake.messages[0].text,
+              QStringLiteral("В таблице Documents файла \"%1\" несколько строк с ключом 5: какая "
+                             "из них нужна, неизвестно. Ничего не скопировано.")
+                  .arg(file));
+    EXPECT_EQ(scalar(*dm, "Select Count(*) From Partners"), partners);
+    EXPECT_EQ(scalar(*dm, "Select Count(*) From Documents"), documents);
+}
+
+TEST_F(ExchangeTest, ACopiedRowGetsAKeyItCanBeFoundByAndTheDictionarysDefaults) {
+    const QString file = newerDictionary();
+    {
+        auto d = module(file);
+        d->ExecSQL("Insert Into Documents (ID, Doc_Type, Doc_Name) Values (41, 1, 'Старый')", {},
+                   {}, true);
+    }
+    const qint64 doc = insert(
+        *dm, "Insert Into Documents (Doc_Type, Doc_Name, Doc_Number) Values (1, 'Договор', '9')");
+    current(dm->qDocs, doc);
+    ASSERT_TRUE(CopyToDictionary(nullptr, *dm, dm->qDocs, "aToDictionaryExecute"))
+        << fake.texts().join('\n').toStdString();
+    const qint64 legal = insert(*dm,
+                                "Insert Into Partners (PartnerType_ID, Org_Name, Inn) Values (0, "
+                                "'ООО Лес', '7701234567')");
+    current(dm->qPartners, legal);
+    ASSERT_TRUE(CopyToDictionary(nullptr, *dm, dm->qPartners, "aToDictionaryExecute"))
+        << fake.texts().join('\n').toStdString();
+    auto d = module(file);
+    EXPECT_EQ(scalar(*d, "Select ID || ':' || Doc_Version From Documents Where Doc_Number = '9'"),
+              QStringLiteral("42:2"));
+    EXPECT_EQ(scalar(*d,
+                     "Select ID || ':' || Citizenship || ':' || Kpp From Partners Where "
+                     "Inn = '7701234567'"),
+              QStringLiteral("1:643:"));
+
+    // Chosen later, the copy is found again.
+    fake.lookupHandler = RunSprSelect;
+    pickInList("Doc_Number", "9");
+    const QVariant id = CopyFromDictionary(nullptr, *dm, dm->qDocs, "aFromDictionaryExecute");
+    ASSERT_FALSE(id.isNull()) << fake.texts().join('\n').toStdString();
+    EXPECT_EQ(scalar(*dm, "Select Doc_Name From Documents Where ID = :id", {id}),
+              QStringLiteral("Договор"));
+
+    // The same INN again: the dictionary's unique key refuses it, in the user's words.
+    fake.messages.clear();
+    EXPECT_FALSE(CopyToDictionary(nullptr, *dm, dm->qPartners, "aToDictionaryExecute"));
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_EQ(fake.messages[0].text,
+              QStringLiteral("В таблице Partners файла \"%1\" уже есть строка с тем же "
+                             "значением: Inn = 7701234567. Ничего не скопировано.")
+                  .arg(file));
+    EXPECT_EQ(scalar(*d, "Select Count(*) From Partners").toInt(), 1);
+}
+
+TEST_F(ExchangeTest, ADictionaryOfTheOlderLayoutGetsAndGivesNamesNumbersDocumentsAndSignatures) {
+    const QString file = olderDictionary();
+    // A person, an entrepreneur and a legal entity with their numbers; the person's passport.
+    const qint64 passport =
+        insert(*dm,
+               "Insert Into Documents (Doc_Type, Doc_Code, Doc_Name, Doc_Number) Values (2, '21', "
+               "'Паспорт гражданина', '654321')");
+    const qint64 scheme = insert(*dm,
+                                 "Insert Into Documents (Doc_Type, Doc_Name, File_Name, File_Ext, "
+                                 "File_Obj, File_Sign, Doc_CP) Values (3, 'Схема', 'plan.pdf', "
+                                 "'PDF', X'25504446', X'30820102', 'cp')");
+    struct Case {
+        int kind;
+        const char* insert;
+        const char* stored;  // the dictionary's older columns of that kind
+    };
+    const Case cases[] = {
+        {1,
+         "Insert Into Partners (PartnerType_ID, LastName, FirstName, Partmonic, Inn, Phone, "
+         "Document_ID) Values (1, 'Петров', 'Пётр', 'Петрович', '500100732260', '+7 1', :d)",
+         "Per_LastName || ' ' || Per_FirstName || ' ' || Per_Partmonic || ' ' || Per_Inn || ' "
+         "' || (Select Doc_Name From Documents Where ID = p.Per_Document_ID)"},
+        {2,
+         "Insert Into Partners (PartnerType_ID, LastName, FirstName, Partmonic, Inn, Ogrn) "
+         "Values (2, 'Сидоров', 'Семён', 'Ильич', '500100732259', '304500116000157')",
+         "Ip_LastName || ' ' || Ip_FirstName || ' ' || Ip_Partmonic || ' ' || Ip_Inn || ' ' || "
+         "Ip_Ogrn"},
+        {0,
+         "Insert Into Partners (PartnerType_ID, Org_Name, Inn, Ogrn) Values (0, 'ООО Лес', "
+         "'7701234567', '1027700132195')",
+         "Org_Name || ' ' || Org_Inn || ' ' || Org_Ogrn"},
+    };
+    const char* expected[] = {"Петров Пётр Петрович 500100732260 Паспорт гражданина",
+                              "Сидоров Семён Ильич 500100732259 304500116000157",
+                              "ООО Лес 7701234567 1027700132195"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].kind);
+        const qint64 id = insert(*dm, QString::fromUtf8(cases[i].insert), {passport});
+        current(dm->qPartners, id);
+        ASSERT_TRUE(CopyToDictionary(nullptr, *dm, dm->qPartners, "aToDictionaryExecute"))
+            << fake.texts().join('\n').toStdString();
+        auto d = module(file);
+        EXPECT_EQ(scalar(*d, QStringLiteral("Select %1 From Partners p Where ID = (Select "
+                                            "Max(ID) From Partners)")
+                                 .arg(QString::fromUtf8(cases[i].stored))),
+                  QString::fromUtf8(expected[i]));
+    }
+    // The signed scheme keeps its signature and Doc_CP: the dictionary was given the columns.
+    current(dm->qDocs, scheme);
+    ASSERT_TRUE(CopyToDictionary(nullptr, *dm, dm->qDocs, "aToDictionaryExecute"))
+        << fake.texts().join('\n').toStdString();
+    {
+        auto d = module(file);
+        EXPECT_EQ(scalar(*d,
+                         "Select hex(File_Obj) || ':' || hex(File_Sign) || ':' || Doc_CP "
+                         "From Documents Where File_Name = 'plan.pdf'"),
+                  QStringLiteral("25504446:30820102:cp"));
+        // A person entered in the older layout with the passport in Per_Document_ID only.
+        const QVariant older = insert(*d,
+                                      "Insert Into Documents (Doc_Type, Doc_Name) Values (2, "
+                                      "'Паспорт старый')");
+        d->ExecSQL(
+            "Insert Into Partners (PartnerType_ID, Per_LastName, Per_FirstName, Per_Inn, "
+            "Per_Document_ID) Values (1, 'Иванов', 'Иван', '500100732261', :d)",
+            {}, {older}, true);
+    }
+
+    // Back into the project, chosen in the list, which reads what the dictionary has.
+    fake.lookupHandler = RunSprSelect;
+    pickInList("PartnerName", "Иванов Иван");
+    const QVariant person =
+        CopyFromDictionary(nullptr, *dm, dm->qPartners, "aFromDictionaryExecute");
+    ASSERT_FALSE(person.isNull()) << fake.texts().join('\n').toStdString();
+    EXPECT_EQ(scalar(*dm,
+                     "Select LastName || ' ' || FirstName || ' ' || Inn || ' ' || (Select "
+                     "Doc_Name From Documents Where ID = p.Document_ID) From Partners p Where "
+                     "ID = :id",
+                     {person}),
+              QStringLiteral("Иванов Иван 500100732261 Паспорт старый"));
+    pickInList("Doc_Name", "Схема");
+    const QVariant signedScheme =
+        CopyFromDictionary(nullptr, *dm, dm->qDocs, "aFromDictionaryExecute");
+    ASSERT_FALSE(signedScheme.isNull()) << fake.texts().join('\n').toStdString();
+    EXPECT_EQ(scalar(*dm,
+                     "Select hex(File_Obj) || ':' || hex(File_Sign) || ':' || Doc_CP From "
+                     "Documents Where ID = :id",
+                     {signedScheme}),
+              QStringLiteral("25504446:30820102:cp"));
+
+    // "Изменить" in the list opens the editor on the dictionary's row.
+    bool opened = false;
+    dialogs_test::onModal<TfmSprSelect>([&](TfmSprSelect& f) {
+        ASSERT_TRUE(f.q->locate("Doc_Name", "Схема"));
+        dialogs_test::onModal<TfmDocument>([&](TfmDocument& editor) {
+            opened = true;
+            editor.reject();
+        });
+        f.bbEdit->click();
+        f.bbCancel->click();
+    });
+    const int shown = fake.messages.size();
+    EXPECT_TRUE(CopyFromDictionary(nullptr, *dm, dm->qDocs, "aFromDictionaryExecute").isNull());
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(fake.messages.size(), shown) << fake.texts().join('\n').toStdString();
+}
+
+TEST_F(ExchangeTest, ADictionaryThatCannotTakeTheColumnsOfThisVersionIsNamedAndGetsNothing) {
+    const QString file = olderDictionary();
+    const qint64 scheme = insert(
+        *dm, "Insert Into Documents (Doc_Type, Doc_Name, File_Sign) Values (3, 'Схема', X'3082')");
+    current(dm->qDocs, scheme);
+    {
+        forestrytest::WriteLock lock(file);  // another program writes to it meanwhile
+        EXPECT_FALSE(CopyToDictionary(nullptr, *dm, dm->qDocs, "aToDictionaryExecute"));
+    }
+    ASSERT_EQ(fake.messages.size(), 1);
+    const QString text = fake.messages[0].text;
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral("В справочнике \"%1\" нет столбцов этой версии (").arg(file)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Documents.File_Sign"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Partners.LastName"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("Закройте программу, которая работает с файлом \"%1\"").arg(file)))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Ничего не скопировано."))) << text.toStdString();
+    auto d = module(file);
+    EXPECT_EQ(scalar(*d, "Select Count(*) From Documents").toInt(), 0);
+    EXPECT_EQ(scalar(*d,
+                     "Select Count(*) From pragma_table_info('Documents') Where name = "
+                     "'File_Sign'")
+                  .toInt(),
+              0);
+}
+
+TEST_F(ExchangeTest, ADictionaryLockedByAnotherProgramIsNamed) {
+    const qint64 doc = insert(*dm, "Insert Into Documents (Doc_Type, Doc_Name) Values (1, 'Мой')");
+    current(dm->qDocs, doc);
+    const QString file = dir.file("forestry_dictionary.db");
+    const QVariant before = scalar(*dic, "Select Count(*) From Documents");
+    {
+        forestrytest::WriteLock lock(file);
+        EXPECT_FALSE(CopyToDictionary(nullptr, *dm, dm->qDocs, "aToDictionaryExecute"));
+    }
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_EQ(fake.messages[0].text,
+              QStringLiteral("Файл \"%1\" занят или заблокирован другой программой. Закройте "
+                             "программу, которая работает с файлом \"%1\", и повторите действие. "
+                             "Ничего не скопировано.")
+                  .arg(file));
+    EXPECT_EQ(scalar(*dic, "Select Count(*) From Documents"), before);
+    EXPECT_FALSE(dm->con->inTransaction());
+}
+
+TEST_F(ExchangeTest, AnOlderDictionaryThatCannotBeChangedNowIsStillReadAsItIs) {
+    const QString file = olderDictionary();
+    {
+        auto d = module(file);
+        d->ExecSQL(
+            "Insert Into Partners (PartnerType_ID, Ip_LastName, Ip_FirstName, Ip_Inn) "
+            "Values (2, 'Сидоров', 'Семён', '500100732259')",
+            {}, {}, true);
+    }
+    fake.lookupHandler = RunSprSelect;
+    pickInList("PartnerInn", "500100732259");
+    QVariant id;
+    {
+        forestrytest::WriteLock lock(file);  // another program writes to it meanwhile
+        id = CopyFromDictionary(nullptr, *dm, dm->qPartners, "aFromDictionaryExecute");
+    }
+    ASSERT_FALSE(id.isNull()) << fake.texts().join('\n').toStdString();
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join('\n').toStdString();
+    EXPECT_EQ(scalar(*dm,
+                     "Select LastName || ' ' || FirstName || ' ' || Inn From Partners Where "
+                     "ID = :id",
+                     {id}),
+              QStringLiteral("Сидоров Семён 500100732259"));
+}
+
+TEST_F(ExchangeTest, AColumnTheDictionaryRequiresIsNamedWhenTheRowHasNoValueForIt) {
+    const QString file = ownDictionary(
+        "required.db",
+        "Create Table Documents (ID INTEGER PRIMARY KEY AUTOINCREMENT, Doc_Type INTEGER, "
+        "Doc_Name VARCHAR(500), Doc_Kind TEXT NOT NULL); "
+        "Create Table Partners As Select * From delivered.Partners");
+    const qint64 doc = insert(*dm, "Insert Into Documents (Doc_Type, Doc_Name) Values (1, 'Мой')");
+    current(dm->qDocs, doc);
+    EXPECT_FALSE(CopyToDictionary(nullptr, *dm, dm->qDocs, "aToDictionaryExecute"));
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_EQ(fake.messages[0].text,
+              QStringLiteral("В таблице Documents файла \"%1\" столбец Doc_Kind должен иметь "
+                             "значение, а у строки оно не задано. Ничего не скопировано.")
+                  .arg(file));
+    auto d = module(file);
+    EXPECT_EQ(scalar(*d, "Select Count(*) From Documents").toInt(), 0);
 }
 
 }  // namespace

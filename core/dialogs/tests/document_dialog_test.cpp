@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include "core/dialogs/dialog_util.h"
 #include "core/dialogs/private_temp.h"
@@ -250,6 +251,106 @@ TEST_F(DocumentDialogTest, AReplacedImageDropsTheOldImagesSignature) {
     EXPECT_EQ(row->field(0).value(), QStringLiteral("new.pdf"));
     EXPECT_EQ(row->field(1).asBytes(), QByteArray("%PDF new"));
     EXPECT_TRUE(row->field(2).isNull());
+}
+
+// An image replaced in the dialog takes along the signature chosen for it a moment ago, as it
+// does a stored one; only a signature chosen while there was no image waits for the image
+// chosen next. Each case ends with "&OK" and reads the row back.
+TEST_F(DocumentDialogTest, AReplacedImageTakesTheSignatureChosenForItInTheDialog) {
+    testsupport::writeAll(dir.file("one.pdf"), "%PDF one");
+    testsupport::writeAll(dir.file("one.sig"), "sig of one");
+    testsupport::writeAll(dir.file("two.pdf"), "%PDF two");
+    testsupport::writeAll(dir.file("two.sig"), "sig of two");
+    struct Case {
+        const char* name;
+        bool stored;        // a stored image without a signature, else a new document
+        QStringList steps;  // "f" loads the image, "s" the signature, in the order of the files
+        QStringList files;
+        QVariant sign;  // what File_Sign holds afterwards; null: none
+    };
+    const auto f = [this](const char* n) { return dir.file(n); };
+    const Case cases[] = {
+        {"scan, its signature, another scan",
+         false,
+         {"f", "s", "f"},
+         {f("one.pdf"), f("one.sig"), f("two.pdf")},
+         QVariant()},
+        {"the stored image signed, then replaced",
+         true,
+         {"s", "f"},
+         {f("one.sig"), f("two.pdf")},
+         QVariant()},
+        {"another scan, then its own signature",
+         false,
+         {"f", "s", "f", "s"},
+         {f("one.pdf"), f("one.sig"), f("two.pdf"), f("two.sig")},
+         QByteArray("sig of two")},
+        {"a signature first, then the scan it signs",
+         false,
+         {"s", "f"},
+         {f("two.sig"), f("two.pdf")},
+         QByteArray("sig of two")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qint64 id = 0;
+        if (c.stored) {
+            id = insert(*dm,
+                        "Insert Into Documents (Doc_Type, Doc_Code, File_Name, File_Ext, "
+                        "File_Obj) Values (3, '03', 'stored.pdf', 'PDF', X'25504446')");
+        }
+        TfmDocument form;
+        open(form, id);
+        if (!c.stored) {
+            form.cbDocGroup->setCurrentIndex(2);
+            form.lbDocCode->setText(QStringLiteral("03"));
+        }
+        fake.openNames.assign(c.files.begin(), c.files.end());
+        for (const QString& step : c.steps) {
+            (step == "f" ? form.bbLoadFile : form.bbLoadSign)->click();
+        }
+        EXPECT_EQ(form.lbSignState->text(), c.sign.isNull() ? "Отсутствует" : "ЭЦП");
+        EXPECT_EQ(form.lbClearSign->isEnabled(), !c.sign.isNull());
+        ASSERT_TRUE(form.bbOk->isEnabled());
+        form.bbOk->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted) << fake.texts().join("\n").toStdString();
+        auto row =
+            dm->OpenSQL("Select File_Name, File_Obj, File_Sign From Documents Where ID = :id", {},
+                        {form.DocID});
+        EXPECT_EQ(row->field(0).value(), QStringLiteral("two.pdf"));
+        EXPECT_EQ(row->field(1).asBytes(), QByteArray("%PDF two"));
+        EXPECT_EQ(row->field(2).isNull(), c.sign.isNull());
+        if (!c.sign.isNull()) {
+            EXPECT_EQ(row->field(2).asBytes(), c.sign.toByteArray());
+        }
+    }
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+}
+
+// A file refused after another was chosen leaves that choice as it was: "&OK" stores it.
+TEST_F(DocumentDialogTest, AFileRefusedAfterAChoiceKeepsTheChosenFiles) {
+    testsupport::writeAll(dir.file("one.pdf"), "%PDF one");
+    testsupport::writeAll(dir.file("one.sig"), "sig of one");
+    QDir().mkpath(dir.file("folder.pdf"));
+    TfmDocument form;
+    open(form, 0);
+    form.cbDocGroup->setCurrentIndex(2);
+    form.lbDocCode->setText(QStringLiteral("03"));
+    fake.openNames = {dir.file("one.pdf"), dir.file("one.sig"), dir.file("folder.pdf"),
+                      dir.file("folder.pdf")};
+    form.bbLoadFile->click();
+    form.bbLoadSign->click();
+    form.bbLoadSign->click();
+    form.bbLoadFile->click();
+    ASSERT_EQ(fake.messages.size(), 2);
+    EXPECT_EQ(form.edFileName->text(), QStringLiteral("one.pdf"));
+    EXPECT_EQ(form.lbSignState->text(), QStringLiteral("ЭЦП"));
+    form.bbOk->click();
+    ASSERT_EQ(form.result(), QDialog::Accepted);
+    auto row =
+        dm->OpenSQL("Select File_Obj, File_Sign From Documents Where ID = :id", {}, {form.DocID});
+    EXPECT_EQ(row->field(0).asBytes(), QByteArray("%PDF one"));
+    EXPECT_EQ(row->field(1).asBytes(), QByteArray("sig of one"));
 }
 
 // A pipe, a device or a folder would be opened and read for ever: refused before it is opened,

@@ -12,6 +12,8 @@
 #include <QToolButton>
 
 #include "core/dialogs/tests/dialogs_fixture.h"
+#include "core/testing/write_lock.h"
+#include "platform/base/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/services.h"
@@ -239,6 +241,88 @@ TEST_F(SprSelectTest, DeleteRemovesTheRowFromTheNamedTableByItsId) {
     EXPECT_EQ(scalar(*dm, "Select Group_Concat(ID) From t_Trees"), QVariant("1,3,4"));
     EXPECT_TRUE(form.Code.isNull());
     EXPECT_EQ(form.q->recNo(), 1);  // the first row is current again
+}
+
+TEST_F(SprSelectTest, WhereSeveralRowsShareTheIdOnlyTheChosenOneIsDeletedOrNoneIsRefused) {
+    struct Case {
+        const char* sql;
+        const char* left;     // the rows left, by Content (when deleted)
+        const char* refusal;  // nullptr: deleted
+    };
+    const Case cases[] = {
+        {"Select ID, Content, rowid as RowID From t_Copy", "Договор,Схема", nullptr},
+        {"Select ID, Content From t_Copy", nullptr,
+         "В таблице t_Copy несколько строк с ключом 5: удалить только выбранную нельзя, ничего "
+         "не удалено."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        // Another program's copy of a table, without a primary key: two rows have the ID 5.
+        dm->ExecSQL(QStringLiteral("Drop Table If Exists t_Copy; Create Table t_Copy (ID INT, "
+                                   "Content TEXT); Insert Into t_Copy Values (5, 'Договор'), "
+                                   "(5, 'Доверенность'), (6, 'Схема');"),
+                    {}, {}, true);
+        ui::LookupRequest r = request(QString::fromUtf8(c.sql));
+        r.sortField = QStringLiteral("rowid");
+        r.editor = [](QWidget*, QVariant&) { return false; };
+        r.editTable = QStringLiteral("t_Copy");
+        TfmSprSelect form;
+        form.Prepare(r);
+        ASSERT_TRUE(form.q->locate("Content", QStringLiteral("Доверенность")));
+        fake.messages.clear();
+        fake.answers = {ui::Answer::Yes};
+        if (c.refusal == nullptr) {
+            form.sbEditClick(2);
+            EXPECT_EQ(scalar(*dm, "Select Group_Concat(Content) From t_Copy"),
+                      QVariant(QString::fromUtf8(c.left)));
+        } else {
+            try {
+                form.sbEditClick(2);
+                ADD_FAILURE() << "deleted";
+            } catch (const base::Error& e) {
+                EXPECT_EQ(e.message(), QString::fromUtf8(c.refusal));
+            }
+            EXPECT_EQ(scalar(*dm, "Select Count(*) From t_Copy").toInt(), 3);
+        }
+    }
+    // Where the ID is the row's own identity the list deletes by it just the same.
+    ui::LookupRequest r =
+        request(QStringLiteral("Select ID, Content, rowid as RowID From t_Trees"));
+    r.editor = [](QWidget*, QVariant&) { return false; };
+    r.editTable = QStringLiteral("t_Trees");
+    TfmSprSelect form;
+    form.Prepare(r);
+    ASSERT_TRUE(form.q->locate("Content", QStringLiteral("Ель")));
+    fake.answers = {ui::Answer::Yes};
+    form.sbEditClick(2);
+    EXPECT_EQ(scalar(*dm, "Select Group_Concat(ID) From t_Trees"), QVariant("1,2,4"));
+}
+
+TEST_F(SprSelectTest, ADeleteInAListOfAnotherFileThatIsLockedNamesThatFile) {
+    auto dic = dictionary();
+    insert(*dic, "Insert Into Documents (Doc_Type, Doc_Name) Values (1, 'Договор')");
+    ui::LookupRequest r = request(QStringLiteral("Select ID, Doc_Name From Documents"));
+    r.connection = dic.get();
+    r.filterField.clear();
+    r.editor = [](QWidget*, QVariant&) { return false; };
+    r.editTable = QStringLiteral("Documents");
+    TfmSprSelect form;
+    form.Prepare(r);
+    const QString file = dir.file("forestry_dictionary.db");
+    forestrytest::WriteLock lock(file);
+    fake.answers = {ui::Answer::Yes};
+    try {
+        form.sbEditClick(2);
+        ADD_FAILURE() << "deleted";
+    } catch (const base::Error& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Файл \"%1\" занят или заблокирован другой программой. "
+                                 "Закройте программу, которая работает с файлом \"%1\", и "
+                                 "повторите действие.")
+                      .arg(file));
+    }
+    lock.release();
+    EXPECT_EQ(scalar(*dic, "Select Count(*) From Documents").toInt(), 1);
 }
 
 TEST_F(SprSelectTest, EmptyListCannotBeConfirmed) {

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "core/dialogs/tests/dialogs_fixture.h"
+#include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_grid.h"
 
@@ -110,6 +111,26 @@ TEST_F(UsageTypesTest, AFailedAddIsRolledBackAndALaterEditSurvivesClosing) {
     ASSERT_TRUE(again->Connect());
     dm = std::move(again);
     EXPECT_EQ(stored(), QStringList({types[1], types[0]}));
+}
+
+TEST_F(UsageTypesTest, ATypeAnotherProgramListedMeanwhileIsNotListedTwice) {
+    // The page read its rows; another program then lists a type the person is about to mark.
+    {
+        db::Connection other;
+        other.open(dir.file("forestry.db"));
+        other.execute(QStringLiteral("Insert Into ForestDeclaration_UsageTypes (UsageType_ID) "
+                                     "Values (:t)"),
+                      QVariantList{types[2]});
+    }
+    ASSERT_EQ(list->recordCount(), 1);
+    onModal<TfmUsageTypes>([&](TfmUsageTypes& f) {
+        select(f, {2, 0});
+        f.bbOk->click();
+    });
+    EXPECT_TRUE(ShowUsageTypes(nullptr, *dm, *list));
+    EXPECT_EQ(stored(), QStringList({types[1], types[2], types[0]}));
+    EXPECT_EQ(list->recordCount(), 3);  // the list shows what the project holds
+    EXPECT_FALSE(dm->con->inTransaction());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "core/forms/progress.h"
+#include "platform/ui/testing/fake_services.h"
 
 namespace {
 
@@ -99,6 +100,33 @@ TEST(Progress, CancelIsSeenByTheNextStepAndNeverLost) {
     std::uintptr_t next = ProgressCreate(nullptr, 0, "y", 0, 1, 0, 0, false);
     EXPECT_NE(next, copy);
     ProgressDone(next, QString(), false);
+}
+
+// Once the operation can no longer be undone, the button answers a press with the reason and
+// asks for nothing: the steps go on, Escape and the close box still do nothing, and the window
+// ends as usual.
+TEST(Progress, ACancelRefusedIsAnsweredAndAsksForNothing) {
+    ui::testing::FakeServices fake;
+    std::uintptr_t h = ProgressCreate(nullptr, 1, "x", 0, 10, 0, 10, false);
+    QPointer<TfmProgress> w = ProgressWindow(h);
+    ProgressRefuseCancel(h, "Поздно");
+    w->findChild<QPushButton*>("bbCancel")->click();
+    QTest::keyClick(w, Qt::Key_Escape);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(w.isNull());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->IsCancel);
+    EXPECT_FALSE(ProgressCancelled(h));
+    EXPECT_FALSE(ProgressStep(h, QString(), QString(), 5, 10, 5, 10));
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_EQ(fake.messages[0].caption, "Информация");
+    EXPECT_EQ(fake.messages[0].text, "Поздно");
+    EXPECT_EQ(fake.messages[0].owner, w.data());
+    ProgressDone(h, "Готово", false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    ProgressRefuseCancel(h, "Поздно");  // a handle of 0: nothing
 }
 
 TEST(Progress, BarPercent) {

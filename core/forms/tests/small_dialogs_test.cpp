@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSlider>
 #include <QStyle>
@@ -289,9 +291,99 @@ TEST(Startup, LogsTheChecksAndShowsTheNoticeForANewerVersion) {
         ASSERT_EQ(lines.size(), 4);
         EXPECT_TRUE(lines[1].endsWith(
             ("] Проверка файла конфигурации - " + dir.file("forestry.cfg")).toUtf8() + "\r"));
-        EXPECT_TRUE(
-            lines[2].endsWith(QByteArray("] Проверка версии программы - ") + c.published + "\r"));
+        // What is no version is logged as none.
+        const QByteArray logged = IsVersionText(c.published) ? c.published : "";
+        EXPECT_TRUE(lines[2].endsWith(QByteArray("] Проверка версии программы - ") + logged + "\r"))
+            << lines[2].constData();
         EXPECT_TRUE(QFile::exists(dir.file("forestry.cfg")));
+    }
+}
+
+QByteArray utf16(const QString& text, bool bigEndian) {
+    QByteArray bytes;
+    for (const QChar c : QChar(0xfeff) + text) {
+        const char hi = static_cast<char>(c.unicode() >> 8);
+        const char lo = static_cast<char>(c.unicode() & 0xff);
+        bytes.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+    }
+    return bytes;
+}
+
+// The largest resident size of the process so far, in kilobytes.
+long peakKb() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Only the start of the published version file is read: a damaged or overwritten file of any
+// size costs the start-up, the about box and the log no more than a version does, and what is no
+// version there is none. A file saved as UTF-16 with its byte order mark is read as its text.
+TEST(Startup, APublishedVersionFileFarBeyondAVersionCostsNothing) {
+    const QByteArray huge(2 * 1024 * 1024, 'x');
+    const QByteArray spaces(2 * 1024 * 1024, ' ');
+    QByteArray binary(2 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < binary.size(); ++i) {
+        binary[i] = static_cast<char>((i * 7919) % 251);
+    }
+    const QString longest = "1.31-" + QString(59, u'a');  // 64 characters
+    struct Case {
+        const char* name;
+        QByteArray content;
+        QString version;  // what counts as published ("" for none)
+    };
+    const Case cases[] = {
+        {"a version and a line of 2 MB after it", "1.31" + huge, ""},
+        {"a version padded by 2 MB of blanks", "1.31" + spaces + "\n", ""},
+        {"2 MB of binary bytes", binary, ""},
+        {"a version after binary bytes", "1.31\x01\x02\xff\n", ""},
+        {"a version, then a line of 2 MB", "1.31\r\n" + huge, "1.31"},
+        {"the longest version", longest.toUtf8() + "\n" + huge, longest},
+        {"one character more", longest.toUtf8() + "b\n", ""},
+        {"UTF-16 little endian", utf16("1.31\r\n", false), "1.31"},
+        {"UTF-16 big endian", utf16("2.0-beta", true), "2.0-beta"},
+        {"UTF-16 with a line of 2 MB", utf16("1.31", false) + huge, ""},
+        {"UTF-8 with its mark", QByteArray("\xef\xbb\xbf") + "1.31\n", "1.31"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeAll(dir.file("published_version.txt"), c.content);
+        CreateLog(dir.path(), 16, "Начало");
+        const long peakBefore = peakKb();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(PublishedVersion(dir.path()), c.version);
+        QString noticeText;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                if (auto* notice = qobject_cast<TfmAboutUpdate*>(w)) {
+                    noticeText = notice->NoticeText();
+                }
+                w->close();
+            }
+        });
+        StartupCheck(16, dir.path(), dir.file("forestry.cfg"));
+        TfmAbout about(dir.path());
+        about.show();
+        QApplication::processEvents();
+        const qint64 ms = clock.elapsed();
+        const long grownKb = peakKb() - peakBefore;
+        // Bounds far above what the start costs even under the sanitizers, far below what
+        // laying out a line of 2 MB costs (a minute and gigabytes).
+        EXPECT_LT(ms, 4000);
+        EXPECT_LT(grownKb, 200 * 1024);
+        const bool newer = !c.version.isEmpty();
+        EXPECT_EQ(noticeText.startsWith("На сайте доступна новая версия программы " + c.version +
+                                        ".\r\n"),
+                  newer)
+            << noticeText.left(200).toStdString();
+        EXPECT_EQ(about.VersionText(),
+                  newer ? "Версия: 1.30  (доступна более новая версия: " + c.version + ")"
+                        : QString("Версия: 1.30"));
+        const QByteArray log = readAll(dir.file("log_forestry.txt"));
+        EXPECT_LT(log.size(), 2000);
+        EXPECT_TRUE(log.contains(("] Проверка версии программы - " + c.version + "\r\n").toUtf8()));
     }
 }
 

@@ -51,6 +51,9 @@ CREATE TABLE Current (ID INTEGER PRIMARY KEY AUTOINCREMENT, nn INTEGER, Subject_
 CREATE TABLE NameFirst (ID INTEGER PRIMARY KEY AUTOINCREMENT, FirstName TEXT, Per_FirstName TEXT);
 CREATE TABLE NameLast (ID INTEGER PRIMARY KEY AUTOINCREMENT, Per_FirstName TEXT, FirstName TEXT);
 CREATE TABLE NoCode (ID INTEGER PRIMARY KEY AUTOINCREMENT, Doc_Name TEXT);
+CREATE TABLE Scans (ID INTEGER PRIMARY KEY AUTOINCREMENT, Doc_Issue VARCHAR(500), Doc_Date DATE,
+  File_Obj BLOB);
+CREATE TABLE Rebuilt (ID INT, Doc_Issue TEXT, Doc_Date NUM, File_Obj);
 )";
 
 class RecordCopyTest : public ::testing::Test {
@@ -214,6 +217,25 @@ TEST_F(RecordCopyTest, WithoutFixAutoIncTheTargetGeneratesItsKey) {
     CopyDataSetRecord(dm, *src, dst, {}, false);
     dst.post();
     EXPECT_EQ(dst.fieldByName(QStringLiteral("ID")).asInteger(), 8);
+}
+
+TEST_F(RecordCopyTest, AValueIsCopiedAsTheBytesItHoldsWhateverTheTargetDeclares) {
+    // A Windows-1251 text, a date and a scan (not UTF-8) into columns declared TEXT, NUM and
+    // not at all.
+    dm.con->execute(QStringLiteral(
+        "Insert Into Scans (Doc_Issue, Doc_Date, File_Obj) Values (Cast(X'CEC2C4' As Text), "
+        "'2024-02-01', X'FFD8FFE0')"));
+    auto src = dm.OpenSQL(QStringLiteral("Select * From Scans"));
+    db::Query dst(dm.con);
+    dst.setSql(QStringLiteral("Select * From Rebuilt"));
+    dst.open();
+    dst.append();
+    CopyDataSetRecord(dm, *src, dst, {QStringLiteral("ID")}, false);
+    dst.post();
+    EXPECT_EQ(dm.con->scalar(QStringLiteral(
+                  "Select typeof(Doc_Issue) || ':' || hex(Doc_Issue) || '|' || Doc_Date || '|' "
+                  "|| typeof(File_Obj) || ':' || hex(File_Obj) From Rebuilt")),
+              QStringLiteral("text:CEC2C4|2024-02-01|blob:FFD8FFE0"));
 }
 
 }  // namespace

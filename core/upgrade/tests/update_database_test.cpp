@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <atomic>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,7 +18,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QtEndian>
 
 #include "core/dac/dm_fdac.h"
@@ -224,6 +228,143 @@ TEST_F(UpdateDatabaseTest, ACancelAtTheThirtiethTableLeavesTheProjectAsItWas) {
     EXPECT_EQ(log.count(QStringLiteral("Обновление закончено.")), 1);
 }
 
+// The progress window keeps answering once every table is copied, while the new file is flushed,
+// takes the project's place and the old file (here with a large scan) is packed and read back:
+// the longest pause of its event loop is a small part of that time instead of all of it.
+TEST_F(UpdateDatabaseTest, TheProgressWindowAnswersWhileALargeScanIsFlushedSwappedAndPacked) {
+    upgradetest::exec(project, QStringLiteral("Update Documents Set File_Obj = "
+                                              "randomblob(48 * 1024 * 1024) Where ID = 2"));
+    QElapsedTimer clock;
+    clock.start();
+    qint64 tailStart = -1;
+    qint64 lastTick = 0;
+    qint64 longestInTail = 0;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(5);
+    bool shown = false;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        // From the window's first paint to its end, which the tail's last pause reaches.
+        shown = shown || progressWindow() != nullptr;
+        if (shown) {
+            longest = std::max(longest, now - lastTick);
+        }
+        if (tailStart >= 0) {
+            longestInTail = std::max(longestInTail, now - lastTick);
+        }
+        lastTick = now;
+    });
+    ticker.start();
+    hooks.at = [&](upgrade::Stage s) {
+        if (s == upgrade::Stage::TablesCopied) {
+            tailStart = lastTick = clock.elapsed();
+        }
+    };
+    ASSERT_TRUE(update()) << fake.texts().join(u'\n').toStdString();
+    const qint64 tail = clock.elapsed() - tailStart;
+    longestInTail = std::max(longestInTail, clock.elapsed() - lastTick);
+    ticker.stop();
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join(u'\n').toStdString();
+    EXPECT_EQ(filesIn(projectFolder), QStringList({kProject, kBackup + QStringLiteral(".zip")}));
+    EXPECT_EQ(value(QStringLiteral("Select length(File_Obj) From Documents Where ID = 2")),
+              48 * 1024 * 1024);
+    ASSERT_GT(tailStart, 0);
+    // Not a timed bound: the event loop stood still for the whole of it before.
+    EXPECT_LT(longestInTail * 3, tail)
+        << "longest pause " << longestInTail << " ms of " << tail << " ms";
+    RecordProperty("tail_ms", static_cast<int>(tail));
+    RecordProperty("longest_pause_in_tail_ms", static_cast<int>(longestInTail));
+    RecordProperty("longest_pause_ms", static_cast<int>(longest));
+}
+
+// A cancel pressed once every table is copied: while the new file is flushed, or just before it
+// takes the project's place, it still leaves the project as it was and says so; once the project
+// is the new database, while the old file is packed, it is answered, and the upgrade ends.
+TEST_F(UpdateDatabaseTest, ACancelAfterTheTablesStopsUntilTheSwapAndIsAnsweredAfterIt) {
+    enum class When { During, Queued };  // pressed during the work of the stage, or just before
+    struct Case {
+        const char* name;
+        upgrade::Stage stage;
+        When when;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"flush", upgrade::Stage::NewClosed, When::During, true},
+        {"swap", upgrade::Stage::BeforeSwap, When::Queued, true},
+        {"swapped", upgrade::Stage::Swapped, When::Queued, false},
+        {"packing", upgrade::Stage::Packed, When::During, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.messages.clear();
+        QDir(projectFolder).removeRecursively();
+        QDir().mkpath(projectFolder);
+        legacy = upgradetest::makeOldProject(templateFile, project);
+        snapshot();
+        CreateLog(app, kLogForestry, QStringLiteral("start"));
+
+        std::atomic<bool> inStage{false};
+        std::atomic<bool> pressed{false};
+        auto press = [&] {
+            if (TfmProgress* w = progressWindow(); w != nullptr && !pressed) {
+                QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("bbCancel")),
+                                  Qt::LeftButton);
+                pressed = true;
+            }
+        };
+        // Presses only as the window takes events: while the stage's work runs elsewhere, or as
+        // the first event the window takes after the stage is reached.
+        QTimer ticker;
+        ticker.setInterval(2);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (inStage) {
+                press();
+            }
+        });
+        ticker.start();
+        hooks.inBackground = [&](upgrade::Stage s) {
+            if (c.when == When::During && s == c.stage) {
+                inStage = true;
+                QElapsedTimer waited;
+                waited.start();
+                while (!pressed && waited.elapsed() < 30000) {
+                    QThread::msleep(1);
+                }
+                inStage = false;
+            }
+        };
+        hooks.at = [&](upgrade::Stage s) {
+            if (c.when == When::Queued && s == c.stage) {
+                QTimer::singleShot(0, press);
+            }
+        };
+        const bool result = update();
+        ticker.stop();
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(progressWindow(), nullptr);
+        const QString log = logText();
+        if (c.stopped) {
+            EXPECT_FALSE(result);
+            expectUntouched();
+            EXPECT_EQ(fake.texts(), QStringList({upgrade::CancelledText()}));
+            EXPECT_TRUE(
+                log.contains(QStringLiteral("UpdateDatabase: ") + upgrade::CancelledText()));
+        } else {
+            EXPECT_TRUE(result);
+            EXPECT_EQ(fake.texts(), QStringList({upgrade::CancelRefusedText()}));
+            ASSERT_EQ(fake.messages.size(), 1);
+            EXPECT_EQ(fake.messages[0].caption, QStringLiteral("Информация"));
+            EXPECT_EQ(filesIn(projectFolder),
+                      QStringList({kProject, kBackup + QStringLiteral(".zip")}));
+            EXPECT_TRUE(holdsEveryRow(original, project, legacy));
+            EXPECT_FALSE(log.contains(upgrade::CancelledText()));
+        }
+        EXPECT_EQ(log.count(QStringLiteral("Обновление закончено.")), 1);
+    }
+}
+
 TEST_F(UpdateDatabaseTest, AnSqlErrorInTheMiddleLeavesTheProjectAsItWas) {
     hooks.beforeTable = [](int n, const QString& table, TdmFDac& newDm) {
         if (n == 50) {
@@ -238,6 +379,26 @@ TEST_F(UpdateDatabaseTest, AnSqlErrorInTheMiddleLeavesTheProjectAsItWas) {
     EXPECT_EQ(fake.messages[0].caption, QStringLiteral("Ошибка"));
     EXPECT_TRUE(fake.messages[0].text.contains(QStringLiteral("сбой вставки")));
     EXPECT_TRUE(logText().contains(QStringLiteral("UpdateDatabase: ")));
+}
+
+// A row the new table refuses by its constraint is named in the user's words: the table, the
+// project file and the key, not SQLite's English.
+TEST_F(UpdateDatabaseTest, ARowTheNewTableRefusesIsNamedInTheUsersWords) {
+    hooks.beforeTable = [](int, const QString& table, TdmFDac& newDm) {
+        if (table == QLatin1String("Documents")) {
+            newDm.con->execute(
+                QStringLiteral("INSERT INTO Documents (ID, Doc_Type) VALUES (9, 1)"));
+        }
+    };
+    EXPECT_FALSE(update());
+    expectUntouched();
+    ASSERT_EQ(fake.messages.size(), 1);
+    const QString text = fake.messages[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("В таблице Documents файла \"%1\" уже есть строка с "
+                                             "тем же значением: ID = 9.")
+                                  .arg(project)))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("constraint failed"))) << text.toStdString();
 }
 
 TEST_F(UpdateDatabaseTest, AMissingTemplateLeavesTheProjectAsItWas) {
@@ -655,6 +816,43 @@ bool waitForFile(const QString& file, int ms) {
         QThread::msleep(10);
     }
     return true;
+}
+
+// Upgrades killed while they copy the rows on a medium without hard links, where each backup is
+// a full copy of the project: the upgrade that then succeeds leaves the upgraded project and the
+// archive of the old data, and no copy that holds those same data. A copy of data the user has
+// changed since is the only one of them and stays.
+TEST_F(UpdateDatabaseTest, BackupsOfKilledUpgradesWithoutHardLinksGoOnceTheOldDataAreArchived) {
+    const auto run = [&](const QString& point, const QString& at) {
+        QProcess child;
+        startUpgrade(child, {app, templateFolder, project, point, "--now=" + at}, true);
+        EXPECT_TRUE(child.waitForFinished(120000));
+        return std::make_pair(child.exitStatus(), QString::fromUtf8(child.readAll()));
+    };
+    ASSERT_EQ(run("row:29:1", "250825061201").first, QProcess::CrashExit);
+    ASSERT_TRUE(testsupport::readAll(projectFolder + "forestry.db.250825_061201") == originalBytes);
+    // The project changes meanwhile: the first copy holds other data than the later ones.
+    upgradetest::exec(project, "PRAGMA user_version = 7");
+    const QByteArray before = testsupport::readAll(project);
+    ASSERT_FALSE(before == originalBytes);
+    for (const char* at : {"250825061202", "250825061203"}) {
+        ASSERT_EQ(run("row:29:1", at).first, QProcess::CrashExit);
+    }
+    // Beside the last one's work file, which the next start clears.
+    ASSERT_EQ(filesIn(projectFolder).filter(QRegularExpression("^[^.]")),
+              QStringList({kProject, "forestry.db.250825_061201", "forestry.db.250825_061202",
+                           "forestry.db.250825_061203"}));
+
+    const auto [status, out] = run("none", "250825061204");
+    EXPECT_EQ(status, QProcess::NormalExit);
+    EXPECT_TRUE(out.endsWith("result 1\n")) << out.toStdString();
+    EXPECT_TRUE(holdsEveryRow(original, project, legacy));
+    EXPECT_EQ(filesIn(projectFolder), QStringList({kProject, "forestry.db.250825_061201",
+                                                   "forestry.db.250825_061204.zip"}));
+    QString name;
+    zip_int64_t count = 0;
+    EXPECT_TRUE(entryOf(projectFolder + "forestry.db.250825_061204.zip", &name, &count) == before);
+    EXPECT_TRUE(testsupport::readAll(projectFolder + "forestry.db.250825_061201") == originalBytes);
 }
 
 // Another program keeps writing to the project throughout an upgrade on a file system without

@@ -37,10 +37,45 @@ TEST(CodePage, UnrepresentableCharactersBecomeQuestionMarks) {
     }
 }
 
-TEST(CodePage, AnUnknownCodeSetIsUtf8AndNeverThrows) {
+// The code sets a locale may have that Qt's converters do not know go through the C library's.
+TEST(CodePage, CodeSetsQtDoesNotKnowGoThroughTheCLibrary) {
+    struct Case {
+        const char* page;
+        QString text;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"PT154", QStringLiteral("Начало работы Қазақстан"),
+         QByteArray::fromHex("cde0f7e0ebee20f0e0e1eef2fb208de0e7e09df1f2e0ed")},
+        {"KOI8-U", QStringLiteral("Ї"), QByteArray("\xB7")},
+        {"CP1125", QStringLiteral("Ліс"), QByteArray::fromHex("8bf7e1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        CodePageGuard pin(c.page);
+        EXPECT_EQ(base::toSystem(c.text), c.bytes);
+        EXPECT_EQ(base::fromSystem(c.bytes), c.text);
+        EXPECT_EQ(base::decode(c.bytes, QString::fromLatin1(c.page)), c.text);
+        EXPECT_EQ(base::takeCodePageNotice(), QString());
+    }
+    CodePageGuard pin("PT154");
+    EXPECT_EQ(base::toSystem(QStringLiteral("Қ\u4E2D\U0001F332ә")), QByteArray("\x8D??\xBA"));
+}
+
+// A code set no converter knows is UTF-8 for our own texts; what the host passed in it comes
+// back out as the bytes it came as, never as U+FFFD.
+TEST(CodePage, AnUnknownCodeSetIsUtf8AndKeepsTheHostsBytes) {
     CodePageGuard pin("PT154-unknown");
     EXPECT_EQ(base::toSystem(QStringLiteral("Л")), QByteArray("\xD0\x9B"));
     EXPECT_EQ(base::fromSystem("\xD0\x9B"), QStringLiteral("Л"));
+    const QByteArray host = QByteArray::fromHex("cde0f7e0ebee20f0e0e1eef2fb208de0e7e09df1f2e0ed");
+    const QString text = base::fromSystem(host);
+    EXPECT_FALSE(text.contains(QChar(0xFFFD)));
+    EXPECT_EQ(base::toSystem(text), host);
+    // Mixed with well-formed UTF-8 and our own text, each part keeps its bytes.
+    const QByteArray mixed = "\xD0\x9B \xCD\xE0 \xF0\x9F\x8C\xB2 \xED\xA0\x80 \xC0\xAF";
+    EXPECT_EQ(base::toSystem(QStringLiteral("Лес: ") + base::fromSystem(mixed)),
+              "\xD0\x9B\xD0\xB5\xD1\x81: " + mixed);
 }
 
 TEST(CodePage, FileNamesAreTheFileSystemsWhateverTheCodePage) {

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <string>
 
 #include "platform/base/error.h"
 #include "platform/base/save_file.h"
@@ -369,6 +376,72 @@ TEST_F(Export, AnXlsxPrintsEverySheetInItsOwnOrientationAndSize) {
     }
 }
 
+// The process runs in the user's locale, as the host sets it for the whole program.
+class ProcessLocale {
+  public:
+    explicit ProcessLocale(const char* name)
+        : saved_(std::setlocale(LC_ALL, nullptr)), ok_(std::setlocale(LC_ALL, name) != nullptr) {}
+    ~ProcessLocale() { std::setlocale(LC_ALL, saved_.c_str()); }
+    bool ok() const { return ok_; }
+
+  private:
+    std::string saved_;
+    bool ok_;
+};
+
+// Under a Russian desktop, whose numbers have a decimal comma, the spreadsheet still holds its
+// values, row heights, column widths and margins as the format writes numbers, and a reader
+// shows the values the print shows.
+TEST_F(Export, AnXlsxHoldsItsNumbersWithAPointUnderARussianLocale) {
+    using namespace report;
+    PreparedReport sheet;
+    PreparedPage& page = sheet.addPage({210, 297}, false, QMarginsF(10.5, 9.9, 10.5, 9.9));
+    PreparedText item;
+    item.font = sheet.fontIndex(FontSpec{QStringLiteral("DejaVu Sans"), 10});
+    item.frames = frame::All;
+    const QStringList values = {"1.5", "1.25", "120.5"};
+    for (int i = 0; i < values.size(); ++i) {
+        item.rect = QRectF(10.5 + i * 30.25, 20.3, 30.25, 7.7);
+        item.text = values[i];
+        item.numeric = true;
+        page.items.push_back(item);
+    }
+    const QString xlsx = dir.file("area.xlsx");
+    {
+        const ProcessLocale russian("ru_RU.UTF-8");
+        if (!russian.ok()) {
+            GTEST_SKIP() << "the locale ru_RU.UTF-8 is not generated (tools/setup.sh does it)";
+        }
+        char printed[16];
+        std::snprintf(printed, sizeof printed, "%.1f", 1.5);
+        ASSERT_STREQ(printed, "1,5");
+        report::exportXlsx(sheet, xlsx);
+    }
+    // Every number of the sheet's part as the format has it.
+    const QByteArray part = zipEntry(xlsx, "xl/worksheets/sheet1.xml");
+    EXPECT_EQ(elementTexts(part, "v"), values);
+    QXmlStreamReader r(part);
+    static const QRegularExpression decimalComma(R"(^-?\d+,\d+$)");
+    QStringList commas;
+    while (!r.atEnd()) {
+        if (r.readNext() == QXmlStreamReader::StartElement) {
+            for (const QXmlStreamAttribute& a : r.attributes()) {
+                if (decimalComma.match(a.value()).hasMatch()) {
+                    commas << r.name().toString() + "@" + a.name().toString() + "=" +
+                                  a.value().toString();
+                }
+            }
+        }
+    }
+    EXPECT_EQ(commas, QStringList());
+    // As a reader opens it; the reader shows the numbers in its own locale's way.
+    const QStringList opened = testsupport::officeToPdf({xlsx});
+    ASSERT_FALSE(opened.value(0).isEmpty());
+    EXPECT_EQ(
+        pdfText(opened[0]).replace(',', '.').split(QRegularExpression("\\s+"), Qt::SkipEmptyParts),
+        values);
+}
+
 // A tab in a printed text (pasted from another program) shows as the blank the print shows,
 // in the word processor and the spreadsheet as on the PDF.
 TEST_F(Export, ATabInATextShowsAsABlankInEveryExport) {
@@ -448,6 +521,75 @@ TEST_F(Export, FailuresAreErrorsAndReplaceNothing) {
     QDir().mkpath(dir.file("taken.pdf/inside"));
     EXPECT_THROW(report::exportPdf(pages, dir.file("taken.pdf")), base::Error);
     EXPECT_TRUE(QFileInfo(dir.file("taken.pdf/inside")).isDir());
+}
+
+// The child of the kill test: dies (SIGKILL, no clean-up) as the finished workbook goes out
+// to the user's file.
+class KillingWrite : public base::FileLayer {
+  public:
+    ssize_t write(int, const char*, size_t) override {
+        ::kill(::getpid(), SIGKILL);
+        return -1;
+    }
+};
+
+// The work folders of the spreadsheet exports in a temporary folder.
+QStringList workFolders(const QString& temp) {
+    return QDir(temp).entryList({"forestry-xlsx-*"}, QDir::Dirs | QDir::Hidden);
+}
+
+// Exports killed while the workbook is written leave their private folders with a copy of the
+// report; the next export removes them, and leaves the folder of an export still running.
+TEST_F(Export, AnXlsxExportClearsWhatKilledExportsLeftInTheTemporaryFolder) {
+    if (!qEnvironmentVariableIsEmpty("FORESTRY_XLSX_KILLED_INTO")) {
+        KillingWrite layer;
+        base::ScopedFileLayer guard(layer);
+        report::exportXlsx(pages, qEnvironmentVariable("FORESTRY_XLSX_KILLED_INTO"));
+        return;
+    }
+    testsupport::TempDir temp;
+    const QString xlsx = dir.file("form.xlsx");
+    QStringList left;
+    for (int kill = 0; kill < 2; ++kill) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("FORESTRY_XLSX_KILLED_INTO", xlsx);
+        env.insert("TMPDIR", temp.path());
+        p.setProcessEnvironment(env);
+        p.start(QFile::symLinkTarget("/proc/self/exe"),
+                {"--gtest_filter=Export."
+                 "AnXlsxExportClearsWhatKilledExportsLeftInTheTemporaryFolder"});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
+        // Each killed one leaves its own; the next export, killed too, has removed the earlier.
+        const QStringList killed = workFolders(temp.path());
+        ASSERT_EQ(killed.size(), 1);
+        EXPECT_FALSE(left.contains(killed[0]));
+        EXPECT_GT(QFileInfo(temp.file(killed[0] + "/report.xlsx")).size(), 1000);
+        left << killed;
+    }
+    ASSERT_FALSE(QFile::exists(xlsx));
+    // One running now: its folder is locked.
+    const QString running = temp.file("forestry-xlsx-Runing");
+    ASSERT_TRUE(QDir().mkdir(running));
+    testsupport::writeAll(running + "/report.xlsx", "being written");
+    const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    const bool hadTmpdir = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    report::exportXlsx(pages, xlsx);
+    if (hadTmpdir) {
+        qputenv("TMPDIR", tmpdir);
+    } else {
+        qunsetenv("TMPDIR");
+    }
+    ::close(held);
+
+    EXPECT_EQ(workFolders(temp.path()), QStringList({"forestry-xlsx-Runing"}));
+    EXPECT_EQ(testsupport::readAll(running + "/report.xlsx"), "being written");
+    EXPECT_GT(QFileInfo(xlsx).size(), 1000);
 }
 
 // A device that fills up halfway through an export leaves the earlier export of that name as

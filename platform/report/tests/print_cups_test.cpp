@@ -7,15 +7,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPageRanges>
+#include <QPrintDialog>
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -314,6 +319,104 @@ TEST_F(PrintCups, APageListPrintsExactlyTheListedSheetsOnce) {
                                 .contains(QStringLiteral("Лист%1слева").arg(c.sheets.at(i))))
                     << i;
             }
+        }
+    }
+}
+
+// The print dialog as the preview opens it, filled in as a person does: pages typed in, a page
+// set chosen under Options (0 all, 1 odd, 2 even), the copies; then OK.
+// A file name given: "Print to File (PDF)" into it.
+void choose(QPrinter& printer, int sheets, const QString& pages, int pageSet, int copies = 1,
+            const QString& file = QString()) {
+    printer.setFromTo(1, sheets);
+    QPrintDialog dialog(&printer);
+    dialog.setMinMax(1, sheets);
+    dialog.show();
+    if (!file.isEmpty()) {
+        auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+        ASSERT_TRUE(printers != nullptr && name != nullptr);
+        printers->setCurrentIndex(printers->count() - 1);
+        name->setText(file);
+    }
+    if (!pages.isEmpty()) {
+        auto* list = dialog.findChild<QRadioButton*>(QStringLiteral("pagesRadioButton"));
+        auto* text = dialog.findChild<QLineEdit*>(QStringLiteral("pagesLineEdit"));
+        ASSERT_TRUE(list != nullptr && text != nullptr);
+        list->setChecked(true);
+        text->setText(pages);
+    }
+    auto* set = dialog.findChild<QComboBox*>(QStringLiteral("pageSetCombo"));
+    auto* count = dialog.findChild<QSpinBox*>(QStringLiteral("copies"));
+    ASSERT_TRUE(set != nullptr && count != nullptr);
+    ASSERT_EQ(set->count(), 3);
+    set->setCurrentIndex(pageSet);
+    count->setValue(copies);
+    dialog.accept();
+}
+
+// Odd or even pages of a page list, as for a two-sided print by hand: exactly the report's own
+// odd or even pages among those listed come out, whatever the list begins with.
+TEST_F(PrintCups, OddOrEvenPagesOfAPageListAreTheReportsOwn) {
+    const report::PreparedReport r = sheets({true, true, true, true, true});
+    const struct {
+        QString list;
+        int set;
+        QList<int> sheets;
+    } cases[] = {
+        {"2,4-5", 1, {5}}, {"2,4-5", 2, {2, 4}}, {"1-2,4", 1, {1}},  {"1-2,4", 2, {2, 4}},
+        {"2-4", 1, {3}},   {"2-4", 2, {2, 4}},   {"", 1, {1, 3, 5}}, {"", 2, {2, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.list + (c.set == 1 ? " odd" : " even")).toStdString());
+        before_ = PrivateCups::instance().settle().size();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(QStringLiteral("fx-a4"));
+        choose(printer, r.pageCount(), c.list, c.set);
+        report::printReport(r, printer);
+        const QString printed = job();
+        ASSERT_FALSE(printed.isEmpty());
+        ASSERT_EQ(pages(printed), c.sheets.size());
+        for (qsizetype i = 0; i < c.sheets.size(); ++i) {
+            EXPECT_TRUE(words(printed, int(i) + 1)
+                            .contains(QStringLiteral("Лист%1слева").arg(c.sheets.at(i))))
+                << i;
+        }
+    }
+    // A list without a page of the set prints nothing and says so.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(QStringLiteral("fx-a4"));
+    choose(printer, r.pageCount(), QStringLiteral("2,4"), 1);
+    before_ = PrivateCups::instance().settle().size();
+    try {
+        report::printReport(r, printer);
+        ADD_FAILURE() << "taken for printed";
+    } catch (const base::Error& e) {
+        EXPECT_EQ(e.message(),
+                  "Не удалось напечатать отчет: среди выбранных страниц нет ни одной нечетной.");
+    }
+    EXPECT_EQ(PrivateCups::instance().settle().size(), before_);
+}
+
+// Printed to a file with two copies: the file holds both, collated or sheet by sheet.
+TEST_F(PrintCups, CopiesPrintedToAFileAreAllInTheFile) {
+    const report::PreparedReport r = sheets({true, false, true});
+    for (const bool collate : {true, false}) {
+        SCOPED_TRACE(collate ? "collated" : "not collated");
+        const QString file = dir_.filePath(QStringLiteral("copies.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        choose(printer, r.pageCount(), QString(), 0, 2, file);
+        ASSERT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+        ASSERT_EQ(printer.copyCount(), 2);
+        printer.setCollateCopies(collate);
+        report::printReport(r, printer);
+        const QList<int> order =
+            collate ? QList<int>{1, 2, 3, 1, 2, 3} : QList<int>{1, 1, 2, 2, 3, 3};
+        ASSERT_EQ(pages(file), order.size());
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            EXPECT_TRUE(
+                words(file, int(i) + 1).contains(QStringLiteral("Лист%1слева").arg(order.at(i))))
+                << i;
         }
     }
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,9 +16,12 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "core/dac/dm_fdac.h"
+#include "core/dialogs/document_dialog.h"
+#include "core/testing/modal_dialog.h"
 #include "core/testing/write_lock.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
@@ -343,6 +348,80 @@ TEST_F(DevelopmentProjectDialog, TheXmlCommandWritesTheContentMeasuresFirstAndRu
         "абв");
     EXPECT_EQ(project.scalar("Select Table_Number From Pol_DocumentStructure Where ID = 8").toInt(),
               0);
+}
+
+// The files of a package's "files" folder, by name.
+QStringList filesOf(const QString& target) {
+    QStringList names = QDir(target + "/files").entryList(QDir::Files | QDir::Hidden);
+    names.sort();
+    return names;
+}
+
+// The document editor of the documents page: a scan, its signature, then another scan in its
+// place. The package files the second scan without the first one's signature.
+TEST_F(DevelopmentProjectDialog, AScanReplacedInTheEditorIsFiledWithoutTheFirstScansSignature) {
+    Project project(kRows);
+    const QString in = project.path();
+    testsupport::writeAll(in + "one.pdf", "%PDF one");
+    testsupport::writeAll(in + "one.sig", "sig of one");
+    testsupport::writeAll(in + "two.pdf", "%PDF two");
+    const QString target = project.dir.file("out");
+    fake.saveNames = {target};
+    openDialog(project, [&](TfmDevelopmentProject& form) {
+        form.SelectNode(94);
+        QApplication::processEvents();
+        fake.openNames = {in + "one.pdf", in + "one.sig", in + "two.pdf"};
+        forestrytest::whenShown<TfmDocument>([](TfmDocument& d) {
+            d.cbDocGroup->setCurrentIndex(2);
+            d.lbDocCode->setText("03");
+            d.bbLoadFile->click();
+            d.bbLoadSign->click();
+            d.bbLoadFile->click();
+            EXPECT_EQ(d.lbSignState->text(), "Отсутствует");
+            d.bbOk->click();
+        });
+        form.aAddRow->trigger();
+        form.bbXml->click();
+    });
+    EXPECT_EQ(project.scalar("Select Count(*) From Documents Where File_Sign Is Not Null").toInt(),
+              0);
+    EXPECT_EQ(filesOf(target), QStringList({"two.pdf"}));
+    EXPECT_EQ(testsupport::readAll(target + "/files/two.pdf"), "%PDF two");
+    const QByteArray doc = testsupport::readAll(target + "/forestDevelopmentProject.xml");
+    EXPECT_EQ(doc.count("<file>"), 1);
+    EXPECT_FALSE(doc.contains("signature>"));
+}
+
+// A document the dictionary exchange brought into the project twice is one document of the
+// package: one entry, one file, one signature. A document that only shares its file name is
+// another one, under a name of its own.
+TEST_F(DevelopmentProjectDialog, ADocumentBroughtInTwiceFromTheDictionaryIsFiledOnce) {
+    Project project(kRows);
+    project.exec(
+        "Insert Into Documents (ID, Doc_Type, Doc_Name, File_Name, File_Ext, File_Obj, "
+        "File_Sign) Values (40, 3, 'Схема', 'plan.pdf', 'pdf', X'25504446', X'5349'), (41, 3, "
+        "'Другая схема', 'plan.pdf', 'pdf', X'414243', NULL)",
+        project.dictionaryFile());
+    const QString target = project.dir.file("out");
+    fake.saveNames = {target};
+    openDialog(project, [&](TfmDevelopmentProject& form) {
+        form.SelectNode(94);
+        QApplication::processEvents();
+        for (int dictionaryId : {40, 40, 41}) {
+            fake.lookupAnswers = {QVariant(dictionaryId)};
+            form.aFromDictionary->trigger();
+        }
+        form.bbXml->click();
+    });
+    ASSERT_EQ(project.scalar("Select Count(*) From Documents Where File_Name = 'plan.pdf'").toInt(),
+              3);
+    EXPECT_EQ(filesOf(target), QStringList({"plan (2).pdf", "plan.pdf", "plan.pdf.sig"}));
+    EXPECT_EQ(testsupport::readAll(target + "/files/plan.pdf"), "%PDF");
+    EXPECT_EQ(testsupport::readAll(target + "/files/plan.pdf.sig"), "SI");
+    EXPECT_EQ(testsupport::readAll(target + "/files/plan (2).pdf"), "ABC");
+    const QByteArray doc = testsupport::readAll(target + "/forestDevelopmentProject.xml");
+    EXPECT_EQ(doc.count("<file>"), 2);
+    EXPECT_EQ(doc.count("<ct:signature>"), 1);
 }
 
 // A project made before its template had sections 20 and 50: it has every other row, with

@@ -22,7 +22,9 @@
 #include "platform/report/testing/cut_off.h"
 #include "platform/report/testing/pdf_check.h"
 #include "platform/testsupport/office.h"
+#include "platform/ui/data_grid.h"
 #include "platform/ui/testing/fake_services.h"
+#include "platform/xml/document.h"
 #include "reports/development_project/dm_development_project.h"
 #include "reports/development_project/tests/fixture.h"
 
@@ -543,6 +545,116 @@ TEST_F(SectionPrint, TheSpreadsheetPrintsEachPartInTheOrientationOfItsSheets) {
         printed += m.captured(1).toDouble() > m.captured(2).toDouble() ? 'L' : 'P';
     }
     EXPECT_EQ(printed, made);
+}
+
+// Sections 27 and 16 as a user fills them in: two land categories with the parts of their
+// artificial reforestation, the average annual volumes typed in, a fire class row with three
+// classes left blank. The grid's totals, the printed sections (as a reader gets them from the
+// PDF) and the XML the dialog files carry the same numbers.
+TEST_F(SectionPrint, ThePlanAndTheFireClassesPrintAndFileTheNumbersTheGridShows) {
+    project->exec(
+        "INSERT OR REPLACE INTO d_LandCategories (ID, Content) VALUES ('xL1', 'Вырубки'), "
+        "('xL2', 'Гари');"
+        "INSERT INTO Pol_ForLandCategory (LandCategory_ID, Synthetic, Sowing, Landing, Combined, "
+        "FNatural) VALUES ('xL1', 10, 4, 6, 2.5, 1.25), ('xL2', 5, 2, 3, 0, 1);"
+        "INSERT INTO Pol_AverageAnnualVolumes (Synthetic, Sowing, Landing, Combined, FNatural) "
+        "VALUES (1.5, 0.6, 0.9, 0.25, 0.125);"
+        "INSERT INTO Pol_FireCharacteristics (Forestry_ID, Quarter, AreaFireClasses_1, "
+        "AreaFireClasses_2, AreaFireClasses_3, AreaFireClasses_4, AreaFireClasses_5) VALUES "
+        "('F1', '1', 10, 20, 30, 20, 20), ('F1', '2', 50, 50, NULL, NULL, NULL);");
+    QString printed;
+    openDialog(*project, [&](TfmDevelopmentProject& form) {
+        form.SelectNode(27);
+        QApplication::processEvents();
+        ui::DataGrid* land = form.SectionGrid("LandCat");
+        ASSERT_NE(land, nullptr);
+        // Nn, category, artificial, sowing, planting, combined, natural, total.
+        EXPECT_EQ(land->cellText(0, 7), "13.75");
+        EXPECT_EQ(land->cellText(1, 7), "6");
+        EXPECT_EQ(land->footerText(0, 7).toDouble(), 19.75) << land->footerText(0, 7).toStdString();
+        ui::DataGrid* average = form.SectionGrid("AvAnVol");
+        ASSERT_NE(average, nullptr);
+        EXPECT_EQ(average->cellText(0, 2), "1.5");
+        EXPECT_EQ(average->cellText(0, 7), "1.875");
+        form.SelectNode(16);
+        QApplication::processEvents();
+        ui::DataGrid* fire = form.SectionGrid("FireChar");
+        ASSERT_NE(fire, nullptr);
+        // Nn, forestry, subforestry, classes I to V, the area.
+        EXPECT_EQ(fire->cellText(1, 8), "100");
+        EXPECT_EQ(fire->footerText(0, 8).toDouble(), 200);
+        EXPECT_EQ(fire->footerText(1, 4).toDouble(), 35);
+
+        form.ShowPrepared = [&](const report::PreparedReport&) {};
+        answerChoice([&](TfmDevelopmentProjectSelect& d) {
+            d.cbCheckNone->click();
+            ASSERT_NE(item(d, "16. "), nullptr);
+            ASSERT_NE(item(d, "27. "), nullptr);
+            item(d, "16. ")->setCheckState(Qt::Checked);
+            item(d, "27. ")->setCheckState(Qt::Checked);
+        });
+        form.bbReport->click();
+        const QString pdf = QDir(project->path()).filePath("sections.pdf");
+        report::exportPdf(form.PreparedPages(), pdf);
+        QProcess text;
+        text.start("pdftotext", {"-layout", pdf, "-"});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        printed = QString::fromUtf8(text.readAllStandardOutput());
+
+        fake.saveNames.push_back(project->dir.file("out"));
+        form.bbXml->click();
+    });
+    QStringList lines;
+    for (const QString& l : printed.split('\n')) {
+        lines << l.simplified();
+    }
+    const auto printedLine = [&](const QString& start) {
+        for (const QString& l : lines) {
+            if (l.startsWith(start)) {
+                return l;
+            }
+        }
+        return QString();
+    };
+    EXPECT_EQ(printedLine("Вырубки"), "Вырубки 10 4 6 2.5 1.25 13.75") << printed.toStdString();
+    EXPECT_EQ(printedLine("Гари"), "Гари 5 2 3 0 1 6");
+    EXPECT_EQ(lines.filter("1.5 0.6 0.9 0.25 0.125 1.875").size(), 1) << printed.toStdString();
+    EXPECT_EQ(lines.filter("60 70 30 20 20 200").size(), 1) << printed.toStdString();
+    EXPECT_EQ(lines.filter("30.00 35.00 15.00 10.00 10.00 100%").size(), 1);
+    EXPECT_TRUE(printed.contains("Итого искусственное"));
+    EXPECT_FALSE(printed.contains("Игого"));
+
+    const QStringList written =
+        QDir(project->dir.file("out")).entryList({QStringLiteral("*.xml")}, QDir::Files);
+    ASSERT_EQ(written.size(), 1);
+    const xml::Document doc = xml::Document::load(project->dir.file("out") + "/" + written[0]);
+    const QString base = QStringLiteral("http://rosleshoz.gov.ru/xmlns/");
+    const xml::Namespaces spaces = {{"d", base + "forestDevelopmentProject/5.2.1"},
+                                    {"mt", base + "measuresType/5.2.1"},
+                                    {"rp", base + "reforestationPlanType/5.2.1"},
+                                    {"cfct", base + "characteristicFireClassesType/5.2.1"}};
+    const auto filed = [&](const QString& path, const QStringList& names) {
+        QStringList out;
+        for (const QString& n : names) {
+            out << doc.evaluate("/d:forestDevelopmentProject/d:general/d:measures/" + path + n,
+                                spaces);
+        }
+        return out.join(' ');
+    };
+    const QStringList plan = {"synthetic", "sowing", "landing", "combined", "natural", "total"};
+    const QString r = "d:reforestationPlan/mt:table/";
+    EXPECT_EQ(filed(r + "rp:landCategoryInfo/rp:row[1]/rp:resources/rp:", plan),
+              "10 4 6 2.5 1.25 13.75");
+    EXPECT_EQ(filed(r + "rp:landCategoryInfo/rp:row[2]/rp:resources/rp:", plan), "5 2 3 0 1 6");
+    EXPECT_EQ(filed(r + "rp:volumes/rp:", plan), "15 6 9 2.5 2.25 19.75");
+    EXPECT_EQ(filed(r + "rp:averageAnnualVolumes/rp:", plan), "1.5 0.6 0.9 0.25 0.125 1.875");
+    const QStringList classes = {"areaFireClasses_I",  "areaFireClasses_II", "areaFireClasses_III",
+                                 "areaFireClasses_IV", "areaFireClasses_V",  "area"};
+    const QString f = "d:characteristicFireClasses/mt:table/";
+    EXPECT_EQ(filed(f + "cfct:locationInfo/cfct:row[2]/cfct:amount/cfct:", classes),
+              "50 50 0 0 0 100");
+    EXPECT_EQ(filed(f + "cfct:amount/cfct:", classes), "60 70 30 20 20 200");
+    EXPECT_EQ(filed(f + "cfct:percent/cfct:", classes), "30.00 35.00 15.00 10.00 10.00 100");
 }
 
 }  // namespace

@@ -195,7 +195,9 @@ TEST(SectionCatalog, GridLayoutsFollowTheRulesOfButtonsFootersAndReadOnlyColumns
     const QList<ui::ColumnSpec> land = columns("LandCat");
     EXPECT_EQ(land[1].footers[0].text, "Итого:");
     EXPECT_TRUE(land.last().readOnly);
-    EXPECT_EQ(land[2].title, "Игого искусственное");
+    EXPECT_EQ(land[2].title, "Итого искусственное");
+    EXPECT_EQ(columns("AvAnVol")[2].title, "Итого искусственное");
+    EXPECT_EQ(columns("FoodVol")[3].title, "Площадь, га");
     EXPECT_EQ(columns("HuntVol").last().title, "Год прове- дения");
 }
 

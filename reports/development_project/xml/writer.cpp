@@ -388,20 +388,67 @@ void Writer::xml_General(xml::Element Root) {
     xml_Measures(g);
 }
 
+struct Writer::PartnerWords {
+    QString field;  // the dialog's field that chooses the partner
+    QString whose;  // the party in the messages of its identifiers
+    QString juridicalName;
+    QString physicalFirstName;
+    QString physicalLastName;
+    QString entrepreneurFirstName;
+    QString entrepreneurLastName;
+    QString signerFirstName;
+    QString signerLastName;
+};
+
+namespace {
+
+const Writer::PartnerWords& forestUserWords() {
+    static const Writer::PartnerWords w{
+        u("Лесопользователь"),
+        u("лесопользователя"),
+        u("Наименование юридического лица (включая организационно-правовую форму)"),
+        u("Имя (физ. лицо)"),
+        u("Фамилия (физ. лицо)"),
+        u("Имя (ИП)"),
+        u("Фамилия (ИП)"),
+        u("Имя подписанта документа"),
+        u("Фамилия подписанта документа")};
+    return w;
+}
+
+// The developer is another party than the forest user: a message about him says so, or the
+// user looks for the fault in a forest user who is complete.
+const Writer::PartnerWords& developerWords() {
+    static const Writer::PartnerWords w{
+        u("Разработчик проекта"),
+        u("разработчика проекта"),
+        u("Наименование юридического лица, разработчика проекта (включая "
+          "организационно-правовую форму)"),
+        u("Имя разработчика проекта (физ. лицо)"),
+        u("Фамилия разработчика проекта (физ. лицо)"),
+        u("Имя разработчика проекта (ИП)"),
+        u("Фамилия разработчика проекта (ИП)"),
+        u("Имя подписанта документа от разработчика проекта"),
+        u("Фамилия подписанта документа от разработчика проекта")};
+    return w;
+}
+
+}  // namespace
+
 void Writer::xml_ForestUser(xml::Element Root, const QVariant& Idx) {
-    xml_DescriptionPartner(Root.appendChild(QStringLiteral("forestUser")), Idx);
+    xml_DescriptionPartner(Root.appendChild(QStringLiteral("forestUser")), Idx, forestUserWords());
 }
 
 void Writer::xml_Developer(xml::Element Root, const QVariant& Idx) {
-    xml_DescriptionPartner(Root.appendChild(QStringLiteral("developer")), Idx);
+    xml_DescriptionPartner(Root.appendChild(QStringLiteral("developer")), Idx, developerWords());
 }
 
-void Writer::xml_DescriptionPartner(xml::Element Root, const QVariant& Idx) {
-    xml_Partner(Root, Idx);
-    xml_SignerData(Root, Idx);
+void Writer::xml_DescriptionPartner(xml::Element Root, const QVariant& Idx, const PartnerWords& w) {
+    xml_Partner(Root, Idx, w);
+    xml_SignerData(Root, Idx, w);
 }
 
-void Writer::xml_Partner(xml::Element Root, const QVariant& Idx) {
+void Writer::xml_Partner(xml::Element Root, const QVariant& Idx, const PartnerWords& w) {
     auto q = open(QStringLiteral(
                       "SELECT PartnerType_ID, Org_Name, FirstName, LastName, Partmonic, Inn, Ogrn, "
                       "Snils, Email, Phone, Document_ID, Emp_FirstName, Emp_LastName, "
@@ -416,59 +463,68 @@ void Writer::xml_Partner(xml::Element Root, const QVariant& Idx) {
     if (!knownType) {
         return;
     }
+    // No partner chosen (or the one chosen deleted) is one fault, named by its field: the
+    // empty values it leaves are not reported again, each in words of its own.
+    const bool chosen = q->recordCount() > 0;
+    if (!chosen) {
+        reportFailure(base::format(u("Не заполнено поле \"%s\"."), {w.field}));
+    }
+    const auto check = [&](const QString& value, const QString& pattern, const char* message) {
+        if (chosen) {
+            checkPattern(value, pattern, u(message).arg(w.whose));
+        }
+    };
     const QVariant documentId =
-        q->recordCount() > 0 ? q->fieldByName(QStringLiteral("Document_ID")).value() : QVariant();
+        chosen ? q->fieldByName(QStringLiteral("Document_ID")).value() : QVariant();
     const QString inn = trimValue(str(*q, QStringLiteral("Inn")));
     const QString ogrn = trimValue(str(*q, QStringLiteral("Ogrn")));
     xml::Element person;
     if (type == 0) {
         person = partner.appendChild(QStringLiteral("ct:juridicalPerson"));
-        xml_tag_str(person, QStringLiteral("ct:name"),
-                    u("Наименование юридического лица (включая организационно-правовую форму)"),
+        xml_tag_str(person, QStringLiteral("ct:name"), w.juridicalName,
                     str(*q, QStringLiteral("Org_Name")), 0, 0, rtIsRequired);
         appendText(person, QStringLiteral("ct:inn"), inn);
-        checkPattern(inn, kPatternInnJuridical,
-                     u("Неправильный ИНН лесопользователя (юр. лица): \"%s\"\r\n\r\nИНН юр. лица "
-                       "должен состоять из 10 цифр (только цифры без пробелов и дефисов)."));
+        check(inn, kPatternInnJuridical,
+              "Неправильный ИНН %1 (юр. лица): \"%s\"\r\n\r\nИНН юр. лица должен состоять из "
+              "10 цифр (только цифры без пробелов и дефисов).");
         if (!ogrn.isEmpty()) {
             appendText(person, QStringLiteral("ct:ogrn"), ogrn);
-            checkPattern(ogrn, kPatternOgrn,
-                         u("Неправильный ОГРН лесопользователя (юр. лица): \"%s\"\r\n\r\nОГРН "
-                           "должен состоять из 13 или 15 цифр (только цифры без пробелов и "
-                           "дефисов)."));
+            check(ogrn, kPatternOgrn,
+                  "Неправильный ОГРН %1 (юр. лица): \"%s\"\r\n\r\nОГРН должен состоять из 13 "
+                  "или 15 цифр (только цифры без пробелов и дефисов).");
         }
     } else if (type == 1) {
         person = partner.appendChild(QStringLiteral("ct:physicalPerson"));
-        xml_tag_str(person, QStringLiteral("ct:first_name"), u("Имя (физ. лицо)"),
+        xml_tag_str(person, QStringLiteral("ct:first_name"), w.physicalFirstName,
                     str(*q, QStringLiteral("FirstName")), 0, 0, rtIsRequired);
-        xml_tag_str(person, QStringLiteral("ct:last_name"), u("Фамилия (физ. лицо)"),
+        xml_tag_str(person, QStringLiteral("ct:last_name"), w.physicalLastName,
                     str(*q, QStringLiteral("LastName")), 0, 0, rtIsRequired);
         xml_tag_str(person, QStringLiteral("ct:patronimic_name"), QString(),
                     str(*q, QStringLiteral("Partmonic")), 0, 0, rtNone);
-        xml_IdentityDocument(person, documentId);
+        xml_IdentityDocument(person, documentId, w);
         appendText(person, QStringLiteral("ct:inn"), inn);
-        checkPattern(inn, kPatternInnPhysical,
-                     u("Неправильный ИНН лесопользователя (физ. лица): \"%s\"\r\n\r\nИНН физ. "
-                       "лица должен состоять из 12 цифр (только цифры без пробелов и дефисов)."));
+        check(inn, kPatternInnPhysical,
+              "Неправильный ИНН %1 (физ. лица): \"%s\"\r\n\r\nИНН физ. лица должен состоять "
+              "из 12 цифр (только цифры без пробелов и дефисов).");
     } else {
         person = partner.appendChild(QStringLiteral("ct:individualEntrepreneur"));
-        xml_tag_str(person, QStringLiteral("ct:first_name"), u("Имя (ИП)"),
+        xml_tag_str(person, QStringLiteral("ct:first_name"), w.entrepreneurFirstName,
                     str(*q, QStringLiteral("FirstName")), 0, 0, rtIsRequired);
-        xml_tag_str(person, QStringLiteral("ct:last_name"), u("Фамилия (ИП)"),
+        xml_tag_str(person, QStringLiteral("ct:last_name"), w.entrepreneurLastName,
                     str(*q, QStringLiteral("LastName")), 0, 0, rtIsRequired);
         xml_tag_str(person, QStringLiteral("ct:patronimic_name"), QString(),
                     str(*q, QStringLiteral("Partmonic")), 0, 0, rtNone);
-        xml_IdentityDocument(person, documentId);
+        xml_IdentityDocument(person, documentId, w);
         if (!ogrn.isEmpty()) {
             appendText(person, QStringLiteral("ct:ogrn"), ogrn);
-            checkPattern(ogrn, kPatternOgrn,
-                         u("Неправильный ОГРН лесопользователя (ИП): \"%s\"\r\n\r\nОГРН должен "
-                           "состоять из 13 или 15 цифр (только цифры без пробелов и дефисов)."));
+            check(ogrn, kPatternOgrn,
+                  "Неправильный ОГРН %1 (ИП): \"%s\"\r\n\r\nОГРН должен состоять из 13 или 15 "
+                  "цифр (только цифры без пробелов и дефисов).");
         }
         appendText(person, QStringLiteral("ct:inn"), inn);
-        checkPattern(inn, kPatternInnEntrepreneur,
-                     u("Неправильный ИНН лесопользователя (ИП): \"%s\"\r\n\r\nИНН физ. лица "
-                       "должен состоять из 12 цифр (только цифры без пробелов и дефисов)."));
+        check(inn, kPatternInnEntrepreneur,
+              "Неправильный ИНН %1 (ИП): \"%s\"\r\n\r\nИНН физ. лица должен состоять из 12 "
+              "цифр (только цифры без пробелов и дефисов).");
     }
     const QString address = trimValue(str(*q, QStringLiteral("Emp_Address")));
     if (!address.isEmpty()) {
@@ -488,7 +544,7 @@ void Writer::xml_Partner(xml::Element Root, const QVariant& Idx) {
     }
 }
 
-void Writer::xml_SignerData(xml::Element Root, const QVariant& Idx) {
+void Writer::xml_SignerData(xml::Element Root, const QVariant& Idx, const PartnerWords& w) {
     auto q =
         open(QStringLiteral(
                  "SELECT p.PartnerType_ID, p.FirstName, p.LastName, p.Partmonic, "
@@ -503,9 +559,9 @@ void Writer::xml_SignerData(xml::Element Root, const QVariant& Idx) {
     };
     xml::Element signer = Root.appendChild(QStringLiteral("cm:signerData"));
     xml::Element e = signer.appendChild(QStringLiteral("ct:employee"));
-    xml_tag_str(e, QStringLiteral("ct:first_name"), u("Имя подписанта документа"),
+    xml_tag_str(e, QStringLiteral("ct:first_name"), w.signerFirstName,
                 either("Emp_FirstName", "FirstName"), 0, 0, rtIsRequired);
-    xml_tag_str(e, QStringLiteral("ct:last_name"), u("Фамилия подписанта документа"),
+    xml_tag_str(e, QStringLiteral("ct:last_name"), w.signerLastName,
                 either("Emp_LastName", "LastName"), 0, 0, rtIsRequired);
     xml_tag_str(e, QStringLiteral("ct:patronimic_name"), QString(),
                 either("Emp_Partmonic", "Partmonic"), 0, 0, rtNone);
@@ -527,20 +583,20 @@ void Writer::xml_SignerData(xml::Element Root, const QVariant& Idx) {
                 header(QStringLiteral("Signer_Org")), 0, 0, rtNone);
 }
 
-void Writer::xml_IdentityDocument(xml::Element Root, const QVariant& Idx) {
+void Writer::xml_IdentityDocument(xml::Element Root, const QVariant& Idx, const PartnerWords& w) {
     auto q =
         open(QStringLiteral(
                  "SELECT Doc_Number, Doc_Date, Doc_Series, Doc_Name FROM Documents WHERE ID = :ID"),
              {Idx});
     xml::Element d = Root.appendChild(QStringLiteral("ct:identity_document"));
     xml_tag_str(d, QStringLiteral("ct:name"),
-                u("Наименование документа, удостоверяющего личность лесопользователя"),
+                u("Наименование документа, удостоверяющего личность %1").arg(w.whose),
                 str(*q, QStringLiteral("Doc_Name")), 0, 0, rtIsRequired);
     xml_tag_str(d, QStringLiteral("ct:series"),
-                u("Серия документа, удостоверяющего личность лесопользователя"),
+                u("Серия документа, удостоверяющего личность %1").arg(w.whose),
                 str(*q, QStringLiteral("Doc_Series")), 0, 0, rtIsRequired);
     xml_tag_str(d, QStringLiteral("ct:number"),
-                u("Номер документа, удостоверяющего личность лесопользователя"),
+                u("Номер документа, удостоверяющего личность %1").arg(w.whose),
                 str(*q, QStringLiteral("Doc_Number")), 0, 0, rtIsRequired);
 }
 
@@ -606,9 +662,14 @@ void Writer::xml_attachments(xml::Element Root) {
         own.emplace(x_.XmlPath);
     }
     AttachmentFiles files(own ? *own : *x_.exportFiles);
+    // A document the dictionary exchange brought in twice is one document of the package.
+    FiledDocuments filed(dm_);
     for (q->first(); !q->eof(); q->next()) {
         const QString ext = str(*q, QStringLiteral("File_Ext"));
         if (ext.isEmpty() || q->fieldByName(QStringLiteral("Has_File_Obj")).asInteger() == 0) {
+            continue;
+        }
+        if (filed.filedBefore(q->fieldByName(QStringLiteral("ID")).asInteger())) {
             continue;
         }
         xml::Element file = attachments.appendChild(QStringLiteral("file"));

@@ -126,10 +126,13 @@ class Writer {
     void xml_General(xml::Element Root);
     void xml_ForestUser(xml::Element Root, const QVariant& Idx);
     void xml_Developer(xml::Element Root, const QVariant& Idx);
-    void xml_DescriptionPartner(xml::Element Root, const QVariant& Idx);
-    void xml_Partner(xml::Element Root, const QVariant& Idx);
-    void xml_SignerData(xml::Element Root, const QVariant& Idx);
-    void xml_IdentityDocument(xml::Element Root, const QVariant& Idx);
+    // The words a partner block's messages name its party with (the forest user's or the
+    // developer's).
+    struct PartnerWords;
+    void xml_DescriptionPartner(xml::Element Root, const QVariant& Idx, const PartnerWords& w);
+    void xml_Partner(xml::Element Root, const QVariant& Idx, const PartnerWords& w);
+    void xml_SignerData(xml::Element Root, const QVariant& Idx, const PartnerWords& w);
+    void xml_IdentityDocument(xml::Element Root, const QVariant& Idx, const PartnerWords& w);
     void xml_Contract(xml::Element Root, const QVariant& Id);
     void xml_Paragraphs(xml::Element Root, const QString& element, const QString& table);
     void xml_attachments(xml::Element Root);

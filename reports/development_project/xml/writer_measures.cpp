@@ -170,15 +170,17 @@ QString elementOf(const char* column) {
     return name;
 }
 
+// A row's area counts an empty class as 0, as the grid and the print show it: a row of
+// 50 ha in class I and 50 in class II is 100 ha, in the total and in every share too.
 const QString kFireSum = QStringLiteral(
-    "AreaFireClasses_1 + AreaFireClasses_2 + AreaFireClasses_3 + AreaFireClasses_4 + "
-    "AreaFireClasses_5");
+    "ifnull(AreaFireClasses_1, 0) + ifnull(AreaFireClasses_2, 0) + ifnull(AreaFireClasses_3, 0) "
+    "+ ifnull(AreaFireClasses_4, 0) + ifnull(AreaFireClasses_5, 0)");
 
 // A row's total counts an empty volume as 0, as the grid and the print show it: a row of 1.5
-// is filed as 1.5, in the sum and the average of the totals too.
-const QString kPlanTotal = QStringLiteral(
-    "ifnull(Synthetic, 0) + ifnull(Sowing, 0) + ifnull(Landing, 0) + ifnull(Combined, 0) + "
-    "ifnull(FNatural, 0)");
+// is filed as 1.5, in the sum and the average of the totals too. Sowing and planting are parts
+// of the artificial reforestation and are counted once, inside it.
+const QString kPlanTotal =
+    QStringLiteral("ifnull(Synthetic, 0) + ifnull(Combined, 0) + ifnull(FNatural, 0)");
 
 }  // namespace
 
@@ -405,12 +407,20 @@ void Writer::xml_reforestationPlan(xml::Element Root) {
                                  "SUM(FNatural) AS FNatural, SUM(") +
                   kPlanTotal + QStringLiteral(") AS Total FROM Pol_ForLandCategory"));
     xml_ReforestationPlanResources(table, QStringLiteral("rp:volumes"), *s);
-    auto a =
-        open(QStringLiteral("SELECT ROUND(AVG(Synthetic), 8) AS Synthetic, "
-                            "ROUND(AVG(Sowing), 8) AS Sowing, ROUND(AVG(Landing), 8) AS Landing, "
-                            "ROUND(AVG(Combined), 8) AS Combined, "
-                            "ROUND(AVG(FNatural), 8) AS FNatural, ROUND(AVG(") +
-             kPlanTotal + QStringLiteral("), 8) AS Total FROM Pol_ForLandCategory"));
+    // The average annual volumes the user entered are filed as the page and the print show
+    // them, with the grid's total; only a project without them files the mean of the land
+    // categories.
+    auto a = open(QStringLiteral(
+        "SELECT Synthetic, Sowing, Landing, Combined, FNatural, Synthetic + Combined + FNatural "
+        "AS Total FROM Pol_AverageAnnualVolumes WHERE coalesce(Synthetic, Sowing, Landing, "
+        "Combined, FNatural) IS NOT NULL ORDER BY ID LIMIT 1"));
+    if (a->recordCount() == 0) {
+        a = open(QStringLiteral("SELECT ROUND(AVG(Synthetic), 8) AS Synthetic, "
+                                "ROUND(AVG(Sowing), 8) AS Sowing, ROUND(AVG(Landing), 8) AS "
+                                "Landing, ROUND(AVG(Combined), 8) AS Combined, "
+                                "ROUND(AVG(FNatural), 8) AS FNatural, ROUND(AVG(") +
+                 kPlanTotal + QStringLiteral("), 8) AS Total FROM Pol_ForLandCategory"));
+    }
     xml_ReforestationPlanResources(table, QStringLiteral("rp:averageAnnualVolumes"), *a);
 }
 

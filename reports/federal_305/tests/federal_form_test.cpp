@@ -9,16 +9,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "core/dac/dm_fdac.h"
+#include "core/dialogs/document_dialog.h"
+#include "core/testing/modal_dialog.h"
 #include "core/testing/report_dialog.h"
 #include "core/testing/write_lock.h"
 #include "platform/db/query.h"
@@ -76,6 +81,24 @@ class FederalForm : public ::testing::TestWithParam<bool> {
     }
 
     int rows() { return project->scalar("Select Count(*) From " + rowsTable).toInt(); }
+
+    // A report the schema takes, with the scheme "plan.pdf" attached.
+    QString report() const {
+        return fed305test::headerRow(prefix) + "INSERT INTO " + rowsTable +
+               " (ReportRate_ID, Forestry_ID, Value, UnitType_ID, Year) VALUES (" +
+               (protection ? "201" : "101") + ", '50:F1', 2.25, '008', 2024);" + "INSERT INTO " +
+               prefix + "_Attachments (Attachment_ID) VALUES (3);";
+    }
+    QString xmlOf(const QString& target) const {
+        return QString::fromUtf8(testsupport::readAll(
+            target + (protection ? "/forestProtection.xml" : "/forestFireSecurity.xml")));
+    }
+    // The files of the package's "files" folder, by name.
+    static QStringList filesOf(const QString& target) {
+        QStringList names = QDir(target + "/files").entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        return names;
+    }
 
     bool protection = false;
     QString prefix;
@@ -614,6 +637,116 @@ TEST_P(FederalForm, XmlIsWrittenIntoTheFolderOfTheChosenName) {
     QDir().mkpath(QStringLiteral(FORESTRY_BINARY_DIR "screenshots"));
     QFile::copy(project->dir.file("out/report/") + file,
                 QStringLiteral(FORESTRY_BINARY_DIR "screenshots/") + file);
+}
+
+// --- A document in the package ---------------------------------------------------------------
+
+// The document editor of the documents page: a scan, its signature, then another scan in its
+// place. The package files the second scan without the first one's signature.
+TEST_P(FederalForm, AScanReplacedInTheEditorIsFiledWithoutTheFirstScansSignature) {
+    project->exec(report());
+    const QString in = project->path();
+    testsupport::writeAll(in + "one.pdf", "%PDF one");
+    testsupport::writeAll(in + "one.sig", "sig of one");
+    testsupport::writeAll(in + "two.pdf", "%PDF two");
+    const QString target = project->dir.file("out/report");
+    QDir().mkpath(project->dir.file("out"));
+    fake.saveNames = {target};
+    open([&](TFederalReportForm& form) {
+        form.pc->setCurrentWidget(form.tsDocs);
+        fake.openNames = {in + "one.pdf", in + "one.sig", in + "two.pdf"};
+        forestrytest::whenShown<TfmDocument>([](TfmDocument& d) {
+            d.cbDocGroup->setCurrentIndex(2);
+            d.lbDocCode->setText("03");
+            d.bbLoadFile->click();
+            d.bbLoadSign->click();
+            d.bbLoadFile->click();
+            EXPECT_EQ(d.lbSignState->text(), "Отсутствует");
+            d.bbOk->click();
+        });
+        form.aAddRow->trigger();
+        const QVariant id = project->scalar("Select ID From Documents Where File_Name = 'two.pdf'");
+        ASSERT_FALSE(id.isNull());
+        form.pc->setCurrentWidget(form.tsAttachments);
+        form.aAddRow->trigger();
+        form.grAttachments->setSelectedColumn(1);
+        fake.lookupAnswers = {id};
+        form.aEditRow->trigger();
+        form.bbXml->click();
+    });
+    EXPECT_EQ(fake.texts(), QStringList({"Создание xml-файла успешно завершено."}));
+    EXPECT_EQ(filesOf(target), QStringList({"plan.pdf", "plan.pdf.sig", "two.pdf"}));
+    EXPECT_EQ(testsupport::readAll(target + "/files/two.pdf"), "%PDF two");
+    const QString doc = xmlOf(target);
+    EXPECT_EQ(doc.count("<attach:attachment>"), 2);
+    EXPECT_FALSE(doc.contains("two.pdf.sig"));
+}
+
+// The picker of "Файлы вложений" takes a document once: a second row of it is refused, and so
+// is a row of its copy the dictionary exchange brought in; a document that only shares the
+// file name is another document and is taken.
+TEST_P(FederalForm, ThePickerRefusesADocumentOrItsCopyInASecondRow) {
+    project->exec("INSERT INTO " + prefix + "_Attachments (ID, Attachment_ID) VALUES (1, 3);");
+    project->exec(
+        "Insert Into Documents (ID, Doc_Type, Doc_Name, File_Name, File_Ext, File_Obj, "
+        "File_Sign) Values (40, 3, 'Схема', 'plan.pdf', 'pdf', X'25504446', X'5349'), (41, 3, "
+        "'Другая схема', 'plan.pdf', 'pdf', X'414243', NULL)",
+        project->dictionaryFile());
+    open([&](TFederalReportForm& form) {
+        form.pc->setCurrentWidget(form.tsDocs);
+        for (int dictionaryId : {40, 41}) {
+            fake.lookupAnswers = {QVariant(dictionaryId)};
+            form.aFromDictionary->trigger();
+        }
+        const QVariant copy =
+            project->scalar("Select ID From Documents Where File_Sign Is Not Null And ID <> 3");
+        const QVariant other =
+            project->scalar("Select ID From Documents Where Doc_Name = 'Другая схема'");
+        ASSERT_FALSE(copy.isNull());
+        form.pc->setCurrentWidget(form.tsAttachments);
+        for (const QVariant& answer : {QVariant(3), copy, other}) {
+            form.aAddRow->trigger();
+            form.grAttachments->setSelectedColumn(1);
+            fake.lookupAnswers = {answer};
+            form.aEditRow->trigger();
+            if (form.module()->qAtt->isEditing()) {
+                form.module()->qAtt->cancel();
+            }
+        }
+    });
+    EXPECT_EQ(fake.texts(),
+              QStringList({"Документ \"plan.pdf\" уже выбран в строке 1 вложений. Один документ "
+                           "прикладывается один раз.",
+                           "Документ \"plan.pdf\" — копия документа, уже выбранного в строке 1 "
+                           "вложений. Один документ прикладывается один раз."}));
+    EXPECT_EQ(
+        project
+            ->scalar("Select group_concat(Attachment_ID) From (Select Attachment_ID From " +
+                     prefix + "_Attachments Order By ID)")
+            .toString(),
+        "3," +
+            project->scalar("Select ID From Documents Where Doc_Name = 'Другая схема'").toString());
+}
+
+// Rows that name one document twice all the same (a slip, a list merged by a copy) and a row of
+// its copy from the dictionary file it once: one entry, one file, one signature.
+TEST_P(FederalForm, ADocumentAttachedTwiceIsFiledOnce) {
+    project->exec(report() +
+                  "Insert Into Documents (ID, Doc_Type, Doc_Name, File_Name, File_Ext, File_Obj, "
+                  "File_Sign) Select 5, Doc_Type, Doc_Name, File_Name, File_Ext, File_Obj, "
+                  "File_Sign From Documents Where ID = 3;"
+                  "INSERT INTO " +
+                  prefix + "_Attachments (Attachment_ID) VALUES (3), (5);");
+    const QString target = project->dir.file("out/report");
+    QDir().mkpath(project->dir.file("out"));
+    fake.saveNames = {target};
+    open([&](TFederalReportForm& form) { form.bbXml->click(); });
+    EXPECT_EQ(fake.texts(), QStringList({"Создание xml-файла успешно завершено."}));
+    EXPECT_EQ(filesOf(target), QStringList({"plan.pdf", "plan.pdf.sig"}));
+    EXPECT_EQ(testsupport::readAll(target + "/files/plan.pdf.sig"), "SI");
+    const QString doc = xmlOf(target);
+    EXPECT_EQ(doc.count("<attach:attachment>"), 1);
+    EXPECT_EQ(doc.count("<attach:fileURI>plan.pdf.sig</attach:fileURI>"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, FederalForm, ::testing::Values(false, true),

@@ -264,6 +264,27 @@ void TXmlPeriodicWriter::xml_Attachments(xml::Element Root, const QList<Attachme
     xml::Element attachments = appendElement(Root, QStringLiteral("attachments"));
     // Each attachment lies in "files" under a name of its own, which the entry names.
     AttachmentFiles files(exportFiles());
+    // A document attached twice (by two rows, or by a row and a copy the dictionary exchange
+    // brought in) goes in once: its first row gives the entry, the file and the signature.
+    std::optional<FiledDocuments> filed;
+    QList<const AttachmentValues*> given;
+    const auto filedBefore = [&](const AttachmentValues& row) {
+        if (!row.fileObj) {
+            if (!filed) {
+                filed.emplace(*dm);
+            }
+            return filed->filedBefore(row.documentId);
+        }
+        for (const AttachmentValues* g : given) {
+            if ((row.documentId != 0 && g->documentId == row.documentId) ||
+                (g->fileName == row.fileName && g->fileExt == row.fileExt &&
+                 g->fileObj == row.fileObj && g->fileSign == row.fileSign)) {
+                return true;
+            }
+        }
+        given << &row;
+        return false;
+    };
     for (const AttachmentValues& row : rows) {
         if (row.documentGone) {
             // Deleted from the documents page after it was attached: the package would go
@@ -276,6 +297,9 @@ void TXmlPeriodicWriter::xml_Attachments(xml::Element Root, const QList<Attachme
         }
         const bool signed_ = row.fileSign.has_value() || row.storedSign;
         if (row.fileName.isEmpty() || row.fileExt.isEmpty() || !(row.fileObj || row.storedObj)) {
+            continue;
+        }
+        if (filedBefore(row)) {
             continue;
         }
         const QString name = files.claim(row.fileName, signed_);

@@ -1,6 +1,7 @@
 #include "reports/periodic/tax_desc_cutting/tax_desc_cutting_print.h"
 
 #include <QRectF>
+#include <QSet>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -231,8 +232,91 @@ QString characteristic(report::BandContext& context, int number) {
     }
 }
 
-// One row of the table. Its callback lists the unit's present characteristics in the unit's
-// first rows, one a row; from the fifth row on the cells keep the last text, which merges.
+// The fields of a unit's additional characteristics, and those a line of the unit shows
+// that is not one of its rows.
+const char* const kCharacteristicFields[] = {
+    "Undergrowth", "UndergrowthAge", "UndergrowthHeight", "UndergrowthCount", "UndergrowthSquare",
+    "LandTwo",     "Relief",         "ReliefSlope",       "ReliefDirection",  "LandFour"};
+const char* const kPresenceFields[] = {"Undergrowth", "LandTwo", "Relief", "LandFour"};
+const char* const kUnitFields[] = {"TaxationNumber", "TaxationSquare", "CuttingSquares", "Bonitet"};
+
+// The rows of qTax as the table lists them: a unit's rows, then as many lines of its own as
+// its characteristics need beyond them, so that a unit of one species with three
+// characteristics prints all three. Such a line shows the unit's number, areas and site class
+// and nothing of a storey or a species; every line of a unit reads the characteristics of the
+// unit's first row, which the dialog keeps equal in all of its rows.
+class UnitLines : public report::Dataset {
+  public:
+    explicit UnitLines(report::Dataset& rows) : rows_(rows) {
+        for (const char* f : kCharacteristicFields) {
+            characteristic_.insert(rows_.fieldIndex(QLatin1String(f)));
+        }
+        for (const char* f : kUnitFields) {
+            unit_.insert(rows_.fieldIndex(QLatin1String(f)));
+        }
+        characteristic_.remove(-1);
+        unit_.remove(-1);
+        const int number = rows_.fieldIndex(QStringLiteral("TaxationNumber"));
+        const auto keyOf = [&](int row) {
+            rows_.goToRow(row);
+            return number < 0 ? QString() : report::valueText(rows_.value(number));
+        };
+        const int count = rows_.rowCount();
+        for (int first = 0; first < count;) {
+            const QString key = keyOf(first);
+            int end = first + 1;
+            while (end < count && keyOf(end) == key) {
+                ++end;
+            }
+            for (int row = first; row < end; ++row) {
+                lines_.push_back({row, first, false});
+            }
+            rows_.goToRow(first);
+            int present = 0;
+            for (const char* f : kPresenceFields) {
+                if (rows_.hasField(QLatin1String(f)) &&
+                    !report::valueText(rows_.value(QLatin1String(f))).isEmpty()) {
+                    ++present;
+                }
+            }
+            for (int extra = end - first; extra < present; ++extra) {
+                lines_.push_back({end - 1, first, true});
+            }
+            first = end;
+        }
+    }
+
+    int rowCount() const override { return static_cast<int>(lines_.size()); }
+    void goToRow(int row) override { current_ = lines_[static_cast<size_t>(row)]; }
+    int fieldIndex(const QString& name) const override { return rows_.fieldIndex(name); }
+    QVariant value(int field) const override {
+        if (characteristic_.contains(field)) {
+            rows_.goToRow(current_.first);
+            return rows_.value(field);
+        }
+        if (current_.added && !unit_.contains(field)) {
+            return QVariant();
+        }
+        rows_.goToRow(current_.row);
+        return rows_.value(field);
+    }
+    using Dataset::value;
+
+  private:
+    struct Line {
+        int row;     // the row of qTax it reads (a line added reads the unit's last row)
+        int first;   // the unit's first row
+        bool added;  // a line beyond the unit's rows
+    };
+    report::Dataset& rows_;
+    QSet<int> characteristic_;
+    QSet<int> unit_;
+    std::vector<Line> lines_;
+    Line current_{0, 0, false};
+};
+
+// One line of the table. Its callback lists the unit's present characteristics in the unit's
+// lines, one a line; from the fifth line on the cells keep the last text, which merges.
 Band rowBand() {
     Band band;
     band.name = QStringLiteral("mdTaxation");
@@ -449,7 +533,8 @@ void PrepareTaxDescCutting(const TaxDescCuttingPrintSources& s, report::Prepared
         footer.applicantName = qRepTdc->fieldByName(QStringLiteral("Applicant_Name")).asString();
     }
     report::QueryDataset tdc(*qRepTdc);
-    report::QueryDataset tax(*s.qTax);
+    report::QueryDataset taxRows(*s.qTax);
+    UnitLines tax(taxRows);
     report::DataSources data;
     data.add(kFrQTdc, tdc);
     data.add(kFrQTax, tax);

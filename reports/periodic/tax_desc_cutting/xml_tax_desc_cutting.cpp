@@ -870,6 +870,9 @@ void TXmlTaxDescCutting::xml_AttachsExtended(xml::Element Root) {
     xml::Element all = appendElement(Root, QStringLiteral("attachsExtended"));
     // Each attachment lies in "files" under a name of its own, which its fileURI names.
     AttachmentFiles files(exportFiles());
+    // A document attached twice (by two rows, or by a row and a copy the dictionary exchange
+    // brought in) goes in once, with the scale of its first row.
+    FiledDocuments filed(*dm);
     for (q->first(); !q->eof(); q->next()) {
         const qint64 row = q->fieldByName(QStringLiteral("ID")).asInteger();
         if (q->fieldByName(QStringLiteral("Doc_ID")).isNull()) {
@@ -883,6 +886,9 @@ void TXmlTaxDescCutting::xml_AttachsExtended(xml::Element Root) {
         const QString stored = fieldText(*q, QStringLiteral("File_Name"));
         if (stored.isEmpty() || fieldText(*q, QStringLiteral("File_Ext")).isEmpty() ||
             q->fieldByName(QStringLiteral("Has_File_Obj")).asInteger() == 0) {
+            continue;
+        }
+        if (filed.filedBefore(doc)) {
             continue;
         }
         const bool sign = q->fieldByName(QStringLiteral("Has_File_Sign")).asInteger() != 0;

@@ -18,13 +18,13 @@ TEST(DevelopmentProjectMeasures, RepresentativeSections) {
     EXPECT_EQ(run.count(f + "cfct:locationInfo/cfct:row"), 2);
     EXPECT_EQ(run.text(f + "cfct:locationInfo/cfct:row[1]/cfct:amount/cfct:area"), "60");
     EXPECT_EQ(run.text(f + "cfct:locationInfo/cfct:row[1]/cfct:amount/cfct:middleClass"), "2.3");
-    // A row with an empty class has no sum of its own.
-    EXPECT_EQ(run.text(f + "cfct:locationInfo/cfct:row[2]/cfct:amount/cfct:area"), "0");
+    // An empty class counts as 0, as the grid and the print show it.
+    EXPECT_EQ(run.text(f + "cfct:locationInfo/cfct:row[2]/cfct:amount/cfct:area"), "10");
     EXPECT_EQ(run.text(f + "cfct:amount/cfct:areaFireClasses_I"), "15");
-    EXPECT_EQ(run.text(f + "cfct:amount/cfct:area"), "60");
+    EXPECT_EQ(run.text(f + "cfct:amount/cfct:area"), "70");
     EXPECT_EQ(run.count(f + "cfct:amount/cfct:middleClass"), 1);
     EXPECT_EQ(run.text(f + "cfct:amount/cfct:middleClass"), "");
-    EXPECT_EQ(run.text(f + "cfct:percent/cfct:areaFireClasses_II"), "41.67");
+    EXPECT_EQ(run.text(f + "cfct:percent/cfct:areaFireClasses_II"), "35.71");
     EXPECT_EQ(run.text(f + "cfct:percent/cfct:area"), "100");
     EXPECT_EQ(run.count(f + "cfct:percent/cfct:middleClass"), 0);
 
@@ -56,19 +56,17 @@ TEST(DevelopmentProjectMeasures, RepresentativeSections) {
               "Выборочная санитарная рубка");
     EXPECT_EQ(run.text(m + "san:year"), "2025");
 
-    // Reforestation plan: an empty value counts as 0 in its row's total, in the sum and in the
-    // average of the totals, as the grid shows them; the column averages use the non-empty
-    // values; the average annual volumes table is not read.
+    // Reforestation plan: a total is the artificial, the combined and the natural
+    // reforestation (sowing and planting are parts of the artificial), an empty value
+    // counting as 0; the average annual volumes are those the user entered.
     const QString r = kMeasures + "d:reforestationPlan/mt:table/";
-    EXPECT_EQ(run.text(r + "rp:landCategoryInfo/rp:row[1]/rp:resources/rp:total"), "25");
-    EXPECT_EQ(run.text(r + "rp:landCategoryInfo/rp:row[2]/rp:resources/rp:total"), "10");
+    EXPECT_EQ(run.text(r + "rp:landCategoryInfo/rp:row[1]/rp:resources/rp:total"), "15");
+    EXPECT_EQ(run.text(r + "rp:landCategoryInfo/rp:row[2]/rp:resources/rp:total"), "5");
     EXPECT_EQ(run.text(r + "rp:volumes/rp:synthetic"), "15");
-    EXPECT_EQ(run.text(r + "rp:volumes/rp:total"), "35");
-    EXPECT_EQ(run.text(r + "rp:averageAnnualVolumes/rp:synthetic"), "7.5");
-    EXPECT_EQ(run.text(r + "rp:averageAnnualVolumes/rp:sowing"), "2");
-    EXPECT_EQ(run.text(r + "rp:averageAnnualVolumes/rp:natural"), "2");
-    EXPECT_EQ(run.text(r + "rp:averageAnnualVolumes/rp:total"), "17.5");
-    EXPECT_EQ(run.count("//rp:*[. = '99']"), 0);
+    EXPECT_EQ(run.text(r + "rp:volumes/rp:total"), "20");
+    EXPECT_EQ(run.text(r + "rp:averageAnnualVolumes/rp:synthetic"), "99");
+    EXPECT_EQ(run.text(r + "rp:averageAnnualVolumes/rp:sowing"), "99");
+    EXPECT_EQ(run.text(r + "rp:averageAnnualVolumes/rp:total"), "297");
 
     const QString a = kMeasures + "d:areaForestCare/mt:table/";
     EXPECT_EQ(run.text(a + "afc:resources/afc:area"), "15");
@@ -139,6 +137,65 @@ TEST(DevelopmentProjectMeasures, NameChecksAndRowMessages) {
         XmlRun run(QString::fromUtf8(c.sql));
         EXPECT_EQ(run.fake.texts(), QStringList({QString::fromUtf8(c.message)}));
         EXPECT_FALSE(run.writer->CheckOK);
+    }
+}
+
+// The reforestation plan and the fire classes as a user fills them in: two land categories
+// with the parts of their artificial reforestation, the average annual volumes typed in or
+// left empty, and a fire class row with three classes left blank.
+TEST(DevelopmentProjectMeasures, ThePlanAndTheFireClassesFileTheTotalsTheGridShows) {
+    const QString rows = QStringLiteral(
+        "INSERT OR REPLACE INTO d_LandCategories (ID, Content) VALUES ('xL2', 'Гари');"
+        "INSERT INTO Pol_ForLandCategory (LandCategory_ID, Synthetic, Sowing, Landing, Combined, "
+        "FNatural) VALUES ('xL1', 10, 4, 6, 2.5, 1.25), ('xL2', 5, 2, 3, 0, 1);"
+        "INSERT INTO Pol_FireCharacteristics (Forestry_ID, Quarter, AreaFireClasses_1, "
+        "AreaFireClasses_2, AreaFireClasses_3, AreaFireClasses_4, AreaFireClasses_5) VALUES "
+        "('xF1', '1', 10, 20, 30, 20, 20), ('xF1', '2', 50, 50, NULL, NULL, NULL);");
+    struct Case {
+        const char* volumes;  // the average annual volumes' row
+        QStringList average;  // synthetic, sowing, landing, combined, natural, total
+    } cases[] = {
+        {"INSERT INTO Pol_AverageAnnualVolumes (Synthetic, Sowing, Landing, Combined, FNatural) "
+         "VALUES (1.5, 0.6, 0.9, 0.25, 0.125)",
+         {"1.5", "0.6", "0.9", "0.25", "0.125", "1.875"}},
+        // One left blank: filed as 0, and no total, as the grid shows none.
+        {"INSERT INTO Pol_AverageAnnualVolumes (Synthetic, Sowing, Landing, Combined) "
+         "VALUES (1.5, 0.6, 0.9, 0.25)",
+         {"1.5", "0.6", "0.9", "0.25", "0", "0"}},
+        // None entered (a row started and left empty, or none at all): the mean of the land
+        // categories.
+        {"INSERT INTO Pol_AverageAnnualVolumes (Synthetic) VALUES (NULL)",
+         {"7.5", "3", "4.5", "1.25", "1.125", "9.875"}},
+        {"", {"7.5", "3", "4.5", "1.25", "1.125", "9.875"}},
+    };
+    const char* const values[] = {"synthetic", "sowing", "landing", "combined", "natural", "total"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.volumes);
+        XmlRun run(rows, QString::fromUtf8(c.volumes));
+        EXPECT_TRUE(run.fake.texts().isEmpty()) << run.fake.texts().join("\n").toStdString();
+        EXPECT_EQ(run.valid(), QString());
+        const QString r = kMeasures + "d:reforestationPlan/mt:table/";
+        EXPECT_EQ(run.text(r + "rp:landCategoryInfo/rp:row[1]/rp:resources/rp:total"), "13.75");
+        EXPECT_EQ(run.text(r + "rp:landCategoryInfo/rp:row[2]/rp:resources/rp:total"), "6");
+        EXPECT_EQ(run.text(r + "rp:volumes/rp:sowing"), "6");
+        EXPECT_EQ(run.text(r + "rp:volumes/rp:total"), "19.75");
+        QStringList average;
+        for (const char* v : values) {
+            average << run.text(r + "rp:averageAnnualVolumes/rp:" + v);
+        }
+        EXPECT_EQ(average, c.average);
+
+        const QString f = kMeasures + "d:characteristicFireClasses/mt:table/";
+        EXPECT_EQ(run.text(f + "cfct:locationInfo/cfct:row[2]/cfct:amount/cfct:area"), "100");
+        EXPECT_EQ(
+            run.text(f + "cfct:locationInfo/cfct:row[2]/cfct:amount/cfct:areaFireClasses_III"),
+            "0");
+        EXPECT_EQ(run.text(f + "cfct:amount/cfct:area"), "200");
+        QStringList shares;
+        for (const char* n : {"I", "II", "III", "IV", "V"}) {
+            shares << run.text(f + "cfct:percent/cfct:areaFireClasses_" + n);
+        }
+        EXPECT_EQ(shares, QStringList({"30.00", "35.00", "15.00", "10.00", "10.00"}));
     }
 }
 

@@ -181,15 +181,57 @@ TEST(DevelopmentProjectXml, PartnersOfOtherOrMissingKinds) {
     // The schema does not accept a partner without a person.
     EXPECT_NE(other.valid(), QString());
 
-    // No forest user at all: a legal entity without a name (reported) and an empty INN that
-    // fails its check as well.
+    // No forest user at all: one finding that names the field, not the values it leaves
+    // empty.
     XmlRun missing(QString(), "UPDATE ForestDevelopmentProject SET Partner_ID = NULL");
-    const QStringList texts = missing.fake.texts();
-    ASSERT_GE(texts.size(), 2);
-    EXPECT_EQ(texts[0],
-              "Не заполнено поле \"Наименование юридического лица (включая "
-              "организационно-правовую форму)\".");
-    EXPECT_TRUE(texts[1].startsWith("Неправильный ИНН лесопользователя (юр. лица): \"\""));
+    EXPECT_EQ(missing.fake.texts(), QStringList({"Не заполнено поле \"Лесопользователь\"."}));
+    EXPECT_FALSE(missing.writer->CheckOK);
+}
+
+// The developer is another party than the forest user (who is complete here): each finding
+// about him names him, and a developer not chosen is one finding.
+TEST(DevelopmentProjectXml, TheDevelopersFindingsNameTheDeveloper) {
+    struct Case {
+        const char* sql;
+        const char* message;
+    } cases[] = {
+        {"UPDATE ForestDevelopmentProject SET Developer_ID = NULL",
+         "Не заполнено поле \"Разработчик проекта\"."},
+        // A developer deleted after he was chosen is not chosen either.
+        {"UPDATE ForestDevelopmentProject SET Developer_ID = 77",
+         "Не заполнено поле \"Разработчик проекта\"."},
+        {"UPDATE Partners SET Inn = '12' WHERE ID = 2",
+         "Неправильный ИНН разработчика проекта (юр. лица): \"12\"\r\n\r\nИНН юр. лица "
+         "должен состоять из 10 цифр (только цифры без пробелов и дефисов)."},
+        {"UPDATE Partners SET Ogrn = '9' WHERE ID = 2",
+         "Неправильный ОГРН разработчика проекта (юр. лица): \"9\"\r\n\r\nОГРН должен "
+         "состоять из 13 или 15 цифр (только цифры без пробелов и дефисов)."},
+        {"UPDATE Partners SET Org_Name = ' ' WHERE ID = 2",
+         "Не заполнено поле \"Наименование юридического лица, разработчика проекта (включая "
+         "организационно-правовую форму)\"."},
+        {"UPDATE Partners SET PartnerType_ID = 1, FirstName = 'Анна', LastName = 'Смирнова', "
+         "Inn = '770712345678' WHERE ID = 2",
+         "Не заполнено поле \"Наименование документа, удостоверяющего личность разработчика "
+         "проекта\"."},
+        {"UPDATE Partners SET PartnerType_ID = 2, FirstName = NULL, Inn = '770712345678' WHERE "
+         "ID = 2",
+         "Не заполнено поле \"Имя разработчика проекта (ИП)\"."},
+        {"INSERT INTO Documents (ID, Doc_Type, Doc_Name, Doc_Series, Doc_Number) VALUES (3, 2, "
+         "'Паспорт', '45 01', '123456'); UPDATE Partners SET PartnerType_ID = 1, FirstName = "
+         "'Анна', LastName = 'Смирнова', Document_ID = 3, Inn = '77' WHERE ID = 2",
+         "Неправильный ИНН разработчика проекта (физ. лица): \"77\"\r\n\r\nИНН физ. лица "
+         "должен состоять из 12 цифр (только цифры без пробелов и дефисов)."},
+        {"UPDATE Partners SET Emp_FirstName = NULL WHERE ID = 2",
+         "Не заполнено поле \"Имя подписанта документа от разработчика проекта\"."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        XmlRun run(QString(), QString::fromUtf8(c.sql));
+        ASSERT_TRUE(run.written);
+        EXPECT_EQ(run.fake.texts(), QStringList({QString::fromUtf8(c.message)}));
+        EXPECT_FALSE(run.writer->CheckOK);
+        EXPECT_FALSE(run.fake.texts().join("\n").contains("лесопользовател"));
+    }
 }
 
 // The subject set after the authority was chosen: an authority the dictionary ties to another

@@ -642,6 +642,27 @@ TEST(XmlWriterBlocks, EveryAttachmentEntryNamesAFileOfThePackage) {
               QStringList{"Недопустимое имя файла приложения \" ?*. \" в строке: 9"});
 }
 
+// A document given twice (its row twice, or a copy of the same name, bytes and signature) is
+// written once; a document that only shares the name is another one.
+TEST(XmlWriterBlocks, ADocumentGivenTwiceIsWrittenOnce) {
+    Built b([&](TestWriter& t, xml::Element root) {
+        AttachmentValues first{1, "plan.pdf", "pdf", QByteArray("A"), QByteArray("s")};
+        first.documentId = 3;
+        AttachmentValues again{2, "plan.pdf", "pdf", QByteArray("A"), QByteArray("s")};
+        again.documentId = 3;
+        AttachmentValues copy{3, "plan.pdf", "pdf", QByteArray("A"), QByteArray("s")};
+        AttachmentValues other{4, "plan.pdf", "pdf", QByteArray("A"), std::nullopt};
+        t.xml_Attachments(root, {first, again, copy, other});
+    });
+    const QString files = b.e.target() + "/files/";
+    EXPECT_EQ(b.eval("count(//d:attachments/d:file)"), "2");
+    EXPECT_EQ(b.eval("string(//d:file[2]/ct:name)"), "plan (2).pdf");
+    QStringList onDisk = QDir(files).entryList(QDir::Files | QDir::Hidden);
+    onDisk.sort();
+    EXPECT_EQ(onDisk, QStringList({"plan (2).pdf", "plan.pdf", "plan.pdf.sig"}));
+    EXPECT_TRUE(b.e.ui.texts().isEmpty()) << b.e.ui.texts().join("\n").toStdString();
+}
+
 TEST(XmlWriterText, InvalidCharactersAreRemovedAndEscapingIsLiteral) {
     Built b([](TestWriter& t, xml::Element root) {
         t.xml_tag_str(root, "note", "", QString("a&amp;<b>") + QChar(0x07) + "c", 0, {});

@@ -397,6 +397,45 @@ TEST_F(DeclarationDialog, UsageTypesAreAddedForTheHeaderRowThroughTheChoiceDialo
               1);
 }
 
+TEST_F(DeclarationDialog, AUsageTypeAnotherProgramListedWhileThePageWasOpenIsNotListedTwice) {
+    project->exec(
+        "Insert Into ForestDeclaration (ID) Values (5); Insert Into "
+        "ForestDeclaration_UsageTypes (Declaration_ID, UsageType_ID) Values (5, '9002')");
+    QString other;
+    openDialog(*project, [&](TfmDeclaration& form) {
+        ASSERT_EQ(form.qUsageTypes->recordCount(), 1);
+        project->exec(
+            "Insert Into ForestDeclaration_UsageTypes (Declaration_ID, UsageType_ID) "
+            "Values (5, '9010')");
+        QTimer::singleShot(50, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* choice = qobject_cast<TfmUsageTypes*>(w)) {
+                    choice->gr->selectionModel()->clearSelection();
+                    for (int row = 0; row < choice->dUsageTypes->recordCount(); ++row) {
+                        const QString id = choice->dUsageTypes->text(row, 0);
+                        if (id == "9010" || (other.isEmpty() && id != "9002")) {
+                            other = id == "9010" ? other : id;
+                            choice->gr->selectionModel()->select(
+                                choice->gr->model()->index(row, 0),
+                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                        }
+                    }
+                    choice->bbOkClick();
+                }
+            }
+        });
+        form.sbUsageTypeAdd->click();
+        EXPECT_EQ(form.qUsageTypes->recordCount(), 3);
+    });
+    ASSERT_FALSE(other.isEmpty());
+    EXPECT_EQ(project
+                  ->scalar("Select group_concat(UsageType_ID, ',') From (Select UsageType_ID "
+                           "From ForestDeclaration_UsageTypes Where Declaration_ID = 5 Order By "
+                           "ID)")
+                  .toString(),
+              "9002,9010," + other);
+}
+
 // A person at the keyboard: Tab reaches every picker of the header, the add and delete of the
 // usage types and the buttons below; the read-only boxes open their pickers with F4, Alt+Down
 // and Enter, and Ins and Enter in the usage types open the choice of kinds.

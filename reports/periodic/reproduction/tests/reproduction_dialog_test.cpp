@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QHeaderView>
@@ -18,9 +19,12 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "core/dac/dm_fdac.h"
+#include "core/dialogs/document_dialog.h"
 #include "core/testing/grid_input.h"
+#include "core/testing/modal_dialog.h"
 #include "core/testing/report_dialog.h"
 #include "platform/db/query.h"
 #include "platform/testsupport/printers.h"
@@ -55,6 +59,16 @@ class ReproductionDialog : public ::testing::Test {
     }
     static ui::DataGrid* rows(TfmReproduction& form) {
         return form.findChild<ui::DataGrid*>("grReproduction");
+    }
+
+    static ui::DataGrid* attachments(TfmReproduction& form) {
+        return form.findChild<ui::DataGrid*>("grAttachments");
+    }
+    // The files of the package's "files" folder, by name.
+    static QStringList filesOf(const QString& target) {
+        QStringList names = QDir(target + "/files").entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        return names;
     }
 
     QVariant sql(const QString& text) const { return project->scalar(text); }
@@ -408,6 +422,109 @@ TEST_F(ReproductionDialog, PrintPostsTheEditsShowsThePreviewAndClosesItsQueries)
     });
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
     EXPECT_EQ(count("Frp_Reproductions Where Note = 'к печати'"), 1);
+}
+
+// --- A document in the package ---------------------------------------------------------------
+
+// The document editor of the documents page: a scan, its signature, then another scan in its
+// place. The package files the second scan without the first one's signature.
+TEST_F(ReproductionDialog, AScanReplacedInTheEditorIsFiledWithoutTheFirstScansSignature) {
+    const QString in = project->path();
+    testsupport::writeAll(in + "one.pdf", "%PDF one");
+    testsupport::writeAll(in + "one.sig", "sig of one");
+    testsupport::writeAll(in + "two.pdf", "%PDF two");
+    const QString target = project->path() + "out";
+    fake.saveNames = {target};
+    open([&](TfmReproduction& form) {
+        page(form, "tsDocs");
+        fake.openNames = {in + "one.pdf", in + "one.sig", in + "two.pdf"};
+        forestrytest::whenShown<TfmDocument>([](TfmDocument& d) {
+            d.cbDocGroup->setCurrentIndex(2);
+            d.lbDocCode->setText("03");
+            d.bbLoadFile->click();
+            d.bbLoadSign->click();
+            d.bbLoadFile->click();
+            EXPECT_EQ(d.lbSignState->text(), "Отсутствует");
+            d.bbOk->click();
+        });
+        form.aAddRow->trigger();
+        const QVariant id = sql("Select ID From Documents Where File_Name = 'two.pdf'");
+        ASSERT_FALSE(id.isNull());
+        page(form, "tsAttachments");
+        form.aAddRow->trigger();
+        selectColumn(attachments(form), 1);
+        fake.lookupAnswers = {id};
+        form.aEditRow->trigger();
+        form.bbXml->click();
+    });
+    EXPECT_EQ(fake.texts(), QStringList({"Создание xml-файла успешно завершено."}));
+    EXPECT_EQ(filesOf(target), QStringList({"plan.pdf", "plan.pdf.sig", "two.pdf"}));
+    EXPECT_EQ(testsupport::readAll(target + "/files/two.pdf"), "%PDF two");
+    const QString doc = QString::fromUtf8(testsupport::readAll(target + "/forestReproduction.xml"));
+    const qsizetype two = doc.indexOf("<ct:name>two.pdf</ct:name>");
+    ASSERT_GE(two, 0);
+    EXPECT_FALSE(doc.mid(two, doc.indexOf("</file>", two) - two).contains("signature"));
+}
+
+// The picker of "Файлы вложений" takes a document once: a second row of it is refused, and so
+// is a row of its copy the dictionary exchange brought in; a document that only shares the
+// file name is another document and is taken.
+TEST_F(ReproductionDialog, ThePickerRefusesADocumentOrItsCopyInASecondRow) {
+    project->exec(
+        "Insert Into Documents (ID, Doc_Type, Doc_Number, Doc_Name, File_Name, File_Ext, "
+        "File_Obj, File_Sign) Values (40, 3, 'С-1', 'Схема', 'plan.pdf', 'pdf', X'25504446', "
+        "X'0102'), (41, 3, 'С-2', 'Другая схема', 'plan.pdf', 'pdf', X'414243', NULL)",
+        project->dictionaryFile());
+    open([&](TfmReproduction& form) {
+        page(form, "tsDocs");
+        for (int dictionaryId : {40, 41}) {
+            fake.lookupAnswers = {QVariant(dictionaryId)};
+            form.aFromDictionary->trigger();
+        }
+        const QVariant copy =
+            sql("Select ID From Documents Where File_Sign Is Not Null And ID <> 3");
+        const QVariant other = sql("Select ID From Documents Where Doc_Name = 'Другая схема'");
+        ASSERT_FALSE(copy.isNull());
+        page(form, "tsAttachments");
+        ui::DataGrid* g = attachments(form);
+        for (const QVariant& answer : {QVariant(3), copy, other}) {
+            form.aAddRow->trigger();
+            selectColumn(g, 1);
+            fake.lookupAnswers = {answer};
+            form.aEditRow->trigger();
+            if (g->dataset()->isEditing()) {
+                g->dataset()->cancel();
+            }
+        }
+    });
+    EXPECT_EQ(fake.texts(),
+              QStringList({"Документ \"plan.pdf\" уже выбран в строке 1 вложений. Один документ "
+                           "прикладывается один раз.",
+                           "Документ \"plan.pdf\" — копия документа, уже выбранного в строке 1 "
+                           "вложений. Один документ прикладывается один раз."}));
+    EXPECT_EQ(sql("Select group_concat(Attachment_ID) From (Select Attachment_ID From "
+                  "Frp_Attachments Order By ID)")
+                  .toString(),
+              "3," + sql("Select ID From Documents Where Doc_Name = 'Другая схема'").toString());
+}
+
+// Rows that name one document twice all the same (a slip, a list merged by a copy) and a row of
+// its copy from the dictionary file it once: one entry, one file, one signature.
+TEST_F(ReproductionDialog, ADocumentAttachedTwiceIsFiledOnce) {
+    project->exec(
+        "Insert Into Documents (ID, Doc_Type, Doc_Name, File_Name, File_Ext, File_Obj, "
+        "File_Sign) Select 4, Doc_Type, Doc_Name, File_Name, File_Ext, File_Obj, File_Sign From "
+        "Documents Where ID = 3;"
+        "Insert Into Frp_Attachments (ID, Attachment_ID) Values (2, 3), (3, 4)");
+    const QString target = project->path() + "out";
+    fake.saveNames = {target};
+    open([&](TfmReproduction& form) { form.bbXml->click(); });
+    EXPECT_EQ(fake.texts(), QStringList({"Создание xml-файла успешно завершено."}));
+    EXPECT_EQ(filesOf(target), QStringList({"plan.pdf", "plan.pdf.sig"}));
+    EXPECT_EQ(testsupport::readAll(target + "/files/plan.pdf.sig"), "\x01\x02");
+    const QString doc = QString::fromUtf8(testsupport::readAll(target + "/forestReproduction.xml"));
+    EXPECT_EQ(doc.count("<file>"), 1);
+    EXPECT_EQ(doc.count("<ct:signature>"), 1);
 }
 
 // --- What a person sees -----------------------------------------------------------------------

@@ -22,9 +22,12 @@
 #include "platform/testsupport/office.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/testing/fake_services.h"
+#include "reports/periodic/common/xml_profile.h"
 #include "reports/periodic/tax_desc_cutting/tax_desc_cutting_dialog.h"
 #include "reports/periodic/tax_desc_cutting/tax_desc_cutting_print_detail.h"
 #include "reports/periodic/tax_desc_cutting/tests/fixture.h"
+#include "reports/periodic/tax_desc_cutting/xml_tax_desc_cutting.h"
+#include "reports/xml_common/testing/as_dialog.h"
 
 namespace {
 
@@ -150,6 +153,93 @@ TEST_F(TaxDescCuttingPrint, TheFifthRowOfAUnitRepeatsAndMergesTheLastCharacteris
     // Unit 20: 1 to 4 in its first four rows, the fifth merged into the fourth; then the
     // unit's and the cutting area's total lines.
     EXPECT_EQ(numbers.mid(numbers.size() - 6), QStringList({"1", "2", "3", "4", "x", "x"}));
+}
+
+// A unit with fewer rows than characteristics: unit 15 of one species with its undergrowth and
+// relief, unit 16 of two with undergrowth, land without forest cover and non-forest land. The
+// paper lists every characteristic the XML files, on lines of the unit's own where its rows
+// run out; those lines add nothing to the totals.
+TEST_F(TaxDescCuttingPrint, EveryCharacteristicTheXmlFilesIsPrintedOnLinesOfTheUnit) {
+    open(kRows);
+    project->exec(
+        "Insert Into TDC_TaxationDescriptions (TaxationNumber, TaxationSquare, CuttingSquares, "
+        "TreeStorey_ID, Tree_ID, Volume, Undergrowth, UndergrowthAge, UndergrowthHeight, "
+        "UndergrowthCount, UndergrowthSquare, LandTwo_ID, Relief_ID, ReliefSlope_ID, "
+        "ReliefDirection, LandFour_ID) Values "
+        "(15, 2, 1, '1', '100100', 10, '7Е3Б', 10, 1.5, 800, 0.2, NULL, '3', '3', 5, NULL), "
+        "(16, 3, 2, '1', '100100', 20, 'Е', 5, 1, 500, 0.1, '4', NULL, NULL, NULL, '3'), "
+        "(16, 3, 2, '1', '100200', 30, 'Е', 5, 1, 500, 0.1, '4', NULL, NULL, NULL, '3')");
+    form->qTax->refresh();
+    prepare();
+
+    // The numbers printed per unit (the unit's total line, "x", ends each).
+    QList<QStringList> printed{{}};
+    for (const QString& n : column(kColCharNo).mid(2)) {
+        if (n == "x") {
+            printed.append(QStringList());
+        } else {
+            printed.last() << n;
+        }
+    }
+    printed.removeLast();  // after the unit's total and the cutting area's
+    printed.removeLast();
+
+    testsupport::TempDir out;
+    fake.saveNames = {out.file("doc")};
+    TXmlTaxDescCutting writer(form->dm, form->qTdc);
+    ASSERT_TRUE(xmlcommon::testing::createXmlAsDialog(writer));
+    xml::Namespaces ns{
+        {"t", "http://rosleshoz.gov.ru/xmlns/pilTaxationDescriptionCuttingArea/types/0.1.9"}};
+    const QString units =
+        "/t:pilTaxationDescriptionCuttingArea/t:taxationDescriptions/t:taxationDescription";
+    QList<QStringList> filed;
+    const int count = form->dm->xml.evaluate("count(" + units + ")", ns).toInt();
+    for (int i = 1; i <= count; ++i) {
+        QStringList numbers;
+        const QString plantings = QStringLiteral("%1[%2]/t:additionalPlantings/").arg(units).arg(i);
+        for (const char* n : {"One", "Two", "Three", "Four"}) {
+            const QString number =
+                form->dm->xml.evaluate("string(" + plantings + "*/t:" + QLatin1String(n) + ")", ns);
+            if (!number.isEmpty()) {
+                numbers << number;
+            }
+        }
+        filed << numbers;
+    }
+    EXPECT_EQ(filed, QList<QStringList>({{"1", "3", "4"}, {"2"}, {"1", "3"}, {"1", "2", "4"}}));
+    EXPECT_EQ(printed, filed);
+
+    // Unit 15 takes two lines, unit 16 three; their numbers and areas span them.
+    const QStringList numbers = column(kColTaxationNumber);
+    EXPECT_EQ(numbers.count("15"), 1);
+    EXPECT_EQ(numbers.count("16"), 1);
+    const QStringList texts = column(kColCharText);
+    EXPECT_TRUE(texts.contains("7Е3Б (10), 1.5 м., 800 шт/га, 0.20 га"));
+    EXPECT_TRUE(texts.contains("Горный, В (5 град)"));
+    EXPECT_TRUE(texts.contains("Гари"));
+    EXPECT_EQ(texts.count("Редины естественные"), 2);  // units 12 and 16
+
+    // A reader finds them in the PDF, and the totals as before plus the new rows' volumes.
+    report::exportPdf(pages, out.file("tdc.pdf"));
+    const QString pdf =
+        QString::fromUtf8(runTool("pdftotext", {"-layout", out.file("tdc.pdf"), "-"}));
+    // The undergrowth's text takes two lines of its cell.
+    const QString words =
+        QString::fromUtf8(runTool("pdftotext", {out.file("tdc.pdf"), "-"})).simplified();
+    EXPECT_TRUE(words.contains("Горный, В (5 град)")) << words.toStdString();
+    EXPECT_TRUE(words.contains("7Е3Б (10), 1.5 м., 800 шт/га, 0.20 га"));
+    EXPECT_EQ(words.count("Редины естественные"), 2);
+    const QStringList unitTotals = lines(pdf).filter("Всего по выделу:");
+    ASSERT_EQ(unitTotals.size(), 4) << pdf.toStdString();
+    EXPECT_TRUE(unitTotals[2].endsWith("x 10 x x x")) << unitTotals[2].toStdString();
+    EXPECT_TRUE(unitTotals[3].endsWith("x 50 x x x")) << unitTotals[3].toStdString();
+    EXPECT_EQ(report::testing::unreadableWords(pages, out.file("tdc.pdf")), QStringList());
+
+    // A picture of the sheet, for a person to look at.
+    const QString shots = QString(FORESTRY_BINARY_DIR) + "screenshots";
+    QDir().mkpath(shots);
+    runTool("pdftoppm", {"-r", "110", "-png", "-f", "1", "-l", "1", "-singlefile",
+                         out.file("tdc.pdf"), shots + "/tax_desc_cutting_print_characteristics"});
 }
 
 TEST_F(TaxDescCuttingPrint, TotalsAndThePdf) {

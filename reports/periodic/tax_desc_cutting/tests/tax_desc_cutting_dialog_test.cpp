@@ -570,7 +570,12 @@ TEST_F(TaxDescCuttingDialog, ObjectsTakeTheirContourAndAttachmentsTheirFile) {
         fake.lookupAnswers = {QVariant(3)};
         form.aEditRow->trigger();
         EXPECT_EQ(fake.lookups.last().baseFilter, "not File_Name is NULL");
-        EXPECT_EQ(sql("Select Count(*) From TDC_Attachments Where Attachment_ID = 3").toInt(), 2);
+        // The scheme is attached already: a second row of it would file it twice.
+        EXPECT_EQ(fake.texts().last(),
+                  "Документ \"plan.pdf\" уже выбран в строке " +
+                      sql("Select ID From TDC_Attachments Where Attachment_ID = 3").toString() +
+                      " вложений. Один документ прикладывается один раз.");
+        EXPECT_EQ(sql("Select Count(*) From TDC_Attachments Where Attachment_ID = 3").toInt(), 1);
     });
 }
 

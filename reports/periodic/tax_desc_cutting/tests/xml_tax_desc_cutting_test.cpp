@@ -389,6 +389,26 @@ TEST_F(XmlTaxDescCutting, AttachmentsOfOneNameKeepTheirOwnFilesAndSums) {
     EXPECT_EQ(QDir(files).entryList(QDir::Files).size(), 4);
 }
 
+// A document two rows attach, and its copy from the dictionary, go in once: one entry with the
+// scale of the first row, one file, one signature.
+TEST_F(XmlTaxDescCutting, ADocumentAttachedTwiceIsFiledOnce) {
+    open(kRows,
+         "Insert Into Documents (ID, Doc_Type, Doc_Name, File_Name, File_Ext, File_Obj, "
+         "File_Sign) Select 6, Doc_Type, Doc_Name, File_Name, File_Ext, File_Obj, File_Sign From "
+         "Documents Where ID = 3;"
+         "Insert Into TDC_Attachments (Scale, Attachment_ID) Values ('1:5000', 3), ('1:500', 6);");
+    ASSERT_TRUE(write());
+    EXPECT_TRUE(w->CheckOK) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(validate(), "");
+    const QString a = kRoot + "/t:attachsExtended/attach:attachExtended";
+    ASSERT_EQ(count(a), 1);
+    EXPECT_EQ(eval("string(" + a + "/t:signature/t:fileURI)"), "plan.pdf.sig");
+    EXPECT_EQ(eval("string(" + a + "/t:scale)"), "1:10000");
+    QStringList onDisk = QDir(out->file("doc") + "/files").entryList(QDir::Files | QDir::Hidden);
+    onDisk.sort();
+    EXPECT_EQ(onDisk, QStringList({"plan.pdf", "plan.pdf.sig"}));
+}
+
 TEST_F(XmlTaxDescCutting, TwoExportsDifferOnlyInTheirIdentifiers) {
     open(kRows);
     ASSERT_TRUE(write());
