@@ -4,6 +4,8 @@
 // round the window with Tab or Shift+Tab from its buttons sees every control the focus comes
 // to (the scrolled header pages follow it). The partner editor, the document editor opened from
 // it and the print preview, opened from a dialog with the keyboard, are looked at the same way.
+// The development project is gone through page by page from its section tree: every grid keeps
+// room for a few rows, and the row Ins begins is in sight.
 
 #include <gtest/gtest.h>
 
@@ -13,9 +15,14 @@
 #include <QDialog>
 #include <QProcess>
 #include <QScreen>
+#include <QStackedWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "core/testing/export_call.h"
 #include "core/testing/project_fixture.h"
@@ -32,6 +39,16 @@ struct Dialog {
     // The "..." of its header that opens the partner editor, for a look at the editor and at
     // the print preview from this dialog (nullptr: not looked at from here).
     const char* partnerButton = nullptr;
+    // Its pages are gone through from its section tree (sectionPageFaults).
+    bool sectionPages = false;
+};
+
+// The grids that keep room for fewer rows than a few: the average annual volumes are one row,
+// the introduction's paragraphs are 18 lines high and the comments two.
+const std::vector<std::pair<QString, int>> kFewerRows = {
+    {QStringLiteral("grAvAnVol"), 1},
+    {QStringLiteral("grIntro"), 1},
+    {QStringLiteral("grComments"), 2},
 };
 
 const Dialog kDialogs[] = {
@@ -39,7 +56,7 @@ const Dialog kDialogs[] = {
     {"UsageReportDialog", "fmUsageReport"},
     {"TaxDescCuttingDialog", "fmTaxDescCutting"},
     {"ReproductionDialog", "fmReproduction"},
-    {"DevelopmentProjectDialog", "fmDevelopmentProject"},
+    {"DevelopmentProjectDialog", "fmDevelopmentProject", nullptr, true},
     {"FireSecurityDialog", "fmFireSecurity", "aPartnerSelectButton"},
     {"ProtectionDialog", "fmProtection"},
 };
@@ -144,6 +161,91 @@ QStringList sightFaults(QWidget* window, const QRect& area, const QStringList& b
     return faults;
 }
 
+// Turns the event loop until the grids of the shown page keep their size: the page's layouts,
+// the splitters', the scrolled area's and the grids' own settle over several turns, more of them
+// on a busy machine.
+void settle(QWidget* pages) {
+    QList<int> last;
+    for (int turn = 0, still = 0; turn < 200 && still < 3; ++turn) {
+        QTest::qWait(5);
+        QList<int> now;
+        for (const QTableView* grid : pages->findChildren<QTableView*>()) {
+            now << (grid->isVisible() ? grid->viewport()->height() : -1);
+        }
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
+}
+
+// The pages of a dialog with a section tree (the development project), each reached from the
+// tree with Down as a person goes through them: every grid on a page keeps room for a few of
+// its rows (the grids named in fewer for the rows given there), and the row that Ins begins in
+// a grid that is typed into stands in sight, the page scrolled to it. Each page with a grid is
+// saved as a picture.
+QStringList sectionPageFaults(QWidget* form, const QString& shot,
+                              const std::vector<std::pair<QString, int>>& fewer) {
+    auto* tree = form->findChild<QTreeWidget*>(QStringLiteral("tv"));
+    auto* pages = form->findChild<QStackedWidget*>(QStringLiteral("pc"));
+    if (tree == nullptr || pages == nullptr) {
+        return {QStringLiteral("the section tree or its pages not found")};
+    }
+    QStringList faults;
+    tree->setFocus();
+    tree->setCurrentItem(tree->topLevelItem(0));
+    QApplication::processEvents();
+    for (int page = 0; page < pages->count(); ++page) {
+        if (page > 0) {
+            QTest::keyClick(tree, Qt::Key_Down);
+        }
+        settle(pages);
+        if (pages->currentIndex() != page) {
+            faults << QStringLiteral("Down in the tree shows page %1 instead of %2")
+                          .arg(pages->currentIndex())
+                          .arg(page);
+            break;
+        }
+        QWidget* shown = pages->currentWidget();
+        const QString where = QStringLiteral("page %1 (%2): ").arg(page).arg(shown->objectName());
+        for (const QString& f : ui::testing::gridRoomFaults(form, 3, fewer)) {
+            faults << where + f;
+        }
+        bool grids = false;
+        for (QTableView* grid : shown->findChildren<QTableView*>()) {
+            if (!grid->inherits("ui::DataGrid") || !grid->isVisible()) {
+                continue;
+            }
+            grids = true;
+            if (grid->editTriggers() == QAbstractItemView::NoEditTriggers) {
+                continue;  // the partners and documents are edited in their own windows
+            }
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Insert);
+            QApplication::processEvents();
+            const QRect cell = grid->visualRect(grid->currentIndex());
+            if (!grid->currentIndex().isValid()) {
+                faults << where + grid->objectName() + QStringLiteral(": Ins began no row");
+            } else if (cell.top() < 0 || cell.bottom() >= grid->viewport()->height()) {
+                faults << where + grid->objectName() +
+                              QStringLiteral(": the new row at %1..%2 out of its rows' %3 pixels")
+                                  .arg(cell.top())
+                                  .arg(cell.bottom())
+                                  .arg(grid->viewport()->height());
+            } else if (const QString f = ui::testing::focusOutOfSight(QApplication::focusWidget());
+                       !f.isEmpty()) {
+                faults << where + QStringLiteral("Ins: ") + f;
+            }
+            // The new row nobody typed into goes as the focus leaves its grid.
+            tree->setFocus();
+            QApplication::processEvents();
+        }
+        if (grids) {
+            ui::testing::saveScreenshot(form, QStringLiteral("%1_page%2").arg(shot).arg(page));
+        }
+    }
+    tree->setFocus();
+    return faults;
+}
+
 // Presses Space on the control (a "..." or the print button) and looks at the modal window of
 // that object name it opens, closing it then; a message shown on the way is answered with its
 // default. False when no such window came.
@@ -226,9 +328,13 @@ TEST(ScreenFitChild, DISABLED_EveryDialogInsideTheArea) {
                 }
             }
             faults << sightFaults(form, area, buttons, QStringLiteral("bbCancel"));
-            ui::testing::saveScreenshot(form, QStringLiteral("fit_%1_%2_%3")
-                                                  .arg(QString::fromLatin1(d.form), screen)
-                                                  .arg(winScale));
+            const QString shot = QStringLiteral("fit_%1_%2_%3")
+                                     .arg(QString::fromLatin1(d.form), screen)
+                                     .arg(winScale);
+            ui::testing::saveScreenshot(form, shot);
+            if (d.sectionPages) {
+                faults << sectionPageFaults(form, shot, kFewerRows);
+            }
             if (d.partnerButton != nullptr) {
                 auto* partner = form->findChild<QWidget*>(QLatin1String(d.partnerButton));
                 const bool opened =

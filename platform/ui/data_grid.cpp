@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QStyleOption>
 #include <QStyledItemDelegate>
+#include <QTextCursor>
 #include <optional>
 
 #include "platform/base/number.h"
@@ -190,6 +191,22 @@ class GridDelegate : public QStyledItemDelegate {
                 emit closeEditor(editor, QAbstractItemDelegate::NoHint);
                 grid_->leaveGrid(*next);
                 return true;
+            }
+            // Down on the last line of a text several lines high (Up on its first) goes on to
+            // the next row, as it does from a one-line cell.
+            auto* memo = qobject_cast<QPlainTextEdit*>(editor);
+            const Qt::Key arrow = static_cast<Qt::Key>(key->key());
+            if (memo != nullptr && (arrow == Qt::Key_Down || arrow == Qt::Key_Up) &&
+                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                QTextCursor probe = memo->textCursor();
+                if (!probe.movePosition(arrow == Qt::Key_Down ? QTextCursor::Down
+                                                              : QTextCursor::Up)) {
+                    emit commitData(editor);
+                    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                    QKeyEvent again(QEvent::KeyPress, arrow, key->modifiers());
+                    QApplication::sendEvent(grid_, &again);
+                    return true;
+                }
             }
         }
         return QStyledItemDelegate::eventFilter(object, event);
@@ -782,6 +799,44 @@ int DataGrid::currentRowIndex() const {
     return currentIndex().isValid() ? currentIndex().row() : model_->currentRow();
 }
 
+bool DataGrid::appendRow() {
+    if (model_->dataset() == nullptr || isReadOnly()) {
+        return false;
+    }
+    commitEditor();
+    QString error;
+    if (!model_->finishRow(&error)) {
+        if (!error.isEmpty()) {
+            showFailure(error);
+        }
+        return false;
+    }
+    if (!model_->append(&error)) {
+        if (!error.isEmpty()) {
+            showFailure(error);
+        }
+        return false;
+    }
+    setFocus();
+    return true;
+}
+
+int DataGrid::firstFilledColumn() const {
+    const QList<ColumnSpec>& cols = model_->columns();
+    const int row = std::max(0, currentRowIndex());
+    for (int visual = 0; visual < header_->count(); ++visual) {
+        const int c = header_->logicalIndex(visual);
+        if (c < 0 || c >= cols.size() || QTableView::isColumnHidden(c) || cols[c].readOnly) {
+            continue;
+        }
+        // A picked column counts although its text takes no typing.
+        if (hasButton(c) || (model_->flags(model_->index(row, c)) & Qt::ItemIsEditable)) {
+            return c;
+        }
+    }
+    return -1;
+}
+
 bool DataGrid::startEditing() {
     QModelIndex i = currentIndex();
     if (!i.isValid() || QTableView::isColumnHidden(i.column())) {
@@ -860,7 +915,27 @@ QString DataGrid::cellText(int row, int column) const {
 }
 
 QSize DataGrid::sizeHint() const {
-    return QTableView::sizeHint();
+    QSize size = QTableView::sizeHint();
+    size.setHeight(std::max(size.height(), minimumSizeHint().height()));
+    return size;
+}
+
+QSize DataGrid::minimumSizeHint() const {
+    QSize size = QTableView::minimumSizeHint();
+    if (minimumRows_ > 0) {
+        int height = 2 * frameWidth() + header_->sizeHint().height() + footerHeight() +
+                     minimumRows_ * verticalHeader()->defaultSectionSize();
+        if (horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+            height += horizontalScrollBar()->sizeHint().height();
+        }
+        size.setHeight(std::max(size.height(), height));
+    }
+    return size;
+}
+
+void DataGrid::setMinimumRows(int rows) {
+    minimumRows_ = std::max(0, rows);
+    updateGeometry();
 }
 
 bool DataGrid::isMergedWithAbove(int row, int column) const {
@@ -891,6 +966,7 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
         // Leaving the row: post it, or drop a new row nobody touched. A failed post keeps
         // the cursor on the row being edited.
         QString error;
+        const DatasetModel::RowKey aimedAt = model_->keyOf(current.row());
         leaving_ = true;  // the dataset may move its cursor while it drops a new row
         const bool finished = model_->finishRow(&error);
         leaving_ = false;
@@ -903,10 +979,28 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
             showFailure(error);
             return;
         }
-        // A cancelled new row above the target shifts it; the current index has followed.
-        const QModelIndex target = currentIndex();
+        // A cancelled new row above the target shifts it; the current index has followed. A
+        // post that re-reads the dataset (to bring its totals and lookup texts) resets the
+        // rows and takes the cursor with it, and its order may have moved the rows: the
+        // cursor goes back to the row it was moving to, found by its key, in the same column,
+        // so that the next keys go there.
+        QModelIndex target = currentIndex();
+        if (!target.isValid() && model_->rowCount() > 0) {
+            int row = model_->rowOf(aimedAt);
+            if (row < 0) {
+                row = std::min(current.row(), model_->rowCount() - 1);
+            }
+            target = model_->index(row, current.column());
+            syncing_ = true;
+            selectionModel()->setCurrentIndex(
+                target, QItemSelectionModel::ClearAndSelect |
+                            (rowSelect_ || multi_ ? QItemSelectionModel::Rows
+                                                  : QItemSelectionModel::NoUpdate));
+            syncing_ = false;
+        }
         if (target.isValid()) {
             model_->moveTo(target.row());
+            scrollTo(target);
         }
     }
 }
@@ -964,6 +1058,13 @@ void DataGrid::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (startsRows_ && model_->rowCount() == 0 && model_->dataset() != nullptr) {
+        if (appendRow()) {
+            startEditing();
+        }
+        event->accept();
+        return;
+    }
     // A double click on an ellipsis button is two clicks of the button that already ran its
     // command, not the grid's double click (which runs the edit command).
     const QModelIndex i = indexAt(event->position().toPoint());
@@ -1067,6 +1168,31 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
         model_->cancel();
         event->accept();
         return;
+    }
+    if (startsRows_ && !isReadOnly() && model_->dataset() != nullptr) {
+        const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+        const int rows = model_->rowCount();
+        if (mods == Qt::NoModifier && event->key() == Qt::Key_Insert) {
+            appendRow();
+            event->accept();
+            return;
+        }
+        if (mods == Qt::NoModifier && event->key() == Qt::Key_Down &&
+            currentRowIndex() >= rows - 1) {
+            commitEditor();
+            // A new row nobody has typed into yet is not followed by another.
+            if (!model_->isInserting() || model_->isModified()) {
+                appendRow();
+            }
+            event->accept();
+            return;
+        }
+        if (rows == 0 && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+            !event->text().isEmpty() && event->text().at(0).isPrint() && !appendRow()) {
+            event->accept();
+            return;
+        }
+        // A row begun by typing goes on below: the grid opens its cell with the key.
     }
     QTableView::keyPressEvent(event);
 }
@@ -1183,6 +1309,9 @@ void DataGrid::applyRowHeight() {
     const int h =
         rowPixels_ > 0 ? rowPixels_ : rowLines_ * fontMetrics().lineSpacing() + kCellPadding + 1;
     verticalHeader()->setDefaultSectionSize(h);
+    if (minimumRows_ > 0) {
+        updateGeometry();
+    }
 }
 
 void DataGrid::followCursor(int row) {
@@ -1194,6 +1323,12 @@ void DataGrid::followCursor(int row) {
         return;
     }
     int column = now.isValid() ? now.column() : std::max(0, resetColumn_);
+    // A new row starts in the first column the person fills, not on its number.
+    if (model_->isInserting() && row == model_->currentRow()) {
+        if (const int first = firstFilledColumn(); first >= 0) {
+            column = first;
+        }
+    }
     while (column < columnCount() && QTableView::isColumnHidden(column)) {
         ++column;
     }

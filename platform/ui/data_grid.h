@@ -64,6 +64,11 @@ class DataGrid : public QTableView {
     void setRowLines(int lines);
     int rowLines() const { return rowLines_; }
     void setRowPixels(int pixels);  // 0: from the row lines and the font
+    // Rows the grid keeps room for below its titles and above its footer, however small the
+    // window: its minimum height holds them, so that the page around it scrolls instead of
+    // hiding the row being typed. 0 (the default): no such minimum.
+    void setMinimumRows(int rows);
+    int minimumRows() const { return minimumRows_; }
 
     // Whole-row read-only mode: rows are selected whole, nothing is typed into, and the
     // columns are fitted to the grid's width in proportion to their widths.
@@ -87,6 +92,18 @@ class DataGrid : public QTableView {
     void setSelectedColumn(int column);
     // The row under the cursor (-1: none).
     int currentRowIndex() const;
+
+    // The grid starts its own rows where no row command serves it: Ins, Down on the last row
+    // and typing into an empty grid append a row (a double click on an empty grid too), which
+    // is stored when it is left, as any row. Default: off.
+    void setStartsRows(bool on) { startsRows_ = on; }
+    bool startsRows() const { return startsRows_; }
+    // Stores the row being edited and appends a new one; false when the row left could not be
+    // stored (the error shown) or the dataset refused a new row.
+    bool appendRow();
+    // The first visible column of a row that the person fills, typed or picked (-1: none);
+    // the row number and computed columns are not. A new row's cursor starts there.
+    int firstFilledColumn() const;
 
     // Starts editing the current cell (the first visible cell of the current row when the
     // cursor has no column); false when the cell takes no typing.
@@ -118,6 +135,7 @@ class DataGrid : public QTableView {
     QString cellText(int row, int column) const;
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     // Whether Tab (next) or Shift+Tab from the current cell leaves the grid: past the last
     // visible cell of the last row, before the first of the first row, or with no cell.
@@ -160,10 +178,12 @@ class DataGrid : public QTableView {
     QPointer<QMenu> popup_;
     QPointer<GridFindDialog> find_;
     bool rowsResizable_ = false;
+    bool startsRows_ = false;
     QList<int> widths_;  // design widths per column, scaled by scaleBy
     int titleLines_ = 1;
     int rowLines_ = 1;
     int rowPixels_ = 0;
+    int minimumRows_ = 0;
     int footerRows_ = 0;
     int resetColumn_ = -1;  // the column of the cursor while the dataset is re-read
     bool rowSelect_ = false;

@@ -317,6 +317,36 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     }
 }
 
+DatasetModel::RowKey DatasetModel::keyOf(int row) const {
+    db::Query* q = dataset();
+    if (q == nullptr || !q->isOpen() || row < 0 || row >= q->rowCount()) {
+        return {};
+    }
+    const QString names = q->keyFields().isEmpty() ? QStringLiteral("ID") : q->keyFields();
+    RowKey key;
+    for (const QString& name : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const db::Field* f = q->findField(name.trimmed());
+        if (f == nullptr) {
+            return {};
+        }
+        key.values.append(q->value(row, f->index()));
+    }
+    key.fields = names;
+    return key;
+}
+
+int DatasetModel::rowOf(const RowKey& key) const {
+    db::Query* q = dataset();
+    if (q == nullptr || !q->isOpen() || key.fields.isEmpty()) {
+        return -1;
+    }
+    try {
+        return q->findRow(key.fields, key.values);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
 int DatasetModel::currentRow() const {
     db::Query* q = dataset();
     return q != nullptr ? q->currentRow() : -1;
@@ -382,6 +412,24 @@ void DatasetModel::cancel() {
         q->cancel();
     } catch (const std::exception& e) {
         emit failed(base::messageOf(e));
+    }
+}
+
+bool DatasetModel::append(QString* error) {
+    db::Query* q = dataset();
+    if (q == nullptr || !q->isOpen()) {
+        return false;
+    }
+    try {
+        q->append();
+        return true;
+    } catch (const db::Abort&) {
+        return false;
+    } catch (const std::exception& e) {
+        if (error != nullptr) {
+            *error = base::messageOf(e);
+        }
+        return false;
     }
 }
 

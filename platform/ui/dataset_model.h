@@ -64,6 +64,17 @@ class DatasetModel : public QAbstractTableModel {
     // The sum of a field over every row of the dataset (nulls and non-numbers count 0).
     double sum(const QString& field) const;
 
+    // What names a row of the dataset wherever a re-read puts it: its key fields (the
+    // dataset's, else "ID") and their values in that row; no fields when the dataset has none
+    // of them.
+    struct RowKey {
+        QString fields;  // ';'-separated, as locate takes them
+        QVariantList values;
+    };
+    RowKey keyOf(int row) const;
+    // The row that key names now; -1 when none does (or the key has no fields).
+    int rowOf(const RowKey& key) const;
+
     // The dataset's cursor.
     int currentRow() const;
     // Moves the cursor to a row, finishing the row left first (finishRow). False with the
@@ -75,6 +86,9 @@ class DatasetModel : public QAbstractTableModel {
     bool isModified() const;
     bool post(QString* error = nullptr);
     void cancel();
+    // Appends a row to the dataset, which then edits it as a new row. False when the dataset
+    // refused it: silently (error left empty) or with the message.
+    bool append(QString* error = nullptr);
     // Ends the edit of the row under the cursor: a new row nobody changed is cancelled, any
     // other pending edit posted. False with the message when the post failed.
     bool finishRow(QString* error = nullptr);

@@ -372,11 +372,15 @@ QWidget* TfmDevelopmentProject::BuildGridPage(int index) {
         connect(grid, &QAbstractItemView::doubleClicked, this, [this] { aEditRow->trigger(); });
         sectionGrids_.insert(QLatin1String(t->name), grid);
         if (QLatin1String(t->name) == QLatin1String("AvAnVol")) {
+            // One row at most: room for it, and the rest of the page for the land categories.
+            grid->setMinimumRows(1);
             grid->setMaximumHeight(120);
             grid->installEventFilter(this);
             grid->viewport()->installEventFilter(this);
             l->addWidget(grid, 0);
         } else {
+            // However small the window, a few rows stay in sight: the pages scroll instead.
+            grid->setMinimumRows(3);
             l->addWidget(grid, 1);
         }
     }
@@ -576,7 +580,10 @@ QWidget* TfmDevelopmentProject::BuildHeaderPage() {
 
     pnPage2 = new QWidget(content);
     pnPage2->setObjectName(QStringLiteral("pnPage2"));
-    pnPage2->setFixedSize(577, 610);
+    // As high as its design, or higher where the introduction's paragraph of 18 lines needs
+    // it in the window's font (FormResize sizes it).
+    pnPage2->setFixedWidth(577);
+    pnPage2->setMinimumHeight(610);
     auto* p2 = new QVBoxLayout(pnPage2);
     p2->setContentsMargins(8, 8, 8, 8);
     p2->setSpacing(3);
@@ -597,6 +604,9 @@ QWidget* TfmDevelopmentProject::BuildHeaderPage() {
     grIntro->setColumns(
         {ui::ColumnSpec(QStringLiteral("Content"), QStringLiteral("Введение"), 520)});
     grIntro->setRowLines(18);
+    // Page 0 has no page grid, so no row command serves these two: they start their rows.
+    grIntro->setStartsRows(true);
+    grIntro->setMinimumRows(1);
     grIntro->setDataset(dmPol->qIntro);
     grIntro->horizontalHeader()->setStretchLastSection(true);
     p2->addWidget(grIntro, 3);
@@ -606,6 +616,8 @@ QWidget* TfmDevelopmentProject::BuildHeaderPage() {
     grComments->setColumns(
         {ui::ColumnSpec(QStringLiteral("Content"), QStringLiteral("Комментарии"), 520)});
     grComments->setRowLines(2);
+    grComments->setStartsRows(true);
+    grComments->setMinimumRows(2);
     grComments->setDataset(dmPol->qComm);
     grComments->horizontalHeader()->setStretchLastSection(true);
     p2->addWidget(grComments, 2);
@@ -1021,6 +1033,8 @@ void TfmDevelopmentProject::FormResize() {
     const double s = dm() != nullptr ? dm()->cWinScale : 1.0;
     pnPage1->adjustSize();
     pnPage1->move(0, 0);
+    pnPage2->resize(pnPage2->width(),
+                    std::max(pnPage2->minimumHeight(), pnPage2->minimumSizeHint().height()));
     if (frameGeometry().width() >= 1530) {
         pnPage2->move(ui::scaledPixels(580, s), ui::scaledPixels(10, s));
     } else {

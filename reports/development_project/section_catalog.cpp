@@ -590,7 +590,8 @@ QList<ui::ColumnSpec> GridColumnsOf(const SectionTable& t) {
     if (!t.hasGrid()) {
         return out;
     }
-    out.append(ui::ColumnSpec(QStringLiteral("ID"), QStringLiteral("Nn"), 35).right());
+    // The row's number is its key in the project: shown, never typed over.
+    out.append(ui::ColumnSpec(QStringLiteral("ID"), QStringLiteral("Nn"), 35).right().asReadOnly());
     const QStringList items = QString::fromUtf8(t.grid).split(QLatin1Char(';'));
     for (const QString& item : items) {
         if (item == QLatin1String("L")) {

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -23,6 +24,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
@@ -476,6 +478,33 @@ QStringList focusRoundFaults(bool forward, int presses) {
         }
         if (now == start) {
             break;
+        }
+    }
+    return faults;
+}
+
+QStringList gridRoomFaults(const QWidget* window, int rows,
+                           const std::vector<std::pair<QString, int>>& fewer) {
+    QStringList faults;
+    for (const QTableView* grid : window->findChildren<QTableView*>()) {
+        if (!grid->inherits("ui::DataGrid") || !grid->isVisible()) {
+            continue;
+        }
+        int need = rows;
+        for (const auto& [name, few] : fewer) {
+            if (name == grid->objectName()) {
+                need = few;
+            }
+        }
+        const int row = grid->verticalHeader()->defaultSectionSize();
+        const int room = grid->viewport()->height();
+        if (row > 0 && room < need * row) {
+            faults << QStringLiteral("%1 rows: room for %2 of %3 rows (%4 of %5 pixels)")
+                          .arg(nameOf(grid))
+                          .arg(std::max(0, room) / row)
+                          .arg(need)
+                          .arg(room)
+                          .arg(need * row);
         }
     }
     return faults;

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -44,6 +45,15 @@ struct KnownLayoutFault {
 // The faults of the window that are not among the known ones.
 QStringList unexpectedLayoutFaults(const QWidget* window,
                                    const std::vector<KnownLayoutFault>& known = {});
+
+// Grids on the window's shown page without room for the rows being typed: each shown data
+// grid whose rows area (below its titles, above its footer and scroll bar) holds fewer than
+// `rows` of its rows, as "<grid> rows: <detail>". A grid named in `fewer` needs only the rows
+// given there (one that holds a single row). The grids are recognised by their class name, so
+// the check sees those of a library loaded beside the test as well.
+// REQUIRES: the window is shown and its layout has settled.
+QStringList gridRoomFaults(const QWidget* window, int rows,
+                           const std::vector<std::pair<QString, int>>& fewer = {});
 
 // Why a person could not see the control that has the focus, or an empty text when they can.
 // The control (its text cursor, or its current cell, where it has one) must lie inside the

@@ -153,6 +153,182 @@ TEST_F(DataGridTest, EditingInPlaceWithTabAndPostingWhenTheRowIsLeft) {
     EXPECT_EQ(db.stored("Select Area From Rows Where ID = 2").toDouble(), 7.5);
 }
 
+// Types into whatever has the focus, one key at a time: the first key opens the cell's editor,
+// which takes the rest.
+void typeHere(const QString& text) {
+    for (const QChar c : text) {
+        uitest::type(QApplication::focusWidget(), QString(c));
+    }
+}
+
+// The dialogs' datasets read themselves again after every post, for their totals and looked-up
+// texts: the keys that leave a row still bring the cursor to the cell they aim at, and what is
+// typed next goes there.
+TEST_F(DataGridTest, AfterTheRowLeftIsStoredAndReadAgainTheNextTypingGoesToTheNextRow) {
+    db.rows.events.afterPost = [](db::Query& q) {
+        const QVariant id = q.field(0).value();
+        q.disableControls();
+        q.refresh();
+        q.locate("ID", id);
+        q.enableControls();
+    };
+    show();
+    const int area = grid->columnOf("Area");
+    const int note = grid->columnOf("Note");
+    const int kind = grid->columnOf("Kind");
+    struct Case {
+        const char* name;
+        int row, column;  // where the first value is typed
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int toRow, toColumn;
+    };
+    const Case cases[] = {
+        {"Down", 0, area, Qt::Key_Down, Qt::NoModifier, 1, area},
+        {"Up", 3, note, Qt::Key_Up, Qt::NoModifier, 2, note},
+        {"Page Down", 2, area, Qt::Key_PageDown, Qt::NoModifier, 5, area},
+        {"Tab past the row's last cell", 1, kind, Qt::Key_Tab, Qt::NoModifier, 2, 0},
+        {"Shift+Tab before the row's first cell", 3, 0, Qt::Key_Backtab, Qt::ShiftModifier, 2,
+         kind},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(c.row, c.column));
+        const bool typed = grid->model()->flags(grid->currentIndex()) & Qt::ItemIsEditable;
+        if (typed) {
+            typeHere("45");
+            ASSERT_NE(grid->cellEditor(), nullptr);
+        } else {
+            // A read-only or picked cell: the row is changed from elsewhere.
+            db.rows.edit();
+            db.rows.fieldByName("Note").setValue("45");
+        }
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+        QApplication::processEvents();
+        EXPECT_EQ(db.rows.state(), db::State::Browse);
+        EXPECT_EQ(db.stored(QStringLiteral("Select %1 From Rows Where ID = %2")
+                                .arg(typed ? grid->columns()[c.column].field : "Note")
+                                .arg(c.row + 1))
+                      .toString(),
+                  "45");
+        ASSERT_TRUE(grid->currentIndex().isValid());
+        EXPECT_EQ(grid->currentIndex().row(), c.toRow);
+        EXPECT_EQ(grid->selectedColumn(), c.toColumn);
+        EXPECT_EQ(db.rows.currentRow(), c.toRow);
+        EXPECT_TRUE(grid->hasFocus() || grid->isAncestorOf(QApplication::focusWidget()));
+        if (grid->model()->flags(grid->currentIndex()) & Qt::ItemIsEditable) {
+            grid->commitEditor();
+            typeHere("46");
+            ASSERT_NE(grid->cellEditor(), nullptr);
+            EXPECT_TRUE(grid->postRow());
+            EXPECT_EQ(db.stored(QStringLiteral("Select %1 From Rows Where ID = %2")
+                                    .arg(grid->columns()[c.toColumn].field)
+                                    .arg(c.toRow + 1))
+                          .toString(),
+                      "46");
+        }
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    }
+
+    // Where the order moves the stored row, the cursor goes on to the row that was next, not
+    // to the stored row now standing there.
+    db.rows.close();
+    db.rows.setSql(QString::fromUtf8(uitest::kRowsSql).replace("Order By ID", "Order By Name"));
+    db.rows.open();
+    const int name = grid->columnOf("Name");
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, name));  // r1
+    typeHere("zz");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(db.stored("Select Name From Rows Where ID = 1").toString(), "zz");
+    EXPECT_EQ(grid->model()->index(db.rows.rowCount() - 1, name).data().toString(), "zz");
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, name));
+    typeHere("r0");
+    EXPECT_TRUE(grid->postRow());
+    EXPECT_EQ(db.stored("Select Name From Rows Where ID = 2").toString(), "r0");
+    EXPECT_EQ(db.stored("Select Name From Rows Where ID = 1").toString(), "zz");
+}
+
+// A grid that no row command serves starts its rows itself: typing into it while it is empty,
+// Down on its last row, Ins, and a double click on it empty each begin one, in the first column
+// the person fills; each row is stored when it is left, and a new row nobody typed into is not
+// followed by another.
+TEST_F(DataGridTest, AGridThatStartsItsRowsBeginsThemFromTheKeysAndTheMouse) {
+    db.connection.execute(QStringLiteral("Delete From Rows"));
+    db.rows.refresh();
+    grid->setStartsRows(true);
+    show();
+    const int name = grid->columnOf("Name");
+    const auto count = [&] { return db.stored("Select Count(*) From Rows").toInt(); };
+
+    typeHere("Дуб");
+    EXPECT_EQ(db.rows.state(), db::State::Insert);
+    EXPECT_EQ(grid->selectedColumn(), name);  // not the row's number
+    ASSERT_NE(cellEditor(), nullptr);
+    EXPECT_EQ(cellEditor()->text(), "Дуб");
+    QTest::keyClick(cellEditor(), Qt::Key_Down);
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(db.stored("Select Name From Rows").toString(), "Дуб");
+    EXPECT_EQ(db.rows.state(), db::State::Insert);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, name));
+    QTest::keyClick(grid, Qt::Key_Down);  // the untouched new row stays the only one
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+
+    typeHere("Ель");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(2, name));
+    edit->setFocus();  // the third row, untouched, goes
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(db.stored("Select Group_Concat(Name, ',') From (Select Name From Rows Order By ID)")
+                  .toString(),
+              "Дуб,Ель");
+
+    db.connection.execute(QStringLiteral("Delete From Rows"));
+    db.rows.refresh();
+    grid->setFocus();
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(30, 10));
+    ASSERT_NE(cellEditor(), nullptr);
+    EXPECT_EQ(grid->selectedColumn(), name);
+    typeHere("Сосна");
+    edit->setFocus();
+    grid->setFocus();
+    EXPECT_TRUE(grid->postRow());
+    EXPECT_EQ(db.stored("Select Name From Rows").toString(), "Сосна");
+
+    // An ordinary grid leaves that to its row commands.
+    db.connection.execute(QStringLiteral("Delete From Rows"));
+    db.rows.refresh();
+    grid->setStartsRows(false);
+    grid->setFocus();
+    typeHere("Дуб");
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Insert);
+    EXPECT_EQ(db.rows.state(), db::State::Browse);
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+}
+
+// A new row the dataset begins (a row command's Ins) puts the cursor in its first column the
+// person fills, a picked one included, past the row's number and other read-only columns.
+TEST_F(DataGridTest, ANewRowStartsInItsFirstColumnThePersonFills) {
+    show();
+    grid->setCurrentIndex(grid->model()->index(2, grid->columnOf("Note")));
+    db.rows.append();
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(6, grid->columnOf("Name")));
+    db.rows.cancel();
+    QList<ColumnSpec> picked = columns();
+    picked[1].asReadOnly();
+    picked[2].asReadOnly();
+    picked.move(4, 1);  // Kind, picked with its button, before the read-only Name and Area
+    grid->setColumns(picked);
+    db.rows.append();
+    EXPECT_EQ(grid->selectedField(), "Kind");
+    db.rows.cancel();
+}
+
 TEST_F(DataGridTest, TheCellEditorHoldsAWholeLongTextAndStoresAllOfIt) {
     // Another program stored a text longer than a line edit holds by default (32,767).
     const QString longText = QString(400000, QLatin1Char('y')) + QStringLiteral("конец");
@@ -348,6 +524,31 @@ TEST_F(DataGridTest, TheLastRowStaysReachableAboveTheFooter) {
     EXPECT_TRUE(grid->viewport()->rect().contains(last))
         << last.y() << "+" << last.height() << " in " << grid->viewport()->height();
     grid->setDataset(nullptr);
+}
+
+// However low the window, a grid that keeps room for a few rows shows them below its titles
+// and above its footer and scroll bar, in a larger font too; the window (or the page that
+// scrolls around it) grows instead.
+TEST_F(DataGridTest, AGridKeepsRoomForItsMinimumRowsInALowWindow) {
+    grid->setFooterRowCount(2);
+    show();
+    edit->setMinimumHeight(300);  // the rest of a crowded page
+    window.resize(900, 200);
+    QApplication::processEvents();
+    EXPECT_FALSE(ui::testing::gridRoomFaults(&window, 3).isEmpty());  // what the check sees
+    for (const int points : {0, 18}) {
+        if (points > 0) {
+            QFont larger = grid->font();
+            larger.setPointSize(points);
+            grid->setFont(larger);
+        }
+        grid->setMinimumRows(3);
+        window.resize(900, 200);
+        QApplication::processEvents();
+        EXPECT_EQ(ui::testing::gridRoomFaults(&window, 3), QStringList()) << points;
+        EXPECT_GE(grid->viewport()->height(), 3 * grid->verticalHeader()->defaultSectionSize())
+            << points;
+    }
 }
 
 TEST_F(DataGridTest, RepeatedValuesAreMergedInMergeColumns) {

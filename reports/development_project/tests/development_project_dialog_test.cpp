@@ -728,6 +728,97 @@ TEST_F(DevelopmentProjectDialog, TheAverageAnnualVolumesRowIsBegunInItsOwnGrid) 
     }
 }
 
+// Types into whatever has the focus, one key at a time: the first key opens a cell's editor,
+// which takes the rest.
+void typeHere(const char* text) {
+    for (const char* c = text; *c != '\0'; ++c) {
+        QTest::keyClick(QApplication::focusWidget(), *c);
+    }
+}
+
+// A new project's introduction and comments on the first page are written from the keyboard and
+// the mouse: typing into the empty grid, Down on its last row, Ins and a double click each begin
+// a paragraph, and every paragraph typed is stored; a paragraph begun and left untouched is not.
+TEST_F(DevelopmentProjectDialog, ANewProjectsIntroductionAndCommentsAreTypedIn) {
+    Project project;
+    openDialog(project, [&](TfmDevelopmentProject& form) {
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.SelectNode(0);
+        QApplication::processEvents();
+        auto* intro = form.findChild<ui::DataGrid*>("grIntro");
+        auto* comments = form.findChild<ui::DataGrid*>("grComments");
+        ASSERT_NE(intro, nullptr);
+        ASSERT_NE(comments, nullptr);
+        form.sbBasics->ensureWidgetVisible(intro);
+        QTest::mouseClick(intro->viewport(), Qt::LeftButton, {}, QPoint(40, 10));
+        ASSERT_TRUE(intro->hasFocus());
+        typeHere("First paragraph.");
+        ASSERT_NE(intro->cellEditor(), nullptr);
+        QTest::keyClick(intro->cellEditor(), Qt::Key_Down);  // the paragraph has one line
+        EXPECT_EQ(project.count("Pol_Introduction"), 1);
+        EXPECT_EQ(form.dmPol->qIntro->state(), db::State::Insert);
+        typeHere("Second.");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+        EXPECT_EQ(project.count("Pol_Introduction"), 2);
+        EXPECT_EQ(form.dmPol->qIntro->rowCount(), 3);
+        EXPECT_EQ(intro->currentRowIndex(), 2);
+
+        form.sbBasics->ensureWidgetVisible(comments);
+        QTest::mouseDClick(comments->viewport(), Qt::LeftButton, {}, QPoint(40, 10));
+        ASSERT_NE(comments->cellEditor(), nullptr);
+        typeHere("A comment.");
+        // The untouched third paragraph goes as the focus leaves its grid.
+        EXPECT_EQ(form.dmPol->qIntro->rowCount(), 2);
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    });
+    EXPECT_EQ(project
+                  .scalar("Select Group_Concat(Content, '|') From (Select Content From "
+                          "Pol_Introduction Order By ID)")
+                  .toString(),
+              "First paragraph.|Second.");
+    EXPECT_EQ(project.scalar("Select Group_Concat(Content, '|') From Pol_Comments").toString(),
+              "A comment.");
+}
+
+// The row number "Nn" of a section grid is the row's key in the project: it takes no typing,
+// and a row begun with Ins stands in the first column the person fills, where the first keys
+// go.
+TEST_F(DevelopmentProjectDialog, TheRowNumberTakesNoTypingAndANewRowStartsPastIt) {
+    Project project("INSERT INTO Pol_ResinVolume (Useful) VALUES (5);");
+    openDialog(project, [&](TfmDevelopmentProject& form) {
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.SelectNode(39);
+        QApplication::processEvents();
+        ui::DataGrid* g = form.SectionGrid("ResinVol");
+        db::Query* q = form.dmPol->qResinVol;
+        ASSERT_NE(g, nullptr);
+        const qint64 id = project.scalar("Select ID From Pol_ResinVolume").toLongLong();
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(0, 1));
+        QTest::keyClick(g, Qt::Key_Home);
+        EXPECT_EQ(g->selectedField(), "ID");
+        typeHere("777");
+        EXPECT_EQ(g->cellEditor(), nullptr);
+        QTest::keyClick(g, Qt::Key_F2);
+        EXPECT_EQ(q->state(), db::State::Browse);
+        EXPECT_EQ(project.scalar("Select ID From Pol_ResinVolume").toLongLong(), id);
+
+        project.exec("Delete From Pol_ResinVolume");
+        QTest::keyClick(g, Qt::Key_F5);
+        ASSERT_TRUE(q->isEmpty());
+        QTest::keyClick(g, Qt::Key_Insert);
+        EXPECT_EQ(q->state(), db::State::Insert);
+        EXPECT_EQ(g->selectedField(), "Useful");
+        typeHere("12");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        EXPECT_EQ(q->state(), db::State::Browse);
+        EXPECT_EQ(project.scalar("Select Useful From Pol_ResinVolume").toDouble(), 12);
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    });
+}
+
 // The hunting measures' grid shows a year its table does not keep, in the current template
 // either: the column takes no typing, and a project made from that template is not told to
 // update.
