@@ -1,9 +1,9 @@
 // The dataset layer against the bare SQLite C API:
 //   1. opening a query of 100,000 rows of ten columns and walking it, against a sqlite3_step
-//      loop over the same statement that copies the values (target: at most 3x), and the
+//      loop over the same statement that copies the values (target: at most 2x), and the
 //      memory the open query holds against the raw values (target: at most 2x);
 //   2. posting 10,000 appended rows inside one transaction, against a prepared INSERT loop
-//      (target: at most 3x), through generated statements and through update statements.
+//      (target: at most 2x), through generated statements and through update statements.
 // Plain timed runs: each case runs several times and the shortest run is reported, in CPU time
 // of the thread (the machines that run this are often busy; wall time then says little).
 
@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
 
     std::printf(
         "open + walk %d rows x 10 columns: bare step loop %.1f ms, query %.1f ms, "
-        "ratio %.2f (target <= 3)\n",
+        "ratio %.2f (target <= 2)\n",
         kRows, bare * 1e3, ours * 1e3, ours / bare);
     std::printf(
         "memory held by the open query: %.1f MB for %.1f MB of raw values, ratio %.2f "
@@ -291,9 +291,9 @@ int main(int argc, char** argv) {
     const double prepared = post[0];
     std::printf(
         "posting %d appended rows in one transaction: prepared INSERT loop %.1f ms; query with "
-        "generated insert %.1f ms, ratio %.2f (target <= 3); query with update statements "
-        "(insert, key read back, in a savepoint) %.1f ms, ratio %.2f (the same four statements "
-        "by hand: %.1f ms, ratio %.2f)\n",
+        "generated insert %.1f ms, ratio %.2f (target <= 2); query with update statements "
+        "(insert, key read back, in a savepoint) %.1f ms, ratio %.2f (target <= 2; the same "
+        "four statements by hand: %.1f ms, ratio %.2f)\n",
         kPosts, prepared * 1e3, post[1] * 1e3, post[1] / prepared, post[2] * 1e3,
         post[2] / prepared, post[3] * 1e3, post[3] / prepared);
     return checksum > 0 ? 0 : 1;

@@ -33,16 +33,25 @@
 namespace {
 
 // The grid's dictionary columns of section I, by the cell they take (0: the first cell), with
-// the dictionary and whether the text must match whole.
+// the dictionary and whether the text must match whole. As the paste does, a sub-forestry is
+// looked up among its forestry's and a tract among its sub-forestry's: `within` names the column
+// of the parent's key, whose cell comes just before.
 struct Lookup {
     int cell;
     const char* table;
     bool exact;
+    const char* within = nullptr;
 };
 const Lookup kLookups[] = {
-    {0, "d_Forestries", true},  {1, "d_SubForestries", true}, {2, "d_Tracts", false},
-    {8, "d_Farms", false},      {9, "d_FormCuttings", false}, {10, "d_TypeCuttings", false},
-    {11, "d_Trees", false},     {12, "d_Woods", false},       {13, "d_Sortiments", false},
+    {0, "d_Forestries", true},
+    {1, "d_SubForestries", true, "Forestry_ID"},
+    {2, "d_Tracts", false, "SubForestry_ID"},
+    {8, "d_Farms", false},
+    {9, "d_FormCuttings", false},
+    {10, "d_TypeCuttings", false},
+    {11, "d_Trees", false},
+    {12, "d_Woods", false},
+    {13, "d_Sortiments", false},
 };
 // Section I's columns in the grid's order, after the row number.
 const char* const kColumns[] = {"Forestry_ID", "SubForestry_ID", "Tract_ID",     "Quarter",
@@ -66,17 +75,47 @@ QStringList contents(sqlite3* db, const char* table) {
     return texts;
 }
 
+// Places as a line names them: a forestry, one of its sub-forestries and one of that one's
+// tracts (the paste refuses a place its forestry or sub-forestry does not hold), each name the
+// only one of its kind there, so that every rule of picking among like names finds the same row.
+std::vector<QStringList> places(sqlite3* db) {
+    std::vector<QStringList> found;
+    db::Statement st(
+        db, QByteArrayView(
+                "SELECT f.Content, s.Content, t.Content FROM d_Tracts t JOIN d_SubForestries s ON "
+                "s.ID = t.SubForestry_ID JOIN d_Forestries f ON f.ID = s.Forestry_ID WHERE "
+                "f.Content <> '' AND s.Content <> '' AND t.Content <> '' "
+                "AND (SELECT count(*) FROM d_Forestries x WHERE x.Content = f.Content) = 1 "
+                "AND (SELECT count(*) FROM d_SubForestries x WHERE x.Forestry_ID = f.ID AND "
+                "x.Content = s.Content) = 1 "
+                "AND (SELECT count(*) FROM d_Tracts x WHERE x.SubForestry_ID = s.ID AND "
+                "x.Content LIKE t.Content || '%') = 1 "
+                "ORDER BY t.ID LIMIT 40"));
+    while (st.step()) {
+        found.push_back({st.text(0), st.text(1), st.text(2)});
+    }
+    if (found.empty()) {
+        std::fprintf(stderr, "no tract with its sub-forestry and forestry\n");
+        std::exit(1);
+    }
+    return found;
+}
+
 QString clipboard(sqlite3* db, int lines) {
     std::vector<QStringList> texts;
     for (const Lookup& l : kLookups) {
-        texts.push_back(contents(db, l.table));
+        texts.push_back(l.cell > 2 ? contents(db, l.table) : QStringList());
     }
+    const std::vector<QStringList> place = places(db);
     QString text;
     for (int n = 0; n < lines; ++n) {
         QStringList cells(16);
         for (size_t k = 0; k < std::size(kLookups); ++k) {
             const QStringList& t = texts[k];
-            cells[kLookups[k].cell] = t.at((n + static_cast<int>(k)) % t.size());
+            cells[kLookups[k].cell] =
+                kLookups[k].cell <= 2
+                    ? place[static_cast<size_t>(n) % place.size()].at(kLookups[k].cell)
+                    : t.at((n + static_cast<int>(k)) % t.size());
         }
         cells[3] = QString::number(1 + n % 150);
         cells[4] = QString::number(1 + n % 40);
@@ -105,11 +144,17 @@ double bareLoop(const QString& dbFile, const QString& text) {
     std::vector<Prepared> lookups;
     for (const Lookup& l : kLookups) {
         const QString t = QLatin1String(l.table);
+        const QString parent =
+            l.within == nullptr
+                ? QString()
+                : QStringLiteral(" AND %1 = ?2 ORDER BY ID").arg(QLatin1String(l.within));
         lookups.push_back(
-            {db::Statement(db, QStringLiteral("SELECT ID FROM %1 WHERE Content = ? LIMIT 1").arg(t)),
-             db::Statement(db, QStringLiteral("SELECT ID FROM %1 WHERE Content LIKE ? ESCAPE '\\' "
-                                              "LIMIT 1")
-                                   .arg(t))});
+            {db::Statement(
+                 db,
+                 QStringLiteral("SELECT ID FROM %1 WHERE Content = ?1%2 LIMIT 1").arg(t, parent)),
+             db::Statement(db, QStringLiteral("SELECT ID FROM %1 WHERE Content LIKE ?1 ESCAPE "
+                                              "'\\'%2 LIMIT 1")
+                                   .arg(t, parent))});
     }
     QStringList names;
     QStringList marks;
@@ -131,6 +176,11 @@ double bareLoop(const QString& dbFile, const QString& text) {
                 continue;
             }
             Prepared& p = lookups[k];
+            if (kLookups[k].within != nullptr) {
+                const QByteArray parent = cells[kLookups[k].cell - 1].toUtf8();
+                p.exact.bindText(2, parent);
+                p.prefix.bindText(2, parent);
+            }
             p.exact.bindText(1, cell.toUtf8());
             QString id = p.exact.step() ? p.exact.text(0) : QString();
             p.exact.reset();
@@ -142,6 +192,10 @@ double bareLoop(const QString& dbFile, const QString& text) {
                 p.prefix.bindText(1, (like + u'%').toUtf8());
                 id = p.prefix.step() ? p.prefix.text(0) : QString();
                 p.prefix.reset();
+            }
+            if (id.isEmpty() && kLookups[k].within != nullptr) {
+                std::fprintf(stderr, "the loop found no %s\n", kLookups[k].table);
+                std::exit(1);
             }
             cell = id;
         }

@@ -208,7 +208,10 @@ void Connection::openFile(const QString& fileName, const ConnectionOptions& opti
     // An absolute path never reads as a URI or as a special name such as ":memory:".
     const QByteArray path = info.absoluteFilePath().toUtf8();
     sqlite3* raw = nullptr;
-    const int flags = options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    // A connection is used by the thread that opened it, one call at a time (see the class
+    // comment): SQLite's own mutex around every call, a cost on each cell read, guards nothing.
+    const int flags =
+        (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.constData(), &raw, flags, nullptr);
     SqliteHandle h(raw);
     if (rc != SQLITE_OK) {

@@ -98,11 +98,9 @@ void ColumnData::reserve(int rows) {
     switch (kind_) {
         case Kind::Integer:
             ints_.reserve(n);
-            nulls_.reserve(n);
             break;
         case Kind::Real:
             reals_.reserve(n);
-            nulls_.reserve(n);
             break;
         case Kind::Text:
         case Kind::Blob:
@@ -263,10 +261,12 @@ void ColumnData::appendNull() {
             break;
         case Kind::Integer:
             ints_.push_back(0);
+            markNulls();
             nulls_.push_back(1);
             break;
         case Kind::Real:
             reals_.push_back(0.0);
+            markNulls();
             nulls_.push_back(1);
             break;
         case Kind::Text:
@@ -281,15 +281,25 @@ void ColumnData::appendNull() {
     ++size_;
 }
 
+void ColumnData::markNulls() {
+    if (nulls_.size() == 0) {
+        nulls_.assign(static_cast<size_t>(size_), 0);
+    }
+}
+
 void ColumnData::appendInt(qint64 v) {
     ints_.push_back(v);
-    nulls_.push_back(0);
+    if (nulls_.size() != 0) {
+        nulls_.push_back(0);
+    }
     ++size_;
 }
 
 void ColumnData::appendReal(double v) {
     reals_.push_back(v);
-    nulls_.push_back(0);
+    if (nulls_.size() != 0) {
+        nulls_.push_back(0);
+    }
     ++size_;
 }
 
@@ -395,9 +405,9 @@ QVariant ColumnData::get(int row) const {
     const auto r = static_cast<size_t>(row);
     switch (kind_) {
         case Kind::Integer:
-            return nulls_[r] ? QVariant() : QVariant(static_cast<qlonglong>(ints_[r]));
+            return nullAt(r) ? QVariant() : QVariant(static_cast<qlonglong>(ints_[r]));
         case Kind::Real:
-            return nulls_[r] ? QVariant() : QVariant(reals_[r]);
+            return nullAt(r) ? QVariant() : QVariant(reals_[r]);
         case Kind::Text:
         case Kind::Blob: {
             const uint32_t length = lengths_[r];
@@ -468,11 +478,11 @@ void ColumnData::set(int row, const QVariant& value) {
     const auto r = static_cast<size_t>(row);
     switch (kind_) {
         case Kind::Integer:
-            nulls_[r] = !value.isValid() ? 1 : 0;
+            setNull(r, !value.isValid());
             ints_[r] = !value.isValid() ? 0 : value.toLongLong();
             break;
         case Kind::Real:
-            nulls_[r] = !value.isValid() ? 1 : 0;
+            setNull(r, !value.isValid());
             reals_[r] = !value.isValid() ? 0.0 : value.toDouble();
             break;
         case Kind::Text:
@@ -542,10 +552,12 @@ void ColumnData::insert(int row, const QVariant& value) {
             break;
         case Kind::Integer:
             insertAt(ints_, row, qint64(0));
+            markNulls();
             insertAt(nulls_, row, uint8_t(1));
             break;
         case Kind::Real:
             insertAt(reals_, row, 0.0);
+            markNulls();
             insertAt(nulls_, row, uint8_t(1));
             break;
         case Kind::Text:
@@ -568,11 +580,15 @@ void ColumnData::erase(int row) {
             break;
         case Kind::Integer:
             eraseAt(ints_, row);
-            eraseAt(nulls_, row);
+            if (nulls_.size() != 0) {
+                eraseAt(nulls_, row);
+            }
             break;
         case Kind::Real:
             eraseAt(reals_, row);
-            eraseAt(nulls_, row);
+            if (nulls_.size() != 0) {
+                eraseAt(nulls_, row);
+            }
             break;
         case Kind::Text:
         case Kind::Blob:

@@ -162,6 +162,16 @@ class ColumnData {
     static constexpr uint32_t kOtherForm = 0x80000000u;
     static uint32_t bytesOf(uint32_t length) { return length & ~kOtherForm; }
 
+    bool nullAt(size_t row) const { return nulls_.size() != 0 && nulls_[row] != 0; }
+    void markNulls();  // gives every cell its flag, before the first NULL is kept
+    void setNull(size_t row, bool null) {
+        if (null) {
+            markNulls();
+        }
+        if (nulls_.size() != 0) {
+            nulls_[row] = null ? 1 : 0;
+        }
+    }
     void appendNull();
     void appendInt(qint64 v);
     void appendReal(double v);
@@ -181,7 +191,9 @@ class ColumnData {
     int undecidedNulls_ = 0;
     PodVector<qint64> ints_;
     PodVector<double> reals_;
-    PodVector<uint8_t> nulls_;  // of ints_ and reals_
+    // Of ints_ and reals_: empty while the column has held no NULL (most numeric columns), so
+    // that a fetch writes one value a cell; from the first NULL on, one flag per cell.
+    PodVector<uint8_t> nulls_;
     PodVector<uint32_t> offsets_;
     PodVector<uint32_t> lengths_;
     ByteArena bytes_;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QStringEncoder>
 #include <cstdint>
 #include <cstring>
 
@@ -31,7 +32,19 @@ int bindTextBytes(sqlite3_stmt* stmt, int index, const QByteArray& utf8) {
 }
 
 int bindText(sqlite3_stmt* stmt, int index, const QString& text) {
-    return bindTextBytes(stmt, index, text.toUtf8());
+    // The texts of a row, short as a rule, are encoded on the stack (SQLite copies what is
+    // bound) rather than into a QByteArray made and freed for every value of every post.
+    constexpr qsizetype kOnStack = 256;
+    if (text.size() > kOnStack) {
+        return bindTextBytes(stmt, index, text.toUtf8());
+    }
+    char buffer[3 * kOnStack];
+    // UTF-8 keeps no state between whole strings: one encoder serves every call.
+    static thread_local QStringEncoder encoder(QStringEncoder::Utf8,
+                                               QStringConverter::Flag::Stateless);
+    const char* end = encoder.appendToBuffer(buffer, text);
+    return sqlite3_bind_text64(stmt, index, buffer, static_cast<sqlite3_uint64>(end - buffer),
+                               SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 bool isContinuation(unsigned char c) {

@@ -20,22 +20,6 @@ QString fromXml(const xmlChar* text) {
     return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
 }
 
-int childNodeCount(const xmlNode* node) {
-    int n = 0;
-    for (const xmlNode* c = node->children; c; c = c->next) {
-        ++n;
-    }
-    return n;
-}
-
-xmlNode* childNodeAt(xmlNode* node, int index) {
-    xmlNode* c = node->children;
-    for (int i = 0; c && i < index; ++i) {
-        c = c->next;
-    }
-    return c;
-}
-
 }  // namespace
 
 // --- values ---
@@ -109,14 +93,17 @@ TXMLDocument::~TXMLDocument() {
 }
 
 TXMLNode* TXMLDocument::nodeFor(xml::Element element, TXMLNodeFactory factory) {
-    auto it = nodes_.find(element.raw());
-    if (it != nodes_.end()) {
-        return it->second.get();
+    // The element keeps its node object at hand in libxml2's field for the application, so
+    // that finding it costs no look-up in a table as large as the document.
+    xmlNode* raw = element.raw();
+    if (raw->_private != nullptr) {
+        return static_cast<TXMLNode*>(raw->_private);
     }
     std::unique_ptr<TXMLNode> node =
         factory ? factory(*this, element) : std::make_unique<TXMLNode>(*this, element);
     TXMLNode* result = node.get();
-    nodes_.emplace(element.raw(), std::move(node));
+    nodes_.insert_or_assign(raw, std::move(node));
+    raw->_private = result;
     return result;
 }
 
@@ -127,6 +114,7 @@ void TXMLDocument::forgetSubtree(xml::Element element) {
     for (const xml::Element& c : element.children()) {
         forgetSubtree(c);
     }
+    element.raw()->_private = nullptr;
     nodes_.erase(element.raw());
 }
 
@@ -185,24 +173,46 @@ xml::Element TXMLNode::findChild(const QString& name) const {
     QString uri;
     QString local;
     resolveName(name, &uri, &local);
-    for (const xml::Element& c : element_.children()) {
-        if (c.localName() == local && c.namespaceUri() == uri) {
-            return c;
+    // Compared in the DOM's own UTF-8, without texts made for every child passed: a writer asks
+    // for each value of a row by name.
+    const QByteArray uri8 = uri.toUtf8();
+    const QByteArray local8 = local.toUtf8();
+    const auto* wantedUri = reinterpret_cast<const xmlChar*>(uri8.constData());
+    const auto* wantedLocal = reinterpret_cast<const xmlChar*>(local8.constData());
+    for (xmlNode* c = element_.raw()->children; c != nullptr; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE || !xmlStrEqual(c->name, wantedLocal)) {
+            continue;
+        }
+        const xmlChar* href = c->ns != nullptr ? c->ns->href : nullptr;
+        if (href != nullptr ? xmlStrEqual(href, wantedUri) != 0 : uri8.isEmpty()) {
+            return xml::Element(c);
         }
     }
     return xml::Element();
 }
 
 xml::Element TXMLNode::makeChild(const QString& name, int index) {
-    const int total = childNodeCount(element_.raw());
-    if (index < -1 || index > total) {
-        indexError(index);
+    // An append (every row a writer adds) goes after the last child at once; only an insert
+    // walks, and only as far as its place, so that a document of N rows costs N, not N².
+    xmlNode* before = nullptr;
+    if (index != -1) {
+        if (index < 0) {
+            indexError(index);
+        }
+        before = element_.raw()->children;
+        int i = 0;
+        for (; before != nullptr && i < index; ++i) {
+            before = before->next;
+        }
+        if (i < index) {
+            indexError(index);  // beyond the number of child nodes
+        }
     }
     xml::Element made = element_.appendChild(name);
-    if (index >= 0 && index < total) {
+    if (before != nullptr) {
         xmlNode* node = made.raw();
         xmlUnlinkNode(node);
-        xmlAddPrevSibling(childNodeAt(element_.raw(), index), node);
+        xmlAddPrevSibling(before, node);
     }
     return made;
 }

@@ -180,6 +180,10 @@ TEST(XmlNode, AddChildAtAPosition) {
     EXPECT_EQ(childNames(root), (QStringList{"first", "a", "b", "c", "z"}));
     EXPECT_THROW(root->addChild("x", 6), base::Error);
     EXPECT_THROW(root->addChild("x", -2), base::Error);
+    root->addChild("end", 5);  // the number of child nodes: after all of them
+    EXPECT_EQ(childNames(root), (QStringList{"first", "a", "b", "c", "z", "end"}));
+    EXPECT_THROW(root->addChild("x", 7), base::Error);
+    EXPECT_EQ(childNames(root).size(), 6);
 }
 
 TEST(XmlNodeCollection, ItemsAreOnlyTheChildrenWithTheItemName) {
