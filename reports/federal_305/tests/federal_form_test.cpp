@@ -616,6 +616,32 @@ TEST_P(FederalForm, XmlIsWrittenIntoTheFolderOfTheChosenName) {
                 QStringLiteral(FORESTRY_BINARY_DIR "screenshots/") + file);
 }
 
+// No box of the export waits while the export holds the project: at every box (the missing
+// values, then the outcome) the person at another workplace stores the report's number.
+TEST_P(FederalForm, AnotherWorkplaceStoresItsEditWhileEachBoxOfTheExportWaits) {
+    QDir().mkpath(project->dir.file("out"));
+    fake.saveNames = {project->dir.file("out/report")};
+    QStringList refused;
+    int stored = 0;
+    fake.whileShown = [&](const ui::testing::FakeServices::Message& m) {
+        const QString why = forestrytest::storeFromAnotherWorkplace(
+            project->dbFile(),
+            QStringLiteral("Update %1_Header Set %1Number = '%2'").arg(prefix).arg(stored + 1));
+        if (why.isEmpty()) {
+            ++stored;
+        } else {
+            refused << m.text + QStringLiteral(" -> ") + why;
+        }
+    };
+    open([&](TFederalReportForm& form) { form.bbXml->click(); });
+    EXPECT_TRUE(refused.isEmpty()) << refused.join("\n").toStdString();
+    ASSERT_GE(fake.messages.size(), 2) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+    EXPECT_EQ(stored, fake.messages.size());
+    EXPECT_EQ(project->scalar("Select " + prefix + "Number From " + prefix + "_Header").toInt(),
+              stored);
+}
+
 INSTANTIATE_TEST_SUITE_P(Reports, FederalForm, ::testing::Values(false, true),
                          [](const auto& info) {
                              return info.param ? std::string("Protection")

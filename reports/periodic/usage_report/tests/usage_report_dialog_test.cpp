@@ -911,6 +911,31 @@ TEST_F(UsageReportDialog, HeaderOnlyProjectShowsTheMissingValuesAndIsNotValidate
     EXPECT_TRUE(QFile::exists(project->path() + "out/forestUsageReport.xml"));
 }
 
+// No box of the export waits while the export holds the project: at every box (the missing
+// values, then the outcome) the person at another workplace stores the report's number.
+TEST_F(UsageReportDialog, AnotherWorkplaceStoresItsEditWhileEachBoxOfTheExportWaits) {
+    project = std::make_unique<Project>();
+    fake.saveNames = {project->path() + "out"};
+    QStringList refused;
+    int stored = 0;
+    fake.whileShown = [&](const ui::testing::FakeServices::Message& m) {
+        const QString why = forestrytest::storeFromAnotherWorkplace(
+            project->dbFile(),
+            QStringLiteral("Update FUR_Header Set FurNumber = '%1'").arg(stored + 1));
+        if (why.isEmpty()) {
+            ++stored;
+        } else {
+            refused << m.text + QStringLiteral(" -> ") + why;
+        }
+    };
+    open([&](TfmUsageReport& form) { form.bbXml->click(); });
+    EXPECT_TRUE(refused.isEmpty()) << refused.join("\n").toStdString();
+    ASSERT_EQ(fake.messages.size(), 4) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(fake.messages.last().text, "Создание xml-файла выполнено с ошибками.");
+    EXPECT_EQ(stored, 4);
+    EXPECT_EQ(sql("Select FurNumber From FUR_Header").toString(), "4");
+}
+
 TEST_F(UsageReportDialog, CancellingTheSaveDialogCreatesAndShowsNothing) {
     const QStringList before =
         QDir(project->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
