@@ -465,6 +465,56 @@ TEST_F(DevelopmentProjectDialog,
               "1:77");
 }
 
+// The other workplace makes the header, and stores its signer, just after this dialog read the
+// header table of a new project empty.
+class TheOtherMakesTheHeaderFirst : public TfmDevelopmentProject {
+  public:
+    void CreateModule(std::uintptr_t host, const QString& appFolder,
+                      const QString& databaseFile) override {
+        TfmDevelopmentProject::CreateModule(host, appFolder, databaseFile);
+        dmPol->qDevPrj->events.afterOpen = [databaseFile, done = false](db::Query& q) mutable {
+            if (!done && q.isEmpty()) {
+                done = true;
+                db::Connection other;
+                other.open(databaseFile);
+                other.execute(QStringLiteral(
+                    "Insert Into ForestDevelopmentProject (Signer_Org) Values ('12')"));
+            }
+        };
+    }
+};
+
+TEST_F(DevelopmentProjectDialog, AHeaderTheOtherWorkplaceMadeMeanwhileIsTakenAndTheEditGoesIntoIt) {
+    Project project;
+    ASSERT_EQ(project.count("ForestDevelopmentProject"), 0);
+    RunReportFrame(
+        0, project.path(), project.path(), QStringLiteral("DevelopmentProjectDialog"),
+        [] { return std::make_unique<TheOtherMakesTheHeaderFirst>(); },
+        [&](TReportForm* f) {
+            auto& form = static_cast<TfmDevelopmentProject&>(*f);
+            form.show();
+            QDeadlineTimer deadline(5000);
+            while (!deadline.hasExpired() && (form.tmr->isActive() || form.NodeCount() == 0)) {
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+            EXPECT_EQ(project.count("ForestDevelopmentProject"), 1);
+            form.SelectNode(0);
+            QApplication::processEvents();
+            auto* org = form.findChild<QLineEdit*>("edSignerOrg");
+            EXPECT_EQ(org->text(), "12");
+            org->setFocus();
+            org->selectAll();
+            QTest::keyClicks(org, "34");
+            form.done(QDialog::Rejected);
+        });
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(project
+                  .scalar("Select Count(*) || ':' || Group_Concat(Signer_Org) From "
+                          "ForestDevelopmentProject")
+                  .toString(),
+              "1:34");
+}
+
 TEST_F(DevelopmentProjectDialog, ClosingStoresEveryQueryOnItsOwnAndAsksAboutTheRest) {
     Project project(kRows);
     project.exec(

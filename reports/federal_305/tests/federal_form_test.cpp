@@ -642,6 +642,55 @@ TEST_P(FederalForm, AnotherWorkplaceStoresItsEditWhileEachBoxOfTheExportWaits) {
               stored);
 }
 
+// The other workplace makes the header, and stores its number, just after this dialog read the
+// header table of a new project empty.
+template <class Form>
+class TheOtherMakesTheHeaderFirst : public Form {
+  public:
+    void CreateModule(std::uintptr_t host, const QString& appFolder,
+                      const QString& databaseFile) override {
+        Form::CreateModule(host, appFolder, databaseFile);
+        const QString table = this->module()->traits().header;
+        const QString number = table.startsWith(QLatin1String("Fpt")) ? QStringLiteral("FptNumber")
+                                                                      : QStringLiteral("FfsNumber");
+        this->module()->qHdr->events.afterOpen = [=, done = false](db::Query& q) mutable {
+            if (!done && q.isEmpty()) {
+                done = true;
+                db::Connection other;
+                other.open(databaseFile);
+                other.execute(
+                    QStringLiteral("Insert Into %1 (%2) Values ('12')").arg(table, number));
+            }
+        };
+    }
+};
+
+TEST_P(FederalForm, AHeaderTheOtherWorkplaceMadeMeanwhileIsTakenAndTheEditGoesIntoIt) {
+    const QString header = prefix + "_Header";
+    const QString number = prefix + "Number";
+    forestrytest::openReportDialog<TFederalReportForm>(
+        project->path(),
+        protection ? QStringLiteral("ProtectionDialog") : QStringLiteral("FireSecurityDialog"),
+        [this]() -> std::unique_ptr<TReportForm> {
+            if (protection) {
+                return std::make_unique<TheOtherMakesTheHeaderFirst<TfmForestProtection>>();
+            }
+            return std::make_unique<TheOtherMakesTheHeaderFirst<TfmForestFireSecurity>>();
+        },
+        [&](TFederalReportForm& form) {
+            EXPECT_EQ(project->scalar("Select Count(*) From " + header).toInt(), 1);
+            EXPECT_EQ(form.edNumber->text(), "12");
+            form.edNumber->setFocus();
+            form.edNumber->selectAll();
+            QTest::keyClicks(form.edNumber, "34");
+        });
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(
+        project->scalar("Select Count(*) || ':' || Group_Concat(" + number + ") From " + header)
+            .toString(),
+        "1:34");
+}
+
 INSTANTIATE_TEST_SUITE_P(Reports, FederalForm, ::testing::Values(false, true),
                          [](const auto& info) {
                              return info.param ? std::string("Protection")
