@@ -435,6 +435,7 @@ bool TdmFDac::EnsureHeaderRow(db::Query* q) {
     if (own) {
         con->execute(QStringLiteral("BEGIN IMMEDIATE"));
     }
+    bool posted = false;
     try {
         const bool none =
             con->scalar(QStringLiteral("Select Not Exists (%1)").arg(q->sql()), q->params())
@@ -442,6 +443,7 @@ bool TdmFDac::EnsureHeaderRow(db::Query* q) {
         if (none) {
             q->append();
             q->post();
+            posted = true;
         }
         if (own) {
             con->execute(QStringLiteral("COMMIT"));
@@ -454,6 +456,13 @@ bool TdmFDac::EnsureHeaderRow(db::Query* q) {
         if (own && con->inTransaction()) {
             try {
                 con->execute(QStringLiteral("ROLLBACK"));
+            } catch (...) {
+            }
+        }
+        if (posted) {
+            // The commit failed after the post: the query shows what is stored, not that row.
+            try {
+                q->refresh();
             } catch (...) {
             }
         }

@@ -605,6 +605,29 @@ TEST_F(DmFDacTest, TwoWorkplacesThatFindNoHeaderMakeOneRowAndEditIt) {
               QVariant("1:1"));
 }
 
+// Another program reads the project all the while (its read keeps the new row from being
+// stored): the header is not made, and the query shows no row that is not stored; once the read
+// is over, it is made.
+TEST_F(DmFDacTest, AHeaderThatCouldNotBeStoredLeavesNoRowStanding) {
+    ASSERT_TRUE(dm.Connect());
+    dm.con->execute(
+        QStringLiteral("Create Table Hdr (ID INTEGER PRIMARY KEY AUTOINCREMENT, Number TEXT)"));
+    dm.con->execute(QStringLiteral("PRAGMA busy_timeout = 20"));
+    db::Query* mine = openHeader(dm);
+    db::Connection reader;
+    reader.open(dm.dbFile);
+    reader.execute(QStringLiteral("BEGIN"));
+    reader.execute(QStringLiteral("Select Count(*) From Hdr"));
+    EXPECT_THROW(TdmFDac::EnsureHeaderRow(mine), base::Error);
+    EXPECT_TRUE(mine->isEmpty());
+    EXPECT_EQ(mine->state(), db::State::Browse);
+    EXPECT_FALSE(dm.con->inTransaction());
+    reader.execute(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(one(QStringLiteral("Select Count(*) From Hdr")), QVariant(qlonglong(0)));
+    EXPECT_TRUE(TdmFDac::EnsureHeaderRow(mine));
+    EXPECT_EQ(one(QStringLiteral("Select Count(*) From Hdr")), QVariant(qlonglong(1)));
+}
+
 // A third program writes the project for a moment while the dialog makes its header, and makes
 // the header itself: the dialog waits for it and then takes that row, it does not add a second.
 TEST_F(DmFDacTest, AHeaderMadeWhileTheProjectWasBusyIsTakenNotMadeAgain) {
