@@ -25,6 +25,7 @@
 #include "core/dialogs/document_dialog.h"
 #include "core/dialogs/partner_dialog.h"
 #include "core/testing/grid_input.h"
+#include "core/testing/other_workplace.h"
 #include "core/testing/report_dialog.h"
 #include "core/testing/write_lock.h"
 #include "platform/db/query.h"
@@ -1177,6 +1178,27 @@ TEST_F(UsageReportDialog, ScreenshotOfEveryPage) {
                                "aClearCell", "aFromDictionary", "aToDictionary"}));
         EXPECT_TRUE(form.cbForestryFilter->isChecked());
     });
+}
+
+// Two workplaces open a new project at about the same time: the other one makes the header, with
+// its number, just after this dialog read the header table empty. This dialog takes that row
+// instead of making a second one that the print and the XML would never show.
+TEST_F(UsageReportDialog, AHeaderTheOtherWorkplaceMadeMeanwhileIsTakenNotMadeAgain) {
+    project = std::make_unique<Project>();
+    using Form = forestrytest::TheOtherMakesTheHeaderFirst<TfmUsageReport>;
+    forestrytest::openReportDialog<TfmUsageReport>(
+        project->path(), QStringLiteral("UsageReportDialog"),
+        [] {
+            return std::make_unique<Form>(
+                QStringLiteral("Insert Into FUR_Header (FurNumber) Values ('12')"));
+        },
+        [&](TfmUsageReport& form) {
+            EXPECT_TRUE(static_cast<Form&>(form).made());
+            ASSERT_EQ(form.qHdr->recordCount(), 1);
+            EXPECT_EQ(form.qHdr->fieldByName("FurNumber").asString(), "12");
+        });
+    EXPECT_EQ(count(QStringLiteral("FUR_Header")), 1);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
 }
 
 }  // namespace
