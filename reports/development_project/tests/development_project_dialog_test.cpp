@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 
 #include "core/dac/dm_fdac.h"
+#include "core/testing/other_workplace.h"
 #include "core/testing/write_lock.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
@@ -465,31 +466,19 @@ TEST_F(DevelopmentProjectDialog,
               "1:77");
 }
 
-// The other workplace makes the header, and stores its signer, just after this dialog read the
-// header table of a new project empty.
-class TheOtherMakesTheHeaderFirst : public TfmDevelopmentProject {
-  public:
-    void CreateModule(std::uintptr_t host, const QString& appFolder,
-                      const QString& databaseFile) override {
-        TfmDevelopmentProject::CreateModule(host, appFolder, databaseFile);
-        dmPol->qDevPrj->events.afterOpen = [databaseFile, done = false](db::Query& q) mutable {
-            if (!done && q.isEmpty()) {
-                done = true;
-                db::Connection other;
-                other.open(databaseFile);
-                other.execute(QStringLiteral(
-                    "Insert Into ForestDevelopmentProject (Signer_Org) Values ('12')"));
-            }
-        };
-    }
-};
-
+// Two workplaces open a new project at about the same time: the other one makes the header, and
+// stores its signer, just after this dialog read the header table empty. This dialog takes that
+// row, and what is typed here goes into it.
 TEST_F(DevelopmentProjectDialog, AHeaderTheOtherWorkplaceMadeMeanwhileIsTakenAndTheEditGoesIntoIt) {
     Project project;
     ASSERT_EQ(project.count("ForestDevelopmentProject"), 0);
     RunReportFrame(
         0, project.path(), project.path(), QStringLiteral("DevelopmentProjectDialog"),
-        [] { return std::make_unique<TheOtherMakesTheHeaderFirst>(); },
+        [] {
+            return std::make_unique<
+                forestrytest::TheOtherMakesTheHeaderFirst<TfmDevelopmentProject>>(
+                QStringLiteral("Insert Into ForestDevelopmentProject (Signer_Org) Values ('12')"));
+        },
         [&](TReportForm* f) {
             auto& form = static_cast<TfmDevelopmentProject&>(*f);
             form.show();

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include "core/dac/dm_fdac.h"
+#include "core/testing/other_workplace.h"
 #include "core/testing/report_dialog.h"
 #include "core/testing/write_lock.h"
 #include "platform/db/query.h"
@@ -642,40 +643,24 @@ TEST_P(FederalForm, AnotherWorkplaceStoresItsEditWhileEachBoxOfTheExportWaits) {
               stored);
 }
 
-// The other workplace makes the header, and stores its number, just after this dialog read the
-// header table of a new project empty.
-template <class Form>
-class TheOtherMakesTheHeaderFirst : public Form {
-  public:
-    void CreateModule(std::uintptr_t host, const QString& appFolder,
-                      const QString& databaseFile) override {
-        Form::CreateModule(host, appFolder, databaseFile);
-        const QString table = this->module()->traits().header;
-        const QString number = table.startsWith(QLatin1String("Fpt")) ? QStringLiteral("FptNumber")
-                                                                      : QStringLiteral("FfsNumber");
-        this->module()->qHdr->events.afterOpen = [=, done = false](db::Query& q) mutable {
-            if (!done && q.isEmpty()) {
-                done = true;
-                db::Connection other;
-                other.open(databaseFile);
-                other.execute(
-                    QStringLiteral("Insert Into %1 (%2) Values ('12')").arg(table, number));
-            }
-        };
-    }
-};
-
+// Two workplaces open a new project at about the same time: the other one makes the header, and
+// stores its number, just after this dialog read the header table empty. This dialog takes that
+// row, and what is typed here goes into it.
 TEST_P(FederalForm, AHeaderTheOtherWorkplaceMadeMeanwhileIsTakenAndTheEditGoesIntoIt) {
     const QString header = prefix + "_Header";
     const QString number = prefix + "Number";
     forestrytest::openReportDialog<TFederalReportForm>(
         project->path(),
         protection ? QStringLiteral("ProtectionDialog") : QStringLiteral("FireSecurityDialog"),
-        [this]() -> std::unique_ptr<TReportForm> {
+        [&]() -> std::unique_ptr<TReportForm> {
+            const QString theirs =
+                QStringLiteral("Insert Into %1 (%2) Values ('12')").arg(header, number);
             if (protection) {
-                return std::make_unique<TheOtherMakesTheHeaderFirst<TfmForestProtection>>();
+                return std::make_unique<
+                    forestrytest::TheOtherMakesTheHeaderFirst<TfmForestProtection>>(theirs);
             }
-            return std::make_unique<TheOtherMakesTheHeaderFirst<TfmForestFireSecurity>>();
+            return std::make_unique<
+                forestrytest::TheOtherMakesTheHeaderFirst<TfmForestFireSecurity>>(theirs);
         },
         [&](TFederalReportForm& form) {
             EXPECT_EQ(project->scalar("Select Count(*) From " + header).toInt(), 1);
