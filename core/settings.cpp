@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QVariant>
+#include <chrono>
 #include <memory>
 
 #include "core/log.h"
@@ -152,6 +154,35 @@ bool readableRect(const xml::Element& e, TRect* rect, QString* why) {
     }
     return true;
 }
+
+// Every saver of one settings file holds a lock file beside it (the file's name and ".lock")
+// across its read, change and write. The file may be shared by several workplaces, on a device
+// that takes a moment to put a saved file in place: a second saver waits, then reads the file as
+// the first left it, so that each writes its own change into the other's.
+class SaveLock {
+  public:
+    explicit SaveLock(const QString& fileName)
+        : lock_(base::finalFileName(fileName) + QStringLiteral(".lock")) {
+        // A saver killed with the lock leaves it behind: one of this machine is known to be gone
+        // at once, one of another workplace after this long (a save takes well under it).
+        lock_.setStaleLockTime(std::chrono::seconds(15));
+        if (lock_.tryLock(std::chrono::seconds(20)) ||
+            lock_.error() != QLockFile::LockFailedError) {
+            // Locked; or the folder takes no file of this user: the settings file is then
+            // written in place, as it always was there, and the save tells its own failure.
+            return;
+        }
+        throw base::Error(
+            QStringLiteral("Настройки не сохранены: файл настроек \"%1\" сохраняет другое рабочее "
+                           "место, и он не освободился.")
+                .arg(fileName));
+    }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+  private:
+    QLockFile lock_;
+};
 
 void setRect(xml::Element e, const TRect& r) {
     const int values[] = {r.Left, r.Top, r.Right, r.Bottom};
@@ -342,6 +373,7 @@ void SaveSettingsChanges(const QString& fileName, const TSettings& loaded, const
     if (values.isEmpty() && rects.isEmpty()) {
         return;  // nothing changed: the file is not touched
     }
+    const SaveLock lock(fileName);
     auto xml = std::make_unique<TXml>(oversized(fileName) ? QString() : fileName);
     if (!usable(*xml)) {
         EnsureConfig(fileName);

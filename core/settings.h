@@ -62,8 +62,11 @@ void LoadSettings(const QString& appFolder, TSettings& s, const QString& fileNam
 // it was read when the dialog opened) is written into the file as it is at this moment, and
 // nothing else, so that what another window stored meanwhile is kept. A file that is missing,
 // damaged or lacks a node
-// to be written is created or repaired first (EnsureConfig). With nothing changed the file is
-// not touched. Failures (a file that cannot be written) are base::Error with the file's name.
+// to be written is created or repaired first (EnsureConfig). Every such save holds the lock file
+// "<name>.lock" beside the file from its read to its write, so that two workplaces saving at
+// once each keep the other's change. With nothing changed the file is not touched. Failures (a
+// file that cannot be written, a lock another saver holds for long) are base::Error with the
+// file's name.
 void SaveSettingsChanges(const QString& fileName, const TSettings& loaded, const TSettings& now);
 
 // The factor of a window scale in percent; a scale of zero or less would leave a window nobody

@@ -426,16 +426,50 @@ bool TdmFDac::EnsureHeaderRow(db::Query* q) {
     if (q == nullptr || !q->isOpen() || q->isEditing() || !q->isEmpty()) {
         return false;
     }
-    q->append();
+    // Two workplaces opening a new project together both find the header empty; the second must
+    // take the row the first made, or each would type into a row of its own and the document
+    // would show only one of them. The header is looked for again and made in one write
+    // transaction, taken before the look, so that no other program can make it in between.
+    db::Connection* con = q->connection();
+    const bool own = !con->inTransaction();
+    if (own) {
+        con->execute(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    bool posted = false;
     try {
-        q->post();
+        const bool none =
+            con->scalar(QStringLiteral("Select Not Exists (%1)").arg(q->sql()), q->params())
+                .toBool();
+        if (none) {
+            q->append();
+            q->post();
+            posted = true;
+        }
+        if (own) {
+            con->execute(QStringLiteral("COMMIT"));
+        }
     } catch (...) {
         // Nothing was stored: no empty row is left standing for a header that is not there.
-        q->cancel();
+        if (q->isEditing()) {
+            q->cancel();
+        }
+        if (own && con->inTransaction()) {
+            try {
+                con->execute(QStringLiteral("ROLLBACK"));
+            } catch (...) {
+            }
+        }
+        if (posted) {
+            // The commit failed after the post: the query shows what is stored, not that row.
+            try {
+                q->refresh();
+            } catch (...) {
+            }
+        }
         throw;
     }
     q->refresh();
-    return true;
+    return !q->isEmpty();
 }
 
 void TdmFDac::qLayersAfterOpen(db::Query& DataSet) {

@@ -149,9 +149,11 @@ class TdmFDac : public QObject, public ui::LookupConnection {
 
     // The one header row of a document: when the open header query holds no row (a new
     // project, or a project whose row another program deleted while the dialog was open), a
-    // row is made again, every column but ID empty, posted and read back, as the first
-    // opening makes it. True when a row was made. A query that is closed, editing or holds a
-    // row is left alone. A failure of the post (a project that cannot be written) is raised.
+    // row is made, every column but ID empty, posted and read back, as the first opening makes
+    // it, unless another workplace made one since the query read: the query then reads that
+    // one. The look and the insert are one write transaction. True when the query holds a row
+    // now that it did not hold. A query that is closed, editing or holds a row is left alone.
+    // A failure of the post (a project that cannot be written) is raised.
     static bool EnsureHeaderRow(db::Query* q);
 
     // --- Event handlers of the shared queries ---

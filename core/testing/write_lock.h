@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "platform/base/error.h"
 #include "platform/db/connection.h"
 
 namespace forestrytest {
@@ -34,5 +35,19 @@ class WriteLock {
   private:
     db::Connection con_;
 };
+
+// Another workplace of the project stores an edit (one statement) and gives up at once when the
+// project is locked: empty when it was stored, else the reason it was refused.
+inline QString storeFromAnotherWorkplace(const QString& databaseFile, const QString& statement) {
+    try {
+        db::Connection other;
+        other.open(databaseFile);
+        WriteLock::dontWait(other);
+        other.execute(statement);
+        return QString();
+    } catch (const base::Error& e) {
+        return e.message();
+    }
+}
 
 }  // namespace forestrytest

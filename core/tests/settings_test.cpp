@@ -652,3 +652,158 @@ TEST(Settings, ASaveOfALinkedFileKilledAtAnyByteLoadsOldOrNew) {
 }
 
 }  // namespace
+
+namespace {
+
+// A device that takes a moment to put a saved file in place (a stick, a network share): the
+// rename of every save is announced by the marker file, then waits before it is made.
+class SlowRename : public base::FileLayer {
+  public:
+    explicit SlowRename(QString marker) : marker_(std::move(marker)), guard_(*this) {}
+    int rename(const char* from, const char* to) override {
+        writeAll(marker_, "");
+        ::usleep(1000 * 1000);
+        return base::FileLayer::rename(from, to);
+    }
+
+  private:
+    QString marker_;
+    base::ScopedFileLayer guard_;
+};
+
+// Workplace A sets the rhumb format and closes its settings; while A's save is under way (its
+// file not yet in place), workplace B closes a dialog with a new window scale. B waits for A and
+// then writes its change into the file A left: both changes are kept.
+TEST(Settings, TwoWorkplacesSavingAtOnceKeepEachOthersChange) {
+    const QString slowSave = qEnvironmentVariable("FORESTRY_SETTINGS_SLOW_SAVE");
+    if (!slowSave.isEmpty()) {
+        const QString folder = QFileInfo(slowSave).absolutePath() + u'/';
+        TSettings loaded;
+        LoadSettings(folder, loaded, slowSave);
+        TSettings now = loaded;
+        now.RumbFormat = 2;
+        const SlowRename device(slowSave + QStringLiteral(".renaming"));
+        SaveSettingsChanges(slowSave, loaded, now);
+        return;
+    }
+    TempDir dir;
+    const QString folder = dir.path() + u'/';
+    const QString cfg = dir.file("forestry.cfg");
+    EnsureConfig(cfg);
+    TSettings opened;  // B's dialog opened before A saved
+    LoadSettings(folder, opened, cfg);
+
+    QProcess a;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FORESTRY_SETTINGS_SLOW_SAVE", cfg);
+    a.setProcessEnvironment(env);
+    a.start(QFile::symLinkTarget("/proc/self/exe"),
+            {"--gtest_filter=Settings.TwoWorkplacesSavingAtOnceKeepEachOthersChange"});
+    ASSERT_TRUE(a.waitForStarted());
+    while (!QFileInfo::exists(cfg + ".renaming") && a.state() != QProcess::NotRunning) {
+        ::usleep(10 * 1000);
+    }
+    ASSERT_TRUE(QFileInfo::exists(cfg + ".renaming")) << a.readAll().toStdString();
+    TSettings closing = opened;
+    closing.WinScale = 150;
+    SaveSettingsChanges(cfg, opened, closing);
+    ASSERT_TRUE(a.waitForFinished(60000));
+    EXPECT_EQ(a.exitCode(), 0) << a.readAll().toStdString();
+
+    TSettings now;
+    LoadSettings(folder, now, cfg);
+    EXPECT_EQ(now.RumbFormat, 2);
+    EXPECT_EQ(now.WinScale, 150);
+    QFile::remove(cfg + ".renaming");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"forestry.cfg"});
+}
+
+// B's change moves every byte after the dictionary path, whose letters take two bytes each: a
+// save stopped within one leaves a file that no longer reads as settings.
+const QString kSharedDictionary =
+    QStringLiteral("/srv/office/") + QString(120, u'д') + QStringLiteral("/forestry_dictionary.db");
+
+void saveDictionaryAndScale(const QString& folder, const QString& cfg) {
+    TSettings s;
+    LoadSettings(folder, s, cfg);
+    s.WinScale = 175;
+    s.DicFile = kSharedDictionary;
+    s.SaveSettings(cfg);
+}
+
+constexpr uid_t kUserA = 65533;
+constexpr uid_t kUserB = 65534;
+constexpr gid_t kGroupB = 65534;
+constexpr gid_t kShared = 65532;  // the group of the office's workplaces
+
+// The settings file of a shared folder belongs to the workplace that made it, so another user's
+// save writes it in place. Killed half-way, that save leaves a file that the next start of any
+// user (here its owner, whose own recovery copies lie elsewhere) completes with what was being
+// saved: it is neither taken as damaged nor replaced with the template.
+TEST(Settings, AnotherUsersSaveKilledHalfWayIsCompletedAtAnyUsersNextStart) {
+    const QByteArray child = qgetenv("FORESTRY_SETTINGS_SHARED_KILL_AFTER");
+    if (!child.isEmpty()) {
+        qputenv("XDG_STATE_HOME", qgetenv("FORESTRY_SETTINGS_STATE"));
+        const QString cfg = QString::fromUtf8(qgetenv("FORESTRY_SETTINGS_CFG"));
+        const KillAfter layer(child.toLongLong());
+        saveDictionaryAndScale(QFileInfo(cfg).absolutePath() + u'/', cfg);
+        return;
+    }
+    if (!testsupport::canRunAs(kUserB, kGroupB, kShared)) {
+        GTEST_SKIP() << "running as another user needs root, setpriv and a kernel that lets it";
+    }
+    TempDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString folder = dir.file("app") + u'/';
+    const QString cfg = folder + "forestry.cfg";
+    ASSERT_TRUE(QDir().mkdir(folder));
+    // What B's save writes: the same save made here first.
+    EnsureConfig(cfg);
+    saveWinScale(folder, cfg, 150);
+    const QByteArray before = readAll(cfg);
+    saveDictionaryAndScale(folder, cfg);
+    const QByteArray after = readAll(cfg);
+    writeAll(cfg, before);
+    ASSERT_NE(before, after);
+    const auto own = [](const QString& path, uid_t user, gid_t group, mode_t mode) {
+        const QByteArray p = QFile::encodeName(path);
+        ASSERT_EQ(::chown(p.constData(), user, group), 0);
+        ASSERT_EQ(::chmod(p.constData(), mode), 0);
+    };
+    own(cfg, kUserA, kShared, 0664);
+    own(folder, 0, kShared, 0775);
+    TempDir stateB;
+    own(stateB.path(), kUserB, kGroupB, 0700);
+
+    // Killed after the copy's head and both contents, when the file itself is written up to the
+    // middle of a letter of the new dictionary path.
+    const qint64 at = 57 + before.size() + after.size() + after.indexOf("д") + 21;
+    QProcess b;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FORESTRY_SETTINGS_SHARED_KILL_AFTER", QString::number(at));
+    env.insert("FORESTRY_SETTINGS_CFG", cfg);
+    env.insert("FORESTRY_SETTINGS_STATE", stateB.path());
+    b.setProcessEnvironment(env);
+    b.start(
+        QStringLiteral("setpriv"),
+        {QStringLiteral("--reuid=%1").arg(kUserB), QStringLiteral("--regid=%1").arg(kGroupB),
+         QStringLiteral("--groups=%1").arg(kShared), QFile::symLinkTarget("/proc/self/exe"),
+         "--gtest_filter=Settings.AnotherUsersSaveKilledHalfWayIsCompletedAtAnyUsersNextStart"});
+    ASSERT_TRUE(b.waitForFinished(60000));
+    ASSERT_EQ(b.exitStatus(), QProcess::CrashExit) << b.readAll().toStdString();
+    const QByteArray killed = readAll(cfg);
+    // The kill did stop the file half-written: as it is, it no longer reads as settings.
+    ASSERT_TRUE(xml::Document::loadOrEmpty(cfg).isEmpty()) << killed.toStdString();
+
+    EnsureConfig(cfg);  // the owner's next start
+    TSettings s;
+    LoadSettings(folder, s, cfg);
+    EXPECT_EQ(s.WinScale, 175);
+    EXPECT_EQ(s.DicFile, kSharedDictionary);
+    EXPECT_EQ(readAll(cfg), after);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"forestry.cfg"});
+}
+
+}  // namespace

@@ -562,13 +562,21 @@ Attempt replaceThroughNewFile(FileLayer& fs, const Target& target, const FolderL
 // next save or read of that file finds a copy still there and completes the file with the new
 // bytes, so whoever reads it finds the old text or the new one, never half of each.
 //
-// A copy is named by the file's device and inode, which every name of the file shares (another
-// hard link finds it too). Its form: the magic line, the old and the new size (8 bytes each,
-// little-endian), the MD5 of the sizes and both contents, then the old bytes and the new ones.
-// A copy that is not complete (the kill came while it was written) means the file was not
-// touched yet, and is dropped. A file that is neither the old bytes, the new ones, nor a mixture
-// of both, position by position, was written by someone else since: it is left as it is.
+// Where the file's folder takes new files and the file has one name, the copy lies beside it,
+// named after it, readable and writable by those who may read and write the file: every user of
+// a shared folder, on any workplace, then completes a save that another one's kill stopped
+// (before reading the file and finding half of it). Elsewhere (a folder the user may not write,
+// a file with several names), the copy lies in the user's state folder, named by the file's
+// device and inode, which every name of the file shares (another hard link finds it too). A copy
+// beside the file counts only when its owner may write the file, so that nobody can make
+// another user write bytes of their choosing into that user's file. Its form: the magic line, the
+// old and the new size (8 bytes each, little-endian), the MD5 of the sizes and both contents, then
+// the old bytes and the new ones. A copy that is not complete (the kill came while it was written)
+// means the file was not touched yet, and is dropped. A file that is neither the old bytes, the new
+// ones, nor a mixture of both, position by position, was written by someone else since: it is left
+// as it is.
 constexpr char kJournalMagic[] = "forestry in-place save 1\n";
+constexpr char kBesideCopyPrefix[] = ".forestry-recovery-";
 constexpr qsizetype kJournalHead = sizeof(kJournalMagic) - 1 + 8 + 8 + 16;
 
 QByteArray stateFolder() {
@@ -707,23 +715,64 @@ class Journal {
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
 
-    // Takes the recovery copy of the file with this status for this process, locked against
-    // another save of the same file by the same user. create: makes it (and its folders) when
-    // absent. Returns 0, ENOENT when there is none (without create), or the errno.
-    int take(const struct stat& file, bool create) {
-        const QByteArray folder = journalFolder();
-        path_ = folder + '/' + QByteArray::number(quint64(file.st_dev), 16) + '-' +
+    // Takes the recovery copy of the file (its final path and status) for this process, locked
+    // against another save of the same file. create: makes it (and its folders) when absent, beside
+    // the file where that can be, else in the state folder; without create, the copy beside the
+    // file is looked for first. Returns 0, ENOENT when there is none (without create), or the
+    // errno.
+    int take(const QByteArray& target, const struct stat& file, bool create) {
+        if (file.st_nlink == 1) {
+            const int cut = target.lastIndexOf('/');
+            const QByteArray folder = cut <= 0 ? QByteArray("/") : target.left(cut);
+            path_ = target.left(cut + 1) + kBesideCopyPrefix + target.mid(cut + 1);
+            folder_ = folder;
+            if (!create) {
+                if (takeAt(file, false, true) == 0) {
+                    return 0;
+                }
+            } else if (::access(folder.constData(), W_OK | X_OK) == 0) {
+                const int error = takeAt(file, true, true);
+                if (error != EACCES && error != EPERM && error != EROFS && error != ENAMETOOLONG) {
+                    return error;
+                }
+            }
+        }
+        folder_ = journalFolder();
+        path_ = folder_ + '/' + QByteArray::number(quint64(file.st_dev), 16) + '-' +
                 QByteArray::number(quint64(file.st_ino), 16);
         if (create) {
-            if (const int error = makeFolders(folder)) {
+            if (const int error = makeFolders(folder_)) {
                 return error;
             }
         }
+        return takeAt(file, create, false);
+    }
+
+  private:
+    int takeAt(const struct stat& file, bool create, bool beside) {
+        // Beside the file the copy may be another user's: it is read and written as the file is.
+        const mode_t mode = beside ? (file.st_mode & 0666) : 0600;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const int fd =
-                ::open(path_.constData(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+            int fd =
+                ::open(path_.constData(),
+                       O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT | O_EXCL : 0), mode);
+            if (fd >= 0 && create && beside) {
+                // Those the file is shared with through its group share its copy too.
+                static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), file.st_gid));
+                ::fchmod(fd, mode);
+            }
+            if (fd < 0 && create && errno == EEXIST) {
+                fd = ::open(path_.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+            }
+            if (fd < 0 && !create && beside && errno == EACCES) {
+                fd = ::open(path_.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            }
             if (fd < 0) {
                 return errnoOr(EIO);
+            }
+            if (beside && !trusted(fd, file)) {
+                ::close(fd);
+                return create ? EACCES : ENOENT;
             }
             int rc = 0;
             do {
@@ -743,6 +792,21 @@ class Journal {
         return EBUSY;
     }
 
+    // Whether the copy beside the file is one its owner could have written the file with: made
+    // by this user, the administrator or the file's owner, or by a member of the group the file
+    // is shared with (only a member can give the copy that group), or the file is anyone's to
+    // write. A copy with another name (a link to some other file) is none.
+    static bool trusted(int fd, const struct stat& file) {
+        struct stat copy {};
+        if (::fstat(fd, &copy) != 0 || !S_ISREG(copy.st_mode) || copy.st_nlink != 1) {
+            return false;
+        }
+        return copy.st_uid == ::geteuid() || copy.st_uid == 0 || copy.st_uid == file.st_uid ||
+               (file.st_mode & S_IWOTH) != 0 ||
+               ((file.st_mode & S_IWGRP) != 0 && copy.st_gid == file.st_gid);
+    }
+
+  public:
     // Reads a complete record into old and bytes; false for an empty or incomplete copy.
     bool read(QByteArray& old, QByteArray& bytes) const {
         QByteArray all;
@@ -783,7 +847,7 @@ class Journal {
             return ENOSPC;
         }
         // The copy's name must outlast a stop of the machine as well as its bytes.
-        const int folder = ::open(journalFolder().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int folder = ::open(folder_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder >= 0) {
             ::fsync(folder);
             ::close(folder);
@@ -797,8 +861,12 @@ class Journal {
     // The file may hold old and new bytes: the copy stays for the next save or read.
     void keep() { keep_ = true; }
 
+    // The folder the copy lies in.
+    const QByteArray& folder() const { return folder_; }
+
   private:
     QByteArray path_;
+    QByteArray folder_;
     int fd_ = -1;
     bool keep_ = false;
 };
@@ -827,11 +895,12 @@ int completeFrom(Journal& journal, int fd) {
     return 0;
 }
 
-// Completes a save of the file that was killed while it wrote in place, when this user's state
-// folder holds its copy. 0, or the errno that kept it from being completed (the copy stays).
+// Completes a save of the file that was killed while it wrote in place, when its copy lies beside
+// it or in this user's state folder. 0, or the errno that kept it from being completed (the copy
+// stays).
 int recoverTarget(const QByteArray& file, const struct stat& st) {
     Journal journal;
-    if (journal.take(st, false) != 0) {
+    if (journal.take(file, st, false) != 0) {
         return 0;  // nothing was interrupted (or nothing this user can see)
     }
     const int fd = ::open(file.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
@@ -863,9 +932,9 @@ SaveResult writeInPlace(FileLayer& fs, const QString& path, const Target& target
         return SaveResult::failure(path, error, true);
     }
     Journal journal;
-    if (const int error = journal.take(st, true)) {
+    if (const int error = journal.take(file, st, true)) {
         fs.close(fd);
-        return SaveResult::noRecoveryCopy(path, QFile::decodeName(journalFolder()), error);
+        return SaveResult::noRecoveryCopy(path, QFile::decodeName(journal.folder()), error);
     }
     // A save of this file killed since the caller looked (this one holds the copy's lock now).
     if (const int error = completeFrom(journal, fd)) {
@@ -918,7 +987,7 @@ SaveResult writeInPlace(FileLayer& fs, const QString& path, const Target& target
 
     if (const int recorded = journal.record(fs, old, bytes)) {
         fs.close(fd);
-        return SaveResult::noRecoveryCopy(path, QFile::decodeName(journalFolder()), recorded);
+        return SaveResult::noRecoveryCopy(path, QFile::decodeName(journal.folder()), recorded);
     }
     if (::lseek(fd, 0, SEEK_SET) != 0) {
         return fail(errnoOr(EIO));

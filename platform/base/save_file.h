@@ -23,8 +23,10 @@ namespace base {
 // user may not write) or could not keep those, and for a file with several names (hard links), a
 // writable file is written in place: its old bytes are held in memory and written back when the
 // new ones do not go out in full.
-// Written in place, the old and the new bytes first go to a recovery copy in the user's own state
-// folder ($XDG_STATE_HOME/forestry/saves, else ~/.local/state/forestry/saves): a save killed
+// Written in place, the old and the new bytes first go to a recovery copy: beside the file
+// (".forestry-recovery-<name>", shared as the file is) where its folder takes new files and the
+// file has one name, so that every user of a shared folder finds it; else in the user's own state
+// folder ($XDG_STATE_HOME/forestry/saves, else ~/.local/state/forestry/saves). A save killed
 // while it wrote (or a machine that stopped) is completed by the next save of that file, or by
 // recoverSave before a read, so that no reader finds new bytes followed by old ones.
 // A file the user may not write is left alone. On any failure the old file stays as it was,
@@ -98,10 +100,10 @@ class SaveError : public Error {
 // folder at the same time; each leaves the other's file in progress alone.
 [[nodiscard]] SaveResult saveFile(const QString& path, const QByteArray& bytes);
 
-// Completes a save of the file that was stopped while it wrote in place (see above), if this
-// user's state folder holds its recovery copy; nothing to do otherwise. Readers of a file the
-// system saves and reads back (the registry, the settings) call it before they read. A failure
-// says why the file could not be completed; its copy then stays for a later try.
+// Completes a save of the file that was stopped while it wrote in place (see above), if its
+// recovery copy lies beside it or in this user's state folder; nothing to do otherwise. Readers of
+// a file the system saves and reads back (the registry, the settings) call it before they read. A
+// failure says why the file could not be completed; its copy then stays for a later try.
 [[nodiscard]] SaveResult recoverSave(const QString& path);
 
 // The file a save of the path writes (the rules above): every symbolic link resolved by the file

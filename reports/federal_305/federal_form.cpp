@@ -69,11 +69,11 @@ bool writeDocument(QWidget*, Module* module, const QString& xmlPath, const QStri
     writer.XmlFile = xmlFile;
     writer.ImgPath = imgPath;
     writer.DocGUID = guid;
-    // The writer's findings are shown as it meets them, then the schema's verdict, in the
-    // module window's boxes.
+    // The writer's findings, once its read of the project has ended, then the schema's
+    // verdict, in the module window's boxes.
     QWidget* owner = module->dm->ownerWindow();
-    xmlcommon::showEachFinding(writer.findings(), owner);
-    const bool ok = writer.CreateXml();
+    const bool ok = xmlcommon::exportThenShowFindings(writer.findings(), owner,
+                                                      [&] { return writer.CreateXml(); });
     if (!writer.ValidationMessage.isEmpty()) {
         ui::showError(owner, writer.ValidationMessage);
     }

@@ -8,9 +8,6 @@ namespace xmlcommon {
 
 void Findings::record(const QString& message) {
     messages_.append(message);
-    if (onMessage) {
-        onMessage(message);
-    }
 }
 
 void Findings::failure(const QString& message) {
@@ -27,9 +24,6 @@ void Findings::firstFailure(const QString& message) {
 
 void Findings::notice(const QString& message) {
     notices_.append(message);
-    if (onNotice) {
-        onNotice(message);
-    }
 }
 
 void Findings::reset() {

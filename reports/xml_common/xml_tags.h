@@ -46,10 +46,6 @@ class Findings {
     // A new document: the flag set, no messages.
     void reset();
 
-    // While set, every recorded message (notice) is also passed on as it is recorded.
-    std::function<void(const QString&)> onMessage;
-    std::function<void(const QString&)> onNotice;
-
   private:
     void record(const QString& message);
     bool& check_;

@@ -8,9 +8,13 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "core/log.h"
 #include "platform/base/error.h"
+#include "platform/db/query.h"
 #include "platform/db/statement.h"
 #include "platform/db/tests/fixture.h"
 #include "platform/ui/testing/fake_services.h"
@@ -606,3 +610,102 @@ TEST_F(DmFDacTest, StatementsRunUnderTheBusyCursorWhichComesBackAfterAFailure) {
     }
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
+
+namespace {
+
+// The header query of one workplace's dialog over the table Hdr, open.
+db::Query* openHeader(TdmFDac& module) {
+    auto* q = new db::Query(module.con, &module);
+    q->setSql(QStringLiteral("Select h.* From Hdr h"));
+    q->setUpdateTable(QStringLiteral("Hdr"));
+    q->open();
+    return q;
+}
+
+// Two workplaces open a new project together: both read no header; the second takes the row
+// the first made instead of making one of its own, so that both edit the document's one row and
+// the later of two edits of one value is refused as every edit of a changed row is.
+TEST_F(DmFDacTest, TwoWorkplacesThatFindNoHeaderMakeOneRowAndEditIt) {
+    ASSERT_TRUE(dm.Connect());
+    dm.con->execute(
+        QStringLiteral("Create Table Hdr (ID INTEGER PRIMARY KEY AUTOINCREMENT, Number TEXT)"));
+    TdmFDac other(nullptr, 0, dir.path());
+    other.dbFile = dm.dbFile;
+    ASSERT_TRUE(other.Connect());
+    db::Query* mine = openHeader(dm);
+    db::Query* theirs = openHeader(other);
+    ASSERT_TRUE(mine->isEmpty() && theirs->isEmpty());
+
+    EXPECT_TRUE(TdmFDac::EnsureHeaderRow(theirs));
+    EXPECT_TRUE(TdmFDac::EnsureHeaderRow(mine));
+    EXPECT_EQ(one(QStringLiteral("Select Count(*) From Hdr")), QVariant(qlonglong(1)));
+    ASSERT_EQ(mine->recordCount(), 1);
+    EXPECT_EQ(mine->fieldByName("ID").asInteger(), theirs->fieldByName("ID").asInteger());
+    EXPECT_FALSE(TdmFDac::EnsureHeaderRow(mine));  // a row there: nothing to do
+
+    theirs->edit();
+    theirs->fieldByName("Number").setValue("1");
+    theirs->post();
+    mine->edit();
+    mine->fieldByName("Number").setValue("2");
+    try {
+        mine->post();
+        ADD_FAILURE() << "the second edit of the number was stored over the first";
+    } catch (const base::Error& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8(db::kRecordChanged));
+    }
+    EXPECT_EQ(one(QStringLiteral("Select Count(*) || ':' || Group_Concat(Number) From Hdr")),
+              QVariant("1:1"));
+}
+
+// Another program reads the project all the while (its read keeps the new row from being
+// stored): the header is not made, and the query shows no row that is not stored; once the read
+// is over, it is made.
+TEST_F(DmFDacTest, AHeaderThatCouldNotBeStoredLeavesNoRowStanding) {
+    ASSERT_TRUE(dm.Connect());
+    dm.con->execute(
+        QStringLiteral("Create Table Hdr (ID INTEGER PRIMARY KEY AUTOINCREMENT, Number TEXT)"));
+    dm.con->execute(QStringLiteral("PRAGMA busy_timeout = 20"));
+    db::Query* mine = openHeader(dm);
+    db::Connection reader;
+    reader.open(dm.dbFile);
+    reader.execute(QStringLiteral("BEGIN"));
+    reader.execute(QStringLiteral("Select Count(*) From Hdr"));
+    EXPECT_THROW(TdmFDac::EnsureHeaderRow(mine), base::Error);
+    EXPECT_TRUE(mine->isEmpty());
+    EXPECT_EQ(mine->state(), db::State::Browse);
+    EXPECT_FALSE(dm.con->inTransaction());
+    reader.execute(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(one(QStringLiteral("Select Count(*) From Hdr")), QVariant(qlonglong(0)));
+    EXPECT_TRUE(TdmFDac::EnsureHeaderRow(mine));
+    EXPECT_EQ(one(QStringLiteral("Select Count(*) From Hdr")), QVariant(qlonglong(1)));
+}
+
+// A third program writes the project for a moment while the dialog makes its header, and makes
+// the header itself: the dialog waits for it and then takes that row, it does not add a second.
+TEST_F(DmFDacTest, AHeaderMadeWhileTheProjectWasBusyIsTakenNotMadeAgain) {
+    ASSERT_TRUE(dm.Connect());
+    dm.con->execute(
+        QStringLiteral("Create Table Hdr (ID INTEGER PRIMARY KEY AUTOINCREMENT, Number TEXT)"));
+    db::Query* mine = openHeader(dm);
+    ASSERT_TRUE(mine->isEmpty());
+    std::promise<void> locked;
+    std::thread third([&] {
+        db::Connection c;
+        c.open(dm.dbFile);
+        c.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        locked.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        c.execute(QStringLiteral("Insert Into Hdr (Number) Values ('их')"));
+        c.execute(QStringLiteral("COMMIT"));
+    });
+    locked.get_future().wait();
+    bool made = false;
+    EXPECT_NO_THROW(made = TdmFDac::EnsureHeaderRow(mine));
+    third.join();
+    EXPECT_TRUE(made);
+    EXPECT_EQ(one(QStringLiteral("Select Count(*) From Hdr")), QVariant(qlonglong(1)));
+    EXPECT_EQ(mine->fieldByName("Number").asString(), "их");
+}
+
+}  // namespace

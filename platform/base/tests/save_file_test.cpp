@@ -755,4 +755,53 @@ TEST(SaveFile, ARecoveryCopyNeverOverwritesAnotherWriterAndIsNeededToWriteInPlac
     EXPECT_EQ(testsupport::readAll(other), theirs);
 }
 
+// In a shared folder, B's save of A's file is written in place (B may not give a new file A as
+// its owner). Killed half-way, it is completed by the next reader whoever that is (here with a
+// state folder of its own): the recovery copy lies beside the file for those the file is shared
+// with. A copy there that no writer of the file could have made is never applied.
+TEST(SaveFile, AnotherUsersInPlaceSaveKilledHalfWayIsCompletedByAnyReaderOfTheFile) {
+    if (!canRunAsOtherUsers()) {
+        GTEST_SKIP() << "running as another user needs root, setpriv and a kernel that lets it";
+    }
+    for (const bool forged : {false, true}) {
+        SCOPED_TRACE(forged ? "a copy made by someone outside the group" : "B's copy");
+        testsupport::TempDir dir;
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        const QString folder = dir.file(QStringLiteral("app"));
+        const QString path = folder + QStringLiteral("/forestry.cfg");
+        const QString copy = folder + QStringLiteral("/.forestry-recovery-forestry.cfg");
+        ASSERT_TRUE(QDir().mkdir(folder));
+        testsupport::writeAll(path, kOld);
+        setOwner(path, kUserA, kShared, 0660);
+        setOwner(folder, 0, kShared, 0770);
+
+        // Killed once the copy and half of the file are written.
+        const qint64 at = 57 + kOld.size() + kNew.size() + kNew.size() / 2;
+        saveAsUserB({QStringLiteral("--kill-after"), QString::number(at), path,
+                     QString::number(kNew.size()), QStringLiteral("n")},
+                    true);
+        const QByteArray killed = testsupport::readAll(path);
+        ASSERT_NE(contentOf(killed), contentOf(kOld));
+        ASSERT_NE(contentOf(killed), contentOf(kNew));
+        ASSERT_EQ(filesIn(folder), (QStringList{QStringLiteral(".forestry-recovery-forestry.cfg"),
+                                                QStringLiteral("forestry.cfg")}));
+        const struct stat st = statOf(copy);
+        EXPECT_EQ(st.st_uid, kUserB);
+        EXPECT_EQ(st.st_gid, kShared);
+        EXPECT_EQ(st.st_mode & 07777, 0660u);
+        if (forged) {
+            setOwner(copy, kUserB, kGroupB, 0660);
+        }
+
+        const StateFolder state(dir.file(QStringLiteral("state")));
+        ASSERT_TRUE(base::recoverSave(path).ok());
+        if (forged) {
+            EXPECT_EQ(contentOf(path), contentOf(killed));
+        } else {
+            EXPECT_EQ(contentOf(path), contentOf(kNew));
+            EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("forestry.cfg")});
+        }
+    }
+}
+
 }  // namespace

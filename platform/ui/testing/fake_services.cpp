@@ -23,6 +23,9 @@ QStringList FakeServices::texts() const {
 Answer FakeServices::message(QWidget* owner, const QString& caption, const QString& text,
                              Buttons buttons) {
     messages.append({owner, caption, text, buttons});
+    if (whileShown) {
+        whileShown(messages.last());
+    }
     if (buttons == Buttons::Ok) {
         return Answer::Ok;
     }

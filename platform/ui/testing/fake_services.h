@@ -35,6 +35,9 @@ class FakeServices : public Services {
     QString clipboard;
 
     QList<Message> messages;
+    // Runs while each message box is shown (recorded, not yet answered): what happens elsewhere
+    // while a box waits for the person.
+    std::function<void(const Message&)> whileShown;
     QStringList savePrompts;  // proposed names passed to saveFileName
     struct OpenDialog {
         QString caption;

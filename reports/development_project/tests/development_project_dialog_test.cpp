@@ -22,6 +22,7 @@
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/document_dialog.h"
 #include "core/testing/modal_dialog.h"
+#include "core/testing/other_workplace.h"
 #include "core/testing/write_lock.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
@@ -542,6 +543,44 @@ TEST_F(DevelopmentProjectDialog,
                           "ForestDevelopmentProject")
                   .toString(),
               "1:77");
+}
+
+// Two workplaces open a new project at about the same time: the other one makes the header, and
+// stores its signer, just after this dialog read the header table empty. This dialog takes that
+// row, and what is typed here goes into it.
+TEST_F(DevelopmentProjectDialog, AHeaderTheOtherWorkplaceMadeMeanwhileIsTakenAndTheEditGoesIntoIt) {
+    Project project;
+    ASSERT_EQ(project.count("ForestDevelopmentProject"), 0);
+    RunReportFrame(
+        0, project.path(), project.path(), QStringLiteral("DevelopmentProjectDialog"),
+        [] {
+            return std::make_unique<
+                forestrytest::TheOtherMakesTheHeaderFirst<TfmDevelopmentProject>>(
+                QStringLiteral("Insert Into ForestDevelopmentProject (Signer_Org) Values ('12')"));
+        },
+        [&](TReportForm* f) {
+            auto& form = static_cast<TfmDevelopmentProject&>(*f);
+            form.show();
+            QDeadlineTimer deadline(5000);
+            while (!deadline.hasExpired() && (form.tmr->isActive() || form.NodeCount() == 0)) {
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+            EXPECT_EQ(project.count("ForestDevelopmentProject"), 1);
+            form.SelectNode(0);
+            QApplication::processEvents();
+            auto* org = form.findChild<QLineEdit*>("edSignerOrg");
+            EXPECT_EQ(org->text(), "12");
+            org->setFocus();
+            org->selectAll();
+            QTest::keyClicks(org, "34");
+            form.done(QDialog::Rejected);
+        });
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(project
+                  .scalar("Select Count(*) || ':' || Group_Concat(Signer_Org) From "
+                          "ForestDevelopmentProject")
+                  .toString(),
+              "1:34");
 }
 
 TEST_F(DevelopmentProjectDialog, ClosingStoresEveryQueryOnItsOwnAndAsksAboutTheRest) {

@@ -129,10 +129,11 @@ DevelopmentProjectXmlResult RunDevelopmentProjectXml(TdmFDac& dm, qint64 headerI
         owner = dm.ownerWindow();
     }
     TXmlDevelopmentProject writer(dm, headerId);
-    // The writer's findings are shown as it meets them, in the module window's boxes.
-    xmlcommon::showEachFinding(writer.findings(), writer.owner());
-    if (!writer.CreateXml(ui::services().saveFileName(writer.owner(), QString(),
-                                                      writer.proposedName(), QString()))) {
+    const QString target =
+        ui::services().saveFileName(writer.owner(), QString(), writer.proposedName(), QString());
+    // The writer's findings, in the module window's boxes, once its read of the project ended.
+    if (!xmlcommon::exportThenShowFindings(writer.findings(), writer.owner(),
+                                           [&] { return writer.CreateXml(target); })) {
         return DevelopmentProjectXmlResult::Cancelled;
     }
     if (writer.CheckOK) {

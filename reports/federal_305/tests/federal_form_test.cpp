@@ -24,6 +24,7 @@
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/document_dialog.h"
 #include "core/testing/modal_dialog.h"
+#include "core/testing/other_workplace.h"
 #include "core/testing/report_dialog.h"
 #include "core/testing/write_lock.h"
 #include "platform/db/query.h"
@@ -747,6 +748,65 @@ TEST_P(FederalForm, ADocumentAttachedTwiceIsFiledOnce) {
     const QString doc = xmlOf(target);
     EXPECT_EQ(doc.count("<attach:attachment>"), 1);
     EXPECT_EQ(doc.count("<attach:fileURI>plan.pdf.sig</attach:fileURI>"), 1);
+}
+
+// No box of the export waits while the export holds the project: at every box (the missing
+// values, then the outcome) the person at another workplace stores the report's number.
+TEST_P(FederalForm, AnotherWorkplaceStoresItsEditWhileEachBoxOfTheExportWaits) {
+    QDir().mkpath(project->dir.file("out"));
+    fake.saveNames = {project->dir.file("out/report")};
+    QStringList refused;
+    int stored = 0;
+    fake.whileShown = [&](const ui::testing::FakeServices::Message& m) {
+        const QString why = forestrytest::storeFromAnotherWorkplace(
+            project->dbFile(),
+            QStringLiteral("Update %1_Header Set %1Number = '%2'").arg(prefix).arg(stored + 1));
+        if (why.isEmpty()) {
+            ++stored;
+        } else {
+            refused << m.text + QStringLiteral(" -> ") + why;
+        }
+    };
+    open([&](TFederalReportForm& form) { form.bbXml->click(); });
+    EXPECT_TRUE(refused.isEmpty()) << refused.join("\n").toStdString();
+    ASSERT_GE(fake.messages.size(), 2) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+    EXPECT_EQ(stored, fake.messages.size());
+    EXPECT_EQ(project->scalar("Select " + prefix + "Number From " + prefix + "_Header").toInt(),
+              stored);
+}
+
+// Two workplaces open a new project at about the same time: the other one makes the header, and
+// stores its number, just after this dialog read the header table empty. This dialog takes that
+// row, and what is typed here goes into it.
+TEST_P(FederalForm, AHeaderTheOtherWorkplaceMadeMeanwhileIsTakenAndTheEditGoesIntoIt) {
+    const QString header = prefix + "_Header";
+    const QString number = prefix + "Number";
+    forestrytest::openReportDialog<TFederalReportForm>(
+        project->path(),
+        protection ? QStringLiteral("ProtectionDialog") : QStringLiteral("FireSecurityDialog"),
+        [&]() -> std::unique_ptr<TReportForm> {
+            const QString theirs =
+                QStringLiteral("Insert Into %1 (%2) Values ('12')").arg(header, number);
+            if (protection) {
+                return std::make_unique<
+                    forestrytest::TheOtherMakesTheHeaderFirst<TfmForestProtection>>(theirs);
+            }
+            return std::make_unique<
+                forestrytest::TheOtherMakesTheHeaderFirst<TfmForestFireSecurity>>(theirs);
+        },
+        [&](TFederalReportForm& form) {
+            EXPECT_EQ(project->scalar("Select Count(*) From " + header).toInt(), 1);
+            EXPECT_EQ(form.edNumber->text(), "12");
+            form.edNumber->setFocus();
+            form.edNumber->selectAll();
+            QTest::keyClicks(form.edNumber, "34");
+        });
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(
+        project->scalar("Select Count(*) || ':' || Group_Concat(" + number + ") From " + header)
+            .toString(),
+        "1:34");
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, FederalForm, ::testing::Values(false, true),

@@ -74,9 +74,10 @@ class FederalWriter : public ::testing::TestWithParam<bool> {
         writer->XmlFile = out + root + ".xml";
         writer->ImgPath = out + "files/";
         writer->DocGUID = "0f8fad5b-d9cb-469f-a165-70867728950e";
-        // As the dialog does: the findings shown as they come, then the schema's verdict.
-        xmlcommon::showEachFinding(writer->findings(), module->dm->ownerWindow());
-        const bool ok = writer->CreateXml();
+        // As the dialog does: the findings shown once the export is over, then the schema's
+        // verdict.
+        const bool ok = xmlcommon::exportThenShowFindings(
+            writer->findings(), module->dm->ownerWindow(), [&] { return writer->CreateXml(); });
         findings = writer->findings().messages();
         if (!writer->ValidationMessage.isEmpty()) {
             ui::showError(module->dm->ownerWindow(), writer->ValidationMessage);

@@ -778,11 +778,11 @@ void TPeriodicReportForm::bbXmlClick() {
     PostForXml();
     std::unique_ptr<TXmlPeriodicWriter> writer = CreateWriter();
     AllControlsSuspended suspended(this);
-    // The writer's findings are shown as it meets them, in its window's boxes.
-    xmlcommon::showEachFinding(writer->findings(), writer->owner());
     const QString target =
         ui::services().saveFileName(writer->owner(), QString(), writer->proposedName(), QString());
-    if (!writer->CreateXml(target)) {
+    // The writer's findings, in its window's boxes, once its read of the project has ended.
+    if (!xmlcommon::exportThenShowFindings(writer->findings(), writer->owner(),
+                                           [&] { return writer->CreateXml(target); })) {
         return;  // the save dialog was cancelled
     }
     if (writer->CheckOK) {

@@ -9,13 +9,13 @@
 
 namespace xmlcommon::testing {
 
-// Shows the writer's findings as they come, asks for the target proposing the writer's name
-// and writes the document there (nothing when the choice is cancelled): CreateXml's result.
+// Asks for the target proposing the writer's name, writes the document there (nothing when the
+// choice is cancelled) and then shows the writer's findings: CreateXml's result.
 template <class Writer>
 bool createXmlAsDialog(Writer& w) {
-    showEachFinding(w.findings(), w.owner());
-    return w.CreateXml(
-        ui::services().saveFileName(w.owner(), QString(), w.proposedName(), QString()));
+    const QString target =
+        ui::services().saveFileName(w.owner(), QString(), w.proposedName(), QString());
+    return exportThenShowFindings(w.findings(), w.owner(), [&] { return w.CreateXml(target); });
 }
 
 }  // namespace xmlcommon::testing

@@ -33,8 +33,6 @@ TEST(XmlTags, FlagsDecideWhatIsWrittenAndOnlyTheFirstMissingValueIsTold) {
     testsupport::TempDir dir;
     bool check = true;
     Findings findings(check);
-    QStringList passedOn;
-    findings.onMessage = [&](const QString& m) { passedOn << m; };
     TagWriter tags(findings, dir.path(), PlaceForm::Row);
     xml::Document doc;
     doc.setContent(QStringLiteral("<r xmlns:ct=\"urn:ct\"/>"));
@@ -62,7 +60,6 @@ TEST(XmlTags, FlagsDecideWhatIsWrittenAndOnlyTheFirstMissingValueIsTold) {
         QStringLiteral("Неправильная дата в поле \"J\": \"2024-02-31\"."),
     };
     EXPECT_EQ(findings.messages(), expected);
-    EXPECT_EQ(passedOn, expected);
     EXPECT_FALSE(check);
 
     findings.reset();

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "core/dac/dm_fdac.h"
+#include "core/testing/write_lock.h"
 #include "platform/base/error.h"
 #include "platform/testsupport/faulty_files.h"
 #include "reports/development_project/xml/tests/fixture.h"
@@ -470,6 +471,30 @@ TEST(DevelopmentProjectXml, CommandReportsTheOutcome) {
             EXPECT_EQ(fake.messages[0].caption, "Ошибка");
         }
     }
+}
+
+// No box of the command waits while the export holds the project: at every box (the missing
+// value, then the outcome) the person at another workplace stores an edit of the header.
+TEST(DevelopmentProjectXml, AnotherWorkplaceStoresItsEditWhileEachBoxOfTheCommandWaits) {
+    ui::testing::FakeServices fake;
+    dptest::Project project;
+    project.exec(QStringLiteral("UPDATE ForestDevelopmentProject SET Regulations = NULL"));
+    TdmFDac dm(nullptr, 0, project.path());
+    dm.dbFile = project.dbFile();
+    ASSERT_TRUE(dm.Connect());
+    fake.saveNames.push_back(project.path() + "out/");
+    QStringList refused;
+    fake.whileShown = [&](const ui::testing::FakeServices::Message& m) {
+        const QString why = forestrytest::storeFromAnotherWorkplace(
+            project.dbFile(),
+            QStringLiteral("UPDATE ForestDevelopmentProject SET BasisForChange = 'их'"));
+        if (!why.isEmpty()) {
+            refused << m.text + QStringLiteral(" -> ") + why;
+        }
+    };
+    EXPECT_EQ(RunDevelopmentProjectXml(dm, 1), DevelopmentProjectXmlResult::WrittenWithErrors);
+    EXPECT_EQ(fake.messages.size(), 2) << fake.texts().join("\n").toStdString();
+    EXPECT_TRUE(refused.isEmpty()) << refused.join("\n").toStdString();
 }
 
 TEST(DevelopmentProjectXml, MalformedValuesAreRefusedByTheSchema) {

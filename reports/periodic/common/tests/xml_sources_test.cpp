@@ -64,9 +64,7 @@ class UseReportLike : public TXmlPeriodicWriter {
   public:
     UseReportLike(TdmFDac* dm, qint64 partner, QString contract,
                   const TXmlDocumentProfile& p = usageReportProfile())
-        : TXmlPeriodicWriter(p, dm), partner_(partner), contract_(std::move(contract)) {
-        xmlcommon::showEachFinding(findings(), owner());
-    }
+        : TXmlPeriodicWriter(p, dm), partner_(partner), contract_(std::move(contract)) {}
 
   protected:
     void xml_Sections(xml::Element root) override {

@@ -34,10 +34,7 @@ QString schemaFile() {
 class TestWriter : public TXmlPeriodicWriter {
   public:
     explicit TestWriter(const QString& app, const TXmlDocumentProfile& p = usageReportProfile())
-        : TXmlPeriodicWriter(p, nullptr, app) {
-        // The blocks' findings shown as the dialog shows them.
-        xmlcommon::showEachFinding(findings(), owner());
-    }
+        : TXmlPeriodicWriter(p, nullptr, app) {}
     std::function<void(TestWriter&, xml::Element)> sections = [](TestWriter&, xml::Element) {};
 
     using TXmlPeriodicWriter::xml_Attachments;
@@ -388,7 +385,6 @@ TEST(XmlWriterTags, FirstMissingValueOnlyButChecksEveryTime) {
 TEST(XmlWriterFrame, AWriterShowsNothingAndKeepsWhatItFoundForTheCaller) {
     Export e;
     TestWriter w(e.dir.path());
-    w.findings().onMessage = nullptr;  // no dialog around it
     w.sections = [](TestWriter& t, xml::Element root) {
         t.xml_tag_str(root, "a", "Хозяйство", "", 0, {rtIsRequired});
         t.xml_tag_str(root, "b", "Порода", "", 3, {rtIsRequired});

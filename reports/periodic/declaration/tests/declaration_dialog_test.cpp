@@ -21,6 +21,7 @@
 
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/usage_types_dialog.h"
+#include "core/testing/other_workplace.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_controls.h"
 #include "platform/ui/data_grid.h"
@@ -626,6 +627,26 @@ TEST_F(DeclarationDialog, XmlRunOfAnEmptyDeclarationEndsWithErrorsAndReopensTheT
         EXPECT_EQ(fake.messages.last().caption, "Информация");
         EXPECT_EQ(form.qData->paramByName("Data_Type").value().toInt(), 5);
     });
+}
+
+// Two workplaces open a new project at about the same time: the other one makes the header, with
+// its number, just after this dialog read the header table empty. This dialog takes that row
+// instead of making a second one that the print and the XML would never show.
+TEST_F(DeclarationDialog, AHeaderTheOtherWorkplaceMadeMeanwhileIsTakenNotMadeAgain) {
+    using Form = forestrytest::TheOtherMakesTheHeaderFirst<TfmDeclaration>;
+    forestrytest::openReportDialog<TfmDeclaration>(
+        project->path(), QStringLiteral("DeclarationDialog"),
+        [] {
+            return std::make_unique<Form>(
+                QStringLiteral("Insert Into ForestDeclaration (DecNumber) Values ('12')"));
+        },
+        [&](TfmDeclaration& form) {
+            EXPECT_TRUE(static_cast<Form&>(form).made());
+            ASSERT_EQ(form.qDec->recordCount(), 1);
+            EXPECT_EQ(form.qDec->fieldByName("DecNumber").asString(), "12");
+        });
+    EXPECT_EQ(project->count(QStringLiteral("ForestDeclaration")), 1);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
 }
 
 }  // namespace

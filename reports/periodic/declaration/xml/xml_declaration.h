@@ -41,9 +41,10 @@ class Query;
 //                sets the kind and reopens it for the kinds 1 to 4, so it is left open on
 //                kind 4 (the caller reopens it for its tab).
 // Outputs: XmlPath (the chosen folder, '/'), imgPath (its "files/"), XmlFile (the document
-// "forestDeclaration.xml", empty until saved), CheckOK (false once any error was shown).
-// Errors are shown as "Ошибка" boxes as they are found and never stop the writing; failures
-// of the database or of writing a file are exceptions, and the document is then not saved.
+// "forestDeclaration.xml", empty until saved), CheckOK (false once any error was found).
+// Errors are recorded in findings() for the dialog's "Ошибка" boxes and never stop the writing;
+// failures of the database or of writing a file are exceptions, and the document is then not
+// saved.
 //
 // REQUIRES: dm and the three queries outlive the writer; qDec is open.
 class TXmlDeclaration : public periodic::TXmlPeriodicWriter {

@@ -25,6 +25,7 @@
 #include "core/dialogs/document_dialog.h"
 #include "core/testing/grid_input.h"
 #include "core/testing/modal_dialog.h"
+#include "core/testing/other_workplace.h"
 #include "core/testing/report_dialog.h"
 #include "platform/db/query.h"
 #include "platform/testsupport/printers.h"
@@ -546,6 +547,27 @@ TEST_F(ReproductionDialog, ScreenshotOfEveryPage) {
             ui::testing::saveScreenshot(&form, "reproduction_" + name);
         }
     });
+}
+
+// Two workplaces open a new project at about the same time: the other one makes the header, with
+// its number, just after this dialog read the header table empty. This dialog takes that row
+// instead of making a second one that the print and the XML would never show.
+TEST_F(ReproductionDialog, AHeaderTheOtherWorkplaceMadeMeanwhileIsTakenNotMadeAgain) {
+    project = std::make_unique<Project>();
+    using Form = forestrytest::TheOtherMakesTheHeaderFirst<TfmReproduction>;
+    forestrytest::openReportDialog<TfmReproduction>(
+        project->path(), QStringLiteral("ReproductionDialog"),
+        [] {
+            return std::make_unique<Form>(
+                QStringLiteral("Insert Into Frp_Header (FrpNumber) Values ('12')"));
+        },
+        [&](TfmReproduction& form) {
+            EXPECT_TRUE(static_cast<Form&>(form).made());
+            ASSERT_EQ(form.qHdr->recordCount(), 1);
+            EXPECT_EQ(form.qHdr->fieldByName("FrpNumber").asString(), "12");
+        });
+    EXPECT_EQ(project->count(QStringLiteral("Frp_Header")), 1);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
 }
 
 }  // namespace

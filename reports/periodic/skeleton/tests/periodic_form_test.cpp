@@ -305,3 +305,49 @@ TEST(PeriodicFormNewerProject, ColumnsTheDialogDoesNotKnowTakeTheirDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two workplaces open a new project at about the same time: the other one makes the header and
+// stores its number just after this one read the header table empty. This dialog takes that row
+// instead of making a second one that the print and the XML would never show, and what is typed
+// here goes into it.
+TEST(PeriodicFormTwoWorkplaces, AHeaderTheOtherMadeMeanwhileIsTakenAndTheEditGoesIntoIt) {
+    ui::testing::FakeServices fake;
+    forestrytest::Layout layout;
+    layout.dictionary = forestrytest::Layout::Dictionary::None;
+    layout.appLink.clear();
+    forestrytest::Project project(QString(), layout);
+    ASSERT_TRUE(project.ready());
+    TfmReproductionLike form;
+    form.CreateModule(0, project.path(), project.dbFile());
+    bool theirs = false;
+    form.qHdr->events.afterOpen = [&](db::Query& q) {
+        if (!theirs && q.isEmpty()) {
+            theirs = true;
+            project.exec(QStringLiteral("Insert Into Frp_Header (FrpNumber) Values ('12')"));
+        }
+    };
+    form.show();
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired() && !(form.qAtt && form.qAtt->isOpen())) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ASSERT_TRUE(form.qAtt->isOpen()) << fake.texts().join("\n").toStdString();
+    ASSERT_TRUE(theirs);
+    EXPECT_EQ(project.scalar("Select Count(*) From Frp_Header").toInt(), 1);
+    auto* number = form.findChild<QLineEdit*>("edFrpNumber");
+    EXPECT_EQ(number->text(), "12");
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    number->setFocus();
+    number->selectAll();
+    QTest::keyClicks(number, "34");
+    form.done(QDialog::Rejected);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(project.scalar("Select Count(*) || ':' || Group_Concat(FrpNumber) From Frp_Header")
+                  .toString(),
+              "1:34");
+}
+
+}  // namespace

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "core/dac/dm_fdac.h"
+#include "core/testing/other_workplace.h"
 #include "core/testing/report_dialog.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
@@ -720,6 +721,27 @@ TEST_F(TaxDescCuttingDialog, Screenshots) {
         page(form, "tsHeader");
         look("tsHeader_narrow");
     });
+}
+
+// Two workplaces open a new project at about the same time: the other one makes the header, with
+// its number, just after this dialog read the header table empty. This dialog takes that row
+// instead of making a second one that the print and the XML would never show.
+TEST_F(TaxDescCuttingDialog, AHeaderTheOtherWorkplaceMadeMeanwhileIsTakenNotMadeAgain) {
+    project = std::make_unique<Project>();
+    using Form = forestrytest::TheOtherMakesTheHeaderFirst<TfmTaxDescCutting>;
+    forestrytest::openReportDialog<TfmTaxDescCutting>(
+        project->path(), QStringLiteral("TaxDescCuttingDialog"),
+        [] {
+            return std::make_unique<Form>(
+                QStringLiteral("Insert Into TDC_Header (TdcNumber) Values ('12')"));
+        },
+        [&](TfmTaxDescCutting& form) {
+            EXPECT_TRUE(static_cast<Form&>(form).made());
+            ASSERT_EQ(form.qTdc->recordCount(), 1);
+            EXPECT_EQ(form.qTdc->fieldByName("TdcNumber").asString(), "12");
+        });
+    EXPECT_EQ(project->count(QStringLiteral("TDC_Header")), 1);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
 }
 
 }  // namespace

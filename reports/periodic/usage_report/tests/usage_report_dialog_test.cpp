@@ -25,6 +25,7 @@
 #include "core/dialogs/document_dialog.h"
 #include "core/dialogs/partner_dialog.h"
 #include "core/testing/grid_input.h"
+#include "core/testing/other_workplace.h"
 #include "core/testing/report_dialog.h"
 #include "core/testing/write_lock.h"
 #include "platform/db/query.h"
@@ -911,6 +912,31 @@ TEST_F(UsageReportDialog, HeaderOnlyProjectShowsTheMissingValuesAndIsNotValidate
     EXPECT_TRUE(QFile::exists(project->path() + "out/forestUsageReport.xml"));
 }
 
+// No box of the export waits while the export holds the project: at every box (the missing
+// values, then the outcome) the person at another workplace stores the report's number.
+TEST_F(UsageReportDialog, AnotherWorkplaceStoresItsEditWhileEachBoxOfTheExportWaits) {
+    project = std::make_unique<Project>();
+    fake.saveNames = {project->path() + "out"};
+    QStringList refused;
+    int stored = 0;
+    fake.whileShown = [&](const ui::testing::FakeServices::Message& m) {
+        const QString why = forestrytest::storeFromAnotherWorkplace(
+            project->dbFile(),
+            QStringLiteral("Update FUR_Header Set FurNumber = '%1'").arg(stored + 1));
+        if (why.isEmpty()) {
+            ++stored;
+        } else {
+            refused << m.text + QStringLiteral(" -> ") + why;
+        }
+    };
+    open([&](TfmUsageReport& form) { form.bbXml->click(); });
+    EXPECT_TRUE(refused.isEmpty()) << refused.join("\n").toStdString();
+    ASSERT_EQ(fake.messages.size(), 4) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(fake.messages.last().text, "Создание xml-файла выполнено с ошибками.");
+    EXPECT_EQ(stored, 4);
+    EXPECT_EQ(sql("Select FurNumber From FUR_Header").toString(), "4");
+}
+
 TEST_F(UsageReportDialog, CancellingTheSaveDialogCreatesAndShowsNothing) {
     const QStringList before =
         QDir(project->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -1152,6 +1178,27 @@ TEST_F(UsageReportDialog, ScreenshotOfEveryPage) {
                                "aClearCell", "aFromDictionary", "aToDictionary"}));
         EXPECT_TRUE(form.cbForestryFilter->isChecked());
     });
+}
+
+// Two workplaces open a new project at about the same time: the other one makes the header, with
+// its number, just after this dialog read the header table empty. This dialog takes that row
+// instead of making a second one that the print and the XML would never show.
+TEST_F(UsageReportDialog, AHeaderTheOtherWorkplaceMadeMeanwhileIsTakenNotMadeAgain) {
+    project = std::make_unique<Project>();
+    using Form = forestrytest::TheOtherMakesTheHeaderFirst<TfmUsageReport>;
+    forestrytest::openReportDialog<TfmUsageReport>(
+        project->path(), QStringLiteral("UsageReportDialog"),
+        [] {
+            return std::make_unique<Form>(
+                QStringLiteral("Insert Into FUR_Header (FurNumber) Values ('12')"));
+        },
+        [&](TfmUsageReport& form) {
+            EXPECT_TRUE(static_cast<Form&>(form).made());
+            ASSERT_EQ(form.qHdr->recordCount(), 1);
+            EXPECT_EQ(form.qHdr->fieldByName("FurNumber").asString(), "12");
+        });
+    EXPECT_EQ(count(QStringLiteral("FUR_Header")), 1);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
 }
 
 }  // namespace
