@@ -1,33 +1,98 @@
 #include "core/forms/paste.h"
 
-#include <QRegularExpression>
+#include <algorithm>
+#include <iterator>
 
+#include "core/dac/dm_fdac.h"
 #include "core/routines.h"
 #include "platform/base/datetime.h"
 #include "platform/base/error.h"
 #include "platform/base/format.h"
 #include "platform/base/number.h"
+#include "platform/db/connection.h"
 #include "platform/db/field.h"
+#include "platform/db/statement.h"
 
 namespace forms {
 
-QStringList pasteLines(const QString& text) {
-    static const QRegularExpression kLineEnd(QStringLiteral("\r\n|\n"));
-    QStringList lines;
-    for (const QString& line : text.split(kLineEnd)) {
-        if (!line.isEmpty()) {
-            lines.append(line);
-        }
-    }
-    return lines;
+namespace {
+
+bool lineEndAt(const QString& text, qsizetype i) {
+    return text.at(i) == u'\n' ||
+           (text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n');
 }
 
-QStringList pasteCells(const QString& line, QString (*trim)(const QString&)) {
-    QStringList cells = line.split(QLatin1Char('\t'));
-    for (QString& c : cells) {
-        c = trim != nullptr ? trim(c) : trimValue(c);
+// Where a cell that starts at i ends: at a TAB, a line end or the end of the text.
+bool cellEndAt(const QString& text, qsizetype i) {
+    return i == text.size() || text.at(i) == u'\t' || lineEndAt(text, i);
+}
+
+// The quoted cell that starts at text[i] == '"': its value and the position after its closing
+// quote, or false when the quotes do not close the cell (then it is plain text).
+bool quotedCell(const QString& text, qsizetype i, QString& value, qsizetype& end) {
+    value.clear();
+    qsizetype j = i + 1;
+    while (j < text.size()) {
+        const QChar c = text.at(j);
+        if (c != u'"') {
+            value += c;
+            ++j;
+        } else if (j + 1 < text.size() && text.at(j + 1) == u'"') {
+            value += c;  // a doubled quote stands for one
+            j += 2;
+        } else if (cellEndAt(text, j + 1)) {
+            end = j + 1;
+            return true;
+        } else {
+            return false;
+        }
     }
-    return cells;
+    return false;
+}
+
+}  // namespace
+
+QList<QStringList> pasteRows(const QString& text, QString (*trim)(const QString&)) {
+    QList<QStringList> rows;
+    QStringList cells;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    bool lineStart = true;
+    while (i < n) {
+        if (lineStart && lineEndAt(text, i)) {
+            i += text.at(i) == u'\r' ? 2 : 1;  // an empty line
+            continue;
+        }
+        lineStart = false;
+        QString value;
+        qsizetype end = i;
+        if (text.at(i) != u'"' || !quotedCell(text, i, value, end)) {
+            end = i;
+            while (!cellEndAt(text, end)) {
+                ++end;
+            }
+            value = text.mid(i, end - i);
+        }
+        cells.append(trim != nullptr ? trim(value) : trimValue(value));
+        i = end;
+        if (i < n && text.at(i) == u'\t') {
+            ++i;
+            if (i == n) {
+                cells.append(QString());  // a TAB at the very end leaves an empty last cell
+            }
+            continue;
+        }
+        if (i < n) {
+            i += text.at(i) == u'\r' ? 2 : 1;
+        }
+        rows.append(cells);
+        cells.clear();
+        lineStart = true;
+    }
+    if (!cells.isEmpty()) {
+        rows.append(cells);
+    }
+    return rows;
 }
 
 QString pasteDictionary(const QString& field, bool exact) {
@@ -76,6 +141,196 @@ void refusePastedLine(int line, const QString& column, const QString& reason) {
         QStringLiteral(
             "Строки из буфера обмена не добавлены.\r\n\r\nСтрока %d, столбец \"%s\": %s."),
         {line, title.simplified(), reason}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dictionary names
+
+void PasteNames::add(const QString& key, const QString& name) {
+    const qsizetype row = static_cast<qsizetype>(rows_.size());
+    rows_.push_back({key, name});
+    byName_[name].push_back(row);
+    byFolded_[name.toCaseFolded()].push_back(row);
+    sortedReady_ = false;
+}
+
+PasteNames::Match PasteNames::match(const QString& text, bool whole) const {
+    const auto of = [this](const std::vector<qsizetype>& found) {
+        return found.size() == 1 ? Match{Found::One, rows_.at(found.front())}
+                                 : Match{Found::Several, {}};
+    };
+    if (const auto it = byName_.constFind(text); it != byName_.constEnd()) {
+        return of(*it);
+    }
+    const QString folded = text.toCaseFolded();
+    if (const auto it = byFolded_.constFind(folded); it != byFolded_.constEnd()) {
+        return of(*it);
+    }
+    if (whole || folded.isEmpty()) {
+        return {};
+    }
+    if (!sortedReady_) {
+        sorted_.clear();
+        sorted_.reserve(rows_.size());
+        for (qsizetype r = 0; r < static_cast<qsizetype>(rows_.size()); ++r) {
+            sorted_.emplace_back(rows_.at(r).name.toCaseFolded(), r);
+        }
+        std::sort(sorted_.begin(), sorted_.end());
+        sortedReady_ = true;
+    }
+    // The names beginning with the text stand together from the first not less than it.
+    auto it = std::lower_bound(sorted_.begin(), sorted_.end(), folded,
+                               [](const auto& e, const QString& t) { return e.first < t; });
+    if (it == sorted_.end() || !it->first.startsWith(folded)) {
+        return {};
+    }
+    const auto next = std::next(it);
+    if (next != sorted_.end() && next->first.startsWith(folded)) {
+        return {Found::SeveralBeginning, {}};
+    }
+    return {Found::One, rows_.at(it->second)};
+}
+
+void refusePastedName(const QString& text, PasteNames::Found found) {
+    switch (found) {
+        case PasteNames::Found::Several:
+            throw base::Error(
+                base::format(QStringLiteral("в справочнике несколько записей '%s'"), {text}));
+        case PasteNames::Found::SeveralBeginning:
+            throw base::Error(base::format(
+                QStringLiteral("в справочнике несколько записей, начинающихся с '%s'"), {text}));
+        default:
+            throw base::Error(base::format(QStringLiteral("'%s' нет в справочнике"), {text}));
+    }
+}
+
+const PasteNames& PasteLookups::names(const QString& table, const QString& keyColumn,
+                                      const QString& nameColumn, const QString& scopeColumn,
+                                      const QVariant& scope) {
+    const QString id = QStringList{table, keyColumn, nameColumn, scopeColumn,
+                                   scopeColumn.isEmpty() ? QString() : scope.toString()}
+                           .join(QChar(0x1f));
+    std::unique_ptr<PasteNames>& names = tables_[id];
+    if (names != nullptr) {
+        return *names;
+    }
+    // The names are the program's, quoted all the same; the parent's key is bound.
+    QString sql = QStringLiteral("Select %1, %2 From %3")
+                      .arg(db::quoteIdentifier(keyColumn), db::quoteIdentifier(nameColumn),
+                           db::quoteIdentifier(table));
+    QVariantList values;
+    if (!scopeColumn.isEmpty()) {
+        sql += QStringLiteral(" Where %1 = :Scope").arg(db::quoteIdentifier(scopeColumn));
+        values.append(scope);
+    }
+    auto read = std::make_unique<PasteNames>();
+    for (const QVariantList& row : dm_.con->execute(sql, values).rows) {
+        if (row.value(1).isValid() && row.value(0).isValid()) {
+            read->add(row.value(0).toString(), row.value(1).toString());
+        }
+    }
+    names = std::move(read);
+    return *names;
+}
+
+QString PasteLookups::key(const QString& table, const QString& text, bool whole,
+                          const QString& keyColumn, const QString& scopeColumn,
+                          const QVariant& scope) {
+    const PasteNames::Match m =
+        names(table, keyColumn, QStringLiteral("Content"), scopeColumn, scope).match(text, whole);
+    if (m.found != PasteNames::Found::One) {
+        refusePastedName(text, m.found);
+    }
+    return m.row.key;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Places
+
+PastedPlaces::PastedPlaces(TdmFDac& dm, const QVariant& subject)
+    : lookups_(dm), subject_(subject.isValid() ? subject.toString() : QString()) {}
+
+void PastedPlaces::newLine() {
+    forestry_ = {};
+    subForestry_ = {};
+}
+
+QString PastedPlaces::subjectName() {
+    if (subjectName_.isEmpty()) {
+        subjectName_ = lookups_.dm().GetContent(QStringLiteral("d_Subjects"), QStringLiteral("ID"),
+                                                subject_, QStringLiteral("Content"), false);
+        if (subjectName_.isEmpty()) {
+            subjectName_ = subject_;
+        }
+    }
+    return subjectName_;
+}
+
+QString PastedPlaces::place(const QString& table, const QString& kind, const QString& value,
+                            bool whole, const QString& parentColumn, const Parent& parent,
+                            const QString& parentKind) {
+    PasteNames::Match m;
+    QString within;
+    if (!parent.text.isEmpty()) {
+        m = lookups_
+                .names(table, QStringLiteral("ID"), QStringLiteral("Content"), parentColumn,
+                       parent.key)
+                .match(value, whole);
+        within = parentKind + QStringLiteral(" '") + parent.text + u'\'';
+    } else if (!subject_.isEmpty()) {
+        m = lookups_
+                .names(table, QStringLiteral("ID"), QStringLiteral("Content"),
+                       QStringLiteral("Subject_ID"), subject_)
+                .match(value, whole);
+        within = QStringLiteral("субъекте РФ '") + subjectName() + u'\'';
+    } else {
+        m = lookups_.names(table).match(value, whole);
+    }
+    if (m.found == PasteNames::Found::None && !within.isEmpty()) {
+        throw base::Error(base::format(QStringLiteral("%s '%s' нет в %s"), {kind, value, within}));
+    }
+    if (m.found != PasteNames::Found::One) {
+        refusePastedName(value, m.found);
+    }
+    return m.row.key;
+}
+
+bool PastedPlaces::resolve(const QString& field, QString& value) {
+    if (field == QLatin1String("Forestry")) {
+        forestry_.text = value;
+        forestry_.key = value.isEmpty()
+                            ? QString()
+                            : place(QStringLiteral("d_Forestries"), QStringLiteral("лесничества"),
+                                    value, true, {}, {}, {});
+        value = forestry_.key;
+        return true;
+    }
+    if (field == QLatin1String("SubForestry")) {
+        subForestry_.text = value;
+        subForestry_.key = value.isEmpty() ? QString()
+                                           : place(QStringLiteral("d_SubForestries"),
+                                                   QStringLiteral("участкового лесничества"), value,
+                                                   true, QStringLiteral("Forestry_ID"), forestry_,
+                                                   QStringLiteral("лесничестве"));
+        value = subForestry_.key;
+        return true;
+    }
+    if (field == QLatin1String("Tract")) {
+        if (!value.isEmpty()) {
+            value = place(QStringLiteral("d_Tracts"), QStringLiteral("урочища"), value, false,
+                          QStringLiteral("SubForestry_ID"), subForestry_,
+                          QStringLiteral("участковом лесничестве"));
+        }
+        return true;
+    }
+    return false;
+}
+
+QString PastedPlaces::key(const QString& field, const QString& value, bool exact) {
+    if (value.isEmpty()) {
+        return value;
+    }
+    return lookups_.key(pasteDictionary(field, exact), value, exact);
 }
 
 }  // namespace forms

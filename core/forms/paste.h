@@ -1,7 +1,16 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class TdmFDac;
 
 namespace db {
 class Field;
@@ -9,13 +18,13 @@ class Field;
 
 namespace forms {
 
-// The rows of a text copied from a spreadsheet: lines end at CR LF or at LF alone (what other
-// programs put on the clipboard here); empty lines are left out.
-QStringList pasteLines(const QString& text);
-
-// The cells of one line, split at every TAB, each trimmed by trim (nullptr: of leading and
-// trailing blanks and control characters, trimValue); empty cells count.
-QStringList pasteCells(const QString& line, QString (*trim)(const QString&) = nullptr);
+// The rows of a text copied from a spreadsheet, each as its cells, read as a spreadsheet writes
+// them: a row ends at CR LF or at LF alone, a cell at TAB; a cell in double quotes may hold TABs,
+// line breaks and doubled quotes, and loses its quotes (a quote that does not close its cell just
+// before a TAB, a line end or the end of the text is the cell's own text, as typed). Empty lines
+// are left out. Each cell is trimmed by trim (nullptr: of leading and trailing blanks and control
+// characters, trimValue); empty cells count.
+QList<QStringList> pasteRows(const QString& text, QString (*trim)(const QString&) = nullptr);
 
 // The dictionary a pasted dictionary text is looked up in, named after the grid's field:
 // exact look-ups "d_%sies" from the field without its last letter (Forestry -> d_Forestries),
@@ -36,5 +45,122 @@ QString pastedText(const db::Field* field, const QString& value);
 // Refuses the whole paste for a value of the line-th line (from 1) in the grid column titled
 // column that cannot be read: base::Error naming both, with the reason.
 [[noreturn]] void refusePastedLine(int line, const QString& column, const QString& reason);
+
+// --- Dictionary names --------------------------------------------------------------------------
+
+// The names of the rows of one dictionary (or of the part of one that a paste may name), as a
+// pasted text finds its row among them. People write a name as they like ("Сосна", "СОСНА",
+// "сосна"), so names are compared without regard to letter case, Cyrillic as Latin; a text
+// taken for the beginning of a name only names a row where it begins no other, so that a
+// short text is never tied to whichever longer name comes first.
+class PasteNames {
+  public:
+    struct Row {
+        QString key;
+        QString name;
+    };
+    // Several: more rows than one have the name; SeveralBeginning: no row has it, and more
+    // than one begin with it.
+    enum class Found { One, None, Several, SeveralBeginning };
+    struct Match {
+        Found found = Found::None;
+        Row row{};  // Found::One only
+    };
+
+    void add(const QString& key, const QString& name);
+
+    // The row whose name is text as written, else the one whose name is text in other letter
+    // case; unless whole, else the one row whose name begins with text (letter case aside).
+    Match match(const QString& text, bool whole) const;
+
+  private:
+    std::vector<Row> rows_;
+    QHash<QString, std::vector<qsizetype>> byName_;    // name as written -> rows
+    QHash<QString, std::vector<qsizetype>> byFolded_;  // name in folded case -> rows
+    // Folded names in order, for the beginnings; sorted at the first such look-up.
+    mutable std::vector<std::pair<QString, qsizetype>> sorted_;
+    mutable bool sortedReady_ = false;
+};
+
+// base::Error for a pasted text that no dictionary row is named by, or several are: "'text' нет
+// в справочнике", "в справочнике несколько записей 'text'", "в справочнике несколько записей,
+// начинающихся с 'text'".
+[[noreturn]] void refusePastedName(const QString& text, PasteNames::Found found);
+
+// The dictionaries one paste looks its texts up in. Each table, or the part of a table that
+// belongs to one parent row, is read once, at its first use, with one statement: a paste of
+// thousands of lines costs a hash look-up a cell, not a statement.
+//
+// Ownership: keeps dm by reference; lives for one paste (rows a paste does not write cannot
+// change under it, the paste runs inside one write transaction).
+class PasteLookups {
+  public:
+    explicit PasteLookups(TdmFDac& dm) : dm_(dm) {}
+
+    TdmFDac& dm() const { return dm_; }
+
+    // The rows of table (their keyColumn and nameColumn), only those whose scopeColumn holds
+    // scope when scopeColumn is not empty. Names go into the statement quoted; scope is bound.
+    const PasteNames& names(const QString& table, const QString& keyColumn = QStringLiteral("ID"),
+                            const QString& nameColumn = QStringLiteral("Content"),
+                            const QString& scopeColumn = {}, const QVariant& scope = {});
+
+    // The key of the row of table a pasted text names (PasteNames::match); base::Error when
+    // none or several do (refusePastedName).
+    QString key(const QString& table, const QString& text, bool whole,
+                const QString& keyColumn = QStringLiteral("ID"), const QString& scopeColumn = {},
+                const QVariant& scope = {});
+
+  private:
+    TdmFDac& dm_;
+    std::map<QString, std::unique_ptr<PasteNames>> tables_;  // by the statement's names
+};
+
+// The places one pasted line names, and the paste's other dictionary names. A forestry is one
+// of the header's subject (as the row's forestry picker lists them; without a subject in the
+// header, any, where a name several subjects share refuses the line). Names of sub-forestries
+// and tracts repeat across the catalogue ("Пригородное" stands in many forestries, a tract "1"
+// in many sub-forestries), so a sub-forestry is looked up among those of the forestry named on
+// the same line, and a tract among those of the sub-forestry named there; without such a name
+// on the line (the grid has no column for it, or its cell is empty), among those of the header's
+// subject. A forestry or sub-forestry is named by its whole name, a tract also by the beginning
+// of one (PasteNames). A name found nowhere, or in several rows, is base::Error with the
+// reason: the line is refused rather than tied to another place. The cells come in the grid's
+// order, forestry before sub-forestry before tract.
+class PastedPlaces {
+  public:
+    // subject: the header's Subject_ID (NULL or empty: none).
+    PastedPlaces(TdmFDac& dm, const QVariant& subject);
+
+    // Forgets the places of the line before; call before the first cell of every line.
+    void newLine();
+    // For the fields Forestry, SubForestry and Tract: value (non-empty) becomes the key of the
+    // row it names, and true is returned; any other field is left alone (false).
+    bool resolve(const QString& field, QString& value);
+
+    // The key of the row of the field's dictionary (pasteDictionary) that value names: by its
+    // whole name when exact, else also by its beginning. base::Error when none or several do.
+    // An empty value stays empty.
+    QString key(const QString& field, const QString& value, bool exact);
+
+    PasteLookups& lookups() { return lookups_; }
+
+  private:
+    struct Parent {
+        QString text;  // the pasted name; empty: none on this line
+        QString key;   // its row's key
+    };
+    // The key of value in table among the rows of the line's parent (its parentColumn), or of
+    // the subject; base::Error naming kind and the parent when none does.
+    QString place(const QString& table, const QString& kind, const QString& value, bool whole,
+                  const QString& parentColumn, const Parent& parent, const QString& parentKind);
+    QString subjectName();
+
+    PasteLookups lookups_;
+    QString subject_;
+    QString subjectName_;
+    Parent forestry_;
+    Parent subForestry_;
+};
 
 }  // namespace forms

@@ -425,90 +425,6 @@ void inWriteTransaction(TdmFDac& dm, const std::function<void()>& work) {
     }
 }
 
-QString pastedKey(TdmFDac& dm, const QString& field, const QString& value, bool exact) {
-    const QString table = pasteDictionary(field, exact);
-    QString id =
-        dm.GetContent(table, QStringLiteral("Content"), value, QStringLiteral("ID"), false);
-    if (id.isEmpty() && !exact) {
-        id = dm.GetContent(table, QStringLiteral("Content"), value, QStringLiteral("ID"), true);
-    }
-    return id;
-}
-
-void PastedPlaces::newLine() {
-    forestry_ = {};
-    subForestry_ = {};
-}
-
-QString pastedKeyWithin(TdmFDac& dm, const QString& table, const QString& parentColumn,
-                        const QVariant& parentKey, const QString& value, bool exact) {
-    // The names are the program's; the values are bound.
-    const QString sql =
-        QStringLiteral("Select ID From %1 Where %2 = :P And Content %3 Order By ID Limit 1")
-            .arg(table, parentColumn);
-    const auto first = [&](bool partial) {
-        QString text = value;
-        if (partial) {
-            text.replace(u'\\', QStringLiteral("\\\\"))
-                .replace(u'%', QStringLiteral("\\%"))
-                .replace(u'_', QStringLiteral("\\_"));
-            text += u'%';
-        }
-        db::Params params;
-        params.set(QStringLiteral("P"), parentKey).set(QStringLiteral("C"), text);
-        return dm.con->scalar(
-            sql.arg(partial ? QStringLiteral("Like :C Escape '\\'") : QStringLiteral("= :C")),
-            params);
-    };
-    QVariant id = first(false);
-    if (!id.isValid() && !exact) {
-        id = first(true);
-    }
-    return id.isValid() ? id.toString() : QString();
-}
-
-bool PastedPlaces::resolve(const QString& field, QString& value) {
-    if (field == QLatin1String("Forestry")) {
-        forestry_.text = value;
-        forestry_.key = value.isEmpty() ? QString() : pastedKey(dm_, field, value, true);
-        value = forestry_.key;
-        return true;
-    }
-    if (field == QLatin1String("SubForestry")) {
-        QString key;
-        if (!value.isEmpty()) {
-            key = forestry_.text.isEmpty()
-                      ? pastedKey(dm_, field, value, true)
-                      : pastedKeyWithin(dm_, QStringLiteral("d_SubForestries"),
-                                        QStringLiteral("Forestry_ID"), forestry_.key, value, true);
-            if (key.isEmpty() && !forestry_.text.isEmpty()) {
-                throw base::Error(base::format(
-                    QStringLiteral("участкового лесничества '%s' нет в лесничестве '%s'"),
-                    {value, forestry_.text}));
-            }
-        }
-        subForestry_ = {value, key};
-        value = key;
-        return true;
-    }
-    if (field == QLatin1String("Tract")) {
-        if (!value.isEmpty()) {
-            const QString name = value;
-            value = subForestry_.text.isEmpty() ? pastedKey(dm_, field, value, false)
-                                                : pastedKeyWithin(dm_, QStringLiteral("d_Tracts"),
-                                                                  QStringLiteral("SubForestry_ID"),
-                                                                  subForestry_.key, value, false);
-            if (value.isEmpty() && !subForestry_.text.isEmpty()) {
-                throw base::Error(
-                    base::format(QStringLiteral("урочища '%s' нет в участковом лесничестве '%s'"),
-                                 {name, subForestry_.text}));
-            }
-        }
-        return true;
-    }
-    return false;
-}
-
 QString pastedValue(const db::Field* field, QString value) {
     return pastedText(field, value);
 }
@@ -555,12 +471,11 @@ void pasteClipboardRows(TdmFDac& dm, const QString& table, const QList<ui::Colum
                         const PastedCell& cell, const PasteRules& rules) {
     int number = 0;
     PastedRowInsert insert(dm, table);
-    for (const QString& line : pasteLines(ui::services().clipboardText())) {
+    for (const QStringList& cells : pasteRows(ui::services().clipboardText(), rules.trim)) {
         ++number;
         if (rules.lineStart) {
             rules.lineStart();
         }
-        const QStringList cells = pasteCells(line, rules.trim);
         QStringList names;
         QVariantList values;
         for (int i = 0; i < cells.size() && i + 1 < columns.size(); ++i) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/dialogs/edit_dialog.h"
+#include "core/forms/paste.h"
 #include "platform/ui/data_grid.h"
 
 class QEvent;
@@ -145,44 +146,6 @@ ui::Answer askDeleteEarlierRows(QWidget* parent);
 // Runs work in the module's write transaction: the deletion and the rows that replace them
 // stand or fall together, so a failed copy or pasted line leaves the table as it was.
 void inWriteTransaction(TdmFDac& dm, const std::function<void()>& work);
-
-// The ID of the dictionary row a pasted text names (see pasteDictionary): an exact look-up
-// is by the whole text, the others fall back to the first row starting with it.
-QString pastedKey(TdmFDac& dm, const QString& field, const QString& value, bool exact);
-
-// The ID of the row of table that belongs to parentKey in parentColumn and whose Content is the
-// pasted text: the whole text first, then (unless exact) the first row, by ID, beginning with
-// it, the text's own % and _ taken literally. Empty when none does. Values are bound.
-QString pastedKeyWithin(TdmFDac& dm, const QString& table, const QString& parentColumn,
-                        const QVariant& parentKey, const QString& value, bool exact);
-
-// The places one pasted line names. Names of sub-forestries and tracts repeat across the
-// catalogue ("Пригородное" stands in many forestries, a tract "1" in many sub-forestries), so a
-// sub-forestry is looked up among those of the forestry named on the same line, and a tract
-// among those of the sub-forestry named there (whole name first, then the first beginning with
-// it, as pastedKey). A place its forestry or sub-forestry does not hold is base::Error with the
-// reason: the line is refused rather than tied to another forestry's place. Without such a
-// name on the line (the grid has no column for it, or its cell is empty) the look-up is
-// pastedKey's. The cells come in the grid's order, forestry before sub-forestry before tract.
-class PastedPlaces {
-  public:
-    explicit PastedPlaces(TdmFDac& dm) : dm_(dm) {}
-
-    // Forgets the places of the line before; call before the first cell of every line.
-    void newLine();
-    // For the fields Forestry, SubForestry and Tract: value (non-empty) becomes the key of the
-    // row it names, and true is returned; any other field is left alone (false).
-    bool resolve(const QString& field, QString& value);
-
-  private:
-    struct Parent {
-        QString text;  // the pasted name; empty: none on this line
-        QString key;   // its row's key; empty: the name named none
-    };
-    TdmFDac& dm_;
-    Parent forestry_;
-    Parent subForestry_;
-};
 
 // A pasted text made fit for the field it goes to, read as a typed value is (pastedText):
 // base::Error when it cannot be. Unchanged without a field.

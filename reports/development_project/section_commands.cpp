@@ -244,24 +244,21 @@ std::optional<PasteLookup> pasteLookupOf(const pol::SectionTable& t, const QStri
     return std::nullopt;
 }
 
-// The key of the dictionary row a pasted text names; base::Error when none does.
-QString pastedDictionaryKey(TdmFDac& dm, const PasteLookup& l, const QString& value) {
-    const auto find = [&](const QString& text) {
-        QString key = dm.GetContent(l.dictionary, QStringLiteral("Content"), text, l.key, false);
-        if (key.isEmpty() && !l.exact) {
-            key = dm.GetContent(l.dictionary, QStringLiteral("Content"), text, l.key, true);
-        }
-        return key;
-    };
-    QString key = find(value);
-    if (key.isEmpty() && l.dictionary == QLatin1String("d_Completeness")) {
+// The key of the dictionary row a pasted text names (forms::PasteNames); base::Error when
+// none or several do.
+QString pastedDictionaryKey(forms::PasteLookups& lookups, const PasteLookup& l,
+                            const QString& value) {
+    const forms::PasteNames& names = lookups.names(l.dictionary, l.key);
+    forms::PasteNames::Match m = names.match(value, l.exact);
+    if (m.found == forms::PasteNames::Found::None &&
+        l.dictionary == QLatin1String("d_Completeness")) {
         // A completeness from a spreadsheet in Russian settings comes with a decimal comma.
-        key = find(QString(value).replace(QLatin1Char(','), QLatin1Char('.')));
+        m = names.match(QString(value).replace(QLatin1Char(','), QLatin1Char('.')), l.exact);
     }
-    if (key.isEmpty()) {
-        throw base::Error(base::format(QStringLiteral("'%s' нет в справочнике"), {value}));
+    if (m.found != forms::PasteNames::Found::One) {
+        forms::refusePastedName(value, m.found);
     }
-    return key;
+    return m.row.key;
 }
 
 }  // namespace
@@ -499,20 +496,21 @@ void TfmDevelopmentProject::aPasteRowsExecute() {
     }
     // A cell names the table column it goes to: a dictionary's text becomes its row's key
     // (a text found in no dictionary refuses the paste), a column the table lacks takes none.
-    // A line's sub-forestry and tract are those of its own forestry.
-    forms::PastedPlaces places(*d);
+    // A line's forestry is one of the header's subject, its sub-forestry and tract those of
+    // its own forestry.
+    forms::PastedPlaces places(
+        *d, hasRows(dmPol->qDevPrj)
+                ? dmPol->qDevPrj->fieldByName(QStringLiteral("Subject_ID")).value()
+                : QVariant());
     const forms::PastedCell cell = [&](const QString& field, QString& name, QString& value) {
         const auto l = lookups.constFind(field);
         if (l != lookups.constEnd()) {
             name = l->target;
-            const QString text = value;
             if (l->key == QLatin1String("ID") && places.resolve(field, value)) {
-                if (value.isEmpty() && !text.isEmpty()) {
-                    throw base::Error(
-                        base::format(QStringLiteral("'%s' нет в справочнике"), {text}));
-                }
-            } else if (!value.isEmpty()) {
-                value = pastedDictionaryKey(*d, *l, value);
+                return;
+            }
+            if (!value.isEmpty()) {
+                value = pastedDictionaryKey(places.lookups(), *l, value);
             }
         } else if (!tableColumns.contains(field.toUpper())) {
             const db::Field* f = q->findField(field);

@@ -773,8 +773,10 @@ void TFederalReportForm::pmAddRowsClick() {
             if (answer == ui::Answer::Yes) {
                 dm->ExecSQL(QStringLiteral("Delete From %s"), {table}, {}, false);
             }
-            // A line's sub-forestry and tract are those of its own forestry.
-            forms::PastedPlaces places(*dm);
+            // A line's forestry is one of the header's subject, its sub-forestry and tract
+            // those of its own forestry.
+            forms::PastedPlaces places(*dm,
+                                       forms::textOf(*module_->qHdr, QStringLiteral("Subject_ID")));
             forms::PasteRules rules;
             rules.lineStart = [&] { places.newLine(); };
             // The first column (the indicator's number) never takes a cell.
@@ -791,13 +793,10 @@ void TFederalReportForm::pmAddRowsClick() {
                         if (places.resolve(field, value)) {
                             return;
                         }
-                        if (!value.isEmpty()) {
-                            // An indicator is one of this report's, never one of the other
-                            // form's.
-                            value = field == QLatin1String("ReportRate")
-                                        ? module_->PastedReportRate(value)
-                                        : forms::pastedKey(*dm, field, value, exact);
-                        }
+                        // An indicator is one of this report's, never one of the other form's.
+                        value = field == QLatin1String("ReportRate")
+                                    ? module_->PastedReportRate(places.lookups(), value)
+                                    : places.key(field, value, exact);
                     } else {
                         value = forms::pastedValue(q->findField(field), value);
                     }

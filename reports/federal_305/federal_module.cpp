@@ -4,6 +4,7 @@
 
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/dialog_util.h"
+#include "core/forms/paste.h"
 #include "core/forms/print_forms.h"
 #include "core/forms/row_commands.h"
 #include "core/log.h"
@@ -436,9 +437,13 @@ QString TdmFederalReport::RepRowsSql() const {
                .arg(t.rateType);
 }
 
-QString TdmFederalReport::PastedReportRate(const QString& text) const {
-    return forms::pastedKeyWithin(*dm, QStringLiteral("d_ReportRates"),
-                                  QStringLiteral("RateType_ID"), traits_.rateType, text, false);
+QString TdmFederalReport::PastedReportRate(forms::PasteLookups& lookups,
+                                           const QString& text) const {
+    if (text.isEmpty()) {
+        return text;
+    }
+    return lookups.key(QStringLiteral("d_ReportRates"), text, false, QStringLiteral("ID"),
+                       QStringLiteral("RateType_ID"), traits_.rateType);
 }
 
 void TdmFederalReport::qDataAfterPost(db::Query& DataSet) {

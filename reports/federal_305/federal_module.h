@@ -8,6 +8,10 @@
 
 class TdmFDac;
 
+namespace forms {
+class PasteLookups;
+}
+
 namespace db {
 class Query;
 class UpdateSql;
@@ -119,9 +123,10 @@ class TdmFederalReport : public QObject {
     void qDataBeforeClose(db::Query& DataSet);
 
     // The ID of the report's own indicator (of its rate type) a pasted text names: the one of
-    // that very text, else the first that begins with it; empty when none does. An indicator
-    // of the other report's form is never taken.
-    QString PastedReportRate(const QString& text) const;
+    // that text, else the one that begins with it, letter case aside (forms::PasteNames);
+    // base::Error when none or several do. An indicator of the other report's form is never
+    // taken. An empty text stays empty.
+    QString PastedReportRate(forms::PasteLookups& lookups, const QString& text) const;
 
     // The statements of the queries (also what the tests read).
     QString HeaderSelect() const;

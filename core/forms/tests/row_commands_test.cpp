@@ -33,11 +33,12 @@ struct PasteProject {
         fake.clipboard = text;
         forms::inWriteTransaction(dm, [&] {
             dm.ExecSQL(QStringLiteral("Delete From PasteTarget"), {}, {}, false);
+            forms::PastedPlaces places(dm, {});
             forms::pasteClipboardRows(dm, QStringLiteral("PasteTarget"), columns,
                                       [&](const QString& field, QString& name, QString& value) {
                                           if (field == QLatin1String("Color")) {
                                               name = QStringLiteral("Color_ID");
-                                              value = forms::pastedKey(dm, field, value, false);
+                                              value = places.key(field, value, false);
                                           }
                                       });
         });

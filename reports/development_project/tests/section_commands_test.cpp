@@ -12,6 +12,7 @@
 
 #include "core/dac/dm_fdac.h"
 #include "core/testing/grid_input.h"
+#include "core/testing/paste_catalogue.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_controls.h"
 #include "platform/ui/data_grid.h"
@@ -254,6 +255,51 @@ TEST_F(SectionCommands, APastedPlaceIsTheOneOfItsForestryOrThePasteIsRefused) {
         "Строка 2, столбец \"Наименование урочища\": урочища 'Урочище Нет' нет в участковом "
         "лесничестве 'Участковое'."))
         << fake.texts().last().toStdString();
+}
+
+// What a spreadsheet copies: the forestry of the header's subject (another subject's namesake
+// comes first in the dictionary), names in any letter case, quoted cells holding a line break
+// and a TAB; a name found nowhere, or only as the beginning of several, refuses the paste.
+TEST_F(SectionCommands, PastedNamesAreFoundAsWrittenAmongTheHeaderSubjectsOrRefused) {
+    project->exec(forestrytest::kPasteCatalogue);
+    project->exec(QStringLiteral("Insert Into ForestDevelopmentProject (Subject_ID) Values ('%1')")
+                      .arg(forestrytest::kPasteSubject));
+    const QString refused = QStringLiteral("Строки из буфера обмена не добавлены.\r\n\r\n");
+    QStringList messages;
+    openDialog(*project, [&](TfmDevelopmentProject& form) {
+        page(form, 2);
+        fake.clipboard = QStringLiteral("октябрьское\tЕндырское\tендырский\t12\r\n");
+        form.aPasteRows->trigger();
+        page(form, 6);
+        fake.clipboard = QStringLiteral(
+            "Хвойное\tСосна\t\"10С\n+Е\"\t18,5\r\n\"Хвойное\"\tель\t\"вторая\tстрока\"\r\n");
+        form.aPasteRows->trigger();
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+        page(form, 2);
+        fake.clipboard = QStringLiteral("Октябрьское\r\nДмитровскоее\r\n");
+        form.aPasteRows->trigger();
+        page(form, 6);
+        fake.clipboard = QStringLiteral("Хвойное\tСосна\r\nХвойное\tсос\r\n");
+        form.aPasteRows->trigger();
+        messages = fake.texts();
+    });
+    EXPECT_EQ(row("Select Group_Concat(Forestry_ID || '/' || SubForestry_ID || '/' || Tract_ID || "
+                  "'/' || Quarter, '|') From Pol_ListQuartersTaxationUnit"),
+              QStringLiteral("%1/%2/%3/12")
+                  .arg(forestrytest::kPasteForestry, forestrytest::kPasteSubForestry,
+                       forestrytest::kPasteTract));
+    EXPECT_EQ(row("Select Group_Concat(Tree_ID || '/' || Composition, '|') From (Select * From "
+                  "Pol_ForestPlantationsLandPlot Order By ID)"),
+              QStringLiteral("%1/10С\n+Е|%2/вторая\tстрока")
+                  .arg(forestrytest::kPastePine, forestrytest::kPasteSpruce));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0], refused +
+                               "Строка 2, столбец \"Лесничество\": лесничества "
+                               "'Дмитровскоее' нет в субъекте РФ 'Ханты-Мансийский "
+                               "автономный округ - Югра'.");
+    EXPECT_TRUE(messages[1].startsWith(refused + "Строка 2, столбец \""));
+    EXPECT_TRUE(messages[1].endsWith("\": в справочнике несколько записей, начинающихся с 'сос'."))
+        << messages[1].toStdString();
 }
 
 TEST_F(SectionCommands, DeletingAsksOnceAndCloningCopiesTheRowUnderANewNumber) {

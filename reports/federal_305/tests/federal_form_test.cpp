@@ -25,6 +25,7 @@
 #include "core/dialogs/document_dialog.h"
 #include "core/testing/modal_dialog.h"
 #include "core/testing/other_workplace.h"
+#include "core/testing/paste_catalogue.h"
 #include "core/testing/report_dialog.h"
 #include "core/testing/write_lock.h"
 #include "platform/db/query.h"
@@ -471,7 +472,8 @@ TEST_P(FederalForm, PasteLooksUpTheDictionariesAndYesReplacesTheRows) {
 }
 
 // A pasted indicator is one of the report's own: the other form's indicator of that text (or
-// beginning) is never taken, so no pasted amount is filed under a code the print leaves out.
+// beginning) is never taken, so no pasted amount is filed under a code the print leaves out;
+// such a text refuses the paste.
 TEST_P(FederalForm, PastedIndicatorsAreTheReportsOwn) {
     project->exec(fed305test::headerRow(prefix));
     struct Line {
@@ -481,34 +483,32 @@ TEST_P(FederalForm, PastedIndicatorsAreTheReportsOwn) {
     };
     const Line lines[] = {
         {"Тушение лесных пожаров", "125", ""},
-        {"Лесопатологические обследования", "", "200"},
+        {"лесопатологические обследования", "", "200"},
         {"при выполнении визуальным", "", "201"},
         {"Строительство лесных дорог", "101", ""},
     };
-    QString clipboard;
     for (const Line& l : lines) {
-        clipboard += QString::fromUtf8(l.text) + "\tИстринское лесничество\t\t\t\t\t3,5\r\n";
+        SCOPED_TRACE(l.text);
+        const QString text = QString::fromUtf8(l.text);
+        const QString stored = QString::fromUtf8(protection ? l.protection : l.fire);
+        fake.messages.clear();
+        fake.clipboard = text + "\tИстринское лесничество\t\t\t\t\t3,5\r\n";
+        fake.answers = {Answer::Yes};
+        open([&](TFederalReportForm& form) {
+            form.pc->setCurrentWidget(form.tsRows);
+            form.findChild<QAction*>("miAddRows4")->trigger();
+        });
+        if (stored.isEmpty()) {
+            EXPECT_EQ(fake.texts().last(),
+                      "Строки из буфера обмена не добавлены.\r\n\r\nСтрока 1, столбец "
+                      "\"Мероприятие\": '" +
+                          text + "' нет в справочнике.");
+        } else {
+            EXPECT_EQ(
+                project->scalar("Select group_concat(ReportRate_ID) From " + rowsTable).toString(),
+                stored);
+        }
     }
-    fake.clipboard = clipboard;
-    fake.answers = {Answer::Yes};
-    open([&](TFederalReportForm& form) {
-        form.pc->setCurrentWidget(form.tsRows);
-        form.findChild<QAction*>("miAddRows4")->trigger();
-    });
-    QStringList stored;
-    QStringList expected;
-    for (const Line& l : lines) {
-        expected << QString::fromUtf8(protection ? l.protection : l.fire);
-    }
-    for (int id = 1; id <= 4; ++id) {
-        stored << project
-                      ->scalar(QStringLiteral("Select ifnull(ReportRate_ID, '') From %1 Order By "
-                                              "ID Limit 1 Offset %2")
-                                   .arg(rowsTable)
-                                   .arg(id - 1))
-                      .toString();
-    }
-    EXPECT_EQ(stored, expected);
 }
 
 // A pasted sub-forestry and tract are those of the pasted forestry, however many others bear
@@ -543,6 +543,42 @@ TEST_P(FederalForm, PastedPlacesAreThoseOfThePastedForestry) {
                                      "Другое' нет в участковом лесничестве "
                                      "'Павловское участковое'."))
         << fake.texts().join("\n").toStdString();
+}
+
+// What a spreadsheet copies: the indicator in quotes with a quote of its own doubled, the
+// forestry of the header's subject (another subject's namesake comes first in the dictionary),
+// names in any letter case; a name found nowhere refuses the paste with its line and column.
+TEST_P(FederalForm, PastedNamesAreFoundAsWrittenAmongTheHeaderSubjectsOrRefused) {
+    project->exec(fed305test::headerRow(prefix) + forestrytest::kPasteCatalogue +
+                  QStringLiteral("Update %1_Header Set Subject_ID = '%2', Forestry_ID = NULL;")
+                      .arg(prefix, forestrytest::kPasteSubject));
+    project->exec(QStringLiteral("Update d_ReportRates Set Content = Content || ' \"тест\"' "
+                                 "Where ID = %1")
+                      .arg(protection ? 201 : 125));
+    const QString rate = protection ? "\"при выполнении визуальным способом \"\"ТЕСТ\"\"\""
+                                    : "\"тушение лесных пожаров \"\"тест\"\"\"";
+    fake.clipboard =
+        rate + "\tоктябрьское\tЕНДЫРСКОЕ\tендырский\t12\t3\t1,5\r\n" + rate + "\tОктябрьское\r\n";
+    fake.answers = {Answer::Yes, Answer::No};
+    open([&](TFederalReportForm& form) {
+        form.pc->setCurrentWidget(form.tsRows);
+        form.findChild<QAction*>("miAddRows4")->trigger();
+        fake.clipboard = rate + "\tОктябрьское\r\n" + rate + "\tДмитровскоее\r\n";
+        form.findChild<QAction*>("miAddRows4")->trigger();
+    });
+    EXPECT_EQ(project
+                  ->scalar(QStringLiteral("Select Group_Concat(ReportRate_ID || '/' || "
+                                          "Forestry_ID || '/' || ifnull(SubForestry_ID, '-') || "
+                                          "'/' || ifnull(Tract_ID, '-'), '|') From %1")
+                               .arg(rowsTable))
+                  .toString(),
+              QStringLiteral("%1/%2/%3/%4|%1/%2/-/-")
+                  .arg(protection ? "201" : "125", forestrytest::kPasteForestry,
+                       forestrytest::kPasteSubForestry, forestrytest::kPasteTract));
+    EXPECT_EQ(fake.texts().last(),
+              "Строки из буфера обмена не добавлены.\r\n\r\nСтрока 2, столбец \"Лесничество\": "
+              "лесничества 'Дмитровскоее' нет в субъекте РФ 'Ханты-Мансийский автономный округ "
+              "- Югра'.");
 }
 
 TEST_P(FederalForm, PrintShowsThePreviewAndTheXmlCancelWritesNothing) {

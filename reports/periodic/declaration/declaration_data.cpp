@@ -139,8 +139,8 @@ const std::vector<DataPicker>& dataPickers() {
     return pickers;
 }
 
-// The pasted columns whose text is looked up in a dictionary: exact for forestries and
-// sub-forestries, else exact and then by the beginning of the text.
+// The pasted columns whose text is looked up in a dictionary: by the whole name for forestries
+// and sub-forestries, else also by the beginning of one (forms::PasteNames).
 struct PasteLookupRule {
     const char* field;
     bool exact;
@@ -837,15 +837,13 @@ void TfmDeclaration::PasteData() {
     const int kind = DataType();
     const QList<int> shown = VisibleDataColumns(kind);
     const QList<ui::ColumnSpec>& columns = grData->columns();
-    const QStringList lines = forms::pasteLines(ui::services().clipboardText());
-    // A line's sub-forestry and tract are those of its own forestry: the object it names is
-    // found by them.
-    forms::PastedPlaces places(*dm);
+    // A line's forestry is one of the header's subject, its sub-forestry and tract those of
+    // its own forestry: the object it names is found by them.
+    forms::PastedPlaces places(*dm, forms::textOf(*qDec, QStringLiteral("Subject_ID")));
     int number = 0;
-    for (const QString& line : lines) {
+    for (const QStringList& cells : forms::pasteRows(ui::services().clipboardText())) {
         ++number;
         places.newLine();
-        const QStringList cells = forms::pasteCells(line);
         QStringList names{QStringLiteral("Data_Type")};
         QVariantList values{kind};
         int next = 0;
@@ -861,14 +859,15 @@ void TfmDeclaration::PasteData() {
                 if (field == QLatin1String("Object_Name")) {
                     // The object is named as its dictionary row: the row's key goes with it,
                     // as the picker stores them.
-                    const periodic::PastedObject object = periodic::pastedObject(*dm, value);
+                    const periodic::PastedObject object =
+                        periodic::pastedObject(places.lookups(), value);
                     names.append(QStringLiteral("Object_ID"));
                     values.append(object.id);
                     value = object.name;
                 } else if (field == QLatin1String("UnitType")) {
                     // The grid shows the unit's short name.
                     name = QStringLiteral("UnitType_ID");
-                    value = periodic::pastedUnitKey(*dm, value);
+                    value = periodic::pastedUnitKey(places.lookups(), value);
                 }
                 for (const PasteLookupRule& rule : kPasteLookups) {
                     if (field != QLatin1String(rule.field)) {
@@ -878,9 +877,7 @@ void TfmDeclaration::PasteData() {
                     if (places.resolve(field, value)) {
                         continue;
                     }
-                    if (!value.isEmpty()) {
-                        value = forms::pastedKey(*dm, field, value, rule.exact);
-                    }
+                    value = places.key(field, value, rule.exact);
                 }
                 if (field == QLatin1String("Scheme")) {
                     // A scheme is named by its document's file name.

@@ -3,8 +3,8 @@
 #include <QStringList>
 
 #include "core/dac/dm_fdac.h"
+#include "core/forms/paste.h"
 #include "core/forms/print_forms.h"
-#include "core/forms/row_commands.h"
 #include "platform/db/query.h"
 #include "reports/periodic/common/dictionary_sql.h"
 
@@ -185,9 +185,9 @@ QString RepHdrSql() {
            print_forms::headerFromSql(QStringLiteral("Frp_Header"));
 }
 
-QString PastedReportLine(TdmFDac& dm, const QString& text) {
-    return forms::pastedKeyWithin(dm, QStringLiteral("d_ReportRates"),
-                                  QStringLiteral("RateType_ID"), 3, text, false);
+QString PastedReportLine(forms::PasteLookups& lookups, const QString& text) {
+    return lookups.key(QStringLiteral("d_ReportRates"), text, false, QStringLiteral("ID"),
+                       QStringLiteral("RateType_ID"), 3);
 }
 
 }  // namespace reproduction

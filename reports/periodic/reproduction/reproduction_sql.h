@@ -2,7 +2,9 @@
 
 #include <QString>
 
-class TdmFDac;
+namespace forms {
+class PasteLookups;
+}
 
 // The statements of the forest reproduction report that more than one part reads: the dialog's
 // editing queries, the report lines with their data (print and XML) and the print header.
@@ -39,9 +41,9 @@ QString UnmatchedRowsSql();
 QString RepHdrSql();
 
 // The report line (a d_ReportRates row of this report, RateType_ID 3) that a pasted text
-// names: the line of exactly that text, else the first whose text begins with it (the text
-// taken literally: % and _ are no wildcards); an empty text when no line of the report has it.
-// Lines of the other reports are never found.
-QString PastedReportLine(TdmFDac& dm, const QString& text);
+// names: the line of that text, else the one whose text begins with it, letter case aside
+// (forms::PasteNames); base::Error when no line of the report, or several, have it. Lines of
+// the other reports are never found.
+QString PastedReportLine(forms::PasteLookups& lookups, const QString& text);
 
 }  // namespace reproduction

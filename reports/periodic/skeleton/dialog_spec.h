@@ -13,6 +13,9 @@ class TdmFDac;
 namespace db {
 class Query;
 }
+namespace forms {
+class PasteLookups;
+}
 
 namespace periodic {
 
@@ -149,16 +152,18 @@ struct CopyStatement {
     QString sql{};
 };
 
-// A grid field whose pasted text is looked up in its dictionary: exact ("d_%sies" from the
-// field without its last letter: Forestry -> d_Forestries) or exact, then by prefix ("d_%ss"
-// from the field: Tract -> d_Tracts). The column inserted is the field followed by "_ID".
-// A lookup of its own (a dictionary of which the document uses a part) replaces both.
+// A grid field whose pasted text is looked up in its dictionary: by the whole name only
+// ("d_%sies" from the field without its last letter: Forestry -> d_Forestries) or also by the
+// beginning of one ("d_%ss" from the field: Tract -> d_Tracts), letter case aside either way
+// (forms::PasteNames); a text that names no row, or several, refuses its line. The column
+// inserted is the field followed by "_ID". A lookup of its own (a dictionary of which the
+// document uses a part) replaces both; it reads its dictionary through the paste's lookups.
 struct PasteLookup {
-    using Resolver = std::function<QString(TdmFDac&, const QString&)>;
+    using Resolver = std::function<QString(forms::PasteLookups&, const QString&)>;
 
     QString field{};
     bool exact = false;
-    // The ID the pasted text names, or an empty text; empty function: the rule above.
+    // The ID the pasted text names (base::Error when none); empty function: the rule above.
     Resolver resolve{};
 };
 

@@ -1,52 +1,38 @@
 #include "reports/periodic/skeleton/paste_lookups.h"
 
-#include "core/dac/dm_fdac.h"
-#include "platform/base/error.h"
-#include "platform/base/format.h"
+#include "core/forms/paste.h"
 
 namespace periodic {
 
-namespace {
-
-[[noreturn]] void refuseUnknown(const QString& text) {
-    throw base::Error(base::format(QStringLiteral("'%s' нет в справочнике"), {text}));
-}
-
-}  // namespace
-
-QString pastedUnitKey(TdmFDac& dm, const QString& text) {
+QString pastedUnitKey(forms::PasteLookups& lookups, const QString& text) {
     if (text.isEmpty()) {
         return text;
     }
     const QString table = QStringLiteral("d_UnitTypes");
     const QString id = QStringLiteral("ID");
-    QString key = dm.GetContent(table, QStringLiteral("Content"), text, id, false);
-    if (key.isEmpty()) {
-        key = dm.GetContent(table, QStringLiteral("ShortName"), text, id, false);
+    forms::PasteNames::Match m = lookups.names(table).match(text, true);
+    if (m.found == forms::PasteNames::Found::None) {
+        m = lookups.names(table, id, QStringLiteral("ShortName")).match(text, true);
     }
-    if (key.isEmpty()) {
-        key = dm.GetContent(table, QStringLiteral("Content"), text, id, true);
+    if (m.found == forms::PasteNames::Found::None) {
+        m = lookups.names(table).match(text, false);
     }
-    if (key.isEmpty()) {
-        refuseUnknown(text);
+    if (m.found != forms::PasteNames::Found::One) {
+        forms::refusePastedName(text, m.found);
     }
-    return key;
+    return m.row.key;
 }
 
-PastedObject pastedObject(TdmFDac& dm, const QString& text) {
+PastedObject pastedObject(forms::PasteLookups& lookups, const QString& text) {
     if (text.isEmpty()) {
         return {};
     }
-    const QString table = QStringLiteral("d_Objects");
-    QString key =
-        dm.GetContent(table, QStringLiteral("Content"), text, QStringLiteral("ID"), false);
-    if (key.isEmpty()) {
-        key = dm.GetContent(table, QStringLiteral("Content"), text, QStringLiteral("ID"), true);
+    const forms::PasteNames::Match m =
+        lookups.names(QStringLiteral("d_Objects")).match(text, false);
+    if (m.found != forms::PasteNames::Found::One) {
+        forms::refusePastedName(text, m.found);
     }
-    if (key.isEmpty()) {
-        refuseUnknown(text);
-    }
-    return {key, dm.GetContent(table, QStringLiteral("ID"), key, QStringLiteral("Content"), false)};
+    return {m.row.key, m.row.name};
 }
 
 }  // namespace periodic

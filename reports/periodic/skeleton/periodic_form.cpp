@@ -708,8 +708,9 @@ void TPeriodicReportForm::pmAddRowsClick(int tag) {
 }
 
 void TPeriodicReportForm::PasteRows(const RowPage& target) {
-    // A line's sub-forestry and tract are those of its own forestry.
-    forms::PastedPlaces places(*dm);
+    // A line's forestry is one of the header's subject, its sub-forestry and tract those of
+    // its own forestry.
+    forms::PastedPlaces places(*dm, forms::textOf(*qHdr, QStringLiteral("Subject_ID")));
     forms::PasteRules rules;
     rules.lineStart = [&] { places.newLine(); };
     forms::pasteClipboardRows(
@@ -724,8 +725,8 @@ void TPeriodicReportForm::PasteRows(const RowPage& target) {
                     continue;
                 }
                 if (!value.isEmpty()) {
-                    value = l.resolve ? l.resolve(*dm, value)
-                                      : forms::pastedKey(*dm, field, value, l.exact);
+                    value = l.resolve ? l.resolve(places.lookups(), value)
+                                      : places.key(field, value, l.exact);
                 }
             }
             // By the type of the field the column shows (the text of a dictionary column).

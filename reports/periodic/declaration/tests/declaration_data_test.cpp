@@ -12,6 +12,7 @@
 
 #include "core/dac/dm_fdac.h"
 #include "core/dac/object_key.h"
+#include "core/testing/paste_catalogue.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/testing/fake_services.h"
@@ -222,11 +223,12 @@ TEST_F(DeclarationData, PasteTurnsDictionaryTextsIntoIdentifiersAndCommasIntoPoi
     openDialog(*project, [&](TfmDeclaration& form) {
         kind(form, 1);
         // Number, forestry, sub-forestry, tract (by its beginning), quarter, unit, area, form,
-        // type (by its beginning), farm, tree, unit of measure (by its full text), volume.
+        // type (by its beginning), farm, tree, unit of measure (by its full text), volume; a
+        // forestry in other letter case.
         fake.clipboard = QStringLiteral(
             "7\tСеверное лесничество\tБоровое участковое\tУрочище Светл\t12\t3\t1,5\tВыборочная "
             "тестовая\tСплошная тест\tХвойное тестовое\tСосна тестовая\tКубический метр тестовый\t"
-            "10,25\r\n\r\n8\tСеверное\r\n \t ");
+            "10,25\r\n\r\n8\tсеверное ЛЕСНИЧЕСТВО\r\n \t ");
         fake.answers.push_back(ui::Answer::No);
         addRows(form, 7);
         EXPECT_EQ(form.qData->recordCount(), 3);
@@ -244,7 +246,7 @@ TEST_F(DeclarationData, PasteTurnsDictionaryTextsIntoIdentifiersAndCommasIntoPoi
                    "ifnull(FormCutting, '-') || ':' || ifnull(TypeCutting_ID, '-') || ':' || "
                    "ifnull(UnitType_ID, '-') || ':' || ifnull(Volume, '-')"),
               "7:TF1:TS1:TT1:12:1.5:Выборочная тестовая:TC1:TU1:10.25|"
-              "8::-:-:-:-:-:-:-:-|"
+              "8:TF1:-:-:-:-:-:-:-:-|"
               "::-:-:-:-:-:-:-:-");
     EXPECT_EQ(project->scalar("Select typeof(Area) From ForestData Where ObjNumber = '7'"),
               QVariant("real"));
@@ -318,11 +320,9 @@ TEST_F(DeclarationData, APastedPlaceIsTheOneOfItsOwnForestryOrThePasteIsRefused)
     const QString refused = QStringLiteral("Строки из буфера обмена не добавлены.\r\n\r\n");
     openDialog(*project, [&](TfmDeclaration& form) {
         kind(form, 1);
-        // A line without a forestry finds its sub-forestry by the name alone, as before.
         fake.clipboard = QStringLiteral(
             "7\tСеверное лесничество\tСеверное\t1\t3\r\n"
-            "8\tСеверное лесничество\tСеверное\t12\t3\r\n"
-            "9\t\tСеверное\t1\t3");
+            "8\tСеверное лесничество\tСеверное\t12\t3");
         fake.answers.push_back(ui::Answer::No);
         addRows(form, 7);
         const struct {
@@ -337,8 +337,12 @@ TEST_F(DeclarationData, APastedPlaceIsTheOneOfItsOwnForestryOrThePasteIsRefused)
              refused + "Строка 2, столбец \"Наименование урочища\": урочища 'Урочище Светлое' "
                        "нет в участковом лесничестве 'Северное'."},
             {"8\tЛесничество без справочника\tСеверное",
-             refused + "Строка 1, столбец \"Участковое лесничество\": участкового лесничества "
-                       "'Северное' нет в лесничестве 'Лесничество без справочника'."},
+             refused + "Строка 1, столбец \"Лесничество\": 'Лесничество без справочника' нет в "
+                       "справочнике."},
+            // Without a forestry on the line, a name two forestries hold is no one place.
+            {"9\t\tСеверное\t1\t3",
+             refused + "Строка 1, столбец \"Участковое лесничество\": в справочнике несколько "
+                       "записей 'Северное'."},
         };
         for (const auto& b : bad) {
             fake.clipboard = b.text;
@@ -350,7 +354,7 @@ TEST_F(DeclarationData, APastedPlaceIsTheOneOfItsOwnForestryOrThePasteIsRefused)
     EXPECT_EQ(rows(1,
                    "ObjNumber || ':' || ifnull(Forestry_ID, '-') || ':' || "
                    "ifnull(SubForestry_ID, '-') || ':' || ifnull(Tract_ID, '-')"),
-              "7:TF1:TS9:TT9|8:TF1:TS9:TT7|9::TS8:TT8");
+              "7:TF1:TS9:TT9|8:TF1:TS9:TT7");
     // The first row is the host's object 7: their keys are alike.
     EXPECT_EQ(project
                   ->scalar("Select Count(*) From ForestData fd Join ForestLayers fl On "
@@ -359,6 +363,52 @@ TEST_F(DeclarationData, APastedPlaceIsTheOneOfItsOwnForestryOrThePasteIsRefused)
                            "And fl.Quarter = fd.Quarter Where fd.Data_Type = 1")
                   .toInt(),
               1);
+}
+
+// What a spreadsheet copies: a forestry of the header's subject (another subject's namesake
+// comes first in the dictionary), names in any letter case, a quoted cell holding a TAB; a name
+// found nowhere, or only as the beginning of several, refuses the paste.
+TEST_F(DeclarationData, PastedNamesAreFoundAsWrittenAmongTheHeaderSubjectsOrRefused) {
+    project->exec(forestrytest::kPasteCatalogue);
+    project->exec(QStringLiteral("Insert Into ForestDeclaration (Subject_ID) Values ('%1')")
+                      .arg(forestrytest::kPasteSubject));
+    const QString refused = QStringLiteral("Строки из буфера обмена не добавлены.\r\n\r\n");
+    const QString subject = QStringLiteral("'Ханты-Мансийский автономный округ - Югра'");
+    openDialog(*project, [&](TfmDeclaration& form) {
+        kind(form, 1);
+        fake.clipboard = QStringLiteral(
+            "1\tОктябрьское\tендырское\tЕндырский\t5\t\t1,5\t\"Выборочная\tрубка\"\t\t\t"
+            "Сосна\r\n2\tоктябрьское\t\t\t6\t\t\t\t\t\tель\r\n");
+        fake.answers.push_back(ui::Answer::Yes);
+        addRows(form, 7);
+        EXPECT_EQ(form.qData->recordCount(), 2) << fake.texts().join("\n").toStdString();
+        const struct {
+            QString line;
+            QString message;
+        } bad[] = {
+            {"3\tДмитровское", refused +
+                                   "Строка 2, столбец \"Лесничество\": лесничества "
+                                   "'Дмитровское' нет в субъекте РФ " +
+                                   subject + "."},
+            {"3\t\tЕндырское\tЕНДЫРСКИЙ\t\t\t\t\t\t\tсос",
+             refused + "Строка 2, столбец \"Породный состав\": в справочнике несколько записей, "
+                       "начинающихся с 'сос'."},
+        };
+        for (const auto& b : bad) {
+            fake.clipboard = "4\tОктябрьское\r\n" + b.line;
+            fake.answers.push_back(ui::Answer::Yes);
+            addRows(form, 7);
+            EXPECT_EQ(fake.texts().last(), b.message);
+        }
+    });
+    EXPECT_EQ(
+        rows(1,
+             "ObjNumber || ':' || Forestry_ID || ':' || ifnull(SubForestry_ID, '-') || ':' "
+             "|| ifnull(Tract_ID, '-') || ':' || ifnull(FormCutting, '-') || ':' || "
+             "Tree_ID"),
+        QStringLiteral("1:%1:%2:%3:Выборочная\tрубка:%4|2:%1::::%5")
+            .arg(forestrytest::kPasteForestry, forestrytest::kPasteSubForestry,
+                 forestrytest::kPasteTract, forestrytest::kPastePine, forestrytest::kPasteSpruce));
 }
 
 TEST_F(DeclarationData, ObjectListPickersFollowTheFilterAndColumnsFillAndClear) {

@@ -26,6 +26,7 @@
 #include "core/testing/grid_input.h"
 #include "core/testing/modal_dialog.h"
 #include "core/testing/other_workplace.h"
+#include "core/testing/paste_catalogue.h"
 #include "core/testing/report_dialog.h"
 #include "platform/db/query.h"
 #include "platform/testsupport/printers.h"
@@ -275,15 +276,15 @@ TEST_F(ReproductionDialog, RowPickersOfPlaceSpeciesAndUnit) {
 // --- Paste ------------------------------------------------------------------------------------
 
 TEST_F(ReproductionDialog, PastingRowsFromTheClipboard) {
-    // Report line by the beginning of its text (a line of this report only), forestry exactly,
-    // a decimal comma in the volume, a cell beyond the last column.
+    // Report line by the beginning of its text (a line of this report only), forestry by its
+    // name, a decimal comma in the volume, a cell beyond the last column.
     const QString line1 = QStringList({"Лесовосстановление", "Дмитровское", "Деденевское", "", "12",
                                        "4", "СОС", "1,5", "Гектар", "пересчёт 1,5", "лишняя"})
                               .join('\t');
-    // "Создание" begins a fire-security line (123) before it begins this report's 303.
-    const QString line2 = "Создание\tДмитров\t\t\t7";
-    // A fire-security line's text names no line of this report; wildcards are taken literally.
-    const QString line3 = "Строительство лесных дорог\t\t\t_\t8\t\t%";
+    // Names in another letter case; a short line.
+    const QString line2 = "создание лесосеменных\tдмитровское\t\t\t7";
+    // A note in quotes holding a line break, TABs and quotes, as a spreadsheet copies it.
+    const QString line3 = "Лесовосстановление\t\t\t\t8\t\t\t\t\t\"с \"\"переносом\"\"\n\tи TAB\"";
     fake.clipboard = line1 + "\r\n\r\n" + line2 + "\r\n" + line3;
     open([&](TfmReproduction& form) {
         // Not on the header page.
@@ -295,7 +296,7 @@ TEST_F(ReproductionDialog, PastingRowsFromTheClipboard) {
         EXPECT_EQ(count("Frp_Reproductions"), 3);
         fake.answers = {Answer::Yes};
         form.findChild<QAction*>("miAddRows4")->trigger();
-        ASSERT_EQ(fake.messages.size(), 2);
+        ASSERT_EQ(fake.messages.size(), 2) << fake.texts().join("\n").toStdString();
         EXPECT_EQ(fake.messages[1].text, "Удалить внесенные ранее строки?");
         EXPECT_EQ(form.qFrp->recordCount(), 3);
     });
@@ -308,19 +309,72 @@ TEST_F(ReproductionDialog, PastingRowsFromTheClipboard) {
               "329|50:G_01531|50:G_U3098||12|4|100100|1.5|059|пересчёт 1,5");
     EXPECT_EQ(sql("Select typeof(Value) From Frp_Reproductions Where Quarter = '12'").toString(),
               "real");
-    // The forestry must match exactly; the columns after the short line's last cell stay NULL.
+    // The columns after the short line's last cell stay NULL.
     EXPECT_EQ(sql("Select ReportRate_ID || '|' || Forestry_ID || '|' || Quarter || '|' || "
                   "ifnull(Value, 'NULL') From Frp_Reproductions Where Quarter = '7'")
                   .toString(),
-              "303||7|NULL");
-    EXPECT_EQ(sql("Select ifnull(ReportRate_ID, '') || '|' || ifnull(Tract_ID, '') || '|' || "
-                  "ifnull(Tree_ID, '') From Frp_Reproductions Where Quarter = '8'")
-                  .toString(),
-              "||");
+              "303|50:G_01531|7|NULL");
+    EXPECT_EQ(sql("Select Note From Frp_Reproductions Where Quarter = '8'").toString(),
+              "с \"переносом\"\n\tи TAB");
     // The grid, the print and the XML agree: every stored line is one of the report's.
     EXPECT_EQ(count("Frp_Reproductions r Join d_ReportRates d On d.ID = r.ReportRate_ID Where "
                     "d.RateType_ID <> 3"),
               0);
+}
+
+// The forestry of the header's subject, the species as people write it; a name found nowhere
+// (another report's line, a wildcard), or only as the beginning of several, refuses the paste
+// with its line and column.
+TEST_F(ReproductionDialog, PastedNamesAreFoundAsWrittenAmongTheHeaderSubjectsOrRefused) {
+    project->exec(forestrytest::kPasteCatalogue);
+    project->exec(QStringLiteral("Update Frp_Header Set Subject_ID = '%1', Forestry_ID = NULL")
+                      .arg(forestrytest::kPasteSubject));
+    const QString first = "\"Лесовосстановление\"\tОктябрьское\tендырское\tЕНДЫРСКИЙ\t1\t\tСосна";
+    const QString refused = QStringLiteral("Строки из буфера обмена не добавлены.\r\n\r\n");
+    const struct {
+        QString second;
+        QString stored;  // the rows' keys, or the message
+    } cases[] = {
+        {"лесовосстановление\tоктябрьское\t\t\t2\t\tель",
+         QStringLiteral("329|%1|%2|%3|%4#329|%1|||%5")
+             .arg(forestrytest::kPasteForestry, forestrytest::kPasteSubForestry,
+                  forestrytest::kPasteTract, forestrytest::kPastePine, forestrytest::kPasteSpruce)},
+        {"Строительство лесных дорог", refused + "Строка 2, столбец \"Показатели\": 'Строительство "
+                                                 "лесных дорог' нет в справочнике."},
+        {"Создание", refused + "Строка 2, столбец \"Показатели\": в справочнике несколько "
+                               "записей, начинающихся с 'Создание'."},
+        {"\tДмитровское", refused + "Строка 2, столбец \"Лесничество\": лесничества "
+                                    "'Дмитровское' нет в субъекте РФ 'Ханты-Мансийский "
+                                    "автономный округ - Югра'."},
+        {"\t\t\t_", refused + "Строка 2, столбец \"Наименование урочища\": урочища '_' нет в "
+                              "субъекте РФ 'Ханты-Мансийский автономный округ - Югра'."},
+        {"\t\t\t\t\t\t%",
+         refused + "Строка 2, столбец \"Порода древесины\": '%' нет в справочнике."},
+        {"\t\t\t\t\t\tсос", refused + "Строка 2, столбец \"Порода древесины\": в справочнике "
+                                      "несколько записей, начинающихся с 'сос'."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second.toStdString());
+        const int before = count("Frp_Reproductions");
+        fake.messages.clear();
+        fake.clipboard = first + "\r\n" + c.second + "\r\n";
+        open([&](TfmReproduction& form) {
+            page(form, "tsReproduction");
+            fake.answers = {Answer::No};
+            form.findChild<QAction*>("miAddRows4")->trigger();
+        });
+        if (c.stored.startsWith(refused)) {
+            EXPECT_EQ(fake.texts().last(), c.stored);
+            EXPECT_EQ(count("Frp_Reproductions"), before);
+        } else {
+            EXPECT_EQ(sql("Select group_concat(ReportRate_ID || '|' || Forestry_ID || '|' || "
+                          "SubForestry_ID || '|' || Tract_ID || '|' || Tree_ID, '#') From (Select "
+                          "* From Frp_Reproductions Where ID > (Select Max(ID) - 2 From "
+                          "Frp_Reproductions) Order By ID)")
+                          .toString(),
+                      c.stored);
+        }
+    }
 }
 
 TEST_F(ReproductionDialog, APastedUnitIsFoundByItsShortNameOrThePasteIsRefused) {

@@ -26,6 +26,7 @@
 #include "core/dialogs/partner_dialog.h"
 #include "core/testing/grid_input.h"
 #include "core/testing/other_workplace.h"
+#include "core/testing/paste_catalogue.h"
 #include "core/testing/report_dialog.h"
 #include "core/testing/write_lock.h"
 #include "platform/db/query.h"
@@ -549,7 +550,7 @@ TEST_F(UsageReportDialog, PastingATableFromTheClipboard) {
                                        "Л-1", "1,5", "2", "Хвой", "Сплошная", "Рубка спелых",
                                        "СОСНА", "", "", "12,25", "О \"кавычках\"); --", "лишняя"})
                               .join('\t');
-    const QString line2 = "Дмитров\t\t\t7";
+    const QString line2 = "дмитровское\t\t\t7";
     const QString line3 = "\t\t\t123456789012345678901234";
     fake.clipboard = line1 + "\r\n\r\n" + line2 + "\n" + line3 + "\r\n";
     open([&](TfmUsageReport& form) {
@@ -575,10 +576,10 @@ TEST_F(UsageReportDialog, PastingATableFromTheClipboard) {
               "50:G_01531|50:G_U3098|T_1|1,5|3|Л-1|1.5|2.0|3510001|1|0001|100100|||12.25|"
               "О \"кавычках\"); --");
     EXPECT_EQ(row(1, "typeof(AreaSquare)").toString(), "real");
-    // A forestry must match exactly; a short line leaves the other columns out.
+    // A forestry is found whatever the letter case; a short line leaves the other columns out.
     EXPECT_EQ(row(2, "Forestry_ID || '|' || SubForestry_ID || '|' || Tract_ID || '|' || Quarter")
                   .toString(),
-              "|||7");
+              "50:G_01531|||7");
     EXPECT_TRUE(row(2, "TaxationUnit").isNull());
     EXPECT_TRUE(row(2, "AreaSquare").isNull());
     // A text is cut to its column's declared length (Quarter is VARCHAR(20)).
@@ -624,6 +625,97 @@ TEST_F(UsageReportDialog, APastedPlaceIsTheOneOfItsForestryOrThePasteIsRefused) 
                           .toString(),
                       c.stored);
         }
+    }
+}
+
+// What a spreadsheet copies: the names as people write them, within the header's subject, and
+// notes holding a line break and a TAB in quoted cells.
+TEST_F(UsageReportDialog,
+       PastedNamesAreFoundAsWrittenAmongTheHeaderSubjectsAndQuotedCellsStayWhole) {
+    project->exec(forestrytest::kPasteCatalogue);
+    project->exec(QStringLiteral("Update FUR_Header Set Subject_ID = '%1', Forestry_ID = NULL")
+                      .arg(forestrytest::kPasteSubject));
+    const auto line = [](const QString& places, const QString& tree, const QString& note) {
+        return places + "\t1\t\t\t\t\t\t\t\t" + tree + "\t\t\t1\t" + note;
+    };
+    fake.clipboard = line("Октябрьское\tЕндырское\tендырский", "Сосна", "\"первая\nстрока\"") +
+                     "\r\n" + line("октябрьское\t\t", "ель", "\"вторая\tстрока\"") + "\r\n";
+    open([&](TfmUsageReport& form) {
+        page(form, "tsWoodHarvesting");
+        fake.answers = {Answer::Yes};
+        form.pmAddRowsClick(4);
+        EXPECT_EQ(form.qWH->recordCount(), 2);
+        EXPECT_TRUE(form.qWH->locate("Tree_ID", forestrytest::kPastePine));
+        EXPECT_EQ(form.qWH->fieldByName("Forestry").asString(), "Октябрьское");
+        EXPECT_EQ(form.qWH->fieldByName("Tree").asString(), "СОСНА");
+    });
+    EXPECT_EQ(fake.texts().filter("Строки из буфера").size(), 0)
+        << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(
+        sql("Select group_concat(Forestry_ID || '|' || SubForestry_ID || '|' || Tract_ID || "
+            "'|' || Tree_ID || '|' || Note, '#') From (Select * From FUR_WoodHarvesting "
+            "Order By ID)")
+            .toString(),
+        QStringLiteral("%1|%2|%3|%4|первая\nстрока#%1|||%5|вторая\tстрока")
+            .arg(forestrytest::kPasteForestry, forestrytest::kPasteSubForestry,
+                 forestrytest::kPasteTract, forestrytest::kPastePine, forestrytest::kPasteSpruce));
+}
+
+// A name found in no row, or in several, refuses the paste with its line and column; the rows
+// the answer Yes was to replace stay.
+TEST_F(UsageReportDialog, APastedNameThatNamesNoRowOrSeveralRefusesThePaste) {
+    project->exec(forestrytest::kPasteCatalogue);
+    const QString refused = QStringLiteral("Строки из буфера обмена не добавлены.\r\n\r\n");
+    const QString first = "Дмитровское\tДеденевское\t\t1\t\t\"Л\n1\"\r\n";  // a cell of two lines
+    const struct {
+        const char* subject;
+        QString line;  // the second line
+        QString message;
+    } cases[] = {
+        {"50", "Дмитровскоее",
+         "Строка 2, столбец \"Лесничество\": лесничества 'Дмитровскоее' нет в "
+         "субъекте РФ 'Московская область'."},
+        {"50", "Октябрьское",
+         "Строка 2, столбец \"Лесничество\": лесничества 'Октябрьское' нет в "
+         "субъекте РФ 'Московская область'."},
+        // Without a subject a name that two subjects share is no one forestry.
+        {"", "Октябрьское",
+         "Строка 2, столбец \"Лесничество\": в справочнике несколько записей "
+         "'Октябрьское'."},
+        {"50", "Дмитровское\tЕндырское",
+         "Строка 2, столбец \"Участковое лесничество\": участкового "
+         "лесничества 'Ендырское' нет в лесничестве 'Дмитровское'."},
+        {"50", "\tЕндырское",
+         "Строка 2, столбец \"Участковое лесничество\": участкового лесничества "
+         "'Ендырское' нет в субъекте РФ 'Московская область'."},
+        {"50", "\t\t\t\t\t\t\t\tХв%", "Строка 2, столбец \"Хозяйство\": 'Хв%' нет в справочнике."},
+        {"50", "\t\t\t\t\t\t\t\t\t_ыборочная рубка",
+         "Строка 2, столбец \"Форма рубки\": '_ыборочная рубка' нет в справочнике."},
+        {"50", "\t\t\t\t\t\t\t\t\t\tРубка",
+         "Строка 2, столбец \"Вид рубки\": в справочнике несколько записей, начинающихся с "
+         "'Рубка'."},
+        {"50", "\t\t\t\t\t\t\t\t\t\t\tСос",
+         "Строка 2, столбец \"Древесные породы\": в справочнике несколько записей, "
+         "начинающихся с 'Сос'."},
+        {"50", "\t\t\t\t\t\t\t\t\t\t\t\t%",
+         "Строка 2, столбец \"Породы древесины\": '%' нет в справочнике."},
+        {"50", "\t\t\t\t\t\t\t\t\t\t\t\t\t\\",
+         "Строка 2, столбец \"Сортименты\": '\\' нет в справочнике."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        project->exec(QStringLiteral("Update FUR_Header Set Subject_ID = NULLIF('%1', '')")
+                          .arg(QLatin1String(c.subject)));
+        const int before = count("FUR_WoodHarvesting");
+        fake.messages.clear();
+        fake.clipboard = first + c.line + "\r\n";
+        open([&](TfmUsageReport& form) {
+            page(form, "tsWoodHarvesting");
+            fake.answers = {Answer::Yes};
+            form.pmAddRowsClick(4);
+        });
+        EXPECT_EQ(fake.texts().last(), refused + c.message);
+        EXPECT_EQ(count("FUR_WoodHarvesting"), before);
     }
 }
 
@@ -685,26 +777,30 @@ TEST_F(UsageReportDialog, APastedUnitIsFoundByTheNameTheGridShowsOrTheWholePaste
 }
 
 // Lines of every kind pasted into sections I and II store the rows the fixture keeps: texts
-// found whole, by their beginning or not at all, texts holding the wildcards of a pattern,
-// numbers with a decimal comma and blanks between digit groups, texts cut to their column,
-// short lines, lines of empty cells, units by their full and their short name.
+// found whole or by the one name they begin, in any letter case, numbers with a decimal comma
+// and blanks between digit groups, texts cut to their column, short lines, lines of empty
+// cells, units by their full and their short name, quoted cells holding line breaks, TABs and
+// quotes.
 TEST_F(UsageReportDialog, PastedLinesStoreTheRowsOfTheFixture) {
     const QStringList section1 = {
         "Дмитровское\tДеденевское\tУрочище Тестовое\t1\t2\tЛ-1\t1,5\t2\tХвойное\t"
-        "Выборочная рубка\tУход за лесами\tСОСНА\tДеловая древесина\tБревна еловые для "
-        "распиловки и строгания\t1 000,5\tпервая",
-        "Дмитровское\tЛобненское\t\t123456789012345678901234\t\t\t\t\tХв\tСпл\tРубка"
-        "\tЕЛ\tДров\tБревна\t0,25\tО \"кавычках\"); --",
-        "Истринское\t\t\t5\t6\t\t\t\tХв%\t_ыборочная рубка\t%\tсосна\tд\t\\\t\t",
+        "Выборочная рубка\tУход за лесами\tСОСНА\tБревна еловые для распиловки и строгания\t"
+        "Деловая древесина\t1 000,5\tпервая",
+        "дмитровское\tЛОБНЕНСКОЕ\t\t123456789012345678901234\t\t\t\t\tхв\tспл\tрубка спелых"
+        "\tель\tбревна лиственницы для р\tдров\t0,25\tО \"кавычках\"); --",
+        "Истринское\t\t\t5\t6\t\t\t\t\t\t\t\t\t\t\t",
         "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t",
         "Истринское\tДеньковское\t\t7",
-        "Дмитровское\tДеденевское\tУрочище Тестовое\t8\t\t\t3\t4\tМягколиственное\t"
-        "Сплошная рубка\tРубка спелых и перестойных лесных насаждений\tПИХТА\tДровяная "
-        "древесина\tБревна лиственницы для распиловки и строгания\t12\tлишняя\tещё",
+        "Дмитровское\tДеденевское\tУрочище Тест\t8\t\t\t3\t4\tМягколиственное\t"
+        "Сплошная рубка\tРубка спелых и перестойных лесных насаждений\tПИХТА\tБревна кедровые "
+        "для лущения\tДровяная древесина\t12\tлишняя\tещё",
+        // Cells as a spreadsheet copies a line break, a TAB and quotes.
+        "Истринское\tДеньковское\t\t9\t\t\"Л\n10\"\t\t\t\t\t\t\t\t\t\t\"вторая\nстрока\tс "
+        "\"\"кавычками\"\"\"",
     };
     const QStringList section2 = {
         "Заготовка живицы\tДмитровское\tДеденевское\tУрочище Тестовое\t1\t2\t3,5\tЖивица\tм\t2",
-        "Заготовка\tИстр\t\t\t2\t\t1\tПни\tКвадратный метр\t0,5",
+        "заготовка древесины\tИСТРИНСКОЕ\t\t\t2\t\t1\tпни\tКвадратный метр\t0,5",
         "Заготовка и сбор\t\t\t\t3\t\t\tКора\tга\t",
         "\t\t\t\t4\t\t\t\tКилом\t1 234,75",
     };
