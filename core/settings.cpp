@@ -220,7 +220,10 @@ TRect* RectOf(TSettings& s, const QString& elementName) {
     return nullptr;
 }
 
-void EnsureConfig(const QString& fileName) {
+namespace {
+
+// EnsureConfig's work, for a caller that holds the file's SaveLock.
+void ensureConfigLocked(const QString& fileName) {
     xml::Document doc;
     if (QFileInfo::exists(fileName)) {
         static_cast<void>(base::recoverSave(fileName));  // a save killed while it wrote in place
@@ -260,6 +263,15 @@ void EnsureConfig(const QString& fileName) {
     }
     doc.setEncoding(QStringLiteral("UTF-8"));
     doc.save(fileName);
+}
+
+}  // namespace
+
+// The start-up writes the file back too: it waits for another workplace's save, so that it
+// repairs the file that save left and never puts back the file as it was before it.
+void EnsureConfig(const QString& fileName) {
+    const SaveLock lock(fileName);
+    ensureConfigLocked(fileName);
 }
 
 void LoadSettings(const QString& appFolder, TSettings& s, const QString& fileName) {
@@ -376,7 +388,7 @@ void SaveSettingsChanges(const QString& fileName, const TSettings& loaded, const
     const SaveLock lock(fileName);
     auto xml = std::make_unique<TXml>(oversized(fileName) ? QString() : fileName);
     if (!usable(*xml)) {
-        EnsureConfig(fileName);
+        ensureConfigLocked(fileName);
         xml = std::make_unique<TXml>(fileName);
     }
     for (const Change& c : values) {

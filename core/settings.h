@@ -44,7 +44,7 @@ inline constexpr qint64 kMaxSettingsFileSize = 1 << 20;
 // Creates the settings file from the built-in template, or repairs it by adding the missing
 // elements (a file with another root element, one that is not XML, or one larger than
 // kMaxSettingsFileSize, is kept beside as "<name>.bak" and replaced by the template). The file
-// is always written, in UTF-8.
+// is always written, in UTF-8, under the lock file a save holds (see SaveSettingsChanges).
 void EnsureConfig(const QString& fileName);
 
 // The rectangle of a window element in a new settings file, and of one that cannot be read.

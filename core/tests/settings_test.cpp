@@ -671,19 +671,52 @@ class SlowRename : public base::FileLayer {
     base::ScopedFileLayer guard_;
 };
 
+namespace {
+
+// Started by the tests below as workplace A: sets the rhumb format to 2 in
+// FORESTRY_SETTINGS_SLOW_SAVE on a device whose rename takes a while.
+bool runAsSlowSaver() {
+    const QString slowSave = qEnvironmentVariable("FORESTRY_SETTINGS_SLOW_SAVE");
+    if (slowSave.isEmpty()) {
+        return false;
+    }
+    const QString folder = QFileInfo(slowSave).absolutePath() + u'/';
+    TSettings loaded;
+    LoadSettings(folder, loaded, slowSave);
+    TSettings now = loaded;
+    now.RumbFormat = 2;
+    const SlowRename device(slowSave + QStringLiteral(".renaming"));
+    SaveSettingsChanges(slowSave, loaded, now);
+    return true;
+}
+
+// Workplace A's save, started in a process of its own and under way (its file not yet in place)
+// when this returns; what B does meanwhile, then the file as both left it.
+void whileAnotherWorkplaceSaves(const QString& test, const QString& cfg,
+                                const std::function<void()>& meanwhile) {
+    QProcess a;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FORESTRY_SETTINGS_SLOW_SAVE", cfg);
+    a.setProcessEnvironment(env);
+    a.start(QFile::symLinkTarget("/proc/self/exe"), {"--gtest_filter=Settings." + test});
+    ASSERT_TRUE(a.waitForStarted());
+    while (!QFileInfo::exists(cfg + ".renaming") && a.state() != QProcess::NotRunning) {
+        ::usleep(10 * 1000);
+    }
+    ASSERT_TRUE(QFileInfo::exists(cfg + ".renaming")) << a.readAll().toStdString();
+    meanwhile();
+    ASSERT_TRUE(a.waitForFinished(60000));
+    EXPECT_EQ(a.exitCode(), 0) << a.readAll().toStdString();
+    QFile::remove(cfg + ".renaming");
+}
+
+}  // namespace
+
 // Workplace A sets the rhumb format and closes its settings; while A's save is under way (its
 // file not yet in place), workplace B closes a dialog with a new window scale. B waits for A and
 // then writes its change into the file A left: both changes are kept.
 TEST(Settings, TwoWorkplacesSavingAtOnceKeepEachOthersChange) {
-    const QString slowSave = qEnvironmentVariable("FORESTRY_SETTINGS_SLOW_SAVE");
-    if (!slowSave.isEmpty()) {
-        const QString folder = QFileInfo(slowSave).absolutePath() + u'/';
-        TSettings loaded;
-        LoadSettings(folder, loaded, slowSave);
-        TSettings now = loaded;
-        now.RumbFormat = 2;
-        const SlowRename device(slowSave + QStringLiteral(".renaming"));
-        SaveSettingsChanges(slowSave, loaded, now);
+    if (runAsSlowSaver()) {
         return;
     }
     TempDir dir;
@@ -693,28 +726,40 @@ TEST(Settings, TwoWorkplacesSavingAtOnceKeepEachOthersChange) {
     TSettings opened;  // B's dialog opened before A saved
     LoadSettings(folder, opened, cfg);
 
-    QProcess a;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("FORESTRY_SETTINGS_SLOW_SAVE", cfg);
-    a.setProcessEnvironment(env);
-    a.start(QFile::symLinkTarget("/proc/self/exe"),
-            {"--gtest_filter=Settings.TwoWorkplacesSavingAtOnceKeepEachOthersChange"});
-    ASSERT_TRUE(a.waitForStarted());
-    while (!QFileInfo::exists(cfg + ".renaming") && a.state() != QProcess::NotRunning) {
-        ::usleep(10 * 1000);
-    }
-    ASSERT_TRUE(QFileInfo::exists(cfg + ".renaming")) << a.readAll().toStdString();
-    TSettings closing = opened;
-    closing.WinScale = 150;
-    SaveSettingsChanges(cfg, opened, closing);
-    ASSERT_TRUE(a.waitForFinished(60000));
-    EXPECT_EQ(a.exitCode(), 0) << a.readAll().toStdString();
+    whileAnotherWorkplaceSaves("TwoWorkplacesSavingAtOnceKeepEachOthersChange", cfg, [&] {
+        TSettings closing = opened;
+        closing.WinScale = 150;
+        SaveSettingsChanges(cfg, opened, closing);
+    });
 
     TSettings now;
     LoadSettings(folder, now, cfg);
     EXPECT_EQ(now.RumbFormat, 2);
     EXPECT_EQ(now.WinScale, 150);
-    QFile::remove(cfg + ".renaming");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"forestry.cfg"});
+}
+
+// The start-up check of workplace B, which reads, repairs and writes the settings file back,
+// while A's save is under way on the same slow device: B waits for A and keeps A's change
+// rather than putting back the file it read before A's was in place.
+TEST(Settings, AStartWhileAnotherWorkplaceSavesKeepsThatSave) {
+    if (runAsSlowSaver()) {
+        return;
+    }
+    TempDir dir;
+    const QString folder = dir.path() + u'/';
+    const QString cfg = dir.file("forestry.cfg");
+    EnsureConfig(cfg);
+
+    whileAnotherWorkplaceSaves("AStartWhileAnotherWorkplaceSavesKeepsThatSave", cfg, [&] {
+        const SlowRename sameDevice(cfg + ".renaming");  // B's save is as slow as A's
+        EnsureConfig(cfg);
+    });
+
+    TSettings now;
+    LoadSettings(folder, now, cfg);
+    EXPECT_EQ(now.RumbFormat, 2);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"forestry.cfg"});
 }
