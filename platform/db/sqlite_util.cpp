@@ -179,14 +179,26 @@ QVariant exactValue(sqlite3_stmt* stmt, int col) {
     return columnValue(stmt, col);
 }
 
-QString userText(int rc) {
+QString userText(int rc, const QString& file) {
     switch (rc & 0xFF) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
+            if (!file.isEmpty()) {
+                return QStringLiteral(
+                           "База данных занята или заблокирована другой программой. Закройте "
+                           "программу, которая работает с файлом \"%1\", и повторите действие.")
+                    .arg(file);
+            }
             return QStringLiteral(
                 "База данных занята или заблокирована другой программой. Закройте программу, "
                 "которая работает с файлом проекта, и повторите действие.");
         case SQLITE_READONLY:
+            if (!file.isEmpty()) {
+                return QStringLiteral(
+                           "Файл \"%1\" доступен только для чтения: изменения не "
+                           "могут быть сохранены.")
+                    .arg(file);
+            }
             return QStringLiteral(
                 "Файл проекта доступен только для чтения: изменения не могут быть сохранены.");
         case SQLITE_FULL:
@@ -217,7 +229,10 @@ base::Error sqliteError(sqlite3* db, int rc) {
         own = QString::fromUtf8(sqlite3_errstr(rc));  // the handle holds an older failure
     }
     const QString detail = QStringLiteral("SQLite (%1): %2").arg(code).arg(own);
-    const QString shown = userText(code);
+    // The user may have several databases open (the project, the dictionary): the file the
+    // failure is about is named.
+    const char* file = sqlite3_db_filename(db, "main");
+    const QString shown = userText(code, file != nullptr ? QString::fromUtf8(file) : QString());
     return base::Error(shown.isEmpty() ? own : shown, detail);
 }
 

@@ -49,8 +49,9 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
 base::Error sqliteError(sqlite3* db, int rc = 0);
 
 // The system's words for an SQLite result code (primary or extended), or empty text when the
-// code has none and SQLite's own text is shown.
-QString userText(int rc);
+// code has none and SQLite's own text is shown. A busy, locked or read-only database names
+// `file` where it is given (sqliteError gives the connection's file).
+QString userText(int rc, const QString& file = QString());
 
 // The stored form of a date-time: "yyyy-MM-dd hh:mm:ss", with ".zzz" when it has milliseconds.
 QString storedDateTime(const QDateTime& when);

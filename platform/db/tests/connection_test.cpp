@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 
 #include "platform/base/error.h"
@@ -71,7 +72,7 @@ TEST(ConnectionErrorTest, CommonFailuresInTheSystemsWords) {
     };
     const QString busy = QStringLiteral(
         "База данных занята или заблокирована другой программой. Закройте программу, которая "
-        "работает с файлом проекта, и повторите действие.");
+        "работает с файлом \"<file>\", и повторите действие.");
     const Case cases[] = {
         {"locked by another connection",
          [](const QString& file, db::Connection& con) {
@@ -88,7 +89,7 @@ TEST(ConnectionErrorTest, CommonFailuresInTheSystemsWords) {
              con.execute(QStringLiteral("INSERT INTO Docs (Name) VALUES ('x')"));
          },
          QStringLiteral(
-             "Файл проекта доступен только для чтения: изменения не могут быть сохранены."),
+             "Файл \"<file>\" доступен только для чтения: изменения не могут быть сохранены."),
          "attempt to write a readonly database"},
         {"disk full",
          [](const QString& file, db::Connection& con) {
@@ -133,7 +134,9 @@ TEST(ConnectionErrorTest, CommonFailuresInTheSystemsWords) {
             c.fail(file, con);
             ADD_FAILURE() << "no failure";
         } catch (const base::Error& e) {
-            EXPECT_EQ(e.message(), c.shown);
+            // A busy or read-only database names its file.
+            EXPECT_EQ(e.message(),
+                      QString(c.shown).replace("<file>", QFileInfo(file).canonicalFilePath()));
             EXPECT_TRUE(e.detail().contains(QString::fromLatin1(c.sqliteText))) << e.what();
             ASSERT_EQ(logged.size(), 1);
             EXPECT_EQ(logged.first(), e.detail());
@@ -263,8 +266,8 @@ TEST_F(ConnectionTest, AtomicTextLeavesNothingBehindOnFailure) {
 // it, which must not make the text count as one statement (run without its savepoint), and
 // the values bound for the failed run must not stand in for the next run's NULLs.
 TEST_F(ConnectionTest, ATextThatFailedBeforeRunsAgainAsItIsWritten) {
-    const QString text = QStringLiteral(
-        "Insert Into Docs (Name) Values (:a); Insert Into Docs (Name) Values (:b)");
+    const QString text =
+        QStringLiteral("Insert Into Docs (Name) Values (:a); Insert Into Docs (Name) Values (:b)");
     auto params = [&](const QVariant& a, const QVariant& b) {
         db::Params p;
         p.parse(text);
@@ -273,8 +276,7 @@ TEST_F(ConnectionTest, ATextThatFailedBeforeRunsAgainAsItIsWritten) {
         return p;
     };
     EXPECT_THROW(con.executeAtomic(text, params(QVariant(), QStringLiteral("x"))), base::Error);
-    EXPECT_THROW(con.executeAtomic(text, params(QStringLiteral("kept?"), QVariant())),
-                 base::Error);
+    EXPECT_THROW(con.executeAtomic(text, params(QStringLiteral("kept?"), QVariant())), base::Error);
     EXPECT_EQ(one(QStringLiteral("Select Count(*) From Docs")), QVariant(qlonglong(0)));
     EXPECT_FALSE(con.inTransaction());
 
@@ -282,7 +284,8 @@ TEST_F(ConnectionTest, ATextThatFailedBeforeRunsAgainAsItIsWritten) {
     const QString insert = QStringLiteral("Insert Into U (V) Values (:v)");
     EXPECT_THROW(con.execute(insert, QVariantList{1}), base::Error);
     EXPECT_NO_THROW(con.execute(insert, QVariantList{QVariant()}));
-    EXPECT_EQ(one(QStringLiteral("Select Count(*) From U Where V Is Null")), QVariant(qlonglong(1)));
+    EXPECT_EQ(one(QStringLiteral("Select Count(*) From U Where V Is Null")),
+              QVariant(qlonglong(1)));
 }
 
 TEST_F(ConnectionTest, AnAtomicTextRefusedAsBusyAtItsCommitLeavesNothingOpen) {

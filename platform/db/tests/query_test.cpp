@@ -1113,7 +1113,8 @@ TEST_F(QueryTest, AStoreRefusedAsBusyLeavesNoTransactionOpenAndTheNextStoreWrite
             d.post();
             ADD_FAILURE() << "stored while another program read the file";
         } catch (const base::Error& e) {
-            EXPECT_EQ(e.message(), db::detail::userText(SQLITE_BUSY));
+            EXPECT_EQ(e.message(),
+                      db::detail::userText(SQLITE_BUSY, QFileInfo(file).canonicalFilePath()));
         }
         EXPECT_FALSE(mine.inTransaction());
         EXPECT_EQ(d.state(), db::State::Insert);

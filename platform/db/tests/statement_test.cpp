@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 #include <limits>
 
 #include "platform/base/error.h"
@@ -174,7 +175,7 @@ TEST(StatementErrorTest, FailuresAreInTheSystemsWordsOrSQLitesOwn) {
          "SELECT RAISE(ABORT, 'сбой вставки'); END;",
          "INSERT INTO Copy VALUES ('x')", false, false, QStringLiteral("сбой вставки")},
         {"read-only file", "", "INSERT INTO Copy VALUES ('x')", true, false,
-         QStringLiteral("Файл проекта доступен только для чтения: изменения не могут быть "
+         QStringLiteral("Файл \"<file>\" доступен только для чтения: изменения не могут быть "
                         "сохранены.")},
     };
     for (const ErrorCase& c : cases) {
@@ -196,7 +197,8 @@ TEST(StatementErrorTest, FailuresAreInTheSystemsWordsOrSQLitesOwn) {
             st.step();
             ADD_FAILURE() << "no error";
         } catch (const base::Error& e) {
-            EXPECT_EQ(e.message(), c.message);
+            EXPECT_EQ(e.message(),
+                      QString(c.message).replace("<file>", QFileInfo(file).canonicalFilePath()));
             EXPECT_TRUE(e.detail().startsWith(QStringLiteral("SQLite (")))
                 << e.detail().toStdString();
         }

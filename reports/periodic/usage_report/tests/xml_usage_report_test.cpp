@@ -305,7 +305,9 @@ TEST_F(XmlUsageReport, AProjectBeingWrittenRefusesTheExportBeforeAnythingIsWritt
         EXPECT_EQ(e.message(),
                   "Xml-файл не создан: проект не удалось прочитать, ни один файл выгрузки не "
                   "записан. База данных занята или заблокирована другой программой. Закройте "
-                  "программу, которая работает с файлом проекта, и повторите действие.");
+                  "программу, которая работает с файлом \"" +
+                      QFileInfo(project->dbFile()).canonicalFilePath() +
+                      "\", и повторите действие.");
     }
     tool.exec("Rollback");
     EXPECT_FALSE(QFileInfo::exists(project->path() + "out"));
