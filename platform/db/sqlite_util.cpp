@@ -39,9 +39,10 @@ int bindText(sqlite3_stmt* stmt, int index, const QString& text) {
         return bindTextBytes(stmt, index, text.toUtf8());
     }
     char buffer[3 * kOnStack];
-    // UTF-8 keeps no state between whole strings: one encoder serves every call.
-    static thread_local QStringEncoder encoder(QStringEncoder::Utf8,
-                                               QStringConverter::Flag::Stateless);
+    // A UTF-8 encoder costs next to nothing to make, so each call makes its own: one kept per
+    // thread (thread_local) in this library, which the host loads with dlopen, made the
+    // sanitizer build's leak check fail at the host's exit.
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
     const char* end = encoder.appendToBuffer(buffer, text);
     return sqlite3_bind_text64(stmt, index, buffer, static_cast<sqlite3_uint64>(end - buffer),
                                SQLITE_TRANSIENT, SQLITE_UTF8);
