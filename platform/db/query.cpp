@@ -485,7 +485,19 @@ int Query::storeRowOf(int viewRow) const {
 }
 
 QVariant Query::storedValue(int storeRow, int field) const {
-    return fields_[static_cast<size_t>(field)]->fromStored(store_->get(storeRow, field));
+    const Field& f = *fields_[static_cast<size_t>(field)];
+    const ColumnData& column = store_->column(field);
+    // Most cells are already what their field shows (an integer of an integer field, a real
+    // of a float field, UTF-8 text of a text field): they skip the conversion.
+    const ColumnData::Kind kind = column.kind();
+    const FieldType type = f.type();
+    if (((kind == ColumnData::Kind::Integer && type == FieldType::Integer) ||
+         (kind == ColumnData::Kind::Real && type == FieldType::Float) ||
+         (kind == ColumnData::Kind::Text && type == FieldType::Text)) &&
+        column.plainAt(storeRow)) {
+        return column.get(storeRow);
+    }
+    return f.fromStored(column.get(storeRow));
 }
 
 std::vector<QVariant> Query::storedCells(int row) const {
