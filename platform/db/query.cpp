@@ -294,6 +294,7 @@ void Query::buildFields(const std::vector<ColumnMeta>& meta, const RowStore& sto
         }
     }
     updateParams_.clear();
+    updateParamNext_ = 0;
     columnFields_.clear();
     genInsert_ = genModify_ = genDelete_ = Generated();
     target_ = WriteTarget();
@@ -1210,9 +1211,12 @@ const QByteArray& Query::utf8Of(const QString& text) {
 }
 
 int Query::resolveUpdateParam(QByteArrayView name) {
-    for (const auto& [known, code] : updateParams_) {
-        if (QByteArrayView(known) == name) {
-            return code;
+    const size_t count = updateParams_.size();
+    for (size_t k = 0; k < count; ++k) {
+        const size_t i = (updateParamNext_ + k) % count;
+        if (QByteArrayView(updateParams_[i].first) == name) {
+            updateParamNext_ = i + 1;
+            return updateParams_[i].second;
         }
     }
     const QString text = QString::fromUtf8(name);
@@ -1227,6 +1231,7 @@ int Query::resolveUpdateParam(QByteArrayView name) {
         }
     }
     updateParams_.emplace_back(QByteArray(name.data(), name.size()), code);
+    updateParamNext_ = updateParams_.size();
     return code;
 }
 
