@@ -135,7 +135,8 @@ struct Connection::Impl {
 
     struct Cached {
         StatementHandle stmt;
-        int tail;  // offset of the text after the statement
+        int tail;            // offset of the text after the statement
+        bool bound = false;  // holds values of the run before
     };
     struct Entry {
         std::vector<Cached> statements;
@@ -150,6 +151,39 @@ struct Connection::Impl {
     };
     // The prepared statements of a text, in order.
     std::unordered_map<QByteArray, Entry, Hash> cache;
+    // The savepoint around an atomic run, prepared once: every post runs it, and the cache's
+    // look-up of its text would cost as much as the statement.
+    StatementHandle atomicBegin;
+    StatementHandle atomicRelease;
+
+    // Steps one of those fixed statements (prepared at its first use); base::Error, logged,
+    // when it fails.
+    void stepFixed(sqlite3* db, StatementHandle& stmt, const char* sql) {
+        try {
+            if (!stmt) {
+                sqlite3_stmt* raw = nullptr;
+                if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) {
+                    sqlite3_finalize(raw);
+                    throw detail::sqliteError(db);
+                }
+                stmt.reset(raw);
+            }
+            if (sqlite3_step(stmt.get()) != SQLITE_DONE) {
+                base::Error error = detail::sqliteError(db);
+                sqlite3_reset(stmt.get());
+                throw error;
+            }
+            sqlite3_reset(stmt.get());
+        } catch (...) {
+            logFailure();
+            throw;
+        }
+    }
+    void forgetStatements() {
+        cache.clear();
+        atomicBegin.reset();
+        atomicRelease.reset();
+    }
     // firstText: the declared type it read last and whether it is a date's.
     bool declaredRead = false;
     QByteArray lastDeclared;
@@ -169,7 +203,7 @@ Connection::~Connection() {
     impl_->queries.clear();
     impl_->transactions.clear();
     impl_->levels.clear();
-    impl_->cache.clear();
+    impl_->forgetStatements();
     if (db_ && sqlite3_get_autocommit(db_.get()) == 0) {
         sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
@@ -249,7 +283,7 @@ void Connection::close() {
         sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
     impl_->levels.clear();
-    impl_->cache.clear();
+    impl_->forgetStatements();
     impl_->tables.clear();
     db_.reset();
     if (first) {
@@ -299,15 +333,23 @@ int Connection::run(const QByteArray& sql, const Binder& binder, const Statement
         sqlite3_stmt* s = c.stmt.get();
         const int params = sqlite3_bind_parameter_count(s);
         try {
+            // Every parameter gets this run's value, NULL included, so that the values of the
+            // run before need no clearing of their own (a statement without a binder clears them).
             if (binder) {
                 for (int i = 1; i <= params; ++i) {
                     const char* name = sqlite3_bind_parameter_name(s, i);
                     const QVariant value =
                         binder(i, name != nullptr ? QByteArrayView(name + 1) : QByteArrayView());
                     if (!value.isNull()) {
-                        detail::bindValue(s, i, value);  // unbound parameters are NULL
+                        detail::bindValue(s, i, value);
+                        c.bound = true;
+                    } else if (c.bound) {
+                        sqlite3_bind_null(s, i);
                     }
                 }
+            } else if (c.bound) {
+                sqlite3_clear_bindings(s);
+                c.bound = false;
             }
             const bool wantRows = !rowsTaken && sqlite3_column_count(s) > 0;
             const sqlite3_int64 before = sqlite3_total_changes64(db);
@@ -343,13 +385,13 @@ int Connection::run(const QByteArray& sql, const Binder& binder, const Statement
         } catch (...) {
             impl_->logFailure();
             sqlite3_reset(s);
-            // The next run binds only its non-null values: none of this run's may stay.
+            // None of this run's values may stay behind a failure.
             sqlite3_clear_bindings(s);
+            c.bound = false;
             syncTransactionState();
             throw;
         }
         sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
         offset = c.tail;
     }
     entry->complete = true;
@@ -367,23 +409,26 @@ int Connection::runAtomic(const QByteArray& sql, const Binder& binder,
     if (!several && !verify) {
         return run(sql, binder, onColumns, onRow);  // one statement is atomic by itself
     }
-    // Runs never nest (no code of ours runs inside one), so one name serves; fixed texts keep
-    // the prepared statements of the savepoint in the cache.
-    static const QByteArray begin = QByteArrayLiteral("SAVEPOINT fx_atomic");
-    static const QByteArray release = QByteArrayLiteral("RELEASE fx_atomic");
+    // Runs never nest (no code of ours runs inside one), so one name serves.
     // Outside a transaction the savepoint is the transaction, and its RELEASE is the commit:
     // that is where another program's read makes it wait and fail as busy, and a commit that
     // failed stays open. ROLLBACK ends it whatever failed; inside a caller's transaction only
     // the savepoint's own work is undone.
-    const bool outermost = sqlite3_get_autocommit(handle()) != 0;
-    run(begin, {}, {}, {});
+    sqlite3* db = handle();
+    const bool outermost = sqlite3_get_autocommit(db) != 0;
+    try {
+        impl_->stepFixed(db, impl_->atomicBegin, "SAVEPOINT fx_atomic");
+    } catch (...) {
+        syncTransactionState();
+        throw;
+    }
     int changes = 0;
     try {
         changes = run(sql, binder, onColumns, onRow);
         if (verify) {
             verify(changes);
         }
-        run(release, {}, {}, {});
+        impl_->stepFixed(db, impl_->atomicRelease, "RELEASE fx_atomic");
     } catch (...) {
         if (sqlite3_get_autocommit(db_.get()) == 0) {
             sqlite3_exec(db_.get(),

@@ -238,10 +238,11 @@ QVariant Field::toFieldValue(const QVariant& v) const {
     if (v.isNull()) {
         return QVariant();
     }
-    const bool emptyText = isText(v) && v.toString().trimmed().isEmpty();
+    // A text field keeps its text as it is; only the other types read a blank text as NULL.
+    const auto emptyText = [&v] { return isText(v) && v.toString().trimmed().isEmpty(); };
     switch (type_) {
         case FieldType::Integer:
-            if (emptyText) {
+            if (emptyText()) {
                 return QVariant();
             }
             if (isIntegerValue(v)) {
@@ -259,7 +260,7 @@ QVariant Field::toFieldValue(const QVariant& v) const {
             }
             notValid(v.toString(), "целым числом");
         case FieldType::Float:
-            if (emptyText) {
+            if (emptyText()) {
                 return QVariant();
             }
             if (isNumber(v) || isText(v)) {
@@ -284,7 +285,7 @@ QVariant Field::toFieldValue(const QVariant& v) const {
             }
             return QVariant(v.toString());
         case FieldType::Date: {
-            if (emptyText) {
+            if (emptyText()) {
                 return QVariant();
             }
             if (v.typeId() == QMetaType::QDate) {
@@ -304,7 +305,7 @@ QVariant Field::toFieldValue(const QVariant& v) const {
             return QVariant(d);
         }
         case FieldType::DateTime: {
-            if (emptyText) {
+            if (emptyText()) {
                 return QVariant();
             }
             if (v.typeId() == QMetaType::QDateTime) {

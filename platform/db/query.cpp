@@ -294,6 +294,7 @@ void Query::buildFields(const std::vector<ColumnMeta>& meta, const RowStore& sto
         }
     }
     updateParams_.clear();
+    updateParamNext_ = 0;
     columnFields_.clear();
     genInsert_ = genModify_ = genDelete_ = Generated();
     target_ = WriteTarget();
@@ -485,7 +486,19 @@ int Query::storeRowOf(int viewRow) const {
 }
 
 QVariant Query::storedValue(int storeRow, int field) const {
-    return fields_[static_cast<size_t>(field)]->fromStored(store_->get(storeRow, field));
+    const Field& f = *fields_[static_cast<size_t>(field)];
+    const ColumnData& column = store_->column(field);
+    // Most cells are already what their field shows (an integer of an integer field, a real
+    // of a float field, UTF-8 text of a text field): they skip the conversion.
+    const ColumnData::Kind kind = column.kind();
+    const FieldType type = f.type();
+    if (((kind == ColumnData::Kind::Integer && type == FieldType::Integer) ||
+         (kind == ColumnData::Kind::Real && type == FieldType::Float) ||
+         (kind == ColumnData::Kind::Text && type == FieldType::Text)) &&
+        column.plainAt(storeRow)) {
+        return column.get(storeRow);
+    }
+    return f.fromStored(column.get(storeRow));
 }
 
 std::vector<QVariant> Query::storedCells(int row) const {
@@ -1198,9 +1211,12 @@ const QByteArray& Query::utf8Of(const QString& text) {
 }
 
 int Query::resolveUpdateParam(QByteArrayView name) {
-    for (const auto& [known, code] : updateParams_) {
-        if (QByteArrayView(known) == name) {
-            return code;
+    const size_t count = updateParams_.size();
+    for (size_t k = 0; k < count; ++k) {
+        const size_t i = (updateParamNext_ + k) % count;
+        if (QByteArrayView(updateParams_[i].first) == name) {
+            updateParamNext_ = i + 1;
+            return updateParams_[i].second;
         }
     }
     const QString text = QString::fromUtf8(name);
@@ -1215,6 +1231,7 @@ int Query::resolveUpdateParam(QByteArrayView name) {
         }
     }
     updateParams_.emplace_back(QByteArray(name.data(), name.size()), code);
+    updateParamNext_ = updateParams_.size();
     return code;
 }
 

@@ -501,6 +501,8 @@ class Query : public QObject {
     int editorObservers_ = 0;  // receivers of updateRecordRequested
     Generated genInsert_, genModify_, genDelete_;
     std::vector<std::pair<QByteArray, int>> updateParams_;  // see resolveUpdateParam
+    size_t updateParamNext_ = 0;  // the entry after the last one found: a text's parameters
+                                  // come in the same order at every post
     std::vector<std::pair<QByteArray, int>> columnFields_;  // result column -> field
     int fieldOfColumn(const char* name);
     mutable WriteTarget target_;

@@ -315,7 +315,12 @@ void ColumnData::setBytes(size_t row, const char* data, size_t length, bool othe
 }
 
 void ColumnData::appendFrom(sqlite3_stmt* stmt, int col) {
-    const int t = sqlite3_column_type(stmt, col);
+    // The cell's value read directly: each sqlite3_column_* call looks the column up and
+    // checks the connection's state again, a cost on every cell of a large result. The
+    // connection is used by one thread (it is opened without SQLite's mutex), so reading the
+    // unprotected value is safe.
+    sqlite3_value* value = sqlite3_column_value(stmt, col);
+    const int t = sqlite3_value_type(value);
     if (t == SQLITE_NULL) {
         appendNull();
         return;
@@ -329,23 +334,23 @@ void ColumnData::appendFrom(sqlite3_stmt* stmt, int col) {
     switch (kind_) {
         case Kind::Integer:
             if (t == SQLITE_INTEGER) {
-                appendInt(sqlite3_column_int64(stmt, col));
+                appendInt(sqlite3_value_int64(value));
                 return;
             }
             if (t == SQLITE_FLOAT && flexible_) {
                 // A computed column with integers and reals is a column of reals.
                 toReal();
-                appendReal(sqlite3_column_double(stmt, col));
+                appendReal(sqlite3_value_double(value));
                 return;
             }
             break;
         case Kind::Real:
             if (t == SQLITE_FLOAT) {
-                appendReal(sqlite3_column_double(stmt, col));
+                appendReal(sqlite3_value_double(value));
                 return;
             }
             if (t == SQLITE_INTEGER) {
-                appendReal(static_cast<double>(sqlite3_column_int64(stmt, col)));
+                appendReal(static_cast<double>(sqlite3_value_int64(value)));
                 return;
             }
             break;
@@ -353,8 +358,8 @@ void ColumnData::appendFrom(sqlite3_stmt* stmt, int col) {
             if (t == SQLITE_TEXT) {
                 // Text that is not UTF-8 (a Windows code page written by another program) keeps
                 // its bytes: the row is found by them when it is changed.
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-                const auto length = static_cast<size_t>(sqlite3_column_bytes(stmt, col));
+                const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+                const auto length = static_cast<size_t>(sqlite3_value_bytes(value));
                 const bool exact = detail::isExactUtf8(text, length);
                 if (exact || length < kOtherForm - 1) {
                     appendBytes(text, length, !exact);
@@ -365,23 +370,22 @@ void ColumnData::appendFrom(sqlite3_stmt* stmt, int col) {
             if (numbersAsText_ && (t == SQLITE_INTEGER || t == SQLITE_FLOAT)) {
                 const QByteArray text =
                     (t == SQLITE_INTEGER
-                         ? QByteArray::number(
-                               static_cast<qlonglong>(sqlite3_column_int64(stmt, col)))
-                         : base::numberToText(sqlite3_column_double(stmt, col)).toUtf8());
+                         ? QByteArray::number(static_cast<qlonglong>(sqlite3_value_int64(value)))
+                         : base::numberToText(sqlite3_value_double(value)).toUtf8());
                 appendBytes(text.constData(), static_cast<size_t>(text.size()), false);
                 return;
             }
             break;
         case Kind::Blob:
             if (t == SQLITE_BLOB) {
-                const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, col));
-                appendBytes(data, static_cast<size_t>(sqlite3_column_bytes(stmt, col)), false);
+                const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+                appendBytes(data, static_cast<size_t>(sqlite3_value_bytes(value)), false);
                 return;
             }
             if (t == SQLITE_TEXT) {
                 // A TEXT value in a blob column (another program's write) stays text.
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-                const auto length = static_cast<size_t>(sqlite3_column_bytes(stmt, col));
+                const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+                const auto length = static_cast<size_t>(sqlite3_value_bytes(value));
                 if (length < kOtherForm - 1) {
                     appendBytes(text, length, true);
                     return;

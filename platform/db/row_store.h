@@ -149,6 +149,21 @@ class ColumnData {
     void appendFrom(sqlite3_stmt* stmt, int col);
 
     QVariant get(int row) const;
+    // Whether get(row) gives the cell in the form its column kind stands for: a number of a
+    // number column, a text cell that is exact UTF-8 (a QString), or NULL.
+    bool plainAt(int row) const {
+        switch (kind_) {
+            case Kind::Integer:
+            case Kind::Real:
+                return true;
+            case Kind::Text: {
+                const uint32_t length = lengths_[static_cast<size_t>(row)];
+                return length == kNullLength || (length & kOtherForm) == 0;
+            }
+            default:
+                return false;
+        }
+    }
     void set(int row, const QVariant& value);
     void insert(int row, const QVariant& value);
     void erase(int row);

@@ -134,6 +134,14 @@ bool isExactUtf8(const char* data, size_t length) {
             ++p;
             continue;
         }
+        // Two-byte letters (Cyrillic, the most of the rest), a run of them at a time.
+        if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            p += 2;
+            while (end - p >= 2 && p[0] >= 0xC2 && p[0] <= 0xDF && (p[1] & 0xC0) == 0x80) {
+                p += 2;
+            }
+            continue;
+        }
         // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF (the forms
         // the decoder replaces).
         size_t more = 0;

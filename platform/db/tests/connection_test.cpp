@@ -286,6 +286,22 @@ TEST_F(ConnectionTest, ATextThatFailedBeforeRunsAgainAsItIsWritten) {
     EXPECT_NO_THROW(con.execute(insert, QVariantList{QVariant()}));
     EXPECT_EQ(one(QStringLiteral("Select Count(*) From U Where V Is Null")),
               QVariant(qlonglong(1)));
+    // Nor may the values of a run that went through, in a savepoint or without one.
+    con.execute(insert, QVariantList{2});
+    con.execute(insert, QVariantList{QVariant()});
+    const QString twice = insert + QStringLiteral("; Select 1");
+    auto value = [&](const QVariant& v) {
+        db::Params p;
+        p.parse(twice);
+        p.byName(QStringLiteral("v")).setValue(v);
+        return p;
+    };
+    con.executeAtomic(twice, value(3));
+    con.executeAtomic(twice, value(QVariant()));
+    EXPECT_EQ(one(QStringLiteral("Select Count(*) From U Where V Is Null")),
+              QVariant(qlonglong(3)));
+    EXPECT_EQ(one(QStringLiteral("Select group_concat(V) From U")),
+              QVariant(QStringLiteral("1,2,3")));
 }
 
 TEST_F(ConnectionTest, AnAtomicTextRefusedAsBusyAtItsCommitLeavesNothingOpen) {

@@ -79,6 +79,11 @@ TEST(RowStoreTest, TextIsHeldAsAStringExactlyWhenTheStringGivesItsBytesBack) {
         "\xF5\x80\x80\x80",
         "\xD0\xD0",
         "\x80",
+        // Runs of two-byte letters broken by a bad byte, an overlong form or the end.
+        "\xD1\x82\xD0\xB5\xD0",
+        "\xD1\x82\xD0\x41\xD0\xB5",
+        "\xD1\x82\xC1\x81",
+        "\xD1\x82\xD0\xB5\xE2\x84\x96 5",
     };
     for (const QByteArray& bytes : cases) {
         const bool roundTrips = QString::fromUtf8(bytes).toUtf8() == bytes;
