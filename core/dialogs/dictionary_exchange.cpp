@@ -10,6 +10,7 @@
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/dialog_util.h"
 #include "core/dialogs/document_dialog.h"
+#include "core/dialogs/partner_columns.h"
 #include "core/dialogs/partner_dialog.h"
 #include "core/dialogs/report_error.h"
 #include "core/dialogs/spr_select.h"
@@ -193,29 +194,6 @@ class InsertRow final : public record_copy::TargetRow {
     std::vector<bool> set_;
 };
 
-// The columns of the older partner layout beside the current columns they stand for, with the
-// kind whose columns they are (the identity document is carried apart). A copy fills those of
-// the partner's kind, as the partner editor stores them, so that a dictionary an earlier
-// version keeps shows the name and number there.
-struct LegacyColumn {
-    const char* current;
-    const char* legacy;
-    int kind;
-};
-const LegacyColumn kLegacyColumns[] = {
-    {"Inn", "Org_Inn", 0},
-    {"Ogrn", "Org_Ogrn", 0},
-    {"LastName", "Per_LastName", 1},
-    {"FirstName", "Per_FirstName", 1},
-    {"Partmonic", "Per_Partmonic", 1},
-    {"Inn", "Per_Inn", 1},
-    {"LastName", "Ip_LastName", 2},
-    {"FirstName", "Ip_FirstName", 2},
-    {"Partmonic", "Ip_Partmonic", 2},
-    {"Inn", "Ip_Inn", 2},
-    {"Ogrn", "Ip_Ogrn", 2},
-};
-
 int partnerKind(const InsertRow& row, const StatementSource& source) {
     QVariant kind = row.valueOf(QStringLiteral("PartnerType_ID"));
     if (kind.isNull()) {
@@ -314,7 +292,9 @@ QVariant copyRow(TdmFDac& src, TdmFDac& dst, TExchangeTable table, const QVarian
         if (empDoc >= 0) {
             row.assign(empDoc, carry(source.valueOf(QStringLiteral("Emp_Document_ID"))));
         }
-        for (const LegacyColumn& c : kLegacyColumns) {
+        // A copied partner fills the older columns of its kind, as the partner editor stores
+        // them, so that a dictionary an earlier version keeps shows the name and number there.
+        for (const LegacyPartnerColumn& c : kLegacyPartnerColumns) {
             const int legacy = row.find(QLatin1String(c.legacy));
             if (c.kind != kind || legacy < 0 || !row.isNull(legacy)) {
                 continue;

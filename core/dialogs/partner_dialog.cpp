@@ -16,6 +16,7 @@
 #include "core/dialogs/dialog_util.h"
 #include "core/dialogs/document_dialog.h"
 #include "core/dialogs/edit_dialog.h"
+#include "core/dialogs/partner_columns.h"
 #include "core/dialogs/spr_select.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
@@ -55,28 +56,6 @@ const QStringList kPosts = {
     QStringLiteral("Заместитель"),
     QStringLiteral("Руководитель"),
     QStringLiteral("Управляющий"),
-};
-
-// The columns of the older partner layout (kept by the dictionary database and the template)
-// beside the current columns they stand for, with the kind whose columns they are.
-struct LegacyColumn {
-    const char* current;
-    const char* legacy;
-    int kind;
-};
-const LegacyColumn kLegacyColumns[] = {
-    {"Inn", "Org_Inn", 0},
-    {"Ogrn", "Org_Ogrn", 0},
-    {"LastName", "Per_LastName", 1},
-    {"FirstName", "Per_FirstName", 1},
-    {"Partmonic", "Per_Partmonic", 1},
-    {"Inn", "Per_Inn", 1},
-    {"Document_ID", "Per_Document_ID", 1},
-    {"LastName", "Ip_LastName", 2},
-    {"FirstName", "Ip_FirstName", 2},
-    {"Partmonic", "Ip_Partmonic", 2},
-    {"Inn", "Ip_Inn", 2},
-    {"Ogrn", "Ip_Ogrn", 2},
 };
 
 db::Query* makeQuery(QObject* owner, const char* name) {
@@ -455,7 +434,7 @@ void TfmPartner::ShowLegacyColumns() {
     // columns, so that what the user saw is what the row says.
     const int kind = PartnerKind();
     for (const bool own : {true, false}) {
-        for (const LegacyColumn& c : kLegacyColumns) {
+        for (const LegacyPartnerColumn& c : kLegacyPartnerColumns) {
             if ((c.kind == kind) != own) {
                 continue;
             }
@@ -477,7 +456,7 @@ void TfmPartner::StoreLegacyColumns() {
     if (kind < 0 || kind > 2) {
         return;
     }
-    for (const LegacyColumn& c : kLegacyColumns) {
+    for (const LegacyPartnerColumn& c : kLegacyPartnerColumns) {
         db::Field* legacy = qPartner->findField(QString::fromLatin1(c.legacy));
         const db::Field* current = qPartner->findField(QString::fromLatin1(c.current));
         if (legacy == nullptr || legacy->isReadOnly()) {
