@@ -20,9 +20,8 @@
 #include <QTreeWidget>
 
 #include "core/dac/dm_fdac.h"
-#include "core/dialogs/document_dialog.h"
-#include "core/testing/modal_dialog.h"
 #include "core/testing/other_workplace.h"
+#include "core/testing/scan_replaced.h"
 #include "core/testing/write_lock.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
@@ -363,24 +362,12 @@ QStringList filesOf(const QString& target) {
 TEST_F(DevelopmentProjectDialog, AScanReplacedInTheEditorIsFiledWithoutTheFirstScansSignature) {
     Project project(kRows);
     const QString in = project.path();
-    testsupport::writeAll(in + "one.pdf", "%PDF one");
-    testsupport::writeAll(in + "one.sig", "sig of one");
-    testsupport::writeAll(in + "two.pdf", "%PDF two");
     const QString target = project.dir.file("out");
     fake.saveNames = {target};
     openDialog(project, [&](TfmDevelopmentProject& form) {
         form.SelectNode(94);
         QApplication::processEvents();
-        fake.openNames = {in + "one.pdf", in + "one.sig", in + "two.pdf"};
-        forestrytest::whenShown<TfmDocument>([](TfmDocument& d) {
-            d.cbDocGroup->setCurrentIndex(2);
-            d.lbDocCode->setText("03");
-            d.bbLoadFile->click();
-            d.bbLoadSign->click();
-            d.bbLoadFile->click();
-            EXPECT_EQ(d.lbSignState->text(), "Отсутствует");
-            d.bbOk->click();
-        });
+        forestrytest::replaceTheScanInTheNextEditor(in, fake);
         form.aAddRow->trigger();
         form.bbXml->click();
     });

@@ -22,11 +22,10 @@
 #include <QToolButton>
 
 #include "core/dac/dm_fdac.h"
-#include "core/dialogs/document_dialog.h"
-#include "core/testing/modal_dialog.h"
 #include "core/testing/other_workplace.h"
 #include "core/testing/paste_catalogue.h"
 #include "core/testing/report_dialog.h"
+#include "core/testing/scan_replaced.h"
 #include "core/testing/write_lock.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_controls.h"
@@ -683,24 +682,12 @@ TEST_P(FederalForm, XmlIsWrittenIntoTheFolderOfTheChosenName) {
 TEST_P(FederalForm, AScanReplacedInTheEditorIsFiledWithoutTheFirstScansSignature) {
     project->exec(report());
     const QString in = project->path();
-    testsupport::writeAll(in + "one.pdf", "%PDF one");
-    testsupport::writeAll(in + "one.sig", "sig of one");
-    testsupport::writeAll(in + "two.pdf", "%PDF two");
     const QString target = project->dir.file("out/report");
     QDir().mkpath(project->dir.file("out"));
     fake.saveNames = {target};
     open([&](TFederalReportForm& form) {
         form.pc->setCurrentWidget(form.tsDocs);
-        fake.openNames = {in + "one.pdf", in + "one.sig", in + "two.pdf"};
-        forestrytest::whenShown<TfmDocument>([](TfmDocument& d) {
-            d.cbDocGroup->setCurrentIndex(2);
-            d.lbDocCode->setText("03");
-            d.bbLoadFile->click();
-            d.bbLoadSign->click();
-            d.bbLoadFile->click();
-            EXPECT_EQ(d.lbSignState->text(), "Отсутствует");
-            d.bbOk->click();
-        });
+        forestrytest::replaceTheScanInTheNextEditor(in, fake);
         form.aAddRow->trigger();
         const QVariant id = project->scalar("Select ID From Documents Where File_Name = 'two.pdf'");
         ASSERT_FALSE(id.isNull());

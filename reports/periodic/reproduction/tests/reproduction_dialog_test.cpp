@@ -22,12 +22,11 @@
 #include <QToolButton>
 
 #include "core/dac/dm_fdac.h"
-#include "core/dialogs/document_dialog.h"
 #include "core/testing/grid_input.h"
-#include "core/testing/modal_dialog.h"
 #include "core/testing/other_workplace.h"
 #include "core/testing/paste_catalogue.h"
 #include "core/testing/report_dialog.h"
+#include "core/testing/scan_replaced.h"
 #include "platform/db/query.h"
 #include "platform/testsupport/printers.h"
 #include "platform/ui/data_controls.h"
@@ -485,23 +484,11 @@ TEST_F(ReproductionDialog, PrintPostsTheEditsShowsThePreviewAndClosesItsQueries)
 // place. The package files the second scan without the first one's signature.
 TEST_F(ReproductionDialog, AScanReplacedInTheEditorIsFiledWithoutTheFirstScansSignature) {
     const QString in = project->path();
-    testsupport::writeAll(in + "one.pdf", "%PDF one");
-    testsupport::writeAll(in + "one.sig", "sig of one");
-    testsupport::writeAll(in + "two.pdf", "%PDF two");
     const QString target = project->path() + "out";
     fake.saveNames = {target};
     open([&](TfmReproduction& form) {
         page(form, "tsDocs");
-        fake.openNames = {in + "one.pdf", in + "one.sig", in + "two.pdf"};
-        forestrytest::whenShown<TfmDocument>([](TfmDocument& d) {
-            d.cbDocGroup->setCurrentIndex(2);
-            d.lbDocCode->setText("03");
-            d.bbLoadFile->click();
-            d.bbLoadSign->click();
-            d.bbLoadFile->click();
-            EXPECT_EQ(d.lbSignState->text(), "Отсутствует");
-            d.bbOk->click();
-        });
+        forestrytest::replaceTheScanInTheNextEditor(in, fake);
         form.aAddRow->trigger();
         const QVariant id = sql("Select ID From Documents Where File_Name = 'two.pdf'");
         ASSERT_FALSE(id.isNull());
