@@ -31,15 +31,6 @@
 namespace {
 
 // The program ends when SQLite refuses a statement.
-void exec(sqlite3* db, const QString& sql) {
-    try {
-        db::Statement::execute(db, sql.toUtf8());
-    } catch (const base::Error& e) {
-        std::fprintf(stderr, "%s\n%s\n", e.what(), sql.left(200).toUtf8().constData());
-        std::exit(1);
-    }
-}
-
 std::vector<std::pair<QString, QString>> columnsOf(sqlite3* db, const QString& table) {
     std::vector<std::pair<QString, QString>> columns;
     db::Statement st(db, QStringLiteral("PRAGMA table_info(%1)").arg(table));
@@ -244,18 +235,13 @@ INSERT INTO Pol_DocumentStructure (ID, ID_Table, Table_Number)
 
 xmlbench::Result run(const QString& appDir, int rows) {
     QTemporaryDir dir;
-    const QString dbFile = dir.filePath(QStringLiteral("forestry.db"));
-    if (!QFile::copy(appDir + QStringLiteral("template/forestry_template.db"), dbFile)) {
-        std::fprintf(stderr, "no template under %s\n", appDir.toUtf8().constData());
-        std::exit(1);
-    }
-    QFile(dbFile).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString dbFile = xmlbench::newProject(dir, appDir);
     sqlite3* raw = nullptr;
     sqlite3_open(dbFile.toUtf8().constData(), &raw);
     db::SqliteHandle file(raw);
     sqlite3* db = file.get();
-    exec(db, QStringLiteral("BEGIN"));
-    exec(db, QString::fromUtf8(kHeader));
+    xmlbench::exec(db, QStringLiteral("BEGIN"));
+    xmlbench::exec(db, QString::fromUtf8(kHeader));
     Dictionaries dictionaries(db);
     QStringList objectTables;
     for (const char* t : kObjectTables) {
@@ -268,7 +254,7 @@ xmlbench::Result run(const QString& appDir, int rows) {
             fill(db, dictionaries, t, rows / 100);
         }
     }
-    exec(db, QStringLiteral("COMMIT"));
+    xmlbench::exec(db, QStringLiteral("COMMIT"));
     file.reset();
 
     xmlbench::BenchServices services;

@@ -36,15 +36,6 @@ namespace {
 constexpr int kRuns = 3;
 
 // The program ends when SQLite refuses a statement.
-void exec(sqlite3* db, const QString& sql) {
-    try {
-        db::Statement::execute(db, sql.toUtf8());
-    } catch (const base::Error& e) {
-        std::fprintf(stderr, "%s\n%s\n", e.what(), sql.left(200).toUtf8().constData());
-        std::exit(1);
-    }
-}
-
 const char* const kRows = R"SQL(
 INSERT INTO d_ExAuthorities (ID, Content, Subject_ID, LandType_ID, Value, ID_OLD) VALUES
   ('0050', 'Комитет лесного хозяйства Московской области', '50', '1', '050', '50');
@@ -77,13 +68,14 @@ const Report kReports[] = {
 };
 
 void fill(sqlite3* db, const Report& report, int rows) {
-    exec(db, QStringLiteral("INSERT INTO %1_Header (%1Number, %1Date, DateBegin, DateEnd, "
-                            "Subject_ID, MunicipalDistrict_ID, ExAuthority_ID, Forestry_ID, "
-                            "Partner_ID, Signer_Date, Contract_ID, Contract_RegNumber, "
-                            "Contract_RegDate) VALUES ('15', '2024-04-05', '2024-01-01', "
-                            "'2024-03-31', '50', 'M1', '0050', '50:F1', 1, '2024-04-06', 1, "
-                            "'R-1', '2020-02-01')")
-                 .arg(QLatin1String(report.prefix)));
+    xmlbench::exec(db,
+                   QStringLiteral("INSERT INTO %1_Header (%1Number, %1Date, DateBegin, DateEnd, "
+                                  "Subject_ID, MunicipalDistrict_ID, ExAuthority_ID, Forestry_ID, "
+                                  "Partner_ID, Signer_Date, Contract_ID, Contract_RegNumber, "
+                                  "Contract_RegDate) VALUES ('15', '2024-04-05', '2024-01-01', "
+                                  "'2024-03-31', '50', 'M1', '0050', '50:F1', 1, '2024-04-06', 1, "
+                                  "'R-1', '2020-02-01')")
+                       .arg(QLatin1String(report.prefix)));
     // The report's lines that take a value (no group headings), with their units.
     std::vector<std::pair<qint64, QByteArray>> lines;
     {
@@ -120,20 +112,15 @@ void fill(sqlite3* db, const Report& report, int rows) {
 
 xmlbench::Result run(const QString& appDir, const Report& report, int rows) {
     QTemporaryDir dir;
-    const QString dbFile = dir.filePath(QStringLiteral("forestry.db"));
-    if (!QFile::copy(appDir + QStringLiteral("template/forestry_template.db"), dbFile)) {
-        std::fprintf(stderr, "no template under %s\n", appDir.toUtf8().constData());
-        std::exit(1);
-    }
-    QFile(dbFile).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString dbFile = xmlbench::newProject(dir, appDir);
     {
         sqlite3* raw = nullptr;
         sqlite3_open(dbFile.toUtf8().constData(), &raw);
         db::SqliteHandle file(raw);
-        exec(file.get(), QStringLiteral("BEGIN"));
-        exec(file.get(), QString::fromUtf8(kRows));
+        xmlbench::exec(file.get(), QStringLiteral("BEGIN"));
+        xmlbench::exec(file.get(), QString::fromUtf8(kRows));
         fill(file.get(), report, rows);
-        exec(file.get(), QStringLiteral("COMMIT"));
+        xmlbench::exec(file.get(), QStringLiteral("COMMIT"));
     }
 
     xmlbench::BenchServices services;

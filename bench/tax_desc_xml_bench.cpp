@@ -29,15 +29,6 @@
 namespace {
 
 // The program ends when SQLite refuses a statement.
-void exec(sqlite3* db, const QString& sql) {
-    try {
-        db::Statement::execute(db, sql.toUtf8());
-    } catch (const base::Error& e) {
-        std::fprintf(stderr, "%s\n%s\n", e.what(), sql.left(200).toUtf8().constData());
-        std::exit(1);
-    }
-}
-
 const char* const kHeader = R"SQL(
 INSERT INTO Documents (ID, Doc_Type, Doc_Code, Doc_Number, Doc_Name, Doc_Date) VALUES
   (1, 1, '05', '12/3', 'Договор аренды', '2020-01-15'),
@@ -56,16 +47,20 @@ UPDATE ForestLocations SET ForestryName = 'Дмитровское', ForestryNo =
 )SQL";
 
 void fill(sqlite3* db, int units) {
-    db::Statement st(db, QByteArrayView(
-        "INSERT INTO TDC_TaxationDescriptions (TaxationNumber, TaxationSquare, CuttingSquares, "
-        "Bonitet_ID, DiscriptionTree_ID, CompositionForestPlantation, TreeStorey_ID, "
-        "TreeStoreyHeight, Completeness_ID, Tree_ID, Age, Height, Diameter, "
-        "MarketabilityClass_ID, StockOnHectare, Stock, StockForTree, Volume, "
-        "VolumeWoodCommodity, VolumeFuelWood, Undergrowth, UndergrowthAge, UndergrowthHeight, "
-        "UndergrowthCount, UndergrowthSquare, LandTwo_ID, Relief_ID, ReliefSlope_ID, "
-        "ReliefDirection, LandFour_ID, Activities_ID) VALUES (?, ?, ?, '3', '100100', '7С3Е', ?, "
-        "?, '07', ?, ?, ?, ?, '1', ?, ?, ?, ?, ?, ?, '5Е5Б', 15, 2.5, 1200, 0.5, '1', '1', '2', "
-        "5, '3', ?)"));
+    db::Statement st(
+        db,
+        QByteArrayView(
+            "INSERT INTO TDC_TaxationDescriptions (TaxationNumber, TaxationSquare, CuttingSquares, "
+            "Bonitet_ID, DiscriptionTree_ID, CompositionForestPlantation, TreeStorey_ID, "
+            "TreeStoreyHeight, Completeness_ID, Tree_ID, Age, Height, Diameter, "
+            "MarketabilityClass_ID, StockOnHectare, Stock, StockForTree, Volume, "
+            "VolumeWoodCommodity, VolumeFuelWood, Undergrowth, UndergrowthAge, UndergrowthHeight, "
+            "UndergrowthCount, UndergrowthSquare, LandTwo_ID, Relief_ID, ReliefSlope_ID, "
+            "ReliefDirection, LandFour_ID, Activities_ID) VALUES (?, ?, ?, '3', '100100', '7С3Е', "
+            "?, "
+            "?, '07', ?, ?, ?, ?, '1', ?, ?, ?, ?, ?, ?, '5Е5Б', 15, 2.5, 1200, 0.5, '1', '1', "
+            "'2', "
+            "5, '3', ?)"));
     for (int u = 1; u <= units; ++u) {
         for (int storey = 1; storey <= 2; ++storey) {
             int i = 0;
@@ -93,20 +88,15 @@ void fill(sqlite3* db, int units) {
 
 xmlbench::Result run(const QString& appDir, int units) {
     QTemporaryDir dir;
-    const QString dbFile = dir.filePath(QStringLiteral("forestry.db"));
-    if (!QFile::copy(appDir + QStringLiteral("template/forestry_template.db"), dbFile)) {
-        std::fprintf(stderr, "no template under %s\n", appDir.toUtf8().constData());
-        std::exit(1);
-    }
-    QFile(dbFile).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString dbFile = xmlbench::newProject(dir, appDir);
     {
         sqlite3* raw = nullptr;
         sqlite3_open(dbFile.toUtf8().constData(), &raw);
         db::SqliteHandle file(raw);
-        exec(file.get(), QStringLiteral("BEGIN"));
-        exec(file.get(), QString::fromUtf8(kHeader));
+        xmlbench::exec(file.get(), QStringLiteral("BEGIN"));
+        xmlbench::exec(file.get(), QString::fromUtf8(kHeader));
         fill(file.get(), units);
-        exec(file.get(), QStringLiteral("COMMIT"));
+        xmlbench::exec(file.get(), QStringLiteral("COMMIT"));
     }
 
     xmlbench::BenchServices services;

@@ -10,14 +10,39 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <vector>
 
+#include "platform/base/error.h"
+#include "platform/db/statement.h"
 #include "platform/ui/services.h"
 
 namespace xmlbench {
+
+// Runs a script on the benchmark's project; a failure ends the program with the statement.
+inline void exec(sqlite3* db, const QString& sql) {
+    try {
+        db::Statement::execute(db, sql.toUtf8());
+    } catch (const base::Error& e) {
+        std::fprintf(stderr, "%s\n%s\n", e.what(), sql.left(200).toUtf8().constData());
+        std::exit(1);
+    }
+}
+
+// A new project in `dir`, copied from the staged template of `appDir`: its file name. The
+// program ends when there is no template.
+inline QString newProject(const QTemporaryDir& dir, const QString& appDir) {
+    const QString dbFile = dir.filePath(QStringLiteral("forestry.db"));
+    if (!QFile::copy(appDir + QStringLiteral("template/forestry_template.db"), dbFile)) {
+        std::fprintf(stderr, "no template under %s\n", appDir.toUtf8().constData());
+        std::exit(1);
+    }
+    QFile(dbFile).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return dbFile;
+}
 
 // Answers every question silently; the save dialog returns `folder`.
 class BenchServices : public ui::Services {
@@ -93,8 +118,8 @@ inline Result timeWriterAndXmllint(int size, const std::function<QString()>& wri
 // `warmUp` first, so that what a process pays once (plugins, fonts, the first connection) is
 // not charged to the first size, then one line per size: wall-clock times, then CPU times (the
 // writer's process, xmllint as a child), which a machine busy with other work disturbs less.
-inline int main(int argc, char** argv, const char* sizeName, std::vector<int> defaults,
-                int warmUp, const std::function<Result(int)>& run) {
+inline int main(int argc, char** argv, const char* sizeName, std::vector<int> defaults, int warmUp,
+                const std::function<Result(int)>& run) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                     : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
