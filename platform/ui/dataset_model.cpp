@@ -8,6 +8,27 @@
 
 namespace ui {
 
+namespace {
+
+// Runs one step of the dataset: false when it was refused, with the reason in *error (none for
+// a cancel without a message).
+template <class Step>
+bool attempt(Step&& step, QString* error) {
+    try {
+        step();
+        return true;
+    } catch (const db::Abort&) {
+        return false;
+    } catch (const std::exception& e) {
+        if (error != nullptr) {
+            *error = base::messageOf(e);
+        }
+        return false;
+    }
+}
+
+}  // namespace
+
 // The dataset's signals, translated into the model's begin/end protocol. The model keeps the
 // row count the view was last told, so that a view painting while the dataset's controls are
 // suspended never reads past the rows it knows.
@@ -357,17 +378,7 @@ bool DatasetModel::moveTo(int row, QString* error) {
     if (q == nullptr || !q->isOpen()) {
         return false;
     }
-    try {
-        q->goToRow(row);
-        return true;
-    } catch (const db::Abort&) {
-        return false;
-    } catch (const std::exception& e) {
-        if (error != nullptr) {
-            *error = base::messageOf(e);
-        }
-        return false;
-    }
+    return attempt([&] { q->goToRow(row); }, error);
 }
 
 bool DatasetModel::isEditing() const {
@@ -390,17 +401,7 @@ bool DatasetModel::post(QString* error) {
     if (q == nullptr || !q->isEditing()) {
         return true;
     }
-    try {
-        q->post();
-        return true;
-    } catch (const db::Abort&) {
-        return false;
-    } catch (const std::exception& e) {
-        if (error != nullptr) {
-            *error = base::messageOf(e);
-        }
-        return false;
-    }
+    return attempt([&] { q->post(); }, error);
 }
 
 void DatasetModel::cancel() {
@@ -420,17 +421,7 @@ bool DatasetModel::append(QString* error) {
     if (q == nullptr || !q->isOpen()) {
         return false;
     }
-    try {
-        q->append();
-        return true;
-    } catch (const db::Abort&) {
-        return false;
-    } catch (const std::exception& e) {
-        if (error != nullptr) {
-            *error = base::messageOf(e);
-        }
-        return false;
-    }
+    return attempt([&] { q->append(); }, error);
 }
 
 bool DatasetModel::finishRow(QString* error) {
@@ -438,17 +429,7 @@ bool DatasetModel::finishRow(QString* error) {
     if (q == nullptr || !q->isEditing()) {
         return true;
     }
-    try {
-        q->checkBrowseMode();
-        return true;
-    } catch (const db::Abort&) {
-        return false;
-    } catch (const std::exception& e) {
-        if (error != nullptr) {
-            *error = base::messageOf(e);
-        }
-        return false;
-    }
+    return attempt([&] { q->checkBrowseMode(); }, error);
 }
 
 }  // namespace ui
