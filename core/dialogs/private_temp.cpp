@@ -57,19 +57,6 @@ std::mutex& fallbackLock() {
     return m;
 }
 
-// Removes the folder at path with the files in it, never following a link.
-void removeViewFolder(const QByteArray& path) {
-    if (DIR* d = ::opendir(path.constData())) {
-        while (const dirent* e = ::readdir(d)) {
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
-                ::unlink((path + '/' + e->d_name).constData());
-            }
-        }
-        ::closedir(d);
-    }
-    ::rmdir(path.constData());
-}
-
 // The view folders of earlier views that no viewer holds any longer.
 void removeOldViews(const QString& folder) {
     const QByteArray native = QFile::encodeName(folder);
@@ -92,7 +79,7 @@ void removeOldViews(const QString& folder) {
     }
     ::closedir(d);
     for (const QByteArray& path : old) {
-        removeViewFolder(path);
+        base::removeFolderOfFiles(path);
     }
 }
 
@@ -204,7 +191,7 @@ QString WritePrivateTempFile(const QString& storedName, const QByteArray& bytes)
     qsizetype left = bytes.size();
     const auto failed = [&](int error) {
         ::close(fd);
-        removeViewFolder(QFile::encodeName(view));
+        base::removeFolderOfFiles(QFile::encodeName(view));
         fail(QStringLiteral("Не удалось записать файл"), path, error);
     };
     while (left > 0) {
@@ -220,7 +207,7 @@ QString WritePrivateTempFile(const QString& storedName, const QByteArray& bytes)
     }
     if (::close(fd) != 0) {
         const int error = errno;
-        removeViewFolder(QFile::encodeName(view));
+        base::removeFolderOfFiles(QFile::encodeName(view));
         fail(QStringLiteral("Не удалось записать файл"), path, error);
     }
     return path;

@@ -1,5 +1,10 @@
 #include "platform/base/path.h"
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstring>
+
 namespace base {
 
 QString slashes(const QString& path) {
@@ -35,6 +40,18 @@ QString lastComponent(const QString& storedName) {
         return QString();
     }
     return last;
+}
+
+void removeFolderOfFiles(const QByteArray& nativePath) {
+    if (DIR* d = ::opendir(nativePath.constData())) {
+        while (const dirent* e = ::readdir(d)) {
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
+                ::unlink((nativePath + '/' + e->d_name).constData());
+            }
+        }
+        ::closedir(d);
+    }
+    ::rmdir(nativePath.constData());
 }
 
 }  // namespace base

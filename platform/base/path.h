@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace base {
@@ -19,5 +20,9 @@ QString appendName(const QString& folderPrefix, const QString& name);
 // The last component of a stored file name, split on both '/' and '\'. Empty text when the
 // component is empty, "." or "..": such names are refused by every caller that writes files.
 QString lastComponent(const QString& storedName);
+
+// Removes a folder of files of our own (a private work or view folder, given by its native
+// name) with the files directly in it, following no link. What cannot be removed stays.
+void removeFolderOfFiles(const QByteArray& nativePath);
 
 }  // namespace base

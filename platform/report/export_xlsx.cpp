@@ -18,6 +18,7 @@
 
 #include "platform/base/error.h"
 #include "platform/base/number.h"
+#include "platform/base/path.h"
 #include "platform/base/save_file.h"
 #include "platform/report/export.h"
 #include "platform/report/export_grid.h"
@@ -373,7 +374,7 @@ class WorkFolder {
         }
     }
     ~WorkFolder() {
-        removeFolder(QFile::encodeName(path_));
+        base::removeFolderOfFiles(QFile::encodeName(path_));
         ::close(fd_);
     }
     WorkFolder(const WorkFolder&) = delete;
@@ -392,19 +393,6 @@ class WorkFolder {
             return -1;
         }
         return fd;
-    }
-
-    // Removes the folder and the files in it (nothing is followed through a link).
-    static void removeFolder(const QByteArray& path) {
-        if (DIR* d = ::opendir(path.constData())) {
-            while (const dirent* e = ::readdir(d)) {
-                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
-                    ::unlink((path + '/' + e->d_name).constData());
-                }
-            }
-            ::closedir(d);
-        }
-        ::rmdir(path.constData());
     }
 
     // The work folders of the user's killed exports: no live export holds their lock.
@@ -430,7 +418,7 @@ class WorkFolder {
             }
             const int fd = lockedFolder(path);
             if (fd >= 0) {
-                removeFolder(path);
+                base::removeFolderOfFiles(path);
                 ::close(fd);
             }
         }
