@@ -17,6 +17,13 @@ namespace base {
 
 namespace {
 
+// The UTF-16 units of the character at i: two for a whole surrogate pair, else one.
+qsizetype characterLength(const QString& text, qsizetype i) {
+    return text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
+               ? 2
+               : 1;
+}
+
 std::mutex g_lock;
 QString g_pinned;
 // The last code page checked against the converters, and what stands in for it.
@@ -198,10 +205,7 @@ QByteArray iconvEncode(const QString& text, const QString& codePage) {
     QByteArray out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size();) {
-        const qsizetype n =
-            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
-                ? 2
-                : 1;
+        const qsizetype n = characterLength(text, i);
         const QByteArray one = QStringView(text).mid(i, n).toUtf8();
         const char* in = one.constData();
         size_t left = size_t(one.size());
@@ -364,10 +368,7 @@ QByteArray encode(const QString& text, const QString& codePage) {
     out.clear();
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size();) {
-        const qsizetype n =
-            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
-                ? 2
-                : 1;
+        const qsizetype n = characterLength(text, i);
         const QStringView one = QStringView(text).mid(i, n);
         QStringEncoder single(name.constData(), QStringConverter::Flag::Stateless);
         QStringDecoder back(name.constData(), QStringConverter::Flag::Stateless);
