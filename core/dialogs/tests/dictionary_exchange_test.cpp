@@ -14,6 +14,7 @@
 #include "core/dialogs/spr_select.h"
 #include "core/dialogs/tests/dialogs_fixture.h"
 #include "core/log.h"
+#include "core/testing/made_dictionary.h"
 #include "core/testing/write_lock.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_grid.h"
@@ -43,20 +44,7 @@ class ExchangeTest : public dialogs_test::DialogsTest {
     // then works on it.
     QString ownDictionary(const char* name, const QString& script) {
         const QString file = dir.file(QString::fromLatin1(name));
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-        const QString sql = QStringLiteral(
-                                "Attach '%1' As delivered; %2; "
-                                "Create Table d_Documents As Select * From delivered.d_Documents; "
-                                "Create Table d_Partners As Select * From delivered.d_Partners; "
-                                "Create Table d_Countries As Select * From delivered.d_Countries; "
-                                "Detach delivered;")
-                                .arg(dir.file("forestry_dictionary.db"), script);
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK)
-            << (error != nullptr ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
+        forestrytest::makeDictionary(file, dir.file("forestry_dictionary.db"), script);
         dm->Settings.DicFile = file;
         return file;
     }

@@ -15,6 +15,7 @@
 
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/spr_select.h"
+#include "core/testing/made_dictionary.h"
 #include "core/testing/report_dialog.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
@@ -51,20 +52,7 @@ class DictionaryExchange : public ::testing::Test {
     // of the delivered one.
     void replaceDictionary(const QString& script) {
         const QString file = project->dir.file("made.db");
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-        const QString sql = QStringLiteral(
-                                "Attach '%1' As delivered; %2; "
-                                "Create Table d_Documents As Select * From delivered.d_Documents; "
-                                "Create Table d_Partners As Select * From delivered.d_Partners; "
-                                "Create Table d_Countries As Select * From delivered.d_Countries; "
-                                "Detach delivered;")
-                                .arg(project->dictionaryFile(), script);
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK)
-            << (error != nullptr ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
+        forestrytest::makeDictionary(file, project->dictionaryFile(), script);
         ASSERT_TRUE(QFile::remove(project->dictionaryFile()));
         ASSERT_TRUE(QFile::rename(file, project->dictionaryFile()));
     }
