@@ -101,7 +101,80 @@ bool severalStatements(const QByteArray& sql) {
     return false;
 }
 
+// What SQLite told the authorizer while it compiled a statement: at the statement's own
+// prepare, or inside a step, where SQLite prepares it again after the schema changed.
+struct CompileNotes {
+    bool inner = false;      // code of a trigger (or of a view) went into it
+    bool other = false;      // something beyond reading and writing rows: a schema change, a
+                             // transaction or savepoint, a pragma, an attach…
+    bool reads = false;      // it reads a table
+    bool functions = false;  // it calls a function beyond the ones that tell the last row id
+};
+
+// The functions whose value is what the connection knows of its last write.
+bool tellsLastWrite(const char* name) {
+    if (name == nullptr) {
+        return false;
+    }
+    for (const char* known : {"last_insert_rowid", "Last_Insert_Autogen", "changes"}) {
+        if (sqlite3_stricmp(name, known) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int noteCompile(void* data, int action, const char*, const char* detail, const char*,
+                const char* innerName) {
+    auto& notes = *static_cast<CompileNotes*>(data);
+    if (innerName != nullptr) {
+        notes.inner = true;
+    }
+    switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE:
+        case SQLITE_RECURSIVE:
+            break;
+        case SQLITE_READ:
+            notes.reads = true;
+            break;
+        case SQLITE_FUNCTION:  // the name comes as the fourth argument
+            if (!tellsLastWrite(detail)) {
+                notes.functions = true;
+            }
+            break;
+        default:
+            notes.other = true;
+            break;
+    }
+    return SQLITE_OK;
+}
+
 }  // namespace
+
+struct Connection::CachedStatement {
+    StatementHandle stmt;
+    int tail;            // offset of the text after the statement
+    bool bound = false;  // holds values of the run before
+    // How the statement runs, as SQLite last compiled it.
+    int compiles = 0;         // SQLite's count of its preparing it again, when told
+    bool writes = true;       // it may change the database
+    bool inner = true;        // a trigger's code runs in it
+    bool plain = false;       // it only reads and writes rows
+    bool tellsBack = false;   // it only reads back what the connection knows of its last
+                              // write: no table, no parameter, no other function
+    quint64 span = 0;         // the span (below) in which it last ran inside a transaction
+};
+struct Connection::CacheEntry {
+    std::vector<CachedStatement> statements;
+    // Every statement of the text is prepared: a run that failed early prepared only those
+    // before the failure, which say nothing of how many the text holds.
+    bool complete = false;
+    bool inUse = false;  // a text never runs twice at once; if it did, the inner run
+                         // would prepare statements of its own
+};
 
 struct Connection::Impl {
     struct Level {
@@ -133,19 +206,8 @@ struct Connection::Impl {
         }
     }
 
-    struct Cached {
-        StatementHandle stmt;
-        int tail;            // offset of the text after the statement
-        bool bound = false;  // holds values of the run before
-    };
-    struct Entry {
-        std::vector<Cached> statements;
-        // Every statement of the text is prepared: a run that failed early prepared only those
-        // before the failure, which say nothing of how many the text holds.
-        bool complete = false;
-        bool inUse = false;  // a text never runs twice at once; if it did, the inner run
-                             // would prepare statements of its own
-    };
+    using Cached = CachedStatement;
+    using Entry = CacheEntry;
     struct Hash {
         size_t operator()(const QByteArray& b) const noexcept { return qHash(b); }
     };
@@ -155,6 +217,54 @@ struct Connection::Impl {
     // look-up of its text would cost as much as the statement.
     StatementHandle atomicBegin;
     StatementHandle atomicRelease;
+
+    // The authorizer's notes of the compile under way.
+    CompileNotes compiled;
+    // Spans within which the schema the connection sees stays as it is: a transaction's reads
+    // see one schema, and only the connection itself may change it then. A new span begins
+    // with every statement beyond reading and writing rows (BEGIN, COMMIT, savepoints, schema
+    // changes, pragmas) and with every rollback.
+    quint64 span = 1;
+
+    void told(Cached& c) {
+        sqlite3_stmt* s = c.stmt.get();
+        c.compiles = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0);
+        c.writes = sqlite3_stmt_readonly(s) == 0;
+        c.inner = compiled.inner;
+        c.plain = !compiled.other;
+        c.tellsBack = !c.writes && c.plain && !c.inner && !compiled.reads &&
+                      !compiled.functions && sqlite3_bind_parameter_count(s) == 0;
+        c.span = 0;
+    }
+
+    // Whether a text may run inside the caller's transaction without a savepoint of its own
+    // and still be all or nothing, ignored changes included: every statement ran before in
+    // this span, so that SQLite compiled it against the schema it sees now; no trigger's code
+    // runs in any, which could write before it ignores the change; at most one writes, and
+    // what follows it only reads back the key it made, which cannot fail. A failing write
+    // leaves nothing behind: SQLite undoes a failed statement by itself.
+    bool runsWhole(sqlite3* db, const Entry& entry) const {
+        if (levels.empty() || sqlite3_get_autocommit(db) != 0 || !entry.complete ||
+            entry.inUse) {
+            return false;
+        }
+        bool wrote = false;
+        for (const Cached& c : entry.statements) {
+            if (c.span != span || c.inner || !c.plain || (wrote && !c.tellsBack)) {
+                return false;
+            }
+            wrote = wrote || c.writes;
+        }
+        return true;
+    }
+
+    Entry& entryOf(const QByteArray& sql) {
+        if (cache.size() >= kStatementCacheLimit && cache.find(sql) == cache.end()) {
+            // Texts built from values come and go; keep the cache small. Entries in use stay.
+            std::erase_if(cache, [](const auto& e) { return !e.second.inUse; });
+        }
+        return cache[sql];
+    }
 
     // Steps one of those fixed statements (prepared at its first use); base::Error, logged,
     // when it fails.
@@ -180,6 +290,7 @@ struct Connection::Impl {
         }
     }
     void forgetStatements() {
+        ++span;
         cache.clear();
         atomicBegin.reset();
         atomicRelease.reset();
@@ -255,6 +366,7 @@ void Connection::openFile(const QString& fileName, const ConnectionOptions& opti
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 1, nullptr);
     registerFunctions(raw);
+    sqlite3_set_authorizer(raw, noteCompile, &impl_->compiled);
     // Opening is lazy: reading the schema makes "file is not a database" surface now.
     if (sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
         SQLITE_OK) {
@@ -294,14 +406,15 @@ void Connection::close() {
 int Connection::run(const QByteArray& sql, const Binder& binder, const StatementSink& onColumns,
                     const StatementSink& onRow) {
     sqlite3* db = handle();
+    return runEntry(db, impl_->entryOf(sql), sql, binder, onColumns, onRow);
+}
+
+int Connection::runEntry(sqlite3* db, CacheEntry& cached, const QByteArray& sql,
+                         const Binder& binder, const StatementSink& onColumns,
+                         const StatementSink& onRow) {
     const char* text = sql.constData();
     const int size = static_cast<int>(sql.size());
-    if (impl_->cache.size() >= kStatementCacheLimit &&
-        impl_->cache.find(sql) == impl_->cache.end()) {
-        // Texts built from values come and go; keep the cache small. Entries in use stay.
-        std::erase_if(impl_->cache, [](const auto& e) { return !e.second.inUse; });
-    }
-    Impl::Entry* entry = &impl_->cache[sql];
+    Impl::Entry* entry = &cached;
     std::vector<Impl::Cached> own;  // statements of a nested run of the same text
     std::vector<Impl::Cached>& statements = entry->inUse ? own : entry->statements;
     struct InUse {
@@ -313,10 +426,12 @@ int Connection::run(const QByteArray& sql, const Binder& binder, const Statement
     int offset = 0;
     int changes = 0;
     bool rowsTaken = false;
+    detail::TextArena texts;  // the bound texts of the statement running
     for (size_t k = 0; offset < size; ++k) {
         if (k == statements.size()) {
             sqlite3_stmt* raw = nullptr;
             const char* rest = nullptr;
+            impl_->compiled = CompileNotes();
             if (sqlite3_prepare_v2(db, text + offset, size - offset, &raw, &rest) != SQLITE_OK) {
                 base::Error error = detail::sqliteError(db);
                 sqlite3_finalize(raw);
@@ -328,6 +443,7 @@ int Connection::run(const QByteArray& sql, const Binder& binder, const Statement
                 break;  // only blanks or comments were left
             }
             statements.push_back(Impl::Cached{StatementHandle(raw), static_cast<int>(rest - text)});
+            impl_->told(statements.back());
         }
         Impl::Cached& c = statements[k];
         sqlite3_stmt* s = c.stmt.get();
@@ -341,7 +457,7 @@ int Connection::run(const QByteArray& sql, const Binder& binder, const Statement
                     const QVariant value =
                         binder(i, name != nullptr ? QByteArrayView(name + 1) : QByteArrayView());
                     if (!value.isNull()) {
-                        detail::bindValue(s, i, value);
+                        detail::bindValue(s, i, value, texts);
                         c.bound = true;
                     } else if (c.bound) {
                         sqlite3_bind_null(s, i);
@@ -358,8 +474,13 @@ int Connection::run(const QByteArray& sql, const Binder& binder, const Statement
             // inside that step, and a "Select x.*" then yields the table's columns as they
             // are now.
             bool columnsTold = false;
-            for (;;) {
+            impl_->compiled = CompileNotes();
+            for (bool firstStep = true;; firstStep = false) {
                 const int rc = sqlite3_step(s);
+                if (firstStep &&
+                    sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0) != c.compiles) {
+                    impl_->told(c);  // prepared again for the schema as it is now
+                }
                 if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
                     throw detail::sqliteError(db);
                 }
@@ -388,10 +509,24 @@ int Connection::run(const QByteArray& sql, const Binder& binder, const Statement
             // None of this run's values may stay behind a failure.
             sqlite3_clear_bindings(s);
             c.bound = false;
+            c.span = 0;
+            if (!c.plain) {
+                ++impl_->span;
+            }
             syncTransactionState();
             throw;
         }
         sqlite3_reset(s);
+        if (!texts.empty()) {
+            sqlite3_clear_bindings(s);  // they point into the arena
+            c.bound = false;
+            texts.clear();
+        }
+        if (!c.plain) {
+            ++impl_->span;
+        } else if (!impl_->levels.empty() && sqlite3_get_autocommit(db) == 0) {
+            c.span = impl_->span;
+        }
         offset = c.tail;
     }
     entry->complete = true;
@@ -401,20 +536,27 @@ int Connection::run(const QByteArray& sql, const Binder& binder, const Statement
 int Connection::runAtomic(const QByteArray& sql, const Binder& binder,
                           const StatementSink& onColumns, const StatementSink& onRow,
                           const ChangesCheck& verify) {
+    sqlite3* db = handle();
+    Impl::Entry& entry = impl_->entryOf(sql);
     // A text run before tells from its prepared statements whether it holds several.
-    const auto it = impl_->cache.find(sql);
-    const bool several = it != impl_->cache.end() && it->second.complete
-                             ? it->second.statements.size() > 1
-                             : severalStatements(sql);
+    const bool several =
+        entry.complete ? entry.statements.size() > 1 : severalStatements(sql);
     if (!several && !verify) {
-        return run(sql, binder, onColumns, onRow);  // one statement is atomic by itself
+        // one statement is atomic by itself
+        return runEntry(db, entry, sql, binder, onColumns, onRow);
+    }
+    if (impl_->runsWhole(db, entry)) {
+        const int changes = runEntry(db, entry, sql, binder, onColumns, onRow);
+        if (verify) {
+            verify(changes);  // an ignored change wrote nothing
+        }
+        return changes;
     }
     // Runs never nest (no code of ours runs inside one), so one name serves.
     // Outside a transaction the savepoint is the transaction, and its RELEASE is the commit:
     // that is where another program's read makes it wait and fail as busy, and a commit that
     // failed stays open. ROLLBACK ends it whatever failed; inside a caller's transaction only
     // the savepoint's own work is undone.
-    sqlite3* db = handle();
     const bool outermost = sqlite3_get_autocommit(db) != 0;
     try {
         impl_->stepFixed(db, impl_->atomicBegin, "SAVEPOINT fx_atomic");
@@ -424,7 +566,7 @@ int Connection::runAtomic(const QByteArray& sql, const Binder& binder,
     }
     int changes = 0;
     try {
-        changes = run(sql, binder, onColumns, onRow);
+        changes = runEntry(db, entry, sql, binder, onColumns, onRow);
         if (verify) {
             verify(changes);
         }
@@ -435,8 +577,12 @@ int Connection::runAtomic(const QByteArray& sql, const Binder& binder,
                          outermost ? "ROLLBACK" : "ROLLBACK TO fx_atomic; RELEASE fx_atomic",
                          nullptr, nullptr, nullptr);
         }
+        ++impl_->span;  // the rollback may have undone a schema change of the text
         syncTransactionState();
         throw;
+    }
+    if (outermost) {
+        ++impl_->span;  // the savepoint was the transaction
     }
     return changes;
 }

@@ -141,6 +141,8 @@ class Connection : public QObject {
     friend class Query;
     friend class Command;
     struct Impl;
+    struct CachedStatement;
+    struct CacheEntry;
     void openFile(const QString& fileName, const ConnectionOptions& options);
 
     // Runs the statements of a UTF-8 text in order. binder gives the value of a parameter from
@@ -154,6 +156,8 @@ class Connection : public QObject {
     using StatementSink = std::function<void(sqlite3_stmt*)>;
     int run(const QByteArray& sql, const Binder& binder, const StatementSink& onColumns,
             const StatementSink& onRow);
+    int runEntry(sqlite3* db, CacheEntry& entry, const QByteArray& sql, const Binder& binder,
+                 const StatementSink& onColumns, const StatementSink& onRow);
     // run() inside a savepoint (all or nothing) when the text holds more than one statement,
     // or when verify is given: it is told the rows changed before the savepoint is released,
     // and what it throws rolls the text back. Whatever fails, the closing RELEASE included,

@@ -235,6 +235,13 @@ void Field::setAsString(const QString& text) {
 }
 
 QVariant Field::toFieldValue(const QVariant& v) const {
+    // A value of the field's own type stays as it is (the common case, taken first).
+    const int typeId = v.typeId();
+    if ((type_ == FieldType::Integer && typeId == QMetaType::LongLong) ||
+        (type_ == FieldType::Float && typeId == QMetaType::Double) ||
+        (type_ == FieldType::Text && typeId == QMetaType::QString)) {
+        return v;
+    }
     if (v.isNull()) {
         return QVariant();
     }

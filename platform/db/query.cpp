@@ -185,13 +185,13 @@ void Query::setState(State s) {
         return;
     }
     state_ = s;
-    if (!controlsDisabled()) {
+    if (heard()) {
         emit stateChanged(s);
     }
 }
 
 void Query::emitCurrent(int previous) {
-    if (!controlsDisabled() && previous != current_) {
+    if (heard() && previous != current_) {
         emit currentChanged(current_, previous);
     }
 }
@@ -739,14 +739,14 @@ void Query::enterInsert(int position) {
     written_.assign(n, false);
     modified_ = false;
     const int previous = current_;
-    if (!controlsDisabled()) {
+    if (heard()) {
         emit aboutToInsertRow(position);
     }
     insertRow_ = position;
     current_ = position;
     state_ = State::Insert;
     bof_ = eof_ = false;
-    if (!controlsDisabled()) {
+    if (heard()) {
         emit rowInserted(position);
         emit stateChanged(state_);
     }
@@ -907,7 +907,7 @@ void Query::post() {
     }
     clearBuffer();
     state_ = State::Browse;
-    if (!controlsDisabled()) {
+    if (heard()) {
         emit rowChanged(row);
         emit stateChanged(state_);
     }
@@ -1004,17 +1004,22 @@ void Query::checkBrowseMode() {
 
 // --- Writing rows ---
 
+namespace {
+
+// The same text; a copy kept of it (sharing its data) is told at once.
+bool sameText(const QString& a, const QString& b) {
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+}  // namespace
+
 const Query::WriteTarget& Query::writeTarget() const {
     WriteTarget& t = target_;
-    if (!t.valid || t.updateTable != updateTable_ || t.keyFields != keyFields_ ||
-        t.autoIncField != autoIncField_) {
-        t.valid = false;
-        t.updateTable = updateTable_;
-        t.keyFields = keyFields_;
-        t.autoIncField = autoIncField_;
+    if (!t.valid) {
         t.base = computeBaseTable();
         t.autoInc = computeAutoIncIndex(t.base);
         t.keys = computeKeyFieldIndexes(t.base, t.autoInc);
+        t.ofBase.clear();
         t.valid = true;
     }
     return t;
@@ -1184,7 +1189,25 @@ QString columnOf(const Field& f) {
 }  // namespace
 
 bool Query::writable(const Field& f, const QString& base) const {
-    return !f.readOnly_ && f.originTable_.compare(base, Qt::CaseInsensitive) == 0;
+    if (f.readOnly_) {
+        return false;
+    }
+    // Whether a field's column is the base table's is worked out once per set-up: every post
+    // asks it of every field.
+    const WriteTarget& t = writeTarget();
+    const auto i = static_cast<size_t>(f.index_);
+    if (sameText(base, t.base)) {
+        if (t.ofBase.size() != fields_.size()) {
+            t.ofBase.assign(fields_.size(), 0);
+            for (size_t k = 0; k < fields_.size(); ++k) {
+                t.ofBase[k] = fields_[k]->originTable_.compare(t.base, Qt::CaseInsensitive) == 0;
+            }
+        }
+        if (i < t.ofBase.size() && fields_[i].get() == &f) {
+            return t.ofBase[i] != 0;
+        }
+    }
+    return f.originTable_.compare(base, Qt::CaseInsensitive) == 0;
 }
 
 QString Query::requireBaseTable() const {
@@ -1198,8 +1221,10 @@ QString Query::requireBaseTable() const {
 }
 
 const QByteArray& Query::utf8Of(const QString& text) {
+    // The update texts are mostly literals, which share no data (isSharedWith never holds for
+    // them): the same characters at the same place are the same text, else the texts compare.
     for (auto& [source, utf8] : updateTexts_) {
-        if (source.isSharedWith(text)) {
+        if (sameText(source, text)) {
             return utf8;
         }
     }
@@ -1281,7 +1306,8 @@ QString Query::whereText(const std::vector<int>& fields) const {
 void Query::generatedInsert() {
     const QString base = requireBaseTable();
     const int ai = autoIncIndex();
-    std::vector<int> cols;
+    std::vector<int>& cols = insertColumns_;  // kept: one row after another writes the same
+    cols.clear();
     for (const auto& f : fields_) {
         if (f->index_ != ai && writable(*f, base) && written_[static_cast<size_t>(f->index_)]) {
             cols.push_back(f->index_);
@@ -1606,6 +1632,7 @@ void Query::refreshRecord() {
 // The per-field signals are emitted for every value a loop writes; counting their receivers
 // saves the signal machinery when nobody listens.
 void Query::connectNotify(const QMetaMethod& signal) {
+    ++observers_;
     if (signal == QMetaMethod::fromSignal(&Query::fieldChanged)) {
         ++fieldObservers_;
     } else if (signal == QMetaMethod::fromSignal(&Query::updateRecordRequested)) {
@@ -1617,6 +1644,9 @@ void Query::disconnectNotify(const QMetaMethod& signal) {
     // Called with the connection lists locked: nothing here may ask Qt about connections. A
     // disconnection of everything at once (an invalid method) keeps the counts: emitting to
     // nobody is harmless, missing a receiver is not.
+    if (signal.isValid() && observers_ > 0) {
+        --observers_;
+    }
     if (signal == QMetaMethod::fromSignal(&Query::fieldChanged) && fieldObservers_ > 0) {
         --fieldObservers_;
     } else if (signal == QMetaMethod::fromSignal(&Query::updateRecordRequested) &&

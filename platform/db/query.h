@@ -197,15 +197,24 @@ class Query : public QObject {
     UpdateSql* updateSql() const { return updateSql_; }
     // The table generated statements write; empty: the origin table of the key field (or of
     // the first field with an origin).
-    void setUpdateTable(const QString& table) { updateTable_ = table; }
+    void setUpdateTable(const QString& table) {
+        updateTable_ = table;
+        target_.valid = false;
+    }
     const QString& updateTable() const { return updateTable_; }
     // The key fields of generated statements and of refresh positioning, ';'-separated;
     // empty: the auto-increment field, else a field named "ID".
-    void setKeyFields(const QString& names) { keyFields_ = names; }
+    void setKeyFields(const QString& names) {
+        keyFields_ = names;
+        target_.valid = false;
+    }
     const QString& keyFields() const { return keyFields_; }
     // The field whose value the database generates on insert; empty: the INTEGER PRIMARY KEY
     // of the base table when the query selects it.
-    void setAutoIncrementField(const QString& name) { autoIncField_ = name; }
+    void setAutoIncrementField(const QString& name) {
+        autoIncField_ = name;
+        target_.valid = false;
+    }
     const QString& autoIncrementField() const { return autoIncField_; }
     // Computed fields (';'-separated names) that the update object's statements write: they
     // take a value like a column of the base table. The declaration belongs to the query, so
@@ -371,6 +380,8 @@ class Query : public QObject {
 
   protected:
     void connectNotify(const QMetaMethod& signal) override;
+    // The row and state signals are worth emitting: someone listens, and controls are enabled.
+    bool heard() const { return observers_ > 0 && !controlsDisabled(); }
     void disconnectNotify(const QMetaMethod& signal) override;
 
   private:
@@ -412,11 +423,11 @@ class Query : public QObject {
     void checkRequired() const;
     // Where generated statements write, worked out once per set-up and column list.
     struct WriteTarget {
-        bool valid = false;
-        QString updateTable, keyFields, autoIncField;  // the set-up it was worked out for
+        bool valid = false;  // cleared by the setters of the set-up and by every open
         QString base;
         int autoInc = -1;
         std::vector<int> keys;
+        mutable std::vector<char> ofBase;  // per field: its column is the base table's
     };
     const WriteTarget& writeTarget() const;
     QString computeBaseTable() const;
@@ -497,6 +508,7 @@ class Query : public QObject {
     bool conflict_ = false;
     int insertRow_ = -1;  // view row of the row being inserted
     int disableCount_ = 0;
+    int observers_ = 0;        // receivers of any signal (never fewer than there are)
     int fieldObservers_ = 0;   // receivers of fieldChanged (never fewer than there are)
     int editorObservers_ = 0;  // receivers of updateRecordRequested
     Generated genInsert_, genModify_, genDelete_;
@@ -507,6 +519,7 @@ class Query : public QObject {
     int fieldOfColumn(const char* name);
     mutable WriteTarget target_;
     std::vector<std::pair<QString, QByteArray>> updateTexts_;
+    std::vector<int> insertColumns_;  // the generated insert's columns, of the last post
 };
 
 }  // namespace db

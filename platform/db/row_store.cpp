@@ -222,7 +222,10 @@ uint32_t ByteArena::putUtf8(QStringView text, uint32_t& length) {
     if (blocks_.empty() && first_.size() + most <= kBlockSize) {
         const size_t at = first_.size();
         first_.resize(at + most);
-        char* end = encoder.appendToBuffer(first_.data() + at, text);
+        char* end = detail::encodeUtf8(first_.data() + at, text);
+        if (end == nullptr) {
+            end = encoder.appendToBuffer(first_.data() + at, text);
+        }
         length = static_cast<uint32_t>(end - (first_.data() + at));
         first_.resize(at + length);
         used_ += length;
@@ -232,7 +235,10 @@ uint32_t ByteArena::putUtf8(QStringView text, uint32_t& length) {
         newBlock();
     }
     char* start = blocks_.back().get() + fill_;
-    char* end = encoder.appendToBuffer(start, text);
+    char* end = detail::encodeUtf8(start, text);
+    if (end == nullptr) {
+        end = encoder.appendToBuffer(start, text);
+    }
     length = static_cast<uint32_t>(end - start);
     const auto position = static_cast<uint32_t>((blocks_.size() << kBlockBits) + fill_);
     fill_ += length;

@@ -54,6 +54,80 @@ bool isContinuation(unsigned char c) {
 
 }  // namespace
 
+char* encodeUtf8(char* out, QStringView text) noexcept {
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    auto* o = reinterpret_cast<unsigned char*>(out);
+    while (p < end) {
+        const char32_t c = *p++;
+        if (c < 0x80) {
+            *o++ = static_cast<unsigned char>(c);
+        } else if (c < 0x800) {
+            *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+            *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        } else if (c < 0xD800 || c > 0xDFFF) {
+            *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+            *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        } else if (c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
+            const char32_t u = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
+            *o++ = static_cast<unsigned char>(0xF0 | (u >> 18));
+            *o++ = static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3F));
+            *o++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+            *o++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        } else {
+            return nullptr;
+        }
+    }
+    return reinterpret_cast<char*>(o);
+}
+
+const char* TextArena::put(QStringView text, size_t& length) {
+    const auto most = static_cast<size_t>(text.size()) * 3;
+    if (most > kSize - used_) {
+        return nullptr;
+    }
+    char* start = bytes_ + used_;
+    const char* end = encodeUtf8(start, text);
+    if (end == nullptr) {
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+        end = encoder.appendToBuffer(start, text);
+    }
+    length = static_cast<size_t>(end - start);
+    used_ += length;
+    return start;
+}
+
+void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value, TextArena& arena) {
+    // The types a row's values mostly have, read without QVariant's conversions.
+    switch (value.typeId()) {
+        case QMetaType::QString: {
+            const QString& text = *static_cast<const QString*>(value.constData());
+            size_t length = 0;
+            if (const char* utf8 = text.isNull() ? nullptr : arena.put(text, length)) {
+                check(stmt,
+                      sqlite3_bind_text64(stmt, index, utf8, length, SQLITE_STATIC, SQLITE_UTF8));
+                return;
+            }
+            break;
+        }
+        case QMetaType::LongLong:
+            check(stmt, sqlite3_bind_int64(stmt, index,
+                                           *static_cast<const qlonglong*>(value.constData())));
+            return;
+        case QMetaType::Int:
+            check(stmt, sqlite3_bind_int64(stmt, index, *static_cast<const int*>(value.constData())));
+            return;
+        case QMetaType::Double:
+            check(stmt, sqlite3_bind_double(stmt, index,
+                                            *static_cast<const double*>(value.constData())));
+            return;
+        default:
+            break;
+    }
+    bindValue(stmt, index, value);
+}
+
 void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
     if (value.isNull()) {
         check(stmt, sqlite3_bind_null(stmt, index));

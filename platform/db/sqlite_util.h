@@ -41,6 +41,29 @@ QVariant exactValue(sqlite3_stmt* stmt, int col);
 // instead of being cut to what a 32-bit length wraps to. A failure is base::Error.
 void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
 
+// Writes the UTF-8 of text at out, which has room for three bytes per UTF-16 unit, and
+// returns the end of what it wrote; nullptr where the text holds a lone surrogate, which is
+// left to Qt's encoder and its replacement character.
+char* encodeUtf8(char* out, QStringView text) noexcept;
+
+// Room, on the stack of a run, for the UTF-8 of the texts it binds: SQLite then takes them
+// without a copy of its own (SQLITE_STATIC). The bindings must be cleared before the arena
+// goes or is cleared.
+class TextArena {
+  public:
+    // The UTF-8 of text, or nullptr where the arena has no room left for it.
+    const char* put(QStringView text, size_t& length);
+    bool empty() const { return used_ == 0; }
+    void clear() { used_ = 0; }
+
+  private:
+    static constexpr size_t kSize = 4096;
+    char bytes_[kSize];
+    size_t used_ = 0;
+};
+// bindValue() with the texts in the arena where they fit.
+void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value, TextArena& arena);
+
 // The error for the connection's last failure (or for the result code rc, when given): the
 // common failures a user can act on (busy or locked by another program, read-only file, full
 // disk, a value too large, not a database or damaged, cannot open, read or write failure) in

@@ -1208,6 +1208,109 @@ TEST_F(QueryTest, AnUpdateTheDatabaseIgnoredIsNamedForWhatItIs) {
     }
 }
 
+// Posting row after row inside one transaction runs the insert without a savepoint of its own
+// where that is safe. Whenever a trigger can write before it ignores the row, the post is
+// still undone whole: the trigger there before the rows, made by another workplace between
+// two transactions, or made by this connection inside the transaction.
+TEST_F(QueryTest, InsideACallersTransactionAnIgnoredInsertLeavesNothingOfItsTrigger) {
+    enum class Comes { Before, BetweenTransactions, InsideTheTransaction };
+    const struct {
+        const char* name;
+        Comes comes;
+    } cases[] = {{"before the rows", Comes::Before},
+                 {"from another workplace between two transactions", Comes::BetweenTransactions},
+                 {"inside the transaction", Comes::InsideTheTransaction}};
+    const QString trigger = QStringLiteral(
+        "Create Trigger Items_Log Before Insert On Items Begin "
+        "Insert Into Log (Name) Values (new.Name); "
+        "Select Raise(Ignore) Where new.Name Like 'skipped%'; End");
+    con.execute(QStringLiteral("Create Table Log (Name TEXT NOT NULL)"));
+    db::Connection other;
+    other.open(con.fileName());
+    for (const InsertWay& way : kInsertWays) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(way.name) + ", the trigger " + c.name);
+            const QString tag = QString::fromLatin1(way.name) + u' ' + QString::number(int(c.comes));
+            if (c.comes == Comes::Before) {
+                con.execute(trigger);
+            }
+            db::Query d(&con);
+            db::UpdateSql usql;
+            useInsertText(d, usql, way.text);
+            d.setSql(QString::fromUtf8(kSelect));
+            d.open();
+            const auto post = [&](const QString& name) {
+                d.append();
+                d.fieldByName(QStringLiteral("Name")).setValue(name);
+                d.post();
+            };
+            db::Transaction tr(&con);
+            tr.start();
+            for (int i = 0; i < 3; ++i) {
+                post(QStringLiteral("row %1 ").arg(i) + tag);
+            }
+            if (c.comes == Comes::BetweenTransactions) {
+                tr.commit();
+                other.execute(trigger);
+                tr.start();
+            } else if (c.comes == Comes::InsideTheTransaction) {
+                con.execute(trigger);
+            }
+            for (int i = 0; i < 2; ++i) {
+                const QString skipped = QStringLiteral("skipped %1 ").arg(i) + tag;
+                try {
+                    post(skipped);
+                    ADD_FAILURE() << "an insert that stored nothing passed for stored";
+                } catch (const base::Error& e) {
+                    EXPECT_EQ(e.message(), QString::fromUtf8(db::kInsertIgnored));
+                }
+                d.cancel();
+                EXPECT_EQ(one(QStringLiteral("Select Count(*) From Log Where Name Like 'skipped%'")),
+                          QVariant(qlonglong(0)));
+                post(QStringLiteral("kept %1 ").arg(i) + tag);
+            }
+            tr.commit();
+            EXPECT_EQ(one(QStringLiteral("Select group_concat(Name, ',') From Log Where Name "
+                                         "Not Like 'row%'")),
+                      QVariant(QStringLiteral("kept 0 %1,kept 1 %1").arg(tag)));
+            EXPECT_EQ(one(QStringLiteral("Select Count(*) From Items Where Name Like 'skipped%'")),
+                      QVariant(qlonglong(0)));
+            con.execute(QStringLiteral("Drop Trigger Items_Log; Delete From Log"));
+        }
+    }
+}
+
+// A text of two writes is undone whole when its second fails, however often it ran before in
+// the same transaction.
+TEST_F(QueryTest, InsideACallersTransactionATextOfTwoWritesIsUndoneWhole) {
+    con.execute(QStringLiteral("Create Table Log (Name TEXT NOT NULL)"));
+    db::Query d(&con);
+    db::UpdateSql usql;
+    usql.insertSql = QStringLiteral(
+        "Insert Into Items (Name, Note) Values (:NEW_Name, :NEW_Note);\n"
+        "Insert Into Log (Name) Values (:NEW_Note)");
+    d.setUpdateSql(&usql);
+    d.setSql(QString::fromUtf8(kSelect));
+    d.open();
+    db::Transaction tr(&con);
+    tr.start();
+    for (const char* note : {"a", "b", "c"}) {
+        d.append();
+        d.fieldByName(QStringLiteral("Name")).setValue(QString::fromLatin1(note));
+        d.fieldByName(QStringLiteral("Note")).setValue(QString::fromLatin1(note));
+        d.post();
+    }
+    d.append();
+    d.fieldByName(QStringLiteral("Name")).setValue(QStringLiteral("without a note"));
+    EXPECT_THROW(d.post(), base::Error);  // the log takes no NULL
+    EXPECT_EQ(one(QStringLiteral("Select Count(*) From Items Where Name = 'without a note'")),
+              QVariant(qlonglong(0)));
+    d.cancel();
+    tr.commit();
+    EXPECT_EQ(one(QStringLiteral("Select group_concat(Name, ',') From Log")),
+              QVariant(QStringLiteral("a,b,c")));
+}
+
 namespace {
 
 // "Select i.*": the dialogs' texts take the table's columns as they are when the row is read.
