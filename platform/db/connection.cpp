@@ -259,12 +259,26 @@ struct Connection::Impl {
     }
 
     Entry& entryOf(const QByteArray& sql) {
+        // A dataset runs the same text row after row: its bytes, still held here, are the text
+        // looked up last without hashing it again. (Only bytes of their own: the bytes of a
+        // literal or of fromRawData() may stand at the same place with another text.)
+        // (data_ptr() has no const form; it only reads here.)
+        if (lastEntry != nullptr &&
+            const_cast<QByteArray&>(sql).data_ptr().isSharedWith(lastText.data_ptr()) &&
+            sql.size() == lastText.size()) {
+            return *lastEntry;
+        }
         if (cache.size() >= kStatementCacheLimit && cache.find(sql) == cache.end()) {
             // Texts built from values come and go; keep the cache small. Entries in use stay.
             std::erase_if(cache, [](const auto& e) { return !e.second.inUse; });
         }
-        return cache[sql];
+        Entry& entry = cache[sql];
+        lastText = sql;
+        lastEntry = &entry;
+        return entry;
     }
+    QByteArray lastText;  // the text entryOf() found last, and its entry
+    Entry* lastEntry = nullptr;
 
     // Steps one of those fixed statements (prepared at its first use); base::Error, logged,
     // when it fails.
@@ -291,6 +305,8 @@ struct Connection::Impl {
     }
     void forgetStatements() {
         ++span;
+        lastEntry = nullptr;
+        lastText.clear();
         cache.clear();
         atomicBegin.reset();
         atomicRelease.reset();

@@ -408,6 +408,7 @@ QVariant Field::fromStored(QVariant stored) const {
 }
 
 QVariant Field::toStored(QVariant value) const {
+    // The types converted here are the ones changesWhenStored() names.
     if (!value.isValid()) {
         return QVariant();
     }

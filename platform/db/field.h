@@ -141,6 +141,25 @@ class Field {
     // A stored value (as the row store keeps it) as this field's value, and back.
     QVariant fromStored(QVariant stored) const;
     QVariant toStored(QVariant value) const;
+    // Whether toStored() makes another value of it (a date as its text, a small integer as a
+    // 64-bit one); the usual values are stored as they are.
+    static bool changesWhenStored(const QVariant& value) {
+        switch (value.typeId()) {
+            case QMetaType::QDate:
+            case QMetaType::QDateTime:
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Long:
+            case QMetaType::ULong:
+            case QMetaType::Float:
+                return true;
+            default:
+                return false;
+        }
+    }
 
     Query* query_;
     int index_;

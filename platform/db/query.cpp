@@ -59,6 +59,16 @@ DeclaredKind declaredKind(const QString& declared) {
 
 namespace {
 
+// The text holds nothing but blanks; told without making a trimmed copy (every post asks it of
+// its update text).
+bool isBlank(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
+}  // namespace
+
+namespace {
+
 QString fromUtf8(const char* s) {
     return s != nullptr ? QString::fromUtf8(s) : QString();
 }
@@ -197,8 +207,14 @@ void Query::emitCurrent(int previous) {
 }
 
 void Query::clearBuffer() {
-    buffer_.clear();
-    oldValues_.clear();
+    // Emptied in place: the next row's edit takes the same buffers.
+    for (std::vector<QVariant>* values : {&buffer_, &oldValues_}) {
+        for (QVariant& v : *values) {
+            if (v.isValid()) {
+                v.clear();
+            }
+        }
+    }
     written_.clear();
     modified_ = false;
     conflict_ = false;
@@ -294,6 +310,9 @@ void Query::buildFields(const std::vector<ColumnMeta>& meta, const RowStore& sto
         }
     }
     updateParams_.clear();
+    for (UpdateText& t : updateTexts_) {
+        t.codes.clear();  // they name fields by their place
+    }
     updateParamNext_ = 0;
     columnFields_.clear();
     genInsert_ = genModify_ = genDelete_ = Generated();
@@ -734,8 +753,18 @@ bool Query::locate(const QString& fields, const QVariantList& values, LocateOpti
 
 void Query::enterInsert(int position) {
     const auto n = static_cast<size_t>(fieldCount());
-    buffer_.assign(n, QVariant());
-    oldValues_.assign(n, QVariant());
+    // A new row starts from NULLs; the buffers of the row before are reused as they are.
+    for (std::vector<QVariant>* values : {&buffer_, &oldValues_}) {
+        if (values->size() == n) {
+            for (QVariant& v : *values) {
+                if (v.isValid()) {
+                    v.clear();
+                }
+            }
+        } else {
+            values->assign(n, QVariant());
+        }
+    }
     written_.assign(n, false);
     modified_ = false;
     const int previous = current_;
@@ -846,17 +875,17 @@ void Query::post() {
     }
     checkRequired();
     const bool inserting = state_ == State::Insert;
-    std::vector<std::pair<int, QVariant>> back;  // what the statements returned, as stored
+    WrittenBack back;  // what the statements returned, as stored
     if (inserting) {
         const QString text = updateSql_ != nullptr ? updateSql_->insertSql : QString();
-        if (text.trimmed().isEmpty()) {
+        if (isBlank(text)) {
             generatedInsert();
         } else {
             back = writeBack(runUpdate(text, buffer_, oldValues_, true));
         }
     } else {
         const QString text = updateSql_ != nullptr ? updateSql_->modifySql : QString();
-        if (text.trimmed().isEmpty()) {
+        if (isBlank(text)) {
             generatedModify();
         } else {
             // The text writes what it names, changed or not: what was not changed goes back
@@ -887,14 +916,20 @@ void Query::post() {
     // its stored value, which may differ from what the field shows (a DATE column holding a
     // time part shows only the date), so that the next change still finds the row.
     const int row = current_;
-    std::vector<bool> keep(buffer_.size(), false);
+    std::vector<bool> keep(inserting ? 0 : buffer_.size(), false);  // a new row keeps nothing
     for (size_t f = 0; f < buffer_.size(); ++f) {
-        keep[f] = !inserting && !changedInEdit(f);
-        buffer_[f] = fields_[f]->toStored(std::move(buffer_[f]));
+        if (!inserting) {
+            keep[f] = !changedInEdit(f);
+        }
+        if (Field::changesWhenStored(buffer_[f])) {
+            buffer_[f] = fields_[f]->toStored(std::move(buffer_[f]));
+        }
     }
     for (auto& [f, value] : back) {
         buffer_[static_cast<size_t>(f)] = cellOf(f, std::move(value));
-        keep[static_cast<size_t>(f)] = false;
+        if (!inserting) {
+            keep[static_cast<size_t>(f)] = false;
+        }
     }
     if (inserting) {
         store_->insertRow(insertRow_, buffer_);
@@ -957,7 +992,7 @@ void Query::remove() {
     // The row is found by its values as stored.
     const std::vector<QVariant> values = exactRow(row);
     const QString text = updateSql_ != nullptr ? updateSql_->deleteSql : QString();
-    if (text.trimmed().isEmpty()) {
+    if (isBlank(text)) {
         generatedDelete(values);
     } else if (runUpdate(text, values, values).changes == 0) {
         requireRowGone(values);
@@ -1114,8 +1149,19 @@ void requireStoredRow(int changes) {
 Query::FirstRow Query::runUpdate(const QString& text, const std::vector<QVariant>& newValues,
                                  const std::vector<QVariant>& oldValues, bool insert,
                                  const Connection::ChangesCheck& verify) {
+    UpdateText& update = updateTextOf(text);
+    // A text asks for its parameters in the same order every run (statement by statement, each
+    // from the first): the n-th ask of a run is the n-th of the run before.
+    size_t asked = 0;
     auto binder = [&](int, QByteArrayView name) -> QVariant {
-        const int code = resolveUpdateParam(name);
+        int code = 0;
+        if (asked < update.codes.size()) {
+            code = update.codes[asked];
+        } else {
+            code = resolveUpdateParam(name);
+            update.codes.push_back(code);
+        }
+        ++asked;
         if (code >= 0) {
             return newValues[static_cast<size_t>(code)];
         }
@@ -1128,11 +1174,11 @@ Query::FirstRow Query::runUpdate(const QString& text, const std::vector<QVariant
     FirstRow first;
     int columns = 0;
     first.changes = connection_->runAtomic(
-        utf8Of(text), binder,
+        update.utf8, binder,
         [&](sqlite3_stmt* s) {
             columns = sqlite3_column_count(s);
             for (int i = 0; i < columns; ++i) {
-                first.fields.push_back(fieldOfColumn(sqlite3_column_name(s, i)));
+                first.fields.append(fieldOfColumn(sqlite3_column_name(s, i)));
             }
         },
         [&](sqlite3_stmt* s) {
@@ -1160,14 +1206,14 @@ int Query::fieldOfColumn(const char* name) {
     return field;
 }
 
-std::vector<std::pair<int, QVariant>> Query::writeBack(const FirstRow& row) {
-    std::vector<std::pair<int, QVariant>> written;
+Query::WrittenBack Query::writeBack(const FirstRow& row) {
+    WrittenBack written;
     if (!row.found) {
         return written;
     }
-    for (size_t i = 0; i < row.fields.size(); ++i) {
+    for (qsizetype i = 0; i < row.fields.size(); ++i) {
         if (const int f = row.fields[i]; f >= 0) {
-            const QVariant& stored = row.values[static_cast<qsizetype>(i)];
+            const QVariant& stored = row.values[i];
             written.emplace_back(f, stored);
             buffer_[static_cast<size_t>(f)] = fields_[static_cast<size_t>(f)]->fromStored(stored);
             if (!controlsDisabled()) {
@@ -1220,19 +1266,19 @@ QString Query::requireBaseTable() const {
     return base;
 }
 
-const QByteArray& Query::utf8Of(const QString& text) {
+Query::UpdateText& Query::updateTextOf(const QString& text) {
     // The update texts are mostly literals, which share no data (isSharedWith never holds for
     // them): the same characters at the same place are the same text, else the texts compare.
-    for (auto& [source, utf8] : updateTexts_) {
-        if (sameText(source, text)) {
-            return utf8;
+    for (UpdateText& t : updateTexts_) {
+        if (sameText(t.source, text)) {
+            return t;
         }
     }
     if (updateTexts_.size() >= 8) {
         updateTexts_.clear();
     }
-    updateTexts_.emplace_back(text, text.toUtf8());
-    return updateTexts_.back().second;
+    updateTexts_.push_back(UpdateText{text, text.toUtf8(), {}});
+    return updateTexts_.back();
 }
 
 int Query::resolveUpdateParam(QByteArrayView name) {
@@ -1568,7 +1614,7 @@ void Query::refreshRecord() {
     const std::vector<QVariant> values = exactRow(current_);
     FirstRow row;
     const QString text = updateSql_ != nullptr ? updateSql_->fetchRowSql : QString();
-    if (!text.trimmed().isEmpty()) {
+    if (!isBlank(text)) {
         row = runUpdate(text, values, values);
     } else {
         const std::vector<int> keys = keyFieldIndexes();
@@ -1602,7 +1648,7 @@ void Query::refreshRecord() {
             [&](sqlite3_stmt* s) {
                 columns = sqlite3_column_count(s);
                 for (int i = 0; i < columns; ++i) {
-                    row.fields.push_back(fieldOfColumn(sqlite3_column_name(s, i)));
+                    row.fields.append(fieldOfColumn(sqlite3_column_name(s, i)));
                 }
             },
             [&](sqlite3_stmt* s) {
@@ -1617,9 +1663,9 @@ void Query::refreshRecord() {
     if (!row.found) {
         throw base::Error(QStringLiteral("Запись не найдена"));
     }
-    for (size_t i = 0; i < row.fields.size(); ++i) {
+    for (qsizetype i = 0; i < row.fields.size(); ++i) {
         if (const int f = row.fields[i]; f >= 0) {
-            store_->set(current_, f, cellOf(f, row.values[static_cast<qsizetype>(i)]));
+            store_->set(current_, f, cellOf(f, row.values[i]));
         }
     }
     if (!controlsDisabled()) {

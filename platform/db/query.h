@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVarLengthArray>
 #include <QVariantList>
 #include <exception>
 #include <functional>
@@ -388,9 +389,11 @@ class Query : public QObject {
     friend class Field;
     friend class Connection;
     struct ColumnMeta;
+    using WrittenBack = QVarLengthArray<std::pair<int, QVariant>, 4>;  // field, stored value
+    // Held on the stack for the few columns a statement returns (a post's key, say).
     struct FirstRow {
-        std::vector<int> fields;  // per column: the field of that name, or -1
-        QVariantList values;
+        QVarLengthArray<int, 4> fields;  // per column: the field of that name, or -1
+        QVarLengthArray<QVariant, 4> values;
         bool found = false;
         int changes = 0;  // rows the text changed
     };
@@ -458,14 +461,21 @@ class Query : public QObject {
     // -code - 2, -1 a parameter of the query.
     int resolveUpdateParam(QByteArrayView name);
     // The UTF-8 form of an update statement text, converted once per text.
-    const QByteArray& utf8Of(const QString& text);
+    // An update text as run: its UTF-8 and what each of its parameters asked in a run names,
+    // in the order they are asked (the code resolveUpdateParam gives).
+    struct UpdateText {
+        QString source;
+        QByteArray utf8;
+        std::vector<int> codes;
+    };
+    UpdateText& updateTextOf(const QString& text);
     // insert: the text must store a row (else kInsertIgnored, and the text is rolled back).
     // verify (a modify's) is told the rows the text changed; what it throws rolls it back.
     FirstRow runUpdate(const QString& text, const std::vector<QVariant>& newValues,
                        const std::vector<QVariant>& oldValues, bool insert = false,
                        const Connection::ChangesCheck& verify = {});
     // Writes the returned row into the buffer; the fields written and their stored values.
-    std::vector<std::pair<int, QVariant>> writeBack(const FirstRow& row);
+    WrittenBack writeBack(const FirstRow& row);
     void generatedInsert();
     void generatedModify();
     void generatedDelete(const std::vector<QVariant>& values);
@@ -518,7 +528,7 @@ class Query : public QObject {
     std::vector<std::pair<QByteArray, int>> columnFields_;  // result column -> field
     int fieldOfColumn(const char* name);
     mutable WriteTarget target_;
-    std::vector<std::pair<QString, QByteArray>> updateTexts_;
+    std::vector<UpdateText> updateTexts_;
     std::vector<int> insertColumns_;  // the generated insert's columns, of the last post
 };
 

@@ -59,13 +59,29 @@ char* encodeUtf8(char* out, QStringView text) noexcept {
     const char16_t* const end = p + text.size();
     auto* o = reinterpret_cast<unsigned char*>(out);
     while (p < end) {
-        const char32_t c = *p++;
-        if (c < 0x80) {
+        char32_t c = *p;
+        // Runs of one kind, the usual texts being Latin or Cyrillic words and digits.
+        while (c < 0x80) {
             *o++ = static_cast<unsigned char>(c);
-        } else if (c < 0x800) {
-            *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
-            *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        } else if (c < 0xD800 || c > 0xDFFF) {
+            if (++p == end) {
+                return reinterpret_cast<char*>(o);
+            }
+            c = *p;
+        }
+        while (c >= 0x80 && c < 0x800) {
+            o[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
+            o[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            o += 2;
+            if (++p == end) {
+                return reinterpret_cast<char*>(o);
+            }
+            c = *p;
+        }
+        if (c < 0x800) {
+            continue;  // ASCII again
+        }
+        ++p;
+        if (c < 0xD800 || c > 0xDFFF) {
             *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
             *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
             *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));

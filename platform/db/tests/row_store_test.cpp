@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringEncoder>
+
 #include "platform/db/query.h"
 #include "platform/db/sqlite_util.h"
 #include "platform/db/tests/fixture.h"
@@ -90,6 +92,43 @@ TEST(RowStoreTest, TextIsHeldAsAStringExactlyWhenTheStringGivesItsBytesBack) {
         EXPECT_EQ(db::detail::isExactUtf8(bytes.constData(), static_cast<size_t>(bytes.size())),
                   roundTrips)
             << bytes.toHex().toStdString();
+    }
+}
+
+// The texts a post binds and the row store keeps are encoded by the system's own routine; it
+// writes what Qt's encoder writes, lone surrogates (Qt's replacement character) included.
+TEST(RowStoreTest, TextIsEncodedAsQtEncodesIt) {
+    const char16_t loneHigh[] = {u'a', 0xD83D, u'b'};
+    const char16_t loneLow[] = {0xDE00, u'z'};
+    const char16_t highAtEnd[] = {u'\u0436', 0xD83D};
+    const char16_t twoHighs[] = {0xD83D, 0xD83D, 0xDE00};
+    const QString cases[] = {
+        QString(),
+        QStringLiteral("plain"),
+        QStringLiteral("Лесничество 12"),
+        QStringLiteral("№ 5 — ёлка € 中文"),
+        QStringLiteral("смесь Latin и кириллицы, 05:12"),
+        QString::fromUtf8("\xF0\x9F\x98\x80 smile \xF4\x8F\xBF\xBF"),
+        QString(1, QChar(0x7F)) + QChar(0x80) + QChar(0x7FF) + QChar(0x800) + QChar(0xFFFF),
+        QString::fromUtf16(loneHigh, 3),
+        QString::fromUtf16(loneLow, 2),
+        QString::fromUtf16(highAtEnd, 2),
+        QString::fromUtf16(twoHighs, 3),
+    };
+    db::detail::TextArena arena;
+    db::ByteArena store;
+    for (const QString& text : cases) {
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+        const QByteArray expected = encoder.encode(text);
+        size_t length = 0;
+        const char* bound = arena.put(text, length);
+        ASSERT_NE(bound, nullptr);
+        EXPECT_EQ(QByteArray(bound, static_cast<qsizetype>(length)), expected)
+            << expected.toHex().toStdString();
+        uint32_t kept = 0;
+        const uint32_t at = store.putUtf8(text, kept);
+        EXPECT_EQ(QByteArray(store.at(at), static_cast<qsizetype>(kept)), expected)
+            << expected.toHex().toStdString();
     }
 }
 
