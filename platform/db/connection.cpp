@@ -156,7 +156,7 @@ int noteCompile(void* data, int action, const char*, const char* detail, const c
 
 struct Connection::CachedStatement {
     StatementHandle stmt;
-    int tail;            // offset of the text after the statement
+    int tail = 0;        // offset of the text after the statement
     bool bound = false;  // holds values of the run before
     // How the statement runs, as SQLite last compiled it.
     int compiles = 0;         // SQLite's count of its preparing it again, when told
@@ -166,6 +166,7 @@ struct Connection::CachedStatement {
     bool tellsBack = false;   // it only reads back what the connection knows of its last
                               // write: no table, no parameter, no other function
     quint64 span = 0;         // the span (below) in which it last ran inside a transaction
+    std::vector<QByteArray> names;  // of its parameters, without their marker
 };
 struct Connection::CacheEntry {
     std::vector<CachedStatement> statements;
@@ -232,9 +233,15 @@ struct Connection::Impl {
         c.writes = sqlite3_stmt_readonly(s) == 0;
         c.inner = compiled.inner;
         c.plain = !compiled.other;
+        const int params = sqlite3_bind_parameter_count(s);
         c.tellsBack = !c.writes && c.plain && !c.inner && !compiled.reads &&
-                      !compiled.functions && sqlite3_bind_parameter_count(s) == 0;
+                      !compiled.functions && params == 0;
         c.span = 0;
+        c.names.resize(static_cast<size_t>(params));
+        for (int i = 1; i <= params; ++i) {
+            const char* name = sqlite3_bind_parameter_name(s, i);
+            c.names[static_cast<size_t>(i - 1)] = name != nullptr ? QByteArray(name + 1) : QByteArray();
+        }
     }
 
     // Whether a text may run inside the caller's transaction without a savepoint of its own
@@ -458,20 +465,21 @@ int Connection::runEntry(sqlite3* db, CacheEntry& cached, const QByteArray& sql,
                 entry->complete = true;
                 break;  // only blanks or comments were left
             }
-            statements.push_back(Impl::Cached{StatementHandle(raw), static_cast<int>(rest - text)});
+            Impl::Cached fresh;
+            fresh.stmt.reset(raw);
+            fresh.tail = static_cast<int>(rest - text);
+            statements.push_back(std::move(fresh));
             impl_->told(statements.back());
         }
         Impl::Cached& c = statements[k];
         sqlite3_stmt* s = c.stmt.get();
-        const int params = sqlite3_bind_parameter_count(s);
+        const int params = static_cast<int>(c.names.size());
         try {
             // Every parameter gets this run's value, NULL included, so that the values of the
             // run before need no clearing of their own (a statement without a binder clears them).
             if (binder) {
                 for (int i = 1; i <= params; ++i) {
-                    const char* name = sqlite3_bind_parameter_name(s, i);
-                    const QVariant value =
-                        binder(i, name != nullptr ? QByteArrayView(name + 1) : QByteArrayView());
+                    const QVariant value = binder(i, c.names[static_cast<size_t>(i - 1)]);
                     if (!value.isNull()) {
                         detail::bindValue(s, i, value, texts);
                         c.bound = true;

@@ -604,7 +604,7 @@ void Query::setFieldValue(int field, QVariant value) {
     }
     const auto f = static_cast<size_t>(field);
     buffer_[f] = std::move(value);
-    written_[f] = true;
+    written_[f] = 1;
     modified_ = true;
     if (!controlsDisabled()) {
         if (fieldObservers_ > 0) {
@@ -765,7 +765,7 @@ void Query::enterInsert(int position) {
             values->assign(n, QVariant());
         }
     }
-    written_.assign(n, false);
+    written_.assign(n, 0);
     modified_ = false;
     const int previous = current_;
     if (heard()) {
@@ -846,7 +846,7 @@ void Query::edit() {
         buffer_[f] = storedValue(current_, static_cast<int>(f));
     }
     oldValues_ = buffer_;
-    written_.assign(n, false);
+    written_.assign(n, 0);
     modified_ = false;
     setState(State::Edit);
     fire(events.afterEdit);
