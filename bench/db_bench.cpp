@@ -210,8 +210,9 @@ int main(int argc, char** argv) {
         "Drop Table If Exists P; CREATE TABLE P (ID INTEGER PRIMARY KEY AUTOINCREMENT, I1 "
         "INTEGER, I2 INTEGER, I3 INTEGER, R1 REAL, R2 REAL, R3 REAL, S1 VARCHAR(50), S2 TEXT, "
         "S3 TEXT)";
-    // The loop; with readBack, also what the update statements below do by hand: a savepoint
-    // around the insert and the select of the new key.
+    // The loop; with readBack, also the update statements below by hand, inside a savepoint
+    // of their own as a post outside a transaction runs them: the insert and the select of the
+    // new key.
     auto preparedLoop = [&](bool readBack) {
         check(sqlite3_exec(raw, kPostTable, nullptr, nullptr, nullptr), raw);
         check(sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr), raw);
@@ -292,8 +293,8 @@ int main(int argc, char** argv) {
     std::printf(
         "posting %d appended rows in one transaction: prepared INSERT loop %.1f ms; query with "
         "generated insert %.1f ms, ratio %.2f (target <= 2); query with update statements "
-        "(insert, key read back, in a savepoint) %.1f ms, ratio %.2f (target <= 2; the same "
-        "four statements by hand: %.1f ms, ratio %.2f)\n",
+        "(insert, key read back) %.1f ms, ratio %.2f (target <= 2; the same two statements "
+        "by hand in a savepoint: %.1f ms, ratio %.2f)\n",
         kPosts, prepared * 1e3, post[1] * 1e3, post[1] / prepared, post[2] * 1e3,
         post[2] / prepared, post[3] * 1e3, post[3] / prepared);
     return checksum > 0 ? 0 : 1;

@@ -479,9 +479,10 @@ int Connection::runEntry(sqlite3* db, CacheEntry& cached, const QByteArray& sql,
             // run before need no clearing of their own (a statement without a binder clears them).
             if (binder) {
                 for (int i = 1; i <= params; ++i) {
-                    const QVariant value = binder(i, c.names[static_cast<size_t>(i - 1)]);
-                    if (!value.isNull()) {
-                        detail::bindValue(s, i, value, texts);
+                    // (A value holding a null pointer binds as NULL in bindValue.)
+                    const QVariant* value = binder(i, c.names[static_cast<size_t>(i - 1)]);
+                    if (value != nullptr && value->isValid()) {
+                        detail::bindValue(s, i, *value, texts);
                         c.bound = true;
                     } else if (c.bound) {
                         sqlite3_bind_null(s, i);
@@ -643,14 +644,14 @@ bool isNamed(const Param& p, QByteArrayView name) {
 }
 
 auto binderOf(const Params& params) {
-    return [&params](int index, QByteArrayView name) -> QVariant {
+    return [&params](int index, QByteArrayView name) -> const QVariant* {
         // The list is in the order of first appearance, as SQLite numbers the names of one
         // statement: the parameter at the same place is tried first.
         if (index >= 1 && index <= params.size() && isNamed(params.at(index - 1), name)) {
-            return params.at(index - 1).value();
+            return &params.at(index - 1).value();
         }
         const Param* p = params.find(QString::fromUtf8(name));
-        return p != nullptr ? p->value() : QVariant();
+        return p != nullptr ? &p->value() : nullptr;
     };
 }
 
@@ -705,7 +706,7 @@ QVariant Connection::scalar(const QString& sql, const Params& params) {
 std::optional<QString> Connection::firstText(const QByteArray& sql, const QVariant& value) {
     std::optional<QString> text = QString();
     bool first = true;
-    const auto every = [&value](int, QByteArrayView) { return value; };
+    const auto every = [&value](int, QByteArrayView) { return &value; };
     run(sql, every, {}, [&](sqlite3_stmt* s) {
         if (!first) {
             return;

@@ -224,9 +224,9 @@ void Query::clearBuffer() {
 // --- Opening ---
 
 Connection::Binder Query::paramBinder() const {
-    return [this](int, QByteArrayView name) -> QVariant {
+    return [this](int, QByteArrayView name) -> const QVariant* {
         const Param* p = params_.find(QString::fromUtf8(name));
-        return p != nullptr ? p->value() : QVariant();
+        return p != nullptr ? &p->value() : nullptr;
     };
 }
 
@@ -1153,7 +1153,7 @@ Query::FirstRow Query::runUpdate(const QString& text, const std::vector<QVariant
     // A text asks for its parameters in the same order every run (statement by statement, each
     // from the first): the n-th ask of a run is the n-th of the run before.
     size_t asked = 0;
-    auto binder = [&](int, QByteArrayView name) -> QVariant {
+    auto binder = [&](int, QByteArrayView name) -> const QVariant* {
         int code = 0;
         if (asked < update.codes.size()) {
             code = update.codes[asked];
@@ -1163,13 +1163,13 @@ Query::FirstRow Query::runUpdate(const QString& text, const std::vector<QVariant
         }
         ++asked;
         if (code >= 0) {
-            return newValues[static_cast<size_t>(code)];
+            return &newValues[static_cast<size_t>(code)];
         }
         if (code <= -2) {
-            return oldValues[static_cast<size_t>(-code - 2)];
+            return &oldValues[static_cast<size_t>(-code - 2)];
         }
         const Param* p = params_.find(QString::fromUtf8(name));
-        return p != nullptr ? p->value() : QVariant();
+        return p != nullptr ? &p->value() : nullptr;
     };
     FirstRow first;
     int columns = 0;
@@ -1375,8 +1375,8 @@ void Query::generatedInsert() {
     });
     connection_->runAtomic(
         sql,
-        [&](int index, QByteArrayView) -> QVariant {
-            return buffer_[static_cast<size_t>(cols[static_cast<size_t>(index - 1)])];
+        [&](int index, QByteArrayView) -> const QVariant* {
+            return &buffer_[static_cast<size_t>(cols[static_cast<size_t>(index - 1)])];
         },
         {}, {}, requireStoredRow);
     if (ai >= 0) {
@@ -1470,23 +1470,23 @@ void Query::generatedModify() {
         values.push_back(writable(f, base) ? store_->get(storeRowOf(current_), c)
                                            : oldValues_[static_cast<size_t>(c)]);
     }
-    auto binder = [&](int, QByteArrayView name) -> QVariant {
+    auto binder = [&](int, QByteArrayView name) -> const QVariant* {
         if (name.startsWith("__")) {
             bool ok = false;
             const qsizetype n = QByteArray(name.data() + 2, name.size() - 2).toLongLong(&ok);
             return ok && n >= 1 && n <= static_cast<qsizetype>(values.size())
-                       ? values[static_cast<size_t>(n - 1)]
-                       : QVariant();
+                       ? &values[static_cast<size_t>(n - 1)]
+                       : nullptr;
         }
         const int code = resolveUpdateParam(name);
         if (code >= 0) {
-            return buffer_[static_cast<size_t>(code)];
+            return &buffer_[static_cast<size_t>(code)];
         }
         if (code <= -2) {
-            return oldValues_[static_cast<size_t>(-code - 2)];
+            return &oldValues_[static_cast<size_t>(-code - 2)];
         }
         const Param* p = params_.find(QString::fromUtf8(name));
-        return p != nullptr ? p->value() : QVariant();
+        return p != nullptr ? &p->value() : nullptr;
     };
     const int changes = connection_->run(sql, binder, {}, {});
     if (changes == 0) {
@@ -1510,8 +1510,8 @@ void Query::generatedDelete(const std::vector<QVariant>& values) {
     });
     const int changes =
         connection_->run(sql,
-                         [&](int index, QByteArrayView) -> QVariant {
-                             return values[static_cast<size_t>(where[static_cast<size_t>(index - 1)])];
+                         [&](int index, QByteArrayView) -> const QVariant* {
+                             return &values[static_cast<size_t>(where[static_cast<size_t>(index - 1)])];
                          },
                          {}, {});
     if (changes == 0) {
@@ -1549,8 +1549,8 @@ bool Query::rowStored(const std::vector<QVariant>& values, bool unchanged) {
     qint64 stored = 0;
     connection_->run(
         sql,
-        [&](int index, QByteArrayView) -> QVariant {
-            return values[static_cast<size_t>(where[static_cast<size_t>(index - 1)])];
+        [&](int index, QByteArrayView) -> const QVariant* {
+            return &values[static_cast<size_t>(where[static_cast<size_t>(index - 1)])];
         },
         {}, [&](sqlite3_stmt* s) { stored = sqlite3_column_int64(s, 0); });
     return stored > 0;
@@ -1634,13 +1634,13 @@ void Query::refreshRecord() {
         }
         const QString sql = QStringLiteral("SELECT * FROM (") + inner +
                             QStringLiteral("\n) WHERE ") + parts.join(QStringLiteral(" AND "));
-        auto binder = [&](int, QByteArrayView name) -> QVariant {
+        auto binder = [&](int, QByteArrayView name) -> const QVariant* {
             const QString n = QString::fromUtf8(name);
             if (n.startsWith(QLatin1String("fx_key"))) {
-                return values[static_cast<size_t>(keys[static_cast<size_t>(n.mid(6).toInt())])];
+                return &values[static_cast<size_t>(keys[static_cast<size_t>(n.mid(6).toInt())])];
             }
             const Param* p = params_.find(n);
-            return p != nullptr ? p->value() : QVariant();
+            return p != nullptr ? &p->value() : nullptr;
         };
         int columns = 0;
         connection_->run(
