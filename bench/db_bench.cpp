@@ -269,8 +269,10 @@ int main(int argc, char** argv) {
             f[4]->setValue(i * 0.5);
             f[5]->setValue(i / 3.0);
             f[6]->setValue(2.0);
-            f[7]->setValue(QStringLiteral("Лесничество %1").arg(i));
-            f[8]->setValue(QStringLiteral("05:%1").arg(i % 97));
+            // The texts are made as the loop makes its own: the words and the number's digits
+            // joined (QString::arg, which reads a pattern, costs a tenth of a post by itself).
+            f[7]->setValue(QStringLiteral("Лесничество ") + QString::number(i));
+            f[8]->setValue(QStringLiteral("05:") + QString::number(i % 97));
             f[9]->setValue(QStringLiteral("комментарий к строке"));
             q.post();
         }

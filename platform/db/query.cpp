@@ -207,14 +207,19 @@ void Query::emitCurrent(int previous) {
 }
 
 void Query::clearBuffer() {
-    // Emptied in place: the next row's edit takes the same buffers.
+    // Emptied in place: the next row's edit takes the same buffers. The old values are set
+    // only by an edit of a stored row.
     for (std::vector<QVariant>* values : {&buffer_, &oldValues_}) {
+        if (values == &oldValues_ && !oldValuesSet_) {
+            continue;
+        }
         for (QVariant& v : *values) {
             if (v.isValid()) {
                 v.clear();
             }
         }
     }
+    oldValuesSet_ = false;
     written_.clear();
     modified_ = false;
     conflict_ = false;
@@ -755,6 +760,9 @@ void Query::enterInsert(int position) {
     const auto n = static_cast<size_t>(fieldCount());
     // A new row starts from NULLs; the buffers of the row before are reused as they are.
     for (std::vector<QVariant>* values : {&buffer_, &oldValues_}) {
+        if (values == &oldValues_ && !oldValuesSet_ && values->size() == n) {
+            continue;  // NULLs since the last edit ended
+        }
         if (values->size() == n) {
             for (QVariant& v : *values) {
                 if (v.isValid()) {
@@ -846,6 +854,7 @@ void Query::edit() {
         buffer_[f] = storedValue(current_, static_cast<int>(f));
     }
     oldValues_ = buffer_;
+    oldValuesSet_ = true;
     written_.assign(n, 0);
     modified_ = false;
     setState(State::Edit);

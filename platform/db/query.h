@@ -511,6 +511,7 @@ class Query : public QObject {
     // The edit buffer: values, old values and which fields were written.
     std::vector<QVariant> buffer_;
     std::vector<QVariant> oldValues_;
+    bool oldValuesSet_ = false;  // oldValues_ may hold values (an edit of a stored row began)
     std::vector<char> written_;  // per field: set in this edit (a byte each: read and set per value)
     bool modified_ = false;
     // The last post of this edit found the row changed or deleted by another user: a refresh

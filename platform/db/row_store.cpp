@@ -540,11 +540,11 @@ void ColumnData::insert(int row, const QVariant& value) {
         }
         const int type = value.typeId();
         if (kind_ == Kind::Integer && type == QMetaType::LongLong) {
-            appendInt(value.toLongLong());
+            appendInt(*static_cast<const qlonglong*>(value.constData()));
             return;
         }
         if (kind_ == Kind::Real && type == QMetaType::Double) {
-            appendReal(value.toDouble());
+            appendReal(*static_cast<const double*>(value.constData()));
             return;
         }
         if (kind_ == Kind::Text && type == QMetaType::QString) {
