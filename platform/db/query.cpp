@@ -65,10 +65,6 @@ bool isBlank(const QString& text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
 }
 
-}  // namespace
-
-namespace {
-
 QString fromUtf8(const char* s) {
     return s != nullptr ? QString::fromUtf8(s) : QString();
 }

@@ -381,11 +381,11 @@ class Query : public QObject {
 
   protected:
     void connectNotify(const QMetaMethod& signal) override;
-    // The row and state signals are worth emitting: someone listens, and controls are enabled.
-    bool heard() const { return observers_ > 0 && !controlsDisabled(); }
     void disconnectNotify(const QMetaMethod& signal) override;
 
   private:
+    // The row and state signals are worth emitting: someone listens, and controls are enabled.
+    bool heard() const { return observers_ > 0 && !controlsDisabled(); }
     friend class Field;
     friend class Connection;
     struct ColumnMeta;
@@ -460,9 +460,8 @@ class Query : public QObject {
     // A parameter of an update statement: >= 0 NEW_ of that field, <= -2 OLD_ of field
     // -code - 2, -1 a parameter of the query.
     int resolveUpdateParam(QByteArrayView name);
-    // The UTF-8 form of an update statement text, converted once per text.
-    // An update text as run: its UTF-8 and what each of its parameters asked in a run names,
-    // in the order they are asked (the code resolveUpdateParam gives).
+    // An update text as run: its UTF-8, converted once per text, and what each parameter it
+    // asks for in a run names, in the order they are asked (the code resolveUpdateParam gives).
     struct UpdateText {
         QString source;
         QByteArray utf8;
