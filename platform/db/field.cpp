@@ -408,27 +408,18 @@ QVariant Field::fromStored(QVariant stored) const {
 }
 
 QVariant Field::toStored(QVariant value) const {
-    // The types converted here are the ones changesWhenStored() names.
-    if (!value.isValid()) {
-        return QVariant();
+    if (!changesWhenStored(value)) {
+        return value;
     }
     switch (value.typeId()) {
         case QMetaType::QDate:
             return QVariant(base::storedDate(value.toDate()));
         case QMetaType::QDateTime:
             return QVariant(detail::storedDateTime(value.toDateTime()));
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-            return QVariant(value.toLongLong());
         case QMetaType::Float:
             return QVariant(value.toDouble());
-        default:
-            return value;
+        default:  // the smaller integers and Bool
+            return QVariant(value.toLongLong());
     }
 }
 

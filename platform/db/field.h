@@ -142,7 +142,7 @@ class Field {
     QVariant fromStored(QVariant stored) const;
     QVariant toStored(QVariant value) const;
     // Whether toStored() makes another value of it (a date as its text, a small integer as a
-    // 64-bit one); the usual values are stored as they are.
+    // 64-bit one, a float as a double); the usual values are stored as they are.
     static bool changesWhenStored(const QVariant& value) {
         switch (value.typeId()) {
             case QMetaType::QDate:
