@@ -76,6 +76,8 @@ TEST(CodePage, AnUnknownCodeSetIsUtf8AndKeepsTheHostsBytes) {
     const QByteArray mixed = "\xD0\x9B \xCD\xE0 \xF0\x9F\x8C\xB2 \xED\xA0\x80 \xC0\xAF";
     EXPECT_EQ(base::toSystem(QStringLiteral("Лес: ") + base::fromSystem(mixed)),
               "\xD0\x9B\xD0\xB5\xD1\x81: " + mixed);
+    // The one notice of the process is this test's to take, so that no later test finds it.
+    EXPECT_TRUE(base::takeCodePageNotice().contains(QStringLiteral("\"PT154-unknown\"")));
 }
 
 TEST(CodePage, FileNamesAreTheFileSystemsWhateverTheCodePage) {
