@@ -234,7 +234,7 @@ TEST_P(FederalWriter, AStoredDayIsFiledAsThatDayInEveryTimeZone) {
             project->exec(QStringLiteral(
                               "Update Partners Set PartnerType_ID = 1, LastName = 'Сидоров', "
                               "FirstName = 'Пётр', BirthDate = '%1', BirthPlace = 'Клин', "
-                              "Citizenship = 'РФ'; Update Documents Set Doc_Date = '%1'; "
+                              "Citizenship = 'РФ', Inn = '771234567890'; Update Documents Set Doc_Date = '%1'; "
                               "Update %2_Header Set Contract_RegDate = '%1', Signer_Date = '%1'")
                               .arg(iso, prefix));
             EXPECT_TRUE(write()) << fake.texts().join("\n").toStdString();
