@@ -157,24 +157,19 @@ TEST(Routines, StoredDatesAreReadInBothFormsAndNothingElseIsTakenForOne) {
 // Every form a date column may hand over reads as the same day in every zone, also a day
 // whose midnight the zone's clocks skipped; none of them is taken for a bad date.
 TEST(Routines, AStoredDateIsTheSameDayInEveryTimeZone) {
-    for (const char* zone : testsupport::kDateZones) {
-        const testsupport::ScopedTimeZone tz(zone);
-        for (const QDate& day : testsupport::skippedMidnights()) {
-            SCOPED_TRACE(std::string(zone) + " " + day.toString("yyyy-MM-dd").toStdString());
-            ASSERT_EQ(testsupport::midnightSkipped(day), QByteArray(zone) == "Europe/Moscow");
-            const QString iso = day.toString("yyyy-MM-dd");
-            for (const QVariant& stored :
-                 {QVariant(day), QVariant(iso), QVariant(iso + " 00:00:00"),
-                  QVariant(day.toString("dd.MM.yyyy")), QVariant(day.startOfDay())}) {
-                const StoredDate d = ReadStoredDate(stored);
-                EXPECT_EQ(d.date(), day) << stored.toString().toStdString();
-                EXPECT_FALSE(d.isBad()) << stored.toString().toStdString();
-                EXPECT_EQ(d.filed(), iso);
-                EXPECT_EQ(FieldDateToStr(stored, "dd.mm.yyyy"), day.toString("dd.MM.yyyy"));
-                EXPECT_EQ(FieldDateToStr(stored, "yyyy-mm-dd"), iso);
-            }
+    testsupport::forEachSkippedMidnight([&](const QDate& day) {
+        const QString iso = day.toString("yyyy-MM-dd");
+        for (const QVariant& stored :
+             {QVariant(day), QVariant(iso), QVariant(iso + " 00:00:00"),
+              QVariant(day.toString("dd.MM.yyyy")), QVariant(day.startOfDay())}) {
+            const StoredDate d = ReadStoredDate(stored);
+            EXPECT_EQ(d.date(), day) << stored.toString().toStdString();
+            EXPECT_FALSE(d.isBad()) << stored.toString().toStdString();
+            EXPECT_EQ(d.filed(), iso);
+            EXPECT_EQ(FieldDateToStr(stored, "dd.mm.yyyy"), day.toString("dd.MM.yyyy"));
+            EXPECT_EQ(FieldDateToStr(stored, "yyyy-mm-dd"), iso);
         }
-    }
+    });
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 
 // Test support: running code under the time zones the offices run in. Header-only.
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
 #include <array>
 #include <ctime>
+#include <string>
 
 namespace testsupport {
 
@@ -51,5 +54,19 @@ class ScopedTimeZone {
     bool had_;
     QByteArray old_;
 };
+
+// Runs check(day) for every day of skippedMidnights() under every zone of kDateZones, each
+// traced by zone and day, once the zone is seen to have taken.
+template <class Check>
+void forEachSkippedMidnight(Check check) {
+    for (const char* zone : kDateZones) {
+        const ScopedTimeZone tz(zone);
+        for (const QDate& day : skippedMidnights()) {
+            SCOPED_TRACE(std::string(zone) + " " + day.toString("yyyy-MM-dd").toStdString());
+            ASSERT_EQ(midnightSkipped(day), QByteArray(zone) == "Europe/Moscow");
+            check(day);
+        }
+    }
+}
 
 }  // namespace testsupport

@@ -40,30 +40,25 @@ TEST(DateTime, StoredFormOnly) {
 // A stored date is a day of the calendar: read in either form, with or without a time after
 // it, it is the same day in every zone, also one whose midnight the zone's clocks skipped.
 TEST(DateTime, ADayIsTheSameInEveryTimeZone) {
-    for (const char* zone : testsupport::kDateZones) {
-        const testsupport::ScopedTimeZone tz(zone);
-        for (const QDate& day : testsupport::skippedMidnights()) {
-            SCOPED_TRACE(std::string(zone) + " " + day.toString("yyyy-MM-dd").toStdString());
-            EXPECT_EQ(testsupport::midnightSkipped(day), QByteArray(zone) == "Europe/Moscow");
-            const QString iso = day.toString("yyyy-MM-dd");
-            const QString shown = day.toString("dd.MM.yyyy");
-            for (const QString& text : {iso, iso + " 00:00:00", iso + "T00:30", iso + " 10:20:30.500",
-                                        " " + iso + " "}) {
-                EXPECT_EQ(base::parseStoredDate(text), day) << text.toStdString();
-            }
-            for (const QString& text : {shown, shown + " 00:00", shown + " 00:30:00"}) {
-                EXPECT_EQ(base::parseShownDate(text), day) << text.toStdString();
-            }
-            EXPECT_EQ(base::formatDate(day, "dd.mm.yyyy"), shown);
-            EXPECT_EQ(base::formatDate(day, "yyyy-mm-dd hh:nn"), iso + " 00:00");
+    testsupport::forEachSkippedMidnight([](const QDate& day) {
+        const QString iso = day.toString("yyyy-MM-dd");
+        const QString shown = day.toString("dd.MM.yyyy");
+        for (const QString& text :
+             {iso, iso + " 00:00:00", iso + "T00:30", iso + " 10:20:30.500", " " + iso + " "}) {
+            EXPECT_EQ(base::parseStoredDate(text), day) << text.toStdString();
         }
+        for (const QString& text : {shown, shown + " 00:00", shown + " 00:30:00"}) {
+            EXPECT_EQ(base::parseShownDate(text), day) << text.toStdString();
+        }
+        EXPECT_EQ(base::formatDate(day, "dd.mm.yyyy"), shown);
+        EXPECT_EQ(base::formatDate(day, "yyyy-mm-dd hh:nn"), iso + " 00:00");
         // A time after the day is checked all the same.
-        for (const char* bad : {"1983-04-01 25:00", "1983-04-01 00:00 x", "1983-04-01x00:00",
-                                "1983-04-01T", "01.04.1983T00:00", "01.04.1983 24:00"}) {
-            EXPECT_FALSE(base::parseStoredDate(QString::fromLatin1(bad)).isValid()) << bad;
-            EXPECT_FALSE(base::parseShownDate(QString::fromLatin1(bad)).isValid()) << bad;
+        for (const QString& bad : {iso + " 25:00", iso + " 00:00 x", iso + "x00:00", iso + "T",
+                                   shown + "T00:00", shown + " 24:00"}) {
+            EXPECT_FALSE(base::parseStoredDate(bad).isValid()) << bad.toStdString();
+            EXPECT_FALSE(base::parseShownDate(bad).isValid()) << bad.toStdString();
         }
-    }
+    });
 }
 
 }  // namespace

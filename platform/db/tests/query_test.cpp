@@ -145,36 +145,31 @@ TEST_F(QueryTest, ValuesAndTheirTexts) {
 // a day typed in either form are the same day in every zone, also one whose midnight the
 // zone's clocks skipped; it is stored back in its stored form.
 TEST_F(QueryTest, ADateColumnHoldsTheSameDayInEveryTimeZone) {
-    for (const char* zone : testsupport::kDateZones) {
-        const testsupport::ScopedTimeZone tz(zone);
-        for (const QDate& day : testsupport::skippedMidnights()) {
-            SCOPED_TRACE(std::string(zone) + " " + day.toString("yyyy-MM-dd").toStdString());
-            ASSERT_EQ(testsupport::midnightSkipped(day), QByteArray(zone) == "Europe/Moscow");
-            const QString iso = day.toString("yyyy-MM-dd");
-            for (const QString& stored : {iso, iso + " 00:00:00", iso + "T00:30:00"}) {
-                con.execute(QStringLiteral("Update Items Set Day = :D Where ID = 1"), QVariantList{stored});
-                q.close();
-                q.open();
-                EXPECT_EQ(f("Day"), QVariant(day)) << stored.toStdString();
-                EXPECT_EQ(q.fieldByName(QStringLiteral("Day")).asDate(), day);
-                EXPECT_EQ(q.fieldByName(QStringLiteral("Day")).asString(),
-                          day.toString("dd.MM.yyyy"));
-            }
-            for (const QString& typed :
-                 {day.toString("dd.MM.yyyy"), day.toString("dd.MM.yyyy") + " 00:00", iso,
-                  iso + " 00:00:00"}) {
-                con.execute(QStringLiteral("Update Items Set Day = NULL Where ID = 1"));
-                q.close();
-                q.open();
-                q.edit();
-                EXPECT_NO_THROW(q.fieldByName(QStringLiteral("Day")).setAsString(typed))
-                    << typed.toStdString();
-                q.post();
-                EXPECT_EQ(one(QStringLiteral("Select Day From Items Where ID = 1")), QVariant(iso))
-                    << typed.toStdString();
-            }
+    testsupport::forEachSkippedMidnight([&](const QDate& day) {
+        const QString iso = day.toString("yyyy-MM-dd");
+        for (const QString& stored : {iso, iso + " 00:00:00", iso + "T00:30:00"}) {
+            con.execute(QStringLiteral("Update Items Set Day = :D Where ID = 1"),
+                        QVariantList{stored});
+            q.close();
+            q.open();
+            EXPECT_EQ(f("Day"), QVariant(day)) << stored.toStdString();
+            EXPECT_EQ(q.fieldByName(QStringLiteral("Day")).asDate(), day);
+            EXPECT_EQ(q.fieldByName(QStringLiteral("Day")).asString(), day.toString("dd.MM.yyyy"));
         }
-    }
+        for (const QString& typed :
+             {day.toString("dd.MM.yyyy"), day.toString("dd.MM.yyyy") + " 00:00", iso,
+              iso + " 00:00:00"}) {
+            con.execute(QStringLiteral("Update Items Set Day = NULL Where ID = 1"));
+            q.close();
+            q.open();
+            q.edit();
+            EXPECT_NO_THROW(q.fieldByName(QStringLiteral("Day")).setAsString(typed))
+                << typed.toStdString();
+            q.post();
+            EXPECT_EQ(one(QStringLiteral("Select Day From Items Where ID = 1")), QVariant(iso))
+                << typed.toStdString();
+        }
+    });
 }
 
 TEST_F(QueryTest, AValueThatDoesNotFitItsColumnIsKeptAsStored) {

@@ -210,7 +210,8 @@ TEST_F(ReproductionPrint, ThePrintedPeriodIsThePeriodFiledInEveryTimeZone) {
         "Frp_Header", [&](const QString& sql) { project.exec(sql); },
         [&] {
             report::exportPdf(prepared(), out.file("period.pdf"));
-            return QString::fromUtf8(runTool("pdftotext", {"-layout", out.file("period.pdf"), "-"}));
+            return QString::fromUtf8(
+                runTool("pdftotext", {"-layout", out.file("period.pdf"), "-"}));
         });
 }
 

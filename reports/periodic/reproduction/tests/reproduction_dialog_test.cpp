@@ -424,7 +424,8 @@ TEST_F(ReproductionDialog, APeriodIsFiledAsStoredInEveryTimeZone) {
             fake.saveNames = {target};
             fake.messages.clear();
             open([&](TfmReproduction& form) { form.bbXml->click(); });
-            return std::pair(fake.texts(), testsupport::readAll(target + "/forestReproduction.xml"));
+            return std::pair(fake.texts(),
+                             testsupport::readAll(target + "/forestReproduction.xml"));
         });
 }
 

@@ -298,29 +298,24 @@ TEST_F(XmlTaxDescCutting, APersonsBirthDataComeFromThePartnerRecord) {
 // A stored day is filed as that day in every zone, also one whose midnight the zone's clocks
 // skipped: the applicant's birth date, the description's own date and the signer's.
 TEST_F(XmlTaxDescCutting, AStoredDayIsFiledAsThatDayInEveryTimeZone) {
-    for (const char* zone : testsupport::kDateZones) {
-        const testsupport::ScopedTimeZone tz(zone);
-        for (const QDate& day : testsupport::skippedMidnights()) {
-            const QString iso = day.toString("yyyy-MM-dd");
-            SCOPED_TRACE(std::string(zone) + " " + iso.toStdString());
-            ASSERT_EQ(testsupport::midnightSkipped(day), QByteArray(zone) == "Europe/Moscow");
-            open(kRows,
-                 QStringLiteral("Insert Into Partners (ID, PartnerType_ID, BirthDate, BirthPlace, "
-                                "Citizenship, LastName, FirstName, Snils, Inn, Ogrn, Document_ID) "
-                                "Values (9, 1, '%1', 'Клин', '643', 'Сидоров', 'Павел', "
-                                "'12345678901', '500100732259', '304500116000157', 4); Update "
-                                "TDC_Header Set Applicant_ID = 9, TdcDate = '%1', Signer_Date = "
-                                "'%1'")
-                     .arg(iso));
-            ASSERT_TRUE(write());
-            EXPECT_TRUE(fake.texts().isEmpty()) << fake.texts().join("\n").toStdString();
-            EXPECT_TRUE(w->CheckOK);
-            EXPECT_EQ(eval("string(" + kRoot + "/t:header/t:applicant/*/sub:birthDate)"), iso);
-            EXPECT_EQ(eval("string(" + kRoot + "/t:header/t:date)"), iso);
-            EXPECT_EQ(eval("string(" + kRoot + "/t:header/t:signerData/comR:date)"), iso);
-            EXPECT_EQ(validate(), "");
-        }
-    }
+    testsupport::forEachSkippedMidnight([&](const QDate& day) {
+        const QString iso = day.toString("yyyy-MM-dd");
+        open(kRows,
+             QStringLiteral("Insert Into Partners (ID, PartnerType_ID, BirthDate, BirthPlace, "
+                            "Citizenship, LastName, FirstName, Snils, Inn, Ogrn, Document_ID) "
+                            "Values (9, 1, '%1', 'Клин', '643', 'Сидоров', 'Павел', "
+                            "'12345678901', '500100732259', '304500116000157', 4); Update "
+                            "TDC_Header Set Applicant_ID = 9, TdcDate = '%1', Signer_Date = "
+                            "'%1'")
+                 .arg(iso));
+        ASSERT_TRUE(write());
+        EXPECT_TRUE(fake.texts().isEmpty()) << fake.texts().join("\n").toStdString();
+        EXPECT_TRUE(w->CheckOK);
+        EXPECT_EQ(eval("string(" + kRoot + "/t:header/t:applicant/*/sub:birthDate)"), iso);
+        EXPECT_EQ(eval("string(" + kRoot + "/t:header/t:date)"), iso);
+        EXPECT_EQ(eval("string(" + kRoot + "/t:header/t:signerData/comR:date)"), iso);
+        EXPECT_EQ(validate(), "");
+    });
 }
 
 TEST_F(XmlTaxDescCutting, UnitsWithoutNumberAgeRoundingAndCharacteristics) {

@@ -318,11 +318,11 @@ TEST_F(UsagePrint, PeriodLineNamesTheMonthsOfTheStoredDates) {
 
 TEST_F(UsagePrint, ThePrintedPeriodIsThePeriodFiledInEveryTimeZone) {
     periodictest::expectPeriodPrintedAsFiled(
-        "FUR_Header",
-        [&](const QString& sql) { project.exec(sql); },
+        "FUR_Header", [&](const QString& sql) { project.exec(sql); },
         [&] {
             report::exportPdf(prepared(), out.file("period.pdf"));
-            return QString::fromUtf8(runTool("pdftotext", {"-layout", out.file("period.pdf"), "-"}));
+            return QString::fromUtf8(
+                runTool("pdftotext", {"-layout", out.file("period.pdf"), "-"}));
         });
 }
 
