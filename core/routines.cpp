@@ -190,25 +190,23 @@ StoredDate ReadStoredDate(const QVariant& value) {
         return d;
     }
     if (value.typeId() == QMetaType::QDateTime) {
-        d.when = value.toDateTime();
-        d.text = d.when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QDateTime when = value.toDateTime();
+        d.day = when.date();
+        d.text = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         return d;
     }
     if (value.typeId() == QMetaType::QDate) {
-        d.when = QDateTime(value.toDate(), QTime(0, 0));
-        d.text = base::storedDate(value.toDate());
+        d.day = value.toDate();
+        d.text = base::storedDate(d.day);
         return d;
     }
     d.text = value.toString().trimmed();
     if (d.text.isEmpty()) {
         return d;
     }
-    d.when = base::parseStoredDateTime(d.text);
-    if (!d.when.isValid()) {
-        const QDate shown = QDate::fromString(d.text, QStringLiteral("dd.MM.yyyy"));
-        if (shown.isValid()) {
-            d.when = QDateTime(shown, QTime(0, 0));
-        }
+    d.day = base::parseStoredDate(d.text);
+    if (!d.day.isValid()) {
+        d.day = base::parseShownDate(d.text);
     }
     return d;
 }
@@ -219,10 +217,7 @@ QString BadDateMessage(const QString& field, const QString& text) {
 
 QString FieldDateToStr(const QVariant& value, const QString& picture) {
     const StoredDate d = ReadStoredDate(value);
-    if (!d.when.isValid()) {
-        return QString();
-    }
-    return base::formatDateTime(d.when, picture);
+    return d.isDate() ? base::formatDate(d.day, picture) : QString();
 }
 
 QString wrapReason(const QString& reason, int width) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDateTime>
+#include <QDate>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+
+#include "platform/base/datetime.h"
 
 // Shared routines of the documents: folders, identifiers, Base64, pattern checks, rhumbs,
 // SQL quoting, XSD validation and date text.
@@ -62,19 +64,24 @@ QString trimValue(const QString& value);
 // A date as a document reads it from the project database: a QDate or QDateTime, ISO text
 // ("yyyy-mm-dd", a time may follow) or the form the dialogs show ("dd.mm.yyyy"). Text that
 // is none of these ("2024-02-31", "0000-00-00", "март") is not taken for a missing date: the
-// writers report it with BadDateMessage and mark the document erroneous.
+// writers report it with BadDateMessage and mark the document erroneous. The date is a day of
+// the calendar, never a local date-time: it is the same day in every time zone, also one
+// whose midnight a change of clocks skipped.
 struct StoredDate {
-    QDateTime when;  // valid when the value is a date (midnight for a date alone)
-    QString text;    // the stored text, trimmed; empty for NULL and empty text
-    QDate date() const { return when.date(); }
-    bool isNull() const { return !when.isValid() && text.isEmpty(); }
-    bool isBad() const { return !when.isValid() && !text.isEmpty(); }
+    QDate day;     // valid when the value is a date
+    QString text;  // the stored text, trimmed; empty for NULL and empty text
+    QDate date() const { return day; }
+    bool isDate() const { return day.isValid(); }
+    bool isNull() const { return !day.isValid() && text.isEmpty(); }
+    bool isBad() const { return !day.isValid() && !text.isEmpty(); }
+    // The day as the documents file it ("yyyy-mm-dd"); empty unless it is a date.
+    QString filed() const { return base::storedDate(day); }
 };
 StoredDate ReadStoredDate(const QVariant& value);
 
 // "Неправильная дата в поле \"<field>\": \"<stored text>\"."
 QString BadDateMessage(const QString& field, const QString& text);
 
-// A date/time value (ReadStoredDate) as text in the picture's form; empty text for NULL or a
+// A date value (ReadStoredDate) as text in the picture's form; empty text for NULL or a
 // value that is not a date.
 QString FieldDateToStr(const QVariant& value, const QString& picture);

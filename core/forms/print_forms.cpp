@@ -154,11 +154,19 @@ QString monthNameSql(const QString& column) {
 }
 
 QStringList periodColumnsSql() {
+    const auto year = [](const char* column) {
+        return QStringLiteral("substr(%1, 1, 4)").arg(storedDateSql(QLatin1String(column)));
+    };
+    const QString begin = year("h.DateBegin");
+    const QString end = year("h.DateEnd");
+    // The line names the end's year once; a period that begins in another year names that
+    // year beside its first month, so that the paper states the period the document files
+    // ("за Декабрь 2024 - Февраль 2025 года", not a December of the end's year).
     return {
-        monthNameSql(QStringLiteral("h.DateBegin")) + QStringLiteral(" as MonthBegin"),
+        QStringLiteral("(%1) || (Case When %2 <> %3 Then ' ' || %2 Else '' End) as MonthBegin")
+            .arg(monthNameSql(QStringLiteral("h.DateBegin")), begin, end),
         monthNameSql(QStringLiteral("h.DateEnd")) + QStringLiteral(" as MonthEnd"),
-        QStringLiteral("ifnull(substr(%1, 1, 4), '') as YearEnd")
-            .arg(storedDateSql(QStringLiteral("h.DateEnd"))),
+        QStringLiteral("ifnull(%1, '') as YearEnd").arg(end),
     };
 }
 

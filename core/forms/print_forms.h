@@ -28,7 +28,8 @@ QString isStoredDateSql(const QString& column);
 QString monthNameSql(const QString& column);
 
 // The header query's columns MonthBegin, MonthEnd (month names of h.DateBegin and h.DateEnd)
-// and YearEnd (the year of h.DateEnd, empty unless it is a date).
+// and YearEnd (the year of h.DateEnd, empty unless it is a date). MonthBegin carries the year
+// of h.DateBegin too where both are dates of different years.
 QStringList periodColumnsSql();
 
 // How the header query treats a forest user whose partner type is not given: the identity
@@ -56,8 +57,9 @@ QStringList senderContractColumnsSql(UnknownPartnerType unknown);
 // and contract columns read; one row only.
 QString headerFromSql(const QString& table);
 
-// The period line of a form: "за <month> - <month> <year> года (нарастающим итогом)", read
-// from the fields MonthBegin, MonthEnd and YearEnd of the dataset.
+// The period line of a form: "за <month> - <month> <year> года (нарастающим итогом)", or
+// "за <month> <year> - <month> <year> года ..." for a period over two years, read from the
+// fields MonthBegin, MonthEnd and YearEnd of the dataset.
 QString periodLine(const QString& dataset);
 
 // The sizes the sender's and contract's tables of a form are printed in.

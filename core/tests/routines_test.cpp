@@ -8,6 +8,7 @@
 #include "core/routines.h"
 #include "platform/base/error.h"
 #include "platform/testsupport/tempdir.h"
+#include "platform/testsupport/time_zone.h"
 
 namespace {
 
@@ -151,6 +152,24 @@ TEST(Routines, StoredDatesAreReadInBothFormsAndNothingElseIsTakenForOne) {
     }
     EXPECT_EQ(BadDateMessage("Дата", "2024-02-31"),
               "Неправильная дата в поле \"Дата\": \"2024-02-31\".");
+}
+
+// Every form a date column may hand over reads as the same day in every zone, also a day
+// whose midnight the zone's clocks skipped; none of them is taken for a bad date.
+TEST(Routines, AStoredDateIsTheSameDayInEveryTimeZone) {
+    testsupport::forEachSkippedMidnight([&](const QDate& day) {
+        const QString iso = day.toString("yyyy-MM-dd");
+        for (const QVariant& stored :
+             {QVariant(day), QVariant(iso), QVariant(iso + " 00:00:00"),
+              QVariant(day.toString("dd.MM.yyyy")), QVariant(day.startOfDay())}) {
+            const StoredDate d = ReadStoredDate(stored);
+            EXPECT_EQ(d.date(), day) << stored.toString().toStdString();
+            EXPECT_FALSE(d.isBad()) << stored.toString().toStdString();
+            EXPECT_EQ(d.filed(), iso);
+            EXPECT_EQ(FieldDateToStr(stored, "dd.mm.yyyy"), day.toString("dd.MM.yyyy"));
+            EXPECT_EQ(FieldDateToStr(stored, "yyyy-mm-dd"), iso);
+        }
+    });
 }
 
 }  // namespace

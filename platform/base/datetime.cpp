@@ -13,11 +13,7 @@ bool startsAt(const QString& s, qsizetype i, const char* token) {
                .compare(QLatin1String(token), Qt::CaseInsensitive) == 0;
 }
 
-}  // namespace
-
-QString formatDateTime(const QDateTime& when, const QString& picture) {
-    const QDate d = when.date();
-    const QTime t = when.time();
+QString formatted(const QDate& d, const QTime& t, const QString& picture) {
     QString out;
     const qsizetype n = picture.size();
     for (qsizetype i = 0; i < n;) {
@@ -62,20 +58,52 @@ QString formatDateTime(const QDateTime& when, const QString& picture) {
     return out;
 }
 
-QDate parseStoredDate(const QString& text) {
+// A time of day as a clock shows it ("hh:mm", "hh:mm:ss", "hh:mm:ss.zzz"), in no time zone.
+bool isTimeOfDay(const QString& text) {
+    for (const char* form : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm"}) {
+        if (QTime::fromString(text, QLatin1String(form)).isValid()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The day of a text that begins with a date in the form (ten characters) and may go on with a
+// time of day after one of the separators. The day and the time are read apart: a day is a
+// day of the calendar, and no zone's change of clocks (a midnight that never was) makes it
+// none.
+QDate dayOf(const QString& text, const char* form, const char* separators) {
     const QString s = text.trimmed();
     if (s.size() < 10) {
         return QDate();
     }
-    QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid()) {
-        return QDate();
+    const QDate d = QDate::fromString(s.left(10), QLatin1String(form));
+    if (!d.isValid() || s.size() == 10) {
+        return d;
     }
-    // A time part may follow ("2024-03-31 00:00:00" or "2024-03-31T00:00:00").
-    if (s.size() > 10 && !parseStoredDateTime(s).isValid()) {
+    if (!QLatin1String(separators).contains(s.at(10)) || !isTimeOfDay(s.mid(11))) {
         return QDate();
     }
     return d;
+}
+
+}  // namespace
+
+QString formatDateTime(const QDateTime& when, const QString& picture) {
+    return formatted(when.date(), when.time(), picture);
+}
+
+QString formatDate(const QDate& date, const QString& picture) {
+    return formatted(date, QTime(0, 0), picture);
+}
+
+QDate parseStoredDate(const QString& text) {
+    // A time part may follow ("2024-03-31 00:00:00" or "2024-03-31T00:00:00").
+    return dayOf(text, "yyyy-MM-dd", " T");
+}
+
+QDate parseShownDate(const QString& text) {
+    return dayOf(text, "dd.MM.yyyy", " ");
 }
 
 QDateTime parseStoredDateTime(const QString& text) {

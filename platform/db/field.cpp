@@ -69,12 +69,12 @@ bool isText(const QVariant& v) {
     throw base::Error(QStringLiteral("'%1' не является %2").arg(text, QString::fromUtf8(what)));
 }
 
+// A date column's value is a day of the calendar: it is read as a day (a time after it only
+// checked), never through a local date-time, so that a day whose midnight a change of clocks
+// skipped is a date like any other.
 QDate dateFromText(const QString& text) {
-    QDate d = base::parseStoredDate(text);
-    if (!d.isValid()) {
-        d = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
-    }
-    return d;
+    const QDate d = base::parseStoredDate(text);
+    return d.isValid() ? d : base::parseShownDate(text);
 }
 
 QDateTime dateTimeFromText(const QString& text) {
@@ -162,8 +162,7 @@ QDate Field::asDate() const {
         return v.toDateTime().date();
     }
     if (isText(v)) {
-        const QDate d = base::parseStoredDate(v.toString());
-        return d.isValid() ? d : base::parseStoredDateTime(v.toString()).date();
+        return base::parseStoredDate(v.toString());
     }
     return QDate();
 }
@@ -303,10 +302,6 @@ QVariant Field::toFieldValue(const QVariant& v) const {
             }
             const QDate d = dateFromText(v.toString().trimmed());
             if (!d.isValid()) {
-                const QDateTime dt = dateTimeFromText(v.toString().trimmed());
-                if (dt.isValid()) {
-                    return QVariant(dt.date());
-                }
                 notValid(v.toString(), "датой");
             }
             return QVariant(d);
@@ -378,10 +373,6 @@ QVariant Field::fromStored(QVariant stored) const {
                 const QDate d = base::parseStoredDate(text);
                 if (d.isValid()) {
                     return QVariant(d);
-                }
-                const QDateTime dt = base::parseStoredDateTime(text);
-                if (dt.isValid()) {
-                    return QVariant(dt.date());
                 }
             }
             return stored;

@@ -165,24 +165,6 @@ QString rowUnitType() {
                          {{"UnitType_ID", "d_UnitTypes", "UnitType", "ShortName"}});
 }
 
-// The period line's columns: the periodic prints' month names (a stored text that is no date
-// is printed as stored, never as another month). The line names one year, the end's: a period
-// that begins in an earlier year names that year beside its first month, so the paper states
-// the period the document files ("за Октябрь 2023 - Март 2024 года").
-QStringList periodColumns() {
-    QStringList columns = print_forms::periodColumnsSql();
-    const auto year = [](const char* column) {
-        return QStringLiteral("substr(%1, 1, 4)")
-            .arg(print_forms::storedDateSql(QLatin1String(column)));
-    };
-    const QString begin = year("h.DateBegin");
-    columns[0] =
-        QStringLiteral("(%1) || (Case When %2 <> %3 Then ' ' || %2 Else '' End) as MonthBegin")
-            .arg(print_forms::monthNameSql(QStringLiteral("h.DateBegin")), begin,
-                 year("h.DateEnd"));
-    return columns;
-}
-
 QString contractColumn(const QString& expr, const QString& as) {
     return QStringLiteral("(Select %1 From Documents cd Where cd.ID = h.Contract_ID) as %2")
         .arg(expr, as);
@@ -394,7 +376,10 @@ QString TdmFederalReport::RepHdrSql() const {
             .arg(QLatin1String(column));
     };
     return QStringLiteral("Select h.ID, h.%1, h.%2, ").arg(t.number, t.date) +
-           periodColumns().join(QStringLiteral(", ")) + QStringLiteral(", ") + headerPlaces() +
+           // The periodic prints' period line: a stored text that is no date is printed as
+           // stored, never as another month, and a period over two years names both.
+           print_forms::periodColumnsSql().join(QStringLiteral(", ")) + QStringLiteral(", ") +
+           headerPlaces() +
            QStringLiteral(
                ", h.Partner_ID, p.Org_Name, p.Emp_LastName, p.Emp_FirstName, "
                "p.Emp_Partmonic, p.Emp_Address, p.Inn, p.Ogrn, p.Phone, ") +

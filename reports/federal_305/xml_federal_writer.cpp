@@ -250,12 +250,9 @@ class Builder {
         // named, and filed as it stands.
         begin_ = QDate::fromString(dBegin, QStringLiteral("yyyy-MM-dd"));
         end_ = QDate::fromString(dEnd, QStringLiteral("yyyy-MM-dd"));
-        if (begin_.isValid() && end_.isValid() && end_ < begin_) {
-            w_.findings().failure(refusedValue(
-                QStringLiteral("Конечная дата"), QString(), base::shownDate(end_),
-                base::format(QStringLiteral("Отчетный период кончается раньше, чем начинается: "
-                                            "начальная дата \"%s\"."),
-                             {base::shownDate(begin_)})));
+        if (const QString reversed = xmlcommon::ReversedPeriodMessage(begin_, end_);
+            !reversed.isEmpty()) {
+            w_.findings().failure(reversed);
         }
     }
 

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "platform/base/datetime.h"
 #include "platform/base/format.h"
 
 namespace xmlcommon {
@@ -125,6 +126,16 @@ QString EnumerationMessage(const QString& caption, const QString& row, const QSt
     return base::format(QStringLiteral("Недопустимое значение %s: \"%s\"\r\n\r\nДопускается "
                                        "одно из значений: %s."),
                         {where(caption, row), value, quoted.join(QStringLiteral(", "))});
+}
+
+QString ReversedPeriodMessage(const QDate& begin, const QDate& end) {
+    if (!begin.isValid() || !end.isValid() || !(end < begin)) {
+        return QString();
+    }
+    return base::format(QStringLiteral("Недопустимое значение %s: \"%s\"\r\n\r\nОтчетный период "
+                                       "кончается раньше, чем начинается: начальная дата \"%s\"."),
+                        {where(QStringLiteral("Конечная дата"), QString()), base::shownDate(end),
+                         base::shownDate(begin)});
 }
 
 }  // namespace xmlcommon

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -59,5 +60,10 @@ QString LengthMessage(const QString& caption, const QString& row, const QString&
 // The message for a text that is none of the allowed ones (a stored text of another wording).
 QString EnumerationMessage(const QString& caption, const QString& row, const QString& value,
                            const QStringList& allowed);
+
+// The message for a reporting period that ends before it begins; empty for any other period
+// (a date not given is told as missing). The date boxes do not tie the two dates together, so
+// the writers name such a period, under the end's caption, and file it as it stands.
+QString ReversedPeriodMessage(const QDate& begin, const QDate& end);
 
 }  // namespace xmlcommon

@@ -113,7 +113,7 @@ void TagWriter::xml_tag_date(xml::Element Root, const QString& NodeName, const Q
         // Filled, but not with a date: neither missing nor to be left out without a word.
         findings_.failure(BadDateMessage(NodeContent.isEmpty() ? NodeName : NodeContent, d.text));
     }
-    xml_tag_date(Root, NodeName, NodeContent, !d.when.isValid(), d.date(), place, TagType);
+    xml_tag_date(Root, NodeName, NodeContent, !d.isDate(), d.date(), place, TagType);
 }
 
 void TagWriter::xml_tag_ref(xml::Element Root, const QString& NodeName, const QString& NodeContent,

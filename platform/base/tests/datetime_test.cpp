@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/datetime.h"
+#include "platform/testsupport/time_zone.h"
 
 namespace {
 
@@ -34,6 +35,30 @@ TEST(DateTime, StoredFormOnly) {
     EXPECT_EQ(base::storedDate(QDate(2024, 1, 2)), "2024-01-02");
     EXPECT_EQ(base::shownDate(QDate(2024, 1, 2)), "02.01.2024");
     EXPECT_EQ(base::storedDate(QDate()), "");
+}
+
+// A stored date is a day of the calendar: read in either form, with or without a time after
+// it, it is the same day in every zone, also one whose midnight the zone's clocks skipped.
+TEST(DateTime, ADayIsTheSameInEveryTimeZone) {
+    testsupport::forEachSkippedMidnight([](const QDate& day) {
+        const QString iso = day.toString("yyyy-MM-dd");
+        const QString shown = day.toString("dd.MM.yyyy");
+        for (const QString& text :
+             {iso, iso + " 00:00:00", iso + "T00:30", iso + " 10:20:30.500", " " + iso + " "}) {
+            EXPECT_EQ(base::parseStoredDate(text), day) << text.toStdString();
+        }
+        for (const QString& text : {shown, shown + " 00:00", shown + " 00:30:00"}) {
+            EXPECT_EQ(base::parseShownDate(text), day) << text.toStdString();
+        }
+        EXPECT_EQ(base::formatDate(day, "dd.mm.yyyy"), shown);
+        EXPECT_EQ(base::formatDate(day, "yyyy-mm-dd hh:nn"), iso + " 00:00");
+        // A time after the day is checked all the same.
+        for (const QString& bad : {iso + " 25:00", iso + " 00:00 x", iso + "x00:00", iso + "T",
+                                   shown + "T00:00", shown + " 24:00"}) {
+            EXPECT_FALSE(base::parseStoredDate(bad).isValid()) << bad.toStdString();
+            EXPECT_FALSE(base::parseShownDate(bad).isValid()) << bad.toStdString();
+        }
+    });
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/base/error.h"
 #include "platform/db/sqlite_util.h"
 #include "platform/db/tests/fixture.h"
+#include "platform/testsupport/time_zone.h"
 
 namespace {
 
@@ -138,6 +139,37 @@ TEST_F(QueryTest, ValuesAndTheirTexts) {
     // What is stored is never lost: a date column holding other text keeps it.
     EXPECT_EQ(f("Day"), QVariant(QStringLiteral("not a date")));
     EXPECT_FALSE(q.fieldByName(QStringLiteral("Day")).asDate().isValid());
+}
+
+// A date column holds days of the calendar: a stored day, with or without a time after it, and
+// a day typed in either form are the same day in every zone, also one whose midnight the
+// zone's clocks skipped; it is stored back in its stored form.
+TEST_F(QueryTest, ADateColumnHoldsTheSameDayInEveryTimeZone) {
+    testsupport::forEachSkippedMidnight([&](const QDate& day) {
+        const QString iso = day.toString("yyyy-MM-dd");
+        for (const QString& stored : {iso, iso + " 00:00:00", iso + "T00:30:00"}) {
+            con.execute(QStringLiteral("Update Items Set Day = :D Where ID = 1"),
+                        QVariantList{stored});
+            q.close();
+            q.open();
+            EXPECT_EQ(f("Day"), QVariant(day)) << stored.toStdString();
+            EXPECT_EQ(q.fieldByName(QStringLiteral("Day")).asDate(), day);
+            EXPECT_EQ(q.fieldByName(QStringLiteral("Day")).asString(), day.toString("dd.MM.yyyy"));
+        }
+        for (const QString& typed :
+             {day.toString("dd.MM.yyyy"), day.toString("dd.MM.yyyy") + " 00:00", iso,
+              iso + " 00:00:00"}) {
+            con.execute(QStringLiteral("Update Items Set Day = NULL Where ID = 1"));
+            q.close();
+            q.open();
+            q.edit();
+            EXPECT_NO_THROW(q.fieldByName(QStringLiteral("Day")).setAsString(typed))
+                << typed.toStdString();
+            q.post();
+            EXPECT_EQ(one(QStringLiteral("Select Day From Items Where ID = 1")), QVariant(iso))
+                << typed.toStdString();
+        }
+    });
 }
 
 TEST_F(QueryTest, AValueThatDoesNotFitItsColumnIsKeptAsStored) {

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/testsupport/time_zone.h"
 #include "platform/ui/actions.h"
 #include "platform/ui/testing/fake_services.h"
 #include "platform/ui/tests/db_fixture.h"
@@ -225,6 +226,33 @@ TEST_F(DataControlsTest, TheDateBoxTakesWholeDatesAndCanBeEmptied) {
     EXPECT_TRUE(db.rows.fieldByName("Doc_Date").isNull());
     db.rows.post();
     EXPECT_TRUE(db.stored("Select Doc_Date From Rows Where ID = 1").isNull());
+}
+
+// A date box shows and takes days of the calendar in every zone, also a day whose midnight
+// the zone's clocks skipped: a stored day (with a time after it, as another program may
+// write it) is shown as that day, and the day typed is stored as typed.
+TEST_F(DataControlsTest, TheDateBoxKeepsTheDayInEveryTimeZone) {
+    testsupport::forEachSkippedMidnight([&](const QDate& day) {
+        const QString iso = day.toString("yyyy-MM-dd");
+        db.connection.execute("Update Rows Set Doc_Date = :D Where ID = 1",
+                              QVariantList{iso + " 00:00:00"});
+        db.rows.refresh();
+        db.rows.first();
+        EXPECT_EQ(date.text(), day.toString("dd.MM.yyyy"));
+        EXPECT_EQ(date.date(), day);
+        db.connection.execute("Update Rows Set Doc_Date = NULL Where ID = 1");
+        db.rows.refresh();
+        db.rows.first();
+        fake.messages.clear();
+        date.setFocus();
+        date.selectAll();
+        uitest::type(&date, day.toString("ddMMyyyy"));
+        leave();
+        db.rows.post();
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+        EXPECT_EQ(db.stored("Select Doc_Date From Rows Where ID = 1"), QVariant(iso));
+        EXPECT_EQ(date.text(), day.toString("dd.MM.yyyy"));
+    });
 }
 
 // A whole date met while typing is not stored: a rejected entry leaves the date of before the

@@ -30,8 +30,7 @@ QString u(const char* text) {
 // A stored date (ReadStoredDate) as the document writes it; NULL and a text that is not a
 // date give empty text; the callers report the latter (BadDateMessage).
 QString dateText(const QVariant& v) {
-    const StoredDate d = ReadStoredDate(v);
-    return d.when.isValid() ? d.date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    return ReadStoredDate(v).filed();
 }
 
 // The agency's patterns for identifiers of persons.

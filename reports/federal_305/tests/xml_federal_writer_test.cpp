@@ -16,6 +16,7 @@
 #include "platform/base/error.h"
 #include "platform/db/query.h"
 #include "platform/testsupport/faulty_files.h"
+#include "platform/testsupport/time_zone.h"
 #include "platform/ui/testing/fake_services.h"
 #include "platform/xml/schema.h"
 #include "reports/federal_305/federal_module.h"
@@ -217,6 +218,29 @@ TEST_P(FederalWriter, StoredDatesThatAreNotDatesAreToldAndNeverCalledMissing) {
             EXPECT_TRUE(xml().contains(QString::fromUtf8(c.written))) << c.sql;
         }
     }
+}
+
+// A stored day is filed as that day in every zone, also one whose midnight the zone's clocks
+// skipped: the forest user's birth date, the contract's dates and the signer's.
+TEST_P(FederalWriter, AStoredDayIsFiledAsThatDayInEveryTimeZone) {
+    testsupport::forEachSkippedMidnight([&](const QDate& day) {
+        const QString iso = day.toString("yyyy-MM-dd");
+        SetUp();
+        fake.messages.clear();
+        project->exec(
+            QStringLiteral(
+                "Update Partners Set PartnerType_ID = 1, LastName = 'Сидоров', "
+                "FirstName = 'Пётр', BirthDate = '%1', BirthPlace = 'Клин', "
+                "Citizenship = 'РФ', Inn = '771234567890'; Update Documents Set Doc_Date = '%1'; "
+                "Update %2_Header Set Contract_RegDate = '%1', Signer_Date = '%1'")
+                .arg(iso, prefix));
+        EXPECT_TRUE(write()) << fake.texts().join("\n").toStdString();
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+        const QString doc = xml();
+        EXPECT_TRUE(doc.contains(":birthDate>" + iso + "</")) << doc.toStdString();
+        EXPECT_TRUE(doc.contains("<comR:registrationDate>" + iso + "</comR:registrationDate>"));
+        EXPECT_TRUE(doc.contains("<comR:date>" + iso + "</comR:date>"));
+    });
 }
 
 TEST_P(FederalWriter, PersonsAndRowsTellTheirOwnMissingFields) {

@@ -199,7 +199,7 @@ void TXmlPeriodicWriter::xml_Contract(xml::Element Root, const DocumentValues& c
     } else {
         const StoredDate d = ReadStoredDate(stored);
         if (!d.isBad()) {
-            date = d.date().toString(QStringLiteral("yyyy-MM-dd"));
+            date = d.filed();
         } else {
             reportFailure(base::format(
                 QStringLiteral("Неправильная дата договора аренды лесного участка или иного "

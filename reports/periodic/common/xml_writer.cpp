@@ -10,6 +10,7 @@
 #include "platform/base/number.h"
 #include "platform/db/query.h"
 #include "platform/xml/schema.h"
+#include "reports/xml_common/value_limits.h"
 #include "reports/xml_common/xml_tags.h"
 
 namespace periodic {
@@ -213,6 +214,13 @@ void TXmlPeriodicWriter::xml_Period(xml::Element Root, const QVariant& dBegin,
                  {rtIsRequired});
     xml_tag_date(period, QStringLiteral("ct:end"), QStringLiteral("Конечная дата"), dEnd, 0,
                  {rtIsRequired});
+    // A period over New Year is a period like any other; one that ends before it begins is
+    // named (the date boxes do not tie the two together), and filed as it stands.
+    if (const QString reversed = xmlcommon::ReversedPeriodMessage(ReadStoredDate(dBegin).date(),
+                                                                  ReadStoredDate(dEnd).date());
+        !reversed.isEmpty()) {
+        reportFailure(reversed);
+    }
 }
 
 void TXmlPeriodicWriter::xml_Period(xml::Element Root, bool dbNull, const QDate& dBegin,

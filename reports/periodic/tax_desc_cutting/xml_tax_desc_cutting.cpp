@@ -442,8 +442,8 @@ void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& No
         QString birthDate = QStringLiteral("1900-01-01");
         if (!storedDate.isEmpty()) {
             const StoredDate d = ReadStoredDate(fieldValue(*q, QStringLiteral("BirthDate")));
-            if (d.when.isValid()) {
-                birthDate = d.date().toString(QStringLiteral("yyyy-MM-dd"));
+            if (d.isDate()) {
+                birthDate = d.filed();
             } else {
                 reportFailure(base::format(QStringLiteral("Неправильная дата рождения %s: \"%s\""),
                                            {kind, storedDate}));

@@ -32,8 +32,7 @@ QString objIdOf(const QString& alias) {
 // A date value (ReadStoredDate) as "yyyy-mm-dd"; empty for NULL and
 // for a value that is not a date.
 QString xmlDate(const QVariant& v) {
-    const StoredDate d = ReadStoredDate(v);
-    return d.when.isValid() ? d.date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    return ReadStoredDate(v).filed();
 }
 
 // The same for a field of the document: a stored text that is no date is reported through
@@ -48,7 +47,7 @@ QString xmlDate(const QVariant& v, const QString& field, Report&& report, bool* 
     if (d.isBad()) {
         report(BadDateMessage(field, d.text));
     }
-    return d.when.isValid() ? d.date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    return d.filed();
 }
 
 // An identifier column read as an integer; NULL and text that is not a number give 0.

@@ -21,6 +21,7 @@
 #include "platform/report/testing/cut_off.h"
 #include "platform/report/text_layout.h"
 #include "platform/ui/testing/fake_services.h"
+#include "reports/periodic/common/tests/period_cases.h"
 #include "reports/periodic/common/tests/sender_print_case.h"
 #include "reports/periodic/reproduction/reproduction_dialog.h"
 #include "reports/periodic/reproduction/reproduction_print_detail.h"
@@ -202,6 +203,16 @@ TEST_F(ReproductionPrint, PeriodLineNamesTheMonthsOfTheStoredDates) {
                                  c.end ? QVariant(c.end) : QVariant()});
         EXPECT_TRUE(prepared().texts().contains(c.line));
     }
+}
+
+TEST_F(ReproductionPrint, ThePrintedPeriodIsThePeriodFiledInEveryTimeZone) {
+    periodictest::expectPeriodPrintedAsFiled(
+        "Frp_Header", [&](const QString& sql) { project.exec(sql); },
+        [&] {
+            report::exportPdf(prepared(), out.file("period.pdf"));
+            return QString::fromUtf8(
+                runTool("pdftotext", {"-layout", out.file("period.pdf"), "-"}));
+        });
 }
 
 // A sole trader prints the representative's identity document, a legal entity none; the

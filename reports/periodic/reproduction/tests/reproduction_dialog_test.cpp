@@ -33,6 +33,7 @@
 #include "platform/ui/data_grid.h"
 #include "platform/ui/testing/fake_services.h"
 #include "platform/ui/testing/layout_check.h"
+#include "reports/periodic/common/tests/period_cases.h"
 #include "reports/periodic/reproduction/tests/fixture.h"
 #include "reports/periodic/reproduction/tests/rows.h"
 
@@ -411,6 +412,22 @@ TEST_F(ReproductionDialog, APastedUnitIsFoundByItsShortNameOrThePasteIsRefused) 
 }
 
 // --- Print and XML ----------------------------------------------------------------------------
+
+// A period within a year or over New Year is filed as stored, in every zone, and one that
+// ends before it begins is named.
+TEST_F(ReproductionDialog, APeriodIsFiledAsStoredInEveryTimeZone) {
+    int run = 0;
+    periodictest::expectPeriodFiledAsStored(
+        "Frp_Header", [&](const QString& sql) { project->exec(sql); },
+        [&] {
+            const QString target = project->path() + QStringLiteral("out%1").arg(++run);
+            fake.saveNames = {target};
+            fake.messages.clear();
+            open([&](TfmReproduction& form) { form.bbXml->click(); });
+            return std::pair(fake.texts(),
+                             testsupport::readAll(target + "/forestReproduction.xml"));
+        });
+}
 
 TEST_F(ReproductionDialog, XmlButtonWritesAndValidatesTheDocument) {
     const QString target = project->path() + "Отчет 2024";

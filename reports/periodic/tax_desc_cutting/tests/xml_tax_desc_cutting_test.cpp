@@ -17,6 +17,7 @@
 #include "platform/base/path.h"
 #include "platform/db/query.h"
 #include "platform/testsupport/tempdir.h"
+#include "platform/testsupport/time_zone.h"
 #include "platform/ui/testing/fake_services.h"
 #include "reports/periodic/common/xml_profile.h"
 #include "reports/periodic/tax_desc_cutting/tax_desc_cutting_dialog.h"
@@ -292,6 +293,29 @@ TEST_F(XmlTaxDescCutting, APersonsBirthDataComeFromThePartnerRecord) {
             EXPECT_FALSE(w->CheckOK);
         }
     }
+}
+
+// A stored day is filed as that day in every zone, also one whose midnight the zone's clocks
+// skipped: the applicant's birth date, the description's own date and the signer's.
+TEST_F(XmlTaxDescCutting, AStoredDayIsFiledAsThatDayInEveryTimeZone) {
+    testsupport::forEachSkippedMidnight([&](const QDate& day) {
+        const QString iso = day.toString("yyyy-MM-dd");
+        open(kRows,
+             QStringLiteral("Insert Into Partners (ID, PartnerType_ID, BirthDate, BirthPlace, "
+                            "Citizenship, LastName, FirstName, Snils, Inn, Ogrn, Document_ID) "
+                            "Values (9, 1, '%1', 'Клин', '643', 'Сидоров', 'Павел', "
+                            "'12345678901', '500100732259', '304500116000157', 4); Update "
+                            "TDC_Header Set Applicant_ID = 9, TdcDate = '%1', Signer_Date = "
+                            "'%1'")
+                 .arg(iso));
+        ASSERT_TRUE(write());
+        EXPECT_TRUE(fake.texts().isEmpty()) << fake.texts().join("\n").toStdString();
+        EXPECT_TRUE(w->CheckOK);
+        EXPECT_EQ(eval("string(" + kRoot + "/t:header/t:applicant/*/sub:birthDate)"), iso);
+        EXPECT_EQ(eval("string(" + kRoot + "/t:header/t:date)"), iso);
+        EXPECT_EQ(eval("string(" + kRoot + "/t:header/t:signerData/comR:date)"), iso);
+        EXPECT_EQ(validate(), "");
+    });
 }
 
 TEST_F(XmlTaxDescCutting, UnitsWithoutNumberAgeRoundingAndCharacteristics) {

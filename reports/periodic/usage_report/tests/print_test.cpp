@@ -19,6 +19,7 @@
 #include "platform/report/testing/cut_off.h"
 #include "platform/report/text_layout.h"
 #include "platform/ui/testing/fake_services.h"
+#include "reports/periodic/common/tests/period_cases.h"
 #include "reports/periodic/common/tests/sender_print_case.h"
 #include "reports/periodic/usage_report/tests/fixture.h"
 #include "reports/periodic/usage_report/usage_report_dialog.h"
@@ -313,6 +314,16 @@ TEST_F(UsagePrint, PeriodLineNamesTheMonthsOfTheStoredDates) {
                                  c.end ? QVariant(c.end) : QVariant()});
         EXPECT_TRUE(prepared().texts().contains(c.line));
     }
+}
+
+TEST_F(UsagePrint, ThePrintedPeriodIsThePeriodFiledInEveryTimeZone) {
+    periodictest::expectPeriodPrintedAsFiled(
+        "FUR_Header", [&](const QString& sql) { project.exec(sql); },
+        [&] {
+            report::exportPdf(prepared(), out.file("period.pdf"));
+            return QString::fromUtf8(
+                runTool("pdftotext", {"-layout", out.file("period.pdf"), "-"}));
+        });
 }
 
 // A legal entity prints no identity document; the basis document prints its name, its number

@@ -35,6 +35,7 @@
 #include "platform/ui/data_grid.h"
 #include "platform/ui/testing/fake_services.h"
 #include "platform/ui/testing/layout_check.h"
+#include "reports/periodic/common/tests/period_cases.h"
 #include "reports/periodic/usage_report/tests/fixture.h"
 
 namespace {
@@ -928,6 +929,21 @@ TEST_F(UsageReportDialog, PartnersPageDeletesThroughTheSharedQuery) {
 }
 
 // --- Print and XML ----------------------------------------------------------------------------
+
+// A period within a year or over New Year is filed as stored, in every zone, and one that
+// ends before it begins is named.
+TEST_F(UsageReportDialog, APeriodIsFiledAsStoredInEveryTimeZone) {
+    int run = 0;
+    periodictest::expectPeriodFiledAsStored(
+        "FUR_Header", [&](const QString& sql) { project->exec(sql); },
+        [&] {
+            const QString target = project->path() + QStringLiteral("out%1").arg(++run);
+            fake.saveNames = {target};
+            fake.messages.clear();
+            open([&](TfmUsageReport& form) { form.bbXml->click(); });
+            return std::pair(fake.texts(), testsupport::readAll(target + "/forestUsageReport.xml"));
+        });
+}
 
 TEST_F(UsageReportDialog, XmlButtonWritesAndValidatesTheDocument) {
     const QString target = project->path() + "Отчет 2024";

@@ -23,6 +23,7 @@
 #include "platform/db/query.h"
 #include "platform/testsupport/printers.h"
 #include "platform/testsupport/tempdir.h"
+#include "platform/testsupport/time_zone.h"
 #include "platform/ui/testing/fake_services.h"
 #include "platform/xml/schema.h"
 #include "reports/periodic/common/xml_profile.h"
@@ -954,6 +955,23 @@ TEST_F(XmlDeclaration, AStoredDateThatIsNoDateIsReportedWithItsField) {
             EXPECT_EQ(fake.texts(), QStringList{c.message});
         }
     }
+}
+
+// A stored day is filed as that day in every zone, also one whose midnight the zone's clocks
+// skipped: the declaration's own date and the signer's.
+TEST_F(XmlDeclaration, AStoredDayIsFiledAsThatDayInEveryTimeZone) {
+    testsupport::forEachSkippedMidnight([&](const QDate& day) {
+        const QString iso = day.toString("yyyy-MM-dd");
+        fake.messages.clear();
+        open(QString::fromUtf8(kHeader) +
+             QStringLiteral("UPDATE ForestDeclaration SET DecDate = '%1', Signer_Date = '%1';")
+                 .arg(iso));
+        auto w = write();
+        EXPECT_TRUE(w->CheckOK) << fake.texts().join("\n").toStdString();
+        EXPECT_TRUE(fake.texts().isEmpty()) << fake.texts().join("\n").toStdString();
+        EXPECT_EQ(eval("string(/*/d:date)"), iso);
+        EXPECT_EQ(eval("count(//*[local-name() = 'date' and . = '" + iso + "'])").toInt(), 2);
+    });
 }
 
 TEST_F(XmlDeclaration, CancelledFolderChoiceWritesNothing) {
