@@ -69,33 +69,19 @@ void registerFunctions(sqlite3* db) {
     }
 }
 
-// More than one statement in the text (a ';' with something after it, outside literals and
-// comments). Trigger bodies count as several, which only costs a savepoint.
-bool severalStatements(const QByteArray& sql) {
-    const qsizetype n = sql.size();
-    bool sawSemicolon = false;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = sql[i];
-        if (c == '\'' || c == '"' || c == '`' || c == '[') {
-            if (sawSemicolon) {
-                return true;
-            }
-            const char close = c == '[' ? ']' : c;
-            for (++i; i < n && sql[i] != close; ++i) {
-            }
-        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-            for (; i < n && sql[i] != '\n'; ++i) {
-            }
-        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-            for (i += 2; i + 1 < n && !(sql[i] == '*' && sql[i + 1] == '/'); ++i) {
-            }
-            ++i;
-        } else if (c == ';') {
-            sawSemicolon = true;
-        } else if (!QChar::isSpace(static_cast<uchar>(c))) {
-            if (sawSemicolon) {
-                return true;
-            }
+// Whether a statement or a table's declaration may name the FAIL conflict resolution
+// ("OR FAIL", "ON CONFLICT FAIL"): the word anywhere, a literal or a comment included, which
+// costs no more than a savepoint where none was needed.
+bool namesFail(QByteArrayView text) {
+    const auto identifier = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_' || static_cast<unsigned char>(c) >= 0x80;
+    };
+    for (qsizetype i = 0; i + 4 <= text.size(); ++i) {
+        if ((i == 0 || !identifier(text[i - 1])) &&
+            sqlite3_strnicmp(text.data() + i, "FAIL", 4) == 0 &&
+            (i + 4 == text.size() || !identifier(text[i + 4]))) {
+            return true;
         }
     }
     return false;
@@ -109,6 +95,7 @@ struct CompileNotes {
                              // transaction or savepoint, a pragma, an attach…
     bool reads = false;      // it reads a table
     bool functions = false;  // it calls a function beyond the ones that tell the last row id
+    std::vector<QByteArray> written;  // the tables it writes itself, as named
 };
 
 // The functions whose value is what the connection knows of its last write.
@@ -124,17 +111,25 @@ bool tellsLastWrite(const char* name) {
     return false;
 }
 
-int noteCompile(void* data, int action, const char*, const char* detail, const char*,
+int noteCompile(void* data, int action, const char* table, const char* detail, const char*,
                 const char* innerName) {
     auto& notes = *static_cast<CompileNotes*>(data);
     if (innerName != nullptr) {
         notes.inner = true;
     }
     switch (action) {
-        case SQLITE_SELECT:
         case SQLITE_INSERT:
         case SQLITE_UPDATE:
         case SQLITE_DELETE:
+            if (innerName == nullptr && table != nullptr) {
+                const QByteArrayView name(table);
+                if (std::find(notes.written.begin(), notes.written.end(), name) ==
+                    notes.written.end()) {
+                    notes.written.emplace_back(name.data(), name.size());
+                }
+            }
+            break;
+        case SQLITE_SELECT:
         case SQLITE_RECURSIVE:
             break;
         case SQLITE_READ:
@@ -159,13 +154,15 @@ struct Connection::CachedStatement {
     int tail = 0;        // offset of the text after the statement
     bool bound = false;  // holds values of the run before
     // How the statement runs, as SQLite last compiled it.
-    int compiles = 0;         // SQLite's count of its preparing it again, when told
-    bool writes = true;       // it may change the database
-    bool inner = true;        // a trigger's code runs in it
-    bool plain = false;       // it only reads and writes rows
-    bool tellsBack = false;   // it only reads back what the connection knows of its last
-                              // write: no table, no parameter, no other function
-    quint64 span = 0;         // the span (below) in which it last ran inside a transaction
+    int compiles = 0;               // SQLite's count of its preparing it again, when told
+    bool writes = true;             // it may change the database
+    bool inner = true;              // a trigger's code runs in it
+    bool plain = false;             // it only reads and writes rows
+    bool tellsBack = false;         // it only reads back what the connection knows of its last
+                                    // write: no table, no parameter, no other function
+    bool failsPartly = true;        // it or a table it writes names the FAIL conflict resolution:
+                                    // a failed run keeps the rows it changed before the failure
+    quint64 span = 0;               // the span (below) in which it last ran inside a transaction
     std::vector<QByteArray> names;  // of its parameters, without their marker
 };
 struct Connection::CacheEntry {
@@ -218,6 +215,7 @@ struct Connection::Impl {
     // look-up of its text would cost as much as the statement.
     StatementHandle atomicBegin;
     StatementHandle atomicRelease;
+    StatementHandle tableSql;  // tableNamesFail's
 
     // The authorizer's notes of the compile under way.
     CompileNotes compiled;
@@ -227,21 +225,60 @@ struct Connection::Impl {
     // changes, pragmas) and with every rollback.
     quint64 span = 1;
 
-    void told(Cached& c) {
+    void told(sqlite3* db, Cached& c) {
+        // (The look-up of a table's declaration below is compiled too.)
+        const CompileNotes notes = std::move(compiled);
+        compiled = CompileNotes();
         sqlite3_stmt* s = c.stmt.get();
         c.compiles = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0);
         c.writes = sqlite3_stmt_readonly(s) == 0;
-        c.inner = compiled.inner;
-        c.plain = !compiled.other;
+        c.inner = notes.inner;
+        c.plain = !notes.other;
         const int params = sqlite3_bind_parameter_count(s);
-        c.tellsBack = !c.writes && c.plain && !c.inner && !compiled.reads &&
-                      !compiled.functions && params == 0;
+        c.tellsBack =
+            !c.writes && c.plain && !c.inner && !notes.reads && !notes.functions && params == 0;
+        c.failsPartly = namesFail(sqlite3_sql(s));
+        for (const QByteArray& table : notes.written) {
+            c.failsPartly = c.failsPartly || tableNamesFail(db, table);
+        }
         c.span = 0;
         c.names.resize(static_cast<size_t>(params));
         for (int i = 1; i <= params; ++i) {
             const char* name = sqlite3_bind_parameter_name(s, i);
-            c.names[static_cast<size_t>(i - 1)] = name != nullptr ? QByteArray(name + 1) : QByteArray();
+            c.names[static_cast<size_t>(i - 1)] =
+                name != nullptr ? QByteArray(name + 1) : QByteArray();
         }
+    }
+
+    // Whether the declaration of a table (of the main or the temporary schema) names FAIL; a
+    // table not found there, or a declaration that cannot be read now, is taken to.
+    bool tableNamesFail(sqlite3* db, const QByteArray& table) {
+        if (!tableSql) {
+            sqlite3_stmt* raw = nullptr;
+            if (sqlite3_prepare_v2(db,
+                                   "SELECT sql FROM sqlite_master WHERE type = 'table' AND name "
+                                   "= ?1 COLLATE NOCASE UNION ALL SELECT sql FROM "
+                                   "sqlite_temp_master WHERE type = 'table' AND name = ?1 "
+                                   "COLLATE NOCASE",
+                                   -1, &raw, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(raw);
+                return true;
+            }
+            tableSql.reset(raw);
+        }
+        sqlite3_stmt* s = tableSql.get();
+        sqlite3_bind_text(s, 1, table.constData(), static_cast<int>(table.size()), SQLITE_STATIC);
+        bool found = false;
+        bool fail = false;
+        int rc = SQLITE_OK;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            found = true;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            fail = fail || namesFail(QByteArrayView(text, sqlite3_column_bytes(s, 0)));
+        }
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        return fail || !found || rc != SQLITE_DONE;
     }
 
     // Whether a text may run inside the caller's transaction without a savepoint of its own
@@ -251,13 +288,12 @@ struct Connection::Impl {
     // what follows it only reads back the key it made, which cannot fail. A failing write
     // leaves nothing behind: SQLite undoes a failed statement by itself.
     bool runsWhole(sqlite3* db, const Entry& entry) const {
-        if (levels.empty() || sqlite3_get_autocommit(db) != 0 || !entry.complete ||
-            entry.inUse) {
+        if (levels.empty() || sqlite3_get_autocommit(db) != 0 || !entry.complete || entry.inUse) {
             return false;
         }
         bool wrote = false;
         for (const Cached& c : entry.statements) {
-            if (c.span != span || c.inner || !c.plain || (wrote && !c.tellsBack)) {
+            if (c.span != span || c.inner || !c.plain || c.failsPartly || (wrote && !c.tellsBack)) {
                 return false;
             }
             wrote = wrote || c.writes;
@@ -317,6 +353,7 @@ struct Connection::Impl {
         cache.clear();
         atomicBegin.reset();
         atomicRelease.reset();
+        tableSql.reset();
     }
     // firstText: the declared type it read last and whether it is a date's.
     bool declaredRead = false;
@@ -469,7 +506,7 @@ int Connection::runEntry(sqlite3* db, CacheEntry& cached, const QByteArray& sql,
             fresh.stmt.reset(raw);
             fresh.tail = static_cast<int>(rest - text);
             statements.push_back(std::move(fresh));
-            impl_->told(statements.back());
+            impl_->told(db, statements.back());
         }
         Impl::Cached& c = statements[k];
         sqlite3_stmt* s = c.stmt.get();
@@ -504,7 +541,7 @@ int Connection::runEntry(sqlite3* db, CacheEntry& cached, const QByteArray& sql,
                 const int rc = sqlite3_step(s);
                 if (firstStep &&
                     sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0) != c.compiles) {
-                    impl_->told(c);  // prepared again for the schema as it is now
+                    impl_->told(db, c);  // prepared again for the schema as it is now
                 }
                 if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
                     throw detail::sqliteError(db);
@@ -563,13 +600,9 @@ int Connection::runAtomic(const QByteArray& sql, const Binder& binder,
                           const ChangesCheck& verify) {
     sqlite3* db = handle();
     Impl::Entry& entry = impl_->entryOf(sql);
-    // A text run before tells from its prepared statements whether it holds several.
-    const bool several =
-        entry.complete ? entry.statements.size() > 1 : severalStatements(sql);
-    if (!several && !verify) {
-        // one statement is atomic by itself
-        return runEntry(db, entry, sql, binder, onColumns, onRow);
-    }
+    // One statement is not atomic by itself: a trigger may write and then pass the change
+    // over (RAISE(IGNORE)) or fail after its writes (RAISE(FAIL)), and FAIL keeps a failed
+    // statement's earlier rows.
     if (impl_->runsWhole(db, entry)) {
         const int changes = runEntry(db, entry, sql, binder, onColumns, onRow);
         if (verify) {

@@ -147,21 +147,22 @@ class Connection : public QObject {
 
     // Runs the statements of a UTF-8 text in order. binder gives the value of a parameter from
     // its position in the statement (1-based) and its name without the marker character
-    // (empty for a plain "?"): a value that outlives the run, or nullptr for NULL. The first statement that returns columns is shown to
-    // onColumns once, after its first step (so that the columns are those of the statement as
-    // SQLite prepared it again when the schema changed meanwhile), and to onRow for each of its
-    // rows. Statements are prepared once per text and kept for the next run (reset, bindings
-    // cleared). Returns the rows changed.
+    // (empty for a plain "?"): a value that outlives the run, or nullptr for NULL. The first
+    // statement that returns columns is shown to onColumns once, after its first step (so that the
+    // columns are those of the statement as SQLite prepared it again when the schema changed
+    // meanwhile), and to onRow for each of its rows. Statements are prepared once per text and kept
+    // for the next run (reset, bindings cleared). Returns the rows changed.
     using Binder = std::function<const QVariant*(int index, QByteArrayView name)>;
     using StatementSink = std::function<void(sqlite3_stmt*)>;
     int run(const QByteArray& sql, const Binder& binder, const StatementSink& onColumns,
             const StatementSink& onRow);
     int runEntry(sqlite3* db, CacheEntry& entry, const QByteArray& sql, const Binder& binder,
                  const StatementSink& onColumns, const StatementSink& onRow);
-    // run() inside a savepoint (all or nothing) when the text holds more than one statement,
-    // or when verify is given: it is told the rows changed before the savepoint is released,
-    // and what it throws rolls the text back. Whatever fails, the closing RELEASE included,
-    // rolls the text back and leaves no transaction open that was not open before.
+    // run() all or nothing, inside a savepoint of its own unless SQLite undoes the text by
+    // itself (see Impl::runsWhole). verify, when given, is told the rows changed before the
+    // savepoint is released, and what it throws rolls the text back (a change a trigger
+    // passed over, with what the trigger wrote before). Whatever fails, the closing RELEASE
+    // included, rolls the text back and leaves no transaction open that was not open before.
     using ChangesCheck = std::function<void(int changes)>;
     int runAtomic(const QByteArray& sql, const Binder& binder, const StatementSink& onColumns,
                   const StatementSink& onRow, const ChangesCheck& verify = {});
