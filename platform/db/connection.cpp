@@ -9,6 +9,7 @@
 
 #include "platform/base/error.h"
 #include "platform/db/query.h"
+#include "platform/db/run_limit.h"
 #include "platform/db/sqlite_util.h"
 
 namespace db {
@@ -184,6 +185,7 @@ struct Connection::Impl {
     std::vector<Query*> queries;
     std::vector<Transaction*> transactions;
     std::function<void(const QString&)> errorLog;
+    detail::RunLimit runLimit;
 
     // Hands SQLite's own text of a failure to the log; the failure goes on as it was.
     void logFailure(const base::Error& e) const noexcept {
@@ -335,6 +337,7 @@ struct Connection::Impl {
                 }
                 stmt.reset(raw);
             }
+            detail::runBegins();
             if (sqlite3_step(stmt.get()) != SQLITE_DONE) {
                 base::Error error = detail::sqliteError(db);
                 sqlite3_reset(stmt.get());
@@ -376,6 +379,7 @@ Connection::~Connection() {
     impl_->levels.clear();
     impl_->forgetStatements();
     if (db_ && sqlite3_get_autocommit(db_.get()) == 0) {
+        detail::runBegins();
         sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
     db_.reset();
@@ -390,6 +394,28 @@ sqlite3* Connection::handle() const {
 
 void Connection::setErrorLog(std::function<void(const QString&)> log) {
     impl_->errorLog = std::move(log);
+}
+
+void Connection::setStopCheck(std::function<bool()> check) {
+    impl_->runLimit.setStopCheck(std::move(check));
+}
+
+namespace {
+// Long enough for any statement the system runs on the largest project, short enough for a
+// person to wait out a received project's statement that never ends.
+int defaultLimitMs = 30000;
+}  // namespace
+
+int ConnectionOptions::defaultRunLimitMs() {
+    return defaultLimitMs;
+}
+
+ScopedRunLimit::ScopedRunLimit(int ms) : before_(defaultLimitMs) {
+    defaultLimitMs = ms;
+}
+
+ScopedRunLimit::~ScopedRunLimit() {
+    defaultLimitMs = before_;
 }
 
 void Connection::open(const QString& fileName, const ConnectionOptions& options) {
@@ -425,9 +451,15 @@ void Connection::openFile(const QString& fileName, const ConnectionOptions& opti
     sqlite3_busy_timeout(raw, options.busyTimeoutMs);
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 1, nullptr);
+    // A received project's views and triggers run only innocuous functions, and no statement
+    // may damage the file on purpose.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     registerFunctions(raw);
     sqlite3_set_authorizer(raw, noteCompile, &impl_->compiled);
+    impl_->runLimit.attach(raw, options.runLimitMs);
     // Opening is lazy: reading the schema makes "file is not a database" surface now.
+    detail::runBegins();
     if (sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
         SQLITE_OK) {
         throw detail::sqliteError(raw);
@@ -452,6 +484,7 @@ void Connection::close() {
         }
     }
     if (sqlite3_get_autocommit(db_.get()) == 0) {
+        detail::runBegins();
         sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
     impl_->levels.clear();
@@ -537,6 +570,7 @@ int Connection::runEntry(sqlite3* db, CacheEntry& cached, const QByteArray& sql,
             // are now.
             bool columnsTold = false;
             impl_->compiled = CompileNotes();
+            detail::runBegins();
             for (bool firstStep = true;; firstStep = false) {
                 const int rc = sqlite3_step(s);
                 if (firstStep &&
@@ -631,6 +665,7 @@ int Connection::runAtomic(const QByteArray& sql, const Binder& binder,
         impl_->stepFixed(db, impl_->atomicRelease, "RELEASE fx_atomic");
     } catch (...) {
         if (sqlite3_get_autocommit(db_.get()) == 0) {
+            detail::runBegins();
             sqlite3_exec(db_.get(),
                          outermost ? "ROLLBACK" : "ROLLBACK TO fx_atomic; RELEASE fx_atomic",
                          nullptr, nullptr, nullptr);
