@@ -10,6 +10,7 @@
 #include "platform/base/error.h"
 #include "platform/db/query.h"
 #include "platform/db/run_limit.h"
+#include "platform/db/savepoint_rule.h"
 #include "platform/db/sqlite_util.h"
 
 namespace db {
@@ -70,100 +71,14 @@ void registerFunctions(sqlite3* db) {
     }
 }
 
-// Whether a statement or a table's declaration may name the FAIL conflict resolution
-// ("OR FAIL", "ON CONFLICT FAIL"): the word anywhere, a literal or a comment included, which
-// costs no more than a savepoint where none was needed.
-bool namesFail(QByteArrayView text) {
-    const auto identifier = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '_' || static_cast<unsigned char>(c) >= 0x80;
-    };
-    for (qsizetype i = 0; i + 4 <= text.size(); ++i) {
-        if ((i == 0 || !identifier(text[i - 1])) &&
-            sqlite3_strnicmp(text.data() + i, "FAIL", 4) == 0 &&
-            (i + 4 == text.size() || !identifier(text[i + 4]))) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// What SQLite told the authorizer while it compiled a statement: at the statement's own
-// prepare, or inside a step, where SQLite prepares it again after the schema changed.
-struct CompileNotes {
-    bool inner = false;      // code of a trigger (or of a view) went into it
-    bool other = false;      // something beyond reading and writing rows: a schema change, a
-                             // transaction or savepoint, a pragma, an attach…
-    bool reads = false;      // it reads a table
-    bool functions = false;  // it calls a function beyond the ones that tell the last row id
-    std::vector<QByteArray> written;  // the tables it writes itself, as named
-};
-
-// The functions whose value is what the connection knows of its last write.
-bool tellsLastWrite(const char* name) {
-    if (name == nullptr) {
-        return false;
-    }
-    for (const char* known : {"last_insert_rowid", "Last_Insert_Autogen", "changes"}) {
-        if (sqlite3_stricmp(name, known) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-int noteCompile(void* data, int action, const char* table, const char* detail, const char*,
-                const char* innerName) {
-    auto& notes = *static_cast<CompileNotes*>(data);
-    if (innerName != nullptr) {
-        notes.inner = true;
-    }
-    switch (action) {
-        case SQLITE_INSERT:
-        case SQLITE_UPDATE:
-        case SQLITE_DELETE:
-            if (innerName == nullptr && table != nullptr) {
-                const QByteArrayView name(table);
-                if (std::find(notes.written.begin(), notes.written.end(), name) ==
-                    notes.written.end()) {
-                    notes.written.emplace_back(name.data(), name.size());
-                }
-            }
-            break;
-        case SQLITE_SELECT:
-        case SQLITE_RECURSIVE:
-            break;
-        case SQLITE_READ:
-            notes.reads = true;
-            break;
-        case SQLITE_FUNCTION:  // the name comes as the fourth argument
-            if (!tellsLastWrite(detail)) {
-                notes.functions = true;
-            }
-            break;
-        default:
-            notes.other = true;
-            break;
-    }
-    return SQLITE_OK;
-}
-
 }  // namespace
 
-struct Connection::CachedStatement {
+// What the savepoint rule knows of a statement, and how the cache keeps it.
+struct Connection::CachedStatement : detail::StatementFacts {
     StatementHandle stmt;
-    int tail = 0;        // offset of the text after the statement
-    bool bound = false;  // holds values of the run before
-    // How the statement runs, as SQLite last compiled it.
+    int tail = 0;                   // offset of the text after the statement
+    bool bound = false;             // holds values of the run before
     int compiles = 0;               // SQLite's count of its preparing it again, when told
-    bool writes = true;             // it may change the database
-    bool inner = true;              // a trigger's code runs in it
-    bool plain = false;             // it only reads and writes rows
-    bool tellsBack = false;         // it only reads back what the connection knows of its last
-                                    // write: no table, no parameter, no other function
-    bool failsPartly = true;        // it or a table it writes names the FAIL conflict resolution:
-                                    // a failed run keeps the rows it changed before the failure
-    quint64 span = 0;               // the span (below) in which it last ran inside a transaction
     std::vector<QByteArray> names;  // of its parameters, without their marker
 };
 struct Connection::CacheEntry {
@@ -217,33 +132,16 @@ struct Connection::Impl {
     // look-up of its text would cost as much as the statement.
     StatementHandle atomicBegin;
     StatementHandle atomicRelease;
-    StatementHandle tableSql;  // tableNamesFail's
 
-    // The authorizer's notes of the compile under way.
-    CompileNotes compiled;
-    // Spans within which the schema the connection sees stays as it is: a transaction's reads
-    // see one schema, and only the connection itself may change it then. A new span begins
-    // with every statement beyond reading and writing rows (BEGIN, COMMIT, savepoints, schema
-    // changes, pragmas) and with every rollback.
-    quint64 span = 1;
+    // When a text may run without a savepoint of its own, from what SQLite told of the
+    // statements it compiled.
+    detail::SavepointRule savepoints;
 
     void told(sqlite3* db, Cached& c) {
-        // (The look-up of a table's declaration below is compiled too.)
-        const CompileNotes notes = std::move(compiled);
-        compiled = CompileNotes();
         sqlite3_stmt* s = c.stmt.get();
         c.compiles = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0);
-        c.writes = sqlite3_stmt_readonly(s) == 0;
-        c.inner = notes.inner;
-        c.plain = !notes.other;
+        savepoints.learn(db, s, c);
         const int params = sqlite3_bind_parameter_count(s);
-        c.tellsBack =
-            !c.writes && c.plain && !c.inner && !notes.reads && !notes.functions && params == 0;
-        c.failsPartly = namesFail(sqlite3_sql(s));
-        for (const QByteArray& table : notes.written) {
-            c.failsPartly = c.failsPartly || tableNamesFail(db, table);
-        }
-        c.span = 0;
         c.names.resize(static_cast<size_t>(params));
         for (int i = 1; i <= params; ++i) {
             const char* name = sqlite3_bind_parameter_name(s, i);
@@ -252,55 +150,16 @@ struct Connection::Impl {
         }
     }
 
-    // Whether the declaration of a table (of the main or the temporary schema) names FAIL; a
-    // table not found there, or a declaration that cannot be read now, is taken to.
-    bool tableNamesFail(sqlite3* db, const QByteArray& table) {
-        if (!tableSql) {
-            sqlite3_stmt* raw = nullptr;
-            if (sqlite3_prepare_v2(db,
-                                   "SELECT sql FROM sqlite_master WHERE type = 'table' AND name "
-                                   "= ?1 COLLATE NOCASE UNION ALL SELECT sql FROM "
-                                   "sqlite_temp_master WHERE type = 'table' AND name = ?1 "
-                                   "COLLATE NOCASE",
-                                   -1, &raw, nullptr) != SQLITE_OK) {
-                sqlite3_finalize(raw);
-                return true;
-            }
-            tableSql.reset(raw);
-        }
-        sqlite3_stmt* s = tableSql.get();
-        sqlite3_bind_text(s, 1, table.constData(), static_cast<int>(table.size()), SQLITE_STATIC);
-        bool found = false;
-        bool fail = false;
-        int rc = SQLITE_OK;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            found = true;
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-            fail = fail || namesFail(QByteArrayView(text, sqlite3_column_bytes(s, 0)));
-        }
-        sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
-        return fail || !found || rc != SQLITE_DONE;
+    // Inside one of the caller's transactions (begun by a handle of ours).
+    bool inCallersTransaction(sqlite3* db) const {
+        return !levels.empty() && sqlite3_get_autocommit(db) == 0;
     }
-
-    // Whether a text may run inside the caller's transaction without a savepoint of its own
-    // and still be all or nothing, ignored changes included: every statement ran before in
-    // this span, so that SQLite compiled it against the schema it sees now; no trigger's code
-    // runs in any, which could write before it ignores the change; at most one writes, and
-    // what follows it only reads back the key it made, which cannot fail. A failing write
-    // leaves nothing behind: SQLite undoes a failed statement by itself.
+    // The text may run without a savepoint of its own (detail::SavepointRule): every one of
+    // its statements is prepared, and it does not run already (a run inside would prepare
+    // statements of its own).
     bool runsWhole(sqlite3* db, const Entry& entry) const {
-        if (levels.empty() || sqlite3_get_autocommit(db) != 0 || !entry.complete || entry.inUse) {
-            return false;
-        }
-        bool wrote = false;
-        for (const Cached& c : entry.statements) {
-            if (c.span != span || c.inner || !c.plain || c.failsPartly || (wrote && !c.tellsBack)) {
-                return false;
-            }
-            wrote = wrote || c.writes;
-        }
-        return true;
+        return entry.complete && !entry.inUse &&
+               savepoints.maySkip(inCallersTransaction(db), entry.statements);
     }
 
     Entry& entryOf(const QByteArray& sql) {
@@ -350,13 +209,12 @@ struct Connection::Impl {
         }
     }
     void forgetStatements() {
-        ++span;
+        savepoints.forget();
         lastEntry = nullptr;
         lastText.clear();
         cache.clear();
         atomicBegin.reset();
         atomicRelease.reset();
-        tableSql.reset();
     }
     // firstText: the declared type it read last and whether it is a date's.
     bool declaredRead = false;
@@ -456,7 +314,7 @@ void Connection::openFile(const QString& fileName, const ConnectionOptions& opti
     sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     registerFunctions(raw);
-    sqlite3_set_authorizer(raw, noteCompile, &impl_->compiled);
+    sqlite3_set_authorizer(raw, &detail::SavepointRule::noteCompile, &impl_->savepoints.notes());
     impl_->runLimit.attach(raw, options.runLimitMs);
     // Opening is lazy: reading the schema makes "file is not a database" surface now.
     detail::runBegins();
@@ -524,7 +382,7 @@ int Connection::runEntry(sqlite3* db, CacheEntry& cached, const QByteArray& sql,
         if (k == statements.size()) {
             sqlite3_stmt* raw = nullptr;
             const char* rest = nullptr;
-            impl_->compiled = CompileNotes();
+            impl_->savepoints.notes() = detail::CompileNotes();
             if (sqlite3_prepare_v2(db, text + offset, size - offset, &raw, &rest) != SQLITE_OK) {
                 base::Error error = detail::sqliteError(db);
                 sqlite3_finalize(raw);
@@ -569,7 +427,7 @@ int Connection::runEntry(sqlite3* db, CacheEntry& cached, const QByteArray& sql,
             // inside that step, and a "Select x.*" then yields the table's columns as they
             // are now.
             bool columnsTold = false;
-            impl_->compiled = CompileNotes();
+            impl_->savepoints.notes() = detail::CompileNotes();
             detail::runBegins();
             for (bool firstStep = true;; firstStep = false) {
                 const int rc = sqlite3_step(s);
@@ -605,10 +463,7 @@ int Connection::runEntry(sqlite3* db, CacheEntry& cached, const QByteArray& sql,
             // None of this run's values may stay behind a failure.
             sqlite3_clear_bindings(s);
             c.bound = false;
-            c.span = 0;
-            if (!c.plain) {
-                ++impl_->span;
-            }
+            impl_->savepoints.failed(c);
             syncTransactionState();
             throw;
         }
@@ -618,11 +473,7 @@ int Connection::runEntry(sqlite3* db, CacheEntry& cached, const QByteArray& sql,
             c.bound = false;
             texts.clear();
         }
-        if (!c.plain) {
-            ++impl_->span;
-        } else if (!impl_->levels.empty() && sqlite3_get_autocommit(db) == 0) {
-            c.span = impl_->span;
-        }
+        impl_->savepoints.ran(c, impl_->inCallersTransaction(db));
         offset = c.tail;
     }
     entry->complete = true;
@@ -634,9 +485,6 @@ int Connection::runAtomic(const QByteArray& sql, const Binder& binder,
                           const ChangesCheck& verify) {
     sqlite3* db = handle();
     Impl::Entry& entry = impl_->entryOf(sql);
-    // One statement is not atomic by itself: a trigger may write and then pass the change
-    // over (RAISE(IGNORE)) or fail after its writes (RAISE(FAIL)), and FAIL keeps a failed
-    // statement's earlier rows.
     if (impl_->runsWhole(db, entry)) {
         const int changes = runEntry(db, entry, sql, binder, onColumns, onRow);
         if (verify) {
@@ -670,12 +518,12 @@ int Connection::runAtomic(const QByteArray& sql, const Binder& binder,
                          outermost ? "ROLLBACK" : "ROLLBACK TO fx_atomic; RELEASE fx_atomic",
                          nullptr, nullptr, nullptr);
         }
-        ++impl_->span;  // the rollback may have undone a schema change of the text
+        impl_->savepoints.newSpan();  // the rollback may have undone a schema change of the text
         syncTransactionState();
         throw;
     }
     if (outermost) {
-        ++impl_->span;  // the savepoint was the transaction
+        impl_->savepoints.newSpan();  // the savepoint was the transaction
     }
     return changes;
 }

@@ -192,9 +192,9 @@ class Connection : public QObject {
     int runEntry(sqlite3* db, CacheEntry& entry, const QByteArray& sql, const Binder& binder,
                  const StatementSink& onColumns, const StatementSink& onRow);
     // run() all or nothing, inside a savepoint of its own unless SQLite undoes the text by
-    // itself (see Impl::runsWhole). verify, when given, is told the rows changed before the
-    // savepoint is released, and what it throws rolls the text back (a change a trigger
-    // passed over, with what the trigger wrote before). Whatever fails, the closing RELEASE
+    // itself (detail::SavepointRule, savepoint_rule.h). verify, when given, is told the rows
+    // changed before the savepoint is released, and what it throws rolls the text back (a change a
+    // trigger passed over, with what the trigger wrote before). Whatever fails, the closing RELEASE
     // included, rolls the text back and leaves no transaction open that was not open before.
     using ChangesCheck = std::function<void(int changes)>;
     int runAtomic(const QByteArray& sql, const Binder& binder, const StatementSink& onColumns,
