@@ -205,6 +205,7 @@ class Upgrader {
     std::unique_ptr<LookupCache> lookups_;
     QString oldVersion_;
     std::uintptr_t progress_ = 0;
+    bool stoppedByCancel_ = false;  // the Cancel stopped a statement under way
     // Held from the new file's creation to the end of the final steps: tells a start on the
     // same project in another process that this upgrade is alive (see clearKilledRun).
     files::Claim claim_;
@@ -224,6 +225,10 @@ bool Upgrader::run() {
     }
     // The only place the final steps run.
     finish();
+    if (failure && stoppedByCancel_) {
+        failure.reset();  // the statement the Cancel stopped
+        completed = false;
+    }
     if (failure) {
         if (failure->shown) {
             log(kUpdatePlace + QStringLiteral(": ") + failure->message);
@@ -309,6 +314,17 @@ bool Upgrader::work() {
 
     progress_ = ProgressCreate(ui::hostWidget(host_), 1, QStringLiteral("Обновление данных"), 0, 1,
                                0, kTotalSteps, false);
+    // A statement of the old project's that never ends (a view of another program's over a
+    // table) is stopped by the window's Cancel too, not only between rows.
+    for (TdmFDac* dm : {oldDm_.get(), newDm_.get()}) {
+        dm->con->setStopCheck([this] {
+            if (QCoreApplication::instance() != nullptr) {
+                QCoreApplication::processEvents();
+            }
+            stoppedByCancel_ = stoppedByCancel_ || ProgressCancelled(progress_);
+            return stoppedByCancel_;
+        });
+    }
     log(QStringLiteral("Обновление данных начало..."));
     setTriggers(QStringLiteral("off"));
     const auto& list = copyList();

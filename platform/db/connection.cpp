@@ -9,6 +9,8 @@
 
 #include "platform/base/error.h"
 #include "platform/db/query.h"
+#include "platform/db/run_limit.h"
+#include "platform/db/savepoint_rule.h"
 #include "platform/db/sqlite_util.h"
 
 namespace db {
@@ -69,103 +71,14 @@ void registerFunctions(sqlite3* db) {
     }
 }
 
-// More than one statement in the text (a ';' with something after it, outside literals and
-// comments). Trigger bodies count as several, which only costs a savepoint.
-bool severalStatements(const QByteArray& sql) {
-    const qsizetype n = sql.size();
-    bool sawSemicolon = false;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = sql[i];
-        if (c == '\'' || c == '"' || c == '`' || c == '[') {
-            if (sawSemicolon) {
-                return true;
-            }
-            const char close = c == '[' ? ']' : c;
-            for (++i; i < n && sql[i] != close; ++i) {
-            }
-        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-            for (; i < n && sql[i] != '\n'; ++i) {
-            }
-        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-            for (i += 2; i + 1 < n && !(sql[i] == '*' && sql[i + 1] == '/'); ++i) {
-            }
-            ++i;
-        } else if (c == ';') {
-            sawSemicolon = true;
-        } else if (!QChar::isSpace(static_cast<uchar>(c))) {
-            if (sawSemicolon) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-// What SQLite told the authorizer while it compiled a statement: at the statement's own
-// prepare, or inside a step, where SQLite prepares it again after the schema changed.
-struct CompileNotes {
-    bool inner = false;      // code of a trigger (or of a view) went into it
-    bool other = false;      // something beyond reading and writing rows: a schema change, a
-                             // transaction or savepoint, a pragma, an attach…
-    bool reads = false;      // it reads a table
-    bool functions = false;  // it calls a function beyond the ones that tell the last row id
-};
-
-// The functions whose value is what the connection knows of its last write.
-bool tellsLastWrite(const char* name) {
-    if (name == nullptr) {
-        return false;
-    }
-    for (const char* known : {"last_insert_rowid", "Last_Insert_Autogen", "changes"}) {
-        if (sqlite3_stricmp(name, known) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-int noteCompile(void* data, int action, const char*, const char* detail, const char*,
-                const char* innerName) {
-    auto& notes = *static_cast<CompileNotes*>(data);
-    if (innerName != nullptr) {
-        notes.inner = true;
-    }
-    switch (action) {
-        case SQLITE_SELECT:
-        case SQLITE_INSERT:
-        case SQLITE_UPDATE:
-        case SQLITE_DELETE:
-        case SQLITE_RECURSIVE:
-            break;
-        case SQLITE_READ:
-            notes.reads = true;
-            break;
-        case SQLITE_FUNCTION:  // the name comes as the fourth argument
-            if (!tellsLastWrite(detail)) {
-                notes.functions = true;
-            }
-            break;
-        default:
-            notes.other = true;
-            break;
-    }
-    return SQLITE_OK;
-}
-
 }  // namespace
 
-struct Connection::CachedStatement {
+// What the savepoint rule knows of a statement, and how the cache keeps it.
+struct Connection::CachedStatement : detail::StatementFacts {
     StatementHandle stmt;
-    int tail = 0;        // offset of the text after the statement
-    bool bound = false;  // holds values of the run before
-    // How the statement runs, as SQLite last compiled it.
-    int compiles = 0;         // SQLite's count of its preparing it again, when told
-    bool writes = true;       // it may change the database
-    bool inner = true;        // a trigger's code runs in it
-    bool plain = false;       // it only reads and writes rows
-    bool tellsBack = false;   // it only reads back what the connection knows of its last
-                              // write: no table, no parameter, no other function
-    quint64 span = 0;         // the span (below) in which it last ran inside a transaction
+    int tail = 0;                   // offset of the text after the statement
+    bool bound = false;             // holds values of the run before
+    int compiles = 0;               // SQLite's count of its preparing it again, when told
     std::vector<QByteArray> names;  // of its parameters, without their marker
 };
 struct Connection::CacheEntry {
@@ -187,6 +100,7 @@ struct Connection::Impl {
     std::vector<Query*> queries;
     std::vector<Transaction*> transactions;
     std::function<void(const QString&)> errorLog;
+    detail::RunLimit runLimit;
 
     // Hands SQLite's own text of a failure to the log; the failure goes on as it was.
     void logFailure(const base::Error& e) const noexcept {
@@ -219,50 +133,33 @@ struct Connection::Impl {
     StatementHandle atomicBegin;
     StatementHandle atomicRelease;
 
-    // The authorizer's notes of the compile under way.
-    CompileNotes compiled;
-    // Spans within which the schema the connection sees stays as it is: a transaction's reads
-    // see one schema, and only the connection itself may change it then. A new span begins
-    // with every statement beyond reading and writing rows (BEGIN, COMMIT, savepoints, schema
-    // changes, pragmas) and with every rollback.
-    quint64 span = 1;
+    // When a text may run without a savepoint of its own, from what SQLite told of the
+    // statements it compiled.
+    detail::SavepointRule savepoints;
 
-    void told(Cached& c) {
+    void told(sqlite3* db, Cached& c) {
         sqlite3_stmt* s = c.stmt.get();
         c.compiles = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0);
-        c.writes = sqlite3_stmt_readonly(s) == 0;
-        c.inner = compiled.inner;
-        c.plain = !compiled.other;
+        savepoints.learn(db, s, c);
         const int params = sqlite3_bind_parameter_count(s);
-        c.tellsBack = !c.writes && c.plain && !c.inner && !compiled.reads &&
-                      !compiled.functions && params == 0;
-        c.span = 0;
         c.names.resize(static_cast<size_t>(params));
         for (int i = 1; i <= params; ++i) {
             const char* name = sqlite3_bind_parameter_name(s, i);
-            c.names[static_cast<size_t>(i - 1)] = name != nullptr ? QByteArray(name + 1) : QByteArray();
+            c.names[static_cast<size_t>(i - 1)] =
+                name != nullptr ? QByteArray(name + 1) : QByteArray();
         }
     }
 
-    // Whether a text may run inside the caller's transaction without a savepoint of its own
-    // and still be all or nothing, ignored changes included: every statement ran before in
-    // this span, so that SQLite compiled it against the schema it sees now; no trigger's code
-    // runs in any, which could write before it ignores the change; at most one writes, and
-    // what follows it only reads back the key it made, which cannot fail. A failing write
-    // leaves nothing behind: SQLite undoes a failed statement by itself.
+    // Inside one of the caller's transactions (begun by a handle of ours).
+    bool inCallersTransaction(sqlite3* db) const {
+        return !levels.empty() && sqlite3_get_autocommit(db) == 0;
+    }
+    // The text may run without a savepoint of its own (detail::SavepointRule): every one of
+    // its statements is prepared, and it does not run already (a run inside would prepare
+    // statements of its own).
     bool runsWhole(sqlite3* db, const Entry& entry) const {
-        if (levels.empty() || sqlite3_get_autocommit(db) != 0 || !entry.complete ||
-            entry.inUse) {
-            return false;
-        }
-        bool wrote = false;
-        for (const Cached& c : entry.statements) {
-            if (c.span != span || c.inner || !c.plain || (wrote && !c.tellsBack)) {
-                return false;
-            }
-            wrote = wrote || c.writes;
-        }
-        return true;
+        return entry.complete && !entry.inUse &&
+               savepoints.maySkip(inCallersTransaction(db), entry.statements);
     }
 
     Entry& entryOf(const QByteArray& sql) {
@@ -299,6 +196,7 @@ struct Connection::Impl {
                 }
                 stmt.reset(raw);
             }
+            detail::runBegins();
             if (sqlite3_step(stmt.get()) != SQLITE_DONE) {
                 base::Error error = detail::sqliteError(db);
                 sqlite3_reset(stmt.get());
@@ -311,7 +209,7 @@ struct Connection::Impl {
         }
     }
     void forgetStatements() {
-        ++span;
+        savepoints.forget();
         lastEntry = nullptr;
         lastText.clear();
         cache.clear();
@@ -339,6 +237,7 @@ Connection::~Connection() {
     impl_->levels.clear();
     impl_->forgetStatements();
     if (db_ && sqlite3_get_autocommit(db_.get()) == 0) {
+        detail::runBegins();
         sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
     db_.reset();
@@ -353,6 +252,28 @@ sqlite3* Connection::handle() const {
 
 void Connection::setErrorLog(std::function<void(const QString&)> log) {
     impl_->errorLog = std::move(log);
+}
+
+void Connection::setStopCheck(std::function<bool()> check) {
+    impl_->runLimit.setStopCheck(std::move(check));
+}
+
+namespace {
+// Long enough for any statement the system runs on the largest project, short enough for a
+// person to wait out a received project's statement that never ends.
+int defaultLimitMs = 30000;
+}  // namespace
+
+int ConnectionOptions::defaultRunLimitMs() {
+    return defaultLimitMs;
+}
+
+ScopedRunLimit::ScopedRunLimit(int ms) : before_(defaultLimitMs) {
+    defaultLimitMs = ms;
+}
+
+ScopedRunLimit::~ScopedRunLimit() {
+    defaultLimitMs = before_;
 }
 
 void Connection::open(const QString& fileName, const ConnectionOptions& options) {
@@ -388,9 +309,15 @@ void Connection::openFile(const QString& fileName, const ConnectionOptions& opti
     sqlite3_busy_timeout(raw, options.busyTimeoutMs);
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 1, nullptr);
+    // A received project's views and triggers run only innocuous functions, and no statement
+    // may damage the file on purpose.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     registerFunctions(raw);
-    sqlite3_set_authorizer(raw, noteCompile, &impl_->compiled);
+    sqlite3_set_authorizer(raw, &detail::SavepointRule::noteCompile, &impl_->savepoints.notes());
+    impl_->runLimit.attach(raw, options.runLimitMs);
     // Opening is lazy: reading the schema makes "file is not a database" surface now.
+    detail::runBegins();
     if (sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
         SQLITE_OK) {
         throw detail::sqliteError(raw);
@@ -415,6 +342,7 @@ void Connection::close() {
         }
     }
     if (sqlite3_get_autocommit(db_.get()) == 0) {
+        detail::runBegins();
         sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
     impl_->levels.clear();
@@ -454,7 +382,7 @@ int Connection::runEntry(sqlite3* db, CacheEntry& cached, const QByteArray& sql,
         if (k == statements.size()) {
             sqlite3_stmt* raw = nullptr;
             const char* rest = nullptr;
-            impl_->compiled = CompileNotes();
+            impl_->savepoints.notes() = detail::CompileNotes();
             if (sqlite3_prepare_v2(db, text + offset, size - offset, &raw, &rest) != SQLITE_OK) {
                 base::Error error = detail::sqliteError(db);
                 sqlite3_finalize(raw);
@@ -469,7 +397,7 @@ int Connection::runEntry(sqlite3* db, CacheEntry& cached, const QByteArray& sql,
             fresh.stmt.reset(raw);
             fresh.tail = static_cast<int>(rest - text);
             statements.push_back(std::move(fresh));
-            impl_->told(statements.back());
+            impl_->told(db, statements.back());
         }
         Impl::Cached& c = statements[k];
         sqlite3_stmt* s = c.stmt.get();
@@ -499,12 +427,13 @@ int Connection::runEntry(sqlite3* db, CacheEntry& cached, const QByteArray& sql,
             // inside that step, and a "Select x.*" then yields the table's columns as they
             // are now.
             bool columnsTold = false;
-            impl_->compiled = CompileNotes();
+            impl_->savepoints.notes() = detail::CompileNotes();
+            detail::runBegins();
             for (bool firstStep = true;; firstStep = false) {
                 const int rc = sqlite3_step(s);
                 if (firstStep &&
                     sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0) != c.compiles) {
-                    impl_->told(c);  // prepared again for the schema as it is now
+                    impl_->told(db, c);  // prepared again for the schema as it is now
                 }
                 if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
                     throw detail::sqliteError(db);
@@ -534,10 +463,7 @@ int Connection::runEntry(sqlite3* db, CacheEntry& cached, const QByteArray& sql,
             // None of this run's values may stay behind a failure.
             sqlite3_clear_bindings(s);
             c.bound = false;
-            c.span = 0;
-            if (!c.plain) {
-                ++impl_->span;
-            }
+            impl_->savepoints.failed(c);
             syncTransactionState();
             throw;
         }
@@ -547,11 +473,7 @@ int Connection::runEntry(sqlite3* db, CacheEntry& cached, const QByteArray& sql,
             c.bound = false;
             texts.clear();
         }
-        if (!c.plain) {
-            ++impl_->span;
-        } else if (!impl_->levels.empty() && sqlite3_get_autocommit(db) == 0) {
-            c.span = impl_->span;
-        }
+        impl_->savepoints.ran(c, impl_->inCallersTransaction(db));
         offset = c.tail;
     }
     entry->complete = true;
@@ -563,13 +485,6 @@ int Connection::runAtomic(const QByteArray& sql, const Binder& binder,
                           const ChangesCheck& verify) {
     sqlite3* db = handle();
     Impl::Entry& entry = impl_->entryOf(sql);
-    // A text run before tells from its prepared statements whether it holds several.
-    const bool several =
-        entry.complete ? entry.statements.size() > 1 : severalStatements(sql);
-    if (!several && !verify) {
-        // one statement is atomic by itself
-        return runEntry(db, entry, sql, binder, onColumns, onRow);
-    }
     if (impl_->runsWhole(db, entry)) {
         const int changes = runEntry(db, entry, sql, binder, onColumns, onRow);
         if (verify) {
@@ -598,16 +513,17 @@ int Connection::runAtomic(const QByteArray& sql, const Binder& binder,
         impl_->stepFixed(db, impl_->atomicRelease, "RELEASE fx_atomic");
     } catch (...) {
         if (sqlite3_get_autocommit(db_.get()) == 0) {
+            detail::runBegins();
             sqlite3_exec(db_.get(),
                          outermost ? "ROLLBACK" : "ROLLBACK TO fx_atomic; RELEASE fx_atomic",
                          nullptr, nullptr, nullptr);
         }
-        ++impl_->span;  // the rollback may have undone a schema change of the text
+        impl_->savepoints.newSpan();  // the rollback may have undone a schema change of the text
         syncTransactionState();
         throw;
     }
     if (outermost) {
-        ++impl_->span;  // the savepoint was the transaction
+        impl_->savepoints.newSpan();  // the savepoint was the transaction
     }
     return changes;
 }

@@ -1,6 +1,8 @@
 #include "platform/db/field.h"
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include "platform/base/datetime.h"
 #include "platform/base/error.h"
@@ -90,15 +92,38 @@ QDateTime dateTimeFromText(const QString& text) {
     return dt;
 }
 
+// A whole real as a 64-bit integer; nullopt beyond the range (from -2^63 up to, not
+// including, 2^63: the doubles on either side of the bounds are exact), for NaN and infinity.
+std::optional<qint64> wholeInteger(double d) {
+    constexpr double kBound = 9223372036854775808.0;  // 2^63
+    if (!(d >= -kBound && d < kBound)) {
+        return std::nullopt;
+    }
+    return static_cast<qint64>(d);
+}
+
+// An unsigned value beyond the 64-bit signed range, which toLongLong() would wrap.
+bool beyondSigned(const QVariant& v) {
+    return (v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::ULong) &&
+           v.toULongLong() > static_cast<qulonglong>(std::numeric_limits<qint64>::max());
+}
+
 qint64 integerOf(const QVariant& v) {
     if (v.isNull()) {
         return 0;
     }
     if (isIntegerValue(v)) {
+        if (beyondSigned(v)) {
+            notValid(v.toString(), "целым числом");
+        }
         return v.toLongLong();
     }
     if (isNumber(v)) {
-        return qRound64(v.toDouble());
+        const double d = v.toDouble();
+        if (const auto i = wholeInteger(std::round(d))) {
+            return *i;
+        }
+        notValid(base::numberToText(d), "целым числом");
     }
     const QString text = v.toString();
     bool ok = false;
@@ -106,9 +131,11 @@ qint64 integerOf(const QVariant& v) {
     if (ok) {
         return i;
     }
-    const auto d = base::textToNumber(text);
-    if (d && std::floor(*d) == *d) {
-        return static_cast<qint64>(*d);
+    // A number in another form ("1E+3", "1 000"): whole, and within the range.
+    if (const auto d = base::textToNumber(text); d && std::floor(*d) == *d) {
+        if (const auto whole = wholeInteger(*d)) {
+            return *whole;
+        }
     }
     notValid(text, "целым числом");
 }
@@ -252,14 +279,15 @@ QVariant Field::toFieldValue(const QVariant& v) const {
                 return QVariant();
             }
             if (isIntegerValue(v)) {
-                return QVariant(static_cast<qlonglong>(v.toLongLong()));
+                return QVariant(static_cast<qlonglong>(integerOf(v)));
             }
             if (isNumber(v)) {
                 const double d = v.toDouble();
-                if (std::floor(d) != d) {
+                const auto whole = std::floor(d) == d ? wholeInteger(d) : std::nullopt;
+                if (!whole) {
                     notValid(base::numberToText(d), "целым числом");
                 }
-                return QVariant(static_cast<qlonglong>(d));
+                return QVariant(static_cast<qlonglong>(*whole));
             }
             if (isText(v)) {
                 return QVariant(static_cast<qlonglong>(integerOf(v)));

@@ -865,6 +865,21 @@ void Query::checkRequired() const {
     }
 }
 
+namespace {
+
+// Thrown by the check of a post's statement that changed no row, so that the savepoint
+// undoes what the statement wrote meanwhile (a trigger's row in a journal of its own) before
+// the post says why nothing was stored.
+struct NothingChanged {};
+
+void requireChange(int changes) {
+    if (changes == 0) {
+        throw NothingChanged{};
+    }
+}
+
+}  // namespace
+
 void Query::post() {
     ensureOpen();
     if (!isEditing()) {
@@ -906,13 +921,14 @@ void Query::post() {
             // A text that changed no row stored nothing: the row another user deleted
             // meanwhile, or a trigger that passed the update over, is told as the generated
             // update tells it.
-            const FirstRow first = runUpdate(text, values, old, false, [&](int changes) {
-                if (changes == 0) {
-                    conflict_ = true;
-                    throw base::Error(
-                        QString::fromUtf8(rowStored(old, true) ? kChangeIgnored : kRecordChanged));
-                }
-            });
+            FirstRow first;
+            try {
+                first = runUpdate(text, values, old, false, requireChange);
+            } catch (const NothingChanged&) {
+                conflict_ = true;
+                throw base::Error(
+                    QString::fromUtf8(rowStored(old, true) ? kChangeIgnored : kRecordChanged));
+            }
             back = writeBack(first);
         }
     }
@@ -999,8 +1015,12 @@ void Query::remove() {
     const QString text = updateSql_ != nullptr ? updateSql_->deleteSql : QString();
     if (isBlank(text)) {
         generatedDelete(values);
-    } else if (runUpdate(text, values, values).changes == 0) {
-        requireRowGone(values);
+    } else {
+        try {
+            runUpdate(text, values, values, false, requireChange);
+        } catch (const NothingChanged&) {
+            requireRowGone(values);
+        }
     }
     if (!controlsDisabled()) {
         emit aboutToRemoveRow(row);
@@ -1493,17 +1513,17 @@ void Query::generatedModify() {
         const Param* p = params_.find(QString::fromUtf8(name));
         return p != nullptr ? &p->value() : nullptr;
     };
-    const int changes = connection_->run(sql, binder, {}, {});
-    if (changes == 0) {
-        conflict_ = true;
-        // The row as it was read is still there: nobody changed it, the database passed the
-        // update over (a trigger of another program's). Telling the person to refresh and
-        // retry would send them round in circles.
-        qint64 matching = 0;
-        connection_->run(genModify_.probe, binder, {},
-                         [&](sqlite3_stmt* s) { matching = sqlite3_column_int64(s, 0); });
-        throw base::Error(QString::fromUtf8(matching > 0 ? kChangeIgnored : kRecordChanged));
+    if (runChecked(sql, binder)) {
+        return;
     }
+    conflict_ = true;
+    // The row as it was read is still there: nobody changed it, the database passed the
+    // update over (a trigger of another program's). Telling the person to refresh and retry
+    // would send them round in circles.
+    qint64 matching = 0;
+    connection_->run(genModify_.probe, binder, {},
+                     [&](sqlite3_stmt* s) { matching = sqlite3_column_int64(s, 0); });
+    throw base::Error(QString::fromUtf8(matching > 0 ? kChangeIgnored : kRecordChanged));
 }
 
 void Query::generatedDelete(const std::vector<QVariant>& values) {
@@ -1513,15 +1533,21 @@ void Query::generatedDelete(const std::vector<QVariant>& values) {
         return QStringLiteral("DELETE FROM ") + quoteIdentifier(base) + QStringLiteral(" WHERE ") +
                whereText(where);
     });
-    const int changes =
-        connection_->run(sql,
-                         [&](int index, QByteArrayView) -> const QVariant* {
-                             return &values[static_cast<size_t>(where[static_cast<size_t>(index - 1)])];
-                         },
-                         {}, {});
-    if (changes == 0) {
+    const bool changed = runChecked(sql, [&](int index, QByteArrayView) -> const QVariant* {
+        return &values[static_cast<size_t>(where[static_cast<size_t>(index - 1)])];
+    });
+    if (!changed) {
         requireRowGone(values);
     }
+}
+
+bool Query::runChecked(const QByteArray& sql, const Connection::Binder& binder) {
+    try {
+        connection_->runAtomic(sql, binder, {}, {}, requireChange);
+    } catch (const NothingChanged&) {
+        return false;
+    }
+    return true;
 }
 
 void Query::requireRowGone(const std::vector<QVariant>& values) {

@@ -5,8 +5,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 #include <QVarLengthArray>
+#include <QVariant>
 #include <QVariantList>
 #include <exception>
 #include <functional>
@@ -478,6 +478,9 @@ class Query : public QObject {
     void generatedInsert();
     void generatedModify();
     void generatedDelete(const std::vector<QVariant>& values);
+    // Runs a generated update or delete all or nothing; false when it changed no row, and
+    // then nothing it wrote is left.
+    bool runChecked(const QByteArray& sql, const Connection::Binder& binder);
     // A delete removed no row: kDeleteIgnored when the row (values as stored) is still in the
     // base table; nothing when it is gone or no base table is known.
     void requireRowGone(const std::vector<QVariant>& values);
@@ -511,7 +514,8 @@ class Query : public QObject {
     std::vector<QVariant> buffer_;
     std::vector<QVariant> oldValues_;
     bool oldValuesSet_ = false;  // oldValues_ may hold values (an edit of a stored row began)
-    std::vector<char> written_;  // per field: set in this edit (a byte each: read and set per value)
+    // Per field: set in this edit (a byte each: read and set per value).
+    std::vector<char> written_;
     bool modified_ = false;
     // The last post of this edit found the row changed or deleted by another user: a refresh
     // now drops the edit and shows the row as it is stored.

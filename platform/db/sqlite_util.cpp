@@ -313,6 +313,13 @@ QString userText(int rc, const QString& file) {
             return QStringLiteral("Ошибка чтения или записи файла базы данных.");
         case SQLITE_NOMEM:
             return QStringLiteral("Недостаточно памяти.");
+        case SQLITE_INTERRUPT:
+            // The run limit or a Cancel stopped a statement; SQLite undid what it began.
+            return QStringLiteral(
+                       "Запрос к базе данных %1 выполнялся слишком долго или был отменен и "
+                       "остановлен: возможно, в файле есть представление или триггер, запрос "
+                       "которого не кончается. Изменения не сохранены.")
+                .arg(file.isEmpty() ? QStringLiteral("проекта") : u'"' + file + u'"');
         default:
             return QString();
     }

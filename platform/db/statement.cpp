@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "platform/base/error.h"
+#include "platform/db/run_limit.h"
 #include "platform/db/sqlite_util.h"
 
 namespace db {
@@ -131,6 +132,7 @@ void Statement::bindCell(int index, const Statement& source, int col) {
 }
 
 bool Statement::step() {
+    detail::runBegins();  // the caller's work between two steps is not the statement's
     const int rc = sqlite3_step(stmt_.get());
     if (rc == SQLITE_ROW) {
         return true;

@@ -28,6 +28,7 @@
 #include "core/log.h"
 #include "core/upgrade/file_ops.h"
 #include "core/upgrade/tests/fixture.h"
+#include "platform/db/connection.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/testsupport/unprivileged.h"
 #include "platform/ui/testing/fake_services.h"
@@ -1126,6 +1127,51 @@ TEST_F(UpdateDatabaseTest, RowsAViewShowsInPlaceOfATableAreCarried) {
     EXPECT_TRUE(fake.messages[0].text.contains(QStringLiteral("Fur_Measures")));
     EXPECT_TRUE(fake.messages[0].text.contains(QStringLiteral("представление")))
         << fake.messages[0].text.toStdString();
+}
+
+// A project received from another office shows Partners through a view whose recursive query
+// never ends: the upgrade does not freeze. The progress window's Cancel stops it as a cancel,
+// and without a press the run limit stops it with a message naming the project; the project
+// is left as it was either way.
+TEST_F(UpdateDatabaseTest, AViewWhoseQueryNeverEndsIsStoppedByCancelOrByTheRunLimit) {
+    upgradetest::exec(project,
+                      QStringLiteral("ALTER TABLE Partners RENAME TO Other_Program_Partners;"
+                                     "CREATE VIEW Partners AS WITH RECURSIVE n(i) AS (SELECT 1 "
+                                     "UNION ALL SELECT i + 1 FROM n) SELECT p.* FROM "
+                                     "Other_Program_Partners p, n WHERE n.i < 0"));
+    snapshot();
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "stopped by the run limit");
+        fake.messages.clear();
+        const db::ScopedRunLimit limit(cancel ? 0 : 500);
+        bool pressed = false;
+        hooks.beforeTable = [&](int, const QString& table, TdmFDac&) {
+            if (cancel && table == QLatin1String("Partners")) {
+                // Pressed while the count of the view's rows runs.
+                QTimer::singleShot(300, [&pressed] {
+                    if (TfmProgress* w = progressWindow()) {
+                        w->findChild<QPushButton*>(QStringLiteral("bbCancel"))->click();
+                        pressed = true;
+                    }
+                });
+            }
+        };
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(update());
+        EXPECT_LT(clock.elapsed(), 20000);
+        EXPECT_EQ(pressed, cancel);
+        ASSERT_EQ(fake.messages.size(), 1) << fake.texts().join(u'\n').toStdString();
+        if (cancel) {
+            EXPECT_EQ(fake.messages[0].text, upgrade::CancelledText());
+        } else {
+            EXPECT_TRUE(fake.messages[0].text.contains(QStringLiteral("остановлен")))
+                << fake.messages[0].text.toStdString();
+            EXPECT_TRUE(fake.messages[0].text.contains(QFileInfo(project).fileName()))
+                << fake.messages[0].text.toStdString();
+        }
+        expectUntouched();
+    }
 }
 
 // The files the upgrade makes beside a private project (the new project, the backup copied

@@ -4,8 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <functional>
 
 #include "platform/base/error.h"
@@ -438,4 +440,133 @@ TEST_F(ConnectionTest, ARowIsReadInTheColumnsTheTableHasAfterAnotherProgramChang
         other.execute(QStringLiteral("Alter Table Docs Drop Column Extra%1")
                           .arg(QString::fromUtf8(c.name).size()));
     }
+}
+
+namespace {
+
+// A project received from another office: "another program" made Partners a view whose
+// recursive query never ends, one never giving a row, one giving rows without end.
+const char* kEndlessViews = R"(
+CREATE VIEW Partners AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n)
+  SELECT i AS ID, 'Партнер ' || i AS Org_Name FROM n WHERE i < 0;
+CREATE VIEW EndlessPartners AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n)
+  SELECT i AS ID, 'Партнер ' || i AS Org_Name FROM n;
+)";
+
+}  // namespace
+
+// A statement that never ends is stopped by the run limit or by the stop check: the failure
+// names the file, what the statement began to write is undone, and the connection goes on.
+TEST_F(ConnectionTest, AStatementThatNeverEndsIsStoppedAndNamed) {
+    db::Connection other;
+    other.open(con.fileName());
+    other.execute(QString::fromUtf8(kEndlessViews));
+    const QVariant audit = one(QStringLiteral("Select group_concat(What) From Audit"));
+    const struct {
+        const char* name;
+        const char* sql;
+    } cases[] = {
+        {"a read that never gives a row", "Select count(*) From Partners"},
+        {"a read of rows without end", "Select ID, Org_Name From EndlessPartners"},
+        {"a write from such a read",
+         "Insert Into Audit (What) Select Org_Name From Partners Union All Select 'x'"},
+        {"a write of rows without end",
+         "Insert Into Audit (What) Select Org_Name From EndlessPartners"},
+    };
+    const struct {
+        const char* name;
+        int limitMs;
+        bool stopCheck;
+    } stops[] = {{"by the run limit", 300, false}, {"by the stop check", 0, true}};
+    for (const auto& stop : stops) {
+        const db::ScopedRunLimit limit(stop.limitMs);
+        db::Connection mine;
+        mine.open(con.fileName());
+        for (const auto& c : cases) {
+            for (const bool inTransaction : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + ", stopped " + stop.name +
+                             (inTransaction ? ", in a transaction" : ""));
+                int asked = 0;
+                if (stop.stopCheck) {
+                    mine.setStopCheck([&asked] { return ++asked == 3; });
+                }
+                db::Transaction tr(&mine);
+                if (inTransaction) {
+                    tr.start();
+                    mine.execute(QStringLiteral("Insert Into Docs (Name) Values ('before')"));
+                }
+                QElapsedTimer clock;
+                clock.start();
+                try {
+                    db::Query q(&mine);
+                    q.setSql(QString::fromUtf8(c.sql));
+                    q.open();
+                    ADD_FAILURE() << "the statement ended";
+                } catch (const base::Error& e) {
+                    EXPECT_TRUE(e.message().contains(u'"' + con.fileName() + u'"') ||
+                                e.message().contains(QFileInfo(con.fileName()).absoluteFilePath()))
+                        << e.message().toStdString();
+                    EXPECT_TRUE(e.message().contains(QStringLiteral("остановлен")))
+                        << e.message().toStdString();
+                }
+                EXPECT_LT(clock.elapsed(), 10000);
+                if (stop.stopCheck) {
+                    EXPECT_EQ(asked, 3);
+                }
+                if (tr.isActive()) {
+                    tr.rollback();
+                }
+                EXPECT_FALSE(mine.inTransaction());
+                EXPECT_EQ(one(QStringLiteral("Select group_concat(What) From Audit")), audit);
+                EXPECT_EQ(one(QStringLiteral("Select count(*) From Docs")), QVariant(qlonglong(0)));
+                // The connection goes on; a stop check that stopped once is asked no more.
+                EXPECT_EQ(mine.scalar(QStringLiteral("Select count(*) From Audit")),
+                          QVariant(qlonglong(5)));
+            }
+        }
+    }
+}
+
+// The limit is the statement's own time: a caller that steps a statement slowly, row by row,
+// is never stopped, nor is a fresh statement after a long one.
+TEST_F(ConnectionTest, TheRunLimitCountsOnlyTheStatementsOwnTime) {
+    const db::ScopedRunLimit limit(300);
+    db::Connection mine;
+    mine.open(con.fileName());
+    mine.execute(QStringLiteral(
+        "With Recursive n(i) As (Select 1 Union All Select i + 1 From n Where i < 20000) "
+        "Insert Into Docs (Name) Select 'doc ' || i From n"));
+    db::Statement s(mine.handle(), QStringLiteral("Select Name From Docs"));
+    QElapsedTimer clock;
+    clock.start();
+    qint64 rows = 0;
+    while (s.step()) {
+        if (++rows % 2000 == 0) {
+            QThread::msleep(60);
+        }
+    }
+    EXPECT_EQ(rows, 20000);
+    EXPECT_GT(clock.elapsed(), 500);
+    EXPECT_EQ(mine.scalar(QStringLiteral("Select count(*) From Docs d1, Docs d2 Where d1.ID = "
+                                         "d2.ID")),
+              QVariant(qlonglong(20000)));
+}
+
+// A received project's schema runs no function that is not innocuous, and ordinary SQL cannot
+// damage the file on purpose.
+TEST_F(ConnectionTest, AReceivedSchemaRunsOnlyInnocuousFunctionsAndCannotDamageTheFile) {
+    db::Connection other;
+    other.open(con.fileName());
+    other.execute(
+        QStringLiteral("Create View Upper_Docs As Select UCase(Name) As Name From Docs;"
+                       "Create View Last_Key As Select Last_Insert_Autogen() As ID;"
+                       "Insert Into Docs (Name) Values ('лес')"));
+    EXPECT_EQ(one(QStringLiteral("Select Name From Upper_Docs")), QVariant(QStringLiteral("ЛЕС")));
+    EXPECT_THROW(one(QStringLiteral("Select ID From Last_Key")), base::Error);
+    EXPECT_EQ(one(QStringLiteral("Select Last_Insert_Autogen()")).toLongLong(), 0);
+    EXPECT_THROW(con.execute(QStringLiteral("PRAGMA writable_schema = ON; Update sqlite_master "
+                                            "Set sql = 'CREATE TABLE Docs (x)' Where name = "
+                                            "'Docs'")),
+                 base::Error);
+    EXPECT_EQ(one(QStringLiteral("Select Name From Docs")), QVariant(QStringLiteral("лес")));
 }

@@ -5,7 +5,10 @@
 #include <sys/mman.h>
 
 #include <functional>
+#include <limits>
+#include <map>
 #include <memory>
+#include <random>
 
 #include "platform/base/error.h"
 #include "platform/db/sqlite_util.h"
@@ -179,6 +182,57 @@ TEST_F(QueryTest, AValueThatDoesNotFitItsColumnIsKeptAsStored) {
     EXPECT_EQ(f("Num"), QVariant(QStringLiteral("abc")));
     q.first();
     EXPECT_EQ(f("Num"), QVariant(qlonglong(5)));
+}
+
+// An integer column takes only what a 64-bit integer holds: a number beyond it, typed, pasted
+// in a spreadsheet's exponent form or handed over as a real, is refused by its text, and the
+// field keeps its value; the bounds themselves are taken.
+TEST_F(QueryTest, AnIntegerBeyondTheSixtyFourBitRangeIsRefusedNotWrapped) {
+    q.open();
+    q.edit();
+    struct Case {
+        QVariant given;
+        const char* shown;  // in the refusal; nullptr: taken as stored
+        qlonglong stored;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {QStringLiteral("99999999999999999999"), "99999999999999999999", 0},
+        {QStringLiteral("1E+19"), "1E+19", 0},
+        {QStringLiteral("-1e19"), "-1e19", 0},
+        {QStringLiteral("9223372036854775808"), "9223372036854775808", 0},
+        {QVariant(1e19), "1E19", 0},
+        {QVariant(-inf), "-INF", 0},
+        {QVariant(qulonglong(18446744073709551615ULL)), "18446744073709551615", 0},
+        {QStringLiteral("9223372036854775807"), nullptr, std::numeric_limits<qint64>::max()},
+        {QStringLiteral("-9223372036854775808"), nullptr, std::numeric_limits<qint64>::min()},
+        {QVariant(-9223372036854775808.0), nullptr, std::numeric_limits<qint64>::min()},
+        {QStringLiteral("1E+18"), nullptr, 1000000000000000000LL},
+    };
+    db::Field& num = q.fieldByName(QStringLiteral("Num"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given.toString().toStdString());
+        num.setValue(qlonglong(5));
+        if (c.shown == nullptr) {
+            num.setValue(c.given);
+            EXPECT_EQ(num.value(), QVariant(c.stored));
+            continue;
+        }
+        try {
+            num.setValue(c.given);
+            ADD_FAILURE() << "taken as " << num.value().toString().toStdString();
+        } catch (const base::Error& e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("'%1' не является целым числом").arg(QLatin1String(c.shown)));
+        }
+        EXPECT_EQ(num.value(), QVariant(qlonglong(5)));
+    }
+    q.cancel();
+    // A real beyond the range that another program stored is not read as some integer.
+    con.execute(QStringLiteral("Update Items Set Amount = 1e30 Where ID = 1"));
+    q.refresh();
+    EXPECT_THROW(q.fieldByName(QStringLiteral("Amount")).asInteger(), base::Error);
+    EXPECT_EQ(one(QStringLiteral("Select Num From Items Where ID = 1")), QVariant(qlonglong(5)));
 }
 
 TEST_F(QueryTest, NavigationAndRecordCount) {
@@ -1262,7 +1316,8 @@ TEST_F(QueryTest, InsideACallersTransactionAnIgnoredInsertLeavesNothingOfItsTrig
     for (const InsertWay& way : kInsertWays) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(way.name) + ", the trigger " + c.name);
-            const QString tag = QString::fromLatin1(way.name) + u' ' + QString::number(int(c.comes));
+            const QString tag =
+                QString::fromLatin1(way.name) + u' ' + QString::number(int(c.comes));
             if (c.comes == Comes::Before) {
                 con.execute(trigger);
             }
@@ -1297,8 +1352,9 @@ TEST_F(QueryTest, InsideACallersTransactionAnIgnoredInsertLeavesNothingOfItsTrig
                     EXPECT_EQ(e.message(), QString::fromUtf8(db::kInsertIgnored));
                 }
                 d.cancel();
-                EXPECT_EQ(one(QStringLiteral("Select Count(*) From Log Where Name Like 'skipped%'")),
-                          QVariant(qlonglong(0)));
+                EXPECT_EQ(
+                    one(QStringLiteral("Select Count(*) From Log Where Name Like 'skipped%'")),
+                    QVariant(qlonglong(0)));
                 post(QStringLiteral("kept %1 ").arg(i) + tag);
             }
             tr.commit();
@@ -1503,4 +1559,306 @@ TEST_F(TwoUsersTest, AModifyTextThatChangedNoRowIsReportedAsTheGeneratedUpdateIs
     EXPECT_EQ(q.recordCount(), 2);
     q.close();
     q.setUpdateSql(nullptr);
+}
+
+namespace {
+
+// Another program's triggers that keep a journal of their own and pass some changes over
+// after writing their journal row: what a refused post must leave behind is nothing.
+const char* kJournalTriggers = R"(
+CREATE TRIGGER Items_JournalInsert BEFORE INSERT ON Items BEGIN
+  INSERT INTO Journal VALUES ('insert', new.Name);
+  SELECT RAISE(IGNORE) WHERE new.Num = 13;
+END;
+CREATE TRIGGER Items_JournalUpdate BEFORE UPDATE ON Items BEGIN
+  INSERT INTO Journal VALUES ('update', old.Name);
+  SELECT RAISE(IGNORE) WHERE old.Num = 13;
+END;
+CREATE TRIGGER Items_JournalDelete BEFORE DELETE ON Items BEGIN
+  INSERT INTO Journal VALUES ('delete', old.Name);
+  SELECT RAISE(IGNORE) WHERE old.Num = 13;
+END;
+)";
+
+// The ways a dataset writes a row: its generated statements, or texts of its own as the
+// dialogs give them.
+struct WriteWay {
+    const char* name;
+    const char* insertText;
+    const char* modifyText;
+    const char* deleteText;
+};
+const WriteWay kWriteWays[] = {
+    {"generated statements", "", "", ""},
+    {"texts of its own",
+     "Insert Into Items (Num, Name) Values (:NEW_Num, :NEW_Name);\n"
+     "Select Last_Insert_Autogen() AS ID",
+     "Update Items Set Num = :NEW_Num, Name = :NEW_Name Where ID = :OLD_ID",
+     "Delete From Items Where ID = :OLD_ID"},
+};
+
+void useWriteWay(db::Query& d, db::UpdateSql& usql, const WriteWay& way) {
+    usql.insertSql = QString::fromUtf8(way.insertText);
+    usql.modifySql = QString::fromUtf8(way.modifyText);
+    usql.deleteSql = QString::fromUtf8(way.deleteText);
+    d.setUpdateSql(&usql);
+}
+
+}  // namespace
+
+// The user edits or deletes a row that another program's trigger passes over after writing
+// its journal row: the post is refused, and the journal row goes with it, at every retry,
+// inside a caller's transaction or not, and when the trigger came while the rows were open.
+TEST_F(TwoUsersTest, ARefusedEditOrDeleteLeavesNothingOfWhatAnotherProgramsTriggerWrote) {
+    const struct {
+        const char* name;
+        bool inTransaction;
+    } scopes[] = {{"alone", false}, {"inside a caller's transaction", true}};
+    con.execute(QStringLiteral("Create Table Journal (What TEXT NOT NULL, Name TEXT)"));
+    for (const WriteWay& way : kWriteWays) {
+        for (const auto& scope : scopes) {
+            SCOPED_TRACE(std::string(way.name) + ", " + scope.name);
+            con.execute(QStringLiteral("Update Items Set Num = 13 Where ID = 2"));
+            other.execute(QString::fromUtf8(kJournalTriggers));
+            db::Query d(&con);
+            db::UpdateSql usql;
+            useWriteWay(d, usql, way);
+            d.setSql(QString::fromUtf8(kSelect));
+            d.open();
+            db::Transaction tr(&con);
+            if (scope.inTransaction) {
+                tr.start();
+                // Changes taken before: the same texts ran in this stretch of the transaction.
+                d.goToRow(0);
+                change(d, "Name", QStringLiteral("first"));
+                d.goToRow(2);
+                d.remove();
+            }
+            const QVariant journal = one(QStringLiteral("Select Count(*) From Journal"));
+            for (int retry = 0; retry < 2; ++retry) {
+                d.goToRow(1);
+                ASSERT_EQ(d.fieldByName(QStringLiteral("Name")).value(),
+                          QVariant(QStringLiteral("seven")));
+                d.edit();
+                d.fieldByName(QStringLiteral("Name")).setValue(QStringLiteral("renamed"));
+                try {
+                    d.post();
+                    ADD_FAILURE() << "a change passed over was taken for stored";
+                } catch (const base::Error& e) {
+                    EXPECT_EQ(e.message(), QString::fromUtf8(db::kChangeIgnored));
+                }
+                d.cancel();
+                try {
+                    d.remove();
+                    ADD_FAILURE() << "a delete passed over was taken for done";
+                } catch (const base::Error& e) {
+                    EXPECT_EQ(e.message(), QString::fromUtf8(db::kDeleteIgnored));
+                }
+                d.append();
+                d.fieldByName(QStringLiteral("Name")).setValue(QStringLiteral("new"));
+                d.fieldByName(QStringLiteral("Num")).setValue(13);
+                EXPECT_THROW(d.post(), base::Error);
+                d.cancel();
+                EXPECT_EQ(one(QStringLiteral("Select Count(*) From Journal")), journal);
+            }
+            EXPECT_EQ(con.inTransaction(), scope.inTransaction);
+            if (scope.inTransaction) {
+                tr.commit();
+            }
+            EXPECT_EQ(one(QStringLiteral("Select Name From Items Where ID = 2")),
+                      QVariant(QStringLiteral("seven")));
+            EXPECT_EQ(one(QStringLiteral("Select Count(*) From Journal Where Name In ('seven', "
+                                         "'new')")),
+                      QVariant(qlonglong(0)));
+            other.execute(QStringLiteral(
+                "Drop Trigger Items_JournalInsert; Drop Trigger Items_JournalUpdate; Drop "
+                "Trigger Items_JournalDelete; Delete From Items; Insert Into Items (ID, Num, "
+                "Name) Values (1, 5, 'five'), (2, 7, 'seven'), (3, 9, 'nine'); Delete From "
+                "Journal"));
+        }
+    }
+}
+
+// A statement that fails after it changed some rows keeps them where the trigger fails with
+// FAIL or the statement or a column declares FAIL: a refused text still leaves nothing, also
+// where the same text ran and was stored just before in a caller's transaction.
+TEST_F(QueryTest, ATextThatFailsLeavesNothingWhereFailKeepsTheRowsBefore) {
+    con.execute(QStringLiteral(
+        "Create Table Journal (Name TEXT);"
+        "Create Table Unique_Fail (ID INTEGER PRIMARY KEY, Code TEXT UNIQUE ON CONFLICT FAIL);"
+        "Insert Into Unique_Fail Values (1, 'a'), (2, 'b'), (3, 'c');"
+        "Create Trigger Items_Refuse Before Update Of Note On Items Begin "
+        "Insert Into Journal Values (old.Name); "
+        "Select Raise(Fail, 'refused') Where new.Note = 'refused'; End"));
+    struct Case {
+        const char* name;
+        const char* text;  // with :V = taken stored, with :V = refused fails on its last row
+        const char* taken;
+        const char* refused;
+        const char* check;
+    };
+    const Case cases[] = {
+        {"a trigger failing with FAIL",
+         "Update Items Set Note = iif(ID = 3, :V, 'ok') Where ID In (1, 3)", "fine", "refused",
+         "Select ifnull(group_concat(Name), '') || '/' || (Select group_concat(ifnull(Note, "
+         "'-')) From Items) From Journal"},
+        {"a statement declaring FAIL",
+         "Update Or Fail Items Set Name = iif(ID = 3, :V, Name || '!') Where ID > 1", "nine",
+         "five", "Select group_concat(Name) From Items"},
+        {"a column declaring FAIL",
+         "Update Unique_Fail Set Code = iif(ID = 3, :V, Code || '!') Where ID > 1", "c", "a",
+         "Select group_concat(Code) From Unique_Fail"},
+    };
+    const auto with = [](const char* v) {
+        db::Params p;
+        p.parse(QStringLiteral(":V"));
+        p.assign({QString::fromUtf8(v)});
+        return p;
+    };
+    db::Transaction tr(&con);
+    for (const bool inTransaction : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (inTransaction ? ", in a transaction" : ""));
+            if (inTransaction) {
+                tr.start();
+            }
+            for (int run = 0; run < 2; ++run) {
+                con.executeAtomic(QString::fromUtf8(c.text), with(c.taken));
+                const QVariant before = one(QString::fromUtf8(c.check));
+                EXPECT_THROW(con.executeAtomic(QString::fromUtf8(c.text), with(c.refused)),
+                             base::Error);
+                EXPECT_EQ(one(QString::fromUtf8(c.check)), before);
+            }
+            EXPECT_EQ(con.inTransaction(), inTransaction);
+            if (inTransaction) {
+                tr.commit();
+            }
+        }
+    }
+}
+
+// A seeded walk of posts (inserts, edits, deletes through the generated statements and through
+// texts of their own, alone and in a caller's transaction) against triggers that journal every
+// change and pass some over, triggers another program makes anew between transactions: every
+// post either stores its change with one journal row, or is refused and leaves nothing.
+TEST(RefusedPostWalk, NoRefusedPostLeavesAWrite) {
+    testsupport::TempDir dir;
+    db::Connection con;
+    con.open(makeDatabase(dir, R"(
+CREATE TABLE W (ID INTEGER PRIMARY KEY AUTOINCREMENT, Num INTEGER, Name TEXT NOT NULL);
+CREATE TABLE Journal (What TEXT NOT NULL, Name TEXT);
+)"));
+    const QString triggers = QStringLiteral(R"(
+CREATE TRIGGER W_Insert BEFORE INSERT ON W BEGIN
+  INSERT INTO Journal VALUES ('insert', new.Name);
+  SELECT RAISE(IGNORE) WHERE new.Num % 4 = 0;
+END;
+CREATE TRIGGER W_Update BEFORE UPDATE ON W BEGIN
+  INSERT INTO Journal VALUES ('update', old.Name);
+  SELECT RAISE(IGNORE) WHERE new.Num % 4 = 0;
+END;
+CREATE TRIGGER W_Delete BEFORE DELETE ON W BEGIN
+  INSERT INTO Journal VALUES ('delete', old.Name);
+  SELECT RAISE(IGNORE) WHERE old.Name LIKE 'keep%';
+END;
+)");
+    const QString dropTriggers =
+        QStringLiteral("DROP TRIGGER W_Insert; DROP TRIGGER W_Update; DROP TRIGGER W_Delete");
+    db::Connection other;
+    other.open(con.fileName());
+    other.execute(triggers);
+
+    db::UpdateSql texts;
+    texts.insertSql = QStringLiteral(
+        "Insert Into W (Num, Name) Values (:NEW_Num, :NEW_Name);\n"
+        "Select Last_Insert_Autogen() AS ID");
+    texts.modifySql =
+        QStringLiteral("Update W Set Num = :NEW_Num, Name = :NEW_Name Where ID = :OLD_ID");
+    texts.deleteSql = QStringLiteral("Delete From W Where ID = :OLD_ID");
+    db::Query generated(&con);
+    db::Query ownTexts(&con);
+    ownTexts.setUpdateSql(&texts);
+    for (db::Query* d : {&generated, &ownTexts}) {
+        d->setSql(QStringLiteral("Select ID, Num, Name From W Order By ID"));
+        d->open();
+    }
+    std::map<qlonglong, std::pair<qlonglong, QString>> model;  // ID -> Num, Name
+    qlonglong journal = 0;
+    const auto stored = [&] {
+        std::map<qlonglong, std::pair<qlonglong, QString>> rows;
+        for (const QVariantList& r :
+             con.execute(QStringLiteral("Select ID, Num, Name From W")).rows) {
+            rows[r[0].toLongLong()] = {r[1].toLongLong(), r[2].toString()};
+        }
+        return rows;
+    };
+    db::Transaction tr(&con);
+    std::mt19937 random(20261217);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    int refused = 0;
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        if (pick(12) == 0) {
+            if (tr.isActive()) {
+                tr.commit();
+            } else if (pick(3) == 0) {
+                // Another program makes its triggers anew while no transaction is open.
+                other.execute(dropTriggers);
+                other.execute(triggers);
+            } else {
+                tr.start();
+            }
+        }
+        db::Query& d = pick(2) == 0 ? generated : ownTexts;
+        const qlonglong num = pick(12);
+        const QString name = QString::fromLatin1(pick(3) == 0 ? "keep %1" : "row %1").arg(step);
+        const int op = d.recordCount() == 0 ? 0 : pick(3);
+        bool passedOver = false;
+        qlonglong id = 0;
+        try {
+            if (op == 0) {
+                passedOver = num % 4 == 0;
+                d.append();
+                d.fieldByName(QStringLiteral("Num")).setValue(num);
+                d.fieldByName(QStringLiteral("Name")).setValue(name);
+                d.post();
+                id = d.fieldByName(QStringLiteral("ID")).asInteger();
+            } else {
+                d.goToRow(pick(d.recordCount()));
+                id = d.fieldByName(QStringLiteral("ID")).asInteger();
+                if (op == 1) {
+                    passedOver = num % 4 == 0;
+                    d.edit();
+                    d.fieldByName(QStringLiteral("Num")).setValue(num);
+                    d.fieldByName(QStringLiteral("Name")).setValue(name);
+                    d.post();
+                } else {
+                    passedOver = model[id].second.startsWith(QLatin1String("keep"));
+                    d.remove();
+                }
+            }
+            EXPECT_FALSE(passedOver) << "a change passed over was taken for stored";
+            ++journal;
+            if (op == 2) {
+                model.erase(id);
+            } else {
+                model[id] = {num, name};
+            }
+        } catch (const base::Error& e) {
+            EXPECT_TRUE(passedOver) << e.message().toStdString();
+            ++refused;
+            d.cancel();
+        }
+        ASSERT_EQ(stored(), model);
+        ASSERT_EQ(con.scalar(QStringLiteral("Select Count(*) From Journal")).toLongLong(), journal);
+        for (db::Query* q : {&generated, &ownTexts}) {
+            q->refresh();
+        }
+    }
+    if (tr.isActive()) {
+        tr.commit();
+    }
+    EXPECT_EQ(stored(), model);
+    EXPECT_GT(refused, 60);
+    EXPECT_GT(journal, 150);
 }

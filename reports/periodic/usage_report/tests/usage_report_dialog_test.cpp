@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -29,8 +30,10 @@
 #include "core/testing/paste_catalogue.h"
 #include "core/testing/report_dialog.h"
 #include "core/testing/write_lock.h"
+#include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/testsupport/printers.h"
+#include "platform/testsupport/tempdir.h"
 #include "platform/ui/data_controls.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/testing/fake_services.h"
@@ -186,6 +189,32 @@ TEST_F(UsageReportDialog, AFailingLoadIsReportedAndTheDialogStaysOpen) {
     EXPECT_EQ(fake.messages[0].caption, "Ошибка");
     EXPECT_TRUE(fake.messages[0].text.contains("FUR_Measures"));
     EXPECT_TRUE(project->log().contains("tmrTimer: "));
+}
+
+// A project received from another office shows its partners through a view whose recursive
+// query never ends: the opening is stopped with a message naming the project file, the window
+// answers, and the project is as it was.
+TEST_F(UsageReportDialog, APartnersViewThatNeverEndsIsStoppedAndNamedNotFrozen) {
+    project->exec(
+        "Alter Table Partners Rename To Other_Program_Partners;"
+        "Create View Partners As With Recursive n(i) As (Select 1 Union All Select i + 1 From "
+        "n) Select p.* From Other_Program_Partners p, n Where n.i < 0");
+    const QByteArray before = testsupport::readAll(project->dbFile());
+    const db::ScopedRunLimit limit(300);
+    QElapsedTimer clock;
+    clock.start();
+    open([&](TfmUsageReport& form) {
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_FALSE(form.dm->qPartners->isOpen());
+    });
+    EXPECT_LT(clock.elapsed(), 30000);
+    ASSERT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+    EXPECT_TRUE(fake.messages[0].text.contains("\"" + project->dbFile() + "\""))
+        << fake.messages[0].text.toStdString();
+    EXPECT_TRUE(fake.messages[0].text.contains("остановлен"))
+        << fake.messages[0].text.toStdString();
+    EXPECT_TRUE(testsupport::readAll(project->dbFile()) == before);
 }
 
 // --- Header pickers and buttons -----------------------------------------------------------
@@ -1212,6 +1241,58 @@ TEST_F(UsageReportDialog, TwoUsersOfOneProjectKeepEachOthersChangesAndNothingIsL
         QTest::keyClick(g, Qt::Key_F5);
         EXPECT_EQ(q->recordCount(), 1);
     });
+}
+
+// Another program keeps a journal of the harvesting rows and passes over every change of
+// quarter 13 after writing its journal row: the edit stored with F2, the row deleted, and the
+// close's own store are refused, and no journal row stays behind, however often retried.
+TEST_F(UsageReportDialog, ARefusedEditOrDeleteOfAQuarterLeavesNothingOfAnotherProgramsJournal) {
+    project->exec("Update FUR_WoodHarvesting Set Quarter = '13' Where ID = 2");
+    db::Connection other;
+    other.open(project->dbFile());
+    other.execute(QStringLiteral(
+        "Create Table Other_Journal (What TEXT, Row_ID INTEGER);"
+        "Create Trigger FUR_WH_Journal_Update Before Update On FUR_WoodHarvesting Begin "
+        "Insert Into Other_Journal Values ('update', old.ID); "
+        "Select Raise(Ignore) Where old.Quarter = '13'; End;"
+        "Create Trigger FUR_WH_Journal_Delete Before Delete On FUR_WoodHarvesting Begin "
+        "Insert Into Other_Journal Values ('delete', old.ID); "
+        "Select Raise(Ignore) Where old.Quarter = '13'; End"));
+    open([&](TfmUsageReport& form) {
+        page(form, "tsWoodHarvesting");
+        ui::DataGrid* g = grid(form, "grWoodHarvesting");
+        db::Query* q = form.qWH;
+        for (int retry = 0; retry < 2; ++retry) {
+            fake.messages.clear();
+            ASSERT_TRUE(q->locate("ID", 2));
+            q->edit();
+            q->fieldByName("Note").setValue("новое");
+            QTest::keyClick(g, Qt::Key_F2);
+            ASSERT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
+            EXPECT_EQ(fake.messages[0].text, QString::fromUtf8(db::kChangeIgnored));
+            q->cancel();
+            fake.messages.clear();
+            fake.answers = {Answer::Yes};
+            cell(g, q->currentRow(), 16);
+            QTest::keyClick(g, Qt::Key_Delete);
+            ASSERT_EQ(fake.messages.size(), 2) << fake.texts().join("\n").toStdString();
+            EXPECT_EQ(fake.messages[1].text, QString::fromUtf8(db::kDeleteIgnored));
+            EXPECT_EQ(count("Other_Journal"), 0);
+        }
+        // The edit left pending at the close is refused the same way; the person lets it go.
+        ASSERT_TRUE(q->locate("ID", 2));
+        q->edit();
+        q->fieldByName("Note").setValue("при закрытии");
+        fake.messages.clear();
+        fake.answers = {Answer::Yes};
+        form.done(QDialog::Rejected);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(count("Other_Journal"), 0);
+    });
+    EXPECT_EQ(sql("Select Quarter || '|' || ifnull(Note, '') From FUR_WoodHarvesting Where ID = 2"),
+              "13|");
+    EXPECT_EQ(count("FUR_WoodHarvesting"), 2);
+    EXPECT_EQ(count("Other_Journal"), 0);
 }
 
 TEST_F(UsageReportDialog, AStoreRefusedAsBusyLeavesNothingOpenAndTheNextStoreWritesTheRowOnce) {
