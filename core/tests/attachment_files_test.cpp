@@ -419,6 +419,86 @@ TEST(ExportFiles, AKilledExportIsFinishedOrUndoneByTheNextOne) {
     }
 }
 
+// A run killed at any rename after its files were all complete; then a newer file comes under
+// one of its names (another workplace exporting into the shared folder, the user copying a
+// corrected document in). The next export, into another folder, finishes the killed one only
+// where nothing changed since: a newer file is never replaced by the stale one, no earlier file
+// of the folder is lost, and nothing of the staging is left.
+TEST(ExportFiles, AKilledExportsLeftoverNeverReplacesAFileThatCameSince) {
+    const QByteArray child = qgetenv("FORESTRY_EXPORT_KILLED_BEFORE_NEWER");
+    if (!child.isEmpty()) {
+        KillingRename layer;
+        layer.killAt = child.toInt();
+        base::ScopedFileLayer guard(layer);
+        EarlierExport::exportInto(QString::fromUtf8(qgetenv("FORESTRY_EXPORT_INTO")));
+        return;
+    }
+    EarlierExport done;
+    done.exportAgain();
+    const QMap<QString, QByteArray> exported = contents(done.out());
+    struct Case {
+        const char* what;
+        QString name;  // empty: nothing comes
+        QByteArray bytes;
+    } cases[] = {
+        {"nothing changed", QString(), QByteArray()},
+        {"a newer document", "doc.xml", "<newer/>"},
+        {"a newer document as long as the earlier one", "doc.xml", "<new/>"},
+        {"a newer attachment", "files/plan.pdf", "newer plan"},
+    };
+    for (const Case& c : cases) {
+        // The moves: the ready mark (1), then per file the old one aside and the new one in:
+        // killed before any move, with the signature aside, with every attachment in place and
+        // with the document aside.
+        for (const int killAt : {2, 5, 7, 8}) {
+            SCOPED_TRACE(QString("%1, killed at %2").arg(c.what).arg(killAt).toStdString());
+            EarlierExport e;
+            const QMap<QString, QByteArray> before = contents(e.out());
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("FORESTRY_EXPORT_INTO", e.out());
+            env.insert("FORESTRY_EXPORT_KILLED_BEFORE_NEWER", QString::number(killAt));
+            p.setProcessEnvironment(env);
+            p.start(QFile::symLinkTarget("/proc/self/exe"),
+                    {"--gtest_filter=ExportFiles."
+                     "AKilledExportsLeftoverNeverReplacesAFileThatCameSince"});
+            ASSERT_TRUE(p.waitForFinished(60000));
+            ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
+            ASSERT_EQ(stagingFolders(e.out()).size(), 1);
+            if (!c.name.isEmpty()) {
+                QFile::remove(e.out() + c.name);
+                testsupport::writeAll(e.out() + c.name, c.bytes);
+            }
+
+            TempDir elsewhere;
+            QDir().mkpath(elsewhere.file("out/files"));
+            EarlierExport::exportInto(elsewhere.file("out/"));
+
+            const QMap<QString, QByteArray> after = contents(e.out());
+            EXPECT_EQ(stagingFolders(e.out()), QStringList());
+            if (c.name.isEmpty()) {
+                EXPECT_EQ(summary(after), summary(exported));
+                continue;
+            }
+            EXPECT_TRUE(after.value(c.name) == c.bytes) << summary(after).join(", ").toStdString();
+            // Every other file is the earlier export's or the killed one's, and none is lost.
+            for (auto it = before.begin(); it != before.end(); ++it) {
+                if (it.key() != c.name) {
+                    EXPECT_TRUE(after.contains(it.key())) << it.key().toStdString();
+                }
+            }
+            for (auto it = after.begin(); it != after.end(); ++it) {
+                if (it.key() != c.name) {
+                    EXPECT_TRUE(it.value() == before.value(it.key(), "-") ||
+                                it.value() == exported.value(it.key(), "-"))
+                        << it.key().toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_EQ(keptTokens(), QStringList());
+}
+
 // A stick: a device of its own where the machine lets a test mount one, else a folder.
 // Plugging it back puts every file on a fresh device (or a fresh folder): names, contents and
 // owners stay, the inode numbers do not, nor, with a device, the device number.
@@ -605,8 +685,8 @@ class KillingRemove : public base::FileLayer {
     }
 };
 
-// Killed after any removal of the clean-up (the earlier document, plan and signature, the
-// mark, the token): the next export finishes it, so the folder holds the killed export's files
+// Killed after any removal of the clean-up (the earlier document, plan and signature, what
+// the moves were measured against, the mark, the token): the next export finishes it, so the folder holds the killed export's files
 // and nothing else, and no copy of the earlier ones is kept.
 TEST(ExportFiles, AKillWhileCleaningUpIsFinishedByTheNextExport) {
     if (!qEnvironmentVariableIsEmpty("FORESTRY_EXPORT_KILLED_AFTER_REMOVAL")) {
@@ -619,7 +699,7 @@ TEST(ExportFiles, AKillWhileCleaningUpIsFinishedByTheNextExport) {
     EarlierExport done;
     done.exportAgain();
     const QMap<QString, QByteArray> exported = contents(done.out());
-    for (int killAfter = 1; killAfter <= 5; ++killAfter) {
+    for (int killAfter = 1; killAfter <= 6; ++killAfter) {
         SCOPED_TRACE(killAfter);
         EarlierExport e;
         QProcess p;
