@@ -38,10 +38,10 @@
 // (kind, size and modification time) and what it puts there, and a name that holds anything
 // else now (a newer document another workplace or the user put in since) makes the whole
 // leftover be given up: none of its files moves in, the earlier files it had moved aside go
-// back to their names where those are free, and the rest goes. The clean-up removes the mark last, so that a kill
-// at any of its steps leaves a folder still known as ours. Finishing moves no file through a
-// symbolic link: a file whose way runs through one is left, and so is the staging folder with
-// it.
+// back to their names where those are free, and the rest goes. The clean-up removes the mark last,
+// so that a kill at any of its steps leaves a folder still known as ours. Finishing moves no file
+// through a symbolic link: a file whose way runs through one is left, and so is the staging folder
+// with it.
 //
 // Usage (one object per export):
 //   ExportFiles out(XmlPath);

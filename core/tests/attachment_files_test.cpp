@@ -686,8 +686,8 @@ class KillingRemove : public base::FileLayer {
 };
 
 // Killed after any removal of the clean-up (the earlier document, plan and signature, what
-// the moves were measured against, the mark, the token): the next export finishes it, so the folder holds the killed export's files
-// and nothing else, and no copy of the earlier ones is kept.
+// the moves were measured against, the mark, the token): the next export finishes it, so the folder
+// holds the killed export's files and nothing else, and no copy of the earlier ones is kept.
 TEST(ExportFiles, AKillWhileCleaningUpIsFinishedByTheNextExport) {
     if (!qEnvironmentVariableIsEmpty("FORESTRY_EXPORT_KILLED_AFTER_REMOVAL")) {
         KillingRemove layer;
