@@ -235,20 +235,29 @@ void forgetToken(const QString& token) {
     }
 }
 
-// Marks a staging folder just made as this system's; 0 or the error number.
-int writeMark(const QString& staging, const QString& token) {
-    const QByteArray text = markText(token);
-    const int fd = ::open(native(staging + QLatin1Char('/') + kMark).constData(),
+// Writes a new small file of the staging folder (never through a link), on the disk before it
+// returns when sync is asked for; 0 or the error number.
+int writeStagingFile(const QString& staging, const QString& name, const QByteArray& text,
+                     bool sync) {
+    const int fd = ::open(native(staging + QLatin1Char('/') + name).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         return errorOr(EIO);
     }
     const ssize_t n = ::write(fd, text.constData(), size_t(text.size()));
     int error = n == text.size() ? 0 : (n < 0 ? errorOr(EIO) : ENOSPC);
+    if (error == 0 && sync && ::fsync(fd) != 0) {
+        error = errorOr(EIO);
+    }
     if (::close(fd) != 0 && error == 0) {
         error = errorOr(EIO);
     }
     return error;
+}
+
+// Marks a staging folder just made as this system's; 0 or the error number.
+int writeMark(const QString& staging, const QString& token) {
+    return writeStagingFile(staging, kMark, markText(token), false);
 }
 
 // A staging folder this system made: a real folder of the user's holding the mark of a token
@@ -423,20 +432,7 @@ QByteArray planLine(const QString& relative, const QByteArray& before, const QBy
 // Writes a staging folder's plan and makes sure it is on the disk before any move; 0 or the
 // error number.
 int writePlan(const QString& staging, const QByteArray& text) {
-    const int fd = ::open(native(staging + QLatin1Char('/') + kPlan).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return errorOr(EIO);
-    }
-    const ssize_t n = ::write(fd, text.constData(), size_t(text.size()));
-    int error = n == text.size() ? 0 : (n < 0 ? errorOr(EIO) : ENOSPC);
-    if (error == 0 && ::fsync(fd) != 0) {
-        error = errorOr(EIO);
-    }
-    if (::close(fd) != 0 && error == 0) {
-        error = errorOr(EIO);
-    }
-    return error;
+    return writeStagingFile(staging, kPlan, text, true);
 }
 
 // A name below a folder that stays below it.

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <cstdint>
 #include <memory>
@@ -94,6 +95,26 @@ struct TypingAfterABusyOpening {
     bool typedOnceFree = false;  // "N-77" typed into the box was taken
     bool noticeGoneOnceFree = false;
 };
+
+// What is wrong with what the person saw, each in a line: typing taken while the project was
+// held, a notice missing or saying other than the box told, the row not made or the typing
+// refused once the project was free, the notice left standing. Empty when all is right.
+inline QStringList faultsOf(const TypingAfterABusyOpening& seen, const QString& told) {
+    QStringList faults;
+    if (!seen.readOnlyWhileHeld || !seen.shownWhileHeld.isEmpty()) {
+        faults << QStringLiteral("typing taken while held: \"%1\"").arg(seen.shownWhileHeld);
+    }
+    if (seen.notice != told) {
+        faults << QStringLiteral("notice: \"%1\"").arg(seen.notice);
+    }
+    if (!seen.madeOnceFree || !seen.typedOnceFree) {
+        faults << QStringLiteral("no row, or no typing, once free");
+    }
+    if (!seen.noticeGoneOnceFree) {
+        faults << QStringLiteral("the notice stays once free");
+    }
+    return faults;
+}
 
 template <class Form>
 TypingAfterABusyOpening typeAfterABusyOpening(TheProjectIsHeldAtOpening<Form>& form,

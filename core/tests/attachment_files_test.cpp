@@ -364,6 +364,20 @@ QStringList stagingFolders(const QString& folder) {
     return QDir(folder).entryList({".forestry-export-*"}, QDir::Dirs | QDir::Hidden);
 }
 
+// Runs this test program again for the child's part of the test named, with the variables
+// given added to its environment; true when the child died by a signal, as a kill test's does.
+bool diesAsChild(const char* test, const QList<QPair<QString, QString>>& variables) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : variables) {
+        env.insert(name, value);
+    }
+    p.setProcessEnvironment(env);
+    p.start(QFile::symLinkTarget("/proc/self/exe"),
+            {QStringLiteral("--gtest_filter=ExportFiles.") + QLatin1String(test)});
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::CrashExit;
+}
+
 // The child of the kill test: exports as EarlierExport::exportAgain does and dies (SIGKILL, no
 // clean-up of any kind) at the rename of the commit it is told, counted from 1 (the saves of
 // the staging may rename too, where unnamed files cannot be made).
@@ -381,16 +395,26 @@ class KillingRename : public base::FileLayer {
     }
 };
 
+// The child's part of a test that kills an export at a rename of its commit: where the variable
+// names the rename, the child exports into FORESTRY_EXPORT_INTO and dies there (true when this
+// is the child).
+bool exportKilledAtRename(const char* variable) {
+    const QByteArray child = qgetenv(variable);
+    if (child.isEmpty()) {
+        return false;
+    }
+    KillingRename layer;
+    layer.killAt = child.toInt();
+    base::ScopedFileLayer guard(layer);
+    EarlierExport::exportInto(QString::fromUtf8(qgetenv("FORESTRY_EXPORT_INTO")));
+    return true;
+}
+
 // A run killed at any rename of its moves: the next export of the folder finds what it left
 // and puts the folder in the state of one of the two exports, the earlier one or the killed
 // one, and nothing of the staging is left.
 TEST(ExportFiles, AKilledExportIsFinishedOrUndoneByTheNextOne) {
-    const QByteArray child = qgetenv("FORESTRY_EXPORT_KILLED_AT");
-    if (!child.isEmpty()) {
-        KillingRename layer;
-        layer.killAt = child.toInt();
-        base::ScopedFileLayer guard(layer);
-        EarlierExport::exportInto(QString::fromUtf8(qgetenv("FORESTRY_EXPORT_INTO")));
+    if (exportKilledAtRename("FORESTRY_EXPORT_KILLED_AT")) {
         return;
     }
     EarlierExport done;
@@ -401,15 +425,9 @@ TEST(ExportFiles, AKilledExportIsFinishedOrUndoneByTheNextOne) {
         SCOPED_TRACE(killAt);
         EarlierExport e;
         const QMap<QString, QByteArray> before = contents(e.out());
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("FORESTRY_EXPORT_INTO", e.out());
-        env.insert("FORESTRY_EXPORT_KILLED_AT", QString::number(killAt));
-        p.setProcessEnvironment(env);
-        p.start(QFile::symLinkTarget("/proc/self/exe"),
-                {"--gtest_filter=ExportFiles.AKilledExportIsFinishedOrUndoneByTheNextOne"});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
+        ASSERT_TRUE(diesAsChild("AKilledExportIsFinishedOrUndoneByTheNextOne",
+                                {{"FORESTRY_EXPORT_INTO", e.out()},
+                                 {"FORESTRY_EXPORT_KILLED_AT", QString::number(killAt)}}));
         ASSERT_EQ(stagingFolders(e.out()).size(), 1);
 
         { ExportFiles next(e.out()); }
@@ -425,12 +443,7 @@ TEST(ExportFiles, AKilledExportIsFinishedOrUndoneByTheNextOne) {
 // where nothing changed since: a newer file is never replaced by the stale one, no earlier file
 // of the folder is lost, and nothing of the staging is left.
 TEST(ExportFiles, AKilledExportsLeftoverNeverReplacesAFileThatCameSince) {
-    const QByteArray child = qgetenv("FORESTRY_EXPORT_KILLED_BEFORE_NEWER");
-    if (!child.isEmpty()) {
-        KillingRename layer;
-        layer.killAt = child.toInt();
-        base::ScopedFileLayer guard(layer);
-        EarlierExport::exportInto(QString::fromUtf8(qgetenv("FORESTRY_EXPORT_INTO")));
+    if (exportKilledAtRename("FORESTRY_EXPORT_KILLED_BEFORE_NEWER")) {
         return;
     }
     EarlierExport done;
@@ -454,16 +467,10 @@ TEST(ExportFiles, AKilledExportsLeftoverNeverReplacesAFileThatCameSince) {
             SCOPED_TRACE(QString("%1, killed at %2").arg(c.what).arg(killAt).toStdString());
             EarlierExport e;
             const QMap<QString, QByteArray> before = contents(e.out());
-            QProcess p;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("FORESTRY_EXPORT_INTO", e.out());
-            env.insert("FORESTRY_EXPORT_KILLED_BEFORE_NEWER", QString::number(killAt));
-            p.setProcessEnvironment(env);
-            p.start(QFile::symLinkTarget("/proc/self/exe"),
-                    {"--gtest_filter=ExportFiles."
-                     "AKilledExportsLeftoverNeverReplacesAFileThatCameSince"});
-            ASSERT_TRUE(p.waitForFinished(60000));
-            ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
+            ASSERT_TRUE(
+                diesAsChild("AKilledExportsLeftoverNeverReplacesAFileThatCameSince",
+                            {{"FORESTRY_EXPORT_INTO", e.out()},
+                             {"FORESTRY_EXPORT_KILLED_BEFORE_NEWER", QString::number(killAt)}}));
             ASSERT_EQ(stagingFolders(e.out()).size(), 1);
             if (!c.name.isEmpty()) {
                 QFile::remove(e.out() + c.name);
@@ -635,14 +642,8 @@ TEST(ExportFiles, KilledExportsElsewhereAreClearedByTheNextExport) {
     const QStringList killed = {documents.file("first/"), documents.file("second/")};
     for (const QString& out : killed) {
         QDir().mkpath(out + "files");
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("FORESTRY_EXPORT_KILLED_ELSEWHERE", out);
-        p.setProcessEnvironment(env);
-        p.start(QFile::symLinkTarget("/proc/self/exe"),
-                {"--gtest_filter=ExportFiles.KilledExportsElsewhereAreClearedByTheNextExport"});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
+        ASSERT_TRUE(diesAsChild("KilledExportsElsewhereAreClearedByTheNextExport",
+                                {{"FORESTRY_EXPORT_KILLED_ELSEWHERE", out}}));
         ASSERT_EQ(stagingFolders(out).size(), 1);
         // The killed export has cleared what the one killed before it left.
         EXPECT_EQ(stagingFolders(killed.first()).size(), out == killed.first() ? 1 : 0);
@@ -702,15 +703,10 @@ TEST(ExportFiles, AKillWhileCleaningUpIsFinishedByTheNextExport) {
     for (int killAfter = 1; killAfter <= 6; ++killAfter) {
         SCOPED_TRACE(killAfter);
         EarlierExport e;
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("FORESTRY_EXPORT_INTO", e.out());
-        env.insert("FORESTRY_EXPORT_KILLED_AFTER_REMOVAL", QString::number(killAfter));
-        p.setProcessEnvironment(env);
-        p.start(QFile::symLinkTarget("/proc/self/exe"),
-                {"--gtest_filter=ExportFiles.AKillWhileCleaningUpIsFinishedByTheNextExport"});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
+        ASSERT_TRUE(
+            diesAsChild("AKillWhileCleaningUpIsFinishedByTheNextExport",
+                        {{"FORESTRY_EXPORT_INTO", e.out()},
+                         {"FORESTRY_EXPORT_KILLED_AFTER_REMOVAL", QString::number(killAfter)}}));
 
         { ExportFiles next(e.out()); }
 

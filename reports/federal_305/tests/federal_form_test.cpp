@@ -868,12 +868,7 @@ TEST_P(FederalForm, TypingAfterABusyOpeningIsRefusedThenStoredOnceTheProjectIsFr
                     form));
             }
         });
-    EXPECT_TRUE(seen.readOnlyWhileHeld);
-    EXPECT_EQ(seen.shownWhileHeld, "");
-    EXPECT_EQ(seen.notice, fake.texts().value(0));
-    EXPECT_TRUE(seen.madeOnceFree);
-    EXPECT_TRUE(seen.typedOnceFree);
-    EXPECT_TRUE(seen.noticeGoneOnceFree);
+    EXPECT_EQ(forestrytest::faultsOf(seen, fake.texts().value(0)), QStringList());
     EXPECT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
     EXPECT_EQ(
         project
