@@ -34,6 +34,11 @@ const QString kOld = QStringLiteral("old");
 // a staging folder (another disk, another inode) is never taken for one of ours.
 const QString kMark = QStringLiteral("mark");
 constexpr qint64 kMarkMax = 256;
+// What the moves are measured against: for each file of the staging folder, the file its name
+// held just before the moves began and the file the export put there. It is written before the
+// ready folder exists, so that a leftover to be finished always has one.
+const QString kPlan = QStringLiteral("plan");
+constexpr qint64 kPlanMax = 4 << 20;
 
 QByteArray native(const QString& path) {
     return QFile::encodeName(path);
@@ -230,20 +235,29 @@ void forgetToken(const QString& token) {
     }
 }
 
-// Marks a staging folder just made as this system's; 0 or the error number.
-int writeMark(const QString& staging, const QString& token) {
-    const QByteArray text = markText(token);
-    const int fd = ::open(native(staging + QLatin1Char('/') + kMark).constData(),
+// Writes a new small file of the staging folder (never through a link), on the disk before it
+// returns when sync is asked for; 0 or the error number.
+int writeStagingFile(const QString& staging, const QString& name, const QByteArray& text,
+                     bool sync) {
+    const int fd = ::open(native(staging + QLatin1Char('/') + name).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         return errorOr(EIO);
     }
     const ssize_t n = ::write(fd, text.constData(), size_t(text.size()));
     int error = n == text.size() ? 0 : (n < 0 ? errorOr(EIO) : ENOSPC);
+    if (error == 0 && sync && ::fsync(fd) != 0) {
+        error = errorOr(EIO);
+    }
     if (::close(fd) != 0 && error == 0) {
         error = errorOr(EIO);
     }
     return error;
+}
+
+// Marks a staging folder just made as this system's; 0 or the error number.
+int writeMark(const QString& staging, const QString& token) {
+    return writeStagingFile(staging, kMark, markText(token), false);
 }
 
 // A staging folder this system made: a real folder of the user's holding the mark of a token
@@ -386,9 +400,134 @@ bool noLinkOnTheWay(const QString& parent, const QString& relative) {
     return true;
 }
 
+// A name as the plan keeps it: what stands there ("-" for nothing), told by its kind, size and
+// modification time to the nanosecond. A rename keeps all three, and a remount or a copy that
+// keeps the times (a stick plugged back) too; a file written or copied in since has another
+// time, or another size.
+QByteArray stateOf(const QString& path) {
+    struct stat st {};
+    if (!lstatOf(path, st)) {
+        return QByteArrayLiteral("-");
+    }
+    return QByteArray::number(quint32(st.st_mode & S_IFMT), 8) + ' ' +
+           QByteArray::number(qint64(st.st_size)) + ' ' +
+           QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
+           QByteArray::number(qint64(st.st_mtim.tv_nsec));
+}
+
+// One file of a staging folder's plan: the name below the folder the files go to, what it held
+// before the moves and what the export put there.
+struct Planned {
+    QByteArray before;
+    QByteArray placed;
+};
+using Plan = QHash<QString, Planned>;
+
+// A line per file: the two states, then the name, percent-encoded (a name may hold any
+// character but '/' and NUL).
+QByteArray planLine(const QString& relative, const QByteArray& before, const QByteArray& placed) {
+    return before + '\t' + placed + '\t' + relative.toUtf8().toPercentEncoding("/") + '\n';
+}
+
+// Writes a staging folder's plan and makes sure it is on the disk before any move; 0 or the
+// error number.
+int writePlan(const QString& staging, const QByteArray& text) {
+    return writeStagingFile(staging, kPlan, text, true);
+}
+
+// A name below a folder that stays below it.
+bool isPlainRelative(const QString& relative) {
+    if (relative.isEmpty() || relative.startsWith(QLatin1Char('/'))) {
+        return false;
+    }
+    const QStringList parts = relative.split(QLatin1Char('/'));
+    return std::none_of(parts.begin(), parts.end(), [](const QString& p) {
+        return p.isEmpty() || p == QLatin1String(".") || p == QLatin1String("..");
+    });
+}
+
+// The plan of a staging folder of ours; nullopt when it has none that can be read (an earlier
+// build's folder, or one damaged).
+std::optional<Plan> readPlan(const QString& staging) {
+    const std::optional<QByteArray> text =
+        ownSmallFile(staging + QLatin1Char('/') + kPlan, kPlanMax);
+    if (!text || !text->endsWith('\n')) {
+        return std::nullopt;
+    }
+    Plan plan;
+    QList<QByteArray> lines = text->split('\n');
+    lines.removeLast();
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> parts = line.split('\t');
+        if (parts.size() != 3) {
+            return std::nullopt;
+        }
+        const QString relative = QString::fromUtf8(QByteArray::fromPercentEncoding(parts[2]));
+        if (!isPlainRelative(relative)) {
+            return std::nullopt;
+        }
+        plan.insert(relative, {parts[0], parts[1]});
+    }
+    return plan;
+}
+
+// The folder holds what the killed export left, file by file: each name it had still to fill
+// holds what it held before (or nothing, where the export had moved that file aside and the
+// earlier file lies aside as it was), and each name it had filled holds what it put there.
+// False as soon as one name holds something else (a newer file another workplace or the user
+// put there since), or a staged file is not in the plan.
+bool folderAsLeft(const QString& folder, const QString& staging, const Plan& plan) {
+    const QString ready = staging + QLatin1Char('/') + kReady;
+    const QString old = staging + QLatin1Char('/') + kOld;
+    const QString base = withoutTrailingSlash(folder) + QLatin1Char('/');
+    QDirIterator it(ready, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        if (!plan.contains(it.next().mid(ready.size() + 1))) {
+            return false;
+        }
+    }
+    for (auto p = plan.begin(); p != plan.end(); ++p) {
+        const QByteArray now = stateOf(base + p.key());
+        if (stateOf(ready + QLatin1Char('/') + p.key()) == "-") {
+            if (now != p->placed) {
+                return false;
+            }
+        } else if (now != p->before &&
+                   !(now == "-" && stateOf(old + QLatin1Char('/') + p.key()) == p->before)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A leftover that is not finished gives back the earlier files it had moved aside, each to its
+// name where nothing stands there now, so that none of the user's files is lost with it; where
+// a newer file took the name, the earlier one goes with the leftover. False when one that could
+// go back did not (the leftover then stays, with it).
+bool putBackEarlier(const QString& folder, const QString& staging) {
+    const QString old = staging + QLatin1Char('/') + kOld;
+    const QString base = withoutTrailingSlash(folder) + QLatin1Char('/');
+    bool all = true;
+    QDirIterator it(old, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString aside = it.next();
+        const QString relative = aside.mid(old.size() + 1);
+        struct stat st {};
+        if (!lstatOf(aside, st) || lstatOf(base + relative, st)) {
+            continue;
+        }
+        if (!noLinkOnTheWay(folder, relative) || renameFile(aside, base + relative) != 0) {
+            all = false;
+        }
+    }
+    return all;
+}
+
 // What a killed export left in the folder: a staging folder of ours that no live export holds.
 // One whose files were all complete is finished (its files take their names, as its export
-// meant); anything else of it goes. What cannot be finished without passing a link, or holds
+// meant) while the folder still holds what the kill left; one the folder has moved on from since
+// gives its earlier files back where their names are free and goes, with no file of it moved
+// in; anything else of it goes. What cannot be finished without passing a link, or holds
 // earlier files of the folder that were not put back, stays as it is.
 void recoverAbandoned(const QString& folder) {
     QDir dir(folder);
@@ -418,7 +557,12 @@ void recoverAbandoned(const QString& folder) {
         }
         bool finished = true;
         const QString ready = staging + QLatin1Char('/') + kReady;
-        if (isRealFolder(ready)) {
+        const std::optional<Plan> plan = isRealFolder(ready) ? readPlan(staging) : std::nullopt;
+        if (isRealFolder(ready) && !(plan && folderAsLeft(folder, staging, *plan))) {
+            // The folder changed since the kill (or the leftover cannot tell what it held then):
+            // its files would replace what is there now. It is given up; no file of it moves.
+            finished = putBackEarlier(folder, staging);
+        } else if (isRealFolder(ready)) {
             QDirIterator it(ready, QDir::Files | QDir::Hidden | QDir::System,
                             QDirIterator::Subdirectories);
             while (it.hasNext()) {
@@ -844,6 +988,21 @@ void ExportFiles::commit() {
     auto sub = [&](const Staging& s, const QString& part) {
         return s.path + QLatin1Char('/') + part;
     };
+    // What each name holds now and what it is to hold, kept before the first move: should the
+    // export be killed during the moves, a later one finishes them only while the folder still
+    // holds just that.
+    {
+        QList<QByteArray> plans(stagings_.size());
+        for (const Entry& e : entries_) {
+            plans[e.staging] += planLine(e.relative, stateOf(e.target), stateOf(e.staged));
+        }
+        for (int i = 0; i < stagings_.size(); ++i) {
+            if (const int error = writePlan(stagings_[i].path, plans[i]); error != 0) {
+                release();
+                fail(folder_ + firstName, error);
+            }
+        }
+    }
     for (int i = 0; i < stagings_.size(); ++i) {
         if (const int error = renameFile(sub(stagings_[i], kNew), sub(stagings_[i], kReady));
             error != 0) {

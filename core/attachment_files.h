@@ -33,10 +33,15 @@
 // export holds; the user's state keeps the full name each staging folder was made under, so
 // that a folder the user never exports into again is looked at too), finishes the moves of a
 // complete one and removes it, so that nothing of the kind piles up or goes to the agency with
-// the package. The clean-up removes the mark last, so that a kill
-// at any of its steps leaves a folder still known as ours. Finishing moves no file through a
-// symbolic link: a file whose way runs through one is left, and so is the staging folder with
-// it.
+// the package. It finishes them only where the folder still holds what the killed run left:
+// before its first move an export keeps, in its staging folder, what each of its names held
+// (kind, size and modification time) and what it puts there, and a name that holds anything
+// else now (a newer document another workplace or the user put in since) makes the whole
+// leftover be given up: none of its files moves in, the earlier files it had moved aside go
+// back to their names where those are free, and the rest goes. The clean-up removes the mark last,
+// so that a kill at any of its steps leaves a folder still known as ours. Finishing moves no file
+// through a symbolic link: a file whose way runs through one is left, and so is the staging folder
+// with it.
 //
 // Usage (one object per export):
 //   ExportFiles out(XmlPath);

@@ -17,6 +17,7 @@
 #include "core/dialogs/document_dialog.h"
 #include "core/dialogs/partner_dialog.h"
 #include "core/forms/closing.h"
+#include "core/forms/header_row.h"
 #include "core/forms/report_buttons.h"
 #include "core/forms/toolbar_glyphs.h"
 #include "platform/base/error.h"
@@ -250,6 +251,14 @@ void TGridReportForm::StartLoad() {
         loadStarted_ = true;
         tmr->start();
     }
+}
+
+bool TGridReportForm::MakeHeaderRow() {
+    if (headerRow_ == nullptr) {
+        headerRow_ = new forms::HeaderRowKeeper(
+            this, pnButtons, [this] { return FrameModule(); }, [this] { return HeaderQuery(); });
+    }
+    return headerRow_->make();
 }
 
 void TGridReportForm::done(int result) {

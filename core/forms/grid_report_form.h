@@ -26,6 +26,9 @@ namespace ui {
 class DataGrid;
 class DbLookupCombo;
 }  // namespace ui
+namespace forms {
+class HeaderRowKeeper;
+}  // namespace forms
 
 // The frame every report dialog with row grids stands on: the load deferred until the window
 // is visible (a short timer), the row commands with their keys, popup and toolbar, the pickers
@@ -157,6 +160,10 @@ class TGridReportForm : public TReportForm {
     bool run(const std::function<void()>& command);
     // Starts the deferred load, once.
     void StartLoad();
+    // Makes the header's one row as the load opens the header query; false when the project
+    // did not take it: the person is told, the header takes no input and the row is made as
+    // soon as the project takes it (forms::HeaderRowKeeper).
+    bool MakeHeaderRow();
 
     // The keys of the commands a dialog binds differently.
     struct CommandKeys {
@@ -195,6 +202,7 @@ class TGridReportForm : public TReportForm {
     bool loadStarted_ = false;
 
   private:
+    forms::HeaderRowKeeper* headerRow_ = nullptr;
     forms::RememberedColumns lastColumn_;
     QList<ui::DataGrid*> titleGrids_;
     bool closed_ = false;

@@ -364,6 +364,20 @@ QStringList stagingFolders(const QString& folder) {
     return QDir(folder).entryList({".forestry-export-*"}, QDir::Dirs | QDir::Hidden);
 }
 
+// Runs this test program again for the child's part of the test named, with the variables
+// given added to its environment; true when the child died by a signal, as a kill test's does.
+bool diesAsChild(const char* test, const QList<QPair<QString, QString>>& variables) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : variables) {
+        env.insert(name, value);
+    }
+    p.setProcessEnvironment(env);
+    p.start(QFile::symLinkTarget("/proc/self/exe"),
+            {QStringLiteral("--gtest_filter=ExportFiles.") + QLatin1String(test)});
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::CrashExit;
+}
+
 // The child of the kill test: exports as EarlierExport::exportAgain does and dies (SIGKILL, no
 // clean-up of any kind) at the rename of the commit it is told, counted from 1 (the saves of
 // the staging may rename too, where unnamed files cannot be made).
@@ -381,16 +395,26 @@ class KillingRename : public base::FileLayer {
     }
 };
 
+// The child's part of a test that kills an export at a rename of its commit: where the variable
+// names the rename, the child exports into FORESTRY_EXPORT_INTO and dies there (true when this
+// is the child).
+bool exportKilledAtRename(const char* variable) {
+    const QByteArray child = qgetenv(variable);
+    if (child.isEmpty()) {
+        return false;
+    }
+    KillingRename layer;
+    layer.killAt = child.toInt();
+    base::ScopedFileLayer guard(layer);
+    EarlierExport::exportInto(QString::fromUtf8(qgetenv("FORESTRY_EXPORT_INTO")));
+    return true;
+}
+
 // A run killed at any rename of its moves: the next export of the folder finds what it left
 // and puts the folder in the state of one of the two exports, the earlier one or the killed
 // one, and nothing of the staging is left.
 TEST(ExportFiles, AKilledExportIsFinishedOrUndoneByTheNextOne) {
-    const QByteArray child = qgetenv("FORESTRY_EXPORT_KILLED_AT");
-    if (!child.isEmpty()) {
-        KillingRename layer;
-        layer.killAt = child.toInt();
-        base::ScopedFileLayer guard(layer);
-        EarlierExport::exportInto(QString::fromUtf8(qgetenv("FORESTRY_EXPORT_INTO")));
+    if (exportKilledAtRename("FORESTRY_EXPORT_KILLED_AT")) {
         return;
     }
     EarlierExport done;
@@ -401,15 +425,9 @@ TEST(ExportFiles, AKilledExportIsFinishedOrUndoneByTheNextOne) {
         SCOPED_TRACE(killAt);
         EarlierExport e;
         const QMap<QString, QByteArray> before = contents(e.out());
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("FORESTRY_EXPORT_INTO", e.out());
-        env.insert("FORESTRY_EXPORT_KILLED_AT", QString::number(killAt));
-        p.setProcessEnvironment(env);
-        p.start(QFile::symLinkTarget("/proc/self/exe"),
-                {"--gtest_filter=ExportFiles.AKilledExportIsFinishedOrUndoneByTheNextOne"});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
+        ASSERT_TRUE(diesAsChild("AKilledExportIsFinishedOrUndoneByTheNextOne",
+                                {{"FORESTRY_EXPORT_INTO", e.out()},
+                                 {"FORESTRY_EXPORT_KILLED_AT", QString::number(killAt)}}));
         ASSERT_EQ(stagingFolders(e.out()).size(), 1);
 
         { ExportFiles next(e.out()); }
@@ -417,6 +435,75 @@ TEST(ExportFiles, AKilledExportIsFinishedOrUndoneByTheNextOne) {
         EXPECT_EQ(summary(contents(e.out())), summary(killAt == 1 ? before : exported));
         EXPECT_EQ(contents(e.out()) == (killAt == 1 ? before : exported), true);
     }
+}
+
+// A run killed at any rename after its files were all complete; then a newer file comes under
+// one of its names (another workplace exporting into the shared folder, the user copying a
+// corrected document in). The next export, into another folder, finishes the killed one only
+// where nothing changed since: a newer file is never replaced by the stale one, no earlier file
+// of the folder is lost, and nothing of the staging is left.
+TEST(ExportFiles, AKilledExportsLeftoverNeverReplacesAFileThatCameSince) {
+    if (exportKilledAtRename("FORESTRY_EXPORT_KILLED_BEFORE_NEWER")) {
+        return;
+    }
+    EarlierExport done;
+    done.exportAgain();
+    const QMap<QString, QByteArray> exported = contents(done.out());
+    struct Case {
+        const char* what;
+        QString name;  // empty: nothing comes
+        QByteArray bytes;
+    } cases[] = {
+        {"nothing changed", QString(), QByteArray()},
+        {"a newer document", "doc.xml", "<newer/>"},
+        {"a newer document as long as the earlier one", "doc.xml", "<new/>"},
+        {"a newer attachment", "files/plan.pdf", "newer plan"},
+    };
+    for (const Case& c : cases) {
+        // The moves: the ready mark (1), then per file the old one aside and the new one in:
+        // killed before any move, with the signature aside, with every attachment in place and
+        // with the document aside.
+        for (const int killAt : {2, 5, 7, 8}) {
+            SCOPED_TRACE(QString("%1, killed at %2").arg(c.what).arg(killAt).toStdString());
+            EarlierExport e;
+            const QMap<QString, QByteArray> before = contents(e.out());
+            ASSERT_TRUE(
+                diesAsChild("AKilledExportsLeftoverNeverReplacesAFileThatCameSince",
+                            {{"FORESTRY_EXPORT_INTO", e.out()},
+                             {"FORESTRY_EXPORT_KILLED_BEFORE_NEWER", QString::number(killAt)}}));
+            ASSERT_EQ(stagingFolders(e.out()).size(), 1);
+            if (!c.name.isEmpty()) {
+                QFile::remove(e.out() + c.name);
+                testsupport::writeAll(e.out() + c.name, c.bytes);
+            }
+
+            TempDir elsewhere;
+            QDir().mkpath(elsewhere.file("out/files"));
+            EarlierExport::exportInto(elsewhere.file("out/"));
+
+            const QMap<QString, QByteArray> after = contents(e.out());
+            EXPECT_EQ(stagingFolders(e.out()), QStringList());
+            if (c.name.isEmpty()) {
+                EXPECT_EQ(summary(after), summary(exported));
+                continue;
+            }
+            EXPECT_TRUE(after.value(c.name) == c.bytes) << summary(after).join(", ").toStdString();
+            // Every other file is the earlier export's or the killed one's, and none is lost.
+            for (auto it = before.begin(); it != before.end(); ++it) {
+                if (it.key() != c.name) {
+                    EXPECT_TRUE(after.contains(it.key())) << it.key().toStdString();
+                }
+            }
+            for (auto it = after.begin(); it != after.end(); ++it) {
+                if (it.key() != c.name) {
+                    EXPECT_TRUE(it.value() == before.value(it.key(), "-") ||
+                                it.value() == exported.value(it.key(), "-"))
+                        << it.key().toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_EQ(keptTokens(), QStringList());
 }
 
 // A stick: a device of its own where the machine lets a test mount one, else a folder.
@@ -555,14 +642,8 @@ TEST(ExportFiles, KilledExportsElsewhereAreClearedByTheNextExport) {
     const QStringList killed = {documents.file("first/"), documents.file("second/")};
     for (const QString& out : killed) {
         QDir().mkpath(out + "files");
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("FORESTRY_EXPORT_KILLED_ELSEWHERE", out);
-        p.setProcessEnvironment(env);
-        p.start(QFile::symLinkTarget("/proc/self/exe"),
-                {"--gtest_filter=ExportFiles.KilledExportsElsewhereAreClearedByTheNextExport"});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
+        ASSERT_TRUE(diesAsChild("KilledExportsElsewhereAreClearedByTheNextExport",
+                                {{"FORESTRY_EXPORT_KILLED_ELSEWHERE", out}}));
         ASSERT_EQ(stagingFolders(out).size(), 1);
         // The killed export has cleared what the one killed before it left.
         EXPECT_EQ(stagingFolders(killed.first()).size(), out == killed.first() ? 1 : 0);
@@ -605,9 +686,9 @@ class KillingRemove : public base::FileLayer {
     }
 };
 
-// Killed after any removal of the clean-up (the earlier document, plan and signature, the
-// mark, the token): the next export finishes it, so the folder holds the killed export's files
-// and nothing else, and no copy of the earlier ones is kept.
+// Killed after any removal of the clean-up (the earlier document, plan and signature, what
+// the moves were measured against, the mark, the token): the next export finishes it, so the folder
+// holds the killed export's files and nothing else, and no copy of the earlier ones is kept.
 TEST(ExportFiles, AKillWhileCleaningUpIsFinishedByTheNextExport) {
     if (!qEnvironmentVariableIsEmpty("FORESTRY_EXPORT_KILLED_AFTER_REMOVAL")) {
         KillingRemove layer;
@@ -619,18 +700,13 @@ TEST(ExportFiles, AKillWhileCleaningUpIsFinishedByTheNextExport) {
     EarlierExport done;
     done.exportAgain();
     const QMap<QString, QByteArray> exported = contents(done.out());
-    for (int killAfter = 1; killAfter <= 5; ++killAfter) {
+    for (int killAfter = 1; killAfter <= 6; ++killAfter) {
         SCOPED_TRACE(killAfter);
         EarlierExport e;
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("FORESTRY_EXPORT_INTO", e.out());
-        env.insert("FORESTRY_EXPORT_KILLED_AFTER_REMOVAL", QString::number(killAfter));
-        p.setProcessEnvironment(env);
-        p.start(QFile::symLinkTarget("/proc/self/exe"),
-                {"--gtest_filter=ExportFiles.AKillWhileCleaningUpIsFinishedByTheNextExport"});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
+        ASSERT_TRUE(
+            diesAsChild("AKillWhileCleaningUpIsFinishedByTheNextExport",
+                        {{"FORESTRY_EXPORT_INTO", e.out()},
+                         {"FORESTRY_EXPORT_KILLED_AFTER_REMOVAL", QString::number(killAfter)}}));
 
         { ExportFiles next(e.out()); }
 

@@ -207,6 +207,26 @@ bool FieldLink::canWrite() const {
     return f != nullptr && hasRow() && !f->isReadOnly() && !query_->isReadOnly();
 }
 
+bool FieldLink::lacksRow() const {
+    return field() != nullptr && !hasRow();
+}
+
+void FieldLink::holdWithoutRow(bool inputOff, bool keepOff,
+                               const std::function<void(bool)>& setOff) {
+    if (keepOff) {
+        heldWithoutRow_ = false;
+        return;
+    }
+    const bool rowless = lacksRow();
+    if (rowless && !inputOff) {
+        heldWithoutRow_ = true;
+        setOff(true);
+    } else if (!rowless && heldWithoutRow_) {
+        heldWithoutRow_ = false;
+        setOff(false);
+    }
+}
+
 namespace {
 
 template <typename Write>
@@ -234,25 +254,37 @@ bool writeWith(db::Query* query, db::Field* field, bool& writing, QString* error
     }
 }
 
+// What a write into a dataset without a row answers: the value is refused by the control's
+// name, never taken and dropped in silence.
+bool refusedWithoutRow(const FieldLink& link, QWidget* control, QString* error) {
+    if (error != nullptr && link.lacksRow()) {
+        *error = QStringLiteral(
+                     "Значение \"%1\" не сохранено: запись, в которую оно вносится, еще не "
+                     "создана.")
+                     .arg(shownName(control));
+    }
+    return false;
+}
+
 }  // namespace
 
 bool FieldLink::write(const QVariant& value, QString* error) {
     if (!canWrite()) {
-        return false;
+        return refusedWithoutRow(*this, control_, error);
     }
     return writeWith(query_, field(), writing_, error, [&](db::Field& f) { f.setValue(value); });
 }
 
 bool FieldLink::startEditing(QString* error) {
     if (!canWrite()) {
-        return false;
+        return refusedWithoutRow(*this, control_, error);
     }
     return writeWith(query_, field(), writing_, error, [](db::Field&) {});
 }
 
 bool FieldLink::writeText(const QString& text, QString* error) {
     if (!canWrite()) {
-        return false;
+        return refusedWithoutRow(*this, control_, error);
     }
     return writeWith(query_, field(), writing_, error, [&](db::Field& f) { f.setAsString(text); });
 }
@@ -289,11 +321,14 @@ void DbLineEdit::setField(db::Query* query, const QString& field) {
 
 void DbLineEdit::updateReadOnly() {
     // A field the dataset will not write cannot be typed into; a box made read-only by its
-    // dialog stays so.
+    // dialog stays so. Without a row to write to, the box waits read-only until there is one.
     const db::Field* f = link_.field();
-    if ((f != nullptr && (f->isReadOnly() || link_.query()->isReadOnly())) || link_.isMissing()) {
+    const bool fixed =
+        (f != nullptr && (f->isReadOnly() || link_.query()->isReadOnly())) || link_.isMissing();
+    if (fixed) {
         setReadOnly(true);
     }
+    link_.holdWithoutRow(isReadOnly(), fixed, [this](bool off) { setReadOnly(off); });
 }
 
 void DbLineEdit::showValue() {
@@ -368,6 +403,7 @@ void DbMemo::showValue() {
     if (link_.isMissing()) {
         setReadOnly(true);
     }
+    link_.holdWithoutRow(isReadOnly(), link_.isMissing(), [this](bool off) { setReadOnly(off); });
     const QString now = link_.text();
     if (now == toPlainText()) {
         return;
@@ -584,6 +620,8 @@ void DbLookupCombo::showValue() {
     if (link_.isMissing()) {
         setEnabled(false);
     }
+    link_.holdWithoutRow(testAttribute(Qt::WA_ForceDisabled), link_.isMissing(),
+                         [this](bool off) { setEnabled(!off); });
     const QVariant key = link_.value();
     int row = -1;
     if (list_ != nullptr && list_->isOpen() && !key.isNull() &&
@@ -623,6 +661,8 @@ void DbCheckBox::showValue() {
     if (link_.isMissing()) {
         setEnabled(false);
     }
+    link_.holdWithoutRow(testAttribute(Qt::WA_ForceDisabled), link_.isMissing(),
+                         [this](bool off) { setEnabled(!off); });
     bool on = false;
     const db::Field* f = link_.field();
     const QVariant v = link_.value();

@@ -41,13 +41,22 @@ class FieldLink : public QObject {
     QString text() const;    // the field's text (numbers plain, dates dd.mm.yyyy)
     // The field can take a value now (a row, a writable field, a writable dataset).
     bool canWrite() const;
+    // The dataset is open and has the field but no row to write it to (a document's header
+    // that a busy project kept from being made): what the person typed would go nowhere.
+    bool lacksRow() const;
+    // Keeps the control from taking input while the dataset lacks a row, and gives it back
+    // once a row is there: setOff(true) when the control takes input now (inputOff false),
+    // setOff(false) only where this link took the input away. keepOff: the control stays
+    // without input for a reason of its own (a missing or read-only field), whatever comes.
+    void holdWithoutRow(bool inputOff, bool keepOff, const std::function<void(bool)>& setOff);
     // The dataset is open and has no field of this name (a project older than the dialog).
     // Such a control is made read-only, and the controls of one window found so are named
     // together in one warning once the event that opened their datasets has been handled.
     bool isMissing() const;
 
     // Puts the row into editing and writes the value (setValue) or the typed text
-    // (setAsString). False with the message when the dataset refused.
+    // (setAsString). False with the message when the dataset refused, or has no row to write
+    // to.
     bool write(const QVariant& value, QString* error = nullptr);
     bool writeText(const QString& text, QString* error = nullptr);
     // Puts the row into editing without writing anything (an entry still being typed).
@@ -70,6 +79,7 @@ class FieldLink : public QObject {
     QList<QMetaObject::Connection> connections_;
     bool writing_ = false;
     bool missingReported_ = false;
+    bool heldWithoutRow_ = false;
 };
 
 // Names an element of the window (a control, a grid's column) whose field the dataset lacks in
@@ -86,6 +96,8 @@ void holdWholeText(QLineEdit* box);
 // A text box over a field. Typing puts the row into editing; text fields take every key at
 // once, numbers and dates when the entry is finished (the box is left, Enter, or the row is
 // posted), where a wrong value is reported and the value stored before the edit shown again.
+// While the dataset has no row to write to, this box and every other data control takes no
+// input (a box is read-only, a list or a check box disabled) until a row is there.
 class DbLineEdit : public QLineEdit {
     Q_OBJECT
   public:

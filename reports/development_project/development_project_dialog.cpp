@@ -851,7 +851,7 @@ void TfmDevelopmentProject::tmrTimer() {
         // so that what the person types then is stored.
         dmPol->qDevPrj->events.afterRefresh = [](db::Query& q) { TdmFDac::EnsureHeaderRow(&q); };
         dmPol->qDevPrj->open();
-        TdmFDac::EnsureHeaderRow(dmPol->qDevPrj);
+        MakeHeaderRow();
         cbSurveyWorkBoolClick();
         dmPol->qStruct->open();
         // Every section of the catalogue gets its structure row, also in a project made before

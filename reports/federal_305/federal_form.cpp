@@ -509,7 +509,7 @@ void TFederalReportForm::tmrTimer() {
         grPartners->setColumnWidths({50, 350, 100, 105, 150, 100, 250});
         module_->qHdr->open();
         // The one header row of the project database, every column but ID empty.
-        TdmFDac::EnsureHeaderRow(module_->qHdr);
+        MakeHeaderRow();
         module_->qRows->open();
         grRows->setColumnWidths({35, 500, 150, 170, 150, 60, 50, 80, 70});
         module_->qAtt->open();

@@ -330,6 +330,45 @@ TEST_F(DataControlsTest, TheCheckBoxReadsAboveZeroAndStoresOneOrZero) {
     EXPECT_EQ(db.rows.fieldByName("Flag").value(), QVariant(qlonglong(1)));
 }
 
+// A dataset left without a row (a header the project could not take yet): no control takes
+// input that would go nowhere, a value given to one anyway is refused by the control's name,
+// and once a row is there the controls take input again, except those their dialog made
+// read-only itself.
+TEST_F(DataControlsTest, WithoutARowNoControlTakesInputUntilOneIsThere) {
+    QLabel caption("Вид работ", &page);
+    caption.setBuddy(&kind);
+    area.setReadOnly(true);  // the dialog's own choice
+    db.connection.execute("Delete From Rows");
+    db.rows.refresh();
+    ASSERT_TRUE(db.rows.isEmpty());
+
+    const auto takesInput = [&] {
+        return QStringList{!name.isReadOnly() ? "name" : "",    !area.isReadOnly() ? "area" : "",
+                           !memo.isReadOnly() ? "memo" : "",    !date.isReadOnly() ? "date" : "",
+                           kind.isEnabled() ? "kind" : "",      flag.isEnabled() ? "flag" : "",
+                           !kindText.isReadOnly() ? "pick" : ""}
+            .join(' ')
+            .simplified();
+    };
+    EXPECT_EQ(takesInput(), "");
+    typeInto(&name, "abc");
+    EXPECT_EQ(name.text(), "");
+    EXPECT_FALSE(kind.choose(1));
+    EXPECT_EQ(fake.texts(), QStringList{"Значение \"Вид работ\" не сохранено: запись, в которую "
+                                        "оно вносится, еще не создана."});
+    EXPECT_TRUE(db.rows.isEmpty());
+    EXPECT_EQ(db.stored("Select Count(*) From Rows").toInt(), 0);
+
+    db.connection.execute("Insert Into Rows (Name) Values ('made')");
+    db.rows.refresh();
+    EXPECT_EQ(takesInput(), "name memo date kind flag");
+    name.setFocus();
+    name.selectAll();
+    uitest::type(&name, "новое");
+    db.rows.post();
+    EXPECT_EQ(db.stored("Select Name From Rows").toString(), "новое");
+}
+
 TEST_F(DataControlsTest, TheEllipsisEditIsReadOnlyAndItsButtonRunsTheCommand) {
     int runs = 0;
     QAction* select = ui::makeAction(&page, "aKindSelect", "Вид", {}, [&] { ++runs; });

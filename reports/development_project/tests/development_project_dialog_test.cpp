@@ -532,6 +532,42 @@ TEST_F(DevelopmentProjectDialog,
               "1:77");
 }
 
+// A new project opened while another program holds it for longer than the dialog waits: the
+// header row cannot be made. The person is told so, the header takes no typing that would go
+// nowhere, and once the project is free the row is made and what is typed then is stored.
+TEST_F(DevelopmentProjectDialog, TypingAfterABusyOpeningIsRefusedThenStoredOnceTheProjectIsFree) {
+    Project project;
+    using Form = forestrytest::TheProjectIsHeldAtOpening<TfmDevelopmentProject>;
+    forestrytest::TypingAfterABusyOpening seen;
+    RunReportFrame(
+        0, project.path(), project.path(), QStringLiteral("DevelopmentProjectDialog"),
+        [] { return std::make_unique<Form>(); },
+        [&](TReportForm* f) {
+            auto& form = static_cast<Form&>(*f);
+            form.show();
+            QDeadlineTimer deadline(15000);
+            while (!deadline.hasExpired() && (form.tmr->isActive() || form.NodeCount() == 0)) {
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+            form.SelectNode(0);
+            QApplication::processEvents();
+            seen = forestrytest::typeAfterABusyOpening(form,
+                                                       form.findChild<QLineEdit*>("edSignerOrg"));
+            form.done(QDialog::Rejected);
+        });
+    ASSERT_GE(fake.messages.size(), 1);
+    EXPECT_TRUE(fake.texts()[0].startsWith(
+        "Общие сведения документа недоступны для ввода: их запись не создана. База данных занята"))
+        << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(forestrytest::faultsOf(seen, fake.texts()[0]), QStringList());
+    EXPECT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(project
+                  .scalar("Select Count(*) || ':' || Group_Concat(Signer_Org) From "
+                          "ForestDevelopmentProject")
+                  .toString(),
+              "1:N-77");
+}
+
 // Two workplaces open a new project at about the same time: the other one makes the header, and
 // stores its signer, just after this dialog read the header table empty. This dialog takes that
 // row, and what is typed here goes into it.

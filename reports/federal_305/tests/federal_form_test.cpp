@@ -832,6 +832,51 @@ TEST_P(FederalForm, AHeaderTheOtherWorkplaceMadeMeanwhileIsTakenAndTheEditGoesIn
         "1:34");
 }
 
+// A new project opened while another program holds it for longer than the dialog waits: the
+// header row cannot be made. The person is told so, the number box takes no typing that would
+// go nowhere, a notice says why, and once the project is free the row is made and the number
+// typed then is stored.
+TEST_P(FederalForm, TypingAfterABusyOpeningIsRefusedThenStoredOnceTheProjectIsFree) {
+    const QString header = prefix + "_Header";
+    forestrytest::TypingAfterABusyOpening seen;
+    const auto drive = [&](auto& form) {
+        ASSERT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
+        EXPECT_TRUE(fake.texts()[0].startsWith(
+            "Общие сведения документа недоступны для ввода: их запись не создана. База данных "
+            "занята"))
+            << fake.texts()[0].toStdString();
+        EXPECT_TRUE(form.module()->qRows->isOpen());  // the rest of the load went on
+        seen = forestrytest::typeAfterABusyOpening(form, form.edNumber);
+    };
+    forestrytest::openReportDialog<TFederalReportForm>(
+        project->path(),
+        protection ? QStringLiteral("ProtectionDialog") : QStringLiteral("FireSecurityDialog"),
+        [&]() -> std::unique_ptr<TReportForm> {
+            if (protection) {
+                return std::make_unique<
+                    forestrytest::TheProjectIsHeldAtOpening<TfmForestProtection>>();
+            }
+            return std::make_unique<
+                forestrytest::TheProjectIsHeldAtOpening<TfmForestFireSecurity>>();
+        },
+        [&](TFederalReportForm& form) {
+            if (protection) {
+                drive(static_cast<forestrytest::TheProjectIsHeldAtOpening<TfmForestProtection>&>(
+                    form));
+            } else {
+                drive(static_cast<forestrytest::TheProjectIsHeldAtOpening<TfmForestFireSecurity>&>(
+                    form));
+            }
+        });
+    EXPECT_EQ(forestrytest::faultsOf(seen, fake.texts().value(0)), QStringList());
+    EXPECT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(
+        project
+            ->scalar("Select Count(*) || ':' || Group_Concat(" + prefix + "Number) From " + header)
+            .toString(),
+        "1:N-77");
+}
+
 INSTANTIATE_TEST_SUITE_P(Reports, FederalForm, ::testing::Values(false, true),
                          [](const auto& info) {
                              return info.param ? std::string("Protection")

@@ -433,7 +433,7 @@ void TPeriodicReportForm::OpenHeader() {
     prepareUpdateSql(qHdr, qHdrUSQL, spec.headerTable, spec.headerSelect);
     qHdr->open();
     // The one header row of the project database, every column but ID empty.
-    TdmFDac::EnsureHeaderRow(qHdr);
+    MakeHeaderRow();
 }
 
 void TPeriodicReportForm::HeaderAfterRefresh() {

@@ -215,6 +215,41 @@ TEST_F(PeriodicForm, AHeaderAnotherProgramDeletedIsMadeAgainAndWhatIsTypedThenIs
               "1:77");
 }
 
+// Another program deletes the header and holds the project: F5 on the header page cannot make
+// the row again. The person is told why, the header takes no typing meanwhile, and once the
+// project is free the row is made again and what is typed then is stored.
+TEST_F(PeriodicForm, AHeaderGoneWhileTheProjectIsHeldIsMadeAgainOnceItIsFree) {
+    forestrytest::WriteLock::dontWait(*form.dm->con);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* number = form.findChild<QLineEdit*>("edFrpNumber");
+    ASSERT_NE(number, nullptr);
+    ASSERT_EQ(forestrytest::storeFromAnotherWorkplace(db(), "Delete From Frp_Header"), "");
+    forestrytest::WriteLock lock(db());
+    number->setFocus();
+    QTest::keyClick(number, Qt::Key_F5);
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_TRUE(fake.texts()[0].startsWith("База данных занята")) << fake.texts()[0].toStdString();
+    EXPECT_TRUE(form.qHdr->isEmpty());
+    EXPECT_TRUE(number->isReadOnly());
+    QTest::keyClicks(number, "12");
+    EXPECT_EQ(number->text(), "");
+
+    lock.release();
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired() && form.qHdr->isEmpty()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_FALSE(form.qHdr->isEmpty());
+    number->setFocus();
+    QTest::keyClicks(number, "77");
+    form.done(QDialog::Rejected);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(sql("Select Count(*) || ':' || Group_Concat(FrpNumber) From Frp_Header").toString(),
+              "1:77");
+}
+
 TEST_F(PeriodicForm, ItsOwnPickerAndItsOwnPasteLookups) {
     form.pc->setCurrentWidget(form.findChild<QWidget*>("tsReproduction"));
     ui::DataGrid* grid = form.findChild<ui::DataGrid*>("grReproduction");

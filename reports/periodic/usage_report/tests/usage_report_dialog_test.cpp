@@ -1394,4 +1394,32 @@ TEST_F(UsageReportDialog, AHeaderTheOtherWorkplaceMadeMeanwhileIsTakenNotMadeAga
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
 }
 
+// A new project opened while another program holds it for longer than the dialog waits: the
+// header row cannot be made. The person is told so, the header takes no typing that would go
+// nowhere, a notice says why, and once the project is free the row is made and what is typed
+// then is stored.
+TEST_F(UsageReportDialog, TypingAfterABusyOpeningIsRefusedThenStoredOnceTheProjectIsFree) {
+    project = std::make_unique<Project>();
+    using Form = forestrytest::TheProjectIsHeldAtOpening<TfmUsageReport>;
+    forestrytest::TypingAfterABusyOpening seen;
+    forestrytest::openReportDialog<TfmUsageReport>(
+        project->path(), QStringLiteral("UsageReportDialog"),
+        [] { return std::make_unique<Form>(); },
+        [&](TfmUsageReport& form) {
+            ASSERT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
+            EXPECT_TRUE(fake.texts()[0].startsWith(
+                "Общие сведения документа недоступны для ввода: их запись не создана. База "
+                "данных занята"))
+                << fake.texts()[0].toStdString();
+            EXPECT_TRUE(form.qWH->isOpen() && form.qAtt->isOpen());  // the rest of the load went on
+            seen = forestrytest::typeAfterABusyOpening(static_cast<Form&>(form),
+                                                       form.findChild<QLineEdit*>("edFurNumber"));
+        });
+    EXPECT_EQ(forestrytest::faultsOf(seen, fake.texts().value(0)), QStringList());
+    EXPECT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(project->scalar("Select Count(*) || ':' || Group_Concat(FurNumber) From FUR_Header")
+                  .toString(),
+              "1:N-77");
+}
+
 }  // namespace
