@@ -803,8 +803,8 @@ TEST_F(DataGridTest, Screenshot) {
 }  // namespace
 
 // The find dialog's comparison: letter case is ignored in Cyrillic as in Latin, Ё included,
-// while Ё and Е stay different letters.
-TEST(GridFind, CellsMatchIgnoringCaseOnly) {
+// and Ё and Е are one letter, either way round, as most people type Е for Ё.
+TEST(GridFind, CellsMatchIgnoringCaseAndTheDotsOfYo) {
     struct Case {
         const char* cell;
         const char* text;
@@ -814,8 +814,11 @@ TEST(GridFind, CellsMatchIgnoringCaseOnly) {
     const Case cases[] = {
         {"Ёлка обыкновенная", "ёлка", false, true},
         {"ёлка", "ЁЛКА", true, true},
-        {"Елка", "ёлка", false, false},
-        {"ёлка", "елка", true, false},
+        {"Елка", "ёлка", false, true},
+        {"ёлка", "елка", true, true},
+        {"Берёзовское", "БЕРЕЗ", false, true},
+        {"БЕРЕЗОВСКОЕ", "берёзовское", true, true},
+        {"Берёзовское", "березовский", false, false},
         {"Сосна", "СОСН", false, true},
         {"Сосна", "СОСН", true, false},
         {"Pine", "pINE", true, true},
@@ -850,7 +853,9 @@ TEST(GridFind, TheNextRowInTheGivenColumnsAndDirection) {
         {{0, 1}, 2, true, false, "ёлка", 1, 1},
         {{0, 1}, -1, true, false, "БЕРЁЗА", 0, 0},
         {{0, 1}, -1, false, true, "ёлка", 2, 0},  // whole cell: "ёлка рядом" is not it
-        {{0}, -1, false, false, "Елка", -1, -1},
+        {{0}, -1, false, false, "Елка", 2, 0},
+        {{0}, -1, false, false, "береза", 0, 0},
+        {{0}, -1, false, false, "Елки", -1, -1},
     };
     for (const Case& c : cases) {
         ui::FindOptions o;
