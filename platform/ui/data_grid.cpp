@@ -1372,9 +1372,17 @@ void DataGrid::showFailure(const QString& message) {
     QMetaObject::invokeMethod(
         this,
         [this, refused] {
-            if (!refused.index.isValid() || !isVisible() || !isEnabled() ||
-                state() == QAbstractItemView::EditingState) {
+            if (!refused.index.isValid() || !isVisible() || !isEnabled()) {
                 return;
+            }
+            if (state() == QAbstractItemView::EditingState) {
+                // Tab has gone on to the next cell's editor meanwhile.
+                if (currentIndex() == refused.index) {
+                    return;
+                }
+                if (QWidget* other = delegate_->openEditor()) {
+                    closeEditor(other, QAbstractItemDelegate::RevertModelCache);
+                }
             }
             window()->activateWindow();
             setFocus(Qt::OtherFocusReason);

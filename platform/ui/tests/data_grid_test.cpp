@@ -30,6 +30,14 @@ namespace {
 using ui::ColumnSpec;
 using ui::FooterCell;
 
+// Types into whatever has the focus, one key at a time: the first key opens the cell's editor,
+// which takes the rest.
+void typeHere(const QString& text) {
+    for (const QChar c : text) {
+        uitest::type(QApplication::focusWidget(), QString(c));
+    }
+}
+
 // A dialog-like window: a text box above a grid over the rows, the grid's row commands bound
 // to their keys.
 class DataGridTest : public ::testing::Test {
@@ -153,13 +161,6 @@ TEST_F(DataGridTest, EditingInPlaceWithTabAndPostingWhenTheRowIsLeft) {
     EXPECT_EQ(db.stored("Select Area From Rows Where ID = 2").toDouble(), 7.5);
 }
 
-// Types into whatever has the focus, one key at a time: the first key opens the cell's editor,
-// which takes the rest.
-void typeHere(const QString& text) {
-    for (const QChar c : text) {
-        uitest::type(QApplication::focusWidget(), QString(c));
-    }
-}
 
 // The dialogs' datasets read themselves again after every post, for their totals and looked-up
 // texts: the keys that leave a row still bring the cursor to the cell they aim at, and what is
@@ -327,6 +328,74 @@ TEST_F(DataGridTest, ANewRowStartsInItsFirstColumnThePersonFills) {
     db.rows.append();
     EXPECT_EQ(grid->selectedField(), "Kind");
     db.rows.cancel();
+}
+
+// A look-up closed on a row still being entered without a change (Esc, or the same value chosen)
+// leaves the cursor in the cell that opened it, though the rows are shown anew when the list's
+// suspended controls resume: Right then goes on to the next column, and the value typed there
+// is the row's.
+TEST_F(DataGridTest, ALookUpThatChangedNothingOnANewRowLeavesTheCursorInItsCell) {
+    QList<ColumnSpec> cols = columns();
+    cols[4] = ColumnSpec("Kind", "Вид", 120).withButton([this] {
+        db.rows.disableControls();  // what the picker's scope does around the list
+        db.rows.enableControls();
+    });
+    cols.move(4, 2);  // number, name, kind, area, note
+    grid->setColumns(cols);
+    show();
+    db.rows.append();  // Ins
+    typeHere("Ель");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);  // commits, as Enter would
+    QApplication::processEvents();
+    QTest::keyClick(grid, Qt::Key_Right);
+    ASSERT_EQ(grid->selectedField(), "Kind");
+    grid->runButton(grid->selectedColumn());
+    EXPECT_EQ(db.rows.state(), db::State::Insert);
+    EXPECT_EQ(grid->selectedField(), "Kind");
+    QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_EQ(grid->selectedField(), "Area");
+    typeHere("3");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(db.rows.fieldByName("Name").asString(), "Ель");
+    EXPECT_EQ(db.rows.fieldByName("Area").value().toDouble(), 3.0);
+    db.rows.cancel();
+}
+
+// A value the field refuses is told, and the keys go on in the refusing cell however the entry
+// ended: once the box is over, the grid has the focus with the cell's editor open on the refused
+// text, and the corrected value typed next is the cell's.
+TEST_F(DataGridTest, ARefusedValueLeavesTheFocusInItsCellOnTheRefusedText) {
+    show();
+    // A real box takes the focus, and the editor goes while it is shown.
+    fake.whileShown = [this](const ui::testing::FakeServices::Message&) { edit->setFocus(); };
+    const Qt::Key ends[] = {Qt::Key_Return, Qt::Key_Tab, Qt::Key_Down};
+    int shown = 0;
+    for (const Qt::Key end : ends) {
+        SCOPED_TRACE(end);
+        const QModelIndex cell = grid->model()->index(1, grid->columnOf("Area"));
+        grid->setFocus();
+        grid->setCurrentIndex(cell);
+        ASSERT_TRUE(grid->startEditing());
+        cellEditor()->selectAll();
+        uitest::type(cellEditor(), "abc");
+        QTest::keyClick(cellEditor(), end);
+        QTest::qWait(20);  // the box, then the turns of the event loop after it
+        ASSERT_EQ(fake.messages.size(), ++shown);
+        EXPECT_EQ(fake.messages.last().text, "'abc' не является числом");
+        EXPECT_EQ(grid->currentIndex(), cell);
+        QLineEdit* editor = cellEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), editor);
+        EXPECT_EQ(editor->text(), "abc");
+        typeHere("7");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(db.rows.fieldByName("Area").value().toDouble(), 7.0);
+        ASSERT_TRUE(grid->postRow());
+        EXPECT_EQ(db.stored("Select Area From Rows Where ID = 2").toDouble(), 7.0);
+        EXPECT_EQ(fake.messages.size(), shown);
+    }
 }
 
 TEST_F(DataGridTest, TheCellEditorHoldsAWholeLongTextAndStoresAllOfIt) {
