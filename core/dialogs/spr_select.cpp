@@ -283,8 +283,8 @@ void TfmSprSelect::OpenSpr() {
     const bool searching = !search.isEmpty() && !FilterField.isEmpty();
     if (searching) {
         sql += BasicFilter.isEmpty() ? QStringLiteral(" Where ") : QStringLiteral(" and ");
-        sql += QStringLiteral("Replace(UCase(") + FilterField + QStringLiteral("), 'Ё', 'Е') Like :") +
-               kSearchParam;
+        sql += QStringLiteral("Replace(UCase(") + FilterField +
+               QStringLiteral("), 'Ё', 'Е') Like :") + kSearchParam;
     }
     if (!SortField.isEmpty()) {
         sql += QStringLiteral(" Order By ") + SortField;

@@ -175,9 +175,10 @@ QList<QStringList> clipboardRows(int cells, QString (*trim)(const QString&)) {
         return sameShape(rows, *table) ? rows : *std::move(table);
     }
     // Nothing says where the rows of the text are: a line of one cell where the grid takes
-    // several is a table's cell or a list's item, not a row.
+    // several is a table's cell or a list's item, not a row (a line of blanks stays the row of
+    // empty cells it always was).
     for (qsizetype r = 0; r < rows.size() && cells > 1; ++r) {
-        if (rows.at(r).size() == 1) {
+        if (rows.at(r).size() == 1 && !rows.at(r).constFirst().isEmpty()) {
             refusePastedLine(
                 static_cast<int>(r + 1),
                 base::format(QStringLiteral("в строке одна ячейка, а столбцов в таблице %d; "
@@ -238,9 +239,9 @@ void refusePastedLine(int line, const QString& column, const QString& reason) {
 }
 
 void refusePastedLine(int line, const QString& reason) {
-    throw base::Error(base::format(
-        QStringLiteral("Строки из буфера обмена не добавлены.\r\n\r\nСтрока %d: %s."),
-        {line, reason}));
+    throw base::Error(
+        base::format(QStringLiteral("Строки из буфера обмена не добавлены.\r\n\r\nСтрока %d: %s."),
+                     {line, reason}));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -14,7 +14,7 @@ namespace forestrytest {
 
 // The recorded copies under core/forms/tests/fixtures/.
 inline constexpr char kWriterTable[] = "writer_table";  // two rows of the cutting areas' columns
-inline constexpr char kCalcRange[] = "calc_range";  // two lines of the use report's section I
+inline constexpr char kCalcRange[] = "calc_range";      // two lines of the use report's section I
 
 inline QString recordedClipboardPart(const char* name, const char* suffix) {
     QFile file(QStringLiteral(FORESTRY_SOURCE_DIR "core/forms/tests/fixtures/%1.%2")

@@ -1375,14 +1375,8 @@ void DataGrid::showFailure(const QString& message) {
             if (!refused.index.isValid() || !isVisible() || !isEnabled()) {
                 return;
             }
-            if (state() == QAbstractItemView::EditingState) {
-                // Tab has gone on to the next cell's editor meanwhile.
-                if (currentIndex() == refused.index) {
-                    return;
-                }
-                if (QWidget* other = delegate_->openEditor()) {
-                    closeEditor(other, QAbstractItemDelegate::RevertModelCache);
-                }
+            if (state() == QAbstractItemView::EditingState && currentIndex() == refused.index) {
+                return;
             }
             window()->activateWindow();
             setFocus(Qt::OtherFocusReason);

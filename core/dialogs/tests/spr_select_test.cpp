@@ -4,10 +4,10 @@
 
 #include <QDialog>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -85,9 +85,12 @@ TEST_F(SprSelectTest, SearchTakesЕAndЁForOneLetter) {
         const char* search;
         QStringList rows;
     } cases[] = {
-        {"берез", {"Береза", "Берёзовское"}}, {"БЕРЕЗ", {"Береза", "Берёзовское"}},
-        {"берёз", {"Береза", "Берёзовское"}}, {"БЕРЁЗОВ", {"Берёзовское"}},
-        {"елочн", {"ЁЛОЧНОЕ"}},                {"ёль", {"Ель"}},
+        {"берез", {"Береза", "Берёзовское"}},
+        {"БЕРЕЗ", {"Береза", "Берёзовское"}},
+        {"берёз", {"Береза", "Берёзовское"}},
+        {"БЕРЁЗОВ", {"Берёзовское"}},
+        {"елочн", {"ЁЛОЧНОЕ"}},
+        {"ёль", {"Ель"}},
         {"березовский", {}},
     };
     TfmSprSelect form;

@@ -48,8 +48,8 @@ TEST(Paste, ACellQuotedForItsBreaksTabsOrQuotesIsOneCellWithoutItsQuotes) {
         {"\"О \"\"кавычках\"\"\"\t\"\"\t\"\"\"\"", {{"О \"кавычках\"", "\"\"", "\""}}},
         {"\"\"\"Лес\"\"\"\t1", {{"\"Лес\"", "1"}}},
         // A cell with nothing a spreadsheet would have quoted it for keeps its quotes.
-        {"\"Договор\"\t\"12\"\r\n\"первая\nстрока\"\t\"Договор\"", {{"\"Договор\"", "\"12\""},
-                                                              {"первая\nстрока", "\"Договор\""}}},
+        {"\"Договор\"\t\"12\"\r\n\"первая\nстрока\"\t\"Договор\"",
+         {{"\"Договор\"", "\"12\""}, {"первая\nстрока", "\"Договор\""}}},
         {"\"\n\n\"\n", {{""}}},  // the line breaks of a cell are no empty lines
         // Quotes that do not close their cell are its text, as a person typed them.
         {"\"Рога\" и копыта\t\"кв. 5", {{"\"Рога\" и копыта", "\"кв. 5"}}},

@@ -161,7 +161,6 @@ TEST_F(DataGridTest, EditingInPlaceWithTabAndPostingWhenTheRowIsLeft) {
     EXPECT_EQ(db.stored("Select Area From Rows Where ID = 2").toDouble(), 7.5);
 }
 
-
 // The dialogs' datasets read themselves again after every post, for their totals and looked-up
 // texts: the keys that leave a row still bring the cursor to the cell they aim at, and what is
 // typed next goes there.
@@ -380,7 +379,14 @@ TEST_F(DataGridTest, ARefusedValueLeavesTheFocusInItsCellOnTheRefusedText) {
         cellEditor()->selectAll();
         uitest::type(cellEditor(), "abc");
         QTest::keyClick(cellEditor(), end);
-        QTest::qWait(20);  // the box, then the turns of the event loop after it
+        // The box, then the turn of the event loop after the editor closed.
+        QTest::qWaitFor(
+            [&] {
+                return fake.messages.size() > shown && grid->currentIndex() == cell &&
+                       grid->cellEditor() != nullptr &&
+                       QApplication::focusWidget() == grid->cellEditor();
+            },
+            5000);
         ASSERT_EQ(fake.messages.size(), ++shown);
         EXPECT_EQ(fake.messages.last().text, "'abc' не является числом");
         EXPECT_EQ(grid->currentIndex(), cell);
