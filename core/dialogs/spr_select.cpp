@@ -16,6 +16,7 @@
 #include "core/dialogs/glyphs.h"
 #include "core/record_copy/record_copy.h"
 #include "platform/base/error.h"
+#include "platform/base/search_text.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
 #include "platform/ui/data_grid.h"
@@ -276,11 +277,14 @@ void TfmSprSelect::OpenSpr() {
     connection->attachLookupList(*q, static_cast<bool>(EditDialog));
 
     QString sql = SprSQL + BasicFilter;
-    const QString search = edFilter->text().toUpper();
+    // Ё and Е count as one letter on both sides, as letter case does: the dictionaries spell
+    // "Берёзовское", most people type "березовское".
+    const QString search = base::searchUpper(edFilter->text());
     const bool searching = !search.isEmpty() && !FilterField.isEmpty();
     if (searching) {
         sql += BasicFilter.isEmpty() ? QStringLiteral(" Where ") : QStringLiteral(" and ");
-        sql += QStringLiteral("UCase(") + FilterField + QStringLiteral(") Like :") + kSearchParam;
+        sql += QStringLiteral("Replace(UCase(") + FilterField +
+               QStringLiteral("), 'Ё', 'Е') Like :") + kSearchParam;
     }
     if (!SortField.isEmpty()) {
         sql += QStringLiteral(" Order By ") + SortField;

@@ -1,5 +1,9 @@
 #include "core/forms/paste.h"
 
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <algorithm>
 #include <iterator>
 
@@ -9,9 +13,11 @@
 #include "platform/base/error.h"
 #include "platform/base/format.h"
 #include "platform/base/number.h"
+#include "platform/base/search_text.h"
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/statement.h"
+#include "platform/ui/services.h"
 
 namespace forms {
 
@@ -28,21 +34,26 @@ bool cellEndAt(const QString& text, qsizetype i) {
 }
 
 // The quoted cell that starts at text[i] == '"': its value and the position after its closing
-// quote, or false when the quotes do not close the cell (then it is plain text).
+// quote, or false when it is no cell a spreadsheet quoted (then it is plain text). A spreadsheet
+// quotes a cell only when it must, because the cell holds a TAB, a line break or a quote (then
+// doubled): quotes around a cell without one are the person's own ("Договор" in quotes).
 bool quotedCell(const QString& text, qsizetype i, QString& value, qsizetype& end) {
     value.clear();
+    bool hadTo = false;
     qsizetype j = i + 1;
     while (j < text.size()) {
         const QChar c = text.at(j);
         if (c != u'"') {
+            hadTo = hadTo || c == u'\t' || c == u'\n' || c == u'\r';
             value += c;
             ++j;
         } else if (j + 1 < text.size() && text.at(j + 1) == u'"') {
             value += c;  // a doubled quote stands for one
+            hadTo = true;
             j += 2;
         } else if (cellEndAt(text, j + 1)) {
             end = j + 1;
-            return true;
+            return hadTo;
         } else {
             return false;
         }
@@ -95,6 +106,90 @@ QList<QStringList> pasteRows(const QString& text, QString (*trim)(const QString&
     return rows;
 }
 
+namespace {
+
+QTextTable* firstTable(QTextFrame* frame) {
+    for (QTextFrame* child : frame->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(child)) {
+            return table;
+        }
+        if (QTextTable* table = firstTable(child)) {
+            return table;
+        }
+    }
+    return nullptr;
+}
+
+// Whether two readings of one copy show the same rows with the same number of cells each.
+bool sameShape(const QList<QStringList>& a, const QList<QStringList>& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (qsizetype r = 0; r < a.size(); ++r) {
+        if (a.at(r).size() != b.at(r).size()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<QList<QStringList>> htmlTableRows(const QString& html,
+                                                QString (*trim)(const QString&)) {
+    if (!html.contains(QLatin1String("<table"), Qt::CaseInsensitive)) {
+        return std::nullopt;
+    }
+    QTextDocument doc;
+    doc.setHtml(html);
+    const QTextTable* table = firstTable(doc.rootFrame());
+    if (table == nullptr) {
+        return std::nullopt;
+    }
+    QList<QStringList> rows;
+    for (int r = 0; r < table->rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (!cell.isValid() || cell.row() != r || cell.column() != c) {
+                continue;  // a place a merged cell covers
+            }
+            QTextCursor cursor = cell.firstCursorPosition();
+            cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            QString value = cursor.selectedText();
+            value.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+            value.replace(QChar::LineSeparator, QLatin1Char('\n'));
+            cells.append(trim != nullptr ? trim(value) : trimValue(value));
+        }
+        rows.append(cells);
+    }
+    return rows;
+}
+
+QList<QStringList> clipboardRows(int cells, QString (*trim)(const QString&)) {
+    const ui::ClipboardContent content = ui::services().clipboardContent();
+    QList<QStringList> rows = pasteRows(content.text, trim);
+    std::optional<QList<QStringList>> table =
+        content.html.isEmpty() ? std::nullopt : htmlTableRows(content.html, trim);
+    if (table.has_value()) {
+        return sameShape(rows, *table) ? rows : *std::move(table);
+    }
+    // Nothing says where the rows of the text are: a line of one cell where the grid takes
+    // several is a table's cell or a list's item, not a row (a line of blanks stays the row of
+    // empty cells it always was).
+    for (qsizetype r = 0; r < rows.size() && cells > 1; ++r) {
+        if (rows.at(r).size() == 1 && !rows.at(r).constFirst().isEmpty()) {
+            refusePastedLine(
+                static_cast<int>(r + 1),
+                base::format(QStringLiteral("в строке одна ячейка, а столбцов в таблице %d; "
+                                            "ячейки одной строки разделяет табуляция, как при "
+                                            "копировании из электронной таблицы"),
+                             {cells}));
+        }
+    }
+    return rows;
+}
+
 QString pasteDictionary(const QString& field, bool exact) {
     // "d_%sies" and "d_%ss" filled in (a paste names one for every looked-up cell).
     if (exact) {
@@ -143,6 +238,12 @@ void refusePastedLine(int line, const QString& column, const QString& reason) {
         {line, title.simplified(), reason}));
 }
 
+void refusePastedLine(int line, const QString& reason) {
+    throw base::Error(
+        base::format(QStringLiteral("Строки из буфера обмена не добавлены.\r\n\r\nСтрока %d: %s."),
+                     {line, reason}));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Dictionary names
 
@@ -150,7 +251,7 @@ void PasteNames::add(const QString& key, const QString& name) {
     const qsizetype row = static_cast<qsizetype>(rows_.size());
     rows_.push_back({key, name});
     byName_[name].push_back(row);
-    byFolded_[name.toCaseFolded()].push_back(row);
+    byFolded_[base::searchFolded(name)].push_back(row);
     sortedReady_ = false;
 }
 
@@ -162,7 +263,7 @@ PasteNames::Match PasteNames::match(const QString& text, bool whole) const {
     if (const auto it = byName_.constFind(text); it != byName_.constEnd()) {
         return of(*it);
     }
-    const QString folded = text.toCaseFolded();
+    const QString folded = base::searchFolded(text);
     if (const auto it = byFolded_.constFind(folded); it != byFolded_.constEnd()) {
         return of(*it);
     }
@@ -173,7 +274,7 @@ PasteNames::Match PasteNames::match(const QString& text, bool whole) const {
         sorted_.clear();
         sorted_.reserve(rows_.size());
         for (qsizetype r = 0; r < static_cast<qsizetype>(rows_.size()); ++r) {
-            sorted_.emplace_back(rows_.at(r).name.toCaseFolded(), r);
+            sorted_.emplace_back(base::searchFolded(rows_.at(r).name), r);
         }
         std::sort(sorted_.begin(), sorted_.end());
         sortedReady_ = true;

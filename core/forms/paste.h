@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TdmFDac;
@@ -19,12 +20,29 @@ class Field;
 namespace forms {
 
 // The rows of a text copied from a spreadsheet, each as its cells, read as a spreadsheet writes
-// them: a row ends at CR LF or at LF alone, a cell at TAB; a cell in double quotes may hold TABs,
-// line breaks and doubled quotes, and loses its quotes (a quote that does not close its cell just
-// before a TAB, a line end or the end of the text is the cell's own text, as typed). Empty lines
-// are left out. Each cell is trimmed by trim (nullptr: of leading and trailing blanks and control
-// characters, trimValue); empty cells count.
+// them: a row ends at CR LF or at LF alone, a cell at TAB. A spreadsheet puts a cell in double
+// quotes only when it holds a TAB, a line break or a quote (doubled): such a cell loses its
+// quotes; quotes around any other cell are its own text, as typed ("Договор" in quotes), and so
+// is a quote that does not close its cell just before a TAB, a line end or the end of the text.
+// Empty lines are left out. Each cell is trimmed by trim (nullptr: of leading and trailing
+// blanks and control characters, trimValue); empty cells count.
 QList<QStringList> pasteRows(const QString& text, QString (*trim)(const QString&) = nullptr);
+
+// The rows of the first table of an HTML text (what a text document or a spreadsheet offers
+// beside the plain text of a copied table), each as its cells in the table's order, trimmed as
+// pasteRows trims; the paragraphs and line breaks of a cell are joined by LF. A cell merged over
+// several columns or rows is one cell, of its first row. nullopt when the text holds no table.
+std::optional<QList<QStringList>> htmlTableRows(const QString& html,
+                                                QString (*trim)(const QString&) = nullptr);
+
+// The rows one paste takes from the clipboard (ui::Services::clipboardContent) for a grid that
+// takes cells cells a line. The plain text is read (pasteRows) where no HTML table comes with
+// it, or where it shows the rows and cells of that table, as a spreadsheet's text does; else
+// the table is (a text document puts every cell of a table on its own line of the text).
+// A text with no table beside it whose line holds one cell where the grid takes more refuses
+// the paste by that line (base::Error): it is not the grid's row but a cell of a table or a
+// list, and stored as rows it would make a row of every cell.
+QList<QStringList> clipboardRows(int cells, QString (*trim)(const QString&) = nullptr);
 
 // The dictionary a pasted dictionary text is looked up in, named after the grid's field:
 // exact look-ups "d_%sies" from the field without its last letter (Forestry -> d_Forestries),
@@ -45,6 +63,8 @@ QString pastedText(const db::Field* field, const QString& value);
 // Refuses the whole paste for a value of the line-th line (from 1) in the grid column titled
 // column that cannot be read: base::Error naming both, with the reason.
 [[noreturn]] void refusePastedLine(int line, const QString& column, const QString& reason);
+// Refuses the whole paste for the line-th line as a whole, with the reason.
+[[noreturn]] void refusePastedLine(int line, const QString& reason);
 
 // --- Dictionary names --------------------------------------------------------------------------
 

@@ -437,7 +437,8 @@ class PastedRowInsert {
   public:
     PastedRowInsert(TdmFDac& dm, const QString& table) : dm_(dm), table_(table) {}
 
-    void insert(const QStringList& names, const QVariantList& values) {
+    // line: the line's number (from 1) in the paste, by which a refusal names it.
+    void insert(int line, const QStringList& names, const QVariantList& values) {
         if (args_.isEmpty() || names != names_) {
             QString markers;
             for (qsizetype i = 1; i <= names.size(); ++i) {
@@ -451,6 +452,11 @@ class PastedRowInsert {
         }
         // The values are bound, never written into the statement.
         dm_.ExecSQL(QStringLiteral("Insert Into %s (%s) Values(%s)"), args_, values, false);
+        // Another program's trigger may pass the row over without an error (RAISE(IGNORE)):
+        // a paste is all or nothing, so a line not stored refuses it.
+        if (dm_.cmd->rowsAffected() < 1) {
+            refusePastedLine(line, QStringLiteral("база данных не приняла новую запись"));
+        }
     }
 
   private:
@@ -462,16 +468,17 @@ class PastedRowInsert {
 
 }  // namespace
 
-void insertPastedRow(TdmFDac& dm, const QString& table, const QStringList& names,
+void insertPastedRow(TdmFDac& dm, const QString& table, int line, const QStringList& names,
                      const QVariantList& values) {
-    PastedRowInsert(dm, table).insert(names, values);
+    PastedRowInsert(dm, table).insert(line, names, values);
 }
 
 void pasteClipboardRows(TdmFDac& dm, const QString& table, const QList<ui::ColumnSpec>& columns,
                         const PastedCell& cell, const PasteRules& rules) {
     int number = 0;
     PastedRowInsert insert(dm, table);
-    for (const QStringList& cells : pasteRows(ui::services().clipboardText(), rules.trim)) {
+    for (const QStringList& cells :
+         clipboardRows(static_cast<int>(columns.size()) - 1, rules.trim)) {
         ++number;
         if (rules.lineStart) {
             rules.lineStart();
@@ -509,7 +516,7 @@ void pasteClipboardRows(TdmFDac& dm, const QString& table, const QList<ui::Colum
         if (names.isEmpty()) {
             continue;
         }
-        insert.insert(names, values);
+        insert.insert(number, names, values);
     }
 }
 

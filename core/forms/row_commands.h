@@ -151,8 +151,10 @@ void inWriteTransaction(TdmFDac& dm, const std::function<void()>& work);
 // base::Error when it cannot be. Unchanged without a field.
 QString pastedValue(const db::Field* field, QString value);
 
-// Inserts one pasted row: names are the table's columns, values are bound in their order.
-void insertPastedRow(TdmFDac& dm, const QString& table, const QStringList& names,
+// Inserts the line-th pasted row (from 1): names are the table's columns, values are bound in
+// their order. A row the database passes over (another program's trigger ignores it) refuses
+// the paste by its line (base::Error); run it in the paste's transaction.
+void insertPastedRow(TdmFDac& dm, const QString& table, int line, const QStringList& names,
                      const QVariantList& values);
 
 // One pasted cell: the grid column's field comes in with the cell's text as name and value;
@@ -178,10 +180,11 @@ struct PasteRules {
     std::function<void()> lineStart{};
 };
 
-// Inserts a row into table for each line of the clipboard: cell i goes to the grid's column
-// i + 1 (column 0, the row's number, takes none); a line that fills no column is passed over.
-// A cell that cannot be stored refuses the paste with the line and the column's title
-// (refusePastedLine); run it in a transaction so the lines before it go too.
+// Inserts a row into table for each line of the clipboard (clipboardRows): cell i goes to the
+// grid's column i + 1 (column 0, the row's number, takes none); a line that fills no column is
+// passed over. A cell that cannot be stored refuses the paste with the line and the column's
+// title (refusePastedLine), and so does a line the database does not store; run it in a
+// transaction so the lines before it go too.
 void pasteClipboardRows(TdmFDac& dm, const QString& table, const QList<ui::ColumnSpec>& columns,
                         const PastedCell& cell, const PasteRules& rules = {});
 

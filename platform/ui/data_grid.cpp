@@ -253,7 +253,11 @@ class GridDelegate : public QStyledItemDelegate {
         if (text == index.data(Qt::EditRole).toString()) {
             return;
         }
-        model->setData(index, text, Qt::EditRole);  // a refusal is reported by the model
+        // A refusal is reported by the model (showFailure), which then gives the cell its
+        // editor back with this text.
+        grid_->committing_ = {QPersistentModelIndex(index), text};
+        model->setData(index, text, Qt::EditRole);
+        grid_->committing_ = {};
     }
 
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
@@ -1323,8 +1327,11 @@ void DataGrid::followCursor(int row) {
         return;
     }
     int column = now.isValid() ? now.column() : std::max(0, resetColumn_);
-    // A new row starts in the first column the person fills, not on its number.
-    if (model_->isInserting() && row == model_->currentRow()) {
+    // A new row starts in the first column the person fills, not on its number; a row read
+    // anew (the controls resumed after a look-up closed, a refresh) keeps the column the cursor
+    // stood in, also while it is still being entered.
+    const bool reread = !now.isValid() && resetColumn_ >= 0;
+    if (model_->isInserting() && row == model_->currentRow() && !reread) {
         if (const int first = firstFilledColumn(); first >= 0) {
             column = first;
         }
@@ -1352,7 +1359,43 @@ void DataGrid::invalidateFooter() {
 }
 
 void DataGrid::showFailure(const QString& message) {
+    const Committing refused = committing_;
+    committing_ = {};
     showError(window(), message);
+    if (!refused.index.isValid()) {
+        return;
+    }
+    // The box took the focus and the editor is closed once the commit returns; without help
+    // the focus would fall to the window's first control, and the corrected value typed next
+    // would go there. Once the editor is gone, the refused cell gets it back, on the refused
+    // text, as a Qt item view keeps an editor open on a value it does not accept.
+    QMetaObject::invokeMethod(
+        this,
+        [this, refused] {
+            if (!refused.index.isValid() || !isVisible() || !isEnabled()) {
+                return;
+            }
+            if (state() == QAbstractItemView::EditingState && currentIndex() == refused.index) {
+                return;
+            }
+            window()->activateWindow();
+            setFocus(Qt::OtherFocusReason);
+            const QModelIndex at = refused.index;
+            if (currentIndex() != at) {
+                setCurrentIndex(at);
+            }
+            if (currentIndex() != at || !edit(at, QAbstractItemView::AllEditTriggers, nullptr)) {
+                return;
+            }
+            if (auto* line = qobject_cast<QLineEdit*>(delegate_->openEditor())) {
+                line->setText(refused.text);
+                line->selectAll();
+            } else if (auto* memo = qobject_cast<QPlainTextEdit*>(delegate_->openEditor())) {
+                memo->setPlainText(refused.text);
+                memo->selectAll();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace ui

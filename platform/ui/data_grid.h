@@ -171,6 +171,13 @@ class DataGrid : public QTableView {
     int footerHeight() const;
     void showFailure(const QString& message);
 
+    // The cell and text an editor hands to the dataset while it does (a refusal reopens it).
+    struct Committing {
+        QPersistentModelIndex index;
+        QString text;
+    };
+    Committing committing_;
+
     DatasetModel* model_ = nullptr;
     GridHeader* header_ = nullptr;
     GridFooter* footer_ = nullptr;

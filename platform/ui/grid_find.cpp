@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "platform/base/search_text.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/services.h"
 
@@ -20,8 +21,9 @@ bool cellMatches(const QString& cell, const QString& text, bool wholeCell) {
     if (text.isEmpty()) {
         return false;
     }
-    return wholeCell ? cell.compare(text, Qt::CaseInsensitive) == 0
-                     : cell.contains(text, Qt::CaseInsensitive);
+    const QString folded = base::searchFolded(text);
+    return wholeCell ? base::searchFolded(cell) == folded
+                     : base::searchFolded(cell).contains(folded);
 }
 
 FindHit findRow(int rowCount, const QList<int>& columns,

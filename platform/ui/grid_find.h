@@ -22,8 +22,8 @@ struct FindOptions {
     bool backward = false;    // else towards the last row
 };
 
-// Whether a cell's text matches: letter case is ignored (Cyrillic and Ё included: "ё" matches
-// "Ё", never "е").
+// Whether a cell's text matches: letter case is ignored (Cyrillic included), and е and ё are
+// one letter ("березовское" finds "Берёзовское", and "ё" an "е"), base::searchFolded.
 bool cellMatches(const QString& cell, const QString& text, bool wholeCell);
 
 struct FindHit {

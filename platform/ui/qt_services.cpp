@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
 
@@ -168,6 +169,18 @@ QString QtServices::clipboardText() {
 void QtServices::setClipboardText(const QString& text) {
     ensureApplication();
     QApplication::clipboard()->setText(text);
+}
+
+ClipboardContent QtServices::clipboardContent() {
+    ensureApplication();
+    ClipboardContent content;
+    if (const QMimeData* data = QApplication::clipboard()->mimeData()) {
+        content.text = data->text();
+        if (data->hasHtml()) {
+            content.html = data->html();
+        }
+    }
+    return content;
 }
 
 bool QtServices::openExternally(const QString& fileOrUrl) {

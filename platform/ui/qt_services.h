@@ -18,6 +18,7 @@ class QtServices : public Services {
                                    const QString& filter, const QString& defaultSuffix) override;
     QString clipboardText() override;
     void setClipboardText(const QString& text) override;
+    ClipboardContent clipboardContent() override;
     bool openExternally(const QString& fileOrUrl) override;
 };
 

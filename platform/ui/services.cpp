@@ -37,6 +37,10 @@ LookupPicker& lookupPicker() {
 }
 }  // namespace
 
+ClipboardContent Services::clipboardContent() {
+    return {clipboardText(), QString()};
+}
+
 bool Services::pickLookup(LookupRequest& request) {
     const LookupPicker& picker = lookupPicker();
     return picker ? picker(request) : false;

@@ -45,6 +45,13 @@ struct LookupRequest {
 // (code unchanged) when cancelled.
 using LookupPicker = std::function<bool(LookupRequest& request)>;
 
+// What the clipboard holds for a paste: its plain text, and the HTML that the program which
+// copied offered beside it (a text document's or a spreadsheet's table), empty when none.
+struct ClipboardContent {
+    QString text;
+    QString html;
+};
+
 // The buttons of a message box and the answer the person gave.
 enum class Buttons { Ok, YesNo, YesNoCancel };
 enum class Answer { Ok, Yes, No, Cancel };
@@ -85,7 +92,10 @@ class Services {
                                            const QString& defaultSuffix);
 
     virtual QString clipboardText() = 0;
+    // Puts a plain text on the clipboard in place of all it held.
     virtual void setClipboardText(const QString& text) = 0;
+    // The text and the HTML on the clipboard. The default offers the text alone.
+    virtual ClipboardContent clipboardContent();
 
     // Opens a file with its associated program, or an address in the user's browser.
     // False when nothing could be started.

@@ -464,8 +464,8 @@ void TfmDevelopmentProject::aPasteRowsExecute() {
         return;
     }
     postGrid(grid);
-    const QString text = ui::services().clipboardText();
-    if (text.isEmpty()) {
+    const ui::ClipboardContent offered = ui::services().clipboardContent();
+    if (offered.text.isEmpty() && offered.html.isEmpty()) {
         return;
     }
     db::Query* q = grid->dataset();

@@ -4,10 +4,10 @@
 
 #include <QDialog>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -75,6 +75,33 @@ TEST_F(SprSelectTest, SearchNarrowsByTheUpperCasedTextAsABoundPattern) {
     EXPECT_EQ(form.q->recordCount(), 4);
 }
 
+// The dictionaries spell ё ("Берёзовское"), most people type е: the two are one letter in the
+// search, either way round and in any letter case, as capital and small letters are.
+TEST_F(SprSelectTest, SearchTakesЕAndЁForOneLetter) {
+    dm->ExecSQL(QStringLiteral("Insert Into t_Trees (Content, Kind) Values ('Берёзовское', 'x'), "
+                               "('ЁЛОЧНОЕ', 'x')"),
+                {}, {}, true);
+    const struct {
+        const char* search;
+        QStringList rows;
+    } cases[] = {
+        {"берез", {"Береза", "Берёзовское"}},
+        {"БЕРЕЗ", {"Береза", "Берёзовское"}},
+        {"берёз", {"Береза", "Берёзовское"}},
+        {"БЕРЁЗОВ", {"Берёзовское"}},
+        {"елочн", {"ЁЛОЧНОЕ"}},
+        {"ёль", {"Ель"}},
+        {"березовский", {}},
+    };
+    TfmSprSelect form;
+    form.Prepare(request());
+    for (const auto& c : cases) {
+        form.edFilter->setText(QString::fromUtf8(c.search));
+        EXPECT_EQ(shown(form), c.rows) << c.search;
+        EXPECT_EQ(form.bbOk->isEnabled(), !c.rows.isEmpty()) << c.search;
+    }
+}
+
 TEST_F(SprSelectTest, BasicFilterValuesAreBoundAndSelectExactlyTheirRows) {
     struct Case {
         QString value;
@@ -99,8 +126,8 @@ TEST_F(SprSelectTest, BasicFilterValuesAreBoundAndSelectExactlyTheirRows) {
         const QString tail = c.search.isEmpty()
                                  ? QStringLiteral(" Where (Kind = :Kind) Order By ID")
                                  : QStringLiteral(
-                                       " Where (Kind = :Kind) and UCase(Content) Like "
-                                       ":SprSelectSearch Order By ID");
+                                       " Where (Kind = :Kind) and Replace(UCase(Content), 'Ё', "
+                                       "'Е') Like :SprSelectSearch Order By ID");
         EXPECT_TRUE(form.q->sql().endsWith(tail)) << form.q->sql().toStdString();
         EXPECT_EQ(form.bbOk->isEnabled(), !c.rows.isEmpty());
     }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing/recorded_clipboard.h"
+#include "platform/base/error.h"
+
 namespace {
 
 using forms::cutToLength;
@@ -31,8 +34,9 @@ TEST(Paste, RowsEndAtCrLfOrLfAndEmptyLinesAreLeftOut) {
 }
 
 // What a spreadsheet puts on the clipboard for cells holding line breaks, TABs and quotes: the
-// cell in double quotes, its own quotes doubled.
-TEST(Paste, AQuotedCellIsOneCellWithoutItsQuotes) {
+// cell in double quotes, its own quotes doubled. It quotes no other cell, so quotes around one
+// are the person's own.
+TEST(Paste, ACellQuotedForItsBreaksTabsOrQuotesIsOneCellWithoutItsQuotes) {
     struct Case {
         QString text;
         Rows rows;
@@ -41,7 +45,11 @@ TEST(Paste, AQuotedCellIsOneCellWithoutItsQuotes) {
         {"1\t\"первая\nстрока\"\r\n2\t\"вторая\tстрока\"\r\n",
          {{"1", "первая\nстрока"}, {"2", "вторая\tстрока"}}},
         {"\"a\r\nb\"\tc", {{"a\r\nb", "c"}}},
-        {"\"О \"\"кавычках\"\"\"\t\"\"\t\"\"\"\"", {{"О \"кавычках\"", "", "\""}}},
+        {"\"О \"\"кавычках\"\"\"\t\"\"\t\"\"\"\"", {{"О \"кавычках\"", "\"\"", "\""}}},
+        {"\"\"\"Лес\"\"\"\t1", {{"\"Лес\"", "1"}}},
+        // A cell with nothing a spreadsheet would have quoted it for keeps its quotes.
+        {"\"Договор\"\t\"12\"\r\n\"первая\nстрока\"\t\"Договор\"",
+         {{"\"Договор\"", "\"12\""}, {"первая\nстрока", "\"Договор\""}}},
         {"\"\n\n\"\n", {{""}}},  // the line breaks of a cell are no empty lines
         // Quotes that do not close their cell are its text, as a person typed them.
         {"\"Рога\" и копыта\t\"кв. 5", {{"\"Рога\" и копыта", "\"кв. 5"}}},
@@ -55,9 +63,69 @@ TEST(Paste, AQuotedCellIsOneCellWithoutItsQuotes) {
 
 TEST(Paste, CellsAreTrimmedAndEmptyCellsCount) {
     EXPECT_EQ(pasteRows(" Дмитровское \t\t 12\x01\t"), Rows({{"Дмитровское", "", "12", ""}}));
-    EXPECT_EQ(pasteRows("\" кв. 5 \"\t\"\t1\t\""), Rows({{"кв. 5", "1"}}));
+    EXPECT_EQ(pasteRows("\" кв. 5 \"\t\"\t1\t\""), Rows({{"\" кв. 5 \"", "1"}}));
     const auto stars = [](const QString& c) { return QString(c).remove(u'*'); };
-    EXPECT_EQ(pasteRows("*a*\t\"*b\"", +stars), Rows({{"a", "b"}}));
+    EXPECT_EQ(pasteRows("*a*\t\"*b\nc*\"", +stars), Rows({{"a", "b\nc"}}));
+}
+
+// The copies of the office programs, replayed: a Writer table is read from its HTML, its text
+// having every cell on a line of its own; a Calc range from its text, which shows the rows and
+// cells of its HTML. A text without a table beside it whose lines hold one cell each, where the
+// grid takes several, refuses the paste by its first such line.
+TEST(Paste, TheClipboardGivesTheRowsOfTheCopiedTable) {
+    ui::testing::FakeServices fake;
+    forestrytest::replayClipboard(fake, forestrytest::kWriterTable);
+    ASSERT_EQ(pasteRows(fake.clipboard).size(), 26);  // the text alone: a row of every cell
+    const QStringList first = {"7",
+                               "Северное лесничество",
+                               "Боровое участковое",
+                               "Урочище Светл",
+                               "12",
+                               "3",
+                               "1,5",
+                               "Выборочная тестовая",
+                               "Сплошная тест",
+                               "Хвойное тестовое",
+                               "Сосна тестовая",
+                               "Кубический метр тестовый",
+                               "10,25"};
+    Rows writer = forms::clipboardRows(13);
+    ASSERT_EQ(writer.size(), 2);
+    EXPECT_EQ(writer.at(0), first);
+    EXPECT_EQ(writer.at(1).size(), 13);
+    EXPECT_EQ(writer.at(1).at(1), "северное ЛЕСНИЧЕСТВО");
+    EXPECT_EQ(writer.at(1).at(12), "4");
+
+    forestrytest::replayClipboard(fake, forestrytest::kCalcRange);
+    const Rows calc = forms::clipboardRows(16);
+    EXPECT_EQ(calc, pasteRows(fake.clipboard));
+    ASSERT_EQ(calc.size(), 2);
+    EXPECT_EQ(calc.at(0).at(14), QString::fromUtf8("1\u00a0000,5"));
+    EXPECT_EQ(calc.at(0).at(15), "\"Договор\"");
+    EXPECT_EQ(calc.at(1).at(15), "первая строка");
+    // Its HTML table has the same rows and cells.
+    const std::optional<Rows> table = forms::htmlTableRows(fake.clipboardHtml);
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(table->at(0), calc.at(0));
+    EXPECT_EQ(table->at(1).at(15), "первая\nстрока");
+    EXPECT_EQ(table->at(1).at(2), "");
+
+    EXPECT_FALSE(forms::htmlTableRows("<p>Текст</p>").has_value());
+    fake.clipboard = forestrytest::recordedClipboardPart(forestrytest::kWriterTable, "txt");
+    fake.clipboardHtml = "<html><body><p>7</p></body></html>";  // no table: the text decides
+    for (const int cells : {13, 1}) {
+        try {
+            const Rows rows = forms::clipboardRows(cells);
+            EXPECT_EQ(cells, 1);
+            EXPECT_EQ(rows.size(), 26);
+        } catch (const base::Error& e) {
+            EXPECT_EQ(cells, 13);
+            EXPECT_EQ(e.message(),
+                      "Строки из буфера обмена не добавлены.\r\n\r\nСтрока 1: в строке одна "
+                      "ячейка, а столбцов в таблице 13; ячейки одной строки разделяет табуляция, "
+                      "как при копировании из электронной таблицы.");
+        }
+    }
 }
 
 // The dictionary of the species as the catalogue spells them, with names that begin alike and
@@ -73,6 +141,8 @@ PasteNames species() {
     n.add("700100", "Береза");
     n.add("700101", "Береза");
     n.add("900100", "Lärche");
+    n.add("800100", "Берёзовское");
+    n.add("800200", "Ёлочное");
     return n;
 }
 
@@ -103,6 +173,12 @@ TEST(Paste, ANameIsFoundAsWrittenInAnyLetterCaseOrByTheOneNameItBegins) {
         {"Сосна%", false, F::None, ""},  // no pattern
         {"_осна", false, F::None, ""},
         {"", false, F::None, ""},
+        // Е and Ё are one letter, either way round, as letter case is.
+        {"Березовское", true, F::One, "800100"},
+        {"БЕРЕЗОВ", false, F::One, "800100"},
+        {"елочное", true, F::One, "800200"},
+        {"Берёза", true, F::Several, ""},
+        {"ёль", false, F::One, "100200"},
     };
     for (const Case& c : cases) {
         const PasteNames::Match m = n.match(c.text, c.whole);

@@ -59,14 +59,14 @@ TEST(RowCommands, PastedLinesFillTheColumnsAfterTheNumberAndNamesBecomeKeys) {
     ASSERT_TRUE(p.connected);
     // A whole name, a name's beginning, a line shorter than the grid, an empty line and a cell
     // more than the grid has.
-    p.paste(" один \tКрасный\t5\r\n\r\nдва\tЗел\nтри\r\nчетыре\tКрасный\t7\tлишнее\n");
+    p.paste(" один \tКрасный\t5\r\n\r\nдва\tЗел\nтри\t\r\nчетыре\tКрасный\t7\tлишнее\n");
     EXPECT_EQ(p.project.count("PasteTarget"), 4);
     EXPECT_EQ(p.project.count("PasteTarget Where Name = 'было'"), 0);
     EXPECT_EQ(p.project.scalar("Select Color_ID From PasteTarget Where Name = 'один'").toInt(), 1);
     EXPECT_EQ(p.project.scalar("Select Amount From PasteTarget Where Name = 'один'").toDouble(),
               5.0);
     EXPECT_EQ(p.project.scalar("Select Color_ID From PasteTarget Where Name = 'два'").toInt(), 2);
-    EXPECT_TRUE(p.project.scalar("Select Color_ID From PasteTarget Where Name = 'три'").isNull());
+    EXPECT_TRUE(p.project.scalar("Select Amount From PasteTarget Where Name = 'два'").isNull());
     EXPECT_EQ(p.project.scalar("Select Amount From PasteTarget Where Name = 'четыре'").toDouble(),
               7.0);
 }
@@ -77,6 +77,30 @@ TEST(RowCommands, AFailedPastedLineLeavesTheTableAsItWas) {
     EXPECT_ANY_THROW(p.paste("один\tКрасный\t5\nдва\tКрасный\t500\n"));
     EXPECT_EQ(p.project.count("PasteTarget"), 1);
     EXPECT_EQ(p.project.count("PasteTarget Where Name = 'было'"), 1);
+}
+
+// What another program's trigger passes over (RAISE(IGNORE), after writing a journal row of its
+// own) refuses the paste by its line: nothing is stored, the journal's row included, and the rows
+// a Yes was to replace stay.
+TEST(RowCommands, APastedLineTheDatabasePassesOverRefusesThePaste) {
+    PasteProject p;
+    ASSERT_TRUE(p.connected);
+    p.project.exec(
+        "CREATE TABLE Journal (ID INTEGER PRIMARY KEY, Note TEXT);"
+        "CREATE TRIGGER pass_over BEFORE INSERT ON PasteTarget WHEN NEW.Name = 'пропуск' BEGIN "
+        "INSERT INTO Journal (Note) VALUES (NEW.Name); SELECT RAISE(IGNORE); END;");
+    try {
+        p.paste("один\tКрасный\t5\nпропуск\tКрасный\t6\nтри\tЗел\t7\n");
+        ADD_FAILURE() << "the paste was not refused";
+    } catch (const base::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Строки из буфера обмена не добавлены.\r\n\r\n"
+                                              "Строка 2: база данных не приняла новую запись."));
+    }
+    EXPECT_EQ(p.project.count("PasteTarget"), 1);
+    EXPECT_EQ(p.project.count("PasteTarget Where Name = 'было'"), 1);
+    EXPECT_EQ(p.project.count("Journal"), 0);
+    p.paste("один\tКрасный\t5\nтри\tЗел\t7\n");  // the lines the trigger lets in go
+    EXPECT_EQ(p.project.count("PasteTarget"), 2);
 }
 
 // A table of typed columns, pasted into through a query's fields the way the dialogs do.
@@ -142,9 +166,9 @@ TEST(RowCommands, PastedValuesAreReadLikeTypedOnesOrTheLineIsRefused) {
         {"1 000,5\t2024\t05.03.2024\tабвгдеж", "real:1000.5|2024|2024-03-05|абвгд"},
         {"12.25\t 7 \t2024-02-29\t", "real:12.25|7|2024-02-29|"},
         {"\t\t\tx", "text:|||x"},  // empty cells stay the empty texts they were
-        {"abc", refused + "Строка 1, столбец \"Объем\": 'abc' не является числом."},
-        {"12 м3", refused + "Строка 1, столбец \"Объем\": '12 м3' не является числом."},
-        {"1e999", refused + "Строка 1, столбец \"Объем\": '1e999' не является числом."},
+        {"abc\t1", refused + "Строка 1, столбец \"Объем\": 'abc' не является числом."},
+        {"12 м3\t1", refused + "Строка 1, столбец \"Объем\": '12 м3' не является числом."},
+        {"1e999\t1", refused + "Строка 1, столбец \"Объем\": '1e999' не является числом."},
         {"1\t2,5", refused + "Строка 1, столбец \"Год\": '2,5' не является целым числом."},
         // Beyond a 64-bit integer, also in a spreadsheet's exponent form.
         {"1\t1E+19", refused + "Строка 1, столбец \"Год\": '1E+19' не является целым числом."},
@@ -159,7 +183,7 @@ TEST(RowCommands, PastedValuesAreReadLikeTypedOnesOrTheLineIsRefused) {
         EXPECT_EQ(p.paste(QString::fromUtf8(c.line)), c.stored) << c.line;
     }
     // All or nothing: a bad fourth line takes the three before it back.
-    EXPECT_EQ(p.paste(QStringLiteral("1\n2\n3 000\n4x\n")),
+    EXPECT_EQ(p.paste(QStringLiteral("1\t1\n2\t2\n3 000\t3\n4x\t4\n")),
               refused + QStringLiteral("Строка 4, столбец \"Объем\": '4x' не является числом."));
     EXPECT_EQ(p.project.count("Typed"), 0);
 }
@@ -220,9 +244,9 @@ TEST(RowCommands, AGridsPasteRulesTrimSkipTypeAndStoreEmptyCellsAsNull) {
         // empty one is NULL.
         {"*1 000,5*\t*2,5*\t**\t*абвгдеж*", "real:1000.5|null|null:|text:абвгд"},
         {"\tabc\t05.03.2024\t", "null:|null|text:2024-03-05|null:"},
-        {"*abc*", refused + "Строка 1, столбец \"Объем\": 'abc' не является числом."},
+        {"*abc*\t", refused + "Строка 1, столбец \"Объем\": 'abc' не является числом."},
         {"1\t\t?", "Справочник недоступен"},  // the cell function's failure as it was raised
-        {"1\n2\nx", refused + "Строка 3, столбец \"Объем\": 'x' не является числом."},
+        {"1\t\n2\t\nx\t", refused + "Строка 3, столбец \"Объем\": 'x' не является числом."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(paste(QString::fromUtf8(c.text)), c.result) << c.text;

@@ -32,7 +32,10 @@ class FakeServices : public Services {
     // Results of the next save/open dialogs, in order; empty text means "cancelled".
     std::deque<QString> saveNames;
     std::deque<QString> openNames;
+    // The clipboard: its plain text and the HTML offered beside it (a recorded copy of another
+    // program replays both); putting a text there drops the HTML, as on a real clipboard.
     QString clipboard;
+    QString clipboardHtml;
 
     QList<Message> messages;
     // Runs while each message box is shown (recorded, not yet answered): what happens elsewhere
@@ -68,7 +71,11 @@ class FakeServices : public Services {
     QString openFileNameWithSuffix(QWidget* owner, const QString& caption, const QString& folder,
                                    const QString& filter, const QString& defaultSuffix) override;
     QString clipboardText() override { return clipboard; }
-    void setClipboardText(const QString& text) override { clipboard = text; }
+    void setClipboardText(const QString& text) override {
+        clipboard = text;
+        clipboardHtml.clear();
+    }
+    ClipboardContent clipboardContent() override { return {clipboard, clipboardHtml}; }
     bool openExternally(const QString& fileOrUrl) override;
     bool pickLookup(LookupRequest& request) override;
 };

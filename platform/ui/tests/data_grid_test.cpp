@@ -30,6 +30,14 @@ namespace {
 using ui::ColumnSpec;
 using ui::FooterCell;
 
+// Types into whatever has the focus, one key at a time: the first key opens the cell's editor,
+// which takes the rest.
+void typeHere(const QString& text) {
+    for (const QChar c : text) {
+        uitest::type(QApplication::focusWidget(), QString(c));
+    }
+}
+
 // A dialog-like window: a text box above a grid over the rows, the grid's row commands bound
 // to their keys.
 class DataGridTest : public ::testing::Test {
@@ -151,14 +159,6 @@ TEST_F(DataGridTest, EditingInPlaceWithTabAndPostingWhenTheRowIsLeft) {
     EXPECT_EQ(db.rows.state(), db::State::Browse);
     EXPECT_EQ(db.stored("Select Name From Rows Where ID = 2").toString(), "Дуб");
     EXPECT_EQ(db.stored("Select Area From Rows Where ID = 2").toDouble(), 7.5);
-}
-
-// Types into whatever has the focus, one key at a time: the first key opens the cell's editor,
-// which takes the rest.
-void typeHere(const QString& text) {
-    for (const QChar c : text) {
-        uitest::type(QApplication::focusWidget(), QString(c));
-    }
 }
 
 // The dialogs' datasets read themselves again after every post, for their totals and looked-up
@@ -327,6 +327,81 @@ TEST_F(DataGridTest, ANewRowStartsInItsFirstColumnThePersonFills) {
     db.rows.append();
     EXPECT_EQ(grid->selectedField(), "Kind");
     db.rows.cancel();
+}
+
+// A look-up closed on a row still being entered without a change (Esc, or the same value chosen)
+// leaves the cursor in the cell that opened it, though the rows are shown anew when the list's
+// suspended controls resume: Right then goes on to the next column, and the value typed there
+// is the row's.
+TEST_F(DataGridTest, ALookUpThatChangedNothingOnANewRowLeavesTheCursorInItsCell) {
+    QList<ColumnSpec> cols = columns();
+    cols[4] = ColumnSpec("Kind", "Вид", 120).withButton([this] {
+        db.rows.disableControls();  // what the picker's scope does around the list
+        db.rows.enableControls();
+    });
+    cols.move(4, 2);  // number, name, kind, area, note
+    grid->setColumns(cols);
+    show();
+    db.rows.append();  // Ins
+    typeHere("Ель");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);  // commits, as Enter would
+    QApplication::processEvents();
+    QTest::keyClick(grid, Qt::Key_Right);
+    ASSERT_EQ(grid->selectedField(), "Kind");
+    grid->runButton(grid->selectedColumn());
+    EXPECT_EQ(db.rows.state(), db::State::Insert);
+    EXPECT_EQ(grid->selectedField(), "Kind");
+    QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_EQ(grid->selectedField(), "Area");
+    typeHere("3");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(db.rows.fieldByName("Name").asString(), "Ель");
+    EXPECT_EQ(db.rows.fieldByName("Area").value().toDouble(), 3.0);
+    db.rows.cancel();
+}
+
+// A value the field refuses is told, and the keys go on in the refusing cell however the entry
+// ended: once the box is over, the grid has the focus with the cell's editor open on the refused
+// text, and the corrected value typed next is the cell's.
+TEST_F(DataGridTest, ARefusedValueLeavesTheFocusInItsCellOnTheRefusedText) {
+    show();
+    // A real box takes the focus, and the editor goes while it is shown.
+    fake.whileShown = [this](const ui::testing::FakeServices::Message&) { edit->setFocus(); };
+    const Qt::Key ends[] = {Qt::Key_Return, Qt::Key_Tab, Qt::Key_Down};
+    int shown = 0;
+    for (const Qt::Key end : ends) {
+        SCOPED_TRACE(end);
+        const QModelIndex cell = grid->model()->index(1, grid->columnOf("Area"));
+        grid->setFocus();
+        grid->setCurrentIndex(cell);
+        ASSERT_TRUE(grid->startEditing());
+        cellEditor()->selectAll();
+        uitest::type(cellEditor(), "abc");
+        QTest::keyClick(cellEditor(), end);
+        // The box, then the turn of the event loop after the editor closed.
+        QTest::qWaitFor(
+            [&] {
+                return fake.messages.size() > shown && grid->currentIndex() == cell &&
+                       grid->cellEditor() != nullptr &&
+                       QApplication::focusWidget() == grid->cellEditor();
+            },
+            5000);
+        ASSERT_EQ(fake.messages.size(), ++shown);
+        EXPECT_EQ(fake.messages.last().text, "'abc' не является числом");
+        EXPECT_EQ(grid->currentIndex(), cell);
+        QLineEdit* editor = cellEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), editor);
+        EXPECT_EQ(editor->text(), "abc");
+        typeHere("7");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(db.rows.fieldByName("Area").value().toDouble(), 7.0);
+        ASSERT_TRUE(grid->postRow());
+        EXPECT_EQ(db.stored("Select Area From Rows Where ID = 2").toDouble(), 7.0);
+        EXPECT_EQ(fake.messages.size(), shown);
+    }
 }
 
 TEST_F(DataGridTest, TheCellEditorHoldsAWholeLongTextAndStoresAllOfIt) {
@@ -803,8 +878,8 @@ TEST_F(DataGridTest, Screenshot) {
 }  // namespace
 
 // The find dialog's comparison: letter case is ignored in Cyrillic as in Latin, Ё included,
-// while Ё and Е stay different letters.
-TEST(GridFind, CellsMatchIgnoringCaseOnly) {
+// and Ё and Е are one letter, either way round, as most people type Е for Ё.
+TEST(GridFind, CellsMatchIgnoringCaseAndTheDotsOfYo) {
     struct Case {
         const char* cell;
         const char* text;
@@ -814,8 +889,11 @@ TEST(GridFind, CellsMatchIgnoringCaseOnly) {
     const Case cases[] = {
         {"Ёлка обыкновенная", "ёлка", false, true},
         {"ёлка", "ЁЛКА", true, true},
-        {"Елка", "ёлка", false, false},
-        {"ёлка", "елка", true, false},
+        {"Елка", "ёлка", false, true},
+        {"ёлка", "елка", true, true},
+        {"Берёзовское", "БЕРЕЗ", false, true},
+        {"БЕРЕЗОВСКОЕ", "берёзовское", true, true},
+        {"Берёзовское", "березовский", false, false},
         {"Сосна", "СОСН", false, true},
         {"Сосна", "СОСН", true, false},
         {"Pine", "pINE", true, true},
@@ -850,7 +928,9 @@ TEST(GridFind, TheNextRowInTheGivenColumnsAndDirection) {
         {{0, 1}, 2, true, false, "ёлка", 1, 1},
         {{0, 1}, -1, true, false, "БЕРЁЗА", 0, 0},
         {{0, 1}, -1, false, true, "ёлка", 2, 0},  // whole cell: "ёлка рядом" is not it
-        {{0}, -1, false, false, "Елка", -1, -1},
+        {{0}, -1, false, false, "Елка", 2, 0},
+        {{0}, -1, false, false, "береза", 0, 0},
+        {{0}, -1, false, false, "Елки", -1, -1},
     };
     for (const Case& c : cases) {
         ui::FindOptions o;

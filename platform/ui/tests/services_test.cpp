@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -45,6 +47,23 @@ TEST(LookupPicker, TheInstalledPickerAnswersTheRealServices) {
     EXPECT_TRUE(chosen);
     EXPECT_EQ(r.code, QVariant(42));
     EXPECT_EQ(seenCaption, QStringLiteral("Субъект РФ"));
+}
+
+// The system clipboard gives what the copying program offered: its text and the HTML of a
+// table beside it; a text put there alone replaces both.
+TEST(Clipboard, TheRealServicesGiveTheTextAndTheHtmlOfTheCopy) {
+    auto* copy = new QMimeData;
+    copy->setText(QStringLiteral("Л-1\nДмитровское\n"));
+    copy->setHtml(QStringLiteral("<table><tr><td>Л-1</td><td>Дмитровское</td></tr></table>"));
+    QApplication::clipboard()->setMimeData(copy);  // the clipboard owns it
+    ui::ClipboardContent content = ui::services().clipboardContent();
+    EXPECT_EQ(content.text, "Л-1\nДмитровское\n");
+    EXPECT_TRUE(content.html.contains("<td>Дмитровское</td>")) << content.html.toStdString();
+    ui::services().setClipboardText(QStringLiteral("7\t8"));
+    content = ui::services().clipboardContent();
+    EXPECT_EQ(content.text, "7\t8");
+    EXPECT_TRUE(content.html.isEmpty());
+    QApplication::clipboard()->clear();
 }
 
 TEST(LookupPicker, TheFakeRecordsRequestsAndAnswersFromItsScript) {

@@ -272,11 +272,11 @@ TEST_F(SectionCommands, PastedNamesAreFoundAsWrittenAmongTheHeaderSubjectsOrRefu
         form.aPasteRows->trigger();
         page(form, 6);
         fake.clipboard = QStringLiteral(
-            "Хвойное\tСосна\t\"10С\n+Е\"\t18,5\r\n\"Хвойное\"\tель\t\"вторая\tстрока\"\r\n");
+            "Хвойное\tСосна\t\"10С\n+Е\"\t18,5\r\nХвойное\tель\t\"вторая\tстрока\"\r\n");
         form.aPasteRows->trigger();
         EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
         page(form, 2);
-        fake.clipboard = QStringLiteral("Октябрьское\r\nДмитровскоее\r\n");
+        fake.clipboard = QStringLiteral("Октябрьское\t\r\nДмитровскоее\t\r\n");
         form.aPasteRows->trigger();
         page(form, 6);
         fake.clipboard = QStringLiteral("Хвойное\tСосна\r\nХвойное\tсос\r\n");

@@ -401,6 +401,68 @@ TEST_P(FederalForm, ForestryPickersFollowTheHeaderAndClearTheirDependants) {
     });
 }
 
+// Types into whatever has the focus, one key at a time, as a keyboard does.
+void typeHere(const QString& text) {
+    for (const QChar c : text) {
+        const Qt::Key key = c.isDigit() ? Qt::Key(Qt::Key_0 + c.digitValue()) : Qt::Key_A;
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), key, QString(c),
+                            Qt::NoModifier);
+    }
+}
+
+// A new row walked with real keys: a refused number leaves the keys in its cell, on the refused
+// text, and the unit's list closed without a choice leaves them in the unit's cell, so the
+// corrected value and the year typed next are the row's.
+TEST_P(FederalForm, TheKeysStayInTheCellOfARefusedValueAndOfALookUpClosedWithoutAChoice) {
+    project->exec(fed305test::headerRow(prefix));
+    open([&](TFederalReportForm& form) {
+        form.pc->setCurrentWidget(form.tsRows);
+        ui::DataGrid* g = form.grRows;
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_Insert);
+        ASSERT_EQ(g->selectedField(), "ReportRate");
+        g->setSelectedColumn(g->columnOf("Quarter"));
+        typeHere("12");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(g, Qt::Key_Right);
+        QTest::keyClick(g, Qt::Key_Right);
+        ASSERT_EQ(g->selectedField(), "Value");
+        // The box takes the focus while it is shown, as a real one does.
+        fake.whileShown = [&](const ui::testing::FakeServices::Message&) {
+            form.findChild<QTabWidget*>()->setFocus();
+        };
+        typeHere("abc");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // The box, then the turn of the event loop after the editor closed.
+        QTest::qWaitFor(
+            [&] {
+                return !fake.messages.isEmpty() && g->selectedField() == "Value" &&
+                       g->cellEditor() != nullptr && QApplication::focusWidget() == g->cellEditor();
+            },
+            5000);
+        fake.whileShown = nullptr;
+        ASSERT_EQ(fake.texts(), QStringList{"'abc' не является числом"});
+        ASSERT_EQ(g->selectedField(), "Value");
+        ASSERT_EQ(QApplication::focusWidget(), g->cellEditor());
+        typeHere("7");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(g, Qt::Key_Right);
+        ASSERT_EQ(g->selectedField(), "UnitType");
+        QTest::keyClick(g, Qt::Key_Return);  // the list of units, closed without a choice
+        EXPECT_EQ(fake.lookups.size(), 1);
+        EXPECT_EQ(g->selectedField(), "UnitType");
+        QTest::keyClick(g, Qt::Key_Right);
+        EXPECT_EQ(g->selectedField(), "Year");
+        typeHere("2024");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        form.aCommitRow->trigger();
+    });
+    EXPECT_EQ(project->scalar("Select Quarter || '/' || Value || '/' || Year From " + rowsTable)
+                  .toString(),
+              "12/7.0/2024");
+    EXPECT_EQ(fake.texts().size(), 1) << fake.texts().join("\n").toStdString();
+}
+
 TEST_P(FederalForm, DeleteAsksAndTheKeysFollowTheReport) {
     project->exec(fed305test::headerRow(prefix) + "INSERT INTO " + rowsTable +
                   " (ReportRate_ID, Quarter) VALUES (" + (protection ? "201" : "101") + ", '12');");
@@ -432,6 +494,33 @@ TEST_P(FederalForm, DeleteAsksAndTheKeysFollowTheReport) {
         EXPECT_TRUE(fake.messages.isEmpty());
         EXPECT_EQ(rows(), 0);
     });
+}
+
+// A line another program's trigger passes over (after a journal row of its own) refuses the
+// paste by its number: nothing of it is stored, the journal's row included, and the rows a Yes
+// was to replace stay.
+TEST_P(FederalForm, APastedLineTheDatabasePassesOverRefusesThePaste) {
+    project->exec(fed305test::headerRow(prefix) + "INSERT INTO " + rowsTable +
+                  " (Quarter) VALUES ('было'); CREATE TABLE OtherJournal (ID INTEGER PRIMARY "
+                  "KEY, Quarter TEXT); CREATE TRIGGER other_pass_over BEFORE INSERT ON " +
+                  rowsTable +
+                  " WHEN NEW.Quarter = '13' BEGIN INSERT INTO OtherJournal (Quarter) VALUES "
+                  "(NEW.Quarter); SELECT RAISE(IGNORE); END;");
+    const QString rate =
+        protection ? "при выполнении визуальным способом" : "Тушение лесных пожаров";
+    fake.clipboard = rate + "\tИстринское лесничество\t\t\t12\r\n" + rate +
+                     "\tИстринское лесничество\t\t\t13\r\n";
+    fake.answers = {Answer::Yes};
+    open([&](TFederalReportForm& form) {
+        form.pc->setCurrentWidget(form.tsRows);
+        form.findChild<QAction*>("miAddRows4")->trigger();
+        EXPECT_EQ(form.module()->qRows->recordCount(), 1);
+    });
+    EXPECT_EQ(fake.texts().last(),
+              "Строки из буфера обмена не добавлены.\r\n\r\nСтрока 2: база "
+              "данных не приняла новую запись.");
+    EXPECT_EQ(project->scalar("Select group_concat(Quarter) From " + rowsTable).toString(), "было");
+    EXPECT_EQ(project->scalar("Select Count(*) From OtherJournal").toInt(), 0);
 }
 
 TEST_P(FederalForm, PasteLooksUpTheDictionariesAndYesReplacesTheRows) {

@@ -841,7 +841,11 @@ void TfmDeclaration::PasteData() {
     // its own forestry: the object it names is found by them.
     forms::PastedPlaces places(*dm, forms::textOf(*qDec, QStringLiteral("Subject_ID")));
     int number = 0;
-    for (const QStringList& cells : forms::pasteRows(ui::services().clipboardText())) {
+    int taken = 0;  // the columns a line fills
+    for (const int c : shown) {
+        taken += c >= 1 && c < columns.size() && c != cBinding ? 1 : 0;
+    }
+    for (const QStringList& cells : forms::clipboardRows(taken)) {
         ++number;
         places.newLine();
         QStringList names{QStringLiteral("Data_Type")};
@@ -896,6 +900,6 @@ void TfmDeclaration::PasteData() {
             names.append(name);
             values.append(value);
         }
-        forms::insertPastedRow(*dm, QStringLiteral("ForestData"), names, values);
+        forms::insertPastedRow(*dm, QStringLiteral("ForestData"), number, names, values);
     }
 }

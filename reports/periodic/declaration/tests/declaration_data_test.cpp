@@ -13,6 +13,7 @@
 #include "core/dac/dm_fdac.h"
 #include "core/dac/object_key.h"
 #include "core/testing/paste_catalogue.h"
+#include "core/testing/recorded_clipboard.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/testing/fake_services.h"
@@ -250,6 +251,37 @@ TEST_F(DeclarationData, PasteTurnsDictionaryTextsIntoIdentifiersAndCommasIntoPoi
               "::-:-:-:-:-:-:-:-");
     EXPECT_EQ(project->scalar("Select typeof(Area) From ForestData Where ObjNumber = '7'"),
               QVariant("real"));
+}
+
+// A table of the cutting areas' columns copied in LibreOffice Writer pastes as its two rows,
+// read from the table Writer offers beside its text; the text alone, with every cell on a line
+// of its own, refuses the paste by its first line and keeps the rows a Yes was to replace.
+TEST_F(DeclarationData, ATableCopiedFromATextDocumentPastesAsItsRows) {
+    project->exec("Insert Into ForestData (Data_Type, ObjNumber) Values (1, 'было')");
+    QString refusal;
+    openDialog(*project, [&](TfmDeclaration& form) {
+        kind(form, 1);
+        forestrytest::replayClipboard(fake, forestrytest::kWriterTable);
+        fake.answers.push_back(ui::Answer::Yes);
+        addRows(form, 7);
+        EXPECT_EQ(form.qData->recordCount(), 2);
+        fake.setClipboardText(
+            forestrytest::recordedClipboardPart(forestrytest::kWriterTable, "txt"));
+        fake.answers.push_back(ui::Answer::Yes);
+        addRows(form, 7);
+        EXPECT_EQ(form.qData->recordCount(), 2);
+        refusal = fake.texts().last();
+    });
+    EXPECT_EQ(rows(1,
+                   "ObjNumber || ':' || Forestry_ID || ':' || SubForestry_ID || ':' || Tract_ID "
+                   "|| ':' || Quarter || ':' || TaxationUnit || ':' || Area || ':' || "
+                   "FormCutting || ':' || TypeCutting_ID || ':' || UnitType_ID || ':' || Volume"),
+              "7:TF1:TS1:TT1:12:3:1.5:Выборочная тестовая:TC1:TU1:10.25|"
+              "8:TF1:TS1:TT1:14:5:0.8:Выборочная тестовая:TC1:TU1:4.0");
+    EXPECT_EQ(refusal,
+              "Строки из буфера обмена не добавлены.\r\n\r\nСтрока 1: в строке одна ячейка, а "
+              "столбцов в таблице 13; ячейки одной строки разделяет табуляция, как при "
+              "копировании из электронной таблицы.");
 }
 
 TEST_F(DeclarationData, APastedLineKeepsItsObjectAndItsUnitOrTheWholePasteIsRefused) {

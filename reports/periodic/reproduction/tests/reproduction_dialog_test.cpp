@@ -329,7 +329,7 @@ TEST_F(ReproductionDialog, PastedNamesAreFoundAsWrittenAmongTheHeaderSubjectsOrR
     project->exec(forestrytest::kPasteCatalogue);
     project->exec(QStringLiteral("Update Frp_Header Set Subject_ID = '%1', Forestry_ID = NULL")
                       .arg(forestrytest::kPasteSubject));
-    const QString first = "\"Лесовосстановление\"\tОктябрьское\tендырское\tЕНДЫРСКИЙ\t1\t\tСосна";
+    const QString first = "Лесовосстановление\tОктябрьское\tендырское\tЕНДЫРСКИЙ\t1\t\tСосна";
     const QString refused = QStringLiteral("Строки из буфера обмена не добавлены.\r\n\r\n");
     const struct {
         QString second;
@@ -357,7 +357,7 @@ TEST_F(ReproductionDialog, PastedNamesAreFoundAsWrittenAmongTheHeaderSubjectsOrR
         SCOPED_TRACE(c.second.toStdString());
         const int before = count("Frp_Reproductions");
         fake.messages.clear();
-        fake.clipboard = first + "\r\n" + c.second + "\r\n";
+        fake.clipboard = first + "\r\n" + c.second + "\t\r\n";  // a line of cells
         open([&](TfmReproduction& form) {
             page(form, "tsReproduction");
             fake.answers = {Answer::No};

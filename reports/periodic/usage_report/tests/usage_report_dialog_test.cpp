@@ -28,6 +28,7 @@
 #include "core/testing/grid_input.h"
 #include "core/testing/other_workplace.h"
 #include "core/testing/paste_catalogue.h"
+#include "core/testing/recorded_clipboard.h"
 #include "core/testing/report_dialog.h"
 #include "core/testing/write_lock.h"
 #include "platform/db/connection.h"
@@ -616,6 +617,50 @@ TEST_F(UsageReportDialog, PastingATableFromTheClipboard) {
     EXPECT_EQ(row(3, "Quarter").toString(), "12345678901234567890");
 }
 
+// A range copied in LibreOffice Calc arrives as the cells show it: a number with a no-break
+// space between its digit groups, a formula's value, empty cells, a cell with a line break
+// (Calc's text gives it as a blank), and a cell the person wrote in quotes, which keeps them.
+TEST_F(UsageReportDialog, ARangeCopiedFromASpreadsheetStoresItsCellsAsTheyShow) {
+    forestrytest::replayClipboard(fake, forestrytest::kCalcRange);
+    open([&](TfmUsageReport& form) {
+        page(form, "tsWoodHarvesting");
+        fake.answers = {Answer::Yes};
+        form.pmAddRowsClick(4);
+    });
+    EXPECT_EQ(fake.texts().filter("Строки").size(), 0) << fake.texts().join("\n").toStdString();
+    EXPECT_EQ(sql("Select group_concat(r, char(10)) From (Select quote(Forestry_ID) || '|' || "
+                  "quote(SubForestry_ID) || '|' || quote(Quarter) || '|' || quote(AreaSquare) || "
+                  "'|' || quote(AreaCutting) || '|' || quote(Value) || '|' || quote(Note) as r "
+                  "From FUR_WoodHarvesting Order By ID)")
+                  .toString(),
+              "'50:G_01531'|'50:G_U3098'|'1'|1.5|2.0|1000.5|'\"Договор\"'\n"
+              "'50:G_01534'|'50:G_U3148'|'7'|''|''|12.0|'первая строка'");
+}
+
+// Another program's trigger that passes a row over (it writes a journal row of its own first)
+// refuses the paste by the line: the report is never filed a line short, nothing of the paste
+// is stored, the journal's row included, and the rows a Yes was to replace stay.
+TEST_F(UsageReportDialog, APastedLineTheDatabasePassesOverRefusesThePaste) {
+    project->exec(
+        "Insert Into FUR_WoodHarvesting (Quarter) Values ('было');"
+        "Create Table OtherJournal (ID INTEGER PRIMARY KEY, Quarter TEXT);"
+        "Create Trigger other_pass_over Before Insert On FUR_WoodHarvesting When NEW.Quarter = "
+        "'13' Begin Insert Into OtherJournal (Quarter) Values (NEW.Quarter); Select "
+        "RAISE(IGNORE); End;");
+    fake.clipboard = "Дмитровское\t\t\t12\r\nДмитровское\t\t\t13\r\n";
+    open([&](TfmUsageReport& form) {
+        page(form, "tsWoodHarvesting");
+        fake.answers = {Answer::Yes};
+        form.pmAddRowsClick(4);
+        EXPECT_EQ(form.qWH->recordCount(), 1);
+    });
+    EXPECT_EQ(fake.texts().last(),
+              "Строки из буфера обмена не добавлены.\r\n\r\nСтрока 2: база "
+              "данных не приняла новую запись.");
+    EXPECT_EQ(sql("Select group_concat(Quarter) From FUR_WoodHarvesting").toString(), "12,14,было");
+    EXPECT_EQ(count("OtherJournal"), 0);
+}
+
 // A sub-forestry is the pasted forestry's own, a tract its sub-forestry's; a name the forestry
 // does not hold refuses the paste, however many other forestries hold it.
 TEST_F(UsageReportDialog, APastedPlaceIsTheOneOfItsForestryOrThePasteIsRefused) {
@@ -738,7 +783,7 @@ TEST_F(UsageReportDialog, APastedNameThatNamesNoRowOrSeveralRefusesThePaste) {
                           .arg(QLatin1String(c.subject)));
         const int before = count("FUR_WoodHarvesting");
         fake.messages.clear();
-        fake.clipboard = first + c.line + "\r\n";
+        fake.clipboard = first + c.line + "\t\r\n";  // a line of cells, not one name alone
         open([&](TfmUsageReport& form) {
             page(form, "tsWoodHarvesting");
             fake.answers = {Answer::Yes};
