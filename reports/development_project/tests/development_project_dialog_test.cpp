@@ -560,7 +560,10 @@ TEST_F(DevelopmentProjectDialog, TypingAfterABusyOpeningIsRefusedThenStoredOnceT
         "Общие сведения документа недоступны для ввода: их запись не создана. База данных занята"))
         << fake.texts().join("\n").toStdString();
     EXPECT_EQ(forestrytest::faultsOf(seen, fake.texts()[0]), QStringList());
-    EXPECT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
+    // The sections' structure rows a new project gets at its first opening could not be made
+    // either: told in a box of their own (their texts take no typing in this opening).
+    ASSERT_EQ(fake.messages.size(), 2) << fake.texts().join("\n").toStdString();
+    EXPECT_TRUE(fake.texts()[1].startsWith("База данных занята")) << fake.texts()[1].toStdString();
     EXPECT_EQ(project
                   .scalar("Select Count(*) || ':' || Group_Concat(Signer_Org) From "
                           "ForestDevelopmentProject")
