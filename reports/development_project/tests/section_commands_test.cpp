@@ -445,10 +445,12 @@ TEST_F(SectionCommands, EveryLookedUpColumnPastesItsDictionaryKeyOrRefusesTheTex
                 const QString key = row(QStringLiteral("Select %1 ").arg(l.stored) + dictionaryRow);
                 ASSERT_FALSE(text.isEmpty());
                 const QString cells = QString(c - 1, QLatin1Char('\t'));
+                // A TAB after the text: a line of the grid's cells, not one name alone.
+                const QString line = cells + text + QLatin1Char('\t');
                 project->exec("Delete From " + table);
                 fake.messages.clear();
 
-                fake.clipboard = cells + text + "\r\n";
+                fake.clipboard = line + "\r\n";
                 form.aPasteRows->trigger();
                 ASSERT_EQ(project->count(table), 1) << fake.texts().join("\n").toStdString();
                 EXPECT_EQ(row(QStringLiteral("Select %1 From %2").arg(l.key, table)), key);
@@ -457,7 +459,7 @@ TEST_F(SectionCommands, EveryLookedUpColumnPastesItsDictionaryKeyOrRefusesTheTex
                 }
                 EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
 
-                fake.clipboard = cells + text + "\r\n" + cells + "Нет такого\r\n";
+                fake.clipboard = line + "\r\n" + cells + "Нет такого\t\r\n";
                 form.aPasteRows->trigger();
                 EXPECT_EQ(project->count(table), 1);
                 ASSERT_EQ(fake.messages.size(), 1);
