@@ -155,8 +155,9 @@ struct LocateOptions {
 // After a post the row holds what is stored: the changed fields the values as written, every
 // other field its stored value, also where that differs from what the field shows (a DATE
 // column holding "2024-01-05 00:00:00" shows a date).
-// A statement text runs inside a savepoint: a failed post writes nothing, raises base::Error
-// and leaves the row in Edit/Insert with its buffer intact.
+// A post is all or nothing (Connection::runAtomic): a failed post, or one a trigger passed
+// over, writes nothing, also not what the trigger wrote before it passed the change over; it
+// raises base::Error and leaves the row in Edit/Insert with its buffer intact.
 //
 // Moving the cursor, refreshing and locating first settle a pending change (checkBrowseMode):
 // a modified row is posted; an unmodified edit or appended row is cancelled.
