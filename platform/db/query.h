@@ -5,14 +5,16 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 #include <QVarLengthArray>
+#include <QVariant>
 #include <QVariantList>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "platform/base/error.h"
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/params.h"
@@ -511,11 +513,15 @@ class Query : public QObject {
     std::vector<QVariant> buffer_;
     std::vector<QVariant> oldValues_;
     bool oldValuesSet_ = false;  // oldValues_ may hold values (an edit of a stored row began)
-    std::vector<char> written_;  // per field: set in this edit (a byte each: read and set per value)
+    std::vector<char>
+        written_;  // per field: set in this edit (a byte each: read and set per value)
     bool modified_ = false;
     // The last post of this edit found the row changed or deleted by another user: a refresh
     // now drops the edit and shows the row as it is stored.
     bool conflict_ = false;
+    // Why the last open failed (a damaged or locked file...), until an open succeeds: whatever
+    // then asks for rows of the closed query is told that cause, not that a dataset is closed.
+    std::optional<base::Error> openFailure_;
     int insertRow_ = -1;  // view row of the row being inserted
     int disableCount_ = 0;
     int observers_ = 0;        // receivers of any signal (never fewer than there are)

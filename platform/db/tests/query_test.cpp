@@ -1,6 +1,7 @@
 #include "platform/db/query.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <sys/mman.h>
 
@@ -962,7 +963,8 @@ TEST_F(QueryTest, AValueBeyondTheLengthLimitIsRefusedWholeNotStoredShort) {
     const QByteArray big =
         QByteArray::fromRawData(static_cast<const char*>(mapped), static_cast<qsizetype>(size));
     const QString tooBig =
-        QStringLiteral("Файл или значение слишком велики для сохранения в базе данных.");
+        QStringLiteral("Файл или значение слишком велики для сохранения в базе данных \"%1\".")
+            .arg(QString::fromUtf8(sqlite3_db_filename(con.handle(), "main")));
     const auto refused = [&](const std::function<void()>& store) {
         try {
             store();
@@ -1230,7 +1232,8 @@ TEST_F(QueryTest, InsideACallersTransactionAnIgnoredInsertLeavesNothingOfItsTrig
     for (const InsertWay& way : kInsertWays) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(way.name) + ", the trigger " + c.name);
-            const QString tag = QString::fromLatin1(way.name) + u' ' + QString::number(int(c.comes));
+            const QString tag =
+                QString::fromLatin1(way.name) + u' ' + QString::number(int(c.comes));
             if (c.comes == Comes::Before) {
                 con.execute(trigger);
             }
@@ -1265,8 +1268,9 @@ TEST_F(QueryTest, InsideACallersTransactionAnIgnoredInsertLeavesNothingOfItsTrig
                     EXPECT_EQ(e.message(), QString::fromUtf8(db::kInsertIgnored));
                 }
                 d.cancel();
-                EXPECT_EQ(one(QStringLiteral("Select Count(*) From Log Where Name Like 'skipped%'")),
-                          QVariant(qlonglong(0)));
+                EXPECT_EQ(
+                    one(QStringLiteral("Select Count(*) From Log Where Name Like 'skipped%'")),
+                    QVariant(qlonglong(0)));
                 post(QStringLiteral("kept %1 ").arg(i) + tag);
             }
             tr.commit();
