@@ -1232,8 +1232,7 @@ TEST_F(QueryTest, InsideACallersTransactionAnIgnoredInsertLeavesNothingOfItsTrig
     for (const InsertWay& way : kInsertWays) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(way.name) + ", the trigger " + c.name);
-            const QString tag =
-                QString::fromLatin1(way.name) + u' ' + QString::number(int(c.comes));
+            const QString tag = QString::fromLatin1(way.name) + u' ' + QString::number(int(c.comes));
             if (c.comes == Comes::Before) {
                 con.execute(trigger);
             }
@@ -1268,9 +1267,8 @@ TEST_F(QueryTest, InsideACallersTransactionAnIgnoredInsertLeavesNothingOfItsTrig
                     EXPECT_EQ(e.message(), QString::fromUtf8(db::kInsertIgnored));
                 }
                 d.cancel();
-                EXPECT_EQ(
-                    one(QStringLiteral("Select Count(*) From Log Where Name Like 'skipped%'")),
-                    QVariant(qlonglong(0)));
+                EXPECT_EQ(one(QStringLiteral("Select Count(*) From Log Where Name Like 'skipped%'")),
+                          QVariant(qlonglong(0)));
                 post(QStringLiteral("kept %1 ").arg(i) + tag);
             }
             tr.commit();
