@@ -676,10 +676,10 @@ void Upgrader::copyOldAsRead() {
     // The copy has a name of the upgrade's own, which means nothing to the user: a failure names
     // the folder it is written in, or the project that could not be read.
     const auto failed = [&](int rc, sqlite3* db) {
-        const QString detail = QStringLiteral("SQLite (%1): %2")
-                                   .arg(rc)
-                                   .arg(QString::fromUtf8(db != nullptr ? sqlite3_errmsg(db)
-                                                                        : sqlite3_errstr(rc)));
+        const QString detail =
+            QStringLiteral("SQLite (%1): %2")
+                .arg(rc)
+                .arg(QString::fromUtf8(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
         switch (rc & 0xFF) {
             case SQLITE_CORRUPT:
             case SQLITE_NOTADB:
@@ -997,9 +997,10 @@ void Upgrader::pack() noexcept {
         try {
             // The upgrade has succeeded; the old data stay beside the project, unpacked, and the
             // user learns where and why (a full disk leaves them taking its space).
-            packFailure_ = QStringLiteral("Файл проекта обновлен, но прежний файл проекта не "
-                                          "упакован в архив %1. %2 Прежний файл сохранен без "
-                                          "упаковки: %3")
+            packFailure_ = QStringLiteral(
+                               "Файл проекта обновлен, но прежний файл проекта не "
+                               "упакован в архив %1. %2 Прежний файл сохранен без "
+                               "упаковки: %3")
                                .arg(archive, base::messageOf(e), backup_);
             log(kUpdatePlace + QStringLiteral(": ") + packFailure_);
         } catch (...) {

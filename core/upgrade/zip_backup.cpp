@@ -58,8 +58,9 @@ QString zipCause(zip_error_t* error) {
 
 // what: the sentence that names the archive ("Не удается записать архив \"…\"").
 [[noreturn]] void failZip(const QString& what, zip_error_t* error) {
-    throw base::Error(what + QStringLiteral(": ") + zipCause(error) + u'.',
-                      QStringLiteral("libzip: ") + QString::fromLocal8Bit(zip_error_strerror(error)));
+    throw base::Error(
+        what + QStringLiteral(": ") + zipCause(error) + u'.',
+        QStringLiteral("libzip: ") + QString::fromLocal8Bit(zip_error_strerror(error)));
 }
 
 [[noreturn]] void failArchive(const QString& what, zip_t* z) {

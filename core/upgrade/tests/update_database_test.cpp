@@ -419,8 +419,9 @@ TEST_F(UpdateDatabaseTest, AFailedCopyOfTheTemplateNamesTheTemplateOrTheFolderAn
     const QString missingTemplate = app + QStringLiteral("нет/");
     const auto folderOf = [](const QString& file) { return QFileInfo(file).absolutePath(); };
     const auto templateNotRead = [&](const QString& folder, const char* cause) {
-        return QStringLiteral("Ошибка копирования шаблона проекта в: %1\n\nНе удается прочитать "
-                              "шаблон проекта \"%2\": %3.")
+        return QStringLiteral(
+                   "Ошибка копирования шаблона проекта в: %1\n\nНе удается прочитать "
+                   "шаблон проекта \"%2\": %3.")
             .arg(project, folder + QStringLiteral("forestry_template.db"),
                  QString::fromUtf8(cause));
     };
@@ -563,8 +564,8 @@ TEST_F(UpdateDatabaseTest, AZipThatCannotBeWrittenKeepsTheBackupAndSaysWhereAndW
         {"a full device",
          [&] {
              // Room for the old project and the new one, not for the archive as well.
-             device.emplace(2 * QFileInfo(original).size() +
-                            QFileInfo(templateFile).size() + (1 << 20));
+             device.emplace(2 * QFileInfo(original).size() + QFileInfo(templateFile).size() +
+                            (1 << 20));
              if (!device->available()) {
                  return;
              }
