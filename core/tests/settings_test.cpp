@@ -63,6 +63,20 @@ TEST(Settings, NewFileIsTheTemplateInUtf8) {
     }
 }
 
+// The standard output of the named test of this binary run again as a user would (without the
+// power to override file modes), with the environment variable set to value.
+QString rerunAsUser(const char* test, const char* variable, const QString& value) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(variable), value);
+    p.setProcessEnvironment(env);
+    testsupport::withoutPermissionOverride(p);
+    p.start(QFile::symLinkTarget("/proc/self/exe"),
+            {QStringLiteral("--gtest_filter=") + QString::fromLatin1(test)});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 // A damaged file the user pinned read-only in a writable folder stays as it is at every start,
 // each of which says so; its copy beside it is made once, not once per start.
 TEST(Settings, ADamagedReadOnlyFileIsCopiedOnceWhateverTheStarts) {
@@ -82,15 +96,9 @@ TEST(Settings, ADamagedReadOnlyFileIsCopiedOnceWhateverTheStarts) {
     writeAll(cfg, damaged);
     ASSERT_TRUE(QFile::setPermissions(cfg, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     for (int start = 0; start < 3; ++start) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("FORESTRY_TEST_ENSURE_CONFIG", cfg);
-        p.setProcessEnvironment(env);
-        testsupport::withoutPermissionOverride(p);
-        p.start(QFile::symLinkTarget("/proc/self/exe"),
-                {"--gtest_filter=Settings.ADamagedReadOnlyFileIsCopiedOnceWhateverTheStarts"});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString out =
+            rerunAsUser("Settings.ADamagedReadOnlyFileIsCopiedOnceWhateverTheStarts",
+                        "FORESTRY_TEST_ENSURE_CONFIG", cfg);
         EXPECT_TRUE(out.contains("refused: ") && out.contains(cfg)) << out.toStdString();
     }
     EXPECT_EQ(readAll(cfg), damaged);
@@ -144,15 +152,8 @@ TEST(Settings, AFileThatCannotBeReadIsNoMissingOne) {
     } else {
         ASSERT_TRUE(QFile::setPermissions(cfg, QFile::ReadOwner | QFile::WriteOwner));
     }
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("FORESTRY_TEST_UNREAD_CONFIG", cfg);
-    p.setProcessEnvironment(env);
-    testsupport::withoutPermissionOverride(p);
-    p.start(QFile::symLinkTarget("/proc/self/exe"),
-            {"--gtest_filter=Settings.AFileThatCannotBeReadIsNoMissingOne"});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString out = rerunAsUser("Settings.AFileThatCannotBeReadIsNoMissingOne",
+                                    "FORESTRY_TEST_UNREAD_CONFIG", cfg);
     const QString failure = QString("Не удается прочитать файл \"%1\": нет прав доступа.").arg(cfg);
     EXPECT_TRUE(out.contains("failure: " + failure + "\n")) << out.toStdString();
     EXPECT_TRUE(out.contains("dictionary: [] scale 100 rumb 0 rect 1 2 3 4\n"))

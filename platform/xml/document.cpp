@@ -785,9 +785,16 @@ FileRead readFile(const QString& fileName) {
 
 }  // namespace
 
-Document Document::load(const QString& fileName) {
+namespace {
+
+// The document a file read holds: a missing or unreadable file and one that is not well-formed
+// are base::Error, or, orEmpty, an empty document except for the unreadable file.
+xmlDoc* parseRead(const QString& fileName, bool orEmpty) {
     const FileRead read = readFile(fileName);
     if (read.missing) {
+        if (orEmpty) {
+            return nullptr;
+        }
         throw base::Error(QStringLiteral("Файл \"%1\" не найден.").arg(fileName));
     }
     if (read.error != 0) {
@@ -797,25 +804,21 @@ Document Document::load(const QString& fileName) {
     QString reason;
     xmlDoc* doc =
         parseMemory(read.bytes, QFileInfo(fileName).absoluteFilePath().toUtf8(), nullptr, &reason);
-    if (!doc) {
+    if (!doc && !orEmpty) {
         throw base::Error(QStringLiteral("Файл \"%1\" не является правильным XML-документом (%2).")
                               .arg(fileName, reason));
     }
-    return Document(doc);
+    return doc;
+}
+
+}  // namespace
+
+Document Document::load(const QString& fileName) {
+    return Document(parseRead(fileName, false));
 }
 
 Document Document::loadOrEmpty(const QString& fileName) {
-    const FileRead read = readFile(fileName);
-    if (read.missing) {
-        return Document();
-    }
-    if (read.error != 0) {
-        throw base::Error(QStringLiteral("Не удается прочитать файл \"%1\": %2.")
-                              .arg(fileName, base::systemErrorText(read.error)));
-    }
-    QString reason;
-    xmlDoc* doc =
-        parseMemory(read.bytes, QFileInfo(fileName).absoluteFilePath().toUtf8(), nullptr, &reason);
+    xmlDoc* doc = parseRead(fileName, true);
     return doc ? Document(doc) : Document();
 }
 
