@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "core/log.h"
 #include "core/txml.h"
@@ -275,6 +276,7 @@ void EnsureConfig(const QString& fileName) {
 }
 
 void LoadSettings(const QString& appFolder, TSettings& s, const QString& fileName) {
+    s.ReadFailure.clear();
     const bool tooLarge = oversized(fileName);
     if (tooLarge) {
         WriteLog(appFolder, kLogForestry,
@@ -283,7 +285,22 @@ void LoadSettings(const QString& appFolder, TSettings& s, const QString& fileNam
                      .arg(fileName)
                      .arg(QFileInfo(fileName).size()));
     }
-    TXml xml(tooLarge ? QString() : fileName);
+    std::optional<TXml> read;
+    try {
+        read.emplace(tooLarge ? QString() : fileName);
+    } catch (const base::Error& e) {
+        // A file this user may not read is no missing file: it may well name a dictionary of
+        // the user's own, which the default one must not stand in for.
+        s.ReadFailure = e.message();
+        s.DicFile.clear();
+        s.RumbFormat = 0;
+        s.WinScale = 100;
+        WriteLog(appFolder, kLogForestry,
+                 s.ReadFailure + QStringLiteral(" Действуют настройки по умолчанию, справочник "
+                                                "не выбран."));
+        return;
+    }
+    TXml& xml = *read;
     const QString base = kRoot + QStringLiteral("/settings/");
     s.DicFile = GetXmlValue(&xml, fileName, base + QStringLiteral("dictionary_file"));
     if (s.DicFile.isEmpty()) {
@@ -343,6 +360,9 @@ void TSettings::SaveSettings(const QString& fileName) const {
 }
 
 void SaveSettingsChanges(const QString& fileName, const TSettings& loaded, const TSettings& now) {
+    if (!loaded.ReadFailure.isEmpty()) {
+        return;  // what the file holds was never read: nothing is written over it
+    }
     const QString base = kRoot + QStringLiteral("/settings/");
     struct Change {
         QString path;

@@ -31,6 +31,11 @@ struct TSettings {
     TRect FireSecurity;
     TRect Reproduction;
     TRect Protection;
+    // Why the settings file could not be read, naming it, when it is there and this user may not
+    // read it (empty when it was read, or was missing or damaged and gave the defaults). The
+    // record then holds the defaults and no dictionary: the one beside the application is not
+    // the one the user chose, and nothing is copied into it in its place.
+    QString ReadFailure;
 
     // Writes the record back into an existing settings file; nodes that do not exist are not
     // created. The file is replaced atomically. Failures are base::Error.
@@ -52,10 +57,12 @@ inline constexpr TRect kDefaultWindowRect{0, 0, 1000, 800};
 
 // Reads the file into the record. A missing, malformed or oversized file gives the defaults (the
 // dictionary next to the application, rhumb format 0, scale 100) and leaves the rectangles
-// unchanged. A rhumb format the system does not know reads as 0. A window element without one
-// of its four attributes, or with one that is not a number, costs that window only: its
-// rectangle is the default one, one line of the log in appFolder names it, and everything
-// else is read as usual (EnsureConfig repairs the element at the next start).
+// unchanged. A file that is there but cannot be read gives rhumb format 0 and scale 100, no
+// dictionary and the reason in ReadFailure, with a line in the log; the rectangles unchanged. A
+// rhumb format the system does not know reads as 0. A window element without one of its four
+// attributes, or with one that is not a number, costs that window only: its rectangle is the
+// default one, one line of the log in appFolder names it, and everything else is read as usual
+// (EnsureConfig repairs the element at the next start).
 void LoadSettings(const QString& appFolder, TSettings& s, const QString& fileName);
 
 // Stores what a dialog changed: every field in which `now` differs from `loaded` (the record as
@@ -66,7 +73,8 @@ void LoadSettings(const QString& appFolder, TSettings& s, const QString& fileNam
 // "<name>.lock" beside the file from its read to its write, so that two workplaces saving at
 // once each keep the other's change. With nothing changed the file is not touched. Failures (a
 // file that cannot be written, a lock another saver holds for long) are base::Error with the
-// file's name.
+// file's name. Settings loaded from a file that could not be read (loaded.ReadFailure) are not
+// stored: what the file holds is unknown, and it stays as it is.
 void SaveSettingsChanges(const QString& fileName, const TSettings& loaded, const TSettings& now);
 
 // The factor of a window scale in percent; a scale of zero or less would leave a window nobody

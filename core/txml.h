@@ -7,8 +7,9 @@
 
 // The small XML wrapper the settings file is read and written through. Single owner.
 // Creating it on a file that is missing or not well-formed gives an empty document: nothing
-// can be selected or set, and nothing is saved. The wrapper shows nothing: what else fails
-// (running out of memory) is an exception, and a save that fails is base::Error, both for the
+// can be selected or set, and nothing is saved. A file that is there but cannot be read is
+// base::Error naming it (see xml::Document::loadOrEmpty). The wrapper shows nothing: what else
+// fails (running out of memory) is an exception, and a save that fails is base::Error, both for the
 // window that called to show.
 class TXml {
   public:

@@ -408,6 +408,15 @@ QStringList bringUpToDate(TdmFDac& project, TdmFDac& dic) {
 // one that cannot be changed (a read-only file) as it is.
 std::unique_ptr<TdmFDac> connectDictionary(QWidget* owner, TdmFDac& dm, bool copySettings,
                                            bool mustFit, const QString& place) {
+    if (!dm.Settings.ReadFailure.isEmpty()) {
+        // The settings name the dictionary: unread, the dictionary is unknown, and the one
+        // beside the application is not taken in its place.
+        ReportError(owner, dm.AppPath, kLogForestry, ui::kCaptionError, place,
+                    dm.Settings.ReadFailure +
+                        QStringLiteral(" Справочник, выбранный в файле настроек, неизвестен: "
+                                       "ничего не скопировано."));
+        return nullptr;
+    }
     auto dic = std::make_unique<TdmFDac>(nullptr, dm.Handle, dm.AppPath);
     if (copySettings) {
         dic->Settings = dm.Settings;

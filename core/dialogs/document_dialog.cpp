@@ -83,7 +83,7 @@ std::unique_ptr<QFile> openForReading(const QString& name) {
         ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         throw base::Error(QStringLiteral("Не удалось открыть файл \"%1\": %2")
-                              .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+                              .arg(name, base::systemErrorText(errno)));
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

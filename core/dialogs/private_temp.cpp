@@ -25,7 +25,7 @@ constexpr time_t kViewAge = 24 * 60 * 60;
 const char kViewPrefix[] = "view-";
 
 QString systemMessage(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return base::systemErrorText(error);
 }
 
 [[noreturn]] void fail(const QString& what, const QString& path, int error) {

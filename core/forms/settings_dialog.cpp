@@ -80,7 +80,11 @@ void TfmSettings::FormShow() {
     try {
         LoadSettings(AppPath, Settings, SettingsFile);
         Loaded = Settings;
-        loaded_ = true;
+        // A file that could not be read is not written over with what this dialog shows.
+        loaded_ = Settings.ReadFailure.isEmpty();
+        if (!loaded_) {
+            ui::showError(this, Settings.ReadFailure);
+        }
     } catch (const std::exception& e) {
         ui::showError(this, base::messageOf(e));
     }

@@ -63,6 +63,20 @@ TEST(Settings, NewFileIsTheTemplateInUtf8) {
     }
 }
 
+// The standard output of the named test of this binary run again as a user would (without the
+// power to override file modes), with the environment variable set to value.
+QString rerunAsUser(const char* test, const char* variable, const QString& value) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(variable), value);
+    p.setProcessEnvironment(env);
+    testsupport::withoutPermissionOverride(p);
+    p.start(QFile::symLinkTarget("/proc/self/exe"),
+            {QStringLiteral("--gtest_filter=") + QString::fromLatin1(test)});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 // A damaged file the user pinned read-only in a writable folder stays as it is at every start,
 // each of which says so; its copy beside it is made once, not once per start.
 TEST(Settings, ADamagedReadOnlyFileIsCopiedOnceWhateverTheStarts) {
@@ -82,15 +96,9 @@ TEST(Settings, ADamagedReadOnlyFileIsCopiedOnceWhateverTheStarts) {
     writeAll(cfg, damaged);
     ASSERT_TRUE(QFile::setPermissions(cfg, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     for (int start = 0; start < 3; ++start) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("FORESTRY_TEST_ENSURE_CONFIG", cfg);
-        p.setProcessEnvironment(env);
-        testsupport::withoutPermissionOverride(p);
-        p.start(QFile::symLinkTarget("/proc/self/exe"),
-                {"--gtest_filter=Settings.ADamagedReadOnlyFileIsCopiedOnceWhateverTheStarts"});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString out =
+            rerunAsUser("Settings.ADamagedReadOnlyFileIsCopiedOnceWhateverTheStarts",
+                        "FORESTRY_TEST_ENSURE_CONFIG", cfg);
         EXPECT_TRUE(out.contains("refused: ") && out.contains(cfg)) << out.toStdString();
     }
     EXPECT_EQ(readAll(cfg), damaged);
@@ -103,6 +111,57 @@ TEST(Settings, ADamagedReadOnlyFileIsCopiedOnceWhateverTheStarts) {
     EnsureConfig(cfg);
     EXPECT_EQ(readAll(cfg + ".bak"), damaged);
     EXPECT_EQ(readAll(cfg + ".bak1"), "not xml at all");
+}
+
+// A well-formed file of another user that this user may not read is no missing file: it names a
+// dictionary of that user's choice, which the default one must not stand in for. Loading it
+// gives the defaults, no dictionary and the reason naming the file; nothing is written over it,
+// and the start-up check says why it cannot check it. Run as a user would.
+TEST(Settings, AFileThatCannotBeReadIsNoMissingOne) {
+    if (const QByteArray child = qgetenv("FORESTRY_TEST_UNREAD_CONFIG"); !child.isEmpty()) {
+        const QString cfg = QString::fromUtf8(child);
+        TSettings s;
+        s.UsageReport = TRect{1, 2, 3, 4};
+        LoadSettings(QFileInfo(cfg).path() + u'/', s, cfg);
+        std::printf("failure: %s\n", s.ReadFailure.toUtf8().constData());
+        std::printf("dictionary: [%s] scale %d rumb %d rect %d %d %d %d\n",
+                    s.DicFile.toUtf8().constData(), s.WinScale, s.RumbFormat, s.UsageReport.Left,
+                    s.UsageReport.Top, s.UsageReport.Right, s.UsageReport.Bottom);
+        TSettings now = s;
+        now.WinScale = 120;
+        now.UsageReport = TRect{5, 6, 7, 8};
+        SaveSettingsChanges(cfg, s, now);
+        try {
+            EnsureConfig(cfg);
+            std::printf("ensured\n");
+        } catch (const base::Error& e) {
+            std::printf("refused: %s\n", e.message().toUtf8().constData());
+        }
+        return;
+    }
+    TempDir dir;
+    const QString cfg = dir.file("forestry.cfg");
+    const QByteArray theirs =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><forestDeclaration><settings>"
+        "<dictionary_file>/home/other/own.db</dictionary_file><rumb_format>2</rumb_format>"
+        "<win_scale>150</win_scale></settings><forms><fmUsageReport left=\"10\" top=\"20\" "
+        "right=\"1010\" bottom=\"820\"/></forms></forestDeclaration>";
+    writeAll(cfg, theirs);
+    if (::geteuid() != 0 || ::chown(QFile::encodeName(cfg).constData(), 65534, 65534) != 0) {
+        ASSERT_TRUE(QFile::setPermissions(cfg, QFileDevice::Permissions()));
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(cfg, QFile::ReadOwner | QFile::WriteOwner));
+    }
+    const QString out = rerunAsUser("Settings.AFileThatCannotBeReadIsNoMissingOne",
+                                    "FORESTRY_TEST_UNREAD_CONFIG", cfg);
+    const QString failure = QString("Не удается прочитать файл \"%1\": нет прав доступа.").arg(cfg);
+    EXPECT_TRUE(out.contains("failure: " + failure + "\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains("dictionary: [] scale 100 rumb 0 rect 1 2 3 4\n"))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains("refused: " + failure + "\n")) << out.toStdString();
+    EXPECT_EQ(readAll(cfg), theirs);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"forestry.cfg"}));
 }
 
 TEST(Settings, DamagedFilesAreKeptBesideAndReplaced) {

@@ -30,7 +30,17 @@ QByteArray native(const QString& path) {
 }
 
 [[noreturn]] void fail(int error) {
-    throw base::Error(errorText(error));
+    throw FileError(error);
+}
+
+// A file that could not be read.
+[[noreturn]] void failReading(int error, const QString& file) {
+    throw FileError(error, FileError::Side::Reading, file);
+}
+
+// A name in a folder that could not be made, written, renamed or removed: the folder is named.
+[[noreturn]] void failWriting(int error, const QString& name) {
+    throw FileError(error, FileError::Side::Writing, QFileInfo(name).absolutePath());
 }
 
 // Files being filled are the owner's alone.
@@ -70,28 +80,29 @@ int openRead(const QString& path) {
         fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        fail(errno);
+        failReading(errno, path);
     }
     return fd;
 }
 
-void writeAll(int fd, const char* data, size_t size) {
+void writeAll(int fd, const char* data, size_t size, const QString& to) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            fail(errno);
+            failWriting(errno, to);
         }
         data += n;
         size -= static_cast<size_t>(n);
     }
 }
 
-// Copies every byte of in, from its start, to out and flushes out. The position of in is left
-// as it was, so a descriptor kept open can be copied again.
-void copyContent(int in, int out) {
+// Copies every byte of in (the file `from`), from its start, to out (the new file `to`) and
+// flushes out. The position of in is left as it was, so a descriptor kept open can be copied
+// again.
+void copyContent(int in, int out, const QString& from, const QString& to) {
     std::vector<char> buffer(1 << 20);
     off_t at = 0;
     for (;;) {
@@ -100,16 +111,16 @@ void copyContent(int in, int out) {
             if (errno == EINTR) {
                 continue;
             }
-            fail(errno);
+            failReading(errno, from);
         }
         if (n == 0) {
             break;
         }
-        writeAll(out, buffer.data(), static_cast<size_t>(n));
+        writeAll(out, buffer.data(), static_cast<size_t>(n), to);
         at += n;
     }
     if (::fsync(out) != 0) {
-        fail(errno);
+        failWriting(errno, to);
     }
 }
 
@@ -126,12 +137,12 @@ void changeMode(int fd, mode_t mode) {
     }
 }
 
-// Fills the new file `to` (open on out) with the bytes of in, then gives it the access `like`
-// (a read-only mode only once it is full), or when none is given the owner's alone. A failure
-// removes it again.
-void fillNew(int in, Fd& out, const QString& to, const Access* like) {
+// Fills the new file `to` (open on out) with the bytes of in (the file `from`), then gives it
+// the access `like` (a read-only mode only once it is full), or when none is given the owner's
+// alone. A failure removes it again.
+void fillNew(int in, const QString& from, Fd& out, const QString& to, const Access* like) {
     try {
-        copyContent(in, out.get());
+        copyContent(in, out.get(), from, to);
         if (like != nullptr) {
             takeAccess(out.get(), *like);
         } else {
@@ -169,9 +180,10 @@ bool noLinks(int error) {
            error == EMLINK || error == ENOSYS;
 }
 
-// Copies the file open on `in` into a new file named `prefix` + a unique ending, which gets the
-// access `like` once full (the owner's alone without it); see copyToNewFile.
-QString copyToUniqueFile(int in, const QString& prefix, Claim* claim, const Access* like) {
+// Copies the file `from` open on `in` into a new file named `prefix` + a unique ending, which gets
+// the access `like` once full (the owner's alone without it); see copyToNewFile.
+QString copyToUniqueFile(int in, const QString& from, const QString& prefix, Claim* claim,
+                         const Access* like) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = prefix + uniqueEnding();
         Fd out(createExclusive(name, kPrivateMode));
@@ -179,7 +191,7 @@ QString copyToUniqueFile(int in, const QString& prefix, Claim* claim, const Acce
             if (errno == EEXIST) {
                 continue;
             }
-            fail(errno);
+            failWriting(errno, name);
         }
         if (claim != nullptr) {
             struct flock lock = claimLock(F_WRLCK);
@@ -189,21 +201,37 @@ QString copyToUniqueFile(int in, const QString& prefix, Claim* claim, const Acce
             if (held < 0) {
                 const int error = errno;
                 ::unlink(native(name).constData());
-                fail(error);
+                failWriting(error, name);
             }
             claim->adopt(held);
         }
-        fillNew(in, out, name, like);
+        fillNew(in, from, out, name, like);
         return name;
     }
-    fail(EEXIST);
+    failWriting(EEXIST, prefix);
 }
 
 }  // namespace
 
-QString errorText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+namespace {
+
+QString failureText(int error, FileError::Side side, const QString& path) {
+    const QString cause = base::systemErrorText(error);
+    switch (side) {
+        case FileError::Side::Reading:
+            return QStringLiteral("Не удается прочитать файл \"%1\": %2.").arg(path, cause);
+        case FileError::Side::Writing:
+            return QStringLiteral("Не удается записать в папку \"%1\": %2.").arg(path, cause);
+        case FileError::Side::Unknown:
+            break;
+    }
+    return cause.left(1).toUpper() + cause.mid(1) + u'.';
 }
+
+}  // namespace
+
+FileError::FileError(int error, Side side, const QString& path)
+    : base::Error(failureText(error, side, path)), error_(error), side_(side), path_(path) {}
 
 bool exists(const QString& path) {
     struct stat st;
@@ -248,7 +276,7 @@ bool claimed(const QString& path) {
 
 QString copyToNewFile(const QString& from, const QString& prefix, Claim* claim) {
     Fd in(openRead(from));
-    return copyToUniqueFile(in.get(), prefix, claim, nullptr);
+    return copyToUniqueFile(in.get(), from, prefix, claim, nullptr);
 }
 
 OpenFile::~OpenFile() {
@@ -330,7 +358,7 @@ void setMode(const QString& path, mode_t mode) {
 void createPrivate(const QString& path) {
     Fd fd(createExclusive(path, kPrivateMode));
     if (fd.get() < 0) {
-        fail(errno);
+        failWriting(errno, path);
     }
     try {
         changeMode(fd.get(), kPrivateMode);
@@ -511,15 +539,15 @@ bool addName(const OpenFile& held, const QString& from, const QString& to,
     }
     const int error = errno;
     if (!noLinks(error)) {
-        fail(error);
+        failWriting(error, to);
     }
     if (exists(to)) {
-        fail(EEXIST);
+        failWriting(EEXIST, to);
     }
     // Made under a name of the upgrade's own, so that a copy cut short is never taken for a
     // backup; the name `to` is taken only by the complete copy.
     const Access like = accessOf(held.fd());
-    const QString work = copyToUniqueFile(held.fd(), workPrefix, nullptr, &like);
+    const QString work = copyToUniqueFile(held.fd(), from, workPrefix, nullptr, &like);
     try {
         moveNoReplace(work, to);
     } catch (...) {
@@ -535,7 +563,7 @@ bool addLink(const QString& from, const QString& to) {
         return true;
     }
     if (!noLinks(errno)) {
-        fail(errno);
+        failWriting(errno, to);
     }
     return false;
 }
@@ -548,7 +576,7 @@ void moveNoReplace(const QString& from, const QString& to) {
     }
     const int error = errno;
     if (error != EINVAL && error != ENOSYS && error != ENOTSUP && error != EOPNOTSUPP) {
-        fail(error);
+        failWriting(error, to);
     }
     // No exclusive rename here: a second name, then the first one dropped.
     if (::link(native(from).constData(), native(to).constData()) == 0) {
@@ -558,18 +586,18 @@ void moveNoReplace(const QString& from, const QString& to) {
     }
     const int linkError = errno;
     if (!noLinks(linkError)) {
-        fail(linkError);
+        failWriting(linkError, to);
     }
     // Neither: the name is looked at just before the rename.
     if (exists(to)) {
-        fail(EEXIST);
+        failWriting(EEXIST, to);
     }
     replace(from, to);
 }
 
 void replace(const QString& from, const QString& to) {
     if (::rename(native(from).constData(), native(to).constData()) != 0) {
-        fail(errno);
+        failWriting(errno, to);
     }
     syncFolderOf(to);
 }
@@ -596,7 +624,7 @@ bool sameFile(const OpenFile& file, const QString& name) {
 void syncFile(const QString& path) {
     Fd fd(openRead(path));
     if (::fsync(fd.get()) != 0) {
-        fail(errno);
+        failWriting(errno, path);
     }
     fd.close();
 }
@@ -645,7 +673,7 @@ QStringList identicalBackups(const QString& file, const QString& dbFile) {
 
 void removeFile(const QString& path) {
     if (::unlink(native(path).constData()) != 0 && errno != ENOENT) {
-        fail(errno);
+        failWriting(errno, path);
     }
 }
 

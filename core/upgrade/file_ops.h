@@ -5,15 +5,35 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/base/error.h"
+
 // The file operations of the upgrade. None of them replaces a file by accident: new names are
 // created exclusively, and the one replacing operation (putting the finished database under the
 // project's name) is a single rename. Everything written is flushed to disk before it is relied
-// upon. Failures are base::Error with the system's text for the error.
+// upon. Failures are FileError, in the user's words.
 
 namespace upgrade::files {
 
-// The system's text for an error number.
-QString errorText(int error);
+// A failed file operation. Its message names what failed as the user knows it, with the cause in
+// Russian: the file that could not be read, or the folder that could not be written (the files
+// the upgrade makes there have names of its own, which mean nothing to the user).
+class FileError : public base::Error {
+  public:
+    enum class Side {
+        Unknown,  // neither is known: the message is the cause alone
+        Reading,  // path is the file that could not be read
+        Writing,  // path is the folder that could not be written
+    };
+    explicit FileError(int error, Side side = Side::Unknown, const QString& path = QString());
+    int error() const { return error_; }
+    Side side() const { return side_; }
+    const QString& path() const { return path_; }
+
+  private:
+    int error_;
+    Side side_;
+    QString path_;
+};
 
 // True when something (a file, a folder, a dangling link) has that name.
 bool exists(const QString& path);

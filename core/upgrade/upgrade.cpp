@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
 #include <climits>
 #include <memory>
 #include <optional>
@@ -40,6 +41,7 @@ const QString kTemplateCopyFailed = QStringLiteral("Ошибка копиров�
 const QString kRenameFailed = QStringLiteral("Не удалось переименовать файл проекта: ");
 const QString kReplacedMeanwhile = QStringLiteral("Файл проекта был заменен во время обновления.");
 const QString kNotUpdated = QStringLiteral("Файл проекта не обновлен: ");
+const QString kNotCreated = QStringLiteral("Файл проекта не создан: ");
 // How often an upgrade starts again when the project it has locked turns out to have been
 // replaced meanwhile (by another upgrade, which leaves it up to date).
 constexpr int kMaxRestarts = 10;
@@ -73,6 +75,24 @@ void keepingEventsRunning(const std::function<void()>& work) {
     if (failure) {
         std::rethrow_exception(failure);
     }
+}
+
+// Why the template could not be copied beside the project `project`: the template that could
+// not be read, or the project's folder that could not be written (notDone says what became of
+// the project then), each named with the cause.
+QString templateCopyFailure(const std::exception& e, const QString& templateFile,
+                            const QString& project, const QString& notDone) {
+    const auto* failed = dynamic_cast<const files::FileError*>(&e);
+    if (failed != nullptr && failed->side() == files::FileError::Side::Reading &&
+        failed->path() == templateFile) {
+        return kTemplateCopyFailed + project + QStringLiteral("\n\n") +
+               QStringLiteral("Не удается прочитать шаблон проекта \"%1\": %2.")
+                   .arg(templateFile, base::systemErrorText(failed->error()));
+    }
+    if (failed != nullptr && failed->side() == files::FileError::Side::Writing) {
+        return notDone + project + QStringLiteral("\n\n") + failed->message();
+    }
+    return kTemplateCopyFailed + project + QStringLiteral("\n\n") + base::messageOf(e);
 }
 
 // A failure that ends the upgrade. shown: the connection module has shown it already.
@@ -204,6 +224,8 @@ class Upgrader {
     std::unique_ptr<TdmFDac> newDm_;
     std::unique_ptr<LookupCache> lookups_;
     QString oldVersion_;
+    // Why the old file, kept as the backup, could not be packed once the upgrade succeeded.
+    QString packFailure_;
     std::uintptr_t progress_ = 0;
     bool stoppedByCancel_ = false;  // the Cancel stopped a statement under way
     // Held from the new file's creation to the end of the final steps: tells a start on the
@@ -237,6 +259,10 @@ bool Upgrader::run() {
         }
         return false;
     }
+    if (!packFailure_.isEmpty()) {
+        ui::services().message(ui::hostWidget(host_), ui::kCaptionWarning, packFailure_,
+                               ui::Buttons::Ok);
+    }
     if (!completed) {
         log(kUpdatePlace + QStringLiteral(": ") + CancelledText());
         ui::services().message(ui::hostWidget(host_), ui::kCaptionWarning, CancelledText(),
@@ -252,7 +278,7 @@ bool Upgrader::work() {
     try {
         newFile_ = files::copyToNewFile(template_, files::workPrefix(dbFile_), &claim_);
     } catch (const std::exception& e) {
-        throw Failure{kTemplateCopyFailed + project_ + QStringLiteral("\n\n") + base::messageOf(e)};
+        throw Failure{templateCopyFailure(e, template_, project_, kNotUpdated)};
     }
     reached(Stage::TemplateCopied);
     // Refused before any work when the new file could not be to those who use the project what
@@ -663,33 +689,62 @@ bool Upgrader::replaceEmpty() {
 void Upgrader::copyOldAsRead() {
     const QString work = files::workName(dbFile_);
     files::createPrivate(work);
+    // The copy has a name of the upgrade's own, which means nothing to the user: a failure names
+    // the folder it is written in, or the project that could not be read.
+    const auto failed = [&](int rc, sqlite3* db) {
+        const QString detail =
+            QStringLiteral("SQLite (%1): %2")
+                .arg(rc)
+                .arg(QString::fromUtf8(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+        switch (rc & 0xFF) {
+            case SQLITE_CORRUPT:
+            case SQLITE_NOTADB:
+                return base::Error(
+                    QStringLiteral("Файл \"%1\" не является базой данных или поврежден.")
+                        .arg(project_),
+                    detail);
+            case SQLITE_FULL:
+                return base::Error(files::FileError(ENOSPC, files::FileError::Side::Writing,
+                                                    QFileInfo(work).absolutePath())
+                                       .message(),
+                                   detail);
+            case SQLITE_NOMEM:
+                return base::Error(QStringLiteral("Недостаточно памяти."), detail);
+            default:
+                return base::Error(files::FileError(EIO, files::FileError::Side::Writing,
+                                                    QFileInfo(work).absolutePath())
+                                       .message(),
+                                   detail);
+        }
+    };
     try {
         sqlite3* raw = nullptr;
         const int rc = sqlite3_open_v2(QFile::encodeName(work).constData(), &raw,
                                        SQLITE_OPEN_READWRITE, nullptr);
         std::unique_ptr<sqlite3, int (*)(sqlite3*)> dest(raw, sqlite3_close);
         if (rc != SQLITE_OK) {
-            throw base::Error(QString::fromUtf8(sqlite3_errmsg(raw)));
+            throw failed(rc, raw);
         }
         sqlite3_backup* copy =
             sqlite3_backup_init(dest.get(), "main", oldDm_->con->handle(), "main");
         if (copy == nullptr) {
-            throw base::Error(QString::fromUtf8(sqlite3_errmsg(dest.get())));
+            throw failed(sqlite3_extended_errcode(dest.get()), dest.get());
         }
         const int step = sqlite3_backup_step(copy, -1);
         sqlite3_backup_finish(copy);
         if (step != SQLITE_DONE) {
-            throw base::Error(QString::fromUtf8(sqlite3_errstr(step)));
+            throw failed(step, nullptr);
         }
-        if (sqlite3_close(dest.release()) != SQLITE_OK) {
-            throw base::Error(QStringLiteral("Не удалось закрыть копию базы данных: ") + work);
+        if (const int closed = sqlite3_close(dest.release()); closed != SQLITE_OK) {
+            throw failed(closed, nullptr);
         }
         // The copy has the old file's header, which says "WAL": an ordinary database, as the
         // backups of the other projects are (the two bytes of the file format versions).
         QFile header(work);
         if (!header.open(QIODevice::ReadWrite) || !header.seek(18) ||
             header.write("\x01\x01", 2) != 2 || !header.flush()) {
-            throw base::Error(work + QStringLiteral(": ") + header.errorString());
+            throw files::FileError(errno != 0 ? errno : EIO, files::FileError::Side::Writing,
+                                   QFileInfo(work).absolutePath());
         }
         header.close();
         files::syncFile(work);
@@ -956,10 +1011,14 @@ void Upgrader::pack() noexcept {
         files::syncFolderOf(backup_);
     } catch (const std::exception& e) {
         try {
-            log(kUpdatePlace +
-                QStringLiteral(": Не удалось упаковать старый файл проекта в архив %1: %2. Файл "
-                               "сохранен без упаковки: %3")
-                    .arg(archive, base::messageOf(e), backup_));
+            // The upgrade has succeeded; the old data stay beside the project, unpacked, and the
+            // user learns where and why (a full disk leaves them taking its space).
+            packFailure_ = QStringLiteral(
+                               "Файл проекта обновлен, но прежний файл проекта не "
+                               "упакован в архив %1. %2 Прежний файл сохранен без "
+                               "упаковки: %3")
+                               .arg(archive, base::messageOf(e), backup_);
+            log(kUpdatePlace + QStringLiteral(": ") + packFailure_);
         } catch (...) {
         }
     }
@@ -1189,7 +1248,7 @@ bool UpdateDatabase(std::uintptr_t host, int kind, const QString& appFolder,
             return createFromTemplate(templateFile, file);
         } catch (const std::exception& e) {
             ReportError(host, appFolder, kind, ui::kCaptionError, kUpdatePlace,
-                        kTemplateCopyFailed + dbFile + QStringLiteral("\n\n") + base::messageOf(e));
+                        templateCopyFailure(e, templateFile, dbFile, kNotCreated));
             return false;
         }
     }

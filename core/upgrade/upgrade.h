@@ -31,7 +31,8 @@ class TdmFDac;
 //     before; after a crash or a kill, at any moment, the project file is either the old
 //     database or the complete new one;
 //   - only after success is the old file packed into "<backup>.zip", which is reopened and
-//     checked before the unpacked backup is removed; when packing fails the backup stays;
+//     checked before the unpacked backup is removed; when packing fails the backup stays, and
+//     the user is told where it is and why it is not packed;
 //   - a project of another user is upgraded only where nobody loses by it: where the new file,
 //     which is the upgrading user's, could not keep the project shared with its owner and group
 //     as before (the project shared for writing through its group stays so), the project is left

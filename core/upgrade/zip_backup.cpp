@@ -1,7 +1,10 @@
 #include "core/upgrade/zip_backup.h"
 
+#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
+
+#include <cerrno>
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,41 +31,80 @@ struct EntryCloser {
 };
 using Entry = std::unique_ptr<zip_file_t, EntryCloser>;
 
+// The cause of a failure of libzip in the user's words: the system's, where one lies behind it
+// (a full disk, no right to write), else what became of the archive.
+QString zipCause(zip_error_t* error) {
+    const int system = zip_error_code_system(error);
+    if (zip_error_system_type(error) == ZIP_ET_SYS && system != 0) {
+        return base::systemErrorText(system);
+    }
+    switch (zip_error_code_zip(error)) {
+        case ZIP_ER_MEMORY:
+            return base::systemErrorText(ENOMEM);
+        case ZIP_ER_EXISTS:
+            return base::systemErrorText(EEXIST);
+        case ZIP_ER_NOENT:
+            return base::systemErrorText(ENOENT);
+        case ZIP_ER_NOZIP:
+        case ZIP_ER_INCONS:
+        case ZIP_ER_CRC:
+        case ZIP_ER_ZLIB:
+        case ZIP_ER_EOF:
+            return QStringLiteral("архив поврежден");
+        default:
+            return QStringLiteral("ошибка архивации %1").arg(zip_error_code_zip(error));
+    }
+}
+
+// what: the sentence that names the archive ("Не удается записать архив \"…\"").
 [[noreturn]] void failZip(const QString& what, zip_error_t* error) {
-    throw base::Error(what + QStringLiteral(": ") +
-                      QString::fromLocal8Bit(zip_error_strerror(error)));
+    throw base::Error(
+        what + QStringLiteral(": ") + zipCause(error) + u'.',
+        QStringLiteral("libzip: ") + QString::fromLocal8Bit(zip_error_strerror(error)));
 }
 
 [[noreturn]] void failArchive(const QString& what, zip_t* z) {
     failZip(what, zip_get_error(z));
 }
 
-Archive openArchive(const QString& path, int flags) {
+QString cannotWrite(const QString& archive) {
+    return QStringLiteral("Не удается записать архив \"%1\"").arg(archive);
+}
+
+// Opens the archive `path`; a failure names it as `shown` (the name the user will know it by).
+Archive openArchive(const QString& path, int flags, const QString& shown) {
     int code = 0;
     zip_t* z = zip_open(QFile::encodeName(path).constData(), flags, &code);
     if (z == nullptr) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);
-        const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
-        zip_error_fini(&error);
-        throw base::Error(path + QStringLiteral(": ") + text);
+        const QString what = (flags & ZIP_RDONLY) != 0
+                                 ? QStringLiteral("Не удается прочитать архив \"%1\"").arg(shown)
+                                 : cannotWrite(shown);
+        try {
+            failZip(what, &error);
+        } catch (...) {
+            zip_error_fini(&error);
+            throw;
+        }
     }
     return Archive(z);
 }
 
 // The size and CRC-32 of a file's bytes.
 void measure(const QString& path, qint64& size, quint32& crc) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        throw base::Error(path + QStringLiteral(": ") + f.errorString());
-    }
+    files::OpenFile f;
+    f.open(path);
     std::vector<char> buffer(1 << 20);
     uLong c = crc32(0L, Z_NULL, 0);
     size = 0;
     for (;;) {
-        const qint64 n = f.read(buffer.data(), static_cast<qint64>(buffer.size()));
+        const ssize_t n = ::pread(f.fd(), buffer.data(), buffer.size(), size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
         if (n < 0) {
-            throw base::Error(path + QStringLiteral(": ") + f.errorString());
+            throw files::FileError(errno, files::FileError::Side::Reading, path);
         }
         if (n == 0) {
             break;
@@ -75,9 +117,11 @@ void measure(const QString& path, qint64& size, quint32& crc) {
 
 }  // namespace
 
-void VerifyArchive(const QString& archive, const QString& entryName, qint64 size, quint32 crc) {
-    Archive z = openArchive(archive, ZIP_RDONLY | ZIP_CHECKCONS);
-    const QString bad = QStringLiteral("Архив %1 не прошел проверку").arg(archive);
+void VerifyArchive(const QString& archive, const QString& entryName, qint64 size, quint32 crc,
+                   const QString& shownAs) {
+    const QString shown = shownAs.isEmpty() ? archive : shownAs;
+    Archive z = openArchive(archive, ZIP_RDONLY | ZIP_CHECKCONS, shown);
+    const QString bad = QStringLiteral("Архив %1 не прошел проверку").arg(shown);
     if (zip_get_num_entries(z.get(), 0) != 1) {
         throw base::Error(bad + QStringLiteral(": число файлов в архиве не равно одному"));
     }
@@ -118,7 +162,7 @@ void VerifyArchive(const QString& archive, const QString& entryName, qint64 size
 
 void PackVerified(const QString& file, const QString& archive, const QString& partName) {
     if (files::exists(archive)) {
-        throw base::Error(QStringLiteral("Файл %1 уже существует").arg(archive));
+        throw base::Error(QStringLiteral("Файл %1 уже существует.").arg(archive));
     }
     qint64 size = 0;
     quint32 crc = 0;
@@ -136,29 +180,29 @@ void PackVerified(const QString& file, const QString& archive, const QString& pa
     files::createPrivate(part);
     try {
         {
-            Archive z = openArchive(part, ZIP_CREATE | ZIP_TRUNCATE);
+            Archive z = openArchive(part, ZIP_CREATE | ZIP_TRUNCATE, archive);
             zip_source_t* src =
                 zip_source_file(z.get(), QFile::encodeName(file).constData(), 0, -1);
             if (src == nullptr) {
-                failArchive(archive, z.get());
+                failArchive(cannotWrite(archive), z.get());
             }
             const zip_int64_t index =
                 zip_file_add(z.get(), entryName.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
             if (index < 0) {
                 zip_source_free(src);
-                failArchive(archive, z.get());
+                failArchive(cannotWrite(archive), z.get());
             }
             if (zip_set_file_compression(z.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
                                          kDeflateLevel) != 0) {
-                failArchive(archive, z.get());
+                failArchive(cannotWrite(archive), z.get());
             }
             if (zip_close(z.get()) != 0) {
-                failArchive(archive, z.get());
+                failArchive(cannotWrite(archive), z.get());
             }
             (void)z.release();  // closed: nothing left to discard
         }
         files::syncFile(part);
-        VerifyArchive(part, entryName, size, crc);
+        VerifyArchive(part, entryName, size, crc, archive);
         files::takeAccess(part, files::accessOf(file));
         files::moveNoReplace(part, archive);
     } catch (...) {

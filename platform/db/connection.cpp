@@ -304,7 +304,7 @@ void Connection::openFile(const QString& fileName, const ConnectionOptions& opti
     const int rc = sqlite3_open_v2(path.constData(), &raw, flags, nullptr);
     SqliteHandle h(raw);
     if (rc != SQLITE_OK) {
-        throw detail::sqliteError(raw);
+        throw detail::sqliteError(raw, 0, info.canonicalFilePath());
     }
     sqlite3_busy_timeout(raw, options.busyTimeoutMs);
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
@@ -320,7 +320,7 @@ void Connection::openFile(const QString& fileName, const ConnectionOptions& opti
     detail::runBegins();
     if (sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
         SQLITE_OK) {
-        throw detail::sqliteError(raw);
+        throw detail::sqliteError(raw, 0, info.canonicalFilePath());
     }
     db_ = std::move(h);
     fileName_ = fileName;

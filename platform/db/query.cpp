@@ -163,6 +163,7 @@ void Query::detachConnection() {
 
 void Query::setSql(const QString& sql) {
     close();
+    openFailure_.reset();
     sql_ = sql;
     params_.parse(sql);
 }
@@ -176,7 +177,12 @@ void Query::fire(const DataSetEvents::Handler& handler) {
 
 void Query::ensureOpen() const {
     if (state_ == State::Inactive) {
-        throw base::Error(QStringLiteral("Набор данных '%1' закрыт").arg(objectName()));
+        if (openFailure_) {
+            throw *openFailure_;
+        }
+        // The dataset's name is the program's own: for the log, not for the user.
+        throw base::Error(QStringLiteral("Данные не прочитаны из базы данных."),
+                          QStringLiteral("Набор данных '%1' закрыт").arg(objectName()));
     }
 }
 
@@ -409,12 +415,19 @@ void Query::open() {
     }
     try {
         fetch();
+    } catch (const base::Error& e) {
+        openFailure_ = e;
+        if (!controlsDisabled()) {
+            emit rowsReset();
+        }
+        throw;
     } catch (...) {
         if (!controlsDisabled()) {
             emit rowsReset();
         }
         throw;
     }
+    openFailure_.reset();
     clearBuffer();
     const int previous = current_;
     current_ = store_->rowCount() > 0 ? 0 : -1;

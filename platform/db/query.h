@@ -11,8 +11,10 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "platform/base/error.h"
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/params.h"
@@ -521,6 +523,9 @@ class Query : public QObject {
     // The last post of this edit found the row changed or deleted by another user: a refresh
     // now drops the edit and shows the row as it is stored.
     bool conflict_ = false;
+    // Why the last open failed (a damaged or locked file...), until an open succeeds: whatever
+    // then asks for rows of the closed query is told that cause, not that a dataset is closed.
+    std::optional<base::Error> openFailure_;
     int insertRow_ = -1;  // view row of the row being inserted
     int disableCount_ = 0;
     int observers_ = 0;        // receivers of any signal (never fewer than there are)

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 #include <cstdint>
 #include <cstring>
@@ -278,54 +280,155 @@ QVariant exactValue(sqlite3_stmt* stmt, int col) {
     return columnValue(stmt, col);
 }
 
-QString userText(int rc, const QString& file) {
+namespace {
+
+// The header of a database file says WAL mode (its two format version bytes are 2).
+bool inWalMode(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray head = f.read(20);
+    return head.size() == 20 && head.startsWith(QByteArray("SQLite format 3\0", 16)) &&
+           head[18] == 2 && head[19] == 2;
+}
+
+}  // namespace
+
+QString userText(int rc, const QString& file, const QString& sqliteText) {
+    // Every text names the file where it is known: a user may have several databases open (the
+    // project, the dictionary, the template).
+    const bool named = !file.isEmpty();
+    const auto withFile = [&](const QString& text) {
+        return named ? text.arg(file) : QString(text).remove(QStringLiteral(" \"%1\""));
+    };
+    // A database in WAL mode is read through its index beside it, which a user who may not write
+    // the folder cannot make: SQLite tells it as a file it cannot open, or as a read-only one.
+    const bool cannotRead = (rc & 0xFF) == SQLITE_CANTOPEN || rc == SQLITE_READONLY_DIRECTORY ||
+                            rc == SQLITE_READONLY_CANTINIT || rc == SQLITE_READONLY_CANTLOCK ||
+                            rc == SQLITE_READONLY_RECOVERY;
+    if (named && cannotRead && inWalMode(file) &&
+        !QFileInfo::exists(file + QStringLiteral("-shm"))) {
+        return withFile(QStringLiteral(
+            "Не удается открыть файл базы данных \"%1\": база данных ведет журнал WAL, рядом с "
+            "ней нет файла \"%1-shm\", и создать его в этой папке нельзя."));
+    }
     switch (rc & 0xFF) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            if (!file.isEmpty()) {
-                return QStringLiteral(
-                           "База данных занята или заблокирована другой программой. Закройте "
-                           "программу, которая работает с файлом \"%1\", и повторите действие.")
-                    .arg(file);
+        case SQLITE_PROTOCOL:
+            if (named) {
+                return withFile(QStringLiteral(
+                    "База данных занята или заблокирована другой программой. Закройте "
+                    "программу, которая работает с файлом \"%1\", и повторите действие."));
             }
             return QStringLiteral(
                 "База данных занята или заблокирована другой программой. Закройте программу, "
                 "которая работает с файлом проекта, и повторите действие.");
         case SQLITE_READONLY:
-            if (!file.isEmpty()) {
-                return QStringLiteral(
-                           "Файл \"%1\" доступен только для чтения: изменения не "
-                           "могут быть сохранены.")
-                    .arg(file);
+            if (named) {
+                return withFile(
+                    QStringLiteral("Файл \"%1\" доступен только для чтения: изменения "
+                                   "не могут быть сохранены."));
             }
             return QStringLiteral(
                 "Файл проекта доступен только для чтения: изменения не могут быть сохранены.");
         case SQLITE_FULL:
+            if (named) {
+                return withFile(QStringLiteral(
+                    "Недостаточно места на диске: изменения в файле \"%1\" не сохранены."));
+            }
             return QStringLiteral("Недостаточно места на диске: изменения не сохранены.");
         case SQLITE_TOOBIG:
+            if (named) {
+                return withFile(QStringLiteral(
+                    "Файл или значение слишком велики для сохранения в базе данных \"%1\"."));
+            }
             return QStringLiteral("Файл или значение слишком велики для сохранения в базе данных.");
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
+            if (named) {
+                return withFile(
+                    QStringLiteral("Файл \"%1\" не является базой данных или поврежден."));
+            }
             return QStringLiteral("Файл не является базой данных или поврежден.");
         case SQLITE_CANTOPEN:
+            if (named) {
+                return withFile(QStringLiteral("Не удается открыть файл базы данных \"%1\"."));
+            }
             return QStringLiteral("Не удается открыть файл базы данных.");
         case SQLITE_IOERR:
+            if (named) {
+                return withFile(
+                    QStringLiteral("Ошибка чтения или записи файла базы данных \"%1\"."));
+            }
             return QStringLiteral("Ошибка чтения или записи файла базы данных.");
         case SQLITE_NOMEM:
             return QStringLiteral("Недостаточно памяти.");
+        case SQLITE_PERM:
+            return withFile(QStringLiteral("Нет прав доступа к файлу базы данных \"%1\"."));
+        case SQLITE_NOLFS:
+            return withFile(
+                QStringLiteral("Файл \"%1\" слишком велик для файловой системы этого диска."));
         case SQLITE_INTERRUPT:
             // The run limit or a Cancel stopped a statement; SQLite undid what it began.
-            return QStringLiteral(
-                       "Запрос к базе данных %1 выполнялся слишком долго или был отменен и "
-                       "остановлен: возможно, в файле есть представление или триггер, запрос "
-                       "которого не кончается. Изменения не сохранены.")
-                .arg(file.isEmpty() ? QStringLiteral("проекта") : u'"' + file + u'"');
+            return withFile(QStringLiteral(
+                "Запрос к базе данных \"%1\" выполнялся слишком долго или был отменен и "
+                "остановлен: возможно, в файле есть представление или триггер, запрос которого "
+                "не кончается. Изменения не сохранены."));
+        case SQLITE_ABORT:
+            return withFile(
+                QStringLiteral("Действие с базой данных \"%1\" прервано: изменения не сохранены."));
+        case SQLITE_SCHEMA:
+            return withFile(QStringLiteral(
+                "Другая программа изменила устройство базы данных \"%1\" во время действия. "
+                "Повторите действие."));
+        case SQLITE_CONSTRAINT:
+            switch (rc) {
+                case SQLITE_CONSTRAINT_TRIGGER:
+                    // A trigger's refusal (RAISE) says what the database's author wrote.
+                    return QString();
+                case SQLITE_CONSTRAINT_UNIQUE:
+                case SQLITE_CONSTRAINT_PRIMARYKEY:
+                case SQLITE_CONSTRAINT_ROWID:
+                    return withFile(QStringLiteral(
+                        "Изменение не сохранено в базе данных \"%1\": в таблице уже есть строка "
+                        "с теми же значениями."));
+                case SQLITE_CONSTRAINT_NOTNULL:
+                    return withFile(QStringLiteral(
+                        "Изменение не сохранено в базе данных \"%1\": не заполнено обязательное "
+                        "значение."));
+                case SQLITE_CONSTRAINT_FOREIGNKEY:
+                    return withFile(QStringLiteral(
+                        "Изменение не сохранено в базе данных \"%1\": оно нарушает связь между "
+                        "строками таблиц."));
+                default:
+                    return withFile(QStringLiteral(
+                        "Изменение не сохранено в базе данных \"%1\": значение не отвечает "
+                        "условию таблицы."));
+            }
+        case SQLITE_MISMATCH:
+            return withFile(QStringLiteral(
+                "Изменение не сохранено в базе данных \"%1\": значение не подходит к столбцу по "
+                "типу."));
         default:
-            return QString();
+            break;
     }
+    // What is left is the program's own business with the file (a table or column the file
+    // lacks, a statement the engine refuses): SQLite's text names internal tables and columns,
+    // and goes to the log only.
+    if (sqliteText.startsWith(QLatin1String("no such table")) ||
+        sqliteText.startsWith(QLatin1String("no such column")) ||
+        sqliteText.contains(QLatin1String("has no column named"))) {
+        return withFile(QStringLiteral(
+            "Устройство базы данных \"%1\" не такое, какое ожидает программа: в файле нет "
+            "нужной таблицы или столбца (файл другой версии или изменен другой программой)."));
+    }
+    return withFile(QStringLiteral("Не удалось выполнить действие с базой данных \"%1\" (ошибка ") +
+                    QString::number(rc) + QStringLiteral(")."));
 }
 
-base::Error sqliteError(sqlite3* db, int rc) {
+base::Error sqliteError(sqlite3* db, int rc, const QString& fileName) {
     if (db == nullptr) {
         return base::Error(userText(SQLITE_NOMEM), QStringLiteral("SQLite: out of memory"));
     }
@@ -335,10 +438,11 @@ base::Error sqliteError(sqlite3* db, int rc) {
         own = QString::fromUtf8(sqlite3_errstr(rc));  // the handle holds an older failure
     }
     const QString detail = QStringLiteral("SQLite (%1): %2").arg(code).arg(own);
-    // The user may have several databases open (the project, the dictionary): the file the
-    // failure is about is named.
-    const char* file = sqlite3_db_filename(db, "main");
-    const QString shown = userText(code, file != nullptr ? QString::fromUtf8(file) : QString());
+    // The file the failure is about: the one the connection holds, else the one it was asked
+    // to open.
+    const char* held = sqlite3_db_filename(db, "main");
+    const QString file = held != nullptr && *held != '\0' ? QString::fromUtf8(held) : fileName;
+    const QString shown = userText(code, file, own);
     return base::Error(shown.isEmpty() ? own : shown, detail);
 }
 

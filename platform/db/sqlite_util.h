@@ -64,17 +64,19 @@ class TextArena {
 // bindValue() with the texts in the arena where they fit.
 void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value, TextArena& arena);
 
-// The error for the connection's last failure (or for the result code rc, when given): the
-// common failures a user can act on (busy or locked by another program, read-only file, full
-// disk, a value too large, not a database or damaged, cannot open, read or write failure) in
-// the system's own words; any other in SQLite's text. The detail is always SQLite's own text
-// with its result code, for the log.
-base::Error sqliteError(sqlite3* db, int rc = 0);
+// The error for the connection's last failure (or for the result code rc, when given), in the
+// system's own words naming the database file (the connection's, else fileName): the common
+// failures a user can act on (busy or locked by another program, read-only file, full disk, a
+// value too large, not a database or damaged, cannot open, read or write failure, a refusing
+// constraint), and every other code in words of their own too; only a trigger's refusal keeps
+// its text, which the database's author wrote. The detail is always SQLite's own text with its
+// result code, for the log.
+base::Error sqliteError(sqlite3* db, int rc = 0, const QString& fileName = QString());
 
-// The system's words for an SQLite result code (primary or extended), or empty text when the
-// code has none and SQLite's own text is shown. A busy, locked or read-only database names
-// `file` where it is given (sqliteError gives the connection's file).
-QString userText(int rc, const QString& file = QString());
+// The system's words for an SQLite result code (primary or extended) on `file` (empty: none is
+// named); sqliteText is SQLite's own text, which tells some failures of the general code apart.
+// Empty text only for a trigger's refusal, whose own text is shown.
+QString userText(int rc, const QString& file = QString(), const QString& sqliteText = QString());
 
 // The stored form of a date-time: "yyyy-MM-dd hh:mm:ss", with ".zzz" when it has milliseconds.
 QString storedDateTime(const QDateTime& when);

@@ -10,10 +10,14 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/base/error.h"
@@ -738,32 +742,84 @@ Document Document::parse(const QString& text) {
     return result;
 }
 
-Document Document::load(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.exists()) {
+namespace {
+
+// What reading a file came to: its bytes, or why there are none.
+struct FileRead {
+    QByteArray bytes;
+    bool missing = false;  // no file of that name (nor a folder on the way)
+    int error = 0;         // the system's error number when it exists and could not be read
+};
+
+// Reads the whole file. A file that is there but cannot be read (no right to, a folder in its
+// place, a device error) is told apart from a missing one: the two call for different answers.
+FileRead readFile(const QString& fileName) {
+    FileRead r;
+    const QByteArray path = QFile::encodeName(fileName);
+    int fd;
+    do {
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        r.error = errno;
+        r.missing = r.error == ENOENT || r.error == ENOTDIR;
+        return r;
+    }
+    char piece[64 << 10];
+    for (;;) {
+        const ssize_t n = ::read(fd, piece, sizeof piece);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n < 0) {
+                r.error = errno;
+                r.bytes.clear();
+            }
+            ::close(fd);
+            return r;
+        }
+        r.bytes.append(piece, n);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The document a file read holds: a missing or unreadable file and one that is not well-formed
+// are base::Error, or, orEmpty, an empty document except for the unreadable file.
+xmlDoc* parseRead(const QString& fileName, bool orEmpty) {
+    const FileRead read = readFile(fileName);
+    if (read.missing) {
+        if (orEmpty) {
+            return nullptr;
+        }
         throw base::Error(QStringLiteral("Файл \"%1\" не найден.").arg(fileName));
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw base::Error(
-            QStringLiteral("Не удается открыть файл \"%1\": %2").arg(fileName, file.errorString()));
+    if (read.error != 0) {
+        throw base::Error(QStringLiteral("Не удается прочитать файл \"%1\": %2.")
+                              .arg(fileName, base::systemErrorText(read.error)));
     }
-    const QByteArray bytes = file.readAll();
     QString reason;
     xmlDoc* doc =
-        parseMemory(bytes, QFileInfo(fileName).absoluteFilePath().toUtf8(), nullptr, &reason);
-    if (!doc) {
+        parseMemory(read.bytes, QFileInfo(fileName).absoluteFilePath().toUtf8(), nullptr, &reason);
+    if (!doc && !orEmpty) {
         throw base::Error(QStringLiteral("Файл \"%1\" не является правильным XML-документом (%2).")
                               .arg(fileName, reason));
     }
-    return Document(doc);
+    return doc;
+}
+
+}  // namespace
+
+Document Document::load(const QString& fileName) {
+    return Document(parseRead(fileName, false));
 }
 
 Document Document::loadOrEmpty(const QString& fileName) {
-    try {
-        return load(fileName);
-    } catch (const base::Error&) {
-        return Document();
-    }
+    xmlDoc* doc = parseRead(fileName, true);
+    return doc ? Document(doc) : Document();
 }
 
 void Document::setContent(const QString& literal) {

@@ -99,9 +99,12 @@ class Document {
     // Parses text; a text that is not well-formed XML is base::Error with the parser's reason.
     static Document parse(const QByteArray& bytes);
     static Document parse(const QString& text);
-    // Loads a file; a missing file or one that is not well-formed is base::Error.
+    // Loads a file; a missing file, one that cannot be read or one that is not well-formed is
+    // base::Error naming the file and the cause.
     static Document load(const QString& fileName);
-    // The same, but a missing file or one that is not well-formed gives an empty document.
+    // The same, but a missing file or one that is not well-formed gives an empty document. A
+    // file that is there and cannot be read (no right to read it, a folder in its place, a
+    // device error) is base::Error still: it is no missing file, and what it holds is unknown.
     static Document loadOrEmpty(const QString& fileName);
 
     // Replaces the whole content by a literal (declaration, root element with its namespace

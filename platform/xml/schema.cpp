@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <cerrno>
 #include <memory>
 
 #include "platform/base/error.h"
@@ -113,8 +114,8 @@ QByteArray prepareSchema(SchemaSet& set, const QString& path) {
         throw base::Error(QStringLiteral("файл \"%1\" не найден").arg(path));
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        throw base::Error(
-            QStringLiteral("не удается открыть файл \"%1\": %2").arg(path, file.errorString()));
+        throw base::Error(QStringLiteral("не удается открыть файл \"%1\": %2")
+                              .arg(path, base::systemErrorText(errno)));
     }
     const QByteArray bytes = file.readAll();
     std::unique_ptr<xmlParserCtxt, ParserCtxtDeleter> ctxt(xmlNewParserCtxt());
@@ -262,7 +263,7 @@ QStringList validate(const QString& xmlFile, const QString& xsdFile) {
     QFile file(xmlFile);
     if (!file.open(QIODevice::ReadOnly)) {
         throw base::Error(QStringLiteral("Не удается открыть XML-файл \"%1\": %2")
-                              .arg(xmlFile, file.errorString()));
+                              .arg(xmlFile, base::systemErrorText(errno)));
     }
     const QByteArray bytes = file.readAll();
     std::unique_ptr<xmlParserCtxt, ParserCtxtDeleter> ctxt(xmlNewParserCtxt());

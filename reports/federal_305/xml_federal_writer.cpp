@@ -806,7 +806,12 @@ bool TXmlFederalReport305::CreateXml() {
     if (!CheckOk) {
         return false;
     }
-    ValidationMessage = ValidateXml(XmlFile, SchemaFile(), module_->traits().xmlNamespace);
+    try {
+        ValidationMessage = ValidateXml(XmlFile, SchemaFile(), module_->traits().xmlNamespace);
+    } catch (const base::Error& e) {
+        // A schema that cannot be loaded leaves the file unchecked: the run ends with errors.
+        ValidationMessage = e.message();
+    }
     return ValidationMessage.isEmpty();
 }
 

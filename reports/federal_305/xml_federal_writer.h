@@ -41,7 +41,7 @@ class TXmlFederalReport305 {
     // True when the document was written without a problem found and passed its schema.
     bool CreateXml();
     // Empty, or "Ошибка XML-файла:" with the reasons when the written document failed its
-    // schema (ValidateXml).
+    // schema (ValidateXml), or why the schema could not be loaded.
     QString ValidationMessage;
 
     // The value without leading and trailing blanks and control characters; an empty one with

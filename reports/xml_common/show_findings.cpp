@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/base/error.h"
 #include "platform/ui/services.h"
 
 namespace xmlcommon {
@@ -30,6 +31,24 @@ bool exportThenShowFindings(const Findings& findings, QWidget* owner,
         std::rethrow_exception(failure);
     }
     return written;
+}
+
+bool validateThenTell(bool& checkOK, QWidget* owner, const std::function<QString()>& validate) {
+    if (checkOK) {
+        QString text;
+        try {
+            text = validate();
+        } catch (const base::Error& e) {
+            text = e.message();  // the file could not be checked: not valid, and told
+        }
+        checkOK = text.isEmpty();
+        if (!checkOK) {
+            ui::showError(owner, text);
+        }
+    }
+    ui::showInfo(owner, checkOK ? QStringLiteral("Создание xml-файла успешно завершено.")
+                                : QStringLiteral("Создание xml-файла выполнено с ошибками."));
+    return checkOK;
 }
 
 }  // namespace xmlcommon

@@ -23,4 +23,12 @@ void showFindings(const Findings& findings, QWidget* owner);
 bool exportThenShowFindings(const Findings& findings, QWidget* owner,
                             const std::function<bool()>& runExport);
 
+// The end of an XML run whose file was written: when the writer found nothing wrong (checkOK),
+// validate() checks the file against its schema (empty text: valid), and what it finds, or why
+// the check could not be made (a schema missing or not loadable, base::Error), is shown in an
+// error box and clears checkOK; then the final notice, "Создание xml-файла успешно завершено."
+// or "Создание xml-файла выполнено с ошибками.", so that every run that found something ends
+// saying so. Boxes are owned by owner. Returns checkOK.
+bool validateThenTell(bool& checkOK, QWidget* owner, const std::function<QString()>& validate);
+
 }  // namespace xmlcommon

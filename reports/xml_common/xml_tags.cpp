@@ -7,7 +7,11 @@
 namespace xmlcommon {
 
 void Findings::record(const QString& message) {
-    messages_.append(message);
+    // A value the document writes in two places (the contract in the preamble and in the general
+    // part) is found wanting twice: the person reads each finding once.
+    if (!messages_.contains(message)) {
+        messages_.append(message);
+    }
 }
 
 void Findings::failure(const QString& message) {

@@ -27,7 +27,8 @@ class Findings {
     Findings(const Findings&) = delete;
     Findings& operator=(const Findings&) = delete;
 
-    // A failure told every time: clears the flag and records the message.
+    // A failure told every time: clears the flag and records the message, once: a message
+    // recorded already is not recorded again.
     void failure(const QString& message);
     // A failure under the first-error rule: clears the flag, and records the message only when
     // it is the document's first failure.

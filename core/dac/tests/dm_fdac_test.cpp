@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <chrono>
 #include <future>
@@ -100,9 +101,10 @@ TEST_F(DmFDacTest, ConnectToAFileThatIsNoDatabaseShowsTheFailure) {
     testsupport::writeAll(dm.dbFile, QByteArray(2048, 'j'));
     EXPECT_FALSE(dm.Connect());
     ASSERT_EQ(fake.messages.size(), 1);
-    // The user reads the system's words; SQLite's own text is for the log.
+    // The user reads the system's words naming the file; SQLite's own text is for the log.
     EXPECT_EQ(fake.messages[0].text,
-              QStringLiteral("Файл не является базой данных или поврежден."));
+              QStringLiteral("Файл \"%1\" не является базой данных или поврежден.")
+                  .arg(QFileInfo(dm.dbFile).canonicalFilePath()));
     EXPECT_TRUE(testsupport::readAll(dir.file(QStringLiteral("log_forestry.txt")))
                     .contains("file is not a database"));
 }

@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -14,9 +17,11 @@
 #include "core/dialogs/spr_select.h"
 #include "core/dialogs/tests/dialogs_fixture.h"
 #include "core/log.h"
+#include "core/settings.h"
 #include "core/testing/made_dictionary.h"
 #include "core/testing/write_lock.h"
 #include "platform/db/query.h"
+#include "platform/testsupport/unprivileged.h"
 #include "platform/ui/data_grid.h"
 
 namespace {
@@ -685,6 +690,98 @@ TEST_F(ExchangeTest, ADictionaryThatCannotTakeTheColumnsOfThisVersionIsNamedAndG
                      "'File_Sign'")
                   .toInt(),
               0);
+}
+
+// "В справочник" with the dictionary the settings name: a settings file that names the user's
+// own dictionary but that this user may not read (another user's, mode 600) is told, naming it,
+// and nothing goes into the dictionary beside the application in its place; a missing settings
+// file still means that default one. Run as a user would (no power to override file modes).
+TEST_F(ExchangeTest, ASettingsFileThatCannotBeReadIsToldAndNoOtherDictionaryTakesTheCopy) {
+    if (const QByteArray folder = qgetenv("FORESTRY_TEST_EXCHANGE_IN"); !folder.isEmpty()) {
+        const QString app = QString::fromUtf8(folder);
+        fake.messages.clear();
+        TdmFDac project(nullptr, 0, app);
+        project.dbFile = app + QStringLiteral("forestry.db");
+        ASSERT_TRUE(project.Connect());
+        LoadSettings(app, project.Settings, app + QStringLiteral("forestry.cfg"));
+        project.qDocs->open();
+        const bool copied = CopyToDictionary(nullptr, project, project.qDocs,
+                                             QStringLiteral("aToDictionaryExecute"));
+        for (const auto& m : fake.messages) {
+            std::printf("%s: %s\n", m.caption.toUtf8().constData(), m.text.toUtf8().constData());
+        }
+        std::printf("copied %d\n", copied ? 1 : 0);
+        return;
+    }
+    const QString cfg = dir.file("forestry.cfg");
+    const QString own = dir.file("own.db");
+    ASSERT_TRUE(QFile::copy(dir.file("forestry_dictionary.db"), own));
+    insert(*dm, "Insert Into Documents (Doc_Name, Doc_Number) Values ('Договор аренды', '7')");
+    const auto count = [&](const QString& file) {
+        return scalar(*module(file), "Select Count(*) From Documents Where Doc_Number = '7'")
+            .toInt();
+    };
+    struct Case {
+        const char* name;
+        bool cfgThere;
+        bool readable;
+        QString output;  // <cfg> for the settings file
+        int intoOwn;
+        int intoDefault;
+    };
+    const Case cases[] = {
+        {"read", true, true, "Информация: Выбранный документ скопирован в справочник.\ncopied 1\n",
+         1, 0},
+        {"another user's", true, false,
+         "Ошибка: Не удается прочитать файл \"<cfg>\": нет прав доступа. Справочник, выбранный "
+         "в файле настроек, неизвестен: ничего не скопировано.\ncopied 0\n",
+         0, 0},
+        {"missing", false, true,
+         "Информация: Выбранный документ скопирован в справочник.\ncopied 1\n", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(cfg);
+        if (c.cfgThere) {
+            testsupport::writeAll(
+                cfg, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                    "<forestDeclaration><settings><dictionary_file>%1"
+                                    "</dictionary_file><rumb_format>0</rumb_format><win_scale>100"
+                                    "</win_scale></settings><forms/></forestDeclaration>\n")
+                         .arg(own)
+                         .toUtf8());
+        }
+        if (!c.readable) {
+            // Another user's file, which only its owner may read (where the test may give it
+            // away; else one nobody may read).
+            if (::geteuid() != 0 ||
+                ::chown(QFile::encodeName(cfg).constData(), 65534, 65534) != 0) {
+                ASSERT_TRUE(QFile::setPermissions(cfg, QFileDevice::Permissions()));
+            } else {
+                ASSERT_TRUE(QFile::setPermissions(cfg, QFile::ReadOwner | QFile::WriteOwner));
+            }
+        }
+        const int ownBefore = count(own);
+        const int defaultBefore = count(dir.file("forestry_dictionary.db"));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FORESTRY_TEST_EXCHANGE_IN"), dir.path());
+        child.setProcessEnvironment(env);
+        testsupport::withoutPermissionOverride(child);
+        child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                    {QStringLiteral("--gtest_filter=ExchangeTest."
+                                    "ASettingsFileThatCannotBeReadIsToldAndNoOtherDictionaryTake"
+                                    "sTheCopy")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        const qsizetype from = out.indexOf(QStringLiteral("[ RUN      ]"));
+        const qsizetype line = out.indexOf(u'\n', from) + 1;
+        const qsizetype to = out.indexOf(QStringLiteral("[       OK ]"), line);
+        EXPECT_EQ(out.mid(line, to - line), QString(c.output).replace("<cfg>", cfg))
+            << out.toStdString();
+        EXPECT_EQ(count(own) - ownBefore, c.intoOwn);
+        EXPECT_EQ(count(dir.file("forestry_dictionary.db")) - defaultBefore, c.intoDefault);
+    }
 }
 
 TEST_F(ExchangeTest, ADictionaryLockedByAnotherProgramIsNamed) {

@@ -157,7 +157,9 @@ TEST_F(DocumentDialogTest, AnImageOverTheDatabasesLengthLimitIsRefusedAndNothing
     form.bbOk->click();
     ASSERT_EQ(fake.messages.size(), 1);
     EXPECT_EQ(fake.messages[0].text,
-              QStringLiteral("Файл или значение слишком велики для сохранения в базе данных."));
+              QStringLiteral("Файл или значение слишком велики для сохранения в базе данных "
+                             "\"%1\".")
+                  .arg(QFileInfo(dm->dbFile).canonicalFilePath()));
     EXPECT_NE(form.result(), QDialog::Accepted);
     EXPECT_EQ(form.qDoc->state(), db::State::Edit);
     EXPECT_EQ(

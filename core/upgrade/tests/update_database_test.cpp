@@ -8,6 +8,8 @@
 #include <zip.h>
 
 #include <atomic>
+#include <functional>
+#include <optional>
 
 #include <QApplication>
 #include <QDir>
@@ -29,6 +31,7 @@
 #include "core/upgrade/file_ops.h"
 #include "core/upgrade/tests/fixture.h"
 #include "platform/db/connection.h"
+#include "platform/testsupport/faulty_files.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/testsupport/unprivileged.h"
 #include "platform/ui/testing/fake_services.h"
@@ -402,15 +405,106 @@ TEST_F(UpdateDatabaseTest, ARowTheNewTableRefusesIsNamedInTheUsersWords) {
     EXPECT_FALSE(text.contains(QStringLiteral("constraint failed"))) << text.toStdString();
 }
 
-TEST_F(UpdateDatabaseTest, AMissingTemplateLeavesTheProjectAsItWas) {
-    templateFolder = app + QStringLiteral("нет/");
-    EXPECT_FALSE(update());
-    expectUntouched();
-    ASSERT_EQ(fake.messages.size(), 1);
-    EXPECT_TRUE(
-        fake.messages[0].text.startsWith(QStringLiteral("Ошибка копирования шаблона проекта в: ") +
-                                         project + QStringLiteral("\n\n")));
-    EXPECT_FALSE(logText().contains(QStringLiteral("Обновление данных начало")));
+// A template that cannot be read, a project folder that cannot be written and a full device,
+// for a new project and for an upgrade: the message names the template or the folder with the
+// cause in Russian, and the project is left as it was. File modes matter, so the upgrade runs as
+// a user would (no power to override them).
+TEST_F(UpdateDatabaseTest, AFailedCopyOfTheTemplateNamesTheTemplateOrTheFolderAndTheCause) {
+    struct Case {
+        const char* name;
+        bool newProject;
+        std::function<void()> prepare;  // run before the upgrade, the project made or removed
+        std::function<QString()> message;
+    };
+    std::optional<testsupport::SmallDevice> device;
+    const QString missingTemplate = app + QStringLiteral("нет/");
+    const auto folderOf = [](const QString& file) { return QFileInfo(file).absolutePath(); };
+    const auto templateNotRead = [&](const QString& folder, const char* cause) {
+        return QStringLiteral(
+                   "Ошибка копирования шаблона проекта в: %1\n\nНе удается прочитать "
+                   "шаблон проекта \"%2\": %3.")
+            .arg(project, folder + QStringLiteral("forestry_template.db"),
+                 QString::fromUtf8(cause));
+    };
+    const auto folderNotWritten = [&](bool newProject, const char* cause) {
+        return QStringLiteral("%1%2\n\nНе удается записать в папку \"%3\": %4.")
+            .arg(newProject ? QStringLiteral("Файл проекта не создан: ")
+                            : QStringLiteral("Файл проекта не обновлен: "),
+                 project, folderOf(project), QString::fromUtf8(cause));
+    };
+    const auto unreadableTemplate = [&] {
+        ASSERT_TRUE(QFile::setPermissions(templateFile, QFileDevice::Permissions()));
+    };
+    const auto readOnlyFolder = [&] {
+        ASSERT_TRUE(QFile::setPermissions(projectFolder, QFile::ReadOwner | QFile::ExeOwner));
+    };
+    // The project folder on a device that holds the project, filled up.
+    const auto fullDevice = [&] {
+        const bool upgrading = QFile::exists(project);
+        device.emplace(QFileInfo(original).size() + (256 << 10));
+        if (!device->available()) {
+            return;
+        }
+        projectFolder = device->path() + QStringLiteral("project/");
+        ASSERT_TRUE(QDir().mkpath(projectFolder));
+        project = projectFolder + kProject;
+        if (upgrading) {
+            ASSERT_TRUE(QFile::copy(original, project));
+        }
+        device->fill();
+    };
+    const Case cases[] = {
+        {"missing template, new project", true, [&] { templateFolder = missingTemplate; },
+         [&] { return templateNotRead(missingTemplate, "файл или папка не найдены"); }},
+        {"missing template, upgrade", false, [&] { templateFolder = missingTemplate; },
+         [&] { return templateNotRead(missingTemplate, "файл или папка не найдены"); }},
+        {"unreadable template, new project", true, unreadableTemplate,
+         [&] { return templateNotRead(templateFolder, "нет прав доступа"); }},
+        {"unreadable template, upgrade", false, unreadableTemplate,
+         [&] { return templateNotRead(templateFolder, "нет прав доступа"); }},
+        {"read-only project folder, new project", true, readOnlyFolder,
+         [&] { return folderNotWritten(true, "нет прав доступа"); }},
+        {"read-only project folder, upgrade", false, readOnlyFolder,
+         [&] { return folderNotWritten(false, "нет прав доступа"); }},
+        {"full device, new project", true, fullDevice,
+         [&] { return folderNotWritten(true, "недостаточно места на диске"); }},
+        {"full device, upgrade", false, fullDevice,
+         [&] { return folderNotWritten(false, "недостаточно места на диске"); }},
+    };
+    const QString ownProject = project;
+    const QString ownProjectFolder = projectFolder;
+    const QString ownTemplateFolder = templateFolder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        project = ownProject;
+        projectFolder = ownProjectFolder;
+        templateFolder = ownTemplateFolder;
+        device.reset();
+        if (c.newProject) {
+            QFile::remove(project);
+        } else if (!QFile::exists(project)) {
+            ASSERT_TRUE(QFile::copy(original, project));
+        }
+        c.prepare();
+        if (device && !device->available()) {
+            continue;  // no device may be mounted here
+        }
+        const QByteArray before = testsupport::readAll(project);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        testsupport::withoutPermissionOverride(child);
+        child.start(QStringLiteral(UPGRADE_KILL_HELPER),
+                    {app, templateFolder, project, QStringLiteral("none")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString out = QString::fromUtf8(child.readAll());
+        QFile::setPermissions(templateFile, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::setPermissions(ownProjectFolder,
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(out, QStringLiteral("message: %1\nresult 0\n").arg(c.message().simplified()))
+            << out.toStdString();
+        EXPECT_EQ(filesIn(projectFolder), c.newProject ? QStringList() : QStringList({kProject}));
+        EXPECT_TRUE(testsupport::readAll(project) == before);
+    }
 }
 
 TEST_F(UpdateDatabaseTest, AProjectLockedByAnotherConnectionIsLeftAsItWas) {
@@ -453,16 +547,75 @@ TEST_F(UpdateDatabaseTest, ATakenBackupNameIsNeverReplaced) {
     EXPECT_TRUE(holdsEveryRow(original, project, legacy));
 }
 
-TEST_F(UpdateDatabaseTest, AZipThatCannotBeWrittenKeepsTheBackup) {
-    // A folder in the archive's place: the archive cannot be written, and is never forced.
-    QDir().mkpath(projectFolder + kBackup + QStringLiteral(".zip"));
-    ASSERT_TRUE(update());
-    EXPECT_TRUE(holdsEveryRow(original, project, legacy));
-    EXPECT_EQ(filesIn(projectFolder),
-              QStringList({kProject, kBackup, kBackup + QStringLiteral(".zip")}));
-    EXPECT_TRUE(testsupport::readAll(projectFolder + kBackup) == originalBytes);
-    EXPECT_TRUE(QDir(projectFolder + kBackup + QStringLiteral(".zip")).isEmpty());
-    EXPECT_TRUE(logText().contains(QStringLiteral("Не удалось упаковать")));
+// The archive of the old data cannot be written once the new database is the project: a folder
+// in its place, which is never forced, or a device with no room left for it. The upgrade has
+// succeeded; the old file stays beside the project unpacked, and the user is told where it is and
+// why it is not packed.
+TEST_F(UpdateDatabaseTest, AZipThatCannotBeWrittenKeepsTheBackupAndSaysWhereAndWhy) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        QString cause;  // with <archive> for the archive's name
+    };
+    std::optional<testsupport::SmallDevice> device;
+    const Case cases[] = {
+        {"a folder in the archive's place",
+         [&] { QDir().mkpath(projectFolder + kBackup + QStringLiteral(".zip")); },
+         QStringLiteral("Файл <archive> уже существует.")},
+        {"a full device",
+         [&] {
+             // Room for the old project and the new one, not for the archive as well.
+             device.emplace(2 * QFileInfo(original).size() + QFileInfo(templateFile).size() +
+                            (1 << 20));
+             if (!device->available()) {
+                 return;
+             }
+             projectFolder = device->path() + QStringLiteral("project/");
+             ASSERT_TRUE(QDir().mkpath(projectFolder));
+             project = projectFolder + kProject;
+             ASSERT_TRUE(QFile::copy(original, project));
+             hooks.at = [&](upgrade::Stage stage) {
+                 if (stage == upgrade::Stage::Swapped) {
+                     device->fill();
+                 }
+             };
+         },
+         QStringLiteral("Не удается записать архив \"<archive>\": недостаточно места на диске.")},
+    };
+    const QString ownProject = project;
+    const QString ownProjectFolder = projectFolder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.messages.clear();
+        hooks.at = nullptr;
+        device.reset();
+        project = ownProject;
+        projectFolder = ownProjectFolder;
+        c.prepare();
+        if (device && !device->available()) {
+            continue;  // no device may be mounted here
+        }
+        ASSERT_TRUE(update());
+        const QString archive = projectFolder + kBackup + QStringLiteral(".zip");
+        EXPECT_TRUE(holdsEveryRow(original, project, legacy));
+        EXPECT_TRUE(testsupport::readAll(projectFolder + kBackup) == originalBytes);
+        ASSERT_EQ(fake.messages.size(), 1);
+        EXPECT_EQ(fake.messages[0].caption, QStringLiteral("Предупреждение"));
+        EXPECT_EQ(fake.messages[0].text,
+                  QStringLiteral("Файл проекта обновлен, но прежний файл проекта не упакован в "
+                                 "архив %1. %2 Прежний файл сохранен без упаковки: %3")
+                      .arg(archive, QString(c.cause).replace("<archive>", archive),
+                           projectFolder + kBackup));
+        EXPECT_TRUE(logText().contains(fake.messages[0].text));
+        if (device) {
+            EXPECT_EQ(filesIn(projectFolder), QStringList({kProject, kBackup}));
+        } else {
+            EXPECT_EQ(filesIn(projectFolder), QStringList({kProject, kBackup, kBackup + ".zip"}));
+            EXPECT_TRUE(QDir(archive).isEmpty());
+            QDir(archive).removeRecursively();
+            QFile::remove(projectFolder + kBackup);
+        }
+    }
 }
 
 TEST_F(UpdateDatabaseTest, RowsStillInTheWalOfTheOldDatabaseAreCarriedAndArchived) {

@@ -7,13 +7,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
+#include <cstdio>
 #include <functional>
 
 #include "platform/base/error.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
 #include "platform/db/tests/fixture.h"
+#include "platform/testsupport/unprivileged.h"
 
 namespace {
 
@@ -57,14 +60,80 @@ TEST(ConnectionOpenTest, NotADatabaseSurfacesWhenConnecting) {
         con.open(file);
         FAIL() << "opened a file that is no database";
     } catch (const base::Error& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Файл не является базой данных или поврежден."));
+        EXPECT_EQ(e.message(), QStringLiteral("Файл \"%1\" не является базой данных или поврежден.")
+                                   .arg(QFileInfo(file).canonicalFilePath()));
         EXPECT_TRUE(e.detail().contains(QStringLiteral("not a database"))) << e.what();
     }
     EXPECT_FALSE(con.isOpen());
 }
 
-// The failures a user can act on reach them in the system's words, keyed on SQLite's result
-// code; SQLite's own text goes to the connection's log.
+// A read-only database in WAL mode is read through its index beside it ("-shm"): where that is
+// missing and the folder cannot take it, the user learns which file and why, whether the last
+// program left its WAL there or not; run as a user would (no power to override file permissions).
+TEST(ConnectionOpenTest, AReadOnlyWalDatabaseWithoutItsIndexIsNamedWithTheCause) {
+    if (const QByteArray child = qgetenv("FORESTRY_TEST_OPEN"); !child.isEmpty()) {
+        for (const bool readOnly : {false, true}) {
+            db::Connection con;
+            try {
+                con.open(QString::fromUtf8(child), db::ConnectionOptions{0, readOnly});
+                con.scalar(QStringLiteral("SELECT count(*) FROM Docs"));
+                std::printf("opened\n");
+            } catch (const base::Error& e) {
+                std::printf("refused: %s\n", e.message().toUtf8().constData());
+            }
+        }
+        return;
+    }
+    for (const bool walLeft : {false, true}) {
+        SCOPED_TRACE(walLeft ? "its WAL left beside it" : "no WAL beside it");
+        testsupport::TempDir dir;
+        const QString file = makeDatabase(dir, kSchema);
+        const QString wal = file + QStringLiteral("-wal");
+        {
+            db::Connection con;
+            con.open(file);
+            con.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+            con.execute(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+            con.execute(QStringLiteral("INSERT INTO Docs (Name) VALUES ('в журнале')"));
+            if (walLeft) {
+                ASSERT_TRUE(QFile::copy(wal, file + QStringLiteral(".kept")));
+            }
+        }
+        if (walLeft) {
+            ASSERT_TRUE(QFile::rename(file + QStringLiteral(".kept"), wal));
+        }
+        ASSERT_FALSE(QFile::exists(file + QStringLiteral("-shm")));
+        const QString folder = QFileInfo(file).absolutePath();
+        const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        ASSERT_TRUE(QFile::setPermissions(file, readOnly));
+        ASSERT_TRUE(QFile::setPermissions(
+            folder, readOnly | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FORESTRY_TEST_OPEN"), file);
+        p.setProcessEnvironment(env);
+        testsupport::withoutPermissionOverride(p);
+        p.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                {QStringLiteral("--gtest_filter=ConnectionOpenTest."
+                                "AReadOnlyWalDatabaseWithoutItsIndexIsNamedWithTheCause")});
+        const bool finished = p.waitForFinished(60000);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(finished);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString path = QFileInfo(file).canonicalFilePath();
+        const QString refused =
+            QStringLiteral(
+                "refused: Не удается открыть файл базы данных \"%1\": база данных "
+                "ведет журнал WAL, рядом с ней нет файла \"%1-shm\", и создать его в "
+                "этой папке нельзя.\n")
+                .arg(path);
+        EXPECT_EQ(out.count(refused), 2) << out.toStdString();
+    }
+}
+
+// Every failure reaches the user in the system's words naming the file, keyed on SQLite's result
+// code; SQLite's own text, which names internal tables and columns, goes to the connection's
+// log. Only a trigger's refusal is shown as its author wrote it.
 TEST(ConnectionErrorTest, CommonFailuresInTheSystemsWords) {
     struct Case {
         const char* name;
@@ -101,7 +170,8 @@ TEST(ConnectionErrorTest, CommonFailuresInTheSystemsWords) {
              con.execute(QStringLiteral("INSERT INTO Docs (Name) VALUES (:N)"),
                          QVariantList{QString(20000, QLatin1Char('x'))});
          },
-         QStringLiteral("Недостаточно места на диске: изменения не сохранены."),
+         QStringLiteral("Недостаточно места на диске: изменения в файле \"<file>\" не "
+                        "сохранены."),
          "database or disk is full"},
         {"value too big",
          [](const QString& file, db::Connection& con) {
@@ -110,20 +180,69 @@ TEST(ConnectionErrorTest, CommonFailuresInTheSystemsWords) {
              con.execute(QStringLiteral("INSERT INTO Docs (Name) VALUES (:N)"),
                          QVariantList{QString(1000, QLatin1Char('x'))});
          },
-         QStringLiteral("Файл или значение слишком велики для сохранения в базе данных."),
+         QStringLiteral("Файл или значение слишком велики для сохранения в базе данных "
+                        "\"<file>\"."),
          "string or blob too big"},
         {"not a database",
          [](const QString& file, db::Connection& con) {
              testsupport::writeAll(file, QByteArray(4096, 'x'));
              con.open(file);
          },
-         QStringLiteral("Файл не является базой данных или поврежден."), "not a database"},
-        {"any other failure keeps SQLite's text",
+         QStringLiteral("Файл \"<file>\" не является базой данных или поврежден."),
+         "not a database"},
+        {"damaged pages of a table",
+         [](const QString& file, db::Connection& con) {
+             db::Connection fill;
+             fill.open(file);
+             fill.execute(
+                 QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                "FROM n WHERE i < 400) INSERT INTO Audit (What) SELECT "
+                                "printf('%0200d', i) FROM n"));
+             fill.close();
+             // Everything after the schema's page overwritten: the tables' own pages.
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.seek(3 * 4096));
+             f.write(QByteArray(f.size() - 3 * 4096, '\x5a'));
+             f.close();
+             con.open(file);
+             con.scalar(QStringLiteral("SELECT sum(length(What)) FROM Audit"));
+         },
+         QStringLiteral("Файл \"<file>\" не является базой данных или поврежден."), "malformed"},
+        {"a column the file lacks",
          [](const QString& file, db::Connection& con) {
              con.open(file);
-             con.execute(QStringLiteral("SELECT * FROM NoSuchTable"));
+             con.execute(QStringLiteral("SELECT Missing FROM Docs"));
          },
-         QStringLiteral("no such table: NoSuchTable"), "no such table: NoSuchTable"},
+         QStringLiteral("Устройство базы данных \"<file>\" не такое, какое ожидает программа: в "
+                        "файле нет нужной таблицы или столбца (файл другой версии или изменен "
+                        "другой программой)."),
+         "no such column: Missing"},
+        {"a refusing constraint",
+         [](const QString& file, db::Connection& con) {
+             con.open(file);
+             con.execute(QStringLiteral("INSERT INTO Docs (ID, Name) VALUES (1, NULL)"));
+         },
+         QStringLiteral("Изменение не сохранено в базе данных \"<file>\": не заполнено "
+                        "обязательное значение."),
+         "NOT NULL constraint failed: Docs.Name"},
+        {"a code outside the table",
+         [](const QString& file, db::Connection& con) {
+             con.open(file);
+             con.execute(QStringLiteral("INSERT INTO Docs (ID, Name) VALUES ('один', 'x')"));
+         },
+         QStringLiteral("Изменение не сохранено в базе данных \"<file>\": значение не подходит "
+                        "к столбцу по типу."),
+         "datatype mismatch"},
+        {"a trigger's refusal keeps its author's words",
+         [](const QString& file, db::Connection& con) {
+             con.open(file);
+             con.execute(
+                 QStringLiteral("CREATE TRIGGER No_Docs BEFORE INSERT ON Docs BEGIN "
+                                "SELECT RAISE(ABORT, 'документы не принимаются'); END"));
+             con.execute(QStringLiteral("INSERT INTO Docs (Name) VALUES ('x')"));
+         },
+         QStringLiteral("документы не принимаются"), "документы не принимаются"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,7 +258,7 @@ TEST(ConnectionErrorTest, CommonFailuresInTheSystemsWords) {
             // A busy or read-only database names its file.
             EXPECT_EQ(e.message(),
                       QString(c.shown).replace("<file>", QFileInfo(file).canonicalFilePath()));
-            EXPECT_TRUE(e.detail().contains(QString::fromLatin1(c.sqliteText))) << e.what();
+            EXPECT_TRUE(e.detail().contains(QString::fromUtf8(c.sqliteText))) << e.what();
             ASSERT_EQ(logged.size(), 1);
             EXPECT_EQ(logged.first(), e.detail());
         }

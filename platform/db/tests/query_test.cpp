@@ -1,9 +1,11 @@
 #include "platform/db/query.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <sys/mman.h>
 
+#include <QFileInfo>
 #include <functional>
 #include <limits>
 #include <map>
@@ -233,6 +235,54 @@ TEST_F(QueryTest, AnIntegerBeyondTheSixtyFourBitRangeIsRefusedNotWrapped) {
     q.refresh();
     EXPECT_THROW(q.fieldByName(QStringLiteral("Amount")).asInteger(), base::Error);
     EXPECT_EQ(one(QStringLiteral("Select Num From Items Where ID = 1")), QVariant(qlonglong(5)));
+}
+
+// A query that could not be opened (here its table's pages are damaged) tells whoever then asks
+// it for rows, or for a refresh, why it holds none: the user reads that the file is damaged,
+// never the program's own name of the dataset. Opened once the cause is gone, it is as any other.
+TEST_F(QueryTest, AQueryThatCouldNotBeOpenedTellsWhyWhenAskedForRows) {
+    const QString file = con.fileName();
+    con.execute(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                       "WHERE i < 300) INSERT INTO Items (Name, Note) SELECT 'row ' || i, "
+                       "printf('%0300d', i) FROM n"));
+    const QByteArray whole = testsupport::readAll(file);
+    const qint64 pageSize = one(QStringLiteral("PRAGMA page_size")).toLongLong();
+    const qint64 itemsRoot =
+        one(QStringLiteral("Select rootpage From sqlite_master Where name = 'Items'")).toLongLong();
+    con.close();
+    QByteArray damaged = whole;
+    damaged.replace((itemsRoot - 1) * pageSize, pageSize, QByteArray(pageSize, '\x5a'));
+    testsupport::writeAll(file, damaged);
+    con.open(file);
+    const QString told = QStringLiteral("Файл \"%1\" не является базой данных или поврежден.")
+                             .arg(QFileInfo(file).canonicalFilePath());
+    const auto tells = [&](const char* what, const std::function<void()>& ask) {
+        SCOPED_TRACE(what);
+        try {
+            ask();
+            ADD_FAILURE() << "no failure";
+        } catch (const base::Error& e) {
+            EXPECT_EQ(e.message(), told);
+            EXPECT_FALSE(e.message().contains(QStringLiteral("qItems")));
+        }
+    };
+    tells("open", [&] { q.open(); });
+    EXPECT_FALSE(q.isOpen());
+    tells("rows", [&] { q.first(); });
+    tells("refresh", [&] { q.refresh(); });
+    con.close();
+    testsupport::writeAll(file, whole);
+    con.open(file);
+    q.open();
+    EXPECT_EQ(q.recordCount(), 303);
+    q.close();
+    try {
+        q.first();
+        ADD_FAILURE() << "no failure";
+    } catch (const base::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Данные не прочитаны из базы данных."));
+    }
 }
 
 TEST_F(QueryTest, NavigationAndRecordCount) {
@@ -1048,7 +1098,8 @@ TEST_F(QueryTest, AValueBeyondTheLengthLimitIsRefusedWholeNotStoredShort) {
     const QByteArray big =
         QByteArray::fromRawData(static_cast<const char*>(mapped), static_cast<qsizetype>(size));
     const QString tooBig =
-        QStringLiteral("Файл или значение слишком велики для сохранения в базе данных.");
+        QStringLiteral("Файл или значение слишком велики для сохранения в базе данных \"%1\".")
+            .arg(QString::fromUtf8(sqlite3_db_filename(con.handle(), "main")));
     const auto refused = [&](const std::function<void()>& store) {
         try {
             store();

@@ -1,6 +1,7 @@
 #include "platform/db/statement.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QDate>
 #include <QDateTime>
@@ -149,7 +150,7 @@ TEST_F(StatementTest, AScriptIsTakenOneStatementAtATime) {
                            "INSERT INTO S VALUES (7);");
         ADD_FAILURE() << "no error";
     } catch (const base::Error& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("no such table: Nope"));
+        EXPECT_TRUE(e.detail().endsWith(QStringLiteral("no such table: Nope"))) << e.what();
     }
     EXPECT_EQ(con.scalar(QStringLiteral("SELECT sum(x) FROM S")), QVariant(qlonglong(8)));
 }
@@ -163,12 +164,17 @@ struct ErrorCase {
     QString message;
 };
 
-TEST(StatementErrorTest, FailuresAreInTheSystemsWordsOrSQLitesOwn) {
+// SQLite's own texts name tables and columns: the user reads the system's words with the file,
+// except for a trigger's refusal, which its author wrote for them.
+TEST(StatementErrorTest, FailuresAreInTheSystemsWordsNamingTheFile) {
     const ErrorCase cases[] = {
         {"unknown table", "", "SELECT * FROM Nope", false, true,
-         QStringLiteral("no such table: Nope")},
+         QStringLiteral("Устройство базы данных \"<file>\" не такое, какое ожидает программа: в "
+                        "файле нет нужной таблицы или столбца (файл другой версии или изменен "
+                        "другой программой).")},
         {"duplicate", "", "INSERT INTO T (a) VALUES (1)", false, false,
-         QStringLiteral("UNIQUE constraint failed: T.a")},
+         QStringLiteral("Изменение не сохранено в базе данных \"<file>\": в таблице уже есть "
+                        "строка с теми же значениями.")},
         // A trigger's own words reach the user as they are.
         {"trigger",
          "CREATE TRIGGER boom BEFORE INSERT ON Copy BEGIN "
@@ -223,7 +229,11 @@ TEST_F(StatementTest, ABindOutsideTheParametersIsAnError) {
             }
             ADD_FAILURE() << "no error";
         } catch (const base::Error& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("column index out of range"));
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("Не удалось выполнить действие с базой данных \"%1\" "
+                                     "(ошибка 25).")
+                          .arg(QString::fromUtf8(sqlite3_db_filename(db(), "main"))));
+            EXPECT_TRUE(e.detail().contains(QStringLiteral("column index out of range")));
         }
     }
 }

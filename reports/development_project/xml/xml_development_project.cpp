@@ -136,17 +136,9 @@ DevelopmentProjectXmlResult RunDevelopmentProjectXml(TdmFDac& dm, qint64 headerI
                                            [&] { return writer.CreateXml(target); })) {
         return DevelopmentProjectXmlResult::Cancelled;
     }
-    if (writer.CheckOK) {
-        const QString errors = writer.CheckXml(dm.AppPath + DevelopmentProjectXsd());
-        writer.CheckOK = errors.isEmpty();
-        if (!writer.CheckOK) {
-            ui::showError(owner, errors);
-        }
-    }
-    if (writer.CheckOK) {
-        ui::showInfo(owner, QStringLiteral("Создание xml-файла успешно завершено."));
-        return DevelopmentProjectXmlResult::Written;
-    }
-    ui::showInfo(owner, QStringLiteral("Создание xml-файла выполнено с ошибками."));
-    return DevelopmentProjectXmlResult::WrittenWithErrors;
+    return xmlcommon::validateThenTell(
+               writer.CheckOK, owner,
+               [&] { return writer.CheckXml(dm.AppPath + DevelopmentProjectXsd()); })
+               ? DevelopmentProjectXmlResult::Written
+               : DevelopmentProjectXmlResult::WrittenWithErrors;
 }

@@ -85,13 +85,14 @@ QString DevelopmentProjectNamespace();
 enum class DevelopmentProjectXmlResult {
     Cancelled,  // the user cancelled the choice of the folder: nothing was shown
     Written,  // written and valid: "Создание xml-файла успешно завершено." was shown
-    WrittenWithErrors,  // written with errors, or not valid: "... выполнено с ошибками." shown
+    WrittenWithErrors,  // written with errors, not valid or not checked: "... выполнено с
+                        // ошибками." shown
 };
 
 // The XML command of the project dialog, after the dialog has posted its edits and computed
 // its sections' content measures: writes the document, validates it against the schema under
-// dm.AppPath when no error was found (an invalid file's reasons are shown, captioned
-// "Ошибка"), and shows the final notice ("Информация"), owned by owner (null:
-// dm.ownerWindow()). Errors of CreateXml and of loading the schema pass to the caller.
+// dm.AppPath when no error was found (an invalid file's reasons, or why the schema could not be
+// loaded, are shown, captioned "Ошибка"), and shows the final notice ("Информация"), owned by
+// owner (null: dm.ownerWindow()). Errors of CreateXml pass to the caller.
 DevelopmentProjectXmlResult RunDevelopmentProjectXml(TdmFDac& dm, qint64 headerId,
                                                      QWidget* owner = nullptr);

@@ -786,16 +786,9 @@ void TPeriodicReportForm::bbXmlClick() {
                                            [&] { return writer->CreateXml(target); })) {
         return;  // the save dialog was cancelled
     }
-    if (writer->CheckOK) {
-        const QString text = writer->CheckXml(base::joinPath(dm->AppPath, spec.xsdPath));
-        writer->CheckOK = text.isEmpty();
-        if (!text.isEmpty()) {
-            ui::showError(this, text);
-        }
-    }
-    ui::showInfo(this, writer->CheckOK
-                           ? QStringLiteral("Создание xml-файла успешно завершено.")
-                           : QStringLiteral("Создание xml-файла выполнено с ошибками."));
+    xmlcommon::validateThenTell(writer->CheckOK, this, [&] {
+        return writer->CheckXml(base::joinPath(dm->AppPath, spec.xsdPath));
+    });
 }
 
 }  // namespace periodic

@@ -255,10 +255,12 @@ TEST(DevelopmentProjectXml, AnAuthorityOfAnotherSubjectIsReported) {
     EXPECT_TRUE(untied.writer->CheckOK) << untied.fake.texts().join("\n").toStdString();
 }
 
-TEST(DevelopmentProjectXml, ContractWithoutDateIsReportedTwice) {
+// The contract is written twice (the preamble and the general part): its missing date is one
+// finding, told once.
+TEST(DevelopmentProjectXml, ContractWithoutDateIsReportedOnce) {
     XmlRun run(QString(), "UPDATE Documents SET Doc_Date = NULL WHERE ID = 1");
     const QString text = "Не указана дата договора аренды лесного участка или иного документа.";
-    EXPECT_EQ(run.fake.texts(), QStringList({text, text}));
+    EXPECT_EQ(run.fake.texts(), QStringList({text}));
     EXPECT_FALSE(run.writer->CheckOK);
     EXPECT_EQ(run.count("/d:forestDevelopmentProject/d:preamble/d:contract/ct:date"), 1);
     EXPECT_EQ(run.text("/d:forestDevelopmentProject/d:preamble/d:contract/ct:date"), "");
@@ -442,6 +444,7 @@ TEST(DevelopmentProjectXml, CommandReportsTheOutcome) {
         DevelopmentProjectXmlResult result;
         const char* last;
         int errors;  // messages captioned "Ошибка" before the notice
+        bool schemaMissing = false;
     } cases[] = {
         {"", DevelopmentProjectXmlResult::Written, "Создание xml-файла успешно завершено.", 0},
         // A reported error: written, not validated.
@@ -452,12 +455,24 @@ TEST(DevelopmentProjectXml, CommandReportsTheOutcome) {
         {"UPDATE Partners SET PartnerType_ID = 7 WHERE ID = 2",
          DevelopmentProjectXmlResult::WrittenWithErrors, "Создание xml-файла выполнено с ошибками.",
          1},
+        // A finding the document holds in two places is one error box.
+        {"UPDATE Documents SET Doc_Date = NULL WHERE ID = 1",
+         DevelopmentProjectXmlResult::WrittenWithErrors, "Создание xml-файла выполнено с ошибками.",
+         1},
+        // A file that could not be checked is no file checked.
+        {"", DevelopmentProjectXmlResult::WrittenWithErrors,
+         "Создание xml-файла выполнено с ошибками.", 1, true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
         ui::testing::FakeServices fake;
         dptest::Project project;
         if (c.sql[0] != '\0') {
             project.exec(QString::fromUtf8(c.sql));
+        }
+        if (c.schemaMissing) {
+            // The project's schema folder is a link to the staged one: only the link goes.
+            ASSERT_TRUE(QFile::remove(project.path() + QStringLiteral("Схемы")));
         }
         TdmFDac dm(nullptr, 0, project.path());
         dm.dbFile = project.dbFile();
@@ -469,6 +484,12 @@ TEST(DevelopmentProjectXml, CommandReportsTheOutcome) {
         EXPECT_EQ(fake.messages.last().text, QString::fromUtf8(c.last));
         if (c.errors > 0) {
             EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+        }
+        if (c.schemaMissing) {
+            EXPECT_TRUE(fake.messages[0].text.startsWith(
+                QStringLiteral("Не удается загрузить XSD-схему \"%1")
+                    .arg(project.path() + DevelopmentProjectXsd())))
+                << fake.messages[0].text.toStdString();
         }
     }
 }
