@@ -42,8 +42,8 @@ void checkConfiguration(const QString& iniFile, bool named) {
         return;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        throw base::Error(QStringLiteral("Не удалось прочитать файл настройки \"%1\": %2")
-                              .arg(iniFile, file.errorString()));
+        throw base::Error(QStringLiteral("Не удалось прочитать файл настройки \"%1\": %2.")
+                              .arg(iniFile, base::readFailureText(iniFile)));
     }
 }
 

@@ -28,24 +28,6 @@ FileLayer& systemLayer() {
     return layer;
 }
 
-QString reasonOf(int errorNumber) {
-    switch (errorNumber) {
-        case EIO:
-            return QStringLiteral("ошибка ввода-вывода");
-        case EFBIG:
-            return QStringLiteral("файл слишком велик");
-        case ENAMETOOLONG:
-            return QStringLiteral("слишком длинное имя файла");
-        case ELOOP:
-            return QStringLiteral("слишком много символических ссылок");
-        case EBUSY:
-        case ETXTBSY:
-            return QStringLiteral("файл занят");
-        default:
-            return qt_error_string(errorNumber);
-    }
-}
-
 int errnoOr(int fallback) {
     return errno != 0 ? errno : fallback;
 }
@@ -110,7 +92,7 @@ QString SaveResult::message() const {
         text = QStringLiteral(
                    "Не удается записать файл \"%1\": не удалось сохранить копию для "
                    "восстановления в папке \"%2\" (%3).")
-                   .arg(fileName_, recoveryFolder_, reasonOf(errorNumber_));
+                   .arg(fileName_, recoveryFolder_, errorText(errorNumber_));
         return text + QStringLiteral(" Прежний файл сохранен без изменений.");
     }
     switch (kind) {
@@ -140,7 +122,7 @@ QString SaveResult::message() const {
         case SaveFailure::None:
         case SaveFailure::Other:
             text = QStringLiteral("Не удается записать файл \"%1\": %2.")
-                       .arg(fileName_, reasonOf(errorNumber_));
+                       .arg(fileName_, errorText(errorNumber_));
             break;
     }
     if (keptOld_) {

@@ -444,8 +444,8 @@ Report loadTemplate(const QString& fileName, MissingFile missing) {
         throw base::Error(QStringLiteral("Файл шаблона отчета не найден: %1").arg(fileName));
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        throw base::Error(QStringLiteral("Не удалось прочитать шаблон отчета %1: %2")
-                              .arg(fileName, file.errorString()));
+        throw base::Error(QStringLiteral("Не удалось прочитать шаблон отчета %1: %2.")
+                              .arg(fileName, base::readFailureText(fileName)));
     }
     Report report = parseTemplate(file.readAll(), fileName);
     if (report.name.isEmpty()) {

@@ -22,6 +22,7 @@
 #include "platform/testsupport/faulty_files.h"
 #include "platform/testsupport/office.h"
 #include "platform/testsupport/tempdir.h"
+#include "platform/testsupport/unprivileged.h"
 
 namespace {
 
@@ -590,6 +591,90 @@ TEST_F(Export, AnXlsxExportClearsWhatKilledExportsLeftInTheTemporaryFolder) {
     EXPECT_EQ(workFolders(temp.path()), QStringList({"forestry-xlsx-Runing"}));
     EXPECT_EQ(testsupport::readAll(running + "/report.xlsx"), "being written");
     EXPECT_GT(QFileInfo(xlsx).size(), 1000);
+}
+
+// The temporary folder as the export's for its lifetime (TMPDIR), and the earlier one after.
+class TemporaryFolder {
+  public:
+    explicit TemporaryFolder(const QString& folder)
+        : had_(qEnvironmentVariableIsSet("TMPDIR")), earlier_(qgetenv("TMPDIR")) {
+        qputenv("TMPDIR", QFile::encodeName(folder));
+    }
+    ~TemporaryFolder() {
+        if (had_) {
+            qputenv("TMPDIR", earlier_);
+        } else {
+            qunsetenv("TMPDIR");
+        }
+    }
+
+  private:
+    bool had_;
+    QByteArray earlier_;
+};
+
+// The workbook is built in the temporary folder: where that folder is full or may not be
+// written, the message names it and says why in Russian (the target alone and the library's
+// English sent the user to a folder with nothing wrong), and the earlier export stays.
+TEST_F(Export, AnXlsxExportNamesTheTemporaryFolderThatCannotTakeItsWorkbook) {
+    if (!qEnvironmentVariableIsEmpty("FORESTRY_XLSX_INTO")) {
+        // The child, as an ordinary user: what it was told goes to the file named.
+        QString told;
+        try {
+            report::exportXlsx(pages, qEnvironmentVariable("FORESTRY_XLSX_INTO"));
+        } catch (const std::exception& e) {
+            told = base::messageOf(e);
+        }
+        testsupport::writeAll(qEnvironmentVariable("FORESTRY_XLSX_TOLD"), told.toUtf8());
+        return;
+    }
+    const QString xlsx = dir.file("f.xlsx");
+    report::exportXlsx(pages, xlsx);
+    const QByteArray before = testsupport::readAll(xlsx);
+    const auto expectTold = [&](const QString& told, const QString& temp, const char* cause) {
+        EXPECT_EQ(told, QStringLiteral("Не удалось записать файл \"%1\": не удалось собрать книгу "
+                                       "во временной папке \"%2\" (%3). Прежний файл сохранен без "
+                                       "изменений.")
+                            .arg(xlsx, temp, QString::fromUtf8(cause)));
+        EXPECT_EQ(testsupport::readAll(xlsx), before);
+    };
+    {
+        SCOPED_TRACE("a temporary folder the user may not write");
+        testsupport::TempDir temp;
+        ASSERT_TRUE(
+            QFile::setPermissions(temp.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                   QFileDevice::ReadOther | QFileDevice::ExeOther));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("FORESTRY_XLSX_INTO", xlsx);
+        env.insert("FORESTRY_XLSX_TOLD", dir.file("told"));
+        env.insert("TMPDIR", temp.path());
+        p.setProcessEnvironment(env);
+        testsupport::withoutPermissionOverride(p);
+        p.start(
+            QFile::symLinkTarget("/proc/self/exe"),
+            {"--gtest_filter=Export.AnXlsxExportNamesTheTemporaryFolderThatCannotTakeItsWorkbook"});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        QFile::setPermissions(
+            temp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        expectTold(QString::fromUtf8(testsupport::readAll(dir.file("told"))),
+                   QDir(temp.path()).absolutePath() + "/", "нет прав доступа");
+    }
+    {
+        SCOPED_TRACE("a full temporary folder");
+        testsupport::SmallDevice device(256 * 1024);
+        if (!device.available()) {
+            GTEST_SKIP() << "no small device can be mounted here";
+        }
+        device.fill();
+        const TemporaryFolder temp(device.path());
+        try {
+            report::exportXlsx(pages, xlsx);
+            ADD_FAILURE() << "the export did not fail";
+        } catch (const base::Error& e) {
+            expectTold(e.message(), device.path(), "недостаточно места на диске");
+        }
+    }
 }
 
 // A device that fills up halfway through an export leaves the earlier export of that name as
