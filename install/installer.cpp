@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "platform/base/error.h"
+#include "platform/base/error_text.h"
 #include "platform/base/save_file.h"
 #include "platform/os/ini.h"
 #include "platform/os/registry.h"

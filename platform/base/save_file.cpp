@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/base/error_text.h"
+
 namespace base {
 
 namespace {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/base/error.h"
+#include "platform/base/error_text.h"
 #include "platform/base/save_file.h"
 
 namespace os {

@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "platform/base/error.h"
+#include "platform/base/error_text.h"
 #include "platform/base/number.h"
 #include "platform/base/path.h"
 #include "platform/base/save_file.h"

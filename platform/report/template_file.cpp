@@ -7,6 +7,7 @@
 #include <QXmlStreamWriter>
 
 #include "platform/base/error.h"
+#include "platform/base/error_text.h"
 #include "platform/base/number.h"
 #include "platform/base/save_file.h"
 

@@ -616,7 +616,10 @@ class TemporaryFolder {
 // The workbook is built in the temporary folder: where that folder is full or may not be
 // written, the message names it and says why in Russian (the target alone and the library's
 // English sent the user to a folder with nothing wrong), and the earlier export stays.
-TEST_F(Export, AnXlsxExportNamesTheTemporaryFolderThatCannotTakeItsWorkbook) {
+// (Not of the fixture: the child cannot make a temporary folder of its own.)
+TEST(ExportXlsx, NamesTheTemporaryFolderThatCannotTakeItsWorkbook) {
+    sample::Data data;
+    const report::PreparedReport pages = sample::prepared(data);
     if (!qEnvironmentVariableIsEmpty("FORESTRY_XLSX_INTO")) {
         // The child, as an ordinary user: what it was told goes to the file named.
         QString told;
@@ -628,6 +631,7 @@ TEST_F(Export, AnXlsxExportNamesTheTemporaryFolderThatCannotTakeItsWorkbook) {
         testsupport::writeAll(qEnvironmentVariable("FORESTRY_XLSX_TOLD"), told.toUtf8());
         return;
     }
+    testsupport::TempDir dir;
     const QString xlsx = dir.file("f.xlsx");
     report::exportXlsx(pages, xlsx);
     const QByteArray before = testsupport::readAll(xlsx);
@@ -651,9 +655,8 @@ TEST_F(Export, AnXlsxExportNamesTheTemporaryFolderThatCannotTakeItsWorkbook) {
         env.insert("TMPDIR", temp.path());
         p.setProcessEnvironment(env);
         testsupport::withoutPermissionOverride(p);
-        p.start(
-            QFile::symLinkTarget("/proc/self/exe"),
-            {"--gtest_filter=Export.AnXlsxExportNamesTheTemporaryFolderThatCannotTakeItsWorkbook"});
+        p.start(QFile::symLinkTarget("/proc/self/exe"),
+                {"--gtest_filter=ExportXlsx.NamesTheTemporaryFolderThatCannotTakeItsWorkbook"});
         ASSERT_TRUE(p.waitForFinished(120000));
         QFile::setPermissions(
             temp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -1,6 +1,6 @@
 // Why a system call failed, as the user reads it: the system's own texts are English.
 
-#include "platform/base/error.h"
+#include "platform/base/error_text.h"
 
 #include <gtest/gtest.h>
 
