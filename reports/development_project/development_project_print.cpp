@@ -48,7 +48,7 @@ struct PrintGaps {
 
     // Empty when there is nothing to tell.
     QString text(bool nothingPrinted) const {
-        if (!QFileInfo(folder).isDir() && chosen) {
+        if (chosen && !QFileInfo(folder).isDir()) {
             return QStringLiteral(
                        "Не найдена папка шаблонов печати \"%1\": проект освоения "
                        "лесов не напечатан.")
@@ -346,7 +346,12 @@ void TfmDevelopmentProject::bbReportClick() {
         }
     }
     prepared_->name = QStringLiteral("Проект освоения лесов");
-    // An empty preview would say nothing of why: the message does, and no blank sheet follows.
+    // Where nothing the user chose could be printed, the pages of an earlier print do not stand
+    // in for it; an empty preview would say nothing of why: the message does, and no blank
+    // sheet follows.
+    if (gaps.chosen && First) {
+        prepared_->clear();
+    }
     if (const QString told = gaps.text(prepared_->isEmpty()); !told.isEmpty()) {
         ui::showWarning(this, told);
     }

@@ -593,35 +593,16 @@ TEST_F(Export, AnXlsxExportClearsWhatKilledExportsLeftInTheTemporaryFolder) {
     EXPECT_GT(QFileInfo(xlsx).size(), 1000);
 }
 
-// The temporary folder as the export's for its lifetime (TMPDIR), and the earlier one after.
-class TemporaryFolder {
-  public:
-    explicit TemporaryFolder(const QString& folder)
-        : had_(qEnvironmentVariableIsSet("TMPDIR")), earlier_(qgetenv("TMPDIR")) {
-        qputenv("TMPDIR", QFile::encodeName(folder));
-    }
-    ~TemporaryFolder() {
-        if (had_) {
-            qputenv("TMPDIR", earlier_);
-        } else {
-            qunsetenv("TMPDIR");
-        }
-    }
-
-  private:
-    bool had_;
-    QByteArray earlier_;
-};
-
 // The workbook is built in the temporary folder: where that folder is full or may not be
 // written, the message names it and says why in Russian (the target alone and the library's
-// English sent the user to a folder with nothing wrong), and the earlier export stays.
-// (Not of the fixture: the child cannot make a temporary folder of its own.)
+// English sent the user to a folder with nothing wrong), and the earlier export stays. Each
+// export runs in a child of its own temporary folder (TMPDIR), as an ordinary user; it cannot
+// make a folder of the fixture there.
 TEST(ExportXlsx, NamesTheTemporaryFolderThatCannotTakeItsWorkbook) {
     sample::Data data;
     const report::PreparedReport pages = sample::prepared(data);
     if (!qEnvironmentVariableIsEmpty("FORESTRY_XLSX_INTO")) {
-        // The child, as an ordinary user: what it was told goes to the file named.
+        // The child: what it was told goes to the file named.
         QString told;
         try {
             report::exportXlsx(pages, qEnvironmentVariable("FORESTRY_XLSX_INTO"));
@@ -635,49 +616,50 @@ TEST(ExportXlsx, NamesTheTemporaryFolderThatCannotTakeItsWorkbook) {
     const QString xlsx = dir.file("f.xlsx");
     report::exportXlsx(pages, xlsx);
     const QByteArray before = testsupport::readAll(xlsx);
-    const auto expectTold = [&](const QString& told, const QString& temp, const char* cause) {
-        EXPECT_EQ(told, QStringLiteral("Не удалось записать файл \"%1\": не удалось собрать книгу "
-                                       "во временной папке \"%2\" (%3). Прежний файл сохранен без "
-                                       "изменений.")
-                            .arg(xlsx, temp, QString::fromUtf8(cause)));
-        EXPECT_EQ(testsupport::readAll(xlsx), before);
+    testsupport::TempDir readOnly;
+    ASSERT_TRUE(
+        QFile::setPermissions(readOnly.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    testsupport::SmallDevice device(256 * 1024);
+    if (device.available()) {
+        device.fill();
+    }
+    struct Case {
+        const char* name;
+        QString temp;  // empty: not here
+        const char* cause;
     };
-    {
-        SCOPED_TRACE("a temporary folder the user may not write");
-        testsupport::TempDir temp;
-        ASSERT_TRUE(
-            QFile::setPermissions(temp.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
-                                                   QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const Case cases[] = {
+        {"a temporary folder the user may not write", QDir(readOnly.path()).absolutePath() + "/",
+         "нет прав доступа"},
+        {"a full temporary folder", device.available() ? device.path() : QString(),
+         "недостаточно места на диске"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.temp.isEmpty()) {
+            std::printf("skipped: %s (no small device can be mounted here)\n", c.name);
+            continue;
+        }
+        QFile::remove(dir.file("told"));
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("FORESTRY_XLSX_INTO", xlsx);
         env.insert("FORESTRY_XLSX_TOLD", dir.file("told"));
-        env.insert("TMPDIR", temp.path());
+        env.insert("TMPDIR", c.temp);
         p.setProcessEnvironment(env);
         testsupport::withoutPermissionOverride(p);
         p.start(QFile::symLinkTarget("/proc/self/exe"),
                 {"--gtest_filter=ExportXlsx.NamesTheTemporaryFolderThatCannotTakeItsWorkbook"});
         ASSERT_TRUE(p.waitForFinished(120000));
-        QFile::setPermissions(
-            temp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        expectTold(QString::fromUtf8(testsupport::readAll(dir.file("told"))),
-                   QDir(temp.path()).absolutePath() + "/", "нет прав доступа");
+        EXPECT_EQ(QString::fromUtf8(testsupport::readAll(dir.file("told"))),
+                  QStringLiteral("Не удалось записать файл \"%1\": не удалось собрать книгу во "
+                                 "временной папке \"%2\" (%3). Прежний файл сохранен без "
+                                 "изменений.")
+                      .arg(xlsx, c.temp, QString::fromUtf8(c.cause)));
+        EXPECT_EQ(testsupport::readAll(xlsx), before);
     }
-    {
-        SCOPED_TRACE("a full temporary folder");
-        testsupport::SmallDevice device(256 * 1024);
-        if (!device.available()) {
-            GTEST_SKIP() << "no small device can be mounted here";
-        }
-        device.fill();
-        const TemporaryFolder temp(device.path());
-        try {
-            report::exportXlsx(pages, xlsx);
-            ADD_FAILURE() << "the export did not fail";
-        } catch (const base::Error& e) {
-            expectTold(e.message(), device.path(), "недостаточно места на диске");
-        }
-    }
+    QFile::setPermissions(readOnly.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // A device that fills up halfway through an export leaves the earlier export of that name as

@@ -739,7 +739,8 @@ TEST_F(SectionPrint, ThePlantationAndNurseryLocationsHeadTheKindOfWorksOnGridAnd
 // The print's templates as an installation may have them: the delivered folder less some
 // files, or no folder at all. A fixed part the user ticked and whose template is missing is
 // named; a section template left out is passed over silently unless nothing is left to show,
-// and an empty print says why instead of opening a blank preview.
+// and an empty print says why instead of opening a blank preview or the pages of the print
+// before it.
 TEST_F(SectionPrint, AMissingFixedTemplateIsNamedAndAPrintWithNothingToShowSaysWhy) {
     const QString folder = project->path() + "Отчеты/Ворзалин/";
     struct Case {
@@ -767,6 +768,7 @@ TEST_F(SectionPrint, AMissingFixedTemplateIsNamedAndAPrintWithNothingToShowSaysW
          1},
         {"the whole folder", {"*"}, {"Титульный лист", "Введение", "2. "}, {folder}, 0},
         {"a section left out of the delivery", {"ПОЛ_02.fr3"}, {"2. ", "7. "}, {}, 1},
+        {"nothing ticked", {}, {}, {}, 2},  // the pages of the print before, as they were
         {"the only section ticked left out",
          {"ПОЛ_02.fr3"},
          {"2. "},
@@ -776,34 +778,45 @@ TEST_F(SectionPrint, AMissingFixedTemplateIsNamedAndAPrintWithNothingToShowSaysW
     const QString delivered = poltest::kAppDir + "Отчеты/Ворзалин/";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const QString reports = project->path() + "Отчеты";
         // The application folder's templates: a copy of the delivery less what the case leaves
         // out, in place of the link to the staged folder.
-        const QString reports = project->path() + "Отчеты";
-        if (QFileInfo(reports).isSymLink()) {
-            ASSERT_TRUE(QFile::remove(reports));  // the link only, never the staged folder
-        } else {
-            QDir(reports).removeRecursively();
-        }
-        if (c.leftOut != QStringList{"*"}) {
-            ASSERT_TRUE(QDir().mkpath(folder));
-            for (const QString& f : QDir(delivered).entryList({"ПОЛ_*.fr3"}, QDir::Files)) {
-                if (!c.leftOut.contains(f)) {
-                    ASSERT_TRUE(QFile::copy(delivered + f, folder + f)) << f.toStdString();
+        const auto install = [&](const QStringList& leftOut) {
+            if (QFileInfo(reports).isSymLink()) {
+                ASSERT_TRUE(QFile::remove(reports));  // the link only, never the staged folder
+            } else {
+                QDir(reports).removeRecursively();
+            }
+            if (leftOut != QStringList{"*"}) {
+                ASSERT_TRUE(QDir().mkpath(folder));
+                for (const QString& f : QDir(delivered).entryList({"ПОЛ_*.fr3"}, QDir::Files)) {
+                    if (!leftOut.contains(f)) {
+                        ASSERT_TRUE(QFile::copy(delivered + f, folder + f)) << f.toStdString();
+                    }
                 }
             }
-        }
-        fake.messages.clear();
-        openDialog(*project, [&](TfmDevelopmentProject& form) {
-            int sheets = 0;
-            form.ShowPrepared = [&](const report::PreparedReport& p) { sheets = p.pageCount(); };
+        };
+        const auto print = [&](TfmDevelopmentProject& form, const QStringList& ticked) {
             answerChoice([&](TfmDevelopmentProjectSelect& d) {
                 d.cbCheckNone->click();
-                for (const QString& t : c.ticked) {
+                for (const QString& t : ticked) {
                     ASSERT_NE(item(d, t), nullptr) << t.toStdString();
                     item(d, t)->setCheckState(Qt::Checked);
                 }
             });
             form.bbReport->click();
+        };
+        openDialog(*project, [&](TfmDevelopmentProject& form) {
+            int sheets = 0;
+            form.ShowPrepared = [&](const report::PreparedReport& p) { sheets = p.pageCount(); };
+            // A print with every template first: its pages are not the next one's.
+            install({});
+            print(form, {"2. ", "7. "});
+            ASSERT_EQ(sheets, 2);
+            sheets = 0;
+            fake.messages.clear();
+            install(c.leftOut);
+            print(form, c.ticked);
             EXPECT_EQ(sheets, c.sheets);
         });
         if (c.told.isEmpty()) {
