@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "platform/base/error.h"
+#include "platform/base/error_text.h"
 #include "platform/base/save_file.h"
 #include "platform/os/ini.h"
 #include "platform/os/registry.h"
@@ -42,8 +43,8 @@ void checkConfiguration(const QString& iniFile, bool named) {
         return;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        throw base::Error(QStringLiteral("Не удалось прочитать файл настройки \"%1\": %2")
-                              .arg(iniFile, file.errorString()));
+        throw base::Error(QStringLiteral("Не удалось прочитать файл настройки \"%1\": %2.")
+                              .arg(iniFile, base::readFailureText(iniFile)));
     }
 }
 

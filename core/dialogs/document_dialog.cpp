@@ -23,6 +23,7 @@
 #include "core/dialogs/glyphs.h"
 #include "core/dialogs/private_temp.h"
 #include "core/dialogs/spr_select.h"
+#include "platform/base/error_text.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_controls.h"
@@ -83,7 +84,7 @@ std::unique_ptr<QFile> openForReading(const QString& name) {
         ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         throw base::Error(QStringLiteral("Не удалось открыть файл \"%1\": %2")
-                              .arg(name, base::systemErrorText(errno)));
+                              .arg(name, base::errorText(errno)));
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

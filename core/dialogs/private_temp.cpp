@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "core/routines.h"
+#include "platform/base/error_text.h"
 #include "platform/base/error.h"
 #include "platform/base/path.h"
 
@@ -25,7 +26,7 @@ constexpr time_t kViewAge = 24 * 60 * 60;
 const char kViewPrefix[] = "view-";
 
 QString systemMessage(int error) {
-    return base::systemErrorText(error);
+    return base::errorText(error);
 }
 
 [[noreturn]] void fail(const QString& what, const QString& path, int error) {

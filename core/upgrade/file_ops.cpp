@@ -19,6 +19,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/base/error_text.h"
 #include "platform/base/error.h"
 
 namespace upgrade::files {
@@ -216,7 +217,7 @@ QString copyToUniqueFile(int in, const QString& from, const QString& prefix, Cla
 namespace {
 
 QString failureText(int error, FileError::Side side, const QString& path) {
-    const QString cause = base::systemErrorText(error);
+    const QString cause = base::errorText(error);
     switch (side) {
         case FileError::Side::Reading:
             return QStringLiteral("Не удается прочитать файл \"%1\": %2.").arg(path, cause);

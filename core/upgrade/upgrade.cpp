@@ -25,6 +25,7 @@
 #include "core/upgrade/file_ops.h"
 #include "core/upgrade/table_copy.h"
 #include "core/upgrade/zip_backup.h"
+#include "platform/base/error_text.h"
 #include "platform/base/datetime.h"
 #include "platform/base/error.h"
 #include "platform/db/connection.h"
@@ -87,7 +88,7 @@ QString templateCopyFailure(const std::exception& e, const QString& templateFile
         failed->path() == templateFile) {
         return kTemplateCopyFailed + project + QStringLiteral("\n\n") +
                QStringLiteral("Не удается прочитать шаблон проекта \"%1\": %2.")
-                   .arg(templateFile, base::systemErrorText(failed->error()));
+                   .arg(templateFile, base::errorText(failed->error()));
     }
     if (failed != nullptr && failed->side() == files::FileError::Side::Writing) {
         return notDone + project + QStringLiteral("\n\n") + failed->message();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/upgrade/file_ops.h"
+#include "platform/base/error_text.h"
 #include "platform/base/error.h"
 
 namespace upgrade {
@@ -36,15 +37,15 @@ using Entry = std::unique_ptr<zip_file_t, EntryCloser>;
 QString zipCause(zip_error_t* error) {
     const int system = zip_error_code_system(error);
     if (zip_error_system_type(error) == ZIP_ET_SYS && system != 0) {
-        return base::systemErrorText(system);
+        return base::errorText(system);
     }
     switch (zip_error_code_zip(error)) {
         case ZIP_ER_MEMORY:
-            return base::systemErrorText(ENOMEM);
+            return base::errorText(ENOMEM);
         case ZIP_ER_EXISTS:
-            return base::systemErrorText(EEXIST);
+            return base::errorText(EEXIST);
         case ZIP_ER_NOENT:
-            return base::systemErrorText(ENOENT);
+            return base::errorText(ENOENT);
         case ZIP_ER_NOZIP:
         case ZIP_ER_INCONS:
         case ZIP_ER_CRC:

@@ -196,6 +196,8 @@ TEST_F(Installer, AHiveThatCannotBeWrittenEndsWithCodeOneAndNothingRegistered) {
     EXPECT_TRUE(boxes.isEmpty());
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains("FEATURE_BROWSER_EMULATION")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].endsWith("\"): в пути к файлу вместо папки стоит файл"))
+        << errors[0].toStdString();
     EXPECT_FALSE(reg.keyExists(kPro));
 }
 
@@ -538,7 +540,10 @@ TEST(InstallProgram, AReadOnlyHiveIsNamedAsTheFileThatCouldNotBeWritten) {
     EXPECT_TRUE(err.startsWith("Не удалось записать файл реестра \"" + hive + "\""))
         << err.toStdString();
     EXPECT_TRUE(err.contains("FEATURE_BROWSER_EMULATION"));
-    EXPECT_TRUE(err.contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << err.toStdString();
+    // The cause in the user's words, not the C library's English.
+    EXPECT_TRUE(err.contains("FEATURE_BROWSER_EMULATION\"): нет прав доступа"))
+        << err.toStdString();
+    EXPECT_FALSE(err.contains(QString::fromLocal8Bit(std::strerror(EACCES))));
     EXPECT_EQ(testsupport::readAll(hive), before);
 
     // On a Kazakh desktop, whose code set (PT154) Qt's converters do not know, the same report
@@ -665,6 +670,30 @@ TEST(InstallProgram, RunsThroughEveryNameOfOneRegistryFileTakeTurns) {
     }
 }
 
+// A registry file this user may not read: the program stops before it writes anything and says
+// which file and why, in Russian.
+TEST(InstallProgram, ARegistryFileThatCannotBeReadIsNamedWithItsCause) {
+    testsupport::TempDir dir;
+    const QString hive = dir.file("registry.reg");
+    makeHive(hive);
+    const QByteArray before = testsupport::readAll(hive);
+    ASSERT_TRUE(QFile::setPermissions(hive, QFile::WriteOwner));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FORESTRY_REGISTRY", hive);
+    env.insert("LC_ALL", "C.UTF-8");
+    p.setProcessEnvironment(env);
+    testsupport::withoutPermissionOverride(p);
+    p.start(QStringLiteral(FORESTRY_INSTALL_PROGRAM), {});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    QFile::setPermissions(hive, QFile::ReadOwner | QFile::WriteOwner);
+
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    EXPECT_EQ(err, "Не удалось прочитать файл реестра \"" + hive + "\": нет прав доступа.");
+    EXPECT_EQ(testsupport::readAll(hive), before);
+}
+
 // Where no lock file can be made (a registry file the user may write in a folder they may not)
 // or the lock file is another user's and read-only, the runs still exclude each other; where no
 // lock can be had at all and the file could be replaced, no run writes and each says why.
@@ -715,6 +744,7 @@ TEST(InstallProgram, ALockThatCannotBeTakenIsNeverSkipped) {
             EXPECT_EQ(code, 1);
             EXPECT_TRUE(err.startsWith("Не удалось заблокировать файл реестра \"" + hive + "\""))
                 << err.toStdString();
+            EXPECT_TRUE(err.trimmed().endsWith("): нет прав доступа")) << err.toStdString();
         }
         EXPECT_EQ(testsupport::readAll(hive), before);
     }

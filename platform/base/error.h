@@ -26,9 +26,5 @@ class Error : public std::exception {
 // The message of any exception as a user reads it.
 QString messageOf(const std::exception& e);
 
-// The cause an error number of the system (errno) stands for, as a user reads it after a colon:
-// lower case, without a final full stop ("недостаточно места на диске"). The C library's own
-// texts are English; an error number this table does not know is named by its number.
-QString systemErrorText(int error);
 
 }  // namespace base

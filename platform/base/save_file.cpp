@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/base/error_text.h"
+
 namespace base {
 
 namespace {
@@ -92,7 +94,7 @@ QString SaveResult::message() const {
         text = QStringLiteral(
                    "Не удается записать файл \"%1\": не удалось сохранить копию для "
                    "восстановления в папке \"%2\" (%3).")
-                   .arg(fileName_, recoveryFolder_, systemErrorText(errorNumber_));
+                   .arg(fileName_, recoveryFolder_, errorText(errorNumber_));
         return text + QStringLiteral(" Прежний файл сохранен без изменений.");
     }
     switch (kind) {
@@ -122,7 +124,7 @@ QString SaveResult::message() const {
         case SaveFailure::None:
         case SaveFailure::Other:
             text = QStringLiteral("Не удается записать файл \"%1\": %2.")
-                       .arg(fileName_, systemErrorText(errorNumber_));
+                       .arg(fileName_, errorText(errorNumber_));
             break;
     }
     if (keptOld_) {

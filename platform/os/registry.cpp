@@ -15,10 +15,10 @@
 #include <QStringEncoder>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "platform/base/error.h"
+#include "platform/base/error_text.h"
 #include "platform/base/save_file.h"
 
 namespace os {
@@ -283,7 +283,7 @@ void Registry::lock() {
     unlock();
     throw base::Error(
         QStringLiteral("Не удалось заблокировать файл реестра \"%1\" (файл блокировки \"%2\"): %3")
-            .arg(fileName_, lockFile, QString::fromLocal8Bit(std::strerror(lockError))));
+            .arg(fileName_, lockFile, base::errorText(lockError)));
 }
 
 QString Registry::defaultFileName() {
@@ -304,8 +304,8 @@ void Registry::load() {
     // where that cannot be done, the read below says what it finds.
     static_cast<void>(base::recoverSave(target_));
     if (!file.open(QIODevice::ReadOnly)) {
-        throw base::Error(QStringLiteral("Cannot read the registry file '%1': %2")
-                              .arg(fileName_, file.errorString()));
+        throw base::Error(QStringLiteral("Не удалось прочитать файл реестра \"%1\": %2.")
+                              .arg(fileName_, base::readFailureText(target_)));
     }
     const QByteArray bytes = file.readAll();
     QString text;
@@ -584,7 +584,7 @@ QString Registry::writeProblem() const {
     } else if (::access(QFile::encodeName(target.absoluteFilePath()).constData(), W_OK) != 0) {
         error = errno;
     }
-    return QString::fromLocal8Bit(std::strerror(error));
+    return base::errorText(error);
 }
 
 QString Registry::cannotHold(const QString& text) const {

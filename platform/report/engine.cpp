@@ -16,6 +16,9 @@ namespace report {
 namespace {
 
 constexpr double kEps = 0.001;  // mm
+// A number too wide for one line of its cell is printed smaller, down to this share of its
+// size, rather than broken between its digits.
+constexpr double kSmallestNumber = 0.8;
 // Joins the fields of a group key: a character no printed value holds, so that "1" + "23"
 // and "12" + "3" stay two keys.
 const QChar kKeySeparator(0x1F);
@@ -109,6 +112,9 @@ struct Laid {
     std::vector<QRectF> design;
     double designHeight = 0;
     std::vector<bool> stretches;  // the cells that grow to their texts
+    // The size in points a number is printed at to stand on one line of its cell; 0: the
+    // cell's own font.
+    std::vector<double> fontSizes;
     // The cells' places in the band when a stretched text moved or grew them, then (settled)
     // where they print.
     std::vector<QRectF> rects;
@@ -180,6 +186,8 @@ class Preparer {
 
     // Placing.
     void evaluateTexts(const CompiledBand& band, Laid& laid) const;
+    void fitNumbers(const CompiledBand& band, Laid& laid);
+    FontSpec fontOf(const CompiledBand& band, const Laid& laid, size_t cell) const;
     bool layout(const CompiledBand& band, const CompiledData* owner, Laid& laid);
     void stretch(const CompiledBand& band, Laid& laid);
     void settle(Laid& laid) const;
@@ -559,6 +567,14 @@ const TextCell* Preparer::findCell(const CompiledBand& band, const QString& name
 
 // --- Placing ---
 
+// The heads and totals around the rows of a table grow with their texts as its rows do,
+// whatever their cells say: a total is known only when it is printed, and one cut to the
+// height its band was designed with shows a number that is not the sum.
+bool growsWithTexts(BandKind kind) {
+    return kind == BandKind::DataHeader || kind == BandKind::DataFooter ||
+           kind == BandKind::GroupHeader || kind == BandKind::GroupFooter;
+}
+
 void Preparer::evaluateTexts(const CompiledBand& cb, Laid& laid) const {
     const Band& band = *cb.band;
     laid.height = band.height;
@@ -571,7 +587,7 @@ void Preparer::evaluateTexts(const CompiledBand& cb, Laid& laid) const {
     for (size_t i = 0; i < cb.cells.size(); ++i) {
         const CompiledCell& c = cb.cells[i];
         laid.design[i] = c.cell->rect;
-        laid.stretches[i] = c.cell->stretch;
+        laid.stretches[i] = c.cell->stretch || growsWithTexts(cb.kind);
         if (const auto it = overrides_.constFind(c.cell); it != overrides_.constEnd()) {
             laid.texts[i] = *it;
             laid.numeric[i] = false;
@@ -581,6 +597,29 @@ void Preparer::evaluateTexts(const CompiledBand& cb, Laid& laid) const {
             laid.numeric[i] = numeric;
         }
     }
+}
+
+void Preparer::fitNumbers(const CompiledBand& cb, Laid& laid) {
+    laid.fontSizes.assign(cb.cells.size(), 0.0);
+    for (size_t i = 0; i < cb.cells.size(); ++i) {
+        if (!laid.numeric[i] || laid.texts[i].isEmpty() || laid.design[i].isEmpty()) {
+            continue;
+        }
+        const FontSpec& font = cb.cells[i].cell->font;
+        const std::optional<double> size = measure_.oneLineSize(
+            font, laid.texts[i], laid.design[i].width(), font.size * kSmallestNumber);
+        if (size && *size < font.size) {
+            laid.fontSizes[i] = *size;
+        }
+    }
+}
+
+FontSpec Preparer::fontOf(const CompiledBand& cb, const Laid& laid, size_t cell) const {
+    FontSpec font = cb.cells[cell].cell->font;
+    if (cell < laid.fontSizes.size() && laid.fontSizes[cell] > 0) {
+        font.size = laid.fontSizes[cell];
+    }
+    return font;
 }
 
 bool Preparer::layout(const CompiledBand& cb, const CompiledData* owner, Laid& laid) {
@@ -596,6 +635,7 @@ bool Preparer::layout(const CompiledBand& cb, const CompiledData* owner, Laid& l
     if (!laid.visible) {
         return false;
     }
+    fitNumbers(cb, laid);
     if (!laid.heightSet) {
         stretch(cb, laid);
     }
@@ -614,8 +654,8 @@ void Preparer::stretch(const CompiledBand& cb, Laid& laid) {
         if (!laid.stretches[i] || design[i].isEmpty()) {
             continue;
         }
-        const double needed =
-            measure_.cellHeight(cell.font, laid.texts[i], design[i].width(), cell.wordWrap);
+        const double needed = measure_.cellHeight(fontOf(cb, laid, i), laid.texts[i],
+                                                  design[i].width(), cell.wordWrap);
         if (needed > design[i].height() + kEps) {
             growth[i] = needed - design[i].height();
             grows = true;
@@ -722,7 +762,9 @@ bool Preparer::split(const CompiledBand& cb, const Laid& laid, double room, Laid
                 continue;
             }
             const TextCell& cell = *cb.cells[i].cell;
-            if (measure_.breakAt(cell.font, laid.texts[i], r.width(), cut - r.top(), cell.wordWrap)
+            if (measure_
+                    .breakAt(fontOf(cb, laid, i), laid.texts[i], r.width(), cut - r.top(),
+                             cell.wordWrap)
                     .kind == detail::TextBreak::None) {
                 cut = r.top();
                 lowered = true;
@@ -759,10 +801,10 @@ bool Preparer::split(const CompiledBand& cb, const Laid& laid, double room, Laid
         const TextCell& cell = *cb.cells[i].cell;
         first.rects[i] = QRectF(r.left(), r.top(), r.width(), cut - r.top());
         rest.design[i] = QRectF(r.left(), 0, r.width(), r.bottom() - cut);
-        const detail::TextBreak broken = laid.texts[i].isEmpty()
-                                             ? detail::TextBreak{}
-                                             : measure_.breakAt(cell.font, laid.texts[i], r.width(),
-                                                                cut - r.top(), cell.wordWrap);
+        const detail::TextBreak broken =
+            laid.texts[i].isEmpty() ? detail::TextBreak{}
+                                    : measure_.breakAt(fontOf(cb, laid, i), laid.texts[i],
+                                                       r.width(), cut - r.top(), cell.wordWrap);
         first.texts[i] = broken.first;
         rest.texts[i] = broken.rest;
         if (broken.kind == detail::TextBreak::Split) {
@@ -802,7 +844,9 @@ void Preparer::place(const CompiledBand& cb, const Laid& laid, double y, bool me
             item.rect = rect;
             item.text = text;
             item.format = laid.numeric[i] ? cell.format : QString();
-            item.font = c.font;
+            item.font = i < laid.fontSizes.size() && laid.fontSizes[i] > 0
+                            ? out_.fontIndex(fontOf(cb, laid, i))
+                            : c.font;
             item.align = cell.align;
             item.valign = cell.valign;
             item.frames = cell.frames;
@@ -905,6 +949,7 @@ void Preparer::newSheet(std::optional<Printing> begin) {
     if (page_->pageFooter.band) {
         Laid probe;
         evaluateTexts(page_->pageFooter, probe);
+        fitNumbers(page_->pageFooter, probe);
         stretch(page_->pageFooter, probe);
         footer = probe.height;
     }

@@ -3,12 +3,14 @@
 #include <locale.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 #include <zip.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <cerrno>
 #include <cmath>
@@ -17,6 +19,7 @@
 #include <optional>
 
 #include "platform/base/error.h"
+#include "platform/base/error_text.h"
 #include "platform/base/number.h"
 #include "platform/base/path.h"
 #include "platform/base/save_file.h"
@@ -164,6 +167,40 @@ PreparedPage worksheetPage(const PreparedReport& report, const PreparedPage& pag
         out.items.push_back(std::move(last));
     }
     return out;
+}
+
+// The workbook is built in the temporary folder, which the user did not choose and would not
+// look at: a failure there names that folder and says why in the user's words (the library's
+// own texts are English and name only the target).
+[[noreturn]] void workFolderFailure(const QString& fileName, int errorNumber) {
+    QString text =
+        QStringLiteral(
+            "Не удалось записать файл \"%1\": не удалось собрать книгу во временной "
+            "папке \"%2\" (%3).")
+            .arg(fileName, QDir::tempPath() + QLatin1Char('/'), base::errorText(errorNumber));
+    if (QFileInfo::exists(fileName)) {
+        text += QStringLiteral(" Прежний файл сохранен без изменений.");
+    }
+    throw base::Error(text);
+}
+
+// Why a write into the folder failed, where the failing call's error number is lost: a device
+// without a free block is full, a folder the user may not write says so.
+int folderProblem(const QString& folder, int reported) {
+    if (reported == ENOSPC || reported == EDQUOT || reported == EACCES || reported == EPERM ||
+        reported == EROFS || reported == EFBIG || reported == ENOENT || reported == ENOTDIR) {
+        return reported;
+    }
+    const QByteArray native = QFile::encodeName(folder);
+    struct statvfs device {};
+    if (::statvfs(native.constData(), &device) == 0 &&
+        (device.f_bavail == 0 || device.f_favail == 0)) {
+        return ENOSPC;
+    }
+    if (::access(native.constData(), W_OK | X_OK) != 0) {
+        return errno;
+    }
+    return reported != 0 ? reported : EIO;
 }
 
 void check(lxw_error error, const QString& fileName) {
@@ -324,12 +361,37 @@ void writeWorksheet(lxw_workbook* workbook, FormatCache& formats, const Prepared
     }
 }
 
-void writeWorkbook(const PreparedReport& report, const QString& path, const QString& fileName) {
+// Whether the library failed at a file of its own (the workbook, its temporary parts), rather
+// than at what it was given.
+bool fileFailure(lxw_error error) {
+    switch (error) {
+        case LXW_ERROR_CREATING_XLSX_FILE:
+        case LXW_ERROR_CREATING_TMPFILE:
+        case LXW_ERROR_READING_TMPFILE:
+        case LXW_ERROR_ZIP_FILE_OPERATION:
+        case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+        case LXW_ERROR_ZIP_INTERNAL_ERROR:
+        case LXW_ERROR_ZIP_FILE_ADD:
+        case LXW_ERROR_ZIP_CLOSE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Writes the workbook to path, a file of the folder, which also takes the library's temporary
+// files (else they go to the system's folder for them, whatever the user's temporary folder is).
+void writeWorkbook(const PreparedReport& report, const QString& folder, const QString& path,
+                   const QString& fileName) {
     const CNumbersOnThisThread cNumbers(fileName);
+    QByteArray tmpdir = QFile::encodeName(folder);
+    lxw_workbook_options options{};
+    options.tmpdir = tmpdir.data();
+    errno = 0;
     std::unique_ptr<lxw_workbook, WorkbookClose> workbook(
-        workbook_new(QFile::encodeName(path).constData()));
+        workbook_new_opt(QFile::encodeName(path).constData(), &options));
     if (!workbook) {
-        throw base::Error(QStringLiteral("Не удалось создать файл %1").arg(fileName));
+        workFolderFailure(fileName, folderProblem(folder, errno));
     }
     FormatCache formats(workbook.get(), report);
     // A worksheet has one page set-up: the sheets are written as runs of those that print
@@ -341,7 +403,12 @@ void writeWorkbook(const PreparedReport& report, const QString& path, const QStr
             first = p;
         }
     }
+    errno = 0;
     const lxw_error closed = workbook_close(workbook.release());
+    const int closeError = errno;
+    if (closed != LXW_NO_ERROR && fileFailure(closed)) {
+        workFolderFailure(fileName, folderProblem(folder, closeError));
+    }
     check(closed, fileName);
 }
 
@@ -354,9 +421,11 @@ class WorkFolder {
     explicit WorkFolder(const QString& fileName) {
         const QString temp = QDir::tempPath() + QLatin1Char('/');
         clearKilled(temp);
+        int error = 0;
         for (int attempt = 0; attempt < 10 && fd_ < 0; ++attempt) {
             QByteArray pattern = QFile::encodeName(temp + QLatin1String(kPrefix)) + "XXXXXX";
             if (::mkdtemp(pattern.data()) == nullptr) {
+                error = errno;
                 break;
             }
             const int fd = lockedFolder(pattern);
@@ -370,7 +439,7 @@ class WorkFolder {
             }
         }
         if (fd_ < 0) {
-            throw base::Error(QStringLiteral("Не удалось создать файл %1").arg(fileName));
+            workFolderFailure(fileName, folderProblem(temp, error));
         }
     }
     ~WorkFolder() {
@@ -380,6 +449,7 @@ class WorkFolder {
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
 
+    const QString& path() const { return path_; }
     QString filePath(const QString& name) const { return path_ + QLatin1Char('/') + name; }
 
   private:
@@ -438,24 +508,19 @@ void exportXlsx(const PreparedReport& report, const QString& fileName) {
     // and the finished workbook replaces the target in one step.
     const WorkFolder dir(fileName);
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
-    writeWorkbook(report, path, fileName);
+    writeWorkbook(report, dir.path(), path, fileName);
     // The library's own writes go to the temporary folder, which can be full too: a workbook
     // that does not read back whole is not put in place of the user's file.
     int zipError = 0;
     zip_t* check =
         zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &zipError);
     if (check == nullptr) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, zipError);
-        const QString reason = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
-        throw base::Error(QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, reason));
+        workFolderFailure(fileName, folderProblem(dir.path(), 0));
     }
     zip_discard(check);
     QFile written(path);
     if (!written.open(QIODevice::ReadOnly)) {
-        throw base::Error(
-            QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, written.errorString()));
+        workFolderFailure(fileName, folderProblem(dir.path(), EIO));
     }
     base::saveFileOrThrow(fileName, written.readAll());
 }

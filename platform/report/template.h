@@ -57,7 +57,8 @@ struct CellStyle {
     // The cell grows downwards to fit its text, wherever it stands in its band: the cells
     // below its bottom edge move down as far, the cells ending where it ends grow with it (a
     // table row stays even), and the band grows with them; every cell of the band that
-    // reaches the band's bottom grows to the new bottom.
+    // reaches the band's bottom grows to the new bottom. The cells of the heads and totals
+    // around a table's rows (headers and footers of data bands and groups) always do.
     bool stretch = false;
     // A value equal to the one in the row just above (same band, printed right before on the
     // same sheet) is merged with it: one cell spans both rows and shows the text once.

@@ -7,6 +7,7 @@
 #include <QXmlStreamWriter>
 
 #include "platform/base/error.h"
+#include "platform/base/error_text.h"
 #include "platform/base/number.h"
 #include "platform/base/save_file.h"
 
@@ -444,8 +445,8 @@ Report loadTemplate(const QString& fileName, MissingFile missing) {
         throw base::Error(QStringLiteral("Файл шаблона отчета не найден: %1").arg(fileName));
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        throw base::Error(QStringLiteral("Не удалось прочитать шаблон отчета %1: %2")
-                              .arg(fileName, file.errorString()));
+        throw base::Error(QStringLiteral("Не удалось прочитать шаблон отчета %1: %2.")
+                              .arg(fileName, base::readFailureText(fileName)));
     }
     Report report = parseTemplate(file.readAll(), fileName);
     if (report.name.isEmpty()) {

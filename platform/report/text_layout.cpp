@@ -139,6 +139,29 @@ double TextMeasure::cellHeight(const FontSpec& font, const QString& given, doubl
     return height / kUnitsPerMm + 2 * kPaddingY;
 }
 
+std::optional<double> TextMeasure::oneLineSize(const FontSpec& font, const QString& text,
+                                               double widthMm, double smallest) {
+    const double width = std::max(0.0, widthMm - 2 * kPaddingX) * kUnitsPerMm;
+    const double advance = metrics(font).horizontalAdvance(text);
+    if (advance <= width) {
+        return font.size;
+    }
+    if (text.contains(QLatin1Char('\n')) || advance <= 0) {
+        return std::nullopt;
+    }
+    // Widths grow with the size nearly in proportion; the pixel sizes of the layout unit make
+    // them step a little, so each guess is measured.
+    FontSpec smaller = font;
+    for (double size = std::floor(font.size * width / advance * 10) / 10; size >= smallest - 1e-9;
+         size -= 0.1) {
+        smaller.size = size;
+        if (metrics(smaller).horizontalAdvance(text) <= width) {
+            return size;
+        }
+    }
+    return std::nullopt;
+}
+
 TextBreak TextMeasure::breakAt(const FontSpec& font, const QString& text, double widthMm,
                                double heightMm, bool wordWrap) {
     constexpr double kSlack = 1e-6;  // mm

@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/report/prepared.h"
@@ -58,6 +59,12 @@ class TextMeasure {
     // The height in mm that a cell of the given width needs to show the text, padding
     // included.
     double cellHeight(const FontSpec& font, const QString& text, double widthMm, bool wordWrap);
+
+    // The size in points at which the text stands on one line of a cell of the given width:
+    // the font's own size where it does, else the largest size down to smallest (in steps of a
+    // tenth of a point) at which it does; nothing where even that is too wide.
+    std::optional<double> oneLineSize(const FontSpec& font, const QString& text, double widthMm,
+                                      double smallest);
 
     // The text of a cell of the given width broken at the last line boundary that leaves its
     // first part no higher than heightMm (padding included), as cellHeight measures it.

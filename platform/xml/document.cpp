@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/base/error_text.h"
 #include "platform/base/error.h"
 #include "platform/base/save_file.h"
 
@@ -799,7 +800,7 @@ xmlDoc* parseRead(const QString& fileName, bool orEmpty) {
     }
     if (read.error != 0) {
         throw base::Error(QStringLiteral("Не удается прочитать файл \"%1\": %2.")
-                              .arg(fileName, base::systemErrorText(read.error)));
+                              .arg(fileName, base::errorText(read.error)));
     }
     QString reason;
     xmlDoc* doc =

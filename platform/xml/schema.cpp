@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/base/error_text.h"
 #include "platform/base/error.h"
 
 namespace xml {
@@ -115,7 +116,7 @@ QByteArray prepareSchema(SchemaSet& set, const QString& path) {
     }
     if (!file.open(QIODevice::ReadOnly)) {
         throw base::Error(QStringLiteral("не удается открыть файл \"%1\": %2")
-                              .arg(path, base::systemErrorText(errno)));
+                              .arg(path, base::errorText(errno)));
     }
     const QByteArray bytes = file.readAll();
     std::unique_ptr<xmlParserCtxt, ParserCtxtDeleter> ctxt(xmlNewParserCtxt());
@@ -263,7 +264,7 @@ QStringList validate(const QString& xmlFile, const QString& xsdFile) {
     QFile file(xmlFile);
     if (!file.open(QIODevice::ReadOnly)) {
         throw base::Error(QStringLiteral("Не удается открыть XML-файл \"%1\": %2")
-                              .arg(xmlFile, base::systemErrorText(errno)));
+                              .arg(xmlFile, base::errorText(errno)));
     }
     const QByteArray bytes = file.readAll();
     std::unique_ptr<xmlParserCtxt, ParserCtxtDeleter> ctxt(xmlNewParserCtxt());

@@ -17,6 +17,7 @@
 #include "platform/report/template_file.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/scaling.h"
+#include "platform/ui/services.h"
 #include "platform/ui/wait_cursor.h"
 #include "reports/development_project/development_project_dialog.h"
 #include "reports/development_project/dm_development_project.h"
@@ -26,6 +27,55 @@ namespace {
 
 constexpr int kSectionRole = Qt::UserRole + 1;
 constexpr int kFixedItems = 3;
+
+// What a print left out that the user asked for, told once the templates are prepared. The
+// fixed parts come with the system, so a missing one is a fault of the installation the user
+// must hear of; a section template the delivery leaves out stays silent unless nothing at all
+// could be printed.
+struct PrintGaps {
+    QString folder;       // the templates' folder
+    QStringList missing;  // the fixed parts not found, each "file" (part)
+    bool chosen = false;  // the user ticked anything
+
+    // The fixed part's template, or an empty name where it is missing (noted).
+    QString fixed(const QString& appPath, const QString& part, const char* title) {
+        const QString file = SectionTemplateFile(appPath, part);
+        if (!QFileInfo::exists(file)) {
+            missing << QStringLiteral("\"%1\" (%2)").arg(file, QString::fromUtf8(title));
+        }
+        return file;
+    }
+
+    // Empty when there is nothing to tell.
+    QString text(bool nothingPrinted) const {
+        if (chosen && !QFileInfo(folder).isDir()) {
+            return QStringLiteral(
+                       "Не найдена папка шаблонов печати \"%1\": проект освоения "
+                       "лесов не напечатан.")
+                .arg(folder);
+        }
+        QStringList lines;
+        for (const QString& m : missing) {
+            lines << QStringLiteral(
+                         "Не найден шаблон печати %1: эта часть проекта не "
+                         "напечатана.")
+                         .arg(m);
+        }
+        if (nothingPrinted) {
+            if (!chosen) {
+                lines << QStringLiteral("Не выбрано ни одного раздела: печатать нечего.");
+            } else if (missing.isEmpty()) {
+                lines << QStringLiteral(
+                             "Для выбранных разделов нет шаблонов печати в папке "
+                             "\"%1\": печатать нечего.")
+                             .arg(folder);
+            } else {
+                lines << QStringLiteral("Печатать нечего.");
+            }
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
+};
 
 }  // namespace
 
@@ -246,15 +296,23 @@ void TfmDevelopmentProject::bbReportClick() {
     bool First = true;
     const QString app = dm()->AppPath;
     const report::DataSources& sources = dmPol->ReportSources();
+    PrintGaps gaps;
+    gaps.folder = QFileInfo(SectionTemplateFile(app, QString())).path() + QLatin1Char('/');
+    gaps.chosen = mask.contains(QLatin1Char('1'));
+    // A missing fixed template still starts the print afresh, as a loaded one does.
     if (mask.at(91) == QLatin1Char('1')) {
-        PrepareTemplate(SectionTemplateFile(app, QStringLiteral("_0")), First, sources, *prepared_);
-        PrepareTemplate(SectionTemplateFile(app, QStringLiteral("_1")), First, sources, *prepared_);
+        PrepareTemplate(gaps.fixed(app, QStringLiteral("_0"), "Титульный лист"), First, sources,
+                        *prepared_);
+        PrepareTemplate(gaps.fixed(app, QStringLiteral("_1"), "Титульный лист"), First, sources,
+                        *prepared_);
     }
     if (mask.at(92) == QLatin1Char('1')) {
-        PrepareTemplate(SectionTemplateFile(app, QStringLiteral("_2")), First, sources, *prepared_);
+        PrepareTemplate(gaps.fixed(app, QStringLiteral("_2"), "Введение"), First, sources,
+                        *prepared_);
     }
     if (mask.at(93) == QLatin1Char('1')) {
-        PrepareTemplate(SectionTemplateFile(app, QStringLiteral("_3")), First, sources, *prepared_);
+        PrepareTemplate(gaps.fixed(app, QStringLiteral("_3"), "Общие сведения"), First, sources,
+                        *prepared_);
     }
     for (int p = 1; p <= NodeCount() - 3; ++p) {
         const QString file =
@@ -288,6 +346,18 @@ void TfmDevelopmentProject::bbReportClick() {
         }
     }
     prepared_->name = QStringLiteral("Проект освоения лесов");
+    // Where nothing the user chose could be printed, the pages of an earlier print do not stand
+    // in for it; an empty preview would say nothing of why: the message does, and no blank
+    // sheet follows.
+    if (gaps.chosen && First) {
+        prepared_->clear();
+    }
+    if (const QString told = gaps.text(prepared_->isEmpty()); !told.isEmpty()) {
+        ui::showWarning(this, told);
+    }
+    if (prepared_->isEmpty()) {
+        return;
+    }
     if (ShowPrepared) {
         ShowPrepared(*prepared_);
     } else {

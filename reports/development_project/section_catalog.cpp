@@ -59,7 +59,9 @@ namespace {
     "Форма рубки;TypeCutting=Вид рубки;Area=Площадь, га;AverageVolume=Запас средний на 1 " \
     "га, м3;Volume=Запас на выделе, м3|S;SamplePercentage=% выборки;ReforestationMethod="                   \
     "Планируемый способ лесовосстановления"
-#define G_LOCWORK "L;TypeWork=Протяженность объекта;Area=Площадь, га"
+// The plantation and nursery locations keep the kind of works planned on each unit (filed as
+// typeWork), not a length: their heading names what the column holds.
+#define G_LOCWORK "L;TypeWork=Вид проектируемых работ;Area=Площадь, га"
 #define G_REFPLAN_VALUES                                                                                                  \
     "Synthetic=Итого искусственное%1;Sowing=в т.ч. Посев%1;Landing=в т.ч. Посадка%1;" \
     "Combined=Комбинир. лесовосст.%1;FNatural=Естественное лесовосст.%1"

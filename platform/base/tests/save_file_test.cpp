@@ -751,7 +751,7 @@ TEST(SaveFile, ARecoveryCopyNeverOverwritesAnotherWriterAndIsNeededToWriteInPlac
                              "восстановления в папке \"%2\" (%3). Прежний файл сохранен без "
                              "изменений.")
                   .arg(path, dir.file(QStringLiteral("blocked/forestry/saves")),
-                       QStringLiteral("часть пути не является папкой")));
+                       QStringLiteral("в пути к файлу вместо папки стоит файл")));
     EXPECT_EQ(testsupport::readAll(other), theirs);
 }
 

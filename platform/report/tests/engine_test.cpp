@@ -1077,6 +1077,79 @@ TEST(Engine, LongWordGrowsItsCellAndStaysInsideItsFrame) {
     EXPECT_EQ(lines, expected);
 }
 
+// A table of narrow columns as the development project prints its measures: 7 pt texts, bold
+// heads and totals whose cells do not ask to stretch. Every head and total is whole: a total
+// that a narrow column holds on one line is set a little smaller instead of being broken
+// between its digits, and one that needs two lines grows its band as a data row grows.
+TEST(Engine, HeadsAndTotalsGrowWithTheirTextsAndNumbersStayOnOneLine) {
+    MemoryDataset ds({"Forestry", "Pesticides", "Fertilizers", "Trees"});
+    ds.addRow({"Первое", 2150.375, 10000.75, 123456789012.5});
+    ds.addRow({"Первое", 1306.414, QVariant(), 1});
+    DataSources src;
+    src.add("frPrev", ds);
+    const double width = 12.8240740740741;  // a column of the 21 of the page
+    const QStringList fields = {"Pesticides", "Fertilizers", "Trees"};
+    // A row of the table: the label, then a cell for each field (%1 in cell: the field).
+    const auto table = [&](const QString& label, const QString& cell, bool stretch, bool bold) {
+        Band b;
+        b.height = 4.5;
+        CellStyle s;
+        s.font.size = 7;
+        s.font.bold = bold;
+        s.align = report::HAlign::Center;
+        s.frames = report::frame::All;
+        s.stretch = stretch;
+        b.add(QRectF(0, 0, 20, 4.5), label, s);
+        for (int i = 0; i < fields.size(); ++i) {
+            b.add(QRectF(20 + width * i, 0, width, 4.5), QString(cell).replace("%1", fields[i]), s);
+        }
+        return b;
+    };
+    DataBand d;
+    d.dataset = "frPrev";
+    d.header = table("Лесничество", "Применение пестицидов (всего), га", false, true);
+    d.band = table("[frPrev.Forestry]", "[frPrev.%1]", true, false);
+    report::Group g;
+    g.fields = QStringList{"Forestry"};
+    g.footer = table("Итого по лесничеству:", "[SUM(frPrev.%1)]", false, true);
+    d.groups.push_back(g);
+    d.footer = table("Итого:", "[SUM(frPrev.%1)]", false, true);
+    const PreparedReport p = run(onePage({d}), src);
+
+    EXPECT_EQ(report::testing::cutOffTexts(p), QStringList());
+    const auto& items = p.page(0).items;
+    ASSERT_EQ(items.size(), 5u * 4);  // heads, two rows, the group's total, the table's
+    // The heads: their titles take several lines, the band grows to them.
+    EXPECT_GT(items[1].rect.height(), 8.0);
+    // The totals: the group's (after the rows) and the table's, each a row of even cells.
+    for (const size_t first : {size_t(12), size_t(16)}) {
+        SCOPED_TRACE(items[first].text.toStdString());
+        EXPECT_EQ(items[first + 1].text, "3456.789");
+        EXPECT_EQ(items[first + 2].text, "10000.75");
+        EXPECT_EQ(items[first + 3].text, "123456789013.5");
+        for (const size_t i : {first + 1, first + 2}) {
+            const report::FontSpec& font = p.font(items[i].font);
+            EXPECT_LT(font.size, 7.0) << items[i].text.toStdString();
+            EXPECT_GE(font.size, 7.0 * 0.8);
+            EXPECT_TRUE(font.bold);
+            // One line at that size.
+            report::detail::TextMeasure measure;
+            EXPECT_EQ(measure.oneLineSize(font, items[i].text, width, 1), font.size);
+        }
+        // Too long for one line even a fifth smaller: it wraps in its own size and the row
+        // grows with it.
+        EXPECT_EQ(p.font(items[first + 3].font).size, 7.0);
+        EXPECT_GT(items[first + 3].rect.height(), 6.0);
+        for (size_t i = first; i < first + 4; ++i) {
+            EXPECT_DOUBLE_EQ(items[i].rect.bottom(), items[first + 3].rect.bottom());
+        }
+    }
+    EXPECT_GE(items[16].rect.top(), items[15].rect.bottom() - 0.001);
+    // A data row that holds its number in its own size keeps it.
+    EXPECT_EQ(items[5].text, "2150.375");
+    EXPECT_EQ(p.font(items[5].font).size, 7.0);
+}
+
 TEST(Engine, GridRowsGrowToTheirCellsAndSpanningCellsGrowTheLastRow) {
     Band band;
     CellStyle bold = report::boxedStyle("DejaVu Sans", 8, report::HAlign::Center, true);

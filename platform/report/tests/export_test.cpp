@@ -22,6 +22,7 @@
 #include "platform/testsupport/faulty_files.h"
 #include "platform/testsupport/office.h"
 #include "platform/testsupport/tempdir.h"
+#include "platform/testsupport/unprivileged.h"
 
 namespace {
 
@@ -590,6 +591,75 @@ TEST_F(Export, AnXlsxExportClearsWhatKilledExportsLeftInTheTemporaryFolder) {
     EXPECT_EQ(workFolders(temp.path()), QStringList({"forestry-xlsx-Runing"}));
     EXPECT_EQ(testsupport::readAll(running + "/report.xlsx"), "being written");
     EXPECT_GT(QFileInfo(xlsx).size(), 1000);
+}
+
+// The workbook is built in the temporary folder: where that folder is full or may not be
+// written, the message names it and says why in Russian (the target alone and the library's
+// English sent the user to a folder with nothing wrong), and the earlier export stays. Each
+// export runs in a child of its own temporary folder (TMPDIR), as an ordinary user; it cannot
+// make a folder of the fixture there.
+TEST(ExportXlsx, NamesTheTemporaryFolderThatCannotTakeItsWorkbook) {
+    sample::Data data;
+    const report::PreparedReport pages = sample::prepared(data);
+    if (!qEnvironmentVariableIsEmpty("FORESTRY_XLSX_INTO")) {
+        // The child: what it was told goes to the file named.
+        QString told;
+        try {
+            report::exportXlsx(pages, qEnvironmentVariable("FORESTRY_XLSX_INTO"));
+        } catch (const std::exception& e) {
+            told = base::messageOf(e);
+        }
+        testsupport::writeAll(qEnvironmentVariable("FORESTRY_XLSX_TOLD"), told.toUtf8());
+        return;
+    }
+    testsupport::TempDir dir;
+    const QString xlsx = dir.file("f.xlsx");
+    report::exportXlsx(pages, xlsx);
+    const QByteArray before = testsupport::readAll(xlsx);
+    testsupport::TempDir readOnly;
+    ASSERT_TRUE(
+        QFile::setPermissions(readOnly.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    testsupport::SmallDevice device(256 * 1024);
+    if (device.available()) {
+        device.fill();
+    }
+    struct Case {
+        const char* name;
+        QString temp;  // empty: not here
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a temporary folder the user may not write", QDir(readOnly.path()).absolutePath() + "/",
+         "нет прав доступа"},
+        {"a full temporary folder", device.available() ? device.path() : QString(),
+         "недостаточно места на диске"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.temp.isEmpty()) {
+            std::printf("skipped: %s (no small device can be mounted here)\n", c.name);
+            continue;
+        }
+        QFile::remove(dir.file("told"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("FORESTRY_XLSX_INTO", xlsx);
+        env.insert("FORESTRY_XLSX_TOLD", dir.file("told"));
+        env.insert("TMPDIR", c.temp);
+        p.setProcessEnvironment(env);
+        testsupport::withoutPermissionOverride(p);
+        p.start(QFile::symLinkTarget("/proc/self/exe"),
+                {"--gtest_filter=ExportXlsx.NamesTheTemporaryFolderThatCannotTakeItsWorkbook"});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(QString::fromUtf8(testsupport::readAll(dir.file("told"))),
+                  QStringLiteral("Не удалось записать файл \"%1\": не удалось собрать книгу во "
+                                 "временной папке \"%2\" (%3). Прежний файл сохранен без "
+                                 "изменений.")
+                      .arg(xlsx, c.temp, QString::fromUtf8(c.cause)));
+        EXPECT_EQ(testsupport::readAll(xlsx), before);
+    }
+    QFile::setPermissions(readOnly.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // A device that fills up halfway through an export leaves the earlier export of that name as

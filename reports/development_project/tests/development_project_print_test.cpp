@@ -8,8 +8,8 @@
 #include <QDir>
 #include <QListWidget>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -322,10 +322,10 @@ TEST_F(SectionPrint, EveryDeliveredTemplateShowsEveryLineOfItsLongTexts) {
     };
     QStringList header;
     QStringList filled = {"BeforeTable", "AfterTable", "Content"};
-    for (const char* c : {"Position", "Grounds", "UsageType", "Address", "ExAuthority_Name",
-                          "Regulations", "Signer_Org", "BasisForChange", "Resin_Technologies",
-                          "NonTimber_Technologies", "Food_Characteristics", "Food_Technologies",
-                          "Agri_Technologies"}) {
+    for (const char* c :
+         {"Position", "Grounds", "UsageType", "Address", "ExAuthority_Name", "Regulations",
+          "Signer_Org", "BasisForChange", "Resin_Technologies", "NonTimber_Technologies",
+          "Food_Characteristics", "Food_Technologies", "Agri_Technologies"}) {
         header << QStringLiteral("%1 = :t").arg(QLatin1String(c));
         filled << QLatin1String(c);
     }
@@ -438,9 +438,9 @@ TEST_F(SectionPrint, AnIntroductionTallerThanASheetPrintsEverySentenceAfterItsHe
     // The heading's sheet and the one the introduction goes on to, for a person to look at.
     const QString shots = QStringLiteral(FORESTRY_BINARY_DIR) + "screenshots";
     QDir().mkpath(shots);
-    QProcess::execute("pdftoppm", {"-r", "60", "-png", "-f", QString::number(headingSheet + 1),
-                                   "-l", QString::number(headingSheet + 2), pdf,
-                                   shots + "/pol_long_introduction"});
+    QProcess::execute("pdftoppm",
+                      {"-r", "60", "-png", "-f", QString::number(headingSheet + 1), "-l",
+                       QString::number(headingSheet + 2), pdf, shots + "/pol_long_introduction"});
 
     // Of names of their own: each is opened into a PDF of its name.
     const QString docx = QDir(project->path()).filePath("pol_text.docx");
@@ -478,12 +478,12 @@ TEST_F(SectionPrint, TheTitlePageGivesTheForestUsersContactAsTheXmlFilesIt) {
         const auto value = [](const char* v) {
             return v ? QStringLiteral("'%1'").arg(QString::fromUtf8(v)) : QStringLiteral("NULL");
         };
-        project->exec(QStringLiteral(
-                          "Delete From Partners; Insert Into Partners (ID, PartnerType_ID, "
-                          "Org_Name, Phone, Email, Emp_Phone, Emp_Email) Values (1, 0, 'ООО Лес', "
-                          "'+7 000 000-00-00', 'own@example.ru', %1, %2); Update "
-                          "ForestDevelopmentProject Set Partner_ID = 1")
-                          .arg(value(c.phone), value(c.mail)));
+        project->exec(
+            QStringLiteral("Delete From Partners; Insert Into Partners (ID, PartnerType_ID, "
+                           "Org_Name, Phone, Email, Emp_Phone, Emp_Email) Values (1, 0, 'ООО Лес', "
+                           "'+7 000 000-00-00', 'own@example.ru', %1, %2); Update "
+                           "ForestDevelopmentProject Set Partner_ID = 1")
+                .arg(value(c.phone), value(c.mail)));
         TdmDevelopmentProject module(nullptr, 0, project->path(), project->dbFile());
         ASSERT_TRUE(module.dm->Connect());
         module.qDevPrj->open();
@@ -499,8 +499,7 @@ TEST_F(SectionPrint, TheTitlePageGivesTheForestUsersContactAsTheXmlFilesIt) {
         // The lines from the forest user's contact to the developer's name.
         const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
         const qsizetype from = text.indexOf("Контактная информация");
-        const QString line =
-            text.mid(from, text.indexOf("Разработчик проекта") - from).trimmed();
+        const QString line = text.mid(from, text.indexOf("Разработчик проекта") - from).trimmed();
         EXPECT_EQ(line, QString("Контактная информация %1").arg(c.printed).trimmed());
         EXPECT_FALSE(line.contains("000-00-00"));
         EXPECT_FALSE(line.contains("own@"));
@@ -657,5 +656,183 @@ TEST_F(SectionPrint, ThePlanAndTheFireClassesPrintAndFileTheNumbersTheGridShows)
     EXPECT_EQ(filed(f + "cfct:percent/cfct:", classes), "30.00 35.00 15.00 10.00 10.00 100");
 }
 
-}  // namespace
+// The words of a printed PDF, as pdftotext reads them.
+QStringList pdfWordTexts(const QString& pdf) {
+    QStringList out;
+    for (const report::testing::PdfWord& w : report::testing::pdfWords(pdf)) {
+        out << w.text;
+    }
+    return out;
+}
 
+// Page 20 has 21 narrow columns: its totals (pesticides 2150.375 + 1306.414 ha, fertilizers
+// 9000.5 + 1000.25 ha) are printed whole, each number on one line and inside its cell, as a
+// reader gets them from the PDF.
+TEST_F(SectionPrint, EveryTotalOfTheNarrowPreventionColumnsIsWholeOnPaper) {
+    project->exec(
+        "INSERT INTO Pol_Prevention (Forestry_ID, Quarter, PesticideApplication, "
+        "PesticideApplicationAnnual, FertilizerUse) VALUES ('F1', '1', 2150.375, 215.0375, "
+        "9000.5), ('F1', '2', 1306.414, 130.6414, 1000.25);");
+    openDialog(*project, [&](TfmDevelopmentProject& form) {
+        form.ShowPrepared = [&](const report::PreparedReport&) {};
+        answerChoice([&](TfmDevelopmentProjectSelect& d) {
+            d.cbCheckNone->click();
+            ASSERT_NE(item(d, "20. "), nullptr);
+            item(d, "20. ")->setCheckState(Qt::Checked);
+        });
+        form.bbReport->click();
+        const report::PreparedReport& prepared = form.PreparedPages();
+        ASSERT_FALSE(prepared.isEmpty());
+        EXPECT_EQ(report::testing::cutOffTexts(prepared), QStringList());
+        const QString pdf = QDir(project->path()).filePath("prevention.pdf");
+        report::exportPdf(prepared, pdf);
+        const QStringList words = pdfWordTexts(pdf);
+        for (const char* total : {"3456.789", "345.6789", "10000.75"}) {
+            EXPECT_EQ(words.count(total), 1) << total << "\n" << words.join(' ').toStdString();
+        }
+        EXPECT_EQ(report::testing::unreadableWords(prepared, pdf), QStringList());
+    });
+}
+
+// The plantation and nursery locations keep the kind of works planned on each unit: their
+// grids and printed pages head the column so, not as the length of an object.
+TEST_F(SectionPrint, ThePlantationAndNurseryLocationsHeadTheKindOfWorksOnGridAndPaper) {
+    project->exec(
+        "INSERT INTO Pol_PlantationLocation (Forestry_ID, Quarter, TypeWork, Area) VALUES "
+        "('F1', '5', 'Посадка сеянцев ели', 2.5);"
+        "INSERT INTO Pol_NurserieLocation (Forestry_ID, Quarter, TypeWork, Area) VALUES "
+        "('F1', '6', 'Посев семян сосны', 1);");
+    openDialog(*project, [&](TfmDevelopmentProject& form) {
+        for (const char* name : {"PlanLoc", "NurLoc"}) {
+            SCOPED_TRACE(name);
+            form.SelectNode(pol::TableByName(name)->page);
+            QApplication::processEvents();
+            ui::DataGrid* grid = form.SectionGrid(name);
+            ASSERT_NE(grid, nullptr);
+            const int column = grid->columnOf("TypeWork");
+            ASSERT_GE(column, 0);
+            EXPECT_EQ(grid->model()->headerData(column, Qt::Horizontal).toString(),
+                      "Вид проектируемых работ");
+        }
+        form.ShowPrepared = [&](const report::PreparedReport&) {};
+        answerChoice([&](TfmDevelopmentProjectSelect& d) {
+            d.cbCheckNone->click();
+            for (const char* n : {"66. ", "69. "}) {
+                ASSERT_NE(item(d, n), nullptr) << n;
+                item(d, n)->setCheckState(Qt::Checked);
+            }
+        });
+        form.bbReport->click();
+        const QString pdf = QDir(project->path()).filePath("plantations.pdf");
+        report::exportPdf(form.PreparedPages(), pdf);
+        QProcess text;
+        text.start("pdftotext", {pdf, "-"});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        EXPECT_EQ(printed.count("Вид проектируемых работ"), 2) << printed.toStdString();
+        EXPECT_FALSE(printed.contains("Протяженность")) << printed.toStdString();
+        EXPECT_TRUE(printed.contains("Посадка сеянцев ели"));
+        EXPECT_TRUE(printed.contains("Посев семян сосны"));
+    });
+}
+
+// The print's templates as an installation may have them: the delivered folder less some
+// files, or no folder at all. A fixed part the user ticked and whose template is missing is
+// named; a section template left out is passed over silently unless nothing is left to show,
+// and an empty print says why instead of opening a blank preview or the pages of the print
+// before it.
+TEST_F(SectionPrint, AMissingFixedTemplateIsNamedAndAPrintWithNothingToShowSaysWhy) {
+    const QString folder = project->path() + "Отчеты/Ворзалин/";
+    struct Case {
+        const char* name;
+        QStringList leftOut;  // files of the delivered folder; "*": the folder itself
+        QStringList ticked;   // items of the choice
+        QStringList told;     // what the message names, in order; empty: no message
+        int sheets;           // of the preview; 0: no preview
+    };
+    const Case cases[] = {
+        {"the title page's first template",
+         {"ПОЛ__0.fr3"},
+         {"Титульный лист", "Введение"},
+         {folder + "ПОЛ__0.fr3", "Титульный лист", "не напечатана"},
+         2},
+        {"the introduction, ticked alone",
+         {"ПОЛ__2.fr3"},
+         {"Введение"},
+         {folder + "ПОЛ__2.fr3", "Введение", "Печатать нечего"},
+         0},
+        {"the general information beside a section",
+         {"ПОЛ__3.fr3"},
+         {"Общие сведения", "2. "},
+         {folder + "ПОЛ__3.fr3", "Общие сведения"},
+         1},
+        {"the whole folder", {"*"}, {"Титульный лист", "Введение", "2. "}, {folder}, 0},
+        {"a section left out of the delivery", {"ПОЛ_02.fr3"}, {"2. ", "7. "}, {}, 1},
+        {"nothing ticked", {}, {}, {}, 2},  // the pages of the print before, as they were
+        {"the only section ticked left out",
+         {"ПОЛ_02.fr3"},
+         {"2. "},
+         {"нет шаблонов печати", folder},
+         0},
+    };
+    const QString delivered = poltest::kAppDir + "Отчеты/Ворзалин/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString reports = project->path() + "Отчеты";
+        // The application folder's templates: a copy of the delivery less what the case leaves
+        // out, in place of the link to the staged folder.
+        const auto install = [&](const QStringList& leftOut) {
+            if (QFileInfo(reports).isSymLink()) {
+                ASSERT_TRUE(QFile::remove(reports));  // the link only, never the staged folder
+            } else {
+                QDir(reports).removeRecursively();
+            }
+            if (leftOut != QStringList{"*"}) {
+                ASSERT_TRUE(QDir().mkpath(folder));
+                for (const QString& f : QDir(delivered).entryList({"ПОЛ_*.fr3"}, QDir::Files)) {
+                    if (!leftOut.contains(f)) {
+                        ASSERT_TRUE(QFile::copy(delivered + f, folder + f)) << f.toStdString();
+                    }
+                }
+            }
+        };
+        const auto print = [&](TfmDevelopmentProject& form, const QStringList& ticked) {
+            answerChoice([&](TfmDevelopmentProjectSelect& d) {
+                d.cbCheckNone->click();
+                for (const QString& t : ticked) {
+                    ASSERT_NE(item(d, t), nullptr) << t.toStdString();
+                    item(d, t)->setCheckState(Qt::Checked);
+                }
+            });
+            form.bbReport->click();
+        };
+        openDialog(*project, [&](TfmDevelopmentProject& form) {
+            int sheets = 0;
+            form.ShowPrepared = [&](const report::PreparedReport& p) { sheets = p.pageCount(); };
+            // A print with every template first: its pages are not the next one's.
+            install({});
+            print(form, {"2. ", "7. "});
+            ASSERT_EQ(sheets, 2);
+            sheets = 0;
+            fake.messages.clear();
+            install(c.leftOut);
+            print(form, c.ticked);
+            EXPECT_EQ(sheets, c.sheets);
+        });
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+            continue;
+        }
+        ASSERT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
+        EXPECT_EQ(fake.messages[0].caption, ui::kCaptionWarning);
+        const QString text = fake.messages[0].text;
+        qsizetype at = 0;
+        for (const QString& part : c.told) {
+            const qsizetype found = text.indexOf(part, at);
+            EXPECT_GE(found, 0) << part.toStdString() << " in: " << text.toStdString();
+            at = std::max(at, found);
+        }
+    }
+}
+
+}  // namespace

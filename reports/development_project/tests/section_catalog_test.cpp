@@ -201,4 +201,23 @@ TEST(SectionCatalog, GridLayoutsFollowTheRulesOfButtonsFootersAndReadOnlyColumns
     EXPECT_EQ(columns("HuntVol").last().title, "Год прове- дения");
 }
 
+// A heading says what its column holds: the length of an object heads only a length, and the
+// kind of projected works (filed as typeWork) is headed as such wherever a grid shows it, the
+// plantation and nursery locations included.
+TEST(SectionCatalog, AColumnIsHeadedByWhatItHolds) {
+    int works = 0;
+    for (const pol::SectionTable& t : pol::SectionTables()) {
+        for (const ui::ColumnSpec& c : pol::GridColumnsOf(t)) {
+            if (c.title.startsWith(QStringLiteral("Протяженность"))) {
+                EXPECT_EQ(c.field, "Length") << t.name;
+            }
+            if (c.field.compare(QStringLiteral("TypeWork"), Qt::CaseInsensitive) == 0) {
+                ++works;
+                EXPECT_EQ(c.title, "Вид проектируемых работ") << t.name;
+            }
+        }
+    }
+    EXPECT_EQ(works, 12);
+}
+
 }  // namespace
