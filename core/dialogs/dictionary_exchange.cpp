@@ -16,6 +16,7 @@
 #include "core/dialogs/spr_select.h"
 #include "core/record_copy/record_copy.h"
 #include "platform/base/error.h"
+#include "platform/db/blob.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
@@ -87,11 +88,12 @@ Columns columnsOf(sqlite3* db, const QString& table) {
 }
 
 // The row read from the source, cell by cell exactly as stored: a text that is not UTF-8 and a
-// blob in a column of any declared type keep their bytes.
+// blob in a column of any declared type keep their bytes. Its first `columns` columns are the
+// table's; what follows them is the copy's own.
 class StatementSource final : public record_copy::SourceRow {
   public:
-    explicit StatementSource(const db::Statement& st) : st_(st) {
-        for (int i = 0; i < st.columnCount(); ++i) {
+    StatementSource(const db::Statement& st, int columns) : st_(st) {
+        for (int i = 0; i < columns; ++i) {
             names_.append(st.columnName(i));
         }
     }
@@ -112,8 +114,9 @@ class StatementSource final : public record_copy::SourceRow {
 
 // The row going into the receiving table. A value copied unchanged is bound straight from the
 // source's cell, so its bytes and its kind (blob, text, number) arrive as they are, whatever
-// the receiving column declares. A column the row has no value for is left out of the insert,
-// so that the table's default applies.
+// the receiving column declares; a large blob is bound as its room and copied into the stored
+// row a piece at a time (db::LargeBlobs). A column the row has no value for is left out of the
+// insert, so that the table's default applies.
 class InsertRow final : public record_copy::TargetRow {
   public:
     InsertRow(QStringList names, const StatementSource& src) : names_(std::move(names)), src_(src) {
@@ -156,7 +159,8 @@ class InsertRow final : public record_copy::TargetRow {
     }
     int find(const QString& name) const { return record_copy::indexOf(names_, name); }
 
-    void insertInto(sqlite3* db, const QString& table) const {
+    // large: where given, takes the large blobs copied unchanged.
+    void insertInto(sqlite3* db, const QString& table, db::LargeBlobs* large) const {
         QStringList cols;
         QStringList marks;
         for (int i = 0; i < fieldCount(); ++i) {
@@ -176,7 +180,10 @@ class InsertRow final : public record_copy::TargetRow {
                 continue;
             }
             const auto c = static_cast<size_t>(i);
-            if (raw_[c] >= 0) {
+            if (raw_[c] >= 0 && large != nullptr) {
+                large->bindCell(ins, k, src_.statement(), raw_[c], src_.names()[raw_[c]],
+                                names_[i]);
+            } else if (raw_[c] >= 0) {
                 ins.bindCell(k, src_.statement(), raw_[c]);
             } else {
                 ins.bind(k, values_[c]);
@@ -232,17 +239,33 @@ QVariant copyRow(TdmFDac& src, TdmFDac& dst, TExchangeTable table, const QVarian
             refuseRepeatedKey(src, name, key);
         }
     }
+    // A large blob (a scan) is not read with the row but copied into the new row a piece at a
+    // time, from the source row's own identity, which the select gives last.
+    const bool blobsByRowid = onFile(src, name, [&] {
+        return db::blobsCopyByRowid(*src.con, name) && db::blobsCopyByRowid(*dst.con, name);
+    });
+    int columns = -1;
     db::Statement select;
     const bool found = onFile(src, name, [&] {
-        select = db::Statement(from, QStringLiteral("Select * From %1 Where %2 = ?1")
-                                         .arg(quoted, byRowid ? QStringLiteral("rowid") : kId));
+        QString list = QStringLiteral("*");
+        if (blobsByRowid) {
+            QStringList items;
+            for (const QString& c : columnsOf(from, name).names) {
+                items.append(db::largeBlobLeftOut(c));
+            }
+            columns = static_cast<int>(items.size());
+            list = items.join(u',') + QStringLiteral(", rowid");
+        }
+        select =
+            db::Statement(from, QStringLiteral("Select %1 From %2 Where %3 = ?1")
+                                    .arg(list, quoted, byRowid ? QStringLiteral("rowid") : kId));
         select.bind(1, key);
         return select.step();
     });
     if (!found) {
         return {};
     }
-    const StatementSource source(select);
+    const StatementSource source(select, columns >= 0 ? columns : select.columnCount());
     const Columns target = onFile(dst, name, [&] { return columnsOf(to, name); });
     InsertRow row(target.names, source);
     // The receiving database gives the row its own key.
@@ -322,7 +345,17 @@ QVariant copyRow(TdmFDac& src, TdmFDac& dst, TExchangeTable table, const QVarian
         row.assign(target.id, newId);
     }
     try {
-        row.insertInto(to, name);
+        db::LargeBlobs large;
+        row.insertInto(to, name, blobsByRowid ? &large : nullptr);
+        // A row the receiving table passed over (a trigger ignored it) is no copy, and the last
+        // row id then names another row; the transaction takes back what the trigger wrote.
+        if (dst.con->changes() == 0) {
+            throw base::Error(QString::fromUtf8(db::kInsertIgnored));
+        }
+        if (!large.isEmpty()) {
+            large.fill(*src.con, name, select.int64(columns), *dst.con, name,
+                       dst.con->lastInsertRowId());
+        }
     } catch (const base::Error& e) {
         const base::Error told = record_copy::failureInUserWords(
             e, fileOf(dst), name, [&row](const QString& column) { return row.valueOf(column); });

@@ -8,6 +8,8 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QVariant>
+#include <memory>
+#include <vector>
 
 #include "platform/db/connection.h"
 
@@ -73,6 +75,11 @@ class Statement {
     // text that is not UTF-8 and large blobs pass unchanged and uncopied.
     // REQUIRES: source stands on a row.
     void bindCell(int index, const Statement& source, int col);
+    // A blob of size zero bytes that costs no memory of its own: the room of a large cell in
+    // the row SQLite builds, filled afterwards a piece at a time (db::BlobWriter). Unlike
+    // SQLite's zeroblob, which a row makes in memory before it copies it wherever another
+    // value follows the cell, this is made only once, in the row. Held until reset().
+    void bindZeros(int index, qint64 size);
 
     // Steps to the next row: true when one is there, false when the statement is done. After a
     // failure the statement is used again only after reset().
@@ -102,6 +109,8 @@ class Statement {
   private:
     explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
     [[noreturn]] void fail() const;
+    // The zeros bound by bindZeros; released after the statement (declared before it).
+    std::vector<std::shared_ptr<const void>> zeros_;
     StatementHandle stmt_;
 };
 
