@@ -479,6 +479,22 @@ void tellGone(QWidget* owner, TExchangeTable table) {
                            ui::Buttons::Ok);
 }
 
+// A row chosen a moment ago that the dictionary no longer gives as the list showed it (another
+// program changed it, or gave its rowid to another row): told, and nothing is copied.
+void tellChanged(QWidget* owner, TExchangeTable table) {
+    ui::services().message(owner, ui::kCaptionWarning,
+                           table == TExchangeTable::Documents
+                               ? QStringLiteral("Выбранный документ больше не существует в том "
+                                                "виде, в каком он показан в списке: другая "
+                                                "программа изменила справочник. Ничего не "
+                                                "скопировано.")
+                               : QStringLiteral("Выбранный лесопользователь больше не существует "
+                                                "в том виде, в каком он показан в списке: другая "
+                                                "программа изменила справочник. Ничего не "
+                                                "скопировано."),
+                           ui::Buttons::Ok);
+}
+
 void postPending(db::Query* q) {
     if (q != nullptr && q->isOpen()) {
         q->postPending();
@@ -583,27 +599,48 @@ QVariant CopyFromDictionary(QWidget* owner, TdmFDac& dm, TExchangeTable table,
             onFile(*dic, name, [&] { return columnsOf(dic->con->handle(), name); });
         const QString key = listed.rowid ? QString::fromLatin1(kSprRowIdField) : kId;
         QVariant code = 0;
+        TSprShownRow shown;
         bool chosen = false;
+        const QString listSql =
+            table == TExchangeTable::Partners ? PartnerListSql(listed.names, listed.rowid)
+            : listed.rowid                    ? QStringLiteral(
+                                                    "Select ID, Doc_Number, Doc_Date, Doc_Name, rowid as "
+                                                                       "%1 From Documents")
+                                 .arg(QLatin1String(kSprRowIdField))
+                           : QStringLiteral(
+                                 "Select ID, Doc_Number, Doc_Date, Doc_Name  From "
+                                 "Documents");
         if (table == TExchangeTable::Documents) {
-            chosen = SprSelect(
-                owner, QStringLiteral("Выбор документа"), *dic,
-                listed.rowid ? QStringLiteral("Select ID, Doc_Number, Doc_Date, Doc_Name, "
-                                              "rowid as %1 From Documents")
-                                   .arg(QLatin1String(kSprRowIdField))
-                             : QStringLiteral("Select ID, Doc_Number, Doc_Date, Doc_Name  "
-                                              "From Documents"),
-                key, code, QString(), QStringLiteral("File_Name"), QStringLiteral("File_Name"),
-                {60, 60, 250}, 1, false, &EditDocument, {}, QStringLiteral("Documents"));
+            chosen = SprSelect(owner, QStringLiteral("Выбор документа"), *dic, listSql, key, code,
+                               QString(), QStringLiteral("File_Name"), QStringLiteral("File_Name"),
+                               {60, 60, 250}, 1, false, &EditDocument, {},
+                               QStringLiteral("Documents"), &shown);
         } else {
-            chosen = SprSelect(owner, QStringLiteral("Выбор лесопользователя"), *dic,
-                               PartnerListSql(listed.names, listed.rowid), key, code, QString(),
-                               QStringLiteral("PartnerName"), QStringLiteral("PartnerName"),
-                               {400, 80}, 1, false, &EditPartner, {}, QStringLiteral("Partners"));
+            chosen = SprSelect(owner, QStringLiteral("Выбор лесопользователя"), *dic, listSql, key,
+                               code, QString(), QStringLiteral("PartnerName"),
+                               QStringLiteral("PartnerName"), {400, 80}, 1, false, &EditPartner, {},
+                               QStringLiteral("Partners"), &shown);
         }
         if (!chosen) {
             return;
         }
+        // The row is copied only while the list still gives it as it was shown: another
+        // program may have changed the dictionary since, and compacting a table without a key
+        // of its own gives its rows new rowids. Checked and copied in one read of the
+        // dictionary, so that nothing changes in between.
+        db::Transaction read(dic->con);
+        onFile(*dic, name, [&] { read.start(); });
+        if (!onFile(*dic, name, [&] { return SprRowStillShown(*dic->con, listSql, shown); })) {
+            const TSprShownRow byKey{{key}, {code}};
+            if (onFile(*dic, name, [&] { return SprRowStillShown(*dic->con, listSql, byKey); })) {
+                tellChanged(owner, table);
+            } else {
+                tellGone(owner, table);
+            }
+            return;
+        }
         copied = CopyExchangeRow(*dic, dm, table, code, listed.rowid);
+        read.commit();
         if (copied.isNull()) {
             tellGone(owner, table);
             return;

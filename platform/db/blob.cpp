@@ -204,32 +204,61 @@ bool blobsCopyByRowid(const Connection& connection, const QString& table) {
     return true;
 }
 
+void fillBlob(const Connection& to, const QString& table, const QString& column, qint64 rowId,
+              qint64 size, const PieceReader& read) {
+    const auto differs = [&](qint64 got) {
+        return base::Error(
+            QStringLiteral("Значение столбца %1 таблицы %2 изменилось во время записи.")
+                .arg(column, table),
+            QStringLiteral("%1 bytes for room of %2").arg(got).arg(size));
+    };
+    constexpr qint64 kPiece = 1 << 20;
+    const std::unique_ptr<BlobWriter> target = BlobWriter::open(to, table, column, rowId);
+    if (target == nullptr) {
+        QByteArray whole;
+        QByteArray piece(kPiece, Qt::Uninitialized);
+        for (qint64 n = read(piece.data(), kPiece); n > 0; n = read(piece.data(), kPiece)) {
+            whole.append(piece.constData(), n);
+        }
+        if (whole.size() != size) {
+            throw differs(whole.size());
+        }
+        Statement cell(to.handle(), QStringLiteral("Update %1 Set %2 = ?1 Where rowid = ?2")
+                                        .arg(quoteIdentifier(table), quoteIdentifier(column)));
+        cell.bindBlob(1, whole);
+        cell.bindInt64(2, rowId);
+        cell.run();
+        return;
+    }
+    if (target->size() != size) {
+        throw differs(target->size());
+    }
+    const std::unique_ptr<char[]> piece(new char[kPiece]);
+    qint64 done = 0;
+    for (qint64 n = read(piece.get(), kPiece); n > 0; n = read(piece.get(), kPiece)) {
+        if (n > size - done) {
+            throw differs(done + n);
+        }
+        target->write(piece.get(), n);
+        done += n;
+    }
+    if (done != size) {
+        throw differs(done);
+    }
+}
+
 void copyBlob(const Connection& from, const QString& fromTable, const QString& fromColumn,
               qint64 fromRow, const Connection& to, const QString& toTable, const QString& toColumn,
               qint64 toRow) {
     BlobReader source(from, fromTable, fromColumn, fromRow);
-    const std::unique_ptr<BlobWriter> target = BlobWriter::open(to, toTable, toColumn, toRow);
-    if (target == nullptr) {
-        Statement whole(to.handle(), QStringLiteral("Update %1 Set %2 = ?1 Where rowid = ?2")
-                                         .arg(quoteIdentifier(toTable), quoteIdentifier(toColumn)));
-        whole.bindBlob(1, source.readAll());
-        whole.bindInt64(2, toRow);
-        whole.run();
-        return;
-    }
-    if (source.isNull() || source.size() != target->size()) {
+    if (source.isNull()) {
         throw base::Error(
             QStringLiteral("Значение столбца %1 таблицы %2 изменилось во время копирования.")
                 .arg(fromColumn, fromTable),
-            QStringLiteral("blob of %1 bytes into room of %2")
-                .arg(source.size())
-                .arg(target->size()));
+            QStringLiteral("the source cell is gone"));
     }
-    constexpr qint64 kPiece = 1 << 20;
-    const std::unique_ptr<char[]> piece(new char[kPiece]);
-    for (qint64 n = source.read(piece.get(), kPiece); n > 0; n = source.read(piece.get(), kPiece)) {
-        target->write(piece.get(), n);
-    }
+    fillBlob(to, toTable, toColumn, toRow, source.size(),
+             [&source](char* buffer, qint64 max) { return source.read(buffer, max); });
 }
 
 void LargeBlobs::bindCell(Statement& insert, int index, const Statement& source, int col,

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -106,6 +107,17 @@ qint64 largeBlobSize(const Statement& row, int col);
 // Whether rows of the table can be copied so: it has rows of their own (not WITHOUT ROWID)
 // whose identity no column of that name hides ("rowid" is a column of some rebuilt tables).
 bool blobsCopyByRowid(const Connection& connection, const QString& table);
+
+// Gives the next bytes (at most max) into buffer and returns how many; 0 at the end.
+using PieceReader = std::function<qint64(char* buffer, qint64 max)>;
+
+// Fills the blob cell of the row, which holds room of `size` bytes, with what read gives, a
+// piece at a time. Where SQLite does not let the cell be written so, it is written whole with
+// one statement instead (it then passes through memory). A reader that gives another number of
+// bytes, a cell of another size, and every failure are base::Error.
+// REQUIRES: connection open; the row written in its open transaction.
+void fillBlob(const Connection& to, const QString& table, const QString& column, qint64 rowId,
+              qint64 size, const PieceReader& read);
 
 // Copies the blob cell of one row into another's cell, which holds room of the same size,
 // a piece at a time. Where SQLite does not let the target cell be written so, the cell is
