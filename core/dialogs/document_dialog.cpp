@@ -571,11 +571,6 @@ void TfmDocument::bbOkClick() {
         case TAppliedState::asEmpty:
             ext.clear();
             name.clear();
-            if (!isNew_) {
-                image = db::Statement(
-                    dm->con->handle(),
-                    QByteArrayView("Update Documents Set File_Obj = Null Where ID = ?2"));
-            }
             break;
         case TAppliedState::asChanged:
             imageSize = AppliedStream->size();
@@ -622,6 +617,15 @@ void TfmDocument::storeRow(db::Statement& image, qint64 imageSize) {
     tr.start();
     bool posted = false;
     try {
+        if (!isNew_ && AppliedState != TAppliedState::asApplied) {
+            // The image that goes is dropped first: SQLite writes a changed row whole, and the
+            // post would read a large scan into memory to write it back unchanged.
+            db::Statement drop(
+                dm->con->handle(),
+                QByteArrayView("Update Documents Set File_Obj = Null Where ID = ?1"));
+            drop.bind(1, qDoc->fieldByName(QStringLiteral("ID")).value());
+            drop.run();
+        }
         qDoc->post();
         posted = true;
         const qint64 id = qDoc->fieldByName(QStringLiteral("ID")).asInteger();
@@ -632,7 +636,7 @@ void TfmDocument::storeRow(db::Statement& image, qint64 imageSize) {
                 rows.push_back(image.int64(0));
             }
             image.reset();
-            if (imageSize >= 0 && rows.empty()) {
+            if (rows.empty()) {
                 // Another program's trigger passed the image over: nothing may seem stored.
                 throw base::Error(QString::fromUtf8(db::kChangeIgnored));
             }

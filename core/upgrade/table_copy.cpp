@@ -363,7 +363,10 @@ TableCopy::TableCopy(const db::Connection& oldCon, TdmFDac& newDm, const QString
         select = QStringLiteral("SELECT * FROM %1").arg(db::quoteIdentifier(oldTable));
     }
     if (!idColumn.isEmpty()) {
-        select += QStringLiteral(" ORDER BY %1").arg(db::quoteIdentifier(idColumn));
+        // The table's column, not the result's of that name: ordering by an expression would
+        // sort the whole table, its large cells made in memory.
+        select += QStringLiteral(" ORDER BY %1.%2")
+                      .arg(db::quoteIdentifier(oldTable), db::quoteIdentifier(idColumn));
     }
     d_->select = db::Statement(oldDb, select);
     d_->source = std::make_unique<StreamSource>(

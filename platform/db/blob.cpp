@@ -207,10 +207,16 @@ bool blobsCopyByRowid(const Connection& connection, const QString& table) {
 void fillBlob(const Connection& to, const QString& table, const QString& column, qint64 rowId,
               qint64 size, const PieceReader& read) {
     const auto differs = [&](qint64 got) {
-        return base::Error(
-            QStringLiteral("Значение столбца %1 таблицы %2 изменилось во время записи.")
-                .arg(column, table),
-            QStringLiteral("%1 bytes for room of %2").arg(got).arg(size));
+        return base::Error(QStringLiteral("Значение поля %1 таблицы %2 изменила другая программа "
+                                          "во время записи. Ничего не сохранено.")
+                               .arg(column, table),
+                           QStringLiteral("room of %1 bytes for %2").arg(got).arg(size));
+    };
+    const auto readOther = [&](qint64 got) {
+        return base::Error(QStringLiteral("Записываемое значение поля %1 таблицы %2 изменилось во "
+                                          "время записи. Ничего не сохранено.")
+                               .arg(column, table),
+                           QStringLiteral("%1 bytes read of %2").arg(got).arg(size));
     };
     constexpr qint64 kPiece = 1 << 20;
     const std::unique_ptr<BlobWriter> target = BlobWriter::open(to, table, column, rowId);
@@ -221,7 +227,7 @@ void fillBlob(const Connection& to, const QString& table, const QString& column,
             whole.append(piece.constData(), n);
         }
         if (whole.size() != size) {
-            throw differs(whole.size());
+            throw readOther(whole.size());
         }
         Statement cell(to.handle(), QStringLiteral("Update %1 Set %2 = ?1 Where rowid = ?2")
                                         .arg(quoteIdentifier(table), quoteIdentifier(column)));
@@ -237,13 +243,13 @@ void fillBlob(const Connection& to, const QString& table, const QString& column,
     qint64 done = 0;
     for (qint64 n = read(piece.get(), kPiece); n > 0; n = read(piece.get(), kPiece)) {
         if (n > size - done) {
-            throw differs(done + n);
+            throw readOther(done + n);
         }
         target->write(piece.get(), n);
         done += n;
     }
     if (done != size) {
-        throw differs(done);
+        throw readOther(done);
     }
 }
 

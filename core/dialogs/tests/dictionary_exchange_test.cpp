@@ -17,6 +17,7 @@
 #include "core/testing/made_dictionary.h"
 #include "core/testing/write_lock.h"
 #include "platform/db/query.h"
+#include "platform/db/tests/fixture.h"
 #include "platform/ui/data_grid.h"
 
 namespace {
@@ -858,6 +859,51 @@ TEST_F(ExchangeTest, AListedRowAnotherProgramRenumberedOrReplacedIsNeitherCopied
     EXPECT_TRUE(CopyFromDictionary(nullptr, *dm, dm->qDocs, "aFromDictionaryExecute").isNull());
     EXPECT_EQ(scalar(*module(file), "Select group_concat(Doc_Name, ', ') From Documents"),
               QStringLiteral("Доверенность"));
+}
+
+}  // namespace
+
+namespace {
+
+// A document's scan and signature travel both ways byte for byte, and neither direction holds
+// the scan more than once (the new row's room), where the row read, its bound copy and the new
+// row held it three times.
+TEST_F(ExchangeTest, AScanAndItsSignatureTravelBothWaysWholeAndAreHeldAtMostOnce) {
+    const qint64 scan = 8 * 1024 * 1024;
+    const qint64 mine = insert(*dm,
+                               "Insert Into Documents (Doc_Type, Doc_Name, Doc_Number, File_Name, "
+                               "File_Ext, File_Obj, File_Sign, Doc_CP) Values (3, 'Схема', '5', "
+                               "'scan.tif', 'TIF', randomblob(:n), randomblob(100000), '770-001')",
+                               {scan});
+    const QString cells = QStringLiteral(
+        "Select File_Obj, File_Sign, File_Name || File_Ext || Doc_CP From Documents ");
+    const auto cellsOf = [&](TdmFDac& m, const QString& where, const QVariantList& values) {
+        auto q = m.OpenSQL(cells + where, {}, values);
+        EXPECT_EQ(q->recordCount(), 1);
+        return QVariantList{q->field(0).value(), q->field(1).value(), q->field(2).value()};
+    };
+    const QVariantList original = cellsOf(*dm, "Where ID = :id", {mine});
+    ASSERT_EQ(original[0].toByteArray().size(), scan);
+    current(dm->qDocs, mine);
+    {
+        const dbtest::SqlitePeak peak;
+        ASSERT_TRUE(CopyToDictionary(nullptr, *dm, dm->qDocs, "aToDictionaryExecute"))
+            << fake.texts().join('\n').toStdString();
+        EXPECT_LT(peak.peak(), scan + scan / 2);
+    }
+    EXPECT_TRUE(cellsOf(*dic, "Where Doc_Number = '5'", {}) == original);
+
+    fake.lookupHandler = RunSprSelect;
+    pickInList("Doc_Number", "5");
+    QVariant id;
+    {
+        const dbtest::SqlitePeak peak;
+        id = CopyFromDictionary(nullptr, *dm, dm->qDocs, "aFromDictionaryExecute");
+        EXPECT_LT(peak.peak(), scan + scan / 2);
+    }
+    ASSERT_FALSE(id.isNull()) << fake.texts().join('\n').toStdString();
+    EXPECT_NE(id.toLongLong(), mine);
+    EXPECT_TRUE(cellsOf(*dm, "Where ID = :id", {id}) == original);
 }
 
 }  // namespace
