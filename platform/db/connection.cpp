@@ -159,13 +159,13 @@ struct Connection::CachedStatement {
     int tail = 0;        // offset of the text after the statement
     bool bound = false;  // holds values of the run before
     // How the statement runs, as SQLite last compiled it.
-    int compiles = 0;               // SQLite's count of its preparing it again, when told
-    bool writes = true;             // it may change the database
-    bool inner = true;              // a trigger's code runs in it
-    bool plain = false;             // it only reads and writes rows
-    bool tellsBack = false;         // it only reads back what the connection knows of its last
-                                    // write: no table, no parameter, no other function
-    quint64 span = 0;               // the span (below) in which it last ran inside a transaction
+    int compiles = 0;         // SQLite's count of its preparing it again, when told
+    bool writes = true;       // it may change the database
+    bool inner = true;        // a trigger's code runs in it
+    bool plain = false;       // it only reads and writes rows
+    bool tellsBack = false;   // it only reads back what the connection knows of its last
+                              // write: no table, no parameter, no other function
+    quint64 span = 0;         // the span (below) in which it last ran inside a transaction
     std::vector<QByteArray> names;  // of its parameters, without their marker
 };
 struct Connection::CacheEntry {
@@ -234,14 +234,13 @@ struct Connection::Impl {
         c.inner = compiled.inner;
         c.plain = !compiled.other;
         const int params = sqlite3_bind_parameter_count(s);
-        c.tellsBack = !c.writes && c.plain && !c.inner && !compiled.reads && !compiled.functions &&
-                      params == 0;
+        c.tellsBack = !c.writes && c.plain && !c.inner && !compiled.reads &&
+                      !compiled.functions && params == 0;
         c.span = 0;
         c.names.resize(static_cast<size_t>(params));
         for (int i = 1; i <= params; ++i) {
             const char* name = sqlite3_bind_parameter_name(s, i);
-            c.names[static_cast<size_t>(i - 1)] =
-                name != nullptr ? QByteArray(name + 1) : QByteArray();
+            c.names[static_cast<size_t>(i - 1)] = name != nullptr ? QByteArray(name + 1) : QByteArray();
         }
     }
 
@@ -252,7 +251,8 @@ struct Connection::Impl {
     // what follows it only reads back the key it made, which cannot fail. A failing write
     // leaves nothing behind: SQLite undoes a failed statement by itself.
     bool runsWhole(sqlite3* db, const Entry& entry) const {
-        if (levels.empty() || sqlite3_get_autocommit(db) != 0 || !entry.complete || entry.inUse) {
+        if (levels.empty() || sqlite3_get_autocommit(db) != 0 || !entry.complete ||
+            entry.inUse) {
             return false;
         }
         bool wrote = false;
@@ -564,7 +564,8 @@ int Connection::runAtomic(const QByteArray& sql, const Binder& binder,
     sqlite3* db = handle();
     Impl::Entry& entry = impl_->entryOf(sql);
     // A text run before tells from its prepared statements whether it holds several.
-    const bool several = entry.complete ? entry.statements.size() > 1 : severalStatements(sql);
+    const bool several =
+        entry.complete ? entry.statements.size() > 1 : severalStatements(sql);
     if (!several && !verify) {
         // one statement is atomic by itself
         return runEntry(db, entry, sql, binder, onColumns, onRow);

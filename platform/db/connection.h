@@ -147,11 +147,11 @@ class Connection : public QObject {
 
     // Runs the statements of a UTF-8 text in order. binder gives the value of a parameter from
     // its position in the statement (1-based) and its name without the marker character
-    // (empty for a plain "?"): a value that outlives the run, or nullptr for NULL. The first
-    // statement that returns columns is shown to onColumns once, after its first step (so that the
-    // columns are those of the statement as SQLite prepared it again when the schema changed
-    // meanwhile), and to onRow for each of its rows. Statements are prepared once per text and kept
-    // for the next run (reset, bindings cleared). Returns the rows changed.
+    // (empty for a plain "?"): a value that outlives the run, or nullptr for NULL. The first statement that returns columns is shown to
+    // onColumns once, after its first step (so that the columns are those of the statement as
+    // SQLite prepared it again when the schema changed meanwhile), and to onRow for each of its
+    // rows. Statements are prepared once per text and kept for the next run (reset, bindings
+    // cleared). Returns the rows changed.
     using Binder = std::function<const QVariant*(int index, QByteArrayView name)>;
     using StatementSink = std::function<void(sqlite3_stmt*)>;
     int run(const QByteArray& sql, const Binder& binder, const StatementSink& onColumns,

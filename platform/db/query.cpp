@@ -1513,12 +1513,12 @@ void Query::generatedDelete(const std::vector<QVariant>& values) {
         return QStringLiteral("DELETE FROM ") + quoteIdentifier(base) + QStringLiteral(" WHERE ") +
                whereText(where);
     });
-    const int changes = connection_->run(
-        sql,
-        [&](int index, QByteArrayView) -> const QVariant* {
-            return &values[static_cast<size_t>(where[static_cast<size_t>(index - 1)])];
-        },
-        {}, {});
+    const int changes =
+        connection_->run(sql,
+                         [&](int index, QByteArrayView) -> const QVariant* {
+                             return &values[static_cast<size_t>(where[static_cast<size_t>(index - 1)])];
+                         },
+                         {}, {});
     if (changes == 0) {
         requireRowGone(values);
     }

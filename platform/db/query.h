@@ -5,8 +5,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVarLengthArray>
 #include <QVariant>
+#include <QVarLengthArray>
 #include <QVariantList>
 #include <exception>
 #include <functional>
@@ -511,8 +511,7 @@ class Query : public QObject {
     std::vector<QVariant> buffer_;
     std::vector<QVariant> oldValues_;
     bool oldValuesSet_ = false;  // oldValues_ may hold values (an edit of a stored row began)
-    std::vector<char>
-        written_;  // per field: set in this edit (a byte each: read and set per value)
+    std::vector<char> written_;  // per field: set in this edit (a byte each: read and set per value)
     bool modified_ = false;
     // The last post of this edit found the row changed or deleted by another user: a refresh
     // now drops the edit and shows the row as it is stored.

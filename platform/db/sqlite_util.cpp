@@ -132,12 +132,11 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value, TextArena& 
                                            *static_cast<const qlonglong*>(value.constData())));
             return;
         case QMetaType::Int:
-            check(stmt,
-                  sqlite3_bind_int64(stmt, index, *static_cast<const int*>(value.constData())));
+            check(stmt, sqlite3_bind_int64(stmt, index, *static_cast<const int*>(value.constData())));
             return;
         case QMetaType::Double:
-            check(stmt,
-                  sqlite3_bind_double(stmt, index, *static_cast<const double*>(value.constData())));
+            check(stmt, sqlite3_bind_double(stmt, index,
+                                            *static_cast<const double*>(value.constData())));
             return;
         default:
             break;

@@ -78,8 +78,8 @@ class DateBoxesTest : public dialogs_test::DialogsTest {
                                      "Insert Into Partners (PartnerType_ID, LastName, FirstName, "
                                      "BirthDate) Values (1, 'Иванов', 'Иван', '1980-02-03')");
         return {
-            {{"document", EditDocument, "edDocNumber", "edDocDate", "Doc_Number || ' ' || Doc_Date",
-              "Documents"},
+            {{"document", EditDocument, "edDocNumber", "edDocDate",
+              "Doc_Number || ' ' || Doc_Date", "Documents"},
              document},
             {{"partner", EditPartner, "edPerLastName", "edPerBirthDate",
               "LastName || ' ' || BirthDate", "Partners"},
@@ -87,6 +87,7 @@ class DateBoxesTest : public dialogs_test::DialogsTest {
         };
     }
 };
+
 
 }  // namespace
 

@@ -4,10 +4,10 @@
 
 #include <QDialog>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
