@@ -227,8 +227,9 @@ void editAndView(const Files& f) {
 void upgradeProject(const Files& f, double* tablesSeconds) {
     db::Connection con;
     con.open(f.project);
-    con.execute(QStringLiteral("Update Settings Set Param_Value = '0.49' Where Param_Name = "
-                               "'ver_db'"));
+    con.execute(
+        QStringLiteral("Update Settings Set Param_Value = '0.49' Where Param_Name = "
+                       "'ver_db'"));
     con.close();
     CreateLog(f.app, kLogForestry, QStringLiteral("bench"));
     QElapsedTimer t;
@@ -253,8 +254,9 @@ void rawCopy(const Files& f, const QString& target) {
     old.set(QStringLiteral("old"), f.project);
     con.execute(QStringLiteral("Attach Database :old As old"), old);
     con.execute(QStringLiteral("Begin"));
-    con.execute(QStringLiteral("Insert Into main.Documents Select * From old.Documents Order By "
-                               "ID"));
+    con.execute(
+        QStringLiteral("Insert Into main.Documents Select * From old.Documents Order By "
+                       "ID"));
     con.execute(QStringLiteral("Commit"));
 }
 
@@ -302,8 +304,8 @@ int main(int argc, char** argv) {
             (k == 0 ? paths[3].small : paths[3].large) =
                 inChild(argc, argv, [&] { editAndView(files); });
             if (k == 1) {
-                raw = inChild(argc, argv,
-                              [&] { rawCopy(files, folder + QStringLiteral("raw.db")); });
+                raw =
+                    inChild(argc, argv, [&] { rawCopy(files, folder + QStringLiteral("raw.db")); });
                 QFile::remove(folder + QStringLiteral("raw.db"));
             }
             // The copy's time is the child's own; it reports it through its peak's pipe.
@@ -331,10 +333,11 @@ int main(int argc, char** argv) {
                         p.large.peakKb / 1024.0, added, added / double(mb),
                         p.small.peakKb < 0 || p.large.peakKb < 0 ? "  (a run failed)" : "");
         }
-        std::printf("upgrade's table copy %.2f s (whole upgrade %.2f s) against INSERT ... "
-                    "SELECT %.2f s: %.2f x\n\n",
-                    tables[1], paths[2].large.seconds, raw.seconds,
-                    raw.seconds > 0 ? tables[1] / raw.seconds : 0.0);
+        std::printf(
+            "upgrade's table copy %.2f s (whole upgrade %.2f s) against INSERT ... "
+            "SELECT %.2f s: %.2f x\n\n",
+            tables[1], paths[2].large.seconds, raw.seconds,
+            raw.seconds > 0 ? tables[1] / raw.seconds : 0.0);
     }
     return 0;
 }

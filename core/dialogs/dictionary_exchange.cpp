@@ -250,8 +250,9 @@ QVariant copyRow(TdmFDac& src, TdmFDac& dst, TExchangeTable table, const QVarian
         QString list = QStringLiteral("*");
         if (blobsByRowid) {
             QStringList items;
-            for (const QString& c : columnsOf(from, name).names) {
-                items.append(db::largeBlobLeftOut(c));
+            const Columns all = columnsOf(from, name);
+            for (int i = 0; i < all.names.size(); ++i) {
+                items.append(db::largeBlobLeftOut(all.names[i], all.types[i]));
             }
             columns = static_cast<int>(items.size());
             list = items.join(u',') + QStringLiteral(", rowid");

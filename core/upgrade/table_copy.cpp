@@ -346,7 +346,7 @@ TableCopy::TableCopy(const db::Connection& oldCon, TdmFDac& newDm, const QString
             oldDb, QStringLiteral("PRAGMA table_info(%1)").arg(db::quoteIdentifier(oldTable)));
         while (info.step()) {
             const QString name = info.text(1);
-            oldColumns.append(db::largeBlobLeftOut(name));
+            oldColumns.append(db::largeBlobLeftOut(name, info.text(2)));
             if (name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0) {
                 idColumn = name;
             }

@@ -168,8 +168,16 @@ void BlobWriter::write(const char* data, qint64 n) {
     at_ += n;
 }
 
-QString largeBlobLeftOut(const QString& column) {
+QString largeBlobLeftOut(const QString& column, const QString& declaredType) {
     const QString c = quoteIdentifier(column);
+    const QString type = declaredType.toUpper();
+    const bool blobs = type.trimmed().isEmpty() || type.contains(QLatin1String("BLOB")) ||
+                       type.contains(QLatin1String("BIN")) ||
+                       type.contains(QLatin1String("IMAGE")) ||
+                       type.contains(QLatin1String("BYTE"));
+    if (!blobs) {
+        return c;
+    }
     // typeof() and length() of a blob read none of its bytes, nor does zeroblob().
     return QStringLiteral(
                "CASE WHEN typeof(%1) = 'blob' AND length(%1) > %2 THEN "

@@ -90,18 +90,24 @@ class BlobWriter {
     qint64 at_ = 0;
 };
 
-// Rows copied from one table into another with their large blobs (a scan of hundreds of
-// megabytes) held in memory at most once, by the row SQLite builds, never by the copy:
-//   1. the source is read with every column through largeBlobLeftOut(): a blob larger than
-//      kLargeBlob reads as zeros of its size, none of its bytes read;
+// Rows copied from one table into another with their blobs (a scan of hundreds of megabytes)
+// never read whole into memory:
+//   1. the source is read with every column through largeBlobLeftOut(): a blob with more than
+//      kLargeBlob bytes reads as zeros of its size, none of its bytes read;
 //   2. largeBlobSize() tells such a cell of the stepped row;
 //   3. the insert binds it as Statement::bindZeros(size), so that the new row has its room;
 //   4. once the row is stored, copyBlob() fills the room from the source, a piece at a time.
-// A smaller cell goes the ordinary way (Statement::bindCell): its copies cost little.
-inline constexpr qint64 kLargeBlob = 64 * 1024;
+// Every blob with a byte in it goes so, a signature of a few bytes too: rooms followed in the
+// row only by NULLs and other rooms cost no memory, where a value after a room (a text column
+// behind the scan that holds something) makes SQLite build the row with the zeros in memory,
+// twice the room's size for a moment.
+inline constexpr qint64 kLargeBlob = 0;
 
-// The select-list item of a column as step 1 reads it, under the column's own name.
-QString largeBlobLeftOut(const QString& column);
+// The select-list item of a column as step 1 reads it, under the column's own name. Only a
+// column declared for blobs (BLOB or no type, as SQLite gives BLOB affinity, or a type naming
+// binary data: BINARY, IMAGE, BYTEA) is read so; any other is read as it is, since the test of
+// every cell of every row would slow a large copy for values that are numbers, dates and texts.
+QString largeBlobLeftOut(const QString& column, const QString& declaredType);
 // The size of the current row's cell col when it is a large blob left out; -1 for any other.
 qint64 largeBlobSize(const Statement& row, int col);
 // Whether rows of the table can be copied so: it has rows of their own (not WITHOUT ROWID)

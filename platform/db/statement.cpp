@@ -1,7 +1,8 @@
 #include "platform/db/statement.h"
 
 #include <sqlite3.h>
-#include <sys/mman.h>
+
+#include <algorithm>
 
 #include "platform/base/error.h"
 #include "platform/db/sqlite_util.h"
@@ -132,28 +133,11 @@ void Statement::bindCell(int index, const Statement& source, int col) {
 }
 
 void Statement::bindZeros(int index, qint64 size) {
-    if (size <= 0) {
-        if (sqlite3_bind_zeroblob(stmt_.get(), index, 0) != SQLITE_OK) {
-            fail();
-        }
-        return;
-    }
-    // Pages of a private anonymous mapping that are only read are the system's one page of
-    // zeros: they take no memory of this process until written, and nothing writes them.
-    const auto bytes = static_cast<size_t>(size);
-    void* zeros =
-        ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (zeros == MAP_FAILED) {
-        throw detail::sqliteError(sqlite3_db_handle(stmt_.get()), SQLITE_NOMEM);
-    }
-    std::shared_ptr<const void> held(
-        zeros, [bytes](const void* p) { ::munmap(const_cast<void*>(p), bytes); });
-    if (const int rc = sqlite3_bind_blob64(stmt_.get(), index, zeros,
-                                           static_cast<sqlite3_uint64>(size), SQLITE_STATIC);
+    if (const int rc = sqlite3_bind_zeroblob64(
+            stmt_.get(), index, static_cast<sqlite3_uint64>(std::max<qint64>(size, 0)));
         rc != SQLITE_OK) {
         throw detail::sqliteError(sqlite3_db_handle(stmt_.get()), rc);
     }
-    zeros_.push_back(std::move(held));
 }
 
 bool Statement::step() {
@@ -175,7 +159,6 @@ void Statement::run() {
 void Statement::reset() {
     sqlite3_reset(stmt_.get());
     sqlite3_clear_bindings(stmt_.get());
-    zeros_.clear();
 }
 
 int Statement::columnCount() const {

@@ -8,8 +8,6 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QVariant>
-#include <memory>
-#include <vector>
 
 #include "platform/db/connection.h"
 
@@ -75,10 +73,10 @@ class Statement {
     // text that is not UTF-8 and large blobs pass unchanged and uncopied.
     // REQUIRES: source stands on a row.
     void bindCell(int index, const Statement& source, int col);
-    // A blob of size zero bytes that costs no memory of its own: the room of a large cell in
-    // the row SQLite builds, filled afterwards a piece at a time (db::BlobWriter). Unlike
-    // SQLite's zeroblob, which a row makes in memory before it copies it wherever another
-    // value follows the cell, this is made only once, in the row. Held until reset().
+    // A blob of size zero bytes, which SQLite keeps as a count (zeroblob): the room of a large
+    // cell, filled afterwards a piece at a time (db::BlobWriter). It costs no memory where
+    // nothing but NULLs and other such rooms follow it in the row SQLite builds; otherwise
+    // SQLite makes the zeros in memory while it builds the row.
     void bindZeros(int index, qint64 size);
 
     // Steps to the next row: true when one is there, false when the statement is done. After a
@@ -109,8 +107,6 @@ class Statement {
   private:
     explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
     [[noreturn]] void fail() const;
-    // The zeros bound by bindZeros; released after the statement (declared before it).
-    std::vector<std::shared_ptr<const void>> zeros_;
     StatementHandle stmt_;
 };
 

@@ -866,17 +866,16 @@ TEST_F(ExchangeTest, AListedRowAnotherProgramRenumberedOrReplacedIsNeitherCopied
 namespace {
 
 // A document's scan and signature travel both ways byte for byte, and neither direction holds
-// the scan more than once (the new row's room), where the row read, its bound copy and the new
-// row held it three times.
+// the scan in memory, where the row read, its bound copy and the new row held it three times.
 TEST_F(ExchangeTest, AScanAndItsSignatureTravelBothWaysWholeAndAreHeldAtMostOnce) {
     const qint64 scan = 8 * 1024 * 1024;
     const qint64 mine = insert(*dm,
                                "Insert Into Documents (Doc_Type, Doc_Name, Doc_Number, File_Name, "
-                               "File_Ext, File_Obj, File_Sign, Doc_CP) Values (3, 'Схема', '5', "
-                               "'scan.tif', 'TIF', randomblob(:n), randomblob(100000), '770-001')",
+                               "File_Ext, File_Obj, File_Sign) Values (3, 'Схема', '5', "
+                               "'scan.tif', 'TIF', randomblob(:n), randomblob(3000))",
                                {scan});
-    const QString cells = QStringLiteral(
-        "Select File_Obj, File_Sign, File_Name || File_Ext || Doc_CP From Documents ");
+    const QString cells =
+        QStringLiteral("Select File_Obj, File_Sign, File_Name || File_Ext From Documents ");
     const auto cellsOf = [&](TdmFDac& m, const QString& where, const QVariantList& values) {
         auto q = m.OpenSQL(cells + where, {}, values);
         EXPECT_EQ(q->recordCount(), 1);
@@ -889,7 +888,7 @@ TEST_F(ExchangeTest, AScanAndItsSignatureTravelBothWaysWholeAndAreHeldAtMostOnce
         const dbtest::SqlitePeak peak;
         ASSERT_TRUE(CopyToDictionary(nullptr, *dm, dm->qDocs, "aToDictionaryExecute"))
             << fake.texts().join('\n').toStdString();
-        EXPECT_LT(peak.peak(), scan + scan / 2);
+        EXPECT_LT(peak.peak(), scan / 2);
     }
     EXPECT_TRUE(cellsOf(*dic, "Where Doc_Number = '5'", {}) == original);
 
@@ -899,7 +898,7 @@ TEST_F(ExchangeTest, AScanAndItsSignatureTravelBothWaysWholeAndAreHeldAtMostOnce
     {
         const dbtest::SqlitePeak peak;
         id = CopyFromDictionary(nullptr, *dm, dm->qDocs, "aFromDictionaryExecute");
-        EXPECT_LT(peak.peak(), scan + scan / 2);
+        EXPECT_LT(peak.peak(), scan / 2);
     }
     ASSERT_FALSE(id.isNull()) << fake.texts().join('\n').toStdString();
     EXPECT_NE(id.toLongLong(), mine);

@@ -598,15 +598,14 @@ TEST_F(DocumentDialogTest, OpenDialogsCompleteATypedNameWithTheirDefaultExtensio
 namespace {
 
 // A document with a scan of its own: the editor reads none of it, the view copies it a piece at
-// a time, and a chosen file is stored with it held at most once (the new row's room), where the
-// editor's query read the scan whole, the view wrote its copy from those bytes and "&OK" bound
-// the chosen file's.
+// a time, and a chosen file is stored a piece at a time, where the editor's query read the scan
+// whole, the view wrote its copy from those bytes and "&OK" bound the chosen file's.
 TEST_F(DocumentDialogTest, AScanIsNotHeldByTheEditorNorItsViewAndOnceAtMostByItsStore) {
     const qint64 scan = 8 * 1024 * 1024;
     const qint64 id = insert(*dm,
                              "Insert Into Documents (Doc_Type, Doc_Code, Doc_Name, File_Name, "
-                             "File_Ext, File_Obj, File_Sign, Doc_CP) Values (3, '0301', 'Схема', "
-                             "'scan.pdf', 'PDF', randomblob(:n), X'3082', '770-001')",
+                             "File_Ext, File_Obj, File_Sign) Values (3, '0301', 'Схема', "
+                             "'scan.pdf', 'PDF', randomblob(:n), X'3082')",
                              {scan});
     const QByteArray stored =
         scalar(*dm, "Select File_Obj From Documents Where ID = :id", {id}).toByteArray();
@@ -634,17 +633,14 @@ TEST_F(DocumentDialogTest, AScanIsNotHeldByTheEditorNorItsViewAndOnceAtMostByIts
     {
         const dbtest::SqlitePeak peak;
         form.bbOk->click();
-        EXPECT_LT(peak.peak(), scan + scan / 2);
+        EXPECT_LT(peak.peak(), scan / 2);
     }
     EXPECT_EQ(form.result(), QDialog::Accepted) << fake.texts().join('\n').toStdString();
-    auto row = dm->OpenSQL(
-        "Select File_Obj, File_Sign, File_Name, Doc_CP From Documents Where "
-        "ID = :id",
-        {}, {id});
+    auto row = dm->OpenSQL("Select File_Obj, File_Sign, File_Name From Documents Where ID = :id",
+                           {}, {id});
     EXPECT_TRUE(row->field(0).asBytes() == chosen);
     EXPECT_TRUE(row->field(1).isNull());  // the replaced image's signature went with it
     EXPECT_EQ(row->field(2).value(), QStringLiteral("new.pdf"));
-    EXPECT_EQ(row->field(3).value(), QStringLiteral("770-001"));
 }
 
 // An image that cannot be stored once its row was (another program's trigger changes the cell

@@ -281,8 +281,8 @@ TEST_F(UpdateDatabaseTest, TheProgressWindowAnswersWhileALargeScanIsFlushedSwapp
 }
 
 // A project holding a scan and a signature: both arrive byte for byte under their document,
-// and the copy holds the scan at most once (the new row's room), not as the old row read, its
-// bound copy and the new row.
+// and the copy holds none of the scan in memory, where the old row read, its bound copy and the
+// new row held it three times.
 TEST_F(UpdateDatabaseTest, AScanAndItsSignatureArriveWholeAndAreHeldAtMostOnce) {
     const qint64 scan = 12 * 1024 * 1024;
     upgradetest::exec(project, QStringLiteral("Update Documents Set File_Obj = randomblob(%1), "
@@ -298,7 +298,7 @@ TEST_F(UpdateDatabaseTest, AScanAndItsSignatureArriveWholeAndAreHeldAtMostOnce) 
     const dbtest::SqlitePeak peak;
     ASSERT_TRUE(update()) << fake.texts().join(u'\n').toStdString();
     const long long held = peak.peak();
-    EXPECT_LT(held, scan + scan / 2) << held << " bytes at most for a scan of " << scan;
+    EXPECT_LT(held, scan / 2) << held << " bytes at most for a scan of " << scan;
     const std::vector<QVariantList> after = upgradetest::rows(project, cells);
     ASSERT_EQ(after.size(), 1u);
     EXPECT_TRUE(after[0][0].toByteArray() == before[0][0].toByteArray());

@@ -84,10 +84,12 @@ QByteArray scanBytes(qint64 size, int seed) {
     return bytes;
 }
 
-// Rows copied through largeBlobLeftOut, LargeBlobs and copyBlob arrive byte for byte, a large
-// cell before others and after them, and SQLite holds the scan at most once meanwhile; where
-// SQLite cannot write the cell piece by piece (an indexed column) it still arrives.
-TEST(LargeBlobs, RowsArriveByteForByteWithTheScanHeldAtMostOnce) {
+// Rows copied through largeBlobLeftOut, LargeBlobs and copyBlob arrive byte for byte, a scan
+// before other cells and after them. SQLite holds none of the scan where nothing but NULLs and
+// blobs follow it, and twice its size at most where a text does (the row it builds), against
+// three times (the row read, its bound copy and the new row). Where SQLite cannot write the
+// cell piece by piece (an indexed column) it still arrives.
+TEST(LargeBlobs, RowsArriveByteForByteWithoutTheCopyHoldingTheScan) {
     testsupport::TempDir dir;
     db::Connection from;
     from.open(dbtest::makeDatabase(dir, kCopySchema, "from.db"));
@@ -102,12 +104,14 @@ TEST(LargeBlobs, RowsArriveByteForByteWithTheScanHeldAtMostOnce) {
         const char* table;
         QVariant sign, cp;  // what follows the scan in the row
         qint64 size;
+        qint64 held;  // what SQLite may hold beyond its page caches
     } cases[] = {
-        {"Documents", QByteArray("\x30\x82", 2), QStringLiteral("770-001"), scan},
-        {"Documents", QVariant(), QVariant(), scan},
-        {"Documents", scanBytes(db::kLargeBlob + 1, 9), QVariant(), db::kLargeBlob + 1},
-        {"Documents", QVariant(), QVariant(), db::kLargeBlob},  // small: copied whole
-        {"Indexed", QVariant(), QVariant(), 300000},
+        {"Documents", QByteArray("\x30\x82", 2), QStringLiteral("770-001"), scan, 2 * scan},
+        {"Documents", QByteArray("\x30\x82", 2), QVariant(), scan, 0},
+        {"Documents", QVariant(), QVariant(), scan, 0},
+        {"Documents", scanBytes(3, 9), QVariant(), 1, 0},
+        {"Documents", QVariant(), QVariant(), 0, 0},  // nothing to copy apart
+        {"Indexed", QVariant(), QVariant(), 300000, 2 * 300000},
     };
     int id = 0;
     for (const Case& c : cases) {
@@ -135,7 +139,7 @@ TEST(LargeBlobs, RowsArriveByteForByteWithTheScanHeldAtMostOnce) {
                       : QStringList{"ID", "File_Obj"};
         QStringList items;
         for (const QString& name : columns) {
-            items.append(db::largeBlobLeftOut(name));
+            items.append(db::largeBlobLeftOut(name, name.startsWith("File_") ? "BLOB" : "TEXT"));
         }
         const dbtest::SqlitePeak peak;
         db::Statement select(
@@ -156,7 +160,7 @@ TEST(LargeBlobs, RowsArriveByteForByteWithTheScanHeldAtMostOnce) {
         insert.reset();
         large.fill(from, table, select.int64(n), to, table, to.lastInsertRowId());
         to.execute("Commit");
-        EXPECT_LT(peak.peak(), c.size + c.size / 2 + 3 * 1024 * 1024);
+        EXPECT_LT(peak.peak(), c.held + 3 * 1024 * 1024);
         EXPECT_TRUE(large.isEmpty());
 
         db::Statement back(to.handle(),
