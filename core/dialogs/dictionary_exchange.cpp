@@ -16,6 +16,7 @@
 #include "core/dialogs/spr_select.h"
 #include "core/record_copy/record_copy.h"
 #include "platform/base/error.h"
+#include "platform/db/blob.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
@@ -87,11 +88,12 @@ Columns columnsOf(sqlite3* db, const QString& table) {
 }
 
 // The row read from the source, cell by cell exactly as stored: a text that is not UTF-8 and a
-// blob in a column of any declared type keep their bytes.
+// blob in a column of any declared type keep their bytes. Its first `columns` columns are the
+// table's; what follows them is the copy's own.
 class StatementSource final : public record_copy::SourceRow {
   public:
-    explicit StatementSource(const db::Statement& st) : st_(st) {
-        for (int i = 0; i < st.columnCount(); ++i) {
+    StatementSource(const db::Statement& st, int columns) : st_(st) {
+        for (int i = 0; i < columns; ++i) {
             names_.append(st.columnName(i));
         }
     }
@@ -112,8 +114,9 @@ class StatementSource final : public record_copy::SourceRow {
 
 // The row going into the receiving table. A value copied unchanged is bound straight from the
 // source's cell, so its bytes and its kind (blob, text, number) arrive as they are, whatever
-// the receiving column declares. A column the row has no value for is left out of the insert,
-// so that the table's default applies.
+// the receiving column declares; a large blob is bound as its room and copied into the stored
+// row a piece at a time (db::LargeBlobs). A column the row has no value for is left out of the
+// insert, so that the table's default applies.
 class InsertRow final : public record_copy::TargetRow {
   public:
     InsertRow(QStringList names, const StatementSource& src) : names_(std::move(names)), src_(src) {
@@ -156,7 +159,8 @@ class InsertRow final : public record_copy::TargetRow {
     }
     int find(const QString& name) const { return record_copy::indexOf(names_, name); }
 
-    void insertInto(sqlite3* db, const QString& table) const {
+    // large: where given, takes the large blobs copied unchanged.
+    void insertInto(sqlite3* db, const QString& table, db::LargeBlobs* large) const {
         QStringList cols;
         QStringList marks;
         for (int i = 0; i < fieldCount(); ++i) {
@@ -176,7 +180,10 @@ class InsertRow final : public record_copy::TargetRow {
                 continue;
             }
             const auto c = static_cast<size_t>(i);
-            if (raw_[c] >= 0) {
+            if (raw_[c] >= 0 && large != nullptr) {
+                large->bindCell(ins, k, src_.statement(), raw_[c], src_.names()[raw_[c]],
+                                names_[i]);
+            } else if (raw_[c] >= 0) {
                 ins.bindCell(k, src_.statement(), raw_[c]);
             } else {
                 ins.bind(k, values_[c]);
@@ -232,17 +239,34 @@ QVariant copyRow(TdmFDac& src, TdmFDac& dst, TExchangeTable table, const QVarian
             refuseRepeatedKey(src, name, key);
         }
     }
+    // A large blob (a scan) is not read with the row but copied into the new row a piece at a
+    // time, from the source row's own identity, which the select gives last.
+    const bool blobsByRowid = onFile(src, name, [&] {
+        return db::blobsCopyByRowid(*src.con, name) && db::blobsCopyByRowid(*dst.con, name);
+    });
+    int columns = -1;
     db::Statement select;
     const bool found = onFile(src, name, [&] {
-        select = db::Statement(from, QStringLiteral("Select * From %1 Where %2 = ?1")
-                                         .arg(quoted, byRowid ? QStringLiteral("rowid") : kId));
+        QString list = QStringLiteral("*");
+        if (blobsByRowid) {
+            QStringList items;
+            const Columns all = columnsOf(from, name);
+            for (int i = 0; i < all.names.size(); ++i) {
+                items.append(db::largeBlobLeftOut(all.names[i], all.types[i]));
+            }
+            columns = static_cast<int>(items.size());
+            list = items.join(u',') + QStringLiteral(", rowid");
+        }
+        select =
+            db::Statement(from, QStringLiteral("Select %1 From %2 Where %3 = ?1")
+                                    .arg(list, quoted, byRowid ? QStringLiteral("rowid") : kId));
         select.bind(1, key);
         return select.step();
     });
     if (!found) {
         return {};
     }
-    const StatementSource source(select);
+    const StatementSource source(select, columns >= 0 ? columns : select.columnCount());
     const Columns target = onFile(dst, name, [&] { return columnsOf(to, name); });
     InsertRow row(target.names, source);
     // The receiving database gives the row its own key.
@@ -322,7 +346,17 @@ QVariant copyRow(TdmFDac& src, TdmFDac& dst, TExchangeTable table, const QVarian
         row.assign(target.id, newId);
     }
     try {
-        row.insertInto(to, name);
+        db::LargeBlobs large;
+        row.insertInto(to, name, blobsByRowid ? &large : nullptr);
+        // A row the receiving table passed over (a trigger ignored it) is no copy, and the last
+        // row id then names another row; the transaction takes back what the trigger wrote.
+        if (dst.con->changes() == 0) {
+            throw base::Error(QString::fromUtf8(db::kInsertIgnored));
+        }
+        if (!large.isEmpty()) {
+            large.fill(*src.con, name, select.int64(columns), *dst.con, name,
+                       dst.con->lastInsertRowId());
+        }
     } catch (const base::Error& e) {
         const base::Error told = record_copy::failureInUserWords(
             e, fileOf(dst), name, [&row](const QString& column) { return row.valueOf(column); });
@@ -455,6 +489,22 @@ void tellGone(QWidget* owner, TExchangeTable table) {
                            ui::Buttons::Ok);
 }
 
+// A row chosen a moment ago that the dictionary no longer gives as the list showed it (another
+// program changed it, or gave its rowid to another row): told, and nothing is copied.
+void tellChanged(QWidget* owner, TExchangeTable table) {
+    ui::services().message(owner, ui::kCaptionWarning,
+                           table == TExchangeTable::Documents
+                               ? QStringLiteral("Выбранный документ больше не существует в том "
+                                                "виде, в каком он показан в списке: другая "
+                                                "программа изменила справочник. Ничего не "
+                                                "скопировано.")
+                               : QStringLiteral("Выбранный лесопользователь больше не существует "
+                                                "в том виде, в каком он показан в списке: другая "
+                                                "программа изменила справочник. Ничего не "
+                                                "скопировано."),
+                           ui::Buttons::Ok);
+}
+
 void postPending(db::Query* q) {
     if (q != nullptr && q->isOpen()) {
         q->postPending();
@@ -559,27 +609,48 @@ QVariant CopyFromDictionary(QWidget* owner, TdmFDac& dm, TExchangeTable table,
             onFile(*dic, name, [&] { return columnsOf(dic->con->handle(), name); });
         const QString key = listed.rowid ? QString::fromLatin1(kSprRowIdField) : kId;
         QVariant code = 0;
+        TSprShownRow shown;
         bool chosen = false;
+        const QString listSql =
+            table == TExchangeTable::Partners ? PartnerListSql(listed.names, listed.rowid)
+            : listed.rowid                    ? QStringLiteral(
+                                                    "Select ID, Doc_Number, Doc_Date, Doc_Name, rowid as "
+                                                                       "%1 From Documents")
+                                 .arg(QLatin1String(kSprRowIdField))
+                           : QStringLiteral(
+                                 "Select ID, Doc_Number, Doc_Date, Doc_Name  From "
+                                 "Documents");
         if (table == TExchangeTable::Documents) {
-            chosen = SprSelect(
-                owner, QStringLiteral("Выбор документа"), *dic,
-                listed.rowid ? QStringLiteral("Select ID, Doc_Number, Doc_Date, Doc_Name, "
-                                              "rowid as %1 From Documents")
-                                   .arg(QLatin1String(kSprRowIdField))
-                             : QStringLiteral("Select ID, Doc_Number, Doc_Date, Doc_Name  "
-                                              "From Documents"),
-                key, code, QString(), QStringLiteral("File_Name"), QStringLiteral("File_Name"),
-                {60, 60, 250}, 1, false, &EditDocument, {}, QStringLiteral("Documents"));
+            chosen = SprSelect(owner, QStringLiteral("Выбор документа"), *dic, listSql, key, code,
+                               QString(), QStringLiteral("File_Name"), QStringLiteral("File_Name"),
+                               {60, 60, 250}, 1, false, &EditDocument, {},
+                               QStringLiteral("Documents"), &shown);
         } else {
-            chosen = SprSelect(owner, QStringLiteral("Выбор лесопользователя"), *dic,
-                               PartnerListSql(listed.names, listed.rowid), key, code, QString(),
-                               QStringLiteral("PartnerName"), QStringLiteral("PartnerName"),
-                               {400, 80}, 1, false, &EditPartner, {}, QStringLiteral("Partners"));
+            chosen = SprSelect(owner, QStringLiteral("Выбор лесопользователя"), *dic, listSql, key,
+                               code, QString(), QStringLiteral("PartnerName"),
+                               QStringLiteral("PartnerName"), {400, 80}, 1, false, &EditPartner, {},
+                               QStringLiteral("Partners"), &shown);
         }
         if (!chosen) {
             return;
         }
+        // The row is copied only while the list still gives it as it was shown: another
+        // program may have changed the dictionary since, and compacting a table without a key
+        // of its own gives its rows new rowids. Checked and copied in one read of the
+        // dictionary, so that nothing changes in between.
+        db::Transaction read(dic->con);
+        onFile(*dic, name, [&] { read.start(); });
+        if (!onFile(*dic, name, [&] { return SprRowStillShown(*dic->con, listSql, shown); })) {
+            const TSprShownRow byKey{{key}, {code}};
+            if (onFile(*dic, name, [&] { return SprRowStillShown(*dic->con, listSql, byKey); })) {
+                tellChanged(owner, table);
+            } else {
+                tellGone(owner, table);
+            }
+            return;
+        }
         copied = CopyExchangeRow(*dic, dm, table, code, listed.rowid);
+        read.commit();
         if (copied.isNull()) {
             tellGone(owner, table);
             return;

@@ -25,7 +25,10 @@
 #include "core/dialogs/spr_select.h"
 #include "platform/base/error_text.h"
 #include "platform/base/error.h"
+#include "platform/db/blob.h"
+#include "platform/db/connection.h"
 #include "platform/db/query.h"
+#include "platform/db/statement.h"
 #include "platform/ui/data_controls.h"
 #include "platform/ui/scaling.h"
 #include "platform/ui/services.h"
@@ -37,9 +40,13 @@ const QString kSignature = QStringLiteral("ЭЦП");
 const QString kClearQuestion =
     QStringLiteral("Вы действительно хотите удалить прикрепленный образ документа?");
 
+// The image (a scan of hundreds of megabytes) is not read with the row: the editor only needs
+// to know whether one is stored, and its size tells it without a byte read (length() of a blob
+// reads none). The view and "&OK" go to the cell itself, a piece at a time.
 const QString kDocSql = QStringLiteral(
     "Select ID, Nn, Doc_Type, Doc_Code, Doc_Number, Doc_Date, Doc_Series, Doc_Name, Doc_Issue, "
-    "File_Name, File_Ext, File_Obj, File_Sign From Documents Where ID = :ID");
+    "File_Name, File_Ext, Case When typeof(File_Obj) = 'blob' Then length(File_Obj) Else "
+    "length(Cast(File_Obj As Blob)) End As File_Size, File_Sign From Documents Where ID = :ID");
 
 QLabel* makeLabel(const QString& text, const char* name, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -62,6 +69,21 @@ bool hasDigits(const QString& text) {
         }
     }
     return false;
+}
+
+// The chosen file's content a piece at a time, from its start, when the row is posted.
+db::PieceReader readPieces(QFile& f) {
+    if (!f.seek(0)) {
+        throw base::Error(QStringLiteral("Не удалось прочитать файл \"%1\"").arg(f.fileName()));
+    }
+    return [&f](char* buffer, qint64 max) {
+        const qint64 n = f.read(buffer, max);
+        if (n < 0) {
+            throw base::Error(QStringLiteral("Не удалось прочитать файл \"%1\": %2")
+                                  .arg(f.fileName(), f.errorString()));
+        }
+        return n;
+    };
 }
 
 // The chosen file's whole content, read when the row is posted.
@@ -359,7 +381,7 @@ void TfmDocument::FormShow() {
                          : dm->GetContent(QStringLiteral("d_Documents"), QStringLiteral("ID"), code,
                                           QStringLiteral("Content"), false));
 
-    AppliedState = qDoc->fieldByName(QStringLiteral("File_Obj")).isNull()
+    AppliedState = qDoc->fieldByName(QStringLiteral("File_Size")).isNull()
                        ? TAppliedState::asEmpty
                        : TAppliedState::asApplied;
     lbFileExt->setText(qDoc->fieldByName(QStringLiteral("File_Ext")).asString());
@@ -518,8 +540,18 @@ void TfmDocument::lbViewFileClick() {
     // otherwise is refused before a byte is written.
     const QString name = ViewCopyName(qDoc->fieldByName(QStringLiteral("File_Name")).asString(),
                                       qDoc->fieldByName(QStringLiteral("File_Ext")).asString());
-    const QString file =
-        WritePrivateTempFile(name, qDoc->fieldByName(QStringLiteral("File_Obj")).asBytes());
+    // The copy is written straight from the stored cell, a piece at a time; the row is found
+    // by its ID, which in a dictionary another program rebuilt need not be its rowid.
+    db::BlobReader scan(*dm->con, QStringLiteral("Documents"), QStringLiteral("File_Obj"),
+                        QStringLiteral("ID"), qDoc->fieldByName(QStringLiteral("ID")).value());
+    if (scan.isNull()) {
+        throw base::Error(QStringLiteral("Образ документа \"%1\" не открыт для просмотра: "
+                                         "документ удален или его образ очищен другой "
+                                         "программой.")
+                              .arg(name));
+    }
+    const QString file = WritePrivateTempFile(
+        name, [&scan](char* buffer, qint64 max) { return scan.read(buffer, max); });
     ui::services().openExternally(file);
 }
 
@@ -529,17 +561,24 @@ void TfmDocument::bbOkClick() {
     }
     qDoc->fieldByName(QStringLiteral("Doc_Type")).setValue(cbDocGroup->currentIndex() + 1);
     qDoc->fieldByName(QStringLiteral("Doc_Code")).setValue(DocCode());
-    db::Field& obj = qDoc->fieldByName(QStringLiteral("File_Obj"));
     db::Field& ext = qDoc->fieldByName(QStringLiteral("File_Ext"));
     db::Field& name = qDoc->fieldByName(QStringLiteral("File_Name"));
+    // The image goes by a statement of its own in the post's transaction; it is prepared and
+    // bound first, so that a file larger than the database takes is refused before anything is
+    // written.
+    db::Statement image;
+    qint64 imageSize = -1;
     switch (AppliedState) {
         case TAppliedState::asEmpty:
-            obj.clear();
             ext.clear();
             name.clear();
             break;
         case TAppliedState::asChanged:
-            obj.setValue(readWhole(*AppliedStream));
+            imageSize = AppliedStream->size();
+            image = db::Statement(dm->con->handle(),
+                                  QByteArrayView("Update Documents Set File_Obj = ?1 Where ID = "
+                                                 "?2 Returning rowid"));
+            image.bindZeros(1, imageSize);
             ext.setValue(lbFileExt->text());
             name.setValue(edFileName->text());
             break;
@@ -561,7 +600,80 @@ void TfmDocument::bbOkClick() {
         case TAppliedState::asApplied:
             break;
     }
-    qDoc->post();
-    DocID = qDoc->fieldByName(QStringLiteral("ID")).asInteger();
+    storeRow(image, imageSize);
     accept();
+}
+
+void TfmDocument::storeRow(db::Statement& image, qint64 imageSize) {
+    // What the person entered, to be put back into the buffer when the image cannot be stored
+    // after the row was: the transaction takes the row back, and the dialog stays as it was.
+    std::vector<std::pair<int, QVariant>> entered;
+    for (int i = 0; i < qDoc->fieldCount(); ++i) {
+        const db::Field& f = qDoc->field(i);
+        if (!f.isReadOnly() && !f.isComputed() && !f.isAutoIncrement()) {
+            entered.emplace_back(i, f.value());
+        }
+    }
+    db::Transaction& tr = *dm->trWrite;
+    tr.start();
+    bool posted = false;
+    try {
+        if (!isNew_ && AppliedState != TAppliedState::asApplied) {
+            // The image that goes is dropped first: SQLite writes a changed row whole, and the
+            // post would read a large scan into memory to write it back unchanged.
+            db::Statement drop(
+                dm->con->handle(),
+                QByteArrayView("Update Documents Set File_Obj = Null Where ID = ?1"));
+            drop.bind(1, qDoc->fieldByName(QStringLiteral("ID")).value());
+            drop.run();
+        }
+        qDoc->post();
+        posted = true;
+        const qint64 id = qDoc->fieldByName(QStringLiteral("ID")).asInteger();
+        if (image.isValid()) {
+            image.bindInt64(2, id);
+            std::vector<qint64> rows;
+            while (image.step()) {
+                rows.push_back(image.int64(0));
+            }
+            image.reset();
+            if (rows.empty()) {
+                // Another program's trigger passed the image over: nothing may seem stored.
+                throw base::Error(QString::fromUtf8(db::kChangeIgnored));
+            }
+            for (const qint64 row : rows) {
+                db::fillBlob(*dm->con, QStringLiteral("Documents"), QStringLiteral("File_Obj"), row,
+                             imageSize, readPieces(*AppliedStream));
+            }
+        }
+        tr.commit();
+        DocID = id;
+    } catch (...) {
+        if (tr.isActive()) {
+            tr.rollback();
+        }
+        if (posted) {
+            reopenWith(entered);
+        }
+        throw;
+    }
+}
+
+void TfmDocument::reopenWith(const std::vector<std::pair<int, QVariant>>& entered) {
+    try {
+        qDoc->close();
+        qDoc->open();
+        if (isNew_ || qDoc->isEmpty()) {
+            qDoc->append();
+        } else {
+            qDoc->edit();
+        }
+        for (const auto& [field, value] : entered) {
+            if (qDoc->field(field).value() != value) {
+                qDoc->field(field).setValue(value);
+            }
+        }
+    } catch (const std::exception&) {
+        // The failure that brought us here is the one to tell.
+    }
 }

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QVariant>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -17,7 +19,8 @@ class DateBoxes;
 }
 namespace db {
 class Query;
-}
+class Statement;
+}  // namespace db
 namespace ui {
 class DbDateEdit;
 class DbLineEdit;
@@ -114,6 +117,11 @@ class TfmDocument : public QDialog {
 
   private:
     void setDocType(const QString& code, const QString& text);
+    // Posts the row and stores the image with it in one transaction (image: the bound statement
+    // of its File_Obj, or none; imageSize: the chosen file's size, -1 for none). A failure
+    // stores nothing and leaves the row in the buffer as entered.
+    void storeRow(db::Statement& image, qint64 imageSize);
+    void reopenWith(const std::vector<std::pair<int, QVariant>>& entered);
     dialogs::DateBoxes* dateBoxes_;  // Enter on a wrong date stays in its box
     bool isNew_ = false;
     bool checking_ = false;

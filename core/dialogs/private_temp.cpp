@@ -7,9 +7,11 @@
 
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 
 #include "core/routines.h"
@@ -170,6 +172,17 @@ QString ViewCopyName(const QString& storedName, const QString& storedType) {
 }
 
 QString WritePrivateTempFile(const QString& storedName, const QByteArray& bytes) {
+    qsizetype at = 0;
+    return WritePrivateTempFile(storedName, [&](char* buffer, qint64 max) {
+        const qint64 n = std::min<qint64>(max, bytes.size() - at);
+        std::copy_n(bytes.constData() + at, n, buffer);
+        at += n;
+        return n;
+    });
+}
+
+QString WritePrivateTempFile(const QString& storedName,
+                             const std::function<qint64(char* buffer, qint64 max)>& read) {
     const QString name = base::lastComponent(storedName);
     if (name.isEmpty()) {
         throw base::Error(QStringLiteral("Недопустимое имя файла \"%1\"").arg(storedName));
@@ -188,23 +201,38 @@ QString WritePrivateTempFile(const QString& storedName, const QByteArray& bytes)
         ::rmdir(QFile::encodeName(view).constData());
         fail(QStringLiteral("Не удалось создать файл"), path, error);
     }
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
     const auto failed = [&](int error) {
         ::close(fd);
         base::removeFolderOfFiles(QFile::encodeName(view));
         fail(QStringLiteral("Не удалось записать файл"), path, error);
     };
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR) {
-            continue;
+    constexpr qint64 kPiece = 1 << 20;
+    const std::unique_ptr<char[]> piece(new char[kPiece]);
+    for (;;) {
+        qint64 got = 0;
+        try {
+            got = read(piece.get(), kPiece);
+        } catch (...) {
+            ::close(fd);
+            base::removeFolderOfFiles(QFile::encodeName(view));
+            throw;
         }
-        if (n <= 0) {
-            failed(n < 0 ? errno : EIO);
+        if (got <= 0) {
+            break;
         }
-        data += n;
-        left -= n;
+        const char* data = piece.get();
+        qint64 left = got;
+        while (left > 0) {
+            const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                failed(n < 0 ? errno : EIO);
+            }
+            data += n;
+            left -= n;
+        }
     }
     if (::close(fd) != 0) {
         const int error = errno;

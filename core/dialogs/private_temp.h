@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 // Temporary copies of stored attachments, opened for viewing with their program. They live in
 // one private folder per user under the system's temporary folder, which nobody else can read
@@ -30,3 +31,8 @@ QString ViewCopyName(const QString& storedName, const QString& storedType);
 // ViewCopyName gives it). The file is created exclusively with mode 0600, never through a link.
 // Returns the file's full name. Failures are base::Error.
 QString WritePrivateTempFile(const QString& name, const QByteArray& bytes);
+// The same with the bytes given a piece at a time: read puts the next ones (at most max) into
+// the buffer and returns how many, 0 at the end, so that a scan of any size passes through one
+// piece of memory. A failure of read removes the unfinished copy and goes on to the caller.
+QString WritePrivateTempFile(const QString& name,
+                             const std::function<qint64(char* buffer, qint64 max)>& read);

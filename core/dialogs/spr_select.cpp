@@ -17,6 +17,7 @@
 #include "core/record_copy/record_copy.h"
 #include "platform/base/error.h"
 #include "platform/base/search_text.h"
+#include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
 #include "platform/ui/data_grid.h"
@@ -32,6 +33,10 @@ const bool kPickerInstalled = [] {
 }();
 
 const QString kSearchParam = QStringLiteral("SprSelectSearch");
+
+const QString kSprRowChanged = QStringLiteral(
+    "Выбранная строка больше не существует в том виде, в каком она показана в списке: другая "
+    "программа удалила или изменила ее. Ничего не удалено, список прочитан заново.");
 
 // The table a deletion goes to: a list whose rows stand on no table cannot delete.
 QString quotedTable(const QString& name) {
@@ -60,7 +65,8 @@ bool SprSelect(QWidget* AOwner, const QString& caption, TdmFDac& dm, const QStri
                const QString& KeyField, QVariant& Code, const QString& BasicFilter,
                const QString& FilterField, const QString& SortField, const QList<int>& ColWidths,
                int RowLines, bool ShowRecNo, const TEditDialog& EditDialog,
-               const QVariantList& BasicFilterValues, const QString& EditTable) {
+               const QVariantList& BasicFilterValues, const QString& EditTable,
+               TSprShownRow* Shown) {
     (void)kPickerInstalled;
     ui::LookupRequest request;
     request.owner = AOwner;
@@ -87,7 +93,36 @@ bool SprSelect(QWidget* AOwner, const QString& caption, TdmFDac& dm, const QStri
         return false;
     }
     Code = request.code;
+    if (Shown != nullptr) {
+        Shown->fields = request.chosenFields;
+        Shown->cells = request.chosenCells;
+    }
     return true;
+}
+
+bool SprRowStillShown(db::Connection& connection, const QString& sql, const TSprShownRow& row) {
+    QStringList conditions;
+    QVariantList values;
+    for (int i = 0; i < row.fields.size() && i < row.cells.size(); ++i) {
+        // A name the list gives twice stands for no one column of it.
+        if (row.fields.count(row.fields[i]) != 1) {
+            continue;
+        }
+        conditions.append(QStringLiteral("%1 Is ?%2")
+                              .arg(db::quoteIdentifier(row.fields[i]))
+                              .arg(values.size() + 1));
+        values.append(row.cells[i]);
+    }
+    if (conditions.isEmpty()) {
+        return true;
+    }
+    db::Statement still(connection.handle(),
+                        QStringLiteral("Select 1 From (%1) Where %2 Limit 1")
+                            .arg(sql, conditions.join(QStringLiteral(" And "))));
+    for (int i = 0; i < values.size(); ++i) {
+        still.bind(i + 1, values[i]);
+    }
+    return still.step();
 }
 
 bool RunSprSelect(ui::LookupRequest& request) {
@@ -97,6 +132,12 @@ bool RunSprSelect(ui::LookupRequest& request) {
     const bool chosen = form.exec() == QDialog::Accepted;
     if (chosen) {
         request.code = form.q->fieldByName(request.keyField).value();
+        request.chosenFields.clear();
+        for (int i = 0; i < form.q->fieldCount(); ++i) {
+            request.chosenFields.append(form.q->field(i).name());
+        }
+        const std::vector<QVariant> cells = form.q->storedCells(form.q->currentRow());
+        request.chosenCells = QVariantList(cells.begin(), cells.end());
     }
     form.q->close();
     return chosen;
@@ -353,6 +394,29 @@ void TfmSprSelect::sbEditClick(int tag) {
             const QString table = EditTable.isEmpty()
                                       ? q->fieldByName(QStringLiteral("ID")).originTable()
                                       : EditTable;
+            // The row goes only while the list still gives it as shown, checked in the
+            // transaction of the delete: another program may have deleted it, changed it or
+            // (compacting a table without a key of its own) given its rowid to another row.
+            TSprShownRow shown;
+            for (int i = 0; i < q->fieldCount(); ++i) {
+                shown.fields.append(q->field(i).name());
+            }
+            const std::vector<QVariant> cells = q->storedCells(q->currentRow());
+            shown.cells = QVariantList(cells.begin(), cells.end());
+            db::Transaction deleting(q->connection());
+            try {
+                deleting.start();
+                if (!SprRowStillShown(*q->connection(), SprSQL, shown)) {
+                    deleting.rollback();
+                    ui::services().message(this, ui::kCaptionWarning, kSprRowChanged,
+                                           ui::Buttons::Ok);
+                    Code = QVariant();
+                    changed = true;
+                    break;
+                }
+            } catch (const base::Error& e) {
+                throw record_copy::fileFailureInUserWords(e, q->connection()->fileName());
+            }
             if (q->findField(QLatin1String(kSprRowIdField)) != nullptr) {
                 qUSQL->deleteSql = QStringLiteral("Delete From ") + quotedTable(table) +
                                    QStringLiteral(" Where rowid = :OLD_") +
@@ -376,6 +440,7 @@ void TfmSprSelect::sbEditClick(int tag) {
             }
             try {
                 q->remove();
+                deleting.commit();
             } catch (const base::Error& e) {
                 // The list may be another database than the project (the dictionary).
                 throw record_copy::fileFailureInUserWords(e, q->connection()->fileName());

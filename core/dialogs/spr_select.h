@@ -3,7 +3,9 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <QVariantList>
 #include <functional>
 
 #include "core/dialogs/edit_dialog.h"
@@ -16,6 +18,7 @@ class QToolButton;
 class TdmFDac;
 
 namespace db {
+class Connection;
 class Query;
 class UpdateSql;
 }  // namespace db
@@ -47,17 +50,35 @@ struct LookupRequest;
 //               A list that selects the row's own identity as kSprRowIdField ("rowid as
 //               RowID") deletes by that, so that a table whose IDs repeat loses only the row
 //               chosen; without it, an ID that several rows share is refused by name.
+//   Shown       out, where given: the chosen row as the list showed it (see TSprShownRow).
 // Result: true when the person confirmed a row (Code set); false on cancel or close, Code as it
 // was even when rows were added, changed or deleted meanwhile.
+// The list's delete removes the row only while the list statement still gives it as shown
+// (another program may have deleted, changed or renumbered the table's rows since); otherwise
+// it says so, deletes nothing and reads the list again.
 // Goes through ui::services().pickLookup, so tests script it; the dialog below is the installed
 // picker. Errors of the list statement are base::Error to the caller.
 inline constexpr char kSprRowIdField[] = "RowID";
+
+// A row of a list as the person saw it: its fields and cells exactly as stored. What is done to
+// the row later is done only while the list still gives it so (SprRowStillShown).
+struct TSprShownRow {
+    QStringList fields;
+    QVariantList cells;
+    bool isEmpty() const { return fields.isEmpty(); }
+};
+
+// Whether the list statement sql (a select without Where of its own, as SprSelect takes it)
+// still gives a row with every field of `row` as shown. An empty row tells nothing: true.
+// Failures are base::Error. A caller acting on the row checks inside the transaction it acts in.
+bool SprRowStillShown(db::Connection& connection, const QString& sql, const TSprShownRow& row);
 
 bool SprSelect(QWidget* AOwner, const QString& caption, TdmFDac& dm, const QString& SprSQL,
                const QString& KeyField, QVariant& Code, const QString& BasicFilter,
                const QString& FilterField, const QString& SortField, const QList<int>& ColWidths,
                int RowLines, bool ShowRecNo, const TEditDialog& EditDialog = {},
-               const QVariantList& BasicFilterValues = {}, const QString& EditTable = {});
+               const QVariantList& BasicFilterValues = {}, const QString& EditTable = {},
+               TSprShownRow* Shown = nullptr);
 
 // The picker behind ui::services().pickLookup: shows TfmSprSelect for a request with a
 // connection (SprSelect gives its TdmFDac). Installed when this unit is linked; tests with fake

@@ -1,13 +1,12 @@
 #include "core/upgrade/table_copy.h"
 
-#include <sqlite3.h>
-
 #include <unordered_map>
 #include <vector>
 
 #include "core/dac/dm_fdac.h"
 #include "core/record_copy/record_copy.h"
 #include "platform/base/error.h"
+#include "platform/db/blob.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 
@@ -19,12 +18,12 @@ bool isEmptyValue(const QVariant& v) {
     return v.isNull() || record_copy::valueText(v).isEmpty();
 }
 
-// The row of the old table the select statement stands on.
+// The row of the old table the select statement stands on: its first `columns` columns (what
+// follows them is the copy's own).
 class StreamSource final : public record_copy::SourceRow {
   public:
-    explicit StreamSource(const db::Statement& stmt) : stmt_(stmt) {
-        const int n = stmt.columnCount();
-        for (int i = 0; i < n; ++i) {
+    StreamSource(const db::Statement& stmt, int columns) : stmt_(stmt) {
+        for (int i = 0; i < columns; ++i) {
             names_.append(stmt.columnName(i));
         }
     }
@@ -41,7 +40,8 @@ class StreamSource final : public record_copy::SourceRow {
 
 // The row being put together for the new table. A value copied unchanged stays a reference to
 // the old row's column and is bound straight from it (blobs are not copied into a QVariant
-// first); only converted and fixed-up values go through QVariant.
+// first, a large one not even read: see db::LargeBlobs); only converted and fixed-up values go
+// through QVariant.
 class InsertRow final : public record_copy::TargetRow {
   public:
     enum class Cell : char { Unset, Raw, Value };
@@ -105,15 +105,21 @@ class InsertRow final : public record_copy::TargetRow {
         return mask_;
     }
 
-    // Binds the assigned columns, in field order, to the statement made for mask().
-    void bind(db::Statement& ins) const {
+    // Binds the assigned columns, in field order, to the statement made for mask(); large blobs
+    // copied unchanged are left to `large` where it is given.
+    void bind(db::Statement& ins, db::LargeBlobs* large) const {
         int k = 1;
         for (size_t i = 0; i < cells_.size(); ++i) {
             switch (cells_[i]) {
                 case Cell::Unset:
                     continue;
                 case Cell::Raw:
-                    ins.bindCell(k, src_.statement(), raw_[i]);
+                    if (large != nullptr) {
+                        large->bindCell(ins, k, src_.statement(), raw_[i], src_.names()[raw_[i]],
+                                        names_[static_cast<int>(i)]);
+                    } else {
+                        ins.bindCell(k, src_.statement(), raw_[i]);
+                    }
                     break;
                 case Cell::Value:
                     ins.bind(k, values_[i]);
@@ -152,15 +158,19 @@ QString LookupCache::get(const QString& table, const QString& key, const QString
 }
 
 struct TableCopy::Impl {
-    Impl(sqlite3* oldDb_, sqlite3* newDb_, QString oldTable_, QString newTable_, FixUp fixUp_,
-         LookupCache& lookups_)
-        : oldDb(oldDb_),
-          newDb(newDb_),
+    Impl(const db::Connection& oldCon_, const db::Connection& newCon_, QString oldTable_,
+         QString newTable_, FixUp fixUp_, LookupCache& lookups_)
+        : oldCon(oldCon_),
+          newCon(newCon_),
+          oldDb(oldCon_.handle()),
+          newDb(newCon_.handle()),
           oldTable(std::move(oldTable_)),
           newTable(std::move(newTable_)),
           fixUp(fixUp_),
           lookups(lookups_) {}
 
+    const db::Connection& oldCon;
+    const db::Connection& newCon;
     sqlite3* oldDb;
     sqlite3* newDb;
     QString oldTable;
@@ -174,6 +184,11 @@ struct TableCopy::Impl {
     std::unordered_map<std::string, db::Statement> inserts;
     db::Statement layer;  // ForestData: the row's forest layer
     bool autoIncrementTable = false;
+    // The select reads large blobs as their room and the old row's identity last, so that
+    // they are copied a piece at a time.
+    bool blobsByRowid = false;
+    int rowidColumn = -1;
+    db::LargeBlobs large;
 
     db::Statement& insertFor(const std::string& mask) {
         auto it = inserts.find(mask);
@@ -280,9 +295,10 @@ struct TableCopy::Impl {
     }
 };
 
-TableCopy::TableCopy(sqlite3* oldDb, TdmFDac& newDm, const QString& oldTable,
+TableCopy::TableCopy(const db::Connection& oldCon, TdmFDac& newDm, const QString& oldTable,
                      const QString& newTable, FixUp fixUp, LookupCache& lookups)
-    : d_(std::make_unique<Impl>(oldDb, newDm.con->handle(), oldTable, newTable, fixUp, lookups)) {
+    : d_(std::make_unique<Impl>(oldCon, *newDm.con, oldTable, newTable, fixUp, lookups)) {
+    sqlite3* oldDb = d_->oldDb;
     // The new table's columns, in their order, and its generated key.
     QStringList names;
     std::vector<bool> pk;
@@ -324,22 +340,37 @@ TableCopy::TableCopy(sqlite3* oldDb, TdmFDac& newDm, const QString& oldTable,
         rowCount_ = count.int64(0);
     }
     QString idColumn;
+    QStringList oldColumns;
     {
         db::Statement info(
             oldDb, QStringLiteral("PRAGMA table_info(%1)").arg(db::quoteIdentifier(oldTable)));
         while (info.step()) {
             const QString name = info.text(1);
+            oldColumns.append(db::largeBlobLeftOut(name, info.text(2)));
             if (name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0) {
                 idColumn = name;
             }
         }
     }
-    QString select = QStringLiteral("SELECT * FROM %1").arg(db::quoteIdentifier(oldTable));
+    d_->blobsByRowid =
+        db::blobsCopyByRowid(oldCon, oldTable) && db::blobsCopyByRowid(*newDm.con, newTable);
+    QString select;
+    if (d_->blobsByRowid) {
+        d_->rowidColumn = static_cast<int>(oldColumns.size());
+        select = QStringLiteral("SELECT %1, rowid FROM %2")
+                     .arg(oldColumns.join(u','), db::quoteIdentifier(oldTable));
+    } else {
+        select = QStringLiteral("SELECT * FROM %1").arg(db::quoteIdentifier(oldTable));
+    }
     if (!idColumn.isEmpty()) {
-        select += QStringLiteral(" ORDER BY %1").arg(db::quoteIdentifier(idColumn));
+        // The table's column, not the result's of that name: ordering by an expression would
+        // sort the whole table, its large cells made in memory.
+        select += QStringLiteral(" ORDER BY %1.%2")
+                      .arg(db::quoteIdentifier(oldTable), db::quoteIdentifier(idColumn));
     }
     d_->select = db::Statement(oldDb, select);
-    d_->source = std::make_unique<StreamSource>(d_->select);
+    d_->source = std::make_unique<StreamSource>(
+        d_->select, d_->blobsByRowid ? d_->rowidColumn : d_->select.columnCount());
     d_->row = std::make_unique<InsertRow>(names, autoInc, *d_->source);
     d_->plan =
         std::make_unique<record_copy::CopyPlan>(d_->source->names(), *d_->row, QStringList());
@@ -361,23 +392,30 @@ bool TableCopy::copyNext() {
     d.fix();
     db::Statement& ins = d.insertFor(d.row->mask());
     try {
-        d.row->bind(ins);
+        d.large.clear();
+        d.row->bind(ins, d.blobsByRowid ? &d.large : nullptr);
         ins.run();
+        ins.reset();
+        // A row the new table passed over (a trigger ignored it) has no cells to fill.
+        if (!d.large.isEmpty() && d.newCon.changes() == 1) {
+            d.large.fill(d.oldCon, d.oldTable, d.select.int64(d.rowidColumn), d.newCon, d.newTable,
+                         d.newCon.lastInsertRowId());
+        }
     } catch (const base::Error& e) {
         ins.reset();
+        d.large.clear();
         // The user learns which table of the project refused which row, not SQLite's English.
         const InsertRow& row = *d.row;
         throw record_copy::failureInUserWords(
-            e, QString::fromUtf8(sqlite3_db_filename(d.oldDb, "main")), d.newTable,
-            [&row](const QString& column) {
+            e, d.oldCon.fileName(), d.newTable, [&row](const QString& column) {
                 const int i = record_copy::indexOf(row.names(), column);
                 return i < 0 ? QVariant() : row.value(i);
             });
     } catch (...) {
         ins.reset();
+        d.large.clear();
         throw;
     }
-    ins.reset();
     ++copied_;
     return true;
 }

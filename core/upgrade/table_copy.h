@@ -9,12 +9,16 @@
 #include "core/upgrade/copy_list.h"
 
 class TdmFDac;
-struct sqlite3;
+namespace db {
+class Connection;
+}
 
 // Moving the rows of one table of an old project database into the new one. Rows are read
 // one at a time with a statement (in the order of their ID) and written with prepared inserts,
-// so memory does not grow with the size of the table; each row still goes through the record
-// copy (field order, conversions, kept keys) and the table's fix-up.
+// so memory does not grow with the size of the table; a large blob (a scan) is copied a piece
+// at a time into the stored row, so a row's scan is held at most once, by the row SQLite
+// builds. Each row still goes through the record copy (field order, conversions, kept keys)
+// and the table's fix-up.
 
 namespace upgrade {
 
@@ -34,9 +38,10 @@ class LookupCache {
 class TableCopy {
   public:
     // REQUIRES: both tables exist (names as their databases spell them); oldDb and newDm stay
-    // open while the copy lives. Statement failures are base::Error.
-    TableCopy(sqlite3* oldDb, TdmFDac& newDm, const QString& oldTable, const QString& newTable,
-              FixUp fixUp, LookupCache& lookups);
+    // open while the copy lives. Statement failures are base::Error; a row the new table
+    // refuses is told with oldDb's file, its table and column.
+    TableCopy(const db::Connection& oldDb, TdmFDac& newDm, const QString& oldTable,
+              const QString& newTable, FixUp fixUp, LookupCache& lookups);
     ~TableCopy();
 
     // The rows of the old table.

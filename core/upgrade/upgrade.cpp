@@ -549,7 +549,7 @@ bool Upgrader::copyTable(int n, const CopyTable& table) {
                                "ID"),
                 {}, {}, false);
         } else {
-            TableCopy copy(oldDm_->con->handle(), *newDm_, oldName, newName, table.fixUp,
+            TableCopy copy(*oldDm_->con, *newDm_, oldName, newName, table.fixUp,
                            *lookups_);
             const qint64 count = copy.rowCount();
             const int max = static_cast<int>(std::min<qint64>(count - 1, INT_MAX));

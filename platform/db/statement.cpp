@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "platform/base/error.h"
 #include "platform/db/run_limit.h"
 #include "platform/db/sqlite_util.h"
@@ -128,6 +130,14 @@ void Statement::bindCell(int index, const Statement& source, int col) {
     if (sqlite3_bind_value(stmt_.get(), index, sqlite3_column_value(source.stmt_.get(), col)) !=
         SQLITE_OK) {
         fail();
+    }
+}
+
+void Statement::bindZeros(int index, qint64 size) {
+    if (const int rc = sqlite3_bind_zeroblob64(
+            stmt_.get(), index, static_cast<sqlite3_uint64>(std::max<qint64>(size, 0)));
+        rc != SQLITE_OK) {
+        throw detail::sqliteError(sqlite3_db_handle(stmt_.get()), rc);
     }
 }
 

@@ -73,6 +73,11 @@ class Statement {
     // text that is not UTF-8 and large blobs pass unchanged and uncopied.
     // REQUIRES: source stands on a row.
     void bindCell(int index, const Statement& source, int col);
+    // A blob of size zero bytes, which SQLite keeps as a count (zeroblob): the room of a large
+    // cell, filled afterwards a piece at a time (db::BlobWriter). It costs no memory where
+    // nothing but NULLs and other such rooms follow it in the row SQLite builds; otherwise
+    // SQLite makes the zeros in memory while it builds the row.
+    void bindZeros(int index, qint64 size);
 
     // Steps to the next row: true when one is there, false when the statement is done. After a
     // failure the statement is used again only after reset().

@@ -39,6 +39,12 @@ struct LookupRequest {
     // The table the editor's rows live in, from which a row of the list is deleted by its ID;
     // empty: the table the list's ID column comes from.
     QString editTable;
+    // out, with a choice: the chosen row as the list showed it (its fields' names and its cells
+    // exactly as stored), so that the caller can make sure it is still that row when it acts
+    // on it, as other programs change the table meanwhile. Empty when the picker tells only
+    // the key.
+    QStringList chosenFields;
+    QVariantList chosenCells;
 };
 
 // The lookup selection dialog: true and request.code set when the person chose a row; false

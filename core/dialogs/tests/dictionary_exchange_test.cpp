@@ -22,6 +22,7 @@
 #include "core/testing/write_lock.h"
 #include "platform/db/query.h"
 #include "platform/testsupport/unprivileged.h"
+#include "platform/db/tests/fixture.h"
 #include "platform/ui/data_grid.h"
 
 namespace {
@@ -109,14 +110,19 @@ class ExchangeTest : public dialogs_test::DialogsTest {
     std::unique_ptr<TdmFDac> dic;
 };
 
-// The row of the list the person picks in the real dialog, by a value of one of its fields.
-void pickInList(const char* field, const QVariant& value, bool del = false) {
+// The row of the list the person picks in the real dialog, by a value of one of its fields;
+// meanwhile runs once the row is current, before it is chosen or deleted.
+void pickInList(const char* field, const QVariant& value, bool del = false,
+                const std::function<void()>& meanwhile = {}) {
     dialogs_test::onModal<TfmSprSelect>([=](TfmSprSelect& f) {
         if (f.q->findField(QLatin1String(field)) == nullptr ||
             !f.q->locate(QLatin1String(field), value)) {
             ADD_FAILURE() << "no row with " << field << " = " << value.toString().toStdString();
             f.bbCancel->click();
             return;
+        }
+        if (meanwhile) {
+            meanwhile();
         }
         if (del) {
             f.bbDel->click();
@@ -844,6 +850,156 @@ TEST_F(ExchangeTest, AColumnTheDictionaryRequiresIsNamedWhenTheRowHasNoValueForI
                   .arg(file));
     auto d = module(file);
     EXPECT_EQ(scalar(*d, "Select Count(*) From Documents").toInt(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Another program's statements on a database file, through a connection of its own.
+void inAnotherConnection(const QString& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    const QString message = QString::fromUtf8(error != nullptr ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message.toStdString();
+}
+
+// A dictionary another program rebuilt (no primary key: the list goes by rowid) and then
+// compacted or changed while the list was open: what is copied or deleted is the row the
+// person saw, or nothing, with the reason.
+TEST_F(ExchangeTest, AListedRowAnotherProgramRenumberedOrReplacedIsNeitherCopiedNorDeleted) {
+    const QString file = rebuiltDictionary();
+    const char* rows =
+        "Delete From Documents; Delete From Partners;"
+        "Insert Into Documents (ID, Doc_Type, Doc_Name) Values (1, 1, 'Лишний'), (2, 1, 'Устав'),"
+        " (3, 1, 'Доверенность');"
+        "Insert Into Partners (ID, PartnerType_ID, Org_Name) Values (1, 0, 'ООО Лишний'),"
+        " (2, 0, 'ООО Устав'), (3, 0, 'ООО Доверенность');"
+        // An earlier deletion leaves a gap, which compacting closes.
+        "Delete From Documents Where ID = 1; Delete From Partners Where ID = 1;";
+    const QString changedDocument = QStringLiteral(
+        "Выбранный документ больше не существует в том виде, в каком он показан в списке: "
+        "другая программа изменила справочник. Ничего не скопировано.");
+    const QString changedPartner = QStringLiteral(
+        "Выбранный лесопользователь больше не существует в том виде, в каком он показан в "
+        "списке: другая программа изменила справочник. Ничего не скопировано.");
+    const QString changedRow = QStringLiteral(
+        "Выбранная строка больше не существует в том виде, в каком она показана в списке: "
+        "другая программа удалила или изменила ее. Ничего не удалено, список прочитан заново.");
+    const char* vacuum = "Vacuum";
+    const char* replaceDocument =
+        "Delete From Documents Where ID = 3;"
+        "Insert Into Documents (ID, Doc_Type, Doc_Name) Values (4, 1, 'Чужой проект освоения')";
+    const struct Case {
+        const char* what;
+        bool partners;
+        const char* field;
+        const char* chosen;
+        const char* meanwhile;
+        bool del;
+        QString told;
+    } cases[] = {
+        {"compacted, then chosen", false, "Doc_Name", "Устав", vacuum, false, changedDocument},
+        {"replaced, then chosen", false, "Doc_Name", "Доверенность", replaceDocument, false,
+         changedDocument},
+        {"compacted, then deleted", false, "Doc_Name", "Устав", vacuum, true, changedRow},
+        {"partner compacted, then chosen", true, "PartnerName", "ООО Устав", vacuum, false,
+         changedPartner},
+        {"partner compacted, then deleted", true, "PartnerName", "ООО Устав", vacuum, true,
+         changedRow},
+    };
+    fake.lookupHandler = RunSprSelect;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        inAnotherConnection(file, rows);
+        fake.messages.clear();
+        fake.answers = {ui::Answer::Yes};
+        auto d = module(file);
+        const QString table = c.partners ? "Partners" : "Documents";
+        const QString names = c.partners ? "Org_Name" : "Doc_Name";
+        const QVariant before =
+            scalar(*d, "Select group_concat(" + names + ", ', ') From " + table);
+        const QVariant projectRows = scalar(*dm, "Select Count(*) From " + table);
+        const QString dictionaryFile = file;
+        const char* sql = c.meanwhile;
+        pickInList(c.field, QString::fromUtf8(c.chosen), c.del,
+                   [dictionaryFile, sql] { inAnotherConnection(dictionaryFile, sql); });
+        EXPECT_TRUE(CopyFromDictionary(nullptr, *dm, c.partners ? dm->qPartners : dm->qDocs,
+                                       "aFromDictionaryExecute")
+                        .isNull());
+        QStringList told{c.told};
+        if (c.del) {
+            told.prepend(QStringLiteral("Вы действительно хотите удалить выбранную строку?"));
+        }
+        EXPECT_EQ(fake.texts(), told);
+        EXPECT_EQ(scalar(*dm, "Select Count(*) From " + table), projectRows);
+        if (c.del || c.meanwhile == vacuum) {
+            EXPECT_EQ(scalar(*d, "Select group_concat(" + names + ", ', ') From " + table), before);
+        }
+    }
+
+    // Shown as it is stored, the row is copied and deleted as before.
+    inAnotherConnection(file, rows);
+    fake.messages.clear();
+    pickInList("Doc_Name", QStringLiteral("Устав"));
+    const QVariant id = CopyFromDictionary(nullptr, *dm, dm->qDocs, "aFromDictionaryExecute");
+    ASSERT_FALSE(id.isNull()) << fake.texts().join('\n').toStdString();
+    EXPECT_EQ(scalar(*dm, "Select Doc_Name From Documents Where ID = :id", {id}),
+              QStringLiteral("Устав"));
+    fake.answers = {ui::Answer::Yes};
+    pickInList("Doc_Name", QStringLiteral("Устав"), true);
+    EXPECT_TRUE(CopyFromDictionary(nullptr, *dm, dm->qDocs, "aFromDictionaryExecute").isNull());
+    EXPECT_EQ(scalar(*module(file), "Select group_concat(Doc_Name, ', ') From Documents"),
+              QStringLiteral("Доверенность"));
+}
+
+}  // namespace
+
+namespace {
+
+// A document's scan and signature travel both ways byte for byte, and neither direction holds
+// the scan in memory, where the row read, its bound copy and the new row held it three times.
+TEST_F(ExchangeTest, AScanAndItsSignatureTravelBothWaysWholeAndAreHeldAtMostOnce) {
+    const qint64 scan = 8 * 1024 * 1024;
+    const qint64 mine = insert(*dm,
+                               "Insert Into Documents (Doc_Type, Doc_Name, Doc_Number, File_Name, "
+                               "File_Ext, File_Obj, File_Sign) Values (3, 'Схема', '5', "
+                               "'scan.tif', 'TIF', randomblob(:n), randomblob(3000))",
+                               {scan});
+    const QString cells =
+        QStringLiteral("Select File_Obj, File_Sign, File_Name || File_Ext From Documents ");
+    const auto cellsOf = [&](TdmFDac& m, const QString& where, const QVariantList& values) {
+        auto q = m.OpenSQL(cells + where, {}, values);
+        EXPECT_EQ(q->recordCount(), 1);
+        return QVariantList{q->field(0).value(), q->field(1).value(), q->field(2).value()};
+    };
+    const QVariantList original = cellsOf(*dm, "Where ID = :id", {mine});
+    ASSERT_EQ(original[0].toByteArray().size(), scan);
+    current(dm->qDocs, mine);
+    {
+        const dbtest::SqlitePeak peak;
+        ASSERT_TRUE(CopyToDictionary(nullptr, *dm, dm->qDocs, "aToDictionaryExecute"))
+            << fake.texts().join('\n').toStdString();
+        EXPECT_LT(peak.peak(), scan / 2);
+    }
+    EXPECT_TRUE(cellsOf(*dic, "Where Doc_Number = '5'", {}) == original);
+
+    fake.lookupHandler = RunSprSelect;
+    pickInList("Doc_Number", "5");
+    QVariant id;
+    {
+        const dbtest::SqlitePeak peak;
+        id = CopyFromDictionary(nullptr, *dm, dm->qDocs, "aFromDictionaryExecute");
+        EXPECT_LT(peak.peak(), scan / 2);
+    }
+    ASSERT_FALSE(id.isNull()) << fake.texts().join('\n').toStdString();
+    EXPECT_NE(id.toLongLong(), mine);
+    EXPECT_TRUE(cellsOf(*dm, "Where ID = :id", {id}) == original);
 }
 
 }  // namespace

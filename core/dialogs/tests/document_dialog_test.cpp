@@ -20,6 +20,7 @@
 #include "core/dialogs/tests/dialogs_fixture.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
+#include "platform/db/tests/fixture.h"
 #include "platform/ui/data_controls.h"
 
 namespace {
@@ -595,3 +596,96 @@ TEST_F(DocumentDialogTest, OpenDialogsCompleteATypedNameWithTheirDefaultExtensio
     EXPECT_EQ(form.lbFileExt->text(), QStringLiteral("PDF"));
     EXPECT_EQ(form.lbSignState->text(), QStringLiteral("ЭЦП"));
 }
+
+namespace {
+
+// A document with a scan of its own: the editor reads none of it, the view copies it a piece at
+// a time, and a chosen file is stored a piece at a time, where the editor's query read the scan
+// whole, the view wrote its copy from those bytes and "&OK" bound the chosen file's.
+TEST_F(DocumentDialogTest, AScanIsNotHeldByTheEditorNorItsViewAndOnceAtMostByItsStore) {
+    const qint64 scan = 8 * 1024 * 1024;
+    const qint64 id = insert(*dm,
+                             "Insert Into Documents (Doc_Type, Doc_Code, Doc_Name, File_Name, "
+                             "File_Ext, File_Obj, File_Sign) Values (3, '0301', 'Схема', "
+                             "'scan.pdf', 'PDF', randomblob(:n), X'3082')",
+                             {scan});
+    const QByteArray stored =
+        scalar(*dm, "Select File_Obj From Documents Where ID = :id", {id}).toByteArray();
+    ASSERT_EQ(stored.size(), scan);
+    TfmDocument form;
+    {
+        const dbtest::SqlitePeak peak;
+        open(form, id);
+        EXPECT_LT(peak.peak(), scan / 4);
+        EXPECT_EQ(form.AppliedState, TAppliedState::asApplied);
+        ASSERT_TRUE(form.lbViewFile->isEnabled());
+        dialogs::guarded(&form, [&] { form.lbViewFileClick(); });
+        EXPECT_LT(peak.peak(), scan / 4);
+    }
+    ASSERT_EQ(fake.opened.size(), 1) << fake.texts().join('\n').toStdString();
+    EXPECT_TRUE(testsupport::readAll(fake.opened[0]) == stored);
+
+    QByteArray chosen(scan, Qt::Uninitialized);
+    for (qint64 i = 0; i < scan; ++i) {
+        chosen[i] = char((i * 13 + i / 4093) & 0xFF);
+    }
+    testsupport::writeAll(dir.file("new.pdf"), chosen);
+    fake.openNames = {dir.file("new.pdf")};
+    form.bbLoadFileClick();
+    {
+        const dbtest::SqlitePeak peak;
+        form.bbOk->click();
+        EXPECT_LT(peak.peak(), scan / 2);
+    }
+    EXPECT_EQ(form.result(), QDialog::Accepted) << fake.texts().join('\n').toStdString();
+    auto row = dm->OpenSQL("Select File_Obj, File_Sign, File_Name From Documents Where ID = :id",
+                           {}, {id});
+    EXPECT_TRUE(row->field(0).asBytes() == chosen);
+    EXPECT_TRUE(row->field(1).isNull());  // the replaced image's signature went with it
+    EXPECT_EQ(row->field(2).value(), QStringLiteral("new.pdf"));
+}
+
+// An image that cannot be stored once its row was (another program's trigger changes the cell
+// under it) stores nothing: the message says why, the editor keeps what was entered, and "&OK"
+// stores it all once the cause is gone.
+TEST_F(DocumentDialogTest, AnImageThatCannotBeStoredLeavesTheRowAsItWasAndTheEntriesKept) {
+    const qint64 id = storedDocument();
+    dm->ExecSQL(QStringLiteral("Create Trigger Other_Program After Update Of File_Obj On "
+                               "Documents Begin Update Documents Set File_Obj = X'00' Where ID = "
+                               "New.ID; End"),
+                {}, {}, true);
+    const QByteArray chosen("%PDF-1.7 the new image", 22);
+    testsupport::writeAll(dir.file("new.pdf"), chosen);
+    TfmDocument form;
+    open(form, id);
+    form.qDoc->fieldByName("Doc_Name").setValue(QStringLiteral("Договор субаренды"));
+    fake.openNames = {dir.file("new.pdf")};
+    form.bbLoadFileClick();
+    form.bbOk->click();
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_EQ(fake.messages[0].text,
+              QStringLiteral("Значение поля File_Obj таблицы Documents изменила другая программа "
+                             "во время записи. Ничего не сохранено."));
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.qDoc->state(), db::State::Edit);
+    EXPECT_EQ(form.qDoc->fieldByName("Doc_Name").value(), QStringLiteral("Договор субаренды"));
+    EXPECT_EQ(scalar(*dm,
+                     "Select Doc_Name || ' ' || File_Name || ' ' || hex(File_Obj) || ' ' || "
+                     "hex(File_Sign) From Documents Where ID = :id",
+                     {id}),
+              QVariant(QStringLiteral("Договор scan.pdf 2550444600696D616765 736967006E61747572"
+                                      "65")));
+
+    dm->ExecSQL(QStringLiteral("Drop Trigger Other_Program"), {}, {}, true);
+    fake.messages.clear();
+    form.bbOk->click();
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join('\n').toStdString();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(
+        scalar(*dm, "Select Doc_Name || ' ' || File_Name From Documents Where ID = :id", {id}),
+        QVariant(QStringLiteral("Договор субаренды new.pdf")));
+    EXPECT_EQ(scalar(*dm, "Select File_Obj From Documents Where ID = :id", {id}).toByteArray(),
+              chosen);
+}
+
+}  // namespace

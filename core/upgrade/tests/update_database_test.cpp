@@ -32,6 +32,7 @@
 #include "core/upgrade/tests/fixture.h"
 #include "platform/db/connection.h"
 #include "platform/testsupport/faulty_files.h"
+#include "platform/db/tests/fixture.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/testsupport/unprivileged.h"
 #include "platform/ui/testing/fake_services.h"
@@ -281,6 +282,34 @@ TEST_F(UpdateDatabaseTest, TheProgressWindowAnswersWhileALargeScanIsFlushedSwapp
     RecordProperty("tail_ms", static_cast<int>(tail));
     RecordProperty("longest_pause_in_tail_ms", static_cast<int>(longestInTail));
     RecordProperty("longest_pause_ms", static_cast<int>(longest));
+}
+
+// A project holding a scan and a signature: both arrive byte for byte under their document,
+// and the copy holds none of the scan in memory, where the old row read, its bound copy and the
+// new row held it three times.
+TEST_F(UpdateDatabaseTest, AScanAndItsSignatureArriveWholeAndAreHeldAtMostOnce) {
+    const qint64 scan = 12 * 1024 * 1024;
+    upgradetest::exec(project, QStringLiteral("Update Documents Set File_Obj = randomblob(%1), "
+                                              "File_Sign = randomblob(100000), File_Ext = 'TIF' "
+                                              "Where ID = 2")
+                                   .arg(scan));
+    snapshot();
+    const QString cells = QStringLiteral(
+        "Select File_Obj, File_Sign, File_Ext From Documents "
+        "Where ID = 2");
+    const std::vector<QVariantList> before = upgradetest::rows(project, cells);
+    ASSERT_EQ(before.size(), 1u);
+    const dbtest::SqlitePeak peak;
+    ASSERT_TRUE(update()) << fake.texts().join(u'\n').toStdString();
+    const long long held = peak.peak();
+    EXPECT_LT(held, scan / 2) << held << " bytes at most for a scan of " << scan;
+    const std::vector<QVariantList> after = upgradetest::rows(project, cells);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_TRUE(after[0][0].toByteArray() == before[0][0].toByteArray());
+    EXPECT_EQ(after[0][0].toByteArray().size(), scan);
+    EXPECT_EQ(after[0][1], before[0][1]);
+    EXPECT_EQ(after[0][2], QVariant(QStringLiteral("TIF")));
+    EXPECT_TRUE(holdsEveryRow(original, project, legacy));
 }
 
 // A cancel pressed once every table is copied: while the new file is flushed, or just before it

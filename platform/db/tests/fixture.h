@@ -31,4 +31,15 @@ inline QString makeDatabase(const testsupport::TempDir& dir, const char* sql,
     return path;
 }
 
+// The most memory SQLite held at once, beyond what it held at construction, from then until
+// peak(): what a copy of a large cell costs (the page caches of the connections included).
+class SqlitePeak {
+  public:
+    SqlitePeak() : base_(sqlite3_memory_used()) { sqlite3_memory_highwater(1); }
+    long long peak() const { return sqlite3_memory_highwater(0) - base_; }
+
+  private:
+    long long base_;
+};
+
 }  // namespace dbtest
