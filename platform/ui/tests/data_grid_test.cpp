@@ -380,13 +380,13 @@ TEST_F(DataGridTest, ARefusedValueLeavesTheFocusInItsCellOnTheRefusedText) {
         uitest::type(cellEditor(), "abc");
         QTest::keyClick(cellEditor(), end);
         // The box, then the turn of the event loop after the editor closed.
-        QTest::qWaitFor(
+        EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 return fake.messages.size() > shown && grid->currentIndex() == cell &&
                        grid->cellEditor() != nullptr &&
                        QApplication::focusWidget() == grid->cellEditor();
             },
-            5000);
+            5000));
         ASSERT_EQ(fake.messages.size(), ++shown);
         EXPECT_EQ(fake.messages.last().text, "'abc' не является числом");
         EXPECT_EQ(grid->currentIndex(), cell);

@@ -953,7 +953,8 @@ TEST_F(DevelopmentProjectDialog, AMissingDatabaseClosesTheDialogAfterItsMessage)
 }
 
 // An older project without the development project's tables: every page fails alike, yet each
-// command says so once, naming the table it lacks, and stops there.
+// command says so once, naming the project file and what it lacks in the user's words (never
+// the program's own table names), and stops there.
 TEST_F(DevelopmentProjectDialog, AProjectWithoutItsTablesGivesOneMessagePerCommand) {
     Project project;
     const QStringList tables =
@@ -968,8 +969,14 @@ TEST_F(DevelopmentProjectDialog, AProjectWithoutItsTablesGivesOneMessagePerComma
         project.exec("Drop Table " + t);
     }
     openDialog(project, [&](TfmDevelopmentProject& form) {
+        const auto toldInTheUsersWords = [&](const QString& text) {
+            EXPECT_TRUE(text.contains("\"" + project.dbFile() + "\"")) << text.toStdString();
+            EXPECT_TRUE(text.contains("нет нужной таблицы")) << text.toStdString();
+            EXPECT_FALSE(text.contains("ForestDevelopmentProject") || text.contains("Pol_"))
+                << text.toStdString();
+        };
         ASSERT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
-        EXPECT_TRUE(fake.messages[0].text.contains("ForestDevelopmentProject"));
+        toldInTheUsersWords(fake.messages[0].text);
         // A command that went on would ask for the sections to print: that question is
         // turned down, so that the test ends either way.
         QTimer refuse;
@@ -986,8 +993,7 @@ TEST_F(DevelopmentProjectDialog, AProjectWithoutItsTablesGivesOneMessagePerComma
             command->click();
             ASSERT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
             EXPECT_EQ(fake.messages[0].caption, "Ошибка");
-            EXPECT_TRUE(fake.messages[0].text.contains("Pol_DocumentStructure"))
-                << fake.messages[0].text.toStdString();
+            toldInTheUsersWords(fake.messages[0].text);
         }
     });
 }

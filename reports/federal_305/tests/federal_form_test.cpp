@@ -434,12 +434,12 @@ TEST_P(FederalForm, TheKeysStayInTheCellOfARefusedValueAndOfALookUpClosedWithout
         typeHere("abc");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         // The box, then the turn of the event loop after the editor closed.
-        QTest::qWaitFor(
+        EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 return !fake.messages.isEmpty() && g->selectedField() == "Value" &&
                        g->cellEditor() != nullptr && QApplication::focusWidget() == g->cellEditor();
             },
-            5000);
+            5000));
         fake.whileShown = nullptr;
         ASSERT_EQ(fake.texts(), QStringList{"'abc' не является числом"});
         ASSERT_EQ(g->selectedField(), "Value");
