@@ -15,8 +15,8 @@
 #include <mutex>
 
 #include "core/routines.h"
-#include "platform/base/error_text.h"
 #include "platform/base/error.h"
+#include "platform/base/error_text.h"
 #include "platform/base/path.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/base/error_text.h"
 #include "platform/base/error.h"
+#include "platform/base/error_text.h"
 
 namespace upgrade::files {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/upgrade/file_ops.h"
-#include "platform/base/error_text.h"
 #include "platform/base/error.h"
+#include "platform/base/error_text.h"
 
 namespace upgrade {
 

@@ -8,6 +8,18 @@
 
 namespace db {
 
+namespace {
+
+// The user reads of the file, never of our table and column: those go to the log.
+base::Error manyRows(const Connection& connection, const QString& table, const QVariant& key) {
+    return base::Error(
+        QStringLiteral("В базе данных \"%1\" несколько записей с одним ключом: файл не прочитан.")
+            .arg(connection.fileName()),
+        QStringLiteral("%1: several rows with the key %2").arg(table, key.toString()));
+}
+
+}  // namespace
+
 BlobReader::BlobReader(const Connection& connection, const QString& table, const QString& column,
                        qint64 rowId)
     : db_(connection.handle()) {
@@ -35,8 +47,7 @@ BlobReader::BlobReader(const Connection& connection, const QString& table, const
             size_ = small_.size();
         }
         if (whole.step()) {
-            throw base::Error(QStringLiteral("В таблице %1 несколько строк с ключом %2.")
-                                  .arg(table, key.toString()));
+            throw manyRows(connection, table, key);
         }
         return;
     }
@@ -47,8 +58,7 @@ BlobReader::BlobReader(const Connection& connection, const QString& table, const
     }
     const qint64 rowId = rows.int64(0);
     if (rows.step()) {
-        throw base::Error(
-            QStringLiteral("В таблице %1 несколько строк с ключом %2.").arg(table, key.toString()));
+        throw manyRows(connection, table, key);
     }
     openRow(table, column, rowId);
 }
@@ -214,17 +224,20 @@ bool blobsCopyByRowid(const Connection& connection, const QString& table) {
 
 void fillBlob(const Connection& to, const QString& table, const QString& column, qint64 rowId,
               qint64 size, const PieceReader& read) {
+    // The user reads of the file, never of our table and column: those go to the log.
     const auto differs = [&](qint64 got) {
-        return base::Error(QStringLiteral("Значение поля %1 таблицы %2 изменила другая программа "
-                                          "во время записи. Ничего не сохранено.")
-                               .arg(column, table),
-                           QStringLiteral("room of %1 bytes for %2").arg(got).arg(size));
+        return base::Error(
+            QStringLiteral("Другая программа изменила запись в базе данных \"%1\" во время "
+                           "сохранения файла. Ничего не сохранено.")
+                .arg(to.fileName()),
+            QStringLiteral("%1.%2: room of %3 bytes for %4").arg(table, column).arg(got).arg(size));
     };
     const auto readOther = [&](qint64 got) {
-        return base::Error(QStringLiteral("Записываемое значение поля %1 таблицы %2 изменилось во "
-                                          "время записи. Ничего не сохранено.")
-                               .arg(column, table),
-                           QStringLiteral("%1 bytes read of %2").arg(got).arg(size));
+        return base::Error(
+            QStringLiteral("Сохраняемый файл изменился во время записи в базу данных \"%1\". "
+                           "Ничего не сохранено.")
+                .arg(to.fileName()),
+            QStringLiteral("%1.%2: %3 bytes read of %4").arg(table, column).arg(got).arg(size));
     };
     constexpr qint64 kPiece = 1 << 20;
     const std::unique_ptr<BlobWriter> target = BlobWriter::open(to, table, column, rowId);
@@ -267,9 +280,10 @@ void copyBlob(const Connection& from, const QString& fromTable, const QString& f
     BlobReader source(from, fromTable, fromColumn, fromRow);
     if (source.isNull()) {
         throw base::Error(
-            QStringLiteral("Значение столбца %1 таблицы %2 изменилось во время копирования.")
-                .arg(fromColumn, fromTable),
-            QStringLiteral("the source cell is gone"));
+            QStringLiteral("Другая программа изменила запись в базе данных \"%1\" во время "
+                           "копирования. Ничего не скопировано.")
+                .arg(from.fileName()),
+            QStringLiteral("%1.%2: the source cell is gone").arg(fromTable, fromColumn));
     }
     fillBlob(to, toTable, toColumn, toRow, source.size(),
              [&source](char* buffer, qint64 max) { return source.read(buffer, max); });

@@ -20,8 +20,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/base/error_text.h"
 #include "platform/base/error.h"
+#include "platform/base/error_text.h"
 #include "platform/base/save_file.h"
 
 namespace xml {

@@ -14,8 +14,8 @@
 #include <cerrno>
 #include <memory>
 
-#include "platform/base/error_text.h"
 #include "platform/base/error.h"
+#include "platform/base/error_text.h"
 
 namespace xml {
 

@@ -664,8 +664,9 @@ TEST_F(DocumentDialogTest, AnImageThatCannotBeStoredLeavesTheRowAsItWasAndTheEnt
     form.bbOk->click();
     ASSERT_EQ(fake.messages.size(), 1);
     EXPECT_EQ(fake.messages[0].text,
-              QStringLiteral("Значение поля File_Obj таблицы Documents изменила другая программа "
-                             "во время записи. Ничего не сохранено."));
+              QStringLiteral("Другая программа изменила запись в базе данных \"%1\" во время "
+                             "сохранения файла. Ничего не сохранено.")
+                  .arg(dm->con->fileName()));
     EXPECT_NE(form.result(), QDialog::Accepted);
     EXPECT_EQ(form.qDoc->state(), db::State::Edit);
     EXPECT_EQ(form.qDoc->fieldByName("Doc_Name").value(), QStringLiteral("Договор субаренды"));

@@ -649,12 +649,14 @@ TEST_F(ConnectionTest, AStatementThatNeverEndsIsStoppedAndNamed) {
 // The limit is the statement's own time: a caller that steps a statement slowly, row by row,
 // is never stopped, nor is a fresh statement after a long one.
 TEST_F(ConnectionTest, TheRunLimitCountsOnlyTheStatementsOwnTime) {
+    // The rows are made under the usual limit: on a busy machine their making alone may take
+    // longer than the short one below, and that is not what is measured here.
+    con.execute(QStringLiteral(
+        "With Recursive n(i) As (Select 1 Union All Select i + 1 From n Where i < 20000) "
+        "Insert Into Docs (Name) Select 'doc ' || i From n"));
     const db::ScopedRunLimit limit(300);
     db::Connection mine;
     mine.open(con.fileName());
-    mine.execute(QStringLiteral(
-        "With Recursive n(i) As (Select 1 Union All Select i + 1 From n Where i < 20000) "
-        "Insert Into Docs (Name) Select 'doc ' || i From n"));
     db::Statement s(mine.handle(), QStringLiteral("Select Name From Docs"));
     QElapsedTimer clock;
     clock.start();
