@@ -4,7 +4,10 @@
 // time (building, saving and validating the document), xmllint's time on the same file, their
 // ratio and the writer's growth against the previous size, as wall-clock and as CPU time.
 //
-//   federal_xml_bench [ROWS...]      default: 8000 16000 32000
+//   federal_xml_bench [--keep DIR] [ROWS...]      default: 8000 16000 32000
+//
+// --keep copies each size's document to DIR/<root>_ROWS.xml (forestFireSecurity_2000.xml,
+// forestProtection_2000.xml), so that the output of two builds can be compared byte for byte.
 //
 // Each time is the best of three runs.
 //
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -37,7 +41,7 @@ constexpr int kRuns = 3;
 
 // The program ends when SQLite refuses a statement.
 const char* const kRows = R"SQL(
-INSERT INTO d_ExAuthorities (ID, Content, Subject_ID, LandType_ID, Value, ID_OLD) VALUES
+INSERT OR IGNORE INTO d_ExAuthorities (ID, Content, Subject_ID, LandType_ID, Value, ID_OLD) VALUES
   ('0050', 'Комитет лесного хозяйства Московской области', '50', '1', '050', '50');
 INSERT INTO d_MunicipalDistricts (ID, Content, Subject_ID) VALUES ('M1', 'Истринский район', '50');
 INSERT INTO d_Forestries (ID, Content, Subject_ID, LandType_ID, LandType_name, Value) VALUES
@@ -60,12 +64,16 @@ struct Report {
     const char* prefix;     // of the header's columns and tables
     const char* rowsTable;  // the report's rows
     int rateType;           // of its lines in d_ReportRates
+    const char* root;       // the document's root element, the name of a kept copy
 };
 
 const Report kReports[] = {
-    {"fire security", "Ffs", "Ffs_FireSecurities", 1},
-    {"protection", "Fpt", "Fpt_Protections", 2},
+    {"fire security", "Ffs", "Ffs_FireSecurities", 1, "forestFireSecurity"},
+    {"protection", "Fpt", "Fpt_Protections", 2, "forestProtection"},
 };
+
+// Where --keep puts the documents written (empty: nowhere).
+QString gKeep;
 
 void fill(sqlite3* db, const Report& report, int rows) {
     xmlbench::exec(db,
@@ -162,6 +170,12 @@ xmlbench::Result run(const QString& appDir, const Report& report, int rows) {
                      writer->ValidationMessage.toUtf8().constData());
         std::exit(1);
     }
+    if (!gKeep.isEmpty()) {
+        const QString kept =
+            gKeep + QStringLiteral("/%1_%2.xml").arg(QLatin1String(report.root)).arg(rows);
+        QFile::remove(kept);
+        QFile::copy(writer->XmlFile, kept);
+    }
     ui::setServices(nullptr);
     r.messages = static_cast<int>(writer->findings().messages().size());
     return r;
@@ -171,6 +185,18 @@ xmlbench::Result run(const QString& appDir, const Report& report, int rows) {
 
 int main(int argc, char** argv) {
     const QString appDir = QStringLiteral(FORESTRY_APP_DIR);
+    // --keep DIR is taken out of the arguments; the rest are the sizes.
+    std::vector<char*> args(argv, argv + argc + 1);  // with the null that ends them
+    for (size_t i = 1; i + 2 < args.size(); ++i) {
+        if (std::strcmp(args[i], "--keep") == 0) {
+            gKeep = QString::fromLocal8Bit(args[i + 1]);
+            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                       args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+            break;
+        }
+    }
+    argc = static_cast<int>(args.size()) - 1;
+    argv = args.data();
     for (const Report& report : kReports) {
         std::printf("%s report:\n", report.name);
         std::fflush(stdout);

@@ -3,7 +3,9 @@
 #include <libxml/tree.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 #include "platform/base/error.h"
 #include "platform/base/number.h"
@@ -18,6 +20,67 @@ namespace {
 
 QString fromXml(const xmlChar* text) {
     return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
+}
+
+// A name (or part of one) in UTF-8 for comparing with the DOM's own: a short one of ASCII
+// characters is converted on the stack, as almost every name a writer asks for is.
+class Utf8Name {
+  public:
+    explicit Utf8Name(QStringView name) {
+        const qsizetype n = name.size();
+        if (n < static_cast<qsizetype>(sizeof ascii_)) {
+            qsizetype i = 0;
+            for (; i < n && name[i].unicode() < 0x80; ++i) {
+                ascii_[i] = static_cast<char>(name[i].unicode());
+            }
+            if (i == n) {
+                ascii_[n] = '\0';
+                data_ = ascii_;
+                return;
+            }
+        }
+        utf8_ = name.toUtf8();
+        data_ = utf8_.constData();
+    }
+    Utf8Name(const Utf8Name&) = delete;
+    Utf8Name& operator=(const Utf8Name&) = delete;
+
+    const xmlChar* get() const { return reinterpret_cast<const xmlChar*>(data_); }
+    bool isEmpty() const { return *data_ == '\0'; }
+
+  private:
+    char ascii_[64];
+    QByteArray utf8_;
+    const char* data_ = nullptr;
+};
+
+// The namespace URI of a node, null for none.
+const xmlChar* hrefOf(const xmlNode* node) {
+    return node->ns != nullptr ? node->ns->href : nullptr;
+}
+
+// Whether two namespace URIs are the same; no namespace and an empty URI are the same.
+bool sameUri(const xmlChar* a, const xmlChar* b) {
+    if (a == b) {
+        return true;
+    }
+    if (a == nullptr || b == nullptr) {
+        return (a == nullptr || *a == 0) && (b == nullptr || *b == 0);
+    }
+    return xmlStrEqual(a, b) != 0;
+}
+
+// The namespace that a prefix of a name takes: the one the root declares for it.
+xmlNs* declaredNamespace(const xmlNode* anyNode, QStringView prefix, const QString& name) {
+    const Utf8Name p(prefix);
+    xmlNode* root = xmlDocGetRootElement(anyNode->doc);
+    xmlNs* ns = root ? xmlSearchNs(root->doc, root, p.get()) : nullptr;
+    if (!ns) {
+        throw base::Error(
+            QStringLiteral("Префикс \"%1\" элемента \"%2\" не объявлен в корневом элементе.")
+                .arg(prefix.toString(), name));
+    }
+    return ns;
 }
 
 }  // namespace
@@ -88,8 +151,20 @@ std::shared_ptr<TXMLDocument> TXMLDocument::create(const QString& rootName,
 }
 
 TXMLDocument::~TXMLDocument() {
-    // Nodes first: they refer to the DOM.
+    // Nodes first: they refer to the DOM and to their kinds.
     nodes_.clear();
+}
+
+TXMLNodeKind* TXMLDocument::kindFor(TXMLNodeFactory factory) {
+    std::unique_ptr<TXMLNodeKind>& kind = kinds_[factory];
+    if (!kind) {
+        kind = std::make_unique<TXMLNodeKind>();
+    }
+    return kind.get();
+}
+
+TXMLNodeKind* TXMLDocument::takeKindInMaking() {
+    return std::exchange(kindInMaking_, nullptr);
 }
 
 TXMLNode* TXMLDocument::nodeFor(xml::Element element, TXMLNodeFactory factory) {
@@ -99,33 +174,68 @@ TXMLNode* TXMLDocument::nodeFor(xml::Element element, TXMLNodeFactory factory) {
     if (raw->_private != nullptr) {
         return static_cast<TXMLNode*>(raw->_private);
     }
-    std::unique_ptr<TXMLNode> node =
-        factory ? factory(*this, element) : std::make_unique<TXMLNode>(*this, element);
-    TXMLNode* result = node.get();
-    nodes_.insert_or_assign(raw, std::move(node));
+    TXMLNodeKind* kind = kindFor(factory);
+    // The place first: a node made is never lost for want of room to keep it.
+    nodes_.emplace_back();
+    kindInMaking_ = kind;
+    try {
+        nodes_.back() =
+            factory ? factory(*this, element) : std::make_unique<TXMLNode>(*this, element);
+    } catch (...) {
+        kindInMaking_ = nullptr;
+        nodes_.pop_back();
+        if (!kind->sealed) {
+            kind->registrations.clear();  // the next node of the class registers again
+        }
+        throw;
+    }
+    kindInMaking_ = nullptr;
+    kind->sealed = true;
+    TXMLNode* result = nodes_.back().get();
+    result->constructed_ = true;
+    result->slot_ = nodes_.size() - 1;
     raw->_private = result;
     return result;
 }
 
 void TXMLDocument::forgetSubtree(xml::Element element) {
-    if (element.isNull()) {
+    xmlNode* raw = element.raw();
+    if (raw == nullptr) {
         return;
     }
-    for (const xml::Element& c : element.children()) {
-        forgetSubtree(c);
+    for (xmlNode* c = raw->children; c != nullptr; c = c->next) {
+        if (c->type == XML_ELEMENT_NODE) {
+            forgetSubtree(xml::Element(c));
+        }
     }
-    element.raw()->_private = nullptr;
-    nodes_.erase(element.raw());
+    auto* node = static_cast<TXMLNode*>(raw->_private);
+    if (node == nullptr) {
+        return;
+    }
+    raw->_private = nullptr;
+    // The last node takes the place of the one that goes.
+    const size_t slot = node->slot_;
+    if (slot + 1 != nodes_.size()) {
+        std::swap(nodes_[slot], nodes_.back());
+        nodes_[slot]->slot_ = slot;
+    }
+    nodes_.pop_back();
 }
 
 // --- TXMLNode ---
 
-TXMLNode::TXMLNode(TXMLDocument& owner, xml::Element element) : owner_(&owner), element_(element) {}
+TXMLNode::TXMLNode(TXMLDocument& owner, xml::Element element)
+    : owner_(&owner), element_(element), kind_(owner.takeKindInMaking()) {
+    if (kind_ == nullptr) {
+        ownKind_ = std::make_unique<TXMLNodeKind>();
+        kind_ = ownKind_.get();
+    }
+}
 
 TXMLNode::~TXMLNode() = default;
 
-QString TXMLNode::text() const {
-    const xmlNode* node = element_.raw();
+QString TXMLNode::elementText(const xml::Element& element) {
+    const xmlNode* node = element.raw();
     if (!node) {
         return QString();
     }
@@ -135,17 +245,27 @@ QString TXMLNode::text() const {
     }
     if (first->next || (first->type != XML_TEXT_NODE && first->type != XML_CDATA_SECTION_NODE)) {
         throw base::Error(QStringLiteral("Element \"%1\" does not contain a single text node")
-                              .arg(element_.name()));
+                              .arg(element.name()));
     }
     return fromXml(first->content);
 }
 
-void TXMLNode::setText(const QString& value) {
+void TXMLNode::setElementText(xml::Element element, const QString& value) {
     // Child elements go away with the old content: so do their nodes.
-    for (const xml::Element& c : element_.children()) {
-        owner_->forgetSubtree(c);
+    for (xmlNode* c = element.raw()->children; c != nullptr; c = c->next) {
+        if (c->type == XML_ELEMENT_NODE) {
+            owner_->forgetSubtree(xml::Element(c));
+        }
     }
-    element_.setText(value);
+    element.setText(value);
+}
+
+QString TXMLNode::text() const {
+    return elementText(element_);
+}
+
+void TXMLNode::setText(const QString& value) {
+    setElementText(element_, value);
 }
 
 void TXMLNode::resolveName(const QString& name, QString* uri, QString* local) const {
@@ -170,21 +290,20 @@ void TXMLNode::resolveName(const QString& name, QString* uri, QString* local) co
 }
 
 xml::Element TXMLNode::findChild(const QString& name) const {
-    QString uri;
-    QString local;
-    resolveName(name, &uri, &local);
-    // Compared in the DOM's own UTF-8, without texts made for every child passed: a writer asks
-    // for each value of a row by name.
-    const QByteArray uri8 = uri.toUtf8();
-    const QByteArray local8 = local.toUtf8();
-    const auto* wantedUri = reinterpret_cast<const xmlChar*>(uri8.constData());
-    const auto* wantedLocal = reinterpret_cast<const xmlChar*>(local8.constData());
-    for (xmlNode* c = element_.raw()->children; c != nullptr; c = c->next) {
-        if (c->type != XML_ELEMENT_NODE || !xmlStrEqual(c->name, wantedLocal)) {
-            continue;
-        }
-        const xmlChar* href = c->ns != nullptr ? c->ns->href : nullptr;
-        if (href != nullptr ? xmlStrEqual(href, wantedUri) != 0 : uri8.isEmpty()) {
+    // Compared in the DOM's own UTF-8, without texts made for the name or for any child passed:
+    // a writer asks for each value of a row by name.
+    xmlNode* parent = element_.raw();
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    const xmlChar* wantedUri = nullptr;
+    if (colon < 0) {
+        wantedUri = hrefOf(parent);
+    } else {
+        wantedUri = declaredNamespace(parent, QStringView(name).left(colon), name)->href;
+    }
+    const Utf8Name local(QStringView(name).mid(colon + 1));
+    for (xmlNode* c = parent->children; c != nullptr; c = c->next) {
+        if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, local.get()) &&
+            sameUri(hrefOf(c), wantedUri)) {
             return xml::Element(c);
         }
     }
@@ -217,7 +336,7 @@ xml::Element TXMLNode::makeChild(const QString& name, int index) {
     return made;
 }
 
-TXMLNode* TXMLNode::childNode(const QString& name) {
+xml::Element TXMLNode::childElement(const QString& name) {
     xml::Element found = findChild(name);
     if (found.isNull()) {
         if (!owner_->nodeAutoCreate()) {
@@ -225,6 +344,11 @@ TXMLNode* TXMLNode::childNode(const QString& name) {
         }
         found = makeChild(name, -1);
     }
+    return found;
+}
+
+TXMLNode* TXMLNode::childNode(const QString& name) {
+    const xml::Element found = childElement(name);
     return owner_->nodeFor(found, factoryFor(found));
 }
 
@@ -235,16 +359,44 @@ TXMLNode* TXMLNode::addChild(const QString& name, int index) {
 
 void TXMLNode::registerChildNode(const QString& name, TXMLNodeFactory factory,
                                  const QString& namespaceUri) {
-    registrations_.push_back(
-        {name, namespaceUri.isEmpty() ? element_.namespaceUri() : namespaceUri, factory});
+    if (kind_->sealed) {
+        if (!constructed_) {
+            return;  // the class's registrations are known from its first node
+        }
+        // Registered after the constructor: this node alone, the others of its class keep
+        // their registrations.
+        auto own = std::make_unique<TXMLNodeKind>(*kind_);
+        own->sealed = false;
+        ownKind_ = std::move(own);
+        kind_ = ownKind_.get();
+    }
+    // An empty URI stands for this element's namespace, which any element of the class has
+    // as its own.
+    kind_->registrations.push_back(
+        {name.toUtf8(), namespaceUri.toUtf8(), namespaceUri.isEmpty(), factory});
 }
 
 TXMLNodeFactory TXMLNode::factoryFor(const xml::Element& child) const {
-    const QString written = child.name();
-    const QString local = child.localName();
-    const QString uri = child.namespaceUri();
-    for (const Registration& r : registrations_) {
-        if ((r.name == written || r.name == local) && r.uri == uri) {
+    const xmlNode* c = child.raw();
+    const xmlChar* uri = hrefOf(c);
+    const xmlChar* prefix = c->ns != nullptr ? c->ns->prefix : nullptr;
+    const size_t prefixLength =
+        prefix != nullptr ? std::strlen(reinterpret_cast<const char*>(prefix)) : 0;
+    for (const TXMLNodeKind::Registration& r : kind_->registrations) {
+        const auto* name = reinterpret_cast<const xmlChar*>(r.name.constData());
+        // The registered name is the local one or the written one, prefix:local.
+        const bool named =
+            xmlStrEqual(name, c->name) ||
+            (prefix != nullptr && static_cast<size_t>(r.name.size()) > prefixLength &&
+             std::memcmp(name, prefix, prefixLength) == 0 && name[prefixLength] == ':' &&
+             xmlStrEqual(name + prefixLength + 1, c->name));
+        if (!named) {
+            continue;
+        }
+        const xmlChar* registeredUri =
+            r.parentUri ? hrefOf(element_.raw())
+                        : reinterpret_cast<const xmlChar*>(r.uri.constData());
+        if (sameUri(registeredUri, uri)) {
             return r.factory;
         }
     }
@@ -265,8 +417,10 @@ void TXMLNodeCollection::setItemTag(const QString& name, TXMLNodeFactory factory
     resolveName(name, &itemUri_, &itemLocal_);
     itemName_ = name;
     itemFactory_ = factory;
-    // Items reached as plain children get the item class too.
-    registerChildNode(name, factory, itemUri_);
+    // Items reached as plain children get the item class too (a bare item name lies in this
+    // element's namespace, which the registration then names).
+    registerChildNode(name, factory,
+                      name.contains(QLatin1Char(':')) ? itemUri_ : QString());
 }
 
 QList<xml::Element> TXMLNodeCollection::items() const {

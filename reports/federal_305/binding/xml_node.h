@@ -3,11 +3,17 @@
 // Typed XML binding over our DOM: the node machinery that every bound class of the federal
 // 3.0.5 reports and of the agency's common types stands on.
 //
-// A bound document is a TXMLDocument. Each element that a writer reaches has one node object
-// (a TXMLNode or a class derived from it) owned by the document; a writer gets the root node
-// from a new-document function and every other node from its parent, and keeps plain pointers
-// to nodes, valid while the document lives (and the element has not been removed). Nodes hold
-// no values of their own: every value is the text of an element in the DOM.
+// A bound document is a TXMLDocument. Each element that a writer reaches as a node has one node
+// object (a TXMLNode or a class derived from it) owned by the document; a writer gets the root
+// node from a new-document function and every other node from its parent, and keeps plain
+// pointers to nodes, valid while the document lives (and the element has not been removed).
+// Nodes hold no values of their own: every value is the text of an element in the DOM. The
+// typed reads and writes of a text child go to its element without making a node for it (a
+// document has far more such values than elements with children); the node is made, of the
+// class registered for the element, once something asks for it.
+//
+// The classes a node registers for its children are kept once per class and document: a class
+// registers, in its constructor, the same children on every element it binds.
 //
 // Children are found or made by name, the first time they are touched, after all existing
 // children of the parent, so the document's element order is the order in which the writer
@@ -38,6 +44,19 @@ template <class T>
 std::unique_ptr<TXMLNode> makeXMLNode(TXMLDocument& owner, xml::Element element) {
     return std::make_unique<T>(owner, element);
 }
+
+// The classes registered for the children of the nodes of one class (the machinery's own).
+struct TXMLNodeKind {
+    struct Registration {
+        QByteArray name;  // as given, in UTF-8: a written name or a local one
+        QByteArray uri;
+        bool parentUri;  // the URI is that of the registering node's element
+        TXMLNodeFactory factory;
+    };
+    std::vector<Registration> registrations;
+    // The registrations are complete: the first node of the class has been constructed.
+    bool sealed = false;
+};
 
 // Value conversions of bound elements (also used by the typed reads and writes below).
 // Integer: empty text or text that is no integer reads as 0; written in decimal digits.
@@ -105,9 +124,22 @@ class TXMLDocument {
     void forgetSubtree(xml::Element element);
 
   private:
+    friend class TXMLNode;
+
+    // The registrations of the nodes a factory makes, shared by all of them.
+    TXMLNodeKind* kindFor(TXMLNodeFactory factory);
+    // The kind of the node whose constructor runs now (taken by that node); null outside
+    // nodeFor.
+    TXMLNodeKind* takeKindInMaking();
+
     xml::Document dom_;
     bool nodeAutoCreate_ = true;
-    std::unordered_map<_xmlNode*, std::unique_ptr<TXMLNode>> nodes_;
+    // Every node object made by nodeFor; each knows its place (TXMLNode::slot_), so that one
+    // is dropped without a search. An element finds its node through libxml2's field for the
+    // application (_private), so the document needs no table from elements to nodes.
+    std::vector<std::unique_ptr<TXMLNode>> nodes_;
+    std::unordered_map<TXMLNodeFactory, std::unique_ptr<TXMLNodeKind>> kinds_;
+    TXMLNodeKind* kindInMaking_ = nullptr;
     TXMLNode* root_ = nullptr;
 };
 
@@ -149,12 +181,13 @@ class TXMLNode {
     // The registered class of a child element; null when no registration matches.
     TXMLNodeFactory factoryFor(const xml::Element& child) const;
 
-    // Typed access to children, used by the generated reads and writes.
+    // Typed access to children, used by the generated reads and writes. The text of a child
+    // is read and written in its element (found or made as childNode does), without a node.
     template <class T>
     T* child(const QString& name);
-    QString childText(const QString& name) { return childNode(name)->text(); }
+    QString childText(const QString& name) { return elementText(childElement(name)); }
     void setChildText(const QString& name, const QString& value) {
-        childNode(name)->setText(value);
+        setElementText(childElement(name), value);
     }
     int childInt(const QString& name) { return xmlTextToInt(childText(name)); }
     void setChildInt(const QString& name, int value) { setChildText(name, xmlIntToText(value)); }
@@ -166,20 +199,30 @@ class TXMLNode {
     // The child element of that name, found (null when none) or made.
     xml::Element findChild(const QString& name) const;
     xml::Element makeChild(const QString& name, int index);
+    // The child element of that name, found or (when the document creates missing children)
+    // made after the existing children; otherwise base::Error as for childNode.
+    xml::Element childElement(const QString& name);
     // The namespace URI and local name that a name takes under this element.
     void resolveName(const QString& name, QString* uri, QString* local) const;
     // A node that is not of the class its element was bound to: base::Error.
     [[noreturn]] static void notBound(const QString& name);
 
   private:
-    struct Registration {
-        QString name;
-        QString uri;
-        TXMLNodeFactory factory;
-    };
+    friend class TXMLDocument;
+
+    // The text of an element, and its replacement, by the rules of text() and setText().
+    static QString elementText(const xml::Element& element);
+    void setElementText(xml::Element element, const QString& value);
+
     TXMLDocument* owner_;
     xml::Element element_;
-    std::vector<Registration> registrations_;
+    // The registrations of this node's class: shared with the other nodes of the class that
+    // the document made, or this node's own (a node made outside nodeFor, or one that
+    // registered more after its construction).
+    TXMLNodeKind* kind_;
+    std::unique_ptr<TXMLNodeKind> ownKind_;
+    size_t slot_ = 0;        // the node's place in its document's nodes_
+    bool constructed_ = false;  // set by nodeFor once the constructor has run
 };
 
 template <class T>
