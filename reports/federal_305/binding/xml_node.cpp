@@ -393,9 +393,9 @@ TXMLNodeFactory TXMLNode::factoryFor(const xml::Element& child) const {
         if (!named) {
             continue;
         }
-        const xmlChar* registeredUri =
-            r.parentUri ? hrefOf(element_.raw())
-                        : reinterpret_cast<const xmlChar*>(r.uri.constData());
+        const xmlChar* registeredUri = r.parentUri
+                                           ? hrefOf(element_.raw())
+                                           : reinterpret_cast<const xmlChar*>(r.uri.constData());
         if (sameUri(registeredUri, uri)) {
             return r.factory;
         }
@@ -419,8 +419,7 @@ void TXMLNodeCollection::setItemTag(const QString& name, TXMLNodeFactory factory
     itemFactory_ = factory;
     // Items reached as plain children get the item class too (a bare item name lies in this
     // element's namespace, which the registration then names).
-    registerChildNode(name, factory,
-                      name.contains(QLatin1Char(':')) ? itemUri_ : QString());
+    registerChildNode(name, factory, name.contains(QLatin1Char(':')) ? itemUri_ : QString());
 }
 
 QList<xml::Element> TXMLNodeCollection::items() const {

@@ -221,7 +221,7 @@ class TXMLNode {
     // registered more after its construction).
     TXMLNodeKind* kind_;
     std::unique_ptr<TXMLNodeKind> ownKind_;
-    size_t slot_ = 0;        // the node's place in its document's nodes_
+    size_t slot_ = 0;           // the node's place in its document's nodes_
     bool constructed_ = false;  // set by nodeFor once the constructor has run
 };
 

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <cmath>
 #include <type_traits>
+#include <vector>
 
 #include "platform/base/error.h"
 #include "platform/xml/document.h"
@@ -111,6 +112,77 @@ TEST(ReportBinding, ForestRowsWithLocationAndValues) {
     EXPECT_EQ(rows->item(1)->numberLine(), "2");
     EXPECT_EQ(rows->item(0)->codeLine(), 7);
     EXPECT_DOUBLE_EQ(rows->item(0)->value(), 1234.5);
+}
+
+// Many rows, as the writers fill them, give the bytes of the same tree made in the DOM: the
+// names found or made, their namespaces and their order hold over a document of any length.
+TEST(ReportBinding, ManyRowsWriteTheBytesOfTheSameTreeMadeInTheDom) {
+    struct Row {
+        QString subforestry, quarter, unit, value;
+    };
+    std::vector<Row> rows;
+    for (int i = 0; i < 600; ++i) {
+        rows.push_back({i % 3 == 0 ? QString() : QStringLiteral("50:S%1").arg(i % 5),
+                        QString::number(1 + i % 150),
+                        i % 4 == 0 ? QString() : QStringLiteral("%1а&<").arg(i % 40),
+                        QStringLiteral("%1.5").arg(i % 97)});
+    }
+
+    auto root = fpt::NewProtectionDocument();
+    root->setID("15");
+    root->forest()->setForestry("50:F1");
+    fpt::IXMLForestProtectionInfoType_protection* list = root->forest()->protection();
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        const Row& r = rows[static_cast<size_t>(i)];
+        fpt::IXMLForestRowType* row = list->add();
+        row->setNumberLine(QString::number(i));
+        row->setReportRate(QStringLiteral("Мероприятие %1").arg(i % 9));
+        row->setCodeLine(100 + i % 9);
+        fpt::IXMLLocationType_protection* loc = row->typeLocation();
+        if (!r.subforestry.isEmpty()) {
+            loc->setSubforestry(r.subforestry);
+        }
+        loc->setQuarter(r.quarter);
+        fpt::IXMLTaxationType* choice = loc->choice();
+        if (!r.unit.isEmpty()) {
+            choice->setTaxationUnit(r.unit);
+        }
+        row->setUnitType("059");
+        row->setValueText(r.value);
+        row->setYear("2024");
+    }
+    root->attachments();
+
+    xml::Document dom = xml::Document::parse(fpt::NewProtectionDocument()->ownerDocument().xml());
+    xml::Element top = dom.root();
+    top.appendTextChild("ID", "15");
+    xml::Element forest = top.appendChild("forest");
+    forest.appendTextChild("forestry", "50:F1");
+    xml::Element protection = forest.appendChild("protection");
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        const Row& r = rows[static_cast<size_t>(i)];
+        xml::Element row = protection.appendChild("row");
+        row.appendTextChild("numberLine", QString::number(i));
+        row.appendTextChild("reportRate", QStringLiteral("Мероприятие %1").arg(i % 9));
+        row.appendTextChild("codeLine", QString::number(100 + i % 9));
+        xml::Element loc = row.appendChild("typeLocation");
+        if (!r.subforestry.isEmpty()) {
+            loc.appendTextChild("subforestry", r.subforestry);
+        }
+        loc.appendTextChild("quarter", r.quarter);
+        xml::Element choice = loc.appendChild("choice");
+        if (!r.unit.isEmpty()) {
+            choice.appendTextChild("taxationUnit", r.unit);
+        }
+        row.appendTextChild("unitType", "059");
+        row.appendTextChild("value", r.value);
+        row.appendTextChild("year", "2024");
+    }
+    top.appendChild("attachments");
+
+    const QByteArray bound = root->ownerDocument().xml();
+    EXPECT_EQ(bound, dom.toBytes());
+    EXPECT_EQ(bound.count("<row>"), 600);
 }
 
 TEST(ReportBinding, ValueReads) {

@@ -5,9 +5,12 @@
 #include <QLocale>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
+#include <vector>
 
 #include "platform/base/error.h"
 #include "reports/federal_305/binding/i_xml_attachmentTypes_2_1_2.h"
+#include "reports/federal_305/binding/i_xml_commonReport_2_1_4.h"
 #include "reports/federal_305/binding/i_xml_forestFireSecurity_3_0_5.h"
 #include "reports/federal_305/binding/namespaces.h"
 
@@ -21,6 +24,33 @@ struct Fixture {
         forestFireSecurity_3_0_5::NewFireSecurityDocument();
     TXMLDocument& doc = root->ownerDocument();
 };
+
+// A class that binds its child "part" to the period class, and can bind more later.
+class Holder : public TXMLNode {
+  public:
+    Holder(TXMLDocument& owner, xml::Element element) : TXMLNode(owner, element) {
+        registerChildNode("part", &makeXMLNode<TXMLPeriodType>);
+    }
+    void registerLater(const QString& name) {
+        registerChildNode(name, &makeXMLNode<TXMLPeriodType>);
+    }
+    using TXMLNode::childText;
+    using TXMLNode::setChildText;
+};
+
+// A new Holder over a new child of the root of that name.
+Holder* newHolder(Fixture& f, const QString& name) {
+    xml::Element element = f.doc.documentElement()->element().appendChild(name);
+    return static_cast<Holder*>(f.doc.nodeFor(element, &makeXMLNode<Holder>));
+}
+
+bool isPeriod(TXMLNode* node) {
+    return dynamic_cast<TXMLPeriodType*>(node) != nullptr;
+}
+
+bool isPlain(const TXMLNode* node) {
+    return typeid(*node) == typeid(TXMLNode);
+}
 
 QStringList childNames(const TXMLNode* node) {
     QStringList names;
@@ -132,6 +162,47 @@ TEST(XmlNode, UnregisteredChildrenArePlainNodesAndRegisteredOnesTyped) {
     EXPECT_EQ(typeid(*foreign), typeid(TXMLNode));
 }
 
+TEST(XmlNode, EveryNodeOfAClassHasItsRegistrationsInItsOwnNamespace) {
+    Fixture f;
+    Holder* plain = newHolder(f, "a");
+    Holder* prefixed = newHolder(f, "comR:b");
+    EXPECT_TRUE(isPeriod(plain->childNode("part")));
+    // A bare registered name means the child in the holder's own namespace, whichever it is.
+    TXMLNode* part = prefixed->childNode("part");
+    EXPECT_EQ(part->nodeName(), "comR:part");
+    EXPECT_TRUE(isPeriod(part));
+    EXPECT_EQ(prefixed->childNode("comR:part"), part);
+    EXPECT_TRUE(isPlain(plain->childNode("comR:part")));
+
+    // A value written as text makes no node; the node asked for later has its class and text.
+    Holder* texts = newHolder(f, "c");
+    texts->setChildText("part", "7 & <8>");
+    EXPECT_EQ(texts->childText("part"), "7 & <8>");
+    TXMLNode* later = texts->childNode("part");
+    EXPECT_TRUE(isPeriod(later));
+    EXPECT_EQ(later->text(), "7 & <8>");
+    EXPECT_EQ(childNames(texts), QStringList{"part"});
+
+    // A registration after the constructor is that node's alone, before and after others are
+    // made.
+    plain->registerLater("extra");
+    Holder* after = newHolder(f, "d");
+    EXPECT_TRUE(isPeriod(plain->childNode("extra")));
+    EXPECT_TRUE(isPlain(texts->childNode("extra")));
+    EXPECT_TRUE(isPlain(after->childNode("extra")));
+    EXPECT_TRUE(isPeriod(after->childNode("part")));
+    EXPECT_TRUE(isPeriod(plain->childNode("part")));
+
+    // Names beyond ASCII and long ones find the element they made.
+    for (const QString& name : {QStringLiteral("часть"), QString(70, QLatin1Char('n'))}) {
+        TXMLNode* made = after->childNode(name);
+        EXPECT_EQ(after->childNode(name), made) << name.toStdString();
+        after->setChildText(name, "v");
+        EXPECT_EQ(made->text(), "v");
+    }
+    EXPECT_EQ(after->element().children().size(), 4);
+}
+
 TEST(XmlNode, TextOfAnElementWithChildrenIsAnError) {
     Fixture f;
     TXMLNode* header = f.doc.documentElement()->childNode("header");
@@ -211,6 +282,35 @@ TEST(XmlNodeCollection, ItemsAreOnlyTheChildrenWithTheItemName) {
     list->clear();
     EXPECT_EQ(list->count(), 0);
     EXPECT_EQ(childNames(list), (QStringList{"attach:other"}));
+}
+
+TEST(XmlNodeCollection, RemovingItemsKeepsTheNodesOfTheOthers) {
+    Fixture f;
+    TXMLAttachmentListType* list = f.root->attachments();
+    std::vector<TXMLAttachmentType*> items;
+    std::vector<TXMLAttachmentFileType*> files;
+    for (int i = 0; i < 8; ++i) {
+        TXMLAttachmentType* a = list->add();
+        a->file()->setFileURI(QString::number(i));
+        items.push_back(a);
+        files.push_back(a->file());
+    }
+    // The last, the first and one between, each with the node below it.
+    EXPECT_EQ(list->remove(items[7]), 7);
+    EXPECT_EQ(list->remove(items[0]), 0);
+    EXPECT_EQ(list->remove(items[3]), 2);
+    const int kept[] = {1, 2, 4, 5, 6};
+    ASSERT_EQ(list->count(), 5);
+    for (int k = 0; k < 5; ++k) {
+        const int i = kept[k];
+        EXPECT_EQ(list->item(k), items[i]) << i;
+        EXPECT_EQ(items[i]->file(), files[i]) << i;
+        EXPECT_EQ(files[i]->fileURI(), QString::number(i)) << i;
+    }
+    TXMLAttachmentType* fresh = list->add();
+    fresh->file()->setFileURI("new");
+    EXPECT_EQ(list->item(5)->file()->fileURI(), "new");
+    EXPECT_EQ(list->item(0)->file(), files[1]);
 }
 
 TEST(XmlNodeCollection, RemovedItemsGiveNewNodesToNewElements) {
