@@ -252,7 +252,8 @@ QString TXMLNode::elementText(const xml::Element& element) {
 
 void TXMLNode::setElementText(xml::Element element, const QString& value) {
     // Child elements go away with the old content: so do their nodes.
-    for (xmlNode* c = element.raw()->children; c != nullptr; c = c->next) {
+    for (xmlNode* c = element.isNull() ? nullptr : element.raw()->children; c != nullptr;
+         c = c->next) {
         if (c->type == XML_ELEMENT_NODE) {
             owner_->forgetSubtree(xml::Element(c));
         }
