@@ -39,10 +39,12 @@ namespace {
 
 constexpr int kRuns = 3;
 
-// The program ends when SQLite refuses a statement.
+// The program ends when SQLite refuses a statement. The authority's code is one of the
+// bench's own, of a form the agency's catalogue never gives (its codes are digits), so that
+// the row is ours in a template with the catalogues loaded as in one without.
 const char* const kRows = R"SQL(
-INSERT OR IGNORE INTO d_ExAuthorities (ID, Content, Subject_ID, LandType_ID, Value, ID_OLD) VALUES
-  ('0050', 'Комитет лесного хозяйства Московской области', '50', '1', '050', '50');
+INSERT INTO d_ExAuthorities (ID, Content, Subject_ID, LandType_ID, Value, ID_OLD) VALUES
+  ('B050', 'Комитет лесного хозяйства Московской области', '50', '1', '050', '50');
 INSERT INTO d_MunicipalDistricts (ID, Content, Subject_ID) VALUES ('M1', 'Истринский район', '50');
 INSERT INTO d_Forestries (ID, Content, Subject_ID, LandType_ID, LandType_name, Value) VALUES
   ('50:F1', 'Истринское лесничество', '50', '1', 'Земли лесного фонда', 'F1');
@@ -81,7 +83,7 @@ void fill(sqlite3* db, const Report& report, int rows) {
                                   "Subject_ID, MunicipalDistrict_ID, ExAuthority_ID, Forestry_ID, "
                                   "Partner_ID, Signer_Date, Contract_ID, Contract_RegNumber, "
                                   "Contract_RegDate) VALUES ('15', '2024-04-05', '2024-01-01', "
-                                  "'2024-03-31', '50', 'M1', '0050', '50:F1', 1, '2024-04-06', 1, "
+                                  "'2024-03-31', '50', 'M1', 'B050', '50:F1', 1, '2024-04-06', 1, "
                                   "'R-1', '2020-02-01')")
                        .arg(QLatin1String(report.prefix)));
     // The report's lines that take a value (no group headings), with their units.

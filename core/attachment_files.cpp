@@ -1125,6 +1125,11 @@ QString AttachmentFiles::safeName(const QString& storedName) {
             kept += c;  // a lone surrogate is dropped above
         }
     }
+    // One name has one form in the package: the composed one (NFC), which Windows, Linux and
+    // the agency's side hand over, whatever form (a decomposed one from macOS or a ZIP tool)
+    // the name was stored in. Composed after the drops, so that a dropped control between a
+    // letter and its mark leaves the two composed too.
+    kept = kept.normalized(QString::NormalizationForm_C);
     kept = kept.trimmed();
     while (!kept.isEmpty() && (kept.back() == u'.' || kept.back().isSpace())) {
         kept.chop(1);
@@ -1139,8 +1144,18 @@ QString AttachmentFiles::safeName(const QString& storedName) {
     return kept;
 }
 
+QString AttachmentFiles::sameNameKey(const QString& name) {
+    // Names that a case-blind or a normalising folder (macOS, a ZIP tool, a Unicode-aware
+    // receiver) takes for one: equal once decomposed and case folded. The decomposed form is
+    // folded, as Unicode's caseless matching does, so that a composed letter folds as its
+    // decomposed spelling does; the key is composed again.
+    return name.normalized(QString::NormalizationForm_D)
+        .toCaseFolded()
+        .normalized(QString::NormalizationForm_C);
+}
+
 bool AttachmentFiles::isFree(const QString& name) const {
-    return !taken_.contains(name.toCaseFolded());
+    return !taken_.contains(sameNameKey(name));
 }
 
 QString AttachmentFiles::claim(const QString& storedName, bool withSignature) {
@@ -1161,9 +1176,9 @@ QString AttachmentFiles::claim(const QString& storedName, bool withSignature) {
     for (int n = 2; !fits(name); ++n) {
         name = numbered(plain, n, limit);
     }
-    taken_.insert(name.toCaseFolded());
+    taken_.insert(sameNameKey(name));
     if (withSignature) {
-        taken_.insert(signatureName(name).toCaseFolded());
+        taken_.insert(sameNameKey(signatureName(name)));
     }
     return name;
 }

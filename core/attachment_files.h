@@ -130,11 +130,16 @@ class ExportFiles {
 // characters Windows refuses in names (< > : " / \ | ? *) and dots and blanks at the end; a
 // name longer than 255 bytes loses the end of what comes before its extension. A name that
 // Windows takes for a device, with any extension and in any letter case ("CON", "nul.pdf",
-// "Com1.tar.gz", "LPT9"), is given a leading "_" ("_nul.pdf"), which no device name has.
+// "Com1.tar.gz", "LPT9"), is given a leading "_" ("_nul.pdf"), which no device name has. The
+// name is written in its composed Unicode form (NFC), whichever form it was stored in: "й" as
+// the one letter U+0439, never as "и" and the combining breve U+0306 that macOS and some ZIP
+// tools hand over. The stored name itself is left as it is.
 //
 // Two attachments whose names reduce alike ("a/plan.pdf" and "b\plan.pdf", the same name
-// twice, or names equal but for letter case, "Plan.pdf" and "PLAN.PDF", which one folder of a
-// case-blind file system cannot hold apart) would then replace each other's file. claim()
+// twice, names equal but for letter case, "Plan.pdf" and "PLAN.PDF", which one folder of a
+// case-blind file system cannot hold apart, or names that differ only in their Unicode form,
+// which a normalising folder, ZIP tool or receiver takes for one) would then replace each
+// other's file. claim()
 // gives each attachment a name that no earlier attachment of the export holds: the first keeps
 // its name, the second "plan.pdf" becomes "plan (2).pdf", the third "plan (3).pdf" (a long
 // name gives up the end of its stem to the number, so that it still fits); an
@@ -181,10 +186,11 @@ class AttachmentFiles {
     static QString safeName(const QString& storedName);
 
   private:
+    static QString sameNameKey(const QString& name);
     bool isFree(const QString& name) const;
 
     ExportFiles& out_;
     QString subfolder_;
-    QSet<QString> taken_;            // case-folded
+    QSet<QString> taken_;            // sameNameKey() of each claimed name
     QHash<QString, QString> where_;  // written name -> staged path
 };

@@ -95,6 +95,16 @@ TEST(AttachmentFiles, EveryAttachmentOfAnExportGetsANameOfItsOwn) {
           {"План.pdf", false, "План.pdf"},
           {"ПЛАН.pdf", false, "ПЛАН (2).pdf"},
           {"план (2).PDF", false, "план (2) (2).PDF"}}},
+        // "й" composed (U+0439) and decomposed ("и" and U+0306, as macOS and some ZIP tools
+        // hand names over): a normalising folder, ZIP tool or receiver takes them for one.
+        {"names equal but for their Unicode form are one name, written composed",
+         {{"Схема \u0439.pdf", false, "Схема \u0439.pdf"},
+          {"Схема \u0438\u0306.pdf", false, "Схема \u0439 (2).pdf"},
+          {"СХЕМА \u0418\u0306.PDF", false, "СХЕМА \u0419 (3).PDF"},
+          {"\u0438\u0306 (2).pdf", false, "\u0439 (2).pdf"},
+          {"\u0439 (2).pdf", false, "\u0439 (2) (2).pdf"},
+          {"Cafe\u0301.pdf", true, "Caf\u00e9.pdf"},
+          {"CAF\u00c9.PDF.SIG", false, "CAF\u00c9.PDF (2).SIG"}}},
         {"the signature of a name equal but for case",
          {{"Plan.pdf", true, "Plan.pdf"},
           {"plan.pdf", true, "plan (2).pdf"},
@@ -138,6 +148,11 @@ TEST(AttachmentFiles, AStoredNameIsMadeSafeForEveryPlaceThePackageGoes) {
         {"plan.pdf. . ", "plan.pdf"},
         {"dir\\plan .pdf", "plan .pdf"},
         {QString::fromUtf8("План участка №1.pdf"), QString::fromUtf8("План участка №1.pdf")},
+        // Written in the composed form, also where a dropped control stood between the letter
+        // and its mark.
+        {QString::fromUtf8("Схема \u0438\u0306.pdf"), QString::fromUtf8("Схема \u0439.pdf")},
+        {QString::fromUtf8("\u0438\x01\u0306.pdf"), QString::fromUtf8("\u0439.pdf")},
+        {QString::fromUtf8("\u0415\u0308\u0301.pdf"), QString::fromUtf8("\u0401\u0301.pdf")},
         {".profile", ".profile"},
         {QString::fromUtf8("\x01\x02"), ""},
         {" \t ", ""},

@@ -389,6 +389,69 @@ INSERT INTO ForestData (ID, Data_Type, ObjNumber, Forestry_ID, SubForestry_ID, T
     EXPECT_EQ(QDir(files).entryList(QDir::Files).size(), 5);
 }
 
+// Two scheme documents of one name whose spellings differ only in their Unicode form ("й" as
+// U+0439, or as "и" and U+0306, as macOS and some ZIP tools hand names over) or letter case:
+// a normalising folder, ZIP tool or receiver, or a case-blind one, would take the two files
+// for one. Each lies in "files" under a name of its own, written in the composed form, and the
+// entries name them so; what the project stores is left as it was.
+TEST_F(XmlDeclaration, AttachmentsWhoseNamesDifferOnlyInFormOrCaseKeepTheirOwnFiles) {
+    const QString composed = QString::fromUtf8("Схема \u0439.pdf");
+    const QString decomposed = QString::fromUtf8("Схема \u0438\u0306.pdf");
+    const struct {
+        const char* what;
+        QString first, second;          // as stored
+        QString firstName, secondName;  // as written
+    } cases[] = {
+        {"composed, then decomposed", composed, decomposed, composed,
+         QString::fromUtf8("Схема \u0439 (2).pdf")},
+        {"decomposed, then composed", decomposed, composed, composed,
+         QString::fromUtf8("Схема \u0439 (2).pdf")},
+        {"equal but for case", composed, QString::fromUtf8("СХЕМА \u0419.pdf"), composed,
+         QString::fromUtf8("СХЕМА \u0419 (2).pdf")},
+        {"decomposed and in capitals", composed, QString::fromUtf8("СХЕМА \u0418\u0306.pdf"),
+         composed, QString::fromUtf8("СХЕМА \u0419 (2).pdf")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(dir.file("out")).removeRecursively();
+        open(QString::fromUtf8(kHeader) + QStringLiteral(R"(
+INSERT INTO Documents (ID, Doc_Type, Doc_Name, File_Name, File_Ext, File_Obj, File_Sign) VALUES
+  (3, 3, 'Схема А', '%1', 'pdf', X'2550444641', NULL),
+  (4, 3, 'Схема Б', '%2', 'pdf', X'2550444642', X'02');
+INSERT INTO ForestData (ID, Data_Type, ObjNumber, Forestry_ID, SubForestry_ID, Tract_ID, Quarter,
+    TaxationUnit, Scale, Scheme_ID) VALUES (60, 6, 'D-1', 'T50:F2', NULL, 'T:P1', '5', '4', 2000, 4);
+)")
+                                              .arg(c.first, c.second));
+        auto w = write();
+        EXPECT_TRUE(w->CheckOK) << fake.texts().join("\n").toStdString();
+        EXPECT_EQ(w->CheckXml(schema()), "");
+        expectAll({
+            {"count(//d:attachments/d:file)", "2"},
+            {"string(//d:attachments/d:file[1]/ct:id)", c.firstName},
+            {"string(//d:attachments/d:file[1]/ct:name)", c.firstName},
+            {"string(//d:attachments/d:file[2]/ct:id)", c.secondName},
+            {"string(//d:attachments/d:file[2]/ct:name)", c.secondName},
+            {"string(//d:schemeObject/d:row/d:fileID)", c.secondName},
+        });
+        const QString files = dir.file("out/files/");
+        QStringList expected = {c.firstName, c.secondName, c.secondName + ".sig"};
+        expected.sort();
+        QStringList onDisk = QDir(files).entryList(QDir::Files);
+        onDisk.sort();
+        EXPECT_EQ(onDisk, expected);
+        EXPECT_EQ(testsupport::readAll(files + c.firstName), "%PDFA");
+        EXPECT_EQ(testsupport::readAll(files + c.secondName), "%PDFB");
+        EXPECT_EQ(testsupport::readAll(files + c.secondName + ".sig"), "\x02");
+        db::Query stored(dm->con);
+        stored.setSql(
+            QStringLiteral("SELECT File_Name FROM Documents WHERE ID IN (3, 4) ORDER BY ID"));
+        stored.open();
+        EXPECT_EQ(stored.fieldByName("File_Name").asString(), c.first);
+        stored.next();
+        EXPECT_EQ(stored.fieldByName("File_Name").asString(), c.second);
+    }
+}
+
 // Another program (the host's tool) changes an attached document while the dialog is open:
 // the list read when the dialog opened still says which documents are attached, but each
 // entry names, and its files hold, one version of the row: the one the export reads. A row
