@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -18,10 +19,12 @@
 #include "platform/base/save_file.h"
 #include "platform/report/export.h"
 #include "platform/report/testing/pdf_check.h"
+#include "platform/report/testing/xlsx_cells.h"
 #include "platform/report/tests/sample_report.h"
 #include "platform/testsupport/faulty_files.h"
 #include "platform/testsupport/office.h"
 #include "platform/testsupport/tempdir.h"
+#include "platform/testsupport/time_zone.h"
 #include "platform/testsupport/unprivileged.h"
 
 namespace {
@@ -300,7 +303,7 @@ TEST_F(Export, ATextLongerThanASheetShowsEveryLineInEveryFormat) {
         const QString text = QString::fromUtf8(runTool("pdftotext", {file, "-"}));
         EXPECT_EQ(markedNumbers(text), oneTo(270));
         QString joined = text;
-        // The breaks the print put in a word too wide for its cell are zero-width spaces.
+        // A word too wide for its cell is broken by the reader where its line is full.
         joined.remove(QRegularExpression("[\\s\\x{200B}]+"));
         EXPECT_TRUE(joined.contains("Лесовосстановительныйгидромелиоративныйконец"));
     }
@@ -441,6 +444,142 @@ TEST_F(Export, AnXlsxHoldsItsNumbersWithAPointUnderARussianLocale) {
     EXPECT_EQ(
         pdfText(opened[0]).replace(',', '.').split(QRegularExpression("\\s+"), Qt::SkipEmptyParts),
         values);
+}
+
+// What each cell of a printed report is in the spreadsheet: the value a field or a sum prints
+// as one number is a number cell of that value, also where its column is too narrow for it
+// and the print breaks it over lines; a stored date is a date cell of its day, whatever the
+// time zone does with that day's midnight; every text is the print's text, no character put
+// in where the print breaks a word or a code.
+TEST_F(Export, AnXlsxCellIsTheNumberOrDayOrTextThePrintShows) {
+    using namespace report;
+    CellStyle narrow;
+    narrow.font = FontSpec{QStringLiteral("DejaVu Sans"), 8};
+    narrow.frames = frame::All;
+    narrow.stretch = true;
+    struct Case {
+        const char* what;
+        QString field;    // the case's own field, empty for the sums below
+        QVariant stored;  // its value
+        QString text;     // the cell's text in the template
+        double width;     // mm
+        QString format;   // the cell's display picture
+        bool number;      // what the spreadsheet holds: a number, or a text
+        QString value;    // the number as written, or the text
+        QString shownAs;  // the number format
+    };
+    const QDate contract(2020, 1, 15);
+    const QList<Case> cases = {
+        {"a volume wider than its column", "Volume", 123456.789, "", 11, "", true, "123456.789",
+         "General"},
+        {"an area under its picture", "Area", 1.75, "", 30, "0.0000", true, "1.75", "0.0000"},
+        {"a code of digits in a narrow column", "Ogrn", QString("1027700132195"), "", 11, "", false,
+         "1027700132195", ""},
+        {"a word wider than its column", "Word", QString("Лесовосстановительный"), "", 11, "",
+         false, "Лесовосстановительный", ""},
+        {"a stored date", "Date", contract, "", 30, "", true, "43845", "dd.mm.yyyy"},
+        {"a stored date in a narrow column", "Begin", QDate(2021, 3, 1), "", 11, "", true, "44256",
+         "dd.mm.yyyy"},
+        {"a date after a label", "Date", contract, "от [c.Date]", 30, "", false, "от 15.01.2020",
+         ""},
+        {"a date in a sentence", "Sentence", QString("Договор от 15.01.2020 продлен"), "", 40, "",
+         false, "Договор от 15.01.2020 продлен", ""},
+        {"a text that reads as a date", "DateText", QString("16.01.2020"), "", 30, "", false,
+         "16.01.2020", ""},
+        {"a moment", "Moment", QDateTime(contract, QTime(10, 30)), "", 40, "", false,
+         "15.01.2020 10:30:00", ""},
+        {"the sum of two volumes, wider than its column",
+         "",
+         {},
+         "[SUM(d.Volume)]",
+         11,
+         "",
+         true,
+         "24000.3071",
+         "General"},
+    };
+
+    testsupport::forEachSkippedMidnight([&](const QDate& day) {
+        QStringList fields = {"Day"};
+        QVariantList values = {day};
+        Band band;
+        band.height = 6;
+        double x = 0;
+        const auto add = [&](const QString& text, double width, const QString& format) {
+            CellStyle style = narrow;
+            style.format = format;
+            band.add(QRectF(x, 0, width, 6), text, style);
+            x += width;
+        };
+        add("[c.Day]", 20, "");
+        for (const Case& c : cases) {
+            if (!c.field.isEmpty() && !fields.contains(c.field)) {
+                fields << c.field;
+                values << c.stored;
+            }
+            if (!c.field.isEmpty()) {
+                add(c.text.isEmpty() ? "[c." + c.field + "]" : c.text, c.width, c.format);
+            }
+        }
+        MemoryDataset one(fields);
+        one.addRow(values);
+        // The volumes of two rows and their sum under them.
+        MemoryDataset rows({"Volume"});
+        rows.addRow({15234.875});
+        rows.addRow({8765.4321});
+        DataBand caseBand;
+        caseBand.dataset = "c";
+        caseBand.band = band;
+        DataBand volumes;
+        volumes.dataset = "d";
+        volumes.band.height = 6;
+        volumes.band.add(QRectF(0, 0, 11, 6), "[d.Volume]", narrow);
+        volumes.footer = Band{};
+        volumes.footer->height = 6;
+        volumes.footer->add(QRectF(0, 0, 11, 6), cases.back().text, narrow);
+        Page page;
+        page.data = {caseBand, volumes};
+        Report r;
+        r.pages.push_back(page);
+        DataSources sources;
+        sources.add("c", one);
+        sources.add("d", rows);
+        PreparedReport sheets;
+        prepare(r, sources, sheets);
+        const QString xlsx = dir.file("cells.xlsx");
+        exportXlsx(sheets, xlsx);
+
+        const QList<report::testing::XlsxCell> cells = report::testing::xlsxCells(xlsx);
+        ASSERT_FALSE(cells.isEmpty());
+        for (const report::testing::XlsxCell& c : cells) {
+            EXPECT_FALSE(c.value.contains(QChar(0x200B))) << c.ref.toStdString();
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const QList<report::testing::XlsxCell> found =
+                report::testing::xlsxCellsOf(cells, c.value);
+            ASSERT_EQ(found.size(), 1);
+            EXPECT_EQ(found[0].number, c.number);
+            if (c.number) {
+                EXPECT_EQ(found[0].format, c.shownAs);
+            }
+        }
+        // The rows' volumes, each a number.
+        for (const char* volume : {"15234.875", "8765.4321"}) {
+            const QList<report::testing::XlsxCell> found =
+                report::testing::xlsxCellsOf(cells, volume);
+            ASSERT_EQ(found.size(), 1) << volume;
+            EXPECT_TRUE(found[0].number) << volume;
+        }
+        // The day whose midnight the zone skipped, as the days the spreadsheet counts.
+        const QMap<int, QString> serials = {
+            {1981, "29677"}, {1982, "30042"}, {1983, "30407"}, {1984, "30773"}};
+        const QList<report::testing::XlsxCell> found =
+            report::testing::xlsxCellsOf(cells, serials[day.year()]);
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_TRUE(found[0].number);
+        EXPECT_EQ(found[0].format, "dd.mm.yyyy");
+    });
 }
 
 // A tab in a printed text (pasted from another program) shows as the blank the print shows,
