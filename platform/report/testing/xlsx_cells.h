@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QXmlStreamReader>
+#include <vector>
 
 namespace report::testing {
 
@@ -112,6 +113,47 @@ inline QList<XlsxCell> xlsxCellsOf(const QList<XlsxCell>& cells, const QString& 
     for (const XlsxCell& c : cells) {
         if (c.value == value) {
             out << c;
+        }
+    }
+    return out;
+}
+
+// What a table of cells of a form should be: the value is in so many cells, each a number shown
+// with the format, or each a text where the format is null.
+struct XlsxExpected {
+    const char* value;
+    int cells;
+    const char* format;
+};
+
+// One line per expectation the workbook's cells do not meet, and per cell whose text holds a
+// zero-width space (a reader would carry it into what the user copies or searches); empty when
+// the cells are as expected.
+inline QStringList xlsxMismatches(const QList<XlsxCell>& cells,
+                                  const std::vector<XlsxExpected>& expected) {
+    QStringList out;
+    for (const XlsxCell& c : cells) {
+        if (c.value.contains(QChar(0x200B))) {
+            out << QStringLiteral("%1: a zero-width space in \"%2\"").arg(c.ref, c.value);
+        }
+    }
+    for (const XlsxExpected& e : expected) {
+        const QString value = QString::fromUtf8(e.value);
+        const QList<XlsxCell> found = xlsxCellsOf(cells, value);
+        if (found.size() != e.cells) {
+            out << QStringLiteral("%1: in %2 cells, not %3")
+                       .arg(value)
+                       .arg(found.size())
+                       .arg(e.cells);
+        }
+        for (const XlsxCell& c : found) {
+            if (c.number != (e.format != nullptr)) {
+                out << QStringLiteral("%1: %2 is %3")
+                           .arg(value, c.ref,
+                                c.number ? QStringLiteral("a number") : QStringLiteral("a text"));
+            } else if (e.format != nullptr && c.format != QString::fromUtf8(e.format)) {
+                out << QStringLiteral("%1: %2 is shown as %3").arg(value, c.ref, c.format);
+            }
         }
     }
     return out;

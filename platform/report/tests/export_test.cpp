@@ -458,85 +458,76 @@ TEST_F(Export, AnXlsxCellIsTheNumberOrDayOrTextThePrintShows) {
     narrow.frames = frame::All;
     narrow.stretch = true;
     struct Case {
-        const char* what;
-        QString field;    // the case's own field, empty for the sums below
+        QString field;    // the case's field of the dataset "c"
         QVariant stored;  // its value
-        QString text;     // the cell's text in the template
+        QString text;     // the cell's text in the template; empty: the field alone
         double width;     // mm
         QString format;   // the cell's display picture
-        bool number;      // what the spreadsheet holds: a number, or a text
-        QString value;    // the number as written, or the text
-        QString shownAs;  // the number format
+        report::testing::XlsxExpected cell;
     };
     const QDate contract(2020, 1, 15);
-    const QList<Case> cases = {
-        {"a volume wider than its column", "Volume", 123456.789, "", 11, "", true, "123456.789",
-         "General"},
-        {"an area under its picture", "Area", 1.75, "", 30, "0.0000", true, "1.75", "0.0000"},
-        {"a code of digits in a narrow column", "Ogrn", QString("1027700132195"), "", 11, "", false,
-         "1027700132195", ""},
-        {"a word wider than its column", "Word", QString("Лесовосстановительный"), "", 11, "",
-         false, "Лесовосстановительный", ""},
-        {"a stored date", "Date", contract, "", 30, "", true, "43845", "dd.mm.yyyy"},
-        {"a stored date in a narrow column", "Begin", QDate(2021, 3, 1), "", 11, "", true, "44256",
-         "dd.mm.yyyy"},
-        {"a date after a label", "Date", contract, "от [c.Date]", 30, "", false, "от 15.01.2020",
-         ""},
-        {"a date in a sentence", "Sentence", QString("Договор от 15.01.2020 продлен"), "", 40, "",
-         false, "Договор от 15.01.2020 продлен", ""},
-        {"a text that reads as a date", "DateText", QString("16.01.2020"), "", 30, "", false,
-         "16.01.2020", ""},
-        {"a moment", "Moment", QDateTime(contract, QTime(10, 30)), "", 40, "", false,
-         "15.01.2020 10:30:00", ""},
-        {"the sum of two volumes, wider than its column",
+    const std::vector<Case> cases = {
+        // A volume wider than its column.
+        {"Volume", 123456.789, "", 11, "", {"123456.789", 1, "General"}},
+        {"Area", 1.75, "", 30, "0.0000", {"1.75", 1, "0.0000"}},
+        // A code of digits, a word, wider than their columns.
+        {"Ogrn", QString("1027700132195"), "", 11, "", {"1027700132195", 1, nullptr}},
+        {"Word", QString("Лесовосстановление"), "", 11, "", {"Лесовосстановление", 1, nullptr}},
+        {"Date", contract, "", 30, "", {"43845", 1, "dd.mm.yyyy"}},
+        {"Begin", QDate(2021, 3, 1), "", 11, "", {"44256", 1, "dd.mm.yyyy"}},
+        // A date after a label, in a sentence, a text that reads as a date, a moment.
+        {"Date", contract, "от [c.Date]", 30, "", {"от 15.01.2020", 1, nullptr}},
+        {"Sentence", QString("Продлен 15.01.2020"), "", 40, "", {"Продлен 15.01.2020", 1, nullptr}},
+        {"DateText", QString("16.01.2020"), "", 30, "", {"16.01.2020", 1, nullptr}},
+        {"Moment",
+         QDateTime(contract, QTime(10, 30)),
          "",
-         {},
-         "[SUM(d.Volume)]",
-         11,
+         40,
          "",
-         true,
-         "24000.3071",
-         "General"},
+         {"15.01.2020 10:30:00", 1, nullptr}},
     };
+    // The days whose midnight Moscow skipped, as the days the spreadsheet counts.
+    const QMap<int, const char*> serials = {
+        {1981, "29677"}, {1982, "30042"}, {1983, "30407"}, {1984, "30773"}};
 
     testsupport::forEachSkippedMidnight([&](const QDate& day) {
         QStringList fields = {"Day"};
         QVariantList values = {day};
-        Band band;
-        band.height = 6;
-        double x = 0;
-        const auto add = [&](const QString& text, double width, const QString& format) {
-            CellStyle style = narrow;
-            style.format = format;
-            band.add(QRectF(x, 0, width, 6), text, style);
-            x += width;
-        };
-        add("[c.Day]", 20, "");
+        DataBand caseBand;
+        caseBand.dataset = "c";
+        caseBand.band.height = 6;
+        caseBand.band.add(QRectF(0, 0, 20, 6), "[c.Day]", narrow);
+        double x = 20;
+        std::vector<report::testing::XlsxExpected> expected = {
+            {serials[day.year()], 1, "dd.mm.yyyy"}};
         for (const Case& c : cases) {
-            if (!c.field.isEmpty() && !fields.contains(c.field)) {
+            if (!fields.contains(c.field)) {
                 fields << c.field;
                 values << c.stored;
             }
-            if (!c.field.isEmpty()) {
-                add(c.text.isEmpty() ? "[c." + c.field + "]" : c.text, c.width, c.format);
-            }
+            CellStyle style = narrow;
+            style.format = c.format;
+            caseBand.band.add(QRectF(x, 0, c.width, 6),
+                              c.text.isEmpty() ? "[c." + c.field + "]" : c.text, style);
+            x += c.width;
+            expected.push_back(c.cell);
         }
         MemoryDataset one(fields);
         one.addRow(values);
-        // The volumes of two rows and their sum under them.
+        // The volumes of two rows, each too wide for its column, and their sum under them.
         MemoryDataset rows({"Volume"});
         rows.addRow({15234.875});
         rows.addRow({8765.4321});
-        DataBand caseBand;
-        caseBand.dataset = "c";
-        caseBand.band = band;
         DataBand volumes;
         volumes.dataset = "d";
         volumes.band.height = 6;
         volumes.band.add(QRectF(0, 0, 11, 6), "[d.Volume]", narrow);
         volumes.footer = Band{};
         volumes.footer->height = 6;
-        volumes.footer->add(QRectF(0, 0, 11, 6), cases.back().text, narrow);
+        volumes.footer->add(QRectF(0, 0, 11, 6), "[SUM(d.Volume)]", narrow);
+        expected.push_back({"15234.875", 1, "General"});
+        expected.push_back({"8765.4321", 1, "General"});
+        expected.push_back({"24000.3071", 1, "General"});
         Page page;
         page.data = {caseBand, volumes};
         Report r;
@@ -548,37 +539,8 @@ TEST_F(Export, AnXlsxCellIsTheNumberOrDayOrTextThePrintShows) {
         prepare(r, sources, sheets);
         const QString xlsx = dir.file("cells.xlsx");
         exportXlsx(sheets, xlsx);
-
-        const QList<report::testing::XlsxCell> cells = report::testing::xlsxCells(xlsx);
-        ASSERT_FALSE(cells.isEmpty());
-        for (const report::testing::XlsxCell& c : cells) {
-            EXPECT_FALSE(c.value.contains(QChar(0x200B))) << c.ref.toStdString();
-        }
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.what);
-            const QList<report::testing::XlsxCell> found =
-                report::testing::xlsxCellsOf(cells, c.value);
-            ASSERT_EQ(found.size(), 1);
-            EXPECT_EQ(found[0].number, c.number);
-            if (c.number) {
-                EXPECT_EQ(found[0].format, c.shownAs);
-            }
-        }
-        // The rows' volumes, each a number.
-        for (const char* volume : {"15234.875", "8765.4321"}) {
-            const QList<report::testing::XlsxCell> found =
-                report::testing::xlsxCellsOf(cells, volume);
-            ASSERT_EQ(found.size(), 1) << volume;
-            EXPECT_TRUE(found[0].number) << volume;
-        }
-        // The day whose midnight the zone skipped, as the days the spreadsheet counts.
-        const QMap<int, QString> serials = {
-            {1981, "29677"}, {1982, "30042"}, {1983, "30407"}, {1984, "30773"}};
-        const QList<report::testing::XlsxCell> found =
-            report::testing::xlsxCellsOf(cells, serials[day.year()]);
-        ASSERT_EQ(found.size(), 1);
-        EXPECT_TRUE(found[0].number);
-        EXPECT_EQ(found[0].format, "dd.mm.yyyy");
+        EXPECT_EQ(report::testing::xlsxMismatches(report::testing::xlsxCells(xlsx), expected),
+                  QStringList());
     });
 }
 

@@ -285,29 +285,15 @@ TEST_F(TaxDescCuttingPrint, TheXlsxHoldsTheStocksAndTheDateAsValues) {
     const QString xlsx = out.file("tdc.xlsx");
     report::exportXlsx(pages, xlsx);
 
-    const QList<report::testing::XlsxCell> cells = report::testing::xlsxCells(xlsx);
-    for (const report::testing::XlsxCell& c : cells) {
-        EXPECT_FALSE(c.value.contains(QChar(0x200B))) << c.ref.toStdString();
-    }
-    const struct {
-        const char* value;
-        int cells;
-        const char* format;
-    } expected[] = {
-        {"123456.789", 2, "General"},  // the row's stock and its unit's total
-        {"124626.789", 1, "General"},  // the cutting area's
-        {"1170", 1, "General"},
-        {"45352", 1, "dd.mm.yyyy"},  // 01.03.2024
-    };
-    for (const auto& e : expected) {
-        SCOPED_TRACE(e.value);
-        const QList<report::testing::XlsxCell> found = report::testing::xlsxCellsOf(cells, e.value);
-        ASSERT_EQ(found.size(), e.cells);
-        for (const report::testing::XlsxCell& c : found) {
-            EXPECT_TRUE(c.number) << c.ref.toStdString();
-            EXPECT_EQ(c.format, e.format) << c.ref.toStdString();
-        }
-    }
+    EXPECT_EQ(report::testing::xlsxMismatches(
+                  report::testing::xlsxCells(xlsx),
+                  {
+                      {"123456.789", 2, "General"},  // the row's stock and its unit's total
+                      {"124626.789", 1, "General"},  // the cutting area's
+                      {"1170", 1, "General"},
+                      {"45352", 1, "dd.mm.yyyy"},  // 01.03.2024
+                  }),
+              QStringList());
 }
 
 // The applicant's post is printed whole at the foot of every sheet, in a cell as tall as its

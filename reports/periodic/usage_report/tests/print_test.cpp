@@ -256,34 +256,19 @@ TEST_F(UsagePrint, TheXlsxHoldsTheNumbersAndDatesOfTheFormAsValues) {
     const QString xlsx = out.file("form.xlsx");
     report::exportXlsx(pages, xlsx);
 
-    using report::testing::xlsxCellsOf;
-    const QList<report::testing::XlsxCell> cells = report::testing::xlsxCells(xlsx);
-    for (const report::testing::XlsxCell& c : cells) {
-        EXPECT_FALSE(c.value.contains(QChar(0x200B))) << c.ref.toStdString();
-    }
-    const struct {
-        const char* value;
-        int cells;
-        bool number;
-        const char* format;
-    } expected[] = {
-        {"15234.875", 1, true, "General"},  {"8765.4321", 1, true, "General"},
-        {"24000.3071", 2, true, "General"},  // the cutting area's total and the section's
-        {"1.75", 2, true, "0.0000"},        {"43845", 1, true, "dd.mm.yyyy"},  // 15.01.2020
-        {"304500116000157", 1, false, ""},  {"500100732259", 1, false, ""},
-        {"15-2023", 1, false, ""},
-    };
-    for (const auto& e : expected) {
-        SCOPED_TRACE(e.value);
-        const QList<report::testing::XlsxCell> found = xlsxCellsOf(cells, e.value);
-        ASSERT_EQ(found.size(), e.cells);
-        for (const report::testing::XlsxCell& c : found) {
-            EXPECT_EQ(c.number, e.number) << c.ref.toStdString();
-            if (e.number) {
-                EXPECT_EQ(c.format, e.format) << c.ref.toStdString();
-            }
-        }
-    }
+    EXPECT_EQ(report::testing::xlsxMismatches(
+                  report::testing::xlsxCells(xlsx),
+                  {
+                      {"15234.875", 1, "General"},
+                      {"8765.4321", 1, "General"},
+                      {"24000.3071", 2, "General"},  // the cutting area's total and the section's
+                      {"1.75", 2, "0.0000"},
+                      {"43845", 1, "dd.mm.yyyy"},  // 15.01.2020
+                      {"304500116000157", 1, nullptr},
+                      {"500100732259", 1, nullptr},
+                      {"15-2023", 1, nullptr},
+                  }),
+              QStringList());
 }
 
 // A failure while the form is prepared ends the print with the error box, shows no preview,
