@@ -106,6 +106,7 @@ struct Laid {
     bool heightSet = false;
     std::vector<QString> texts;
     std::vector<bool> numeric;
+    std::vector<QDate> days;  // the stored day a cell shows and nothing else, else none
     // The cells' places before their texts stretch them, and the band's height: the template's,
     // or those of the rest of a band broken over sheets (an empty rectangle: the cell has no
     // part there).
@@ -179,7 +180,8 @@ class Preparer {
     // Reading.
     QVariant read(int set, int field) const;
     void goTo(int set, int row);
-    QString evaluate(const CompiledText& text, const QString& format, bool* numeric) const;
+    QString evaluate(const CompiledText& text, const QString& format, bool* numeric,
+                     QDate* day = nullptr) const;
     void feed(int set);
     void reset(const std::vector<int>& aggregates);
     const TextCell* findCell(const CompiledBand& band, const QString& name) const;
@@ -304,6 +306,7 @@ void Context::setText(const QString& cellName, const QString& text) {
         if (band_.cells[i].cell == cell && i < laid_.texts.size()) {
             laid_.texts[i] = text;
             laid_.numeric[i] = false;
+            laid_.days[i] = QDate();
         }
     }
 }
@@ -497,9 +500,11 @@ void Preparer::goTo(int set, int row) {
     }
 }
 
-QString Preparer::evaluate(const CompiledText& text, const QString& format, bool* numeric) const {
+QString Preparer::evaluate(const CompiledText& text, const QString& format, bool* numeric,
+                           QDate* day) const {
     QString out;
     bool isNumber = false;
+    QDate shownDay;
     for (const Segment& s : text.segments) {
         switch (s.kind) {
             case Segment::Literal:
@@ -508,12 +513,14 @@ QString Preparer::evaluate(const CompiledText& text, const QString& format, bool
             case Segment::Field: {
                 const QVariant v = read(s.dataset, s.field);
                 isNumber = isNumericValue(v, format);
+                shownDay = dayValue(v);
                 out += valueText(v, format);
                 break;
             }
             case Segment::Variable: {
                 const QVariant v = variables_.value(s.text);
                 isNumber = isNumericValue(v, format);
+                shownDay = dayValue(v);
                 out += valueText(v, format);
                 break;
             }
@@ -525,6 +532,9 @@ QString Preparer::evaluate(const CompiledText& text, const QString& format, bool
     }
     if (numeric) {
         *numeric = text.singleValue && isNumber;
+    }
+    if (day) {
+        *day = text.singleValue ? shownDay : QDate();
     }
     return out;
 }
@@ -582,6 +592,7 @@ void Preparer::evaluateTexts(const CompiledBand& cb, Laid& laid) const {
     laid.visible = band.visible;
     laid.texts.resize(cb.cells.size());
     laid.numeric.resize(cb.cells.size());
+    laid.days.resize(cb.cells.size());
     laid.design.resize(cb.cells.size());
     laid.stretches.resize(cb.cells.size());
     for (size_t i = 0; i < cb.cells.size(); ++i) {
@@ -591,9 +602,10 @@ void Preparer::evaluateTexts(const CompiledBand& cb, Laid& laid) const {
         if (const auto it = overrides_.constFind(c.cell); it != overrides_.constEnd()) {
             laid.texts[i] = *it;
             laid.numeric[i] = false;
+            laid.days[i] = QDate();
         } else {
             bool numeric = false;
-            laid.texts[i] = evaluate(c.text, c.cell->format, &numeric);
+            laid.texts[i] = evaluate(c.text, c.cell->format, &numeric, &laid.days[i]);
             laid.numeric[i] = numeric;
         }
     }
@@ -788,6 +800,7 @@ bool Preparer::split(const CompiledBand& cb, const Laid& laid, double room, Laid
             // All of it above the break (or nothing of it anywhere).
             rest.design[i] = QRectF();
             rest.texts[i].clear();
+            rest.days[i] = QDate();
             continue;
         }
         if (r.top() >= cut - kEps) {
@@ -807,6 +820,13 @@ bool Preparer::split(const CompiledBand& cb, const Laid& laid, double room, Laid
                                                        r.width(), cut - r.top(), cell.wordWrap);
         first.texts[i] = broken.first;
         rest.texts[i] = broken.rest;
+        // A day shows whole or not at all: it stays with the part that shows it.
+        if (broken.kind != detail::TextBreak::Whole) {
+            first.days[i] = QDate();
+        }
+        if (broken.kind != detail::TextBreak::None) {
+            rest.days[i] = QDate();
+        }
         if (broken.kind == detail::TextBreak::Split) {
             first.numeric[i] = false;
             rest.numeric[i] = false;
@@ -852,6 +872,7 @@ void Preparer::place(const CompiledBand& cb, const Laid& laid, double y, bool me
             item.frames = cell.frames;
             item.wordWrap = cell.wordWrap;
             item.numeric = laid.numeric[i];
+            item.day = laid.days[i];
             item.frameWidth = static_cast<float>(cell.frameWidth);
             sheet.items.push_back(std::move(item));
             if (cell.merge && mergeable) {

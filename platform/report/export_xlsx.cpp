@@ -8,6 +8,7 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/base/datetime.h"
 #include "platform/base/error.h"
 #include "platform/base/error_text.h"
 #include "platform/base/number.h"
@@ -37,13 +39,47 @@ constexpr size_t kMaxPageBreaks = 1023;
 // A row of a worksheet is at most 409 points high: a text cell higher than that takes several
 // rows, each a part of its lines.
 constexpr double kMaxRowMm = 400 * 25.4 / 72.0;
+// The number format of a day: as the print shows it.
+constexpr char kDayFormat[] = "dd.mm.yyyy";
+
+// What a cell holds for a reader: the number it prints, or the day it shows as the days a
+// spreadsheet counts (with the day's format); none for a text.
+struct CellValue {
+    std::optional<double> number;
+    bool day = false;
+};
+
+// The day as a spreadsheet counts it: days from 30 December 1899, so that 1 March 1900 is 61
+// as readers have it (they count a 29 February 1900 that never was). A day before that has no
+// count every reader takes alike, and stays its text. Counted on the calendar, never through a
+// local time.
+std::optional<double> daySerial(const QDate& day) {
+    if (!day.isValid() || day < QDate(1900, 3, 1)) {
+        return std::nullopt;
+    }
+    return static_cast<double>(QDate(1899, 12, 30).daysTo(day));
+}
+
+// A number only where the text is the number and nothing else, a day only where it is the
+// day's own text: the text is what the print shows, and it is never typed as something else.
+CellValue cellValue(const PreparedText& item) {
+    if (item.numeric) {
+        return {base::textToNumber(item.text), false};
+    }
+    if (item.day.isValid() && item.text == base::shownDate(item.day)) {
+        if (const std::optional<double> serial = daySerial(item.day)) {
+            return {serial, true};
+        }
+    }
+    return {};
+}
 
 class FormatCache {
   public:
     FormatCache(lxw_workbook* workbook, const PreparedReport& report)
         : workbook_(workbook), report_(report) {}
 
-    lxw_format* get(const PreparedText& item, bool top, bool bottom);
+    lxw_format* get(const PreparedText& item, bool day, bool top, bool bottom);
 
   private:
     lxw_workbook* workbook_;
@@ -51,17 +87,18 @@ class FormatCache {
     QHash<QString, lxw_format*> formats_;
 };
 
-lxw_format* FormatCache::get(const PreparedText& item, bool top, bool bottom) {
+lxw_format* FormatCache::get(const PreparedText& item, bool day, bool top, bool bottom) {
     const quint8 frames =
         static_cast<quint8>(item.frames & ~(top ? 0 : frame::Top) & ~(bottom ? 0 : frame::Bottom));
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
                             .arg(item.font)
                             .arg(static_cast<int>(item.align))
                             .arg(static_cast<int>(item.valign))
                             .arg(frames)
                             .arg(item.wordWrap)
                             .arg(item.numeric ? item.format : QString())
-                            .arg(item.numeric);
+                            .arg(item.numeric)
+                            .arg(day);
     if (lxw_format* f = formats_.value(key)) {
         return f;
     }
@@ -101,6 +138,8 @@ lxw_format* FormatCache::get(const PreparedText& item, bool top, bool bottom) {
     }
     if (item.numeric && !item.format.isEmpty()) {
         format_set_num_format(f, xml::validText(item.format).toUtf8().constData());
+    } else if (day) {
+        format_set_num_format(f, kDayFormat);
     }
     formats_.insert(key, f);
     return f;
@@ -117,9 +156,10 @@ QByteArray cellText(const QString& text) {
 }
 
 // The sheet as the worksheet holds it: a text cell higher than a row may be is cut between its
-// lines into cells one under the other, framed as one, so that a reader shows every line. A
-// word wider than its cell is broken where the print breaks it (zero-width spaces), since a
-// spreadsheet would show it on one line and cut its end.
+// lines into cells one under the other, framed as one, so that a reader shows every line.
+// Texts are written as the print has them: a cell that wraps its text lets the reader break
+// its lines, a word wider than the cell included, so nothing is put into a text for that (a
+// number, a code or a word copied or searched for in the reader would carry it).
 PreparedPage worksheetPage(const PreparedReport& report, const PreparedPage& page,
                            detail::TextMeasure& measure) {
     PreparedPage out = page;
@@ -128,11 +168,8 @@ PreparedPage worksheetPage(const PreparedReport& report, const PreparedPage& pag
     for (const PreparedText& item : page.items) {
         PreparedText cell = item;
         const FontSpec& font = report.font(item.font);
-        if (cell.wordWrap && !cell.text.isEmpty()) {
-            const QFontMetricsF fm(detail::toQFont(font));
-            cell.text = detail::breakLongWords(fm, cell.text, detail::textRect(cell.rect).width());
-        }
-        if (cell.rect.height() <= kMaxRowMm || cell.text.isEmpty() || cell.numeric) {
+        if (cell.rect.height() <= kMaxRowMm || cell.text.isEmpty() || cell.numeric ||
+            cell.day.isValid()) {
             out.items.push_back(std::move(cell));
             continue;
         }
@@ -317,15 +354,13 @@ void writeWorksheet(lxw_workbook* workbook, FormatCache& formats, const Prepared
         }
         for (const detail::GridCell& c : grid.cells) {
             const PreparedText& item = *c.item;
-            lxw_format* format = formats.get(item, true, true);
+            const CellValue value = cellValue(item);
+            const std::optional<double>& number = value.number;
+            lxw_format* format = formats.get(item, value.day, true, true);
             const lxw_row_t r0 = base + static_cast<lxw_row_t>(c.row);
             const lxw_row_t r1 = r0 + static_cast<lxw_row_t>(c.rows - 1);
             const auto c0 = static_cast<lxw_col_t>(c.col);
             const auto c1 = static_cast<lxw_col_t>(c.col + c.cols - 1);
-            std::optional<double> number;
-            if (item.numeric) {
-                number = base::textToNumber(item.text);
-            }
             const QByteArray text = cellText(item.text);
             if (r1 > r0 || c1 > c0) {
                 check(worksheet_merge_range(sheet, r0, c0, r1, c1, number ? "" : text.constData(),

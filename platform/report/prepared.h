@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QMarginsF>
 #include <QRectF>
 #include <QSizeF>
@@ -23,6 +24,7 @@ struct PreparedText {
     quint8 frames = frame::None;
     bool wordWrap = true;
     bool numeric = false;  // the text is one number and nothing else (typed spreadsheet cells)
+    QDate day;             // the stored day the text shows and nothing else, if it is one
     float frameWidth = 0.2f;
 };
 

@@ -30,6 +30,22 @@ bool isNumericValue(const QVariant& value, const QString& format) {
            base::textToNumber(value.toString()).has_value();
 }
 
+QDate dayValue(const QVariant& value) {
+    if (value.isNull()) {
+        return QDate();
+    }
+    if (value.typeId() == QMetaType::QDate) {
+        return value.toDate();
+    }
+    if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = value.toDateTime();
+        if (dt.time() == QTime(0, 0)) {
+            return dt.date();
+        }
+    }
+    return QDate();
+}
+
 // What a print shows beyond a field's own text: the display picture, and date-times at
 // midnight as their date.
 QString valueText(const QVariant& value, const QString& format) {
@@ -47,11 +63,10 @@ QString valueText(const QVariant& value, const QString& format) {
         }
     }
     if (value.typeId() == QMetaType::QDateTime) {
-        const QDateTime dt = value.toDateTime();
-        if (dt.time() == QTime(0, 0)) {
-            return base::shownDate(dt.date());
-        }
-        return base::formatDateTime(dt, QStringLiteral("dd.mm.yyyy hh:nn:ss"));
+        const QDate day = dayValue(value);
+        return day.isValid() ? base::shownDate(day)
+                             : base::formatDateTime(value.toDateTime(),
+                                                    QStringLiteral("dd.mm.yyyy hh:nn:ss"));
     }
     return db::shownText(value);
 }

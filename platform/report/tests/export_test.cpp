@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -18,10 +19,12 @@
 #include "platform/base/save_file.h"
 #include "platform/report/export.h"
 #include "platform/report/testing/pdf_check.h"
+#include "platform/report/testing/xlsx_cells.h"
 #include "platform/report/tests/sample_report.h"
 #include "platform/testsupport/faulty_files.h"
 #include "platform/testsupport/office.h"
 #include "platform/testsupport/tempdir.h"
+#include "platform/testsupport/time_zone.h"
 #include "platform/testsupport/unprivileged.h"
 
 namespace {
@@ -300,7 +303,7 @@ TEST_F(Export, ATextLongerThanASheetShowsEveryLineInEveryFormat) {
         const QString text = QString::fromUtf8(runTool("pdftotext", {file, "-"}));
         EXPECT_EQ(markedNumbers(text), oneTo(270));
         QString joined = text;
-        // The breaks the print put in a word too wide for its cell are zero-width spaces.
+        // A word too wide for its cell is broken by the reader where its line is full.
         joined.remove(QRegularExpression("[\\s\\x{200B}]+"));
         EXPECT_TRUE(joined.contains("Лесовосстановительныйгидромелиоративныйконец"));
     }
@@ -441,6 +444,104 @@ TEST_F(Export, AnXlsxHoldsItsNumbersWithAPointUnderARussianLocale) {
     EXPECT_EQ(
         pdfText(opened[0]).replace(',', '.').split(QRegularExpression("\\s+"), Qt::SkipEmptyParts),
         values);
+}
+
+// What each cell of a printed report is in the spreadsheet: the value a field or a sum prints
+// as one number is a number cell of that value, also where its column is too narrow for it
+// and the print breaks it over lines; a stored date is a date cell of its day, whatever the
+// time zone does with that day's midnight; every text is the print's text, no character put
+// in where the print breaks a word or a code.
+TEST_F(Export, AnXlsxCellIsTheNumberOrDayOrTextThePrintShows) {
+    using namespace report;
+    CellStyle narrow;
+    narrow.font = FontSpec{QStringLiteral("DejaVu Sans"), 8};
+    narrow.frames = frame::All;
+    narrow.stretch = true;
+    struct Case {
+        QString field;    // the case's field of the dataset "c"
+        QVariant stored;  // its value
+        QString text;     // the cell's text in the template; empty: the field alone
+        double width;     // mm
+        QString format;   // the cell's display picture
+        report::testing::XlsxExpected cell;
+    };
+    const QDate contract(2020, 1, 15);
+    const std::vector<Case> cases = {
+        // A volume wider than its column.
+        {"Volume", 123456.789, "", 11, "", {"123456.789", 1, "General"}},
+        {"Area", 1.75, "", 30, "0.0000", {"1.75", 1, "0.0000"}},
+        // A code of digits, a word, wider than their columns.
+        {"Ogrn", QString("1027700132195"), "", 11, "", {"1027700132195", 1, nullptr}},
+        {"Word", QString("Лесовосстановление"), "", 11, "", {"Лесовосстановление", 1, nullptr}},
+        {"Date", contract, "", 30, "", {"43845", 1, "dd.mm.yyyy"}},
+        {"Begin", QDate(2021, 3, 1), "", 11, "", {"44256", 1, "dd.mm.yyyy"}},
+        // A date after a label, in a sentence, a text that reads as a date, a moment.
+        {"Date", contract, "от [c.Date]", 30, "", {"от 15.01.2020", 1, nullptr}},
+        {"Sentence", QString("Продлен 15.01.2020"), "", 40, "", {"Продлен 15.01.2020", 1, nullptr}},
+        {"DateText", QString("16.01.2020"), "", 30, "", {"16.01.2020", 1, nullptr}},
+        {"Moment",
+         QDateTime(contract, QTime(10, 30)),
+         "",
+         40,
+         "",
+         {"15.01.2020 10:30:00", 1, nullptr}},
+    };
+    // The days whose midnight Moscow skipped, as the days the spreadsheet counts.
+    const QMap<int, const char*> serials = {
+        {1981, "29677"}, {1982, "30042"}, {1983, "30407"}, {1984, "30773"}};
+
+    testsupport::forEachSkippedMidnight([&](const QDate& day) {
+        QStringList fields = {"Day"};
+        QVariantList values = {day};
+        DataBand caseBand;
+        caseBand.dataset = "c";
+        caseBand.band.height = 6;
+        caseBand.band.add(QRectF(0, 0, 20, 6), "[c.Day]", narrow);
+        double x = 20;
+        std::vector<report::testing::XlsxExpected> expected = {
+            {serials[day.year()], 1, "dd.mm.yyyy"}};
+        for (const Case& c : cases) {
+            if (!fields.contains(c.field)) {
+                fields << c.field;
+                values << c.stored;
+            }
+            CellStyle style = narrow;
+            style.format = c.format;
+            caseBand.band.add(QRectF(x, 0, c.width, 6),
+                              c.text.isEmpty() ? "[c." + c.field + "]" : c.text, style);
+            x += c.width;
+            expected.push_back(c.cell);
+        }
+        MemoryDataset one(fields);
+        one.addRow(values);
+        // The volumes of two rows, each too wide for its column, and their sum under them.
+        MemoryDataset rows({"Volume"});
+        rows.addRow({15234.875});
+        rows.addRow({8765.4321});
+        DataBand volumes;
+        volumes.dataset = "d";
+        volumes.band.height = 6;
+        volumes.band.add(QRectF(0, 0, 11, 6), "[d.Volume]", narrow);
+        volumes.footer = Band{};
+        volumes.footer->height = 6;
+        volumes.footer->add(QRectF(0, 0, 11, 6), "[SUM(d.Volume)]", narrow);
+        expected.push_back({"15234.875", 1, "General"});
+        expected.push_back({"8765.4321", 1, "General"});
+        expected.push_back({"24000.3071", 1, "General"});
+        Page page;
+        page.data = {caseBand, volumes};
+        Report r;
+        r.pages.push_back(page);
+        DataSources sources;
+        sources.add("c", one);
+        sources.add("d", rows);
+        PreparedReport sheets;
+        prepare(r, sources, sheets);
+        const QString xlsx = dir.file("cells.xlsx");
+        exportXlsx(sheets, xlsx);
+        EXPECT_EQ(report::testing::xlsxMismatches(report::testing::xlsxCells(xlsx), expected),
+                  QStringList());
+    });
 }
 
 // A tab in a printed text (pasted from another program) shows as the blank the print shows,

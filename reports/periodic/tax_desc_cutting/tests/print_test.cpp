@@ -12,12 +12,14 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <string>
 
 #include "core/dac/dm_fdac.h"
 #include "platform/db/query.h"
 #include "platform/report/export.h"
 #include "platform/report/testing/cut_off.h"
 #include "platform/report/testing/pdf_check.h"
+#include "platform/report/testing/xlsx_cells.h"
 #include "platform/report/text_layout.h"
 #include "platform/testsupport/office.h"
 #include "platform/testsupport/tempdir.h"
@@ -269,6 +271,29 @@ TEST_F(TaxDescCuttingPrint, TotalsAndThePdf) {
     runTool("pdftoppm",
             {"-r", "110", "-png", out.file("tdc.pdf"), shots + "/tax_desc_cutting_print"});
     EXPECT_TRUE(QFile::exists(shots + "/tax_desc_cutting_print-1.png"));
+}
+
+// The spreadsheet a person exports holds the stock of a unit, its unit's and the cutting area's
+// totals as numbers of the printed values, though they are wider than their column, and the
+// description's date as a date cell of its day.
+TEST_F(TaxDescCuttingPrint, TheXlsxHoldsTheStocksAndTheDateAsValues) {
+    const std::string rows =
+        std::string(kRows) + "UPDATE TDC_TaxationDescriptions SET Stock = 123456.789 WHERE ID = 4;";
+    open(rows.c_str());
+    prepare();
+    testsupport::TempDir out;
+    const QString xlsx = out.file("tdc.xlsx");
+    report::exportXlsx(pages, xlsx);
+
+    EXPECT_EQ(report::testing::xlsxMismatches(
+                  report::testing::xlsxCells(xlsx),
+                  {
+                      {"123456.789", 2, "General"},  // the row's stock and its unit's total
+                      {"124626.789", 1, "General"},  // the cutting area's
+                      {"1170", 1, "General"},
+                      {"45352", 1, "dd.mm.yyyy"},  // 01.03.2024
+                  }),
+              QStringList());
 }
 
 // The applicant's post is printed whole at the foot of every sheet, in a cell as tall as its

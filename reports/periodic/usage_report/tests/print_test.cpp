@@ -17,6 +17,7 @@
 #include "platform/report/export.h"
 #include "platform/report/preview.h"
 #include "platform/report/testing/cut_off.h"
+#include "platform/report/testing/xlsx_cells.h"
 #include "platform/report/text_layout.h"
 #include "platform/ui/testing/fake_services.h"
 #include "reports/periodic/common/tests/period_cases.h"
@@ -240,6 +241,36 @@ TEST_F(UsagePrint, PreviewExportsTheFormAndLeavesTheDialogsQueriesAsTheyWere) {
     EXPECT_EQ(xlsx.count("Итого на лесосеке"), 1);  // one shared string, used twice
     EXPECT_TRUE(xlsxValues.contains("1.75"));       // the area total, a typed number
 }
+// The spreadsheet a person exports from the preview computes with the form's values: the
+// volumes and their totals are numbers of the printed values, the totals too wide for their
+// column included; the contract's date is a date cell of its day; the sender's codes are the
+// texts the form prints.
+TEST_F(UsagePrint, TheXlsxHoldsTheNumbersAndDatesOfTheFormAsValues) {
+    project.exec(
+        "Delete From FUR_WoodHarvesting Where CuttingArea = '2';"
+        "Update FUR_WoodHarvesting Set Value = 15234.875 Where Value = 120;"
+        "Update FUR_WoodHarvesting Set Value = 8765.4321 Where Value = 30.5;"
+        "Update Documents Set Doc_Date = '2020-01-15' Where ID = 1;");
+    const report::PreparedReport pages = prepared();
+    ASSERT_TRUE(pages.texts().contains("15.01.2020"));
+    const QString xlsx = out.file("form.xlsx");
+    report::exportXlsx(pages, xlsx);
+
+    EXPECT_EQ(report::testing::xlsxMismatches(
+                  report::testing::xlsxCells(xlsx),
+                  {
+                      {"15234.875", 1, "General"},
+                      {"8765.4321", 1, "General"},
+                      {"24000.3071", 2, "General"},  // the cutting area's total and the section's
+                      {"1.75", 2, "0.0000"},
+                      {"43845", 1, "dd.mm.yyyy"},  // 15.01.2020
+                      {"304500116000157", 1, nullptr},
+                      {"500100732259", 1, nullptr},
+                      {"15-2023", 1, nullptr},
+                  }),
+              QStringList());
+}
+
 // A failure while the form is prepared ends the print with the error box, shows no preview,
 // takes the busy cursor away and leaves every query of the dialog with its controls resumed.
 TEST_F(UsagePrint, FailureEndsThePrintWithTheErrorBox) {
