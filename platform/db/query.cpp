@@ -1026,9 +1026,16 @@ QString detailOf(const std::exception& e) {
 
 }  // namespace
 
-NotReadAgain Query::notReadAgain(const std::exception& cause) {
-    return NotReadAgain(QStringLiteral("Таблицу не удалось прочитать заново: ") +
-                            asSentence(base::messageOf(cause)) +
+// The file is named once in what is told: the cause of a database's failure names it already.
+NotReadAgain Query::notReadAgain(const std::exception& cause) const {
+    const QString why = asSentence(base::messageOf(cause));
+    const QString file = fileForMessages();
+    const QString quoted = u'"' + file + u'"';
+    const QString from = file.isEmpty() || why.contains(quoted)
+                             ? QString()
+                             : QStringLiteral(" из базы данных ") + quoted;
+    return NotReadAgain(QStringLiteral("Таблицу не удалось прочитать заново") + from +
+                            QStringLiteral(": ") + why +
                             QStringLiteral(" Показаны строки, прочитанные раньше."),
                         detailOf(cause));
 }
@@ -1037,13 +1044,8 @@ StoredNotReadAgain Query::storedNotReadAgain(const std::exception& cause) const 
     // A refresh of the handler's has said what could not be read and what is shown.
     const auto* again = dynamic_cast<const NotReadAgain*>(&cause);
     const NotReadAgain told = again != nullptr ? *again : notReadAgain(cause);
-    // The file is named once: the cause of a database's failure names it already.
-    const QString file = fileForMessages();
-    const QString quoted = u'"' + file + u'"';
-    const QString stored = file.isEmpty() || told.message().contains(quoted)
-                               ? QStringLiteral("Запись сохранена в базе данных.")
-                               : QStringLiteral("Запись сохранена в базе данных %1.").arg(quoted);
-    return StoredNotReadAgain(stored + u' ' + told.message(), told.detail());
+    return StoredNotReadAgain(QStringLiteral("Запись сохранена в базе данных. ") + told.message(),
+                              told.detail());
 }
 
 void Query::cancel() {

@@ -515,7 +515,7 @@ class Query : public QObject {
     // The database file as messages name it.
     QString fileForMessages() const;
     // What a refresh that could not read tells; what a post whose reading back failed tells.
-    static NotReadAgain notReadAgain(const std::exception& cause);
+    NotReadAgain notReadAgain(const std::exception& cause) const;
     StoredNotReadAgain storedNotReadAgain(const std::exception& cause) const;
 
     Connection* connection_ = nullptr;
