@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QMetaMethod>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 
@@ -1028,7 +1029,13 @@ QString detailOf(const std::exception& e) {
 
 // The file is named once in what is told: the cause of a database's failure names it already.
 NotReadAgain Query::notReadAgain(const std::exception& cause) const {
-    const QString why = asSentence(base::messageOf(cause));
+    // Reading changes nothing: what the database's failure says of changes not stored (a full
+    // disk, a statement stopped) is said of writes, and would belie a post that stored its row.
+    static const QRegularExpression clause(
+        QStringLiteral(": изменения( в файле \"[^\"]*\")? не сохранены\\."));
+    static const QRegularExpression sentence(QStringLiteral(" Изменения не сохранены\\."));
+    const QString why =
+        asSentence(base::messageOf(cause).replace(clause, QStringLiteral(".")).remove(sentence));
     const QString file = fileForMessages();
     const QString quoted = u'"' + file + u'"';
     const QString from = file.isEmpty() || why.contains(quoted)

@@ -1675,6 +1675,41 @@ TEST_F(TwoUsersTest, APostThatStoredIsToldAsStoredWhenTheTableCannotBeReadAgain)
     }
 }
 
+// The re-read after a post runs into a query that does not end (another program made the count
+// it reads endless): the run limit stops it, and the post is told as stored, without the words
+// a stopped write would add that the change was not stored.
+TEST_F(TwoUsersTest, AReadBackTheRunLimitStopsStillSaysTheRowWasStored) {
+    con.execute(
+        QStringLiteral("Create Table Flags (Endless INTEGER); Insert Into Flags Values (0)"));
+    const db::ScopedRunLimit limit(300);
+    db::Connection mine;
+    mine.open(con.fileName());
+    db::Query d(&mine);
+    d.setSql(QStringLiteral(
+        "Select i.ID, i.Num, (With Recursive r(n) As (Select 1 Union All Select n + 1 From r "
+        "Where (Select Endless From Flags) = 1) Select count(*) From r) as Counted From Items i "
+        "Order By i.ID"));
+    d.events.afterPost = [](db::Query& ds) { ds.refresh(); };
+    d.open();
+    other.execute(QStringLiteral("Update Flags Set Endless = 1"));
+    d.edit();
+    d.fieldByName(QStringLiteral("Num")).setValue(70);
+    try {
+        d.post();
+        ADD_FAILURE() << "an endless re-read passed";
+    } catch (const db::StoredNotReadAgain& e) {
+        EXPECT_TRUE(
+            e.message().startsWith(QStringLiteral("Запись сохранена в базе данных. "
+                                                  "Таблицу не удалось прочитать заново")))
+            << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("не сохранен")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(one(QStringLiteral("Select Num From Items Where ID = 1")), 70);
+    EXPECT_EQ(d.state(), db::State::Browse);
+    EXPECT_EQ(d.recordCount(), 3);
+}
+
 TEST_F(TwoUsersTest, AModifyTextThatChangedNoRowIsReportedAsTheGeneratedUpdateIs) {
     con.execute(
         QStringLiteral("Create Trigger Items_Keep Before Update Of Num On Items When "
