@@ -1001,10 +1001,6 @@ TEST_F(DevelopmentProjectDialog, AProjectWithoutItsTablesGivesOneMessagePerComma
     });
 }
 
-}  // namespace
-
-namespace {
-
 // Another workplace drops or renames a column of the table a grid shows; the grid's dataset reads
 // the table back after each post, and its text names that column. F2 stores the row and says so,
 // naming the project file, in Russian; F5 says why the table cannot be read again and keeps the
