@@ -34,6 +34,8 @@ ClosingEdits storeBeforeClose(QWidget* window, const std::vector<db::Query*>& qu
     for (db::Query* q : queries) {
         try {
             settleRow(q);
+        } catch (const db::StoredNotReadAgain&) {
+            // Stored; the window that closes needs no fresh copy of the table.
         } catch (const std::exception& e) {
             failed(base::messageOf(e));
             if (result.firstFailed == nullptr) {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QMetaMethod>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 
@@ -980,10 +981,78 @@ void Query::post() {
         emit rowChanged(row);
         emit stateChanged(state_);
     }
-    if (refreshAfterPost_) {
-        refreshRecord();
+    // Stored from here on: what fails now is only the reading back (another program changed
+    // the table so that the text no longer reads it), and that is what the person is told,
+    // never that the change went nowhere.
+    try {
+        if (refreshAfterPost_) {
+            refreshRecord();
+        }
+        fire(events.afterPost);
+    } catch (const StoredNotReadAgain&) {
+        throw;  // a row the handler posted itself: told as that one's
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw storedNotReadAgain(e);
     }
-    fire(events.afterPost);
+}
+
+QString Query::fileForMessages() const {
+    if (connection_ != nullptr && connection_->isOpen()) {
+        const char* held = sqlite3_db_filename(connection_->handle(), "main");
+        if (held != nullptr && *held != '\0') {
+            return QString::fromUtf8(held);
+        }
+    }
+    return connection_ != nullptr ? connection_->fileName() : QString();
+}
+
+namespace {
+
+QString asSentence(QString text) {
+    text = text.trimmed();
+    if (!text.isEmpty() && !text.endsWith(u'.') && !text.endsWith(u'!') && !text.endsWith(u'?')) {
+        text += u'.';
+    }
+    return text;
+}
+
+QString detailOf(const std::exception& e) {
+    if (const auto* err = dynamic_cast<const base::Error*>(&e)) {
+        return err->detail();
+    }
+    return QString();
+}
+
+}  // namespace
+
+// The file is named once in what is told: the cause of a database's failure names it already.
+NotReadAgain Query::notReadAgain(const std::exception& cause) const {
+    // Reading changes nothing: what the database's failure says of changes not stored (a full
+    // disk, a statement stopped) is said of writes, and would belie a post that stored its row.
+    static const QRegularExpression clause(
+        QStringLiteral(": изменения( в файле \"[^\"]*\")? не сохранены\\."));
+    static const QRegularExpression sentence(QStringLiteral(" Изменения не сохранены\\."));
+    const QString why =
+        asSentence(base::messageOf(cause).replace(clause, QStringLiteral(".")).remove(sentence));
+    const QString file = fileForMessages();
+    const QString quoted = u'"' + file + u'"';
+    const QString from = file.isEmpty() || why.contains(quoted)
+                             ? QString()
+                             : QStringLiteral(" из базы данных ") + quoted;
+    return NotReadAgain(QStringLiteral("Таблицу не удалось прочитать заново") + from +
+                            QStringLiteral(": ") + why +
+                            QStringLiteral(" Показаны строки, прочитанные раньше."),
+                        detailOf(cause));
+}
+
+StoredNotReadAgain Query::storedNotReadAgain(const std::exception& cause) const {
+    // A refresh of the handler's has said what could not be read and what is shown.
+    const auto* again = dynamic_cast<const NotReadAgain*>(&cause);
+    const NotReadAgain told = again != nullptr ? *again : notReadAgain(cause);
+    return StoredNotReadAgain(QStringLiteral("Запись сохранена в базе данных. ") + told.message(),
+                              told.detail());
 }
 
 void Query::cancel() {
@@ -1623,6 +1692,12 @@ void Query::refresh() {
     }
     try {
         fetch();
+    } catch (const std::exception& e) {
+        // The rows read before are still there, and stay shown and editable.
+        if (!controlsDisabled()) {
+            emit rowsReset();
+        }
+        throw notReadAgain(e);
     } catch (...) {
         if (!controlsDisabled()) {
             emit rowsReset();

@@ -41,6 +41,23 @@ inline const char* const kDeleteIgnored =
     "База данных не приняла удаление записи, запись не удалена. Возможно, удаление "
     "отклоняет правило (триггер), созданное в базе данных другой программой.";
 
+// A refresh that could not read its table again (another program changed the table so that
+// the query's text no longer reads it, the file is locked...): the rows read before stay shown,
+// and the dataset stays as usable as it was. message() says so, with the cause.
+class NotReadAgain : public base::Error {
+  public:
+    using base::Error::Error;
+};
+
+// A post that stored its row, after which reading the row or the table back failed (the
+// re-read of refreshAfterPost or of an AfterPost handler): the row is stored and stays in the
+// dataset as written, in Browse. message() says it was stored, in which file, and why the table
+// was not read again; whoever only needs the row stored (a window that closes) takes it as done.
+class StoredNotReadAgain : public NotReadAgain {
+  public:
+    using NotReadAgain::NotReadAgain;
+};
+
 // The state of a dataset.
 enum class State {
     Inactive,  // closed
@@ -251,7 +268,9 @@ class Query : public QObject {
     // Settles a pending change (an edit whose post found the row changed by another user is
     // dropped instead), runs the text again and puts the cursor back on the row with
     // the same key values (refresh keeps the position), else on the same row number (clamped).
-    // Fires BeforeRefresh/AfterRefresh, no scroll events.
+    // Fires BeforeRefresh/AfterRefresh, no scroll events. A text that no longer reads (a column
+    // it names was dropped or renamed by another program; a "Select t.*" reads the table as it
+    // is now) or a file that cannot be read is NotReadAgain, and the rows read before stay.
     void refresh();
     // Re-reads the current row alone through the fetch-row statement of the update object
     // (":OLD_x" the row's values), or, without one, through the query text restricted to the
@@ -340,8 +359,9 @@ class Query : public QObject {
     void edit();
     // Writes the pending row (also an unmodified one: posting an empty new row inserts it).
     // Emits updateRecordRequested() first so editors hand in what is typed. On failure the
-    // error is raised and the row stays in Edit/Insert with its buffer. REQUIRES: Edit or
-    // Insert (else base::Error).
+    // error is raised and the row stays in Edit/Insert with its buffer. What fails once the
+    // row is stored (the re-read after it, an AfterPost handler) is StoredNotReadAgain, never
+    // told as a post that stored nothing. REQUIRES: Edit or Insert (else base::Error).
     void post();
     // Drops the pending change; a new row disappears. Browse: nothing.
     void cancel();
@@ -492,6 +512,11 @@ class Query : public QObject {
     // what was read. False when no base table is known.
     bool rowStored(const std::vector<QVariant>& values, bool unchanged = false);
     void fire(const DataSetEvents::Handler& handler);
+    // The database file as messages name it.
+    QString fileForMessages() const;
+    // What a refresh that could not read tells; what a post whose reading back failed tells.
+    NotReadAgain notReadAgain(const std::exception& cause) const;
+    StoredNotReadAgain storedNotReadAgain(const std::exception& cause) const;
 
     Connection* connection_ = nullptr;
     Transaction* transaction_ = nullptr;

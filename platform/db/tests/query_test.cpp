@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <functional>
 #include <limits>
 #include <map>
@@ -1559,6 +1560,154 @@ TEST_F(TwoUsersTest, RowsAreReadInTheColumnsTheTableHasAfterAnotherProgramChange
     }
     q.close();
     q.setUpdateSql(nullptr);
+}
+
+// Another program drops or renames a column the query reads while a row is edited. The post
+// stores the row whatever reads it back; a text that names the column cannot read the table
+// again, and then the post says the row was stored and the refresh says what is shown, both in
+// the user's words with the file named; a "Select i.*" reads the table in its columns as they are
+// now. Either way later edits are stored.
+TEST_F(TwoUsersTest, APostThatStoredIsToldAsStoredWhenTheTableCannotBeReadAgain) {
+    enum class ReadBack { AfterPostRefresh, RowRefresh, FetchRowText };
+    struct Case {
+        const char* name;
+        const char* sql;
+        ReadBack readBack;
+        const char* change;
+        bool readsAgain;  // the text reads the table as it is now
+    };
+    const char* drop = "Alter Table Items Drop Column Note";
+    const char* rename = "Alter Table Items Rename Column Note To Remark";
+    const Case cases[] = {
+        {"the dialogs' re-read, a column dropped", kSelect, ReadBack::AfterPostRefresh, drop,
+         false},
+        {"the dialogs' re-read, a column renamed", kSelect, ReadBack::AfterPostRefresh, rename,
+         false},
+        {"the row's re-read, a column dropped", kSelect, ReadBack::RowRefresh, drop, false},
+        {"the fetch-row text, a column renamed", kSelect, ReadBack::FetchRowText, rename, false},
+        {"i.*, a column dropped", kStarSelect, ReadBack::AfterPostRefresh, drop, true},
+        {"i.*, a column renamed", kStarSelect, ReadBack::RowRefresh, rename, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir own;
+        db::Connection mine;
+        mine.open(makeDatabase(own, kSchema));
+        db::Connection another;
+        another.open(mine.fileName());
+        const QString shown = u'"' + mine.fileName() + u'"';
+        // Whatever the message says beside the file's name is in Russian.
+        const auto english = [&](const QString& text) {
+            return QString(text).remove(shown).contains(QRegularExpression("[A-Za-z]"));
+        };
+        db::UpdateSql usql;
+        db::Query d(&mine);
+        d.setSql(QString::fromUtf8(c.sql));
+        if (c.readBack == ReadBack::AfterPostRefresh) {
+            d.events.afterPost = [](db::Query& ds) {
+                const QVariant id = ds.field(0).value();
+                ds.refresh();
+                ds.locate(QStringLiteral("ID"), id);
+            };
+        } else {
+            d.setRefreshAfterPost(true);
+        }
+        if (c.readBack == ReadBack::FetchRowText) {
+            usql.fetchRowSql = QString::fromUtf8(c.sql).replace(
+                QStringLiteral("Order By i.ID"), QStringLiteral("Where i.ID = :OLD_ID"));
+            d.setUpdateSql(&usql);
+        }
+        d.open();
+        d.goToRow(1);
+        another.execute(QString::fromUtf8(c.change));
+        const auto store = [&](const char* field, const QVariant& v) -> QString {
+            d.edit();
+            d.fieldByName(QString::fromUtf8(field)).setValue(v);
+            try {
+                d.post();
+            } catch (const db::StoredNotReadAgain& e) {
+                return e.message();
+            }
+            return QString();
+        };
+        QString told = store("Num", 70);
+        EXPECT_EQ(mine.scalar(QStringLiteral("Select Num From Items Where ID = 2")), 70);
+        EXPECT_EQ(d.state(), db::State::Browse);
+        EXPECT_EQ(d.fieldByName(QStringLiteral("Num")).value(), 70);
+        if (c.readsAgain) {
+            EXPECT_EQ(told, QString());
+        } else {
+            EXPECT_TRUE(told.startsWith(QStringLiteral("Запись сохранена в базе данных")))
+                << told.toStdString();
+            EXPECT_TRUE(told.contains(QStringLiteral("Таблицу не удалось прочитать заново")))
+                << told.toStdString();
+            EXPECT_EQ(told.count(shown), 1) << told.toStdString();
+            EXPECT_FALSE(english(told)) << told.toStdString();
+        }
+        // F5: the table in its columns as they are now, or why it is not, and the rows read
+        // before stay.
+        try {
+            d.refresh();
+            EXPECT_TRUE(c.readsAgain) << "a text naming a gone column read the table";
+            EXPECT_EQ(d.findField(QStringLiteral("Note")), nullptr);
+            EXPECT_EQ(d.findField(QStringLiteral("Remark")) != nullptr,
+                      QLatin1String(c.change) == QLatin1String(rename));
+        } catch (const db::NotReadAgain& e) {
+            EXPECT_FALSE(c.readsAgain) << e.message().toStdString();
+            EXPECT_TRUE(
+                e.message().startsWith(QStringLiteral("Таблицу не удалось прочитать заново")))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(shown)) << e.message().toStdString();
+            EXPECT_FALSE(english(e.message())) << e.message().toStdString();
+            EXPECT_FALSE(dynamic_cast<const db::StoredNotReadAgain*>(&e));
+        }
+        EXPECT_EQ(d.recordCount(), 3);
+        EXPECT_EQ(d.currentRow(), 1);
+        EXPECT_EQ(d.fieldByName(QStringLiteral("Num")).value(), 70);
+        // A later edit of the same row is stored, and told as the first one.
+        told = store("Amount", 4.5);
+        EXPECT_EQ(told.isEmpty(), c.readsAgain) << told.toStdString();
+        EXPECT_EQ(
+            mine.scalar(QStringLiteral("Select Amount || '|' || Num From Items Where ID = 2")),
+            QStringLiteral("4.5|70"));
+        EXPECT_EQ(d.state(), db::State::Browse);
+        d.close();
+    }
+}
+
+// The re-read after a post runs into a query that does not end (another program made the count
+// it reads endless): the run limit stops it, and the post is told as stored, without the words
+// a stopped write would add that the change was not stored.
+TEST_F(TwoUsersTest, AReadBackTheRunLimitStopsStillSaysTheRowWasStored) {
+    con.execute(
+        QStringLiteral("Create Table Flags (Endless INTEGER); Insert Into Flags Values (0)"));
+    const db::ScopedRunLimit limit(300);
+    db::Connection mine;
+    mine.open(con.fileName());
+    db::Query d(&mine);
+    d.setSql(QStringLiteral(
+        "Select i.ID, i.Num, (With Recursive r(n) As (Select 1 Union All Select n + 1 From r "
+        "Where (Select Endless From Flags) = 1) Select count(*) From r) as Counted From Items i "
+        "Order By i.ID"));
+    d.events.afterPost = [](db::Query& ds) { ds.refresh(); };
+    d.open();
+    other.execute(QStringLiteral("Update Flags Set Endless = 1"));
+    d.edit();
+    d.fieldByName(QStringLiteral("Num")).setValue(70);
+    try {
+        d.post();
+        ADD_FAILURE() << "an endless re-read passed";
+    } catch (const db::StoredNotReadAgain& e) {
+        EXPECT_TRUE(
+            e.message().startsWith(QStringLiteral("Запись сохранена в базе данных. "
+                                                  "Таблицу не удалось прочитать заново")))
+            << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("не сохранен")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(one(QStringLiteral("Select Num From Items Where ID = 1")), 70);
+    EXPECT_EQ(d.state(), db::State::Browse);
+    EXPECT_EQ(d.recordCount(), 3);
 }
 
 TEST_F(TwoUsersTest, AModifyTextThatChangedNoRowIsReportedAsTheGeneratedUpdateIs) {

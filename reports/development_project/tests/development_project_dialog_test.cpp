@@ -12,12 +12,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <functional>
+#include <string>
 
 #include "core/dac/dm_fdac.h"
 #include "core/testing/other_workplace.h"
@@ -996,6 +999,124 @@ TEST_F(DevelopmentProjectDialog, AProjectWithoutItsTablesGivesOneMessagePerComma
             toldInTheUsersWords(fake.messages[0].text);
         }
     });
+}
+
+// Another workplace drops or renames a column of the table a grid shows; the grid's dataset reads
+// the table back after each post, and its text names that column. F2 stores the row and says so,
+// naming the project file, in Russian; F5 says why the table cannot be read again and keeps the
+// rows shown; a later edit is stored, also one the window stores as it closes, without a question.
+TEST_F(DevelopmentProjectDialog, ARowStoredIsToldAsStoredAfterAnotherWorkplaceChangesItsTable) {
+    // Types into a cell of the current row and presses F2 there.
+    const auto typeAndCommit = [](ui::DataGrid* g, const char* field, const char* text) {
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(0, g->columnOf(QLatin1String(field))));
+        typeHere(text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    };
+    // The documents' grid takes no typing: its editor changes the row, F2 stores it.
+    const auto editAndCommit = [](ui::DataGrid* g, const char* field, const char* text) {
+        g->dataset()->edit();
+        g->dataset()->fieldByName(QLatin1String(field)).setValue(QLatin1String(text));
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_F2);
+    };
+    struct Family {
+        const char* name;
+        int page;
+        std::function<ui::DataGrid*(TfmDevelopmentProject&)> grid;
+        std::function<void(ui::DataGrid*, const char*, const char*)> commit;
+        const char* table;
+        const char* column;  // the one the other workplace drops or renames
+        const char* field;   // typed first
+        const char* later;   // typed after F5
+        const char* stored;  // the two as the table holds them
+        bool storedAtClose;  // a pending edit is stored as the window closes (the documents'
+                             // editor stores its own)
+    };
+    const Family families[] = {
+        {"section 2", 2, [](TfmDevelopmentProject& f) { return f.SectionGrid("ListQTUnit"); },
+         typeAndCommit, "Pol_ListQuartersTaxationUnit", "ObjNumber", "Quarter", "Area", "13|7.0",
+         true},
+        // The connection module's own re-read, bound as a dialog binds it.
+        {"the documents", 94,
+         [](TfmDevelopmentProject& f) {
+             TdmFDac* dm = f.dm();
+             dm->qDocs->events.afterPost = [dm](db::Query& q) { dm->qAfterPost(q); };
+             return f.grDocs;
+         },
+         editAndCommit, "Documents", "Doc_Issue", "Doc_Number", "Doc_Name", "13|7", false},
+    };
+    const char* const changes[] = {"Drop Column %2", "Rename Column %2 To Other"};
+    for (const Family& family : families) {
+        for (const char* change : changes) {
+            SCOPED_TRACE(std::string(family.name) + ": " + change);
+            Project project(
+                "INSERT INTO Pol_ListQuartersTaxationUnit (Forestry_ID, Quarter) VALUES ('F1', "
+                "'12');"
+                "INSERT INTO Documents (Doc_Type, Doc_Number, Doc_Name) VALUES (1, '12', "
+                "'Договор');");
+            const QString file = "\"" + project.dbFile() + "\"";
+            const auto toldInRussian = [&](const QString& text, const char* begins) {
+                EXPECT_TRUE(text.startsWith(QString::fromUtf8(begins))) << text.toStdString();
+                EXPECT_TRUE(text.contains(file)) << text.toStdString();
+                EXPECT_FALSE(QString(text).remove(file).contains(QRegularExpression("[A-Za-z]")))
+                    << text.toStdString();
+            };
+            const QString stored =
+                QStringLiteral("Select %1 || '|' || %2 From %3")
+                    .arg(QLatin1String(family.field), QLatin1String(family.later),
+                         QLatin1String(family.table));
+            fake.messages.clear();
+            openDialog(project, [&](TfmDevelopmentProject& form) {
+                form.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+                form.SelectNode(family.page);
+                QApplication::processEvents();
+                ui::DataGrid* g = family.grid(form);
+                ASSERT_NE(g, nullptr);
+                db::Connection other;  // the other workplace
+                other.open(project.dbFile());
+                other.execute(QStringLiteral("Alter Table %1 ").arg(QLatin1String(family.table)) +
+                              QString::fromUtf8(change).arg(QLatin1String(family.column)));
+
+                family.commit(g, family.field, "13");
+                EXPECT_EQ(g->dataset()->state(), db::State::Browse);
+                ASSERT_EQ(fake.messages.size(), 1);
+                toldInRussian(fake.messages[0].text, "Запись сохранена в базе данных");
+                EXPECT_EQ(project
+                              .scalar("Select " + QLatin1String(family.field) + " From " +
+                                      QLatin1String(family.table))
+                              .toString(),
+                          "13");
+
+                fake.messages.clear();
+                QTest::keyClick(g, Qt::Key_F5);
+                ASSERT_EQ(fake.messages.size(), 1);
+                toldInRussian(fake.messages[0].text, "Таблицу не удалось прочитать заново");
+                EXPECT_EQ(g->model()->rowCount(), 1);
+                EXPECT_EQ(g->dataset()->fieldByName(QLatin1String(family.field)).asString(), "13");
+
+                fake.messages.clear();
+                family.commit(g, family.later, "7");
+                EXPECT_EQ(project.scalar(stored).toString(), family.stored);
+                ASSERT_EQ(fake.messages.size(), 1);
+                toldInRussian(fake.messages[0].text, "Запись сохранена в базе данных");
+
+                // An edit left pending is stored as the window closes, which needs no fresh
+                // copy of the table: nothing is asked.
+                fake.messages.clear();
+                if (family.storedAtClose) {
+                    g->dataset()->edit();
+                    g->dataset()->fieldByName(QLatin1String(family.field)).setValue("14");
+                }
+                form.done(QDialog::Rejected);
+                EXPECT_FALSE(form.isVisible());
+            });
+            EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+            EXPECT_EQ(project.scalar(stored).toString(),
+                      (family.storedAtClose ? "14" : "13") + QString(family.stored).mid(2));
+        }
+    }
 }
 
 }  // namespace

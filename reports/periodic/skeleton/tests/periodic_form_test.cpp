@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 
@@ -383,6 +384,69 @@ TEST(PeriodicFormTwoWorkplaces, AHeaderTheOtherMadeMeanwhileIsTakenAndTheEditGoe
     EXPECT_EQ(project.scalar("Select Count(*) || ':' || Group_Concat(FrpNumber) From Frp_Header")
                   .toString(),
               "1:34");
+}
+
+// Another workplace changes the rows' table while a row is edited. The rows' text reads the
+// table in its columns as they are now ("Select r.*"), so a column it does not name may go
+// without a word; a column a looked-up text names cannot be read again: F2 then says the row
+// was stored and F5 why the table is not read again, naming the project file in Russian, and a
+// later edit is stored.
+TEST_F(PeriodicForm, ARowStoredIsToldAsStoredAfterAnotherWorkplaceChangesItsTable) {
+    struct Case {
+        const char* change;
+        bool readsAgain;
+    };
+    const Case cases[] = {
+        {"Alter Table Frp_Reproductions Drop Column TaxationUnit", true},
+        {"Alter Table Frp_Reproductions Rename Column Forestry_ID To Other", false},
+    };
+    form.pc->setCurrentWidget(form.findChild<QWidget*>("tsReproduction"));
+    ui::DataGrid* grid = form.findChild<ui::DataGrid*>("grReproduction");
+    ASSERT_NE(grid, nullptr);
+    db::Query* rows = form.rowPage("qFrp")->query;
+    project.exec(
+        "Insert Into Frp_Reproductions (ReportRate_ID, Quarter, Value) Values (302, '1', 2)");
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F5);
+    ASSERT_EQ(rows->recordCount(), 1);
+    const QString file = "\"" + db() + "\"";
+    const auto told = [&](const char* begins) {
+        if (begins == nullptr) {
+            EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+            return;
+        }
+        ASSERT_EQ(fake.messages.size(), 1);
+        const QString text = fake.messages[0].text;
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(begins))) << text.toStdString();
+        EXPECT_TRUE(text.contains(file)) << text.toStdString();
+        EXPECT_FALSE(QString(text).remove(file).contains(QRegularExpression("[A-Za-z]")))
+            << text.toStdString();
+    };
+    int value = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        db::Connection other;
+        other.open(db());
+        other.execute(QString::fromUtf8(c.change));
+        const auto store = [&] {
+            fake.messages.clear();
+            rows->edit();
+            rows->fieldByName("Value").setValue(++value);
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_F2);
+            EXPECT_EQ(rows->state(), db::State::Browse);
+            EXPECT_EQ(sql("Select Value From Frp_Reproductions").toInt(), value);
+        };
+        store();
+        told(c.readsAgain ? nullptr : "Запись сохранена в базе данных");
+        fake.messages.clear();
+        QTest::keyClick(grid, Qt::Key_F5);
+        told(c.readsAgain ? nullptr : "Таблицу не удалось прочитать заново");
+        EXPECT_EQ(rows->recordCount(), 1);
+        EXPECT_EQ(rows->findField("TaxationUnit"), nullptr);
+        store();
+        told(c.readsAgain ? nullptr : "Запись сохранена в базе данных");
+    }
 }
 
 }  // namespace
