@@ -124,24 +124,6 @@ class UsageReportDialog : public ::testing::Test {
     std::unique_ptr<Project> project;
 };
 
-// The wood-harvest rows with real keys: a key the row number does not take moves nothing, and
-// the keys that open a combo box's list open a look-up cell's picker for its own row and do
-// nothing on other cells.
-TEST_F(UsageReportDialog, KeysOnTheRowsStayOnTheirRow) {
-    const forestrytest::GridKeyCells cells = {
-        "ID", "Quarter", "Tree", "Tree_ID", {"100200", "100100"}};
-    open([&](TfmUsageReport& form) {
-        page(form, "tsWoodHarvesting");
-        forestrytest::checkGridKeys(
-            grid(form, "grWoodHarvesting"), cells, fake,
-            [&](const QVariant& id, const QString& column) {
-                return sql(QStringLiteral("Select %1 From "
-                                          "FUR_WoodHarvesting Where ID = %2")
-                               .arg(column, id.toString()));
-            });
-    });
-}
-
 // --- Opening ----------------------------------------------------------------------------------
 
 TEST_F(UsageReportDialog, OpeningCreatesTheOneHeaderRowOnceAndLogsTheOpening) {
@@ -401,6 +383,23 @@ TEST_F(UsageReportDialog, AttachmentPickerOffersTheDocumentsWithAFile) {
         EXPECT_EQ(g->cellText(0, 1), "plan.pdf");
     });
     EXPECT_EQ(sql("Select Attachment_ID From FUR_Attachments").toInt(), 3);
+}
+
+// The wood-harvest rows with real keys: a key the row number does not take moves nothing, and
+// the keys that open a combo box's list open a look-up cell's picker for its own row and do
+// nothing on other cells.
+TEST_F(UsageReportDialog, KeysOnTheRowsStayOnTheirRow) {
+    const forestrytest::GridKeyCells cells = {
+        "ID", "Quarter", "Tree", "Tree_ID", {"100200", "100100"}};
+    open([&](TfmUsageReport& form) {
+        page(form, "tsWoodHarvesting");
+        forestrytest::checkGridKeys(
+            grid(form, "grWoodHarvesting"), cells, fake,
+            [&](const QVariant& id, const QString& column) {
+                return sql(QStringLiteral("Select %1 From FUR_WoodHarvesting Where ID = %2")
+                               .arg(column, id.toString()));
+            });
+    });
 }
 
 // --- Row commands -----------------------------------------------------------------------------
