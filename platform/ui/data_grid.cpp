@@ -85,6 +85,16 @@ std::optional<bool> tabDirection(const QKeyEvent* key) {
     return std::nullopt;
 }
 
+// The keys that open a combo box's list (Alt+Down, Alt+Up, F4): on a grid they open a look-up
+// cell's picker, and they are none of the grid's arrows.
+bool opensList(const QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::NoModifier) {
+        return key->key() == Qt::Key_F4;
+    }
+    return mods == Qt::AltModifier && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up);
+}
+
 class GridDelegate : public QStyledItemDelegate {
   public:
     explicit GridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
@@ -1151,6 +1161,19 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // On a look-up cell the keys that open a combo box's list open the cell's picker, for the
+    // row the cursor stands on, as Enter and the cell's button do. Taken as plain arrows they
+    // would move the cursor to another row, and the choice made next would be stored there: on
+    // any other cell they do nothing.
+    if (opensList(event)) {
+        const QModelIndex at = currentIndex();
+        if (at.isValid() && hasButton(at.column())) {
+            commitEditor();  // a look-up cell typed into keeps what was typed
+            runButton(at.column());
+        }
+        event->accept();
+        return;
+    }
     // Shift+F10 asks for the popup menu as the Menu key does: the window system turns only the
     // Menu key into a menu request of the focused control (the grid, or its cell editor).
     if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
@@ -1199,6 +1222,12 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
         // A row begun by typing goes on below: the grid opens its cell with the key.
     }
     QTableView::keyPressEvent(event);
+}
+
+void DataGrid::keyboardSearch(const QString&) {
+    // The item view's search by first letters would move the cursor to another row on a key
+    // that a read-only cell does not take, and the next value typed would go there. The find
+    // dialog (Ctrl+F) searches; a key no cell takes moves nothing.
 }
 
 int DataGrid::footerHeight() const {

@@ -28,8 +28,10 @@ class GridFindDialog;
 // levels, width, alignment, picture, read-only, hidden, merged repeats, an ellipsis button),
 // in-place editing with Tab, the row posted when the cursor leaves it and an untouched new row
 // cancelled, footer rows, whole-row read-only mode with fitted columns, rows several lines
-// high, multi-row selection and a popup menu. The grid reads the dataset's rows in place
-// (DatasetModel); 100,000 rows scroll without delay.
+// high, multi-row selection and a popup menu. Alt+Down, Alt+Up and F4 run a look-up cell's
+// button (its picker, for the row under the cursor) and move nothing elsewhere; a key no cell
+// takes moves nothing either. The grid reads the dataset's rows in place (DatasetModel);
+// 100,000 rows scroll without delay.
 //
 // The dataset is not owned; detach it (setDataset(nullptr)) before destroying it first.
 class DataGrid : public QTableView {
@@ -136,6 +138,8 @@ class DataGrid : public QTableView {
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The grid does no search by typing: a key that no cell takes leaves the cursor where it is.
+    void keyboardSearch(const QString& search) override;
 
     // Whether Tab (next) or Shift+Tab from the current cell leaves the grid: past the last
     // visible cell of the last row, before the first of the first row, or with no cell.

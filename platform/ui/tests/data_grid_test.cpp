@@ -780,6 +780,66 @@ TEST_F(DataGridTest, EscDropsTheRowsChangesAndOtherwiseGoesToTheWindow) {
     EXPECT_FALSE(again.isAccepted());
 }
 
+// A key a read-only cell does not take moves nothing: no search by first letters takes the
+// cursor to a row whose cell begins with it, in an editing grid or a whole-row list.
+TEST_F(DataGridTest, AKeyNoCellTakesLeavesTheCursorWhereItIs) {
+    show();
+    for (const bool list : {false, true}) {
+        SCOPED_TRACE(list ? "a whole-row list" : "an editing grid");
+        grid->setRowSelect(list);
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        for (const char* key : {"3", "r", "5"}) {
+            uitest::type(grid, key);
+            EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 0)) << key;
+            EXPECT_EQ(grid->cellEditor(), nullptr) << key;
+        }
+        EXPECT_EQ(db.rows.currentRow(), 0);
+        EXPECT_EQ(db.rows.state(), db::State::Browse);
+    }
+}
+
+// Alt+Down, Alt+Up and F4 open a look-up cell's list as they open a combo box's: they run the
+// cell's button for the row under the cursor, which stays. Elsewhere they are no arrows and
+// move nothing, with the cell's editor open or not.
+TEST_F(DataGridTest, TheListKeysRunALookUpCellsButtonAndElsewhereMoveNothing) {
+    show();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Down, Qt::AltModifier},
+                {Qt::Key_Up, Qt::AltModifier},
+                {Qt::Key_F4, Qt::NoModifier},
+                {Qt::Key_Down, Qt::AltModifier | Qt::KeypadModifier}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(QKeySequence(k.key | k.modifiers).toString().toStdString());
+        picked.clear();
+        const QModelIndex lookUp = grid->model()->index(2, 4);
+        grid->setCurrentIndex(lookUp);
+        QTest::keyClick(grid, k.key, k.modifiers);
+        EXPECT_EQ(picked, QList<int>{2});
+        EXPECT_EQ(grid->currentIndex(), lookUp);
+
+        for (const int column : {0, 1}) {
+            const QModelIndex at = grid->model()->index(2, column);
+            grid->setCurrentIndex(at);
+            QTest::keyClick(grid, k.key, k.modifiers);
+            EXPECT_EQ(grid->currentIndex(), at);
+        }
+        uitest::type(grid, "z");  // opens the editor of Name
+        ASSERT_NE(cellEditor(), nullptr);
+        QTest::keyClick(cellEditor(), k.key, k.modifiers);
+        ASSERT_NE(cellEditor(), nullptr);
+        EXPECT_EQ(grid->currentIndex(), grid->model()->index(2, 1));
+        QTest::keyClick(cellEditor(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(picked, QList<int>{2});
+        EXPECT_EQ(grid->cellText(2, 1), "z");
+        EXPECT_EQ(grid->cellText(3, 1), "r4");
+        ASSERT_TRUE(grid->postRow());
+    }
+    EXPECT_EQ(db.stored("Select Name From Rows Where ID = 3").toString(), "z");
+}
+
 // The widths of the taxation grid's columns are pixels of an 8-point face: in the UI font each
 // title wraps at its blanks into at most three lines, and no word is cut or elided.
 TEST(GridTitles, DesignWidthTitlesFitInTheUiFont) {

@@ -12,6 +12,7 @@
 
 #include "core/dac/dm_fdac.h"
 #include "core/testing/grid_input.h"
+#include "core/testing/grid_keys.h"
 #include "core/testing/paste_catalogue.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_controls.h"
@@ -84,6 +85,46 @@ TEST_F(SectionCommands, TheForestryPickerFillsAnEmptyGridAndANewChoiceClearsItsD
     EXPECT_EQ(row("Select Forestry_ID || '/' || ifnull(SubForestry_ID, '-') || '/' || "
                   "ifnull(Tract_ID, '-') From Pol_ListQuartersTaxationUnit"),
               "F2/-/-");
+}
+
+// Section grids with real keys: a key a computed or numbering cell does not take moves
+// nothing, and the keys that open a combo box's list open a look-up cell's picker for its own
+// row and do nothing on other cells.
+TEST_F(SectionCommands, KeysOnTheSectionGridsStayOnTheirRow) {
+    project->exec(
+        "INSERT INTO Pol_FireCharacteristics (Forestry_ID, AreaFireClasses_1, AreaFireClasses_2, "
+        "AreaFireClasses_3, AreaFireClasses_4, AreaFireClasses_5, MiddleClass) VALUES "
+        "('F1', 10, 20, 5, 0, 0, 2.1), ('F1', 5, 5, 5, 0, 0, 2);"
+        "INSERT INTO Pol_RecreationTreeRegister (Number, Tree_ID, Age) VALUES "
+        "(1, '100100', 40), (2, '100100', 60);");
+    struct Case {
+        int page;
+        const char* grid;
+        const char* table;
+        forestrytest::GridKeyCells cells;
+    };
+    const Case cases[] = {
+        {16,
+         "FireChar",
+         "Pol_FireCharacteristics",
+         {"Area", "MiddleClass", "Forestry", "Forestry_ID", {"F2", "F1"}}},
+        {60,
+         "RecTree",
+         "Pol_RecreationTreeRegister",
+         {"ID", "Number", "Tree", "Tree_ID", {"100200", "100100"}}},
+    };
+    openDialog(*project, [&](TfmDevelopmentProject& form) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.grid);
+            page(form, c.page);
+            forestrytest::checkGridKeys(
+                form.SectionGrid(c.grid), c.cells, fake,
+                [&](const QVariant& id, const QString& column) {
+                    return project->scalar(QStringLiteral("Select %1 From %2 Where ID = %3")
+                                               .arg(column, QLatin1String(c.table), id.toString()));
+                });
+        }
+    });
 }
 
 TEST_F(SectionCommands, PickersWriteTheirKeysCopiesAndFilters) {

@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include "core/dac/dm_fdac.h"
+#include "core/testing/grid_keys.h"
 #include "core/testing/other_workplace.h"
 #include "core/testing/paste_catalogue.h"
 #include "core/testing/report_dialog.h"
@@ -461,6 +462,27 @@ TEST_P(FederalForm, TheKeysStayInTheCellOfARefusedValueAndOfALookUpClosedWithout
                   .toString(),
               "12/7.0/2024");
     EXPECT_EQ(fake.texts().size(), 1) << fake.texts().join("\n").toStdString();
+}
+
+// The indicator rows with real keys: a key the row number does not take moves nothing, and the
+// keys that open a combo box's list open a look-up cell's picker for its own row and do nothing
+// on other cells.
+TEST_P(FederalForm, KeysOnTheRowsStayOnTheirRow) {
+    const QString first = protection ? "201" : "101";
+    const QString second = protection ? "205" : "102";
+    project->exec(fed305test::headerRow(prefix) + "INSERT INTO " + rowsTable +
+                  " (ReportRate_ID, Forestry_ID, Quarter) VALUES (" + first + ", '50:F1', '5'), (" +
+                  second + ", '50:F1', '6');");
+    const forestrytest::GridKeyCells cells = {
+        "RowNn", "Quarter", "Forestry", "Forestry_ID", {"50:F2", "50:F1"}};
+    open([&](TFederalReportForm& form) {
+        form.pc->setCurrentWidget(form.tsRows);
+        forestrytest::checkGridKeys(
+            form.grRows, cells, fake, [&](const QVariant& id, const QString& column) {
+                return project->scalar(QStringLiteral("Select %1 From %2 Where ID = %3")
+                                           .arg(column, rowsTable, id.toString()));
+            });
+    });
 }
 
 TEST_P(FederalForm, DeleteAsksAndTheKeysFollowTheReport) {

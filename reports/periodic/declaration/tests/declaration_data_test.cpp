@@ -12,6 +12,7 @@
 
 #include "core/dac/dm_fdac.h"
 #include "core/dac/object_key.h"
+#include "core/testing/grid_keys.h"
 #include "core/testing/paste_catalogue.h"
 #include "core/testing/recorded_clipboard.h"
 #include "platform/db/query.h"
@@ -188,6 +189,43 @@ TEST_F(DeclarationData, RowPickersStoreIdentifiersTextsAndTheObjectNameCopy) {
                    "ifnull(Object_ID, '-') || ifnull(Object_Name, '-') || Measure_ID || "
                    "FormCutting || ifnull(TypeCutting_ID, '-') || Farm_ID || Tree_ID"),
               "--TM1Выборочная тестовая-TH1TR1");
+}
+
+// The object list and the appendices with real keys: a key a read-only cell does not take
+// moves nothing, and the keys that open a combo box's list open a look-up cell's picker for its
+// own row and do nothing on other cells.
+TEST_F(DeclarationData, KeysOnTheObjectListAndTheAppendicesStayOnTheirRow) {
+    project->exec(
+        "Insert Into ForestData (ID, Data_Type, ObjNumber, Quarter, Tree_ID) Values "
+        "(1, 1, 'L1', '5', 'TR1'), (2, 1, 'L2', '6', 'TR1')");
+    struct Case {
+        QWidget* TfmDeclaration::*page;
+        ui::DataGrid* TfmDeclaration::*grid;
+        const char* table;
+        forestrytest::GridKeyCells cells;
+    };
+    const Case cases[] = {
+        {&TfmDeclaration::tsObjectList,
+         &TfmDeclaration::grLayers,
+         "ForestLayers",
+         {"ID", "ObjNumber", "Forestry", "Forestry_ID", {"TF2", "TF1"}}},
+        {&TfmDeclaration::tsData,
+         &TfmDeclaration::grData,
+         "ForestData",
+         {"ID", "Quarter", "Tree", "Tree_ID", {"TR2", "TR1"}}},
+    };
+    openDialog(*project, [&](TfmDeclaration& form) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.table);
+            form.pc->setCurrentWidget(form.*c.page);
+            QApplication::processEvents();
+            forestrytest::checkGridKeys(
+                form.*c.grid, c.cells, fake, [&](const QVariant& id, const QString& column) {
+                    return project->scalar(QStringLiteral("Select %1 From %2 Where ID = %3")
+                                               .arg(column, QLatin1String(c.table), id.toString()));
+                });
+        }
+    });
 }
 
 TEST_F(DeclarationData, AddRowsCopiesBetweenKindsAndFromTheSameKindDoubles) {

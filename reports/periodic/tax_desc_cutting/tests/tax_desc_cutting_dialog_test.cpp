@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "core/dac/dm_fdac.h"
+#include "core/testing/grid_keys.h"
 #include "core/testing/other_workplace.h"
 #include "core/testing/report_dialog.h"
 #include "platform/db/connection.h"
@@ -547,6 +548,39 @@ TEST_F(TaxDescCuttingDialog, ClearingAndPickingInTheTaxationGrid) {
         EXPECT_EQ(str("Select group_concat(CompositionForestPlantation || ':' || "
                       "TreeStoreyHeight, '|') From TDC_TaxationDescriptions Where ID In (2, 3)"),
                   "10Б:12.0|10Б:12.0");
+    });
+}
+
+// Both row grids with real keys: a key the row number does not take moves nothing, and the
+// keys that open a combo box's list open a look-up cell's picker for its own row and do
+// nothing on other cells.
+TEST_F(TaxDescCuttingDialog, KeysOnTheRowGridsStayOnTheirRow) {
+    struct Case {
+        const char* page;
+        const char* grid;
+        const char* table;
+        forestrytest::GridKeyCells cells;
+    };
+    const Case cases[] = {
+        {"tsTaxation",
+         "grTaxation",
+         "TDC_TaxationDescriptions",
+         {"ID", "TaxationNumber", "Tree", "Tree_ID", {"100200", "100100"}}},
+        {"tsObjects",
+         "grObjects",
+         "TDC_Objects",
+         {"ID", "Number", "ObjectName", "ObjectName_ID", {"2", "3"}}},
+    };
+    open([&](TfmTaxDescCutting& form) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.grid);
+            page(form, c.page);
+            forestrytest::checkGridKeys(
+                grid(form, c.grid), c.cells, fake, [&](const QVariant& id, const QString& column) {
+                    return sql(QStringLiteral("Select %1 From %2 Where ID = %3")
+                                   .arg(column, QLatin1String(c.table), id.toString()));
+                });
+        }
     });
 }
 

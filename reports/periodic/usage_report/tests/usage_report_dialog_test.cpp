@@ -26,6 +26,7 @@
 #include "core/dialogs/document_dialog.h"
 #include "core/dialogs/partner_dialog.h"
 #include "core/testing/grid_input.h"
+#include "core/testing/grid_keys.h"
 #include "core/testing/other_workplace.h"
 #include "core/testing/paste_catalogue.h"
 #include "core/testing/recorded_clipboard.h"
@@ -382,6 +383,23 @@ TEST_F(UsageReportDialog, AttachmentPickerOffersTheDocumentsWithAFile) {
         EXPECT_EQ(g->cellText(0, 1), "plan.pdf");
     });
     EXPECT_EQ(sql("Select Attachment_ID From FUR_Attachments").toInt(), 3);
+}
+
+// The wood-harvest rows with real keys: a key the row number does not take moves nothing, and
+// the keys that open a combo box's list open a look-up cell's picker for its own row and do
+// nothing on other cells.
+TEST_F(UsageReportDialog, KeysOnTheRowsStayOnTheirRow) {
+    const forestrytest::GridKeyCells cells = {
+        "ID", "Quarter", "Tree", "Tree_ID", {"100200", "100100"}};
+    open([&](TfmUsageReport& form) {
+        page(form, "tsWoodHarvesting");
+        forestrytest::checkGridKeys(
+            grid(form, "grWoodHarvesting"), cells, fake,
+            [&](const QVariant& id, const QString& column) {
+                return sql(QStringLiteral("Select %1 From FUR_WoodHarvesting Where ID = %2")
+                               .arg(column, id.toString()));
+            });
+    });
 }
 
 // --- Row commands -----------------------------------------------------------------------------
