@@ -218,6 +218,7 @@ TfmSprSelect::TfmSprSelect(QWidget* AOwner)
     layout->addWidget(pnBottom);
 
     edFilter->installEventFilter(this);
+    gr->installEventFilter(this);
     connect(edFilter, &QLineEdit::textChanged, this,
             [this] { dialogs::guarded(this, [this] { OpenSpr(); }); });
     connect(bbClear, &QToolButton::clicked, this, [this] { bbClearClick(); });
@@ -307,6 +308,18 @@ bool TfmSprSelect::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             default:
                 break;
+        }
+    }
+    // The list searches through the search box only: letters typed while the list has the focus
+    // go on into the box, as if the user had typed them there.
+    if (watched == gr && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (!text.isEmpty() && text.at(0).isPrint() &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            edFilter->setFocus();
+            QCoreApplication::sendEvent(edFilter, event);
+            return true;
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -73,6 +75,24 @@ TEST_F(SprSelectTest, SearchNarrowsByTheUpperCasedTextAsABoundPattern) {
     form.FilterField.clear();  // no search field: the list is not narrowed
     form.OpenSpr();
     EXPECT_EQ(form.q->recordCount(), 4);
+}
+
+// Letters typed on the list go on into the search box: the list neither jumps to a row of its own
+// accord nor loses what was typed; the list's own keys stay with the list.
+TEST_F(SprSelectTest, LettersTypedOnTheListGoIntoTheSearchBox) {
+    TfmSprSelect form;
+    form.Prepare(request());
+    QTest::keyClick(form.gr, Qt::Key_Down);
+    EXPECT_EQ(form.gr->currentIndex().row(), 1);
+    EXPECT_TRUE(form.edFilter->text().isEmpty());
+    for (const QChar c : QStringLiteral("сос")) {  // as a Russian keyboard layout sends them
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(form.gr, &press);
+    }
+    EXPECT_EQ(form.edFilter->text(), QStringLiteral("сос"));
+    EXPECT_EQ(shown(form), QStringList({"Сосна", "сосна обыкн."}));
+    QTest::keyClick(form.gr, Qt::Key_C, Qt::ControlModifier);  // a shortcut is not search text
+    EXPECT_EQ(form.edFilter->text(), QStringLiteral("сос"));
 }
 
 // The dictionaries spell ё ("Берёзовское"), most people type е: the two are one letter in the
