@@ -984,16 +984,22 @@ void Query::post() {
     // Stored from here on: what fails now is only the reading back (another program changed
     // the table so that the text no longer reads it), and that is what the person is told,
     // never that the change went nowhere.
-    try {
-        if (refreshAfterPost_) {
+    if (refreshAfterPost_) {
+        try {
             refreshRecord();
+        } catch (const Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw storedNotReadAgain(e);
         }
+    }
+    // Of a handler's failures only its reading again is one of this row's: what else it does
+    // (a row it writes or posts itself) fails as that write's own failure, told as it is.
+    try {
         fire(events.afterPost);
     } catch (const StoredNotReadAgain&) {
         throw;  // a row the handler posted itself: told as that one's
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
+    } catch (const NotReadAgain& e) {
         throw storedNotReadAgain(e);
     }
 }
@@ -1692,6 +1698,11 @@ void Query::refresh() {
     }
     try {
         fetch();
+    } catch (const Abort&) {
+        if (!controlsDisabled()) {
+            emit rowsReset();
+        }
+        throw;
     } catch (const std::exception& e) {
         // The rows read before are still there, and stay shown and editable.
         if (!controlsDisabled()) {

@@ -1710,6 +1710,32 @@ TEST_F(TwoUsersTest, AReadBackTheRunLimitStopsStillSaysTheRowWasStored) {
     EXPECT_EQ(d.recordCount(), 3);
 }
 
+// What an AfterPost handler writes itself is no reading again: where that write fails, the
+// failure is told as it is, not as a stored row whose table could not be read.
+TEST_F(TwoUsersTest, AWriteOfAnAfterPostHandlerThatFailsIsNotToldAsStored) {
+    db::Connection mine;
+    mine.open(con.fileName());
+    db::Query d(&mine);
+    d.setSql(QString::fromUtf8(kSelect));
+    d.events.afterPost = [&](db::Query&) {
+        mine.execute(QStringLiteral("Insert Into Journal (Note) Values ('posted')"));
+    };
+    d.open();
+    d.edit();
+    d.fieldByName(QStringLiteral("Num")).setValue(70);
+    try {
+        d.post();
+        ADD_FAILURE() << "a handler's failed write passed";
+    } catch (const db::NotReadAgain& e) {
+        ADD_FAILURE() << "told as not read again: " << e.message().toStdString();
+    } catch (const base::Error& e) {
+        EXPECT_FALSE(e.message().contains(QStringLiteral("Запись сохранена")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(mine.scalar(QStringLiteral("Select Num From Items Where ID = 1")), 70);
+    d.close();
+}
+
 TEST_F(TwoUsersTest, AModifyTextThatChangedNoRowIsReportedAsTheGeneratedUpdateIs) {
     con.execute(
         QStringLiteral("Create Trigger Items_Keep Before Update Of Num On Items When "
