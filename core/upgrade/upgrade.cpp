@@ -549,8 +549,7 @@ bool Upgrader::copyTable(int n, const CopyTable& table) {
                                "ID"),
                 {}, {}, false);
         } else {
-            TableCopy copy(*oldDm_->con, *newDm_, oldName, newName, table.fixUp,
-                           *lookups_);
+            TableCopy copy(*oldDm_->con, *newDm_, oldName, newName, table.fixUp, *lookups_);
             const qint64 count = copy.rowCount();
             const int max = static_cast<int>(std::min<qint64>(count - 1, INT_MAX));
             QElapsedTimer pump;
@@ -1040,17 +1039,6 @@ bool createFromTemplate(const QString& templateFile, const QString& dbFile) {
     return true;
 }
 
-// True when the database file's header says WAL mode.
-bool inWalMode(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    const QByteArray head = f.read(20);
-    return head.size() == 20 && head.startsWith(QByteArray("SQLite format 3\0", 16)) &&
-           head[18] == 2 && head[19] == 2;
-}
-
 // True when the file holds what a file of the upgrade's name form with this ending holds: a
 // database, its journal or a ZIP archive. A file killed before or while its first bytes were
 // written holds a beginning of them.
@@ -1150,7 +1138,7 @@ void clearKilledRun(const QString& place, int kind, const QString& appFolder,
                 continue;
             }
             const QString stem = path.chopped(4);
-            if (!(files::exists(stem) ? files::sameFile(stem, dbFile) : inWalMode(dbFile))) {
+            if (!(files::exists(stem) ? files::sameFile(stem, dbFile) : db::inWalMode(dbFile))) {
                 continue;
             }
             if (files::exists(projectWal)) {

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
@@ -857,6 +858,16 @@ void Command::executeAtomic() {
     result_ = ExecResult();
     result_ =
         collect(utf8_, params_, [this](const auto&... a) { return connection_->runAtomic(a...); });
+}
+
+bool inWalMode(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray head = f.read(20);
+    return head.size() == 20 && head.startsWith(QByteArray("SQLite format 3\0", 16)) &&
+           head[18] == 2 && head[19] == 2;
 }
 
 }  // namespace db

@@ -281,4 +281,8 @@ class Command : public QObject {
     ExecResult result_;
 };
 
+// True when the database file's header says WAL mode (its two format version bytes are 2); a
+// file that cannot be read is not.
+bool inWalMode(const QString& file);
+
 }  // namespace db

@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <cstdint>
@@ -10,6 +9,7 @@
 
 #include "platform/base/datetime.h"
 #include "platform/base/error.h"
+#include "platform/db/connection.h"
 
 namespace db::detail {
 
@@ -134,11 +134,12 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value, TextArena& 
                                            *static_cast<const qlonglong*>(value.constData())));
             return;
         case QMetaType::Int:
-            check(stmt, sqlite3_bind_int64(stmt, index, *static_cast<const int*>(value.constData())));
+            check(stmt,
+                  sqlite3_bind_int64(stmt, index, *static_cast<const int*>(value.constData())));
             return;
         case QMetaType::Double:
-            check(stmt, sqlite3_bind_double(stmt, index,
-                                            *static_cast<const double*>(value.constData())));
+            check(stmt,
+                  sqlite3_bind_double(stmt, index, *static_cast<const double*>(value.constData())));
             return;
         default:
             break;
@@ -280,21 +281,6 @@ QVariant exactValue(sqlite3_stmt* stmt, int col) {
     return columnValue(stmt, col);
 }
 
-namespace {
-
-// The header of a database file says WAL mode (its two format version bytes are 2).
-bool inWalMode(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    const QByteArray head = f.read(20);
-    return head.size() == 20 && head.startsWith(QByteArray("SQLite format 3\0", 16)) &&
-           head[18] == 2 && head[19] == 2;
-}
-
-}  // namespace
-
 QString userText(int rc, const QString& file, const QString& sqliteText) {
     // Every text names the file where it is known: a user may have several databases open (the
     // project, the dictionary, the template).
@@ -307,7 +293,7 @@ QString userText(int rc, const QString& file, const QString& sqliteText) {
     const bool cannotRead = (rc & 0xFF) == SQLITE_CANTOPEN || rc == SQLITE_READONLY_DIRECTORY ||
                             rc == SQLITE_READONLY_CANTINIT || rc == SQLITE_READONLY_CANTLOCK ||
                             rc == SQLITE_READONLY_RECOVERY;
-    if (named && cannotRead && inWalMode(file) &&
+    if (named && cannotRead && db::inWalMode(file) &&
         !QFileInfo::exists(file + QStringLiteral("-shm"))) {
         return withFile(QStringLiteral(
             "Не удается открыть файл базы данных \"%1\": база данных ведет журнал WAL, рядом с "

@@ -722,12 +722,20 @@ void DbEllipsisEdit::showValue() {
     }
 }
 
+bool opensList(const QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::NoModifier) {
+        return key->key() == Qt::Key_F4;
+    }
+    return mods == Qt::AltModifier && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up);
+}
+
 void DbEllipsisEdit::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
-    const bool opens = (mods == Qt::NoModifier && (key == Qt::Key_F4 || key == Qt::Key_Return ||
-                                                   key == Qt::Key_Enter || key == Qt::Key_Space)) ||
-                       (mods == Qt::AltModifier && (key == Qt::Key_Down || key == Qt::Key_Up));
+    const bool opens = opensList(event) ||
+                       (mods == Qt::NoModifier &&
+                        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space));
     if (opens && button_ != nullptr) {
         event->accept();
         if (button_->isEnabled()) {

@@ -13,6 +13,7 @@
 #include "platform/db/query.h"
 
 class QAction;
+class QKeyEvent;
 class QToolButton;
 
 namespace ui {
@@ -92,6 +93,10 @@ void reportMissingField(QWidget* control, const QString& name, const QString& fi
 // the cut text back with the next edit, losing the rest without a word. The data-aware boxes
 // and the grid's in-place editors do this themselves.
 void holdWholeText(QLineEdit* box);
+
+// The keys that open a combo box's list: Alt+Down, Alt+Up and F4 (keypad keys too). A look-up
+// box and a grid's look-up cell open their picker on them.
+bool opensList(const QKeyEvent* key);
 
 // A text box over a field. Typing puts the row into editing; text fields take every key at
 // once, numbers and dates when the entry is finished (the box is left, Enter, or the row is

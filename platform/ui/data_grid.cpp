@@ -85,16 +85,6 @@ std::optional<bool> tabDirection(const QKeyEvent* key) {
     return std::nullopt;
 }
 
-// The keys that open a combo box's list (Alt+Down, Alt+Up, F4): on a grid they open a look-up
-// cell's picker, and they are none of the grid's arrows.
-bool opensList(const QKeyEvent* key) {
-    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-    if (mods == Qt::NoModifier) {
-        return key->key() == Qt::Key_F4;
-    }
-    return mods == Qt::AltModifier && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up);
-}
-
 class GridDelegate : public QStyledItemDelegate {
   public:
     explicit GridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}

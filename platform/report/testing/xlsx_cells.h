@@ -4,6 +4,8 @@
 // (number or text), its value and the number format of its style, from the parts of the file
 // itself (unzip, from the test tools). Header-only, for the tests of every printed form.
 
+#include <gtest/gtest.h>
+
 #include <QHash>
 #include <QProcess>
 #include <QStringList>
@@ -28,9 +30,9 @@ inline QByteArray xlsxPart(const QString& file, const QString& part) {
     return p.readAllStandardOutput();
 }
 
-// The texts of a part's elements with this local name, each with every text under it (the runs
-// of a rich text joined).
-inline QStringList xlsxElementTexts(const QByteArray& xml, const QString& name) {
+// The texts of a part's elements (of a workbook or a document) with this local name, each with
+// every text under it (the runs of a rich text joined); the part must parse as XML.
+inline QStringList elementTexts(const QByteArray& xml, const QString& name) {
     QStringList out;
     QXmlStreamReader r(xml);
     while (!r.atEnd()) {
@@ -38,6 +40,7 @@ inline QStringList xlsxElementTexts(const QByteArray& xml, const QString& name) 
             out << r.readElementText(QXmlStreamReader::IncludeChildElements);
         }
     }
+    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
     return out;
 }
 
@@ -74,7 +77,7 @@ inline QStringList xlsxStyleFormats(const QByteArray& styles) {
 // Every cell of the worksheet (from 1) that holds a value, row by row; blank cells are left out.
 inline QList<XlsxCell> xlsxCells(const QString& file, int sheet = 1) {
     const QStringList strings =
-        xlsxElementTexts(xlsxPart(file, QStringLiteral("xl/sharedStrings.xml")), "si");
+        elementTexts(xlsxPart(file, QStringLiteral("xl/sharedStrings.xml")), "si");
     const QStringList formats = xlsxStyleFormats(xlsxPart(file, QStringLiteral("xl/styles.xml")));
     const QByteArray part = xlsxPart(file, QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet));
     QList<XlsxCell> out;

@@ -46,18 +46,7 @@ QByteArray zipEntry(const QString& archive, const QString& entry) {
     return runTool("unzip", {"-p", archive, entry});
 }
 
-// The character data of the elements with this local name, parsed as XML.
-QStringList elementTexts(const QByteArray& xml, const QString& name) {
-    QStringList out;
-    QXmlStreamReader r(xml);
-    while (!r.atEnd()) {
-        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == name) {
-            out << r.readElementText(QXmlStreamReader::IncludeChildElements);
-        }
-    }
-    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
-    return out;
-}
+using report::testing::elementTexts;
 
 int count(const QByteArray& xml, const QString& name) {
     int n = 0;

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
-#include <QXmlStreamReader>
 #include <algorithm>
 #include <map>
 
@@ -69,18 +68,7 @@ QByteArray runTool(const QString& program, const QStringList& args) {
     return p.readAllStandardOutput();
 }
 
-// The character data of the elements with this local name, parsed as XML.
-QStringList elementTexts(const QByteArray& xml, const QString& name) {
-    QStringList out;
-    QXmlStreamReader r(xml);
-    while (!r.atEnd()) {
-        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == name) {
-            out << r.readElementText(QXmlStreamReader::IncludeChildElements);
-        }
-    }
-    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
-    return out;
-}
+using report::testing::elementTexts;
 
 // The lines of a text with runs of blanks made one blank.
 QStringList lines(const QString& text) {
