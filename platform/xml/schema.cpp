@@ -267,29 +267,65 @@ QStringList validate(const QString& xmlFile, const QString& xsdFile) {
                               .arg(xmlFile, base::errorText(errno)));
     }
     const QByteArray bytes = file.readAll();
-    std::unique_ptr<xmlParserCtxt, ParserCtxtDeleter> ctxt(xmlNewParserCtxt());
     const QByteArray url = QFileInfo(xmlFile).absoluteFilePath().toUtf8();
-    std::unique_ptr<xmlDoc, DocDeleter> doc(xmlCtxtReadMemory(
-        ctxt.get(), bytes.constData(), static_cast<int>(bytes.size()), url.constData(), nullptr,
-        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    if (!doc || !ctxt->wellFormed || !xmlDocGetRootElement(doc.get())) {
-        const xmlError* err = xmlCtxtGetLastError(ctxt.get());
-        throw base::Error(
+    const auto notWellFormed = [&](const QString& reason) {
+        return base::Error(
             QStringLiteral("XML-файл \"%1\" не является правильным XML-документом (%2).")
-                .arg(xmlFile, err && err->message ? QString::fromUtf8(err->message).trimmed()
-                                                  : QStringLiteral("документ пуст")));
+                .arg(xmlFile, reason));
+    };
+    if (bytes.isEmpty()) {
+        throw notWellFormed(QStringLiteral("документ пуст"));
     }
-
+    // The validator follows the parser's events as they come: no tree of the instance is built
+    // (a document of the agency's is a large tree, and building it took more than validating
+    // it). The parser keeps its declarations (an internal subset, its entities) as it would for
+    // a tree.
+    std::unique_ptr<xmlParserCtxt, ParserCtxtDeleter> ctxt(
+        xmlCreateMemoryParserCtxt(bytes.constData(), static_cast<int>(bytes.size())));
     std::unique_ptr<xmlSchemaValidCtxt, ValidCtxtDeleter> valid(
         xmlSchemaNewValidCtxt(schema.get()));
-    Messages messages;
-    xmlSchemaSetValidStructuredErrors(valid.get(), collectSchemaError, &messages);
-    const int rc = xmlSchemaValidateDoc(valid.get(), doc.get());
-    if (rc < 0) {
+    if (!ctxt || !ctxt->sax || !valid) {
         throw base::Error(QStringLiteral("Не удается проверить XML-файл \"%1\" по схеме \"%2\".")
                               .arg(xmlFile, xsdFile));
     }
-    if (rc > 0 && messages.errors.isEmpty()) {
+    xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (ctxt->input != nullptr && ctxt->input->filename == nullptr) {
+        ctxt->input->filename = reinterpret_cast<char*>(xmlStrdup(X(url)));
+    }
+    xmlSAXHandler* sax = ctxt->sax;
+    sax->startElementNs = nullptr;
+    sax->endElementNs = nullptr;
+    sax->startElement = nullptr;
+    sax->endElement = nullptr;
+    sax->characters = nullptr;
+    sax->ignorableWhitespace = nullptr;
+    sax->cdataBlock = nullptr;
+    sax->reference = nullptr;
+    sax->comment = nullptr;
+    sax->processingInstruction = nullptr;
+    Messages messages;
+    xmlSchemaSetValidStructuredErrors(valid.get(), collectSchemaError, &messages);
+    xmlSchemaSAXPlugPtr plug = xmlSchemaSAXPlug(valid.get(), &ctxt->sax, &ctxt->userData);
+    if (plug == nullptr) {
+        throw base::Error(QStringLiteral("Не удается проверить XML-файл \"%1\" по схеме \"%2\".")
+                              .arg(xmlFile, xsdFile));
+    }
+    xmlParseDocument(ctxt.get());
+    xmlSchemaSAXUnplug(plug);
+    // The document node the parser made (the declarations only).
+    std::unique_ptr<xmlDoc, DocDeleter> doc(ctxt->myDoc);
+    ctxt->myDoc = nullptr;
+    if (!ctxt->wellFormed) {
+        const xmlError* err = xmlCtxtGetLastError(ctxt.get());
+        throw notWellFormed(err && err->message ? QString::fromUtf8(err->message).trimmed()
+                                                : QStringLiteral("документ пуст"));
+    }
+    const int validity = xmlSchemaIsValid(valid.get());
+    if (validity < 0) {
+        throw base::Error(QStringLiteral("Не удается проверить XML-файл \"%1\" по схеме \"%2\".")
+                              .arg(xmlFile, xsdFile));
+    }
+    if (validity != 1 && messages.errors.isEmpty()) {
         messages.errors << QStringLiteral("XML-файл не соответствует схеме.");
     }
     return messages.errors;

@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QHash>
-#include <QRegularExpression>
 #include <memory>
 
 #include "core/attachment_files.h"
@@ -89,11 +88,21 @@ QString namedRow(const QString& content, const QString& id) {
     return content.isEmpty() ? id : content + QStringLiteral(" (") + id + QLatin1Char(')');
 }
 
-// The agency's year (xs:int): an optionally signed whole number of 32 bits.
+// The agency's year (xs:int): an optionally signed whole number of 32 bits. Digits only, as
+// the pattern it stands for ("^[+-]?[0-9]+$", whose end lets one line feed follow).
 bool isAgencyInt(const QString& text, int& value) {
-    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!digits.match(text).hasMatch()) {
+    qsizetype n = text.size();
+    if (n > 0 && text.at(n - 1) == u'\n') {
+        --n;
+    }
+    qsizetype i = n > 0 && (text.at(0) == u'+' || text.at(0) == u'-') ? 1 : 0;
+    if (i == n) {
         return false;
+    }
+    for (; i < n; ++i) {
+        if (text.at(i) < u'0' || text.at(i) > u'9') {
+            return false;
+        }
     }
     bool ok = false;
     value = text.toInt(&ok);
@@ -102,9 +111,51 @@ bool isAgencyInt(const QString& text, int& value) {
 
 // A taxation unit is one unit: the agency takes no list of them ("3,4", "3-4").
 bool listsSeveral(const QString& unit) {
-    static const QRegularExpression separators(QStringLiteral("[,\\-\u2013\u2014]"));
-    return separators.match(unit).hasMatch();
+    for (const QChar c : unit) {
+        if (c == u',' || c == u'-' || c == u'\u2013' || c == u'\u2014') {
+            return true;
+        }
+    }
+    return false;
 }
+
+// The columns of the report's rows, each found by its name once (a report has thousands of
+// rows, and the rows keep their fields while the writer walks them): a column the rows lack
+// is an error where it is first read, as by name.
+class RowFields {
+  public:
+    enum Column {
+        RowNn,
+        MeasureCode,
+        ReportRateId,
+        RowLine,
+        ForestryId,
+        Forestry,
+        UnitTypeId,
+        Value,
+        Year,
+        SubForestryId,
+        TractId,
+        Quarter,
+        TaxationUnit,
+        Count
+    };
+    explicit RowFields(const db::Query& q) : q_(q) {}
+    const db::Field& operator[](Column c) {
+        static const char* const kNames[Count] = {
+            "RowNn",         "Measure_Code", "ReportRate_ID", "RowLine",  "Forestry_ID",
+            "Forestry",      "UnitType_ID",  "Value",         "Year",     "SubForestry_ID",
+            "Tract_ID",      "Quarter",      "TaxationUnit"};
+        if (fields_[c] == nullptr) {
+            fields_[c] = &q_.fieldByName(QLatin1String(kNames[c]));
+        }
+        return *fields_[c];
+    }
+
+  private:
+    const db::Query& q_;
+    const db::Field* fields_[Count] = {};
+};
 
 QString twoParts(const char* first, const char* second) {
     return QString::fromUtf8(first) + QStringLiteral("\r\n\r\n") + QString::fromUtf8(second);
@@ -508,18 +559,19 @@ class Builder {
 
     template <class ForestRow>
     void xml_ForestRow(ForestRow* row, db::Query& ds) {
-        const QString rowNn = ds.fieldByName(QStringLiteral("RowNn")).asString();
+        RowFields& f = rowFields_;
+        const QString rowNn = f[RowFields::RowNn].asString();
         row->setNumberLine(rowNn);
-        row->setReportRate(ds.fieldByName(QStringLiteral("Measure_Code")).asString());
+        row->setReportRate(f[RowFields::MeasureCode].asString());
         // A row whose indicator names no indicator (a pasted text that matched none) has no
         // number of its own: it is named by its place in the grid, and the rest is written.
         const QString rate = w_.tag_str(
             QStringLiteral("Мероприятие"), ds.recNo(),
             rowNn.trimmed().isEmpty() ? QString()
-                                      : ds.fieldByName(QStringLiteral("ReportRate_ID")).asString(),
+                                      : f[RowFields::ReportRateId].asString(),
             rtIsRequired);
         if (!rate.isEmpty()) {
-            const QString line = ds.fieldByName(QStringLiteral("RowLine")).asString();
+            const QString line = f[RowFields::RowLine].asString();
             bool ok = false;
             const int code = line.trimmed().toInt(&ok);
             if (!ok) {
@@ -532,11 +584,11 @@ class Builder {
         // The document carries one forestry, the header's: a row of another would be filed in
         // it.
         const QString forestry = w_.tag_str(
-            QString(), 0, ds.fieldByName(QStringLiteral("Forestry_ID")).asString(), rtNone);
+            QString(), 0, f[RowFields::ForestryId].asString(), rtNone);
         if (!forestry.isEmpty() && !forestry_.isEmpty() && forestry != forestry_) {
             w_.findings().failure(refusedValue(
                 QStringLiteral("Лесничество"), rowName,
-                namedRow(ds.fieldByName(QStringLiteral("Forestry")).asString(), forestry),
+                namedRow(f[RowFields::Forestry].asString(), forestry),
                 base::format(
                     QStringLiteral("Отчет составляется по одному лесничеству, "
                                    "указанному в заголовке документа: \"%s\"."),
@@ -544,16 +596,16 @@ class Builder {
                                              forestry_, QStringLiteral("Content"), false),
                               forestry_)})));
         }
-        xml_Location(row->typeLocation(), ds, rowName);
+        xml_Location(row->typeLocation(), rowName);
         // The agency takes no row without the unit of its amount, and an amount only of its
         // type: either is named by the row, and the row is written as it stands.
         const int rowNo = rowNn.trimmed().isEmpty() ? ds.recNo() : rowNn.toInt();
         const QString unit =
             w_.tag_str(QStringLiteral("Ед. изм."), rowNo,
-                       ds.fieldByName(QStringLiteral("UnitType_ID")).asString(), rtIsRequired);
+                       f[RowFields::UnitTypeId].asString(), rtIsRequired);
         row->setUnitType(unit);
         knownCode(QStringLiteral("Ед. изм."), rowName, unit, Dictionary::UnitTypes);
-        const QString amount = amountText(ds.fieldByName(QStringLiteral("Value")));
+        const QString amount = amountText(f[RowFields::Value]);
         if (!xmlcommon::FitsDecimal(amount, xmlcommon::kForestUsageVolume)) {
             w_.findings().firstFailure(xmlcommon::DecimalMessage(
                 QStringLiteral("Объем вып. мер."),
@@ -563,7 +615,7 @@ class Builder {
         row->setValueText(amount);
         const QString year =
             w_.tag_str(QStringLiteral("Год выполнения мероприятий"), rowNn.toInt(),
-                       ds.fieldByName(QStringLiteral("Year")).asString(), rtIsRequired);
+                       f[RowFields::Year].asString(), rtIsRequired);
         row->setYear(year);
         checkYear(year, rowName);
     }
@@ -639,27 +691,27 @@ class Builder {
     }
 
     template <class Location>
-    void xml_Location(Location* l, db::Query& ds, const QString& rowName) {
-        const auto optional = [&](const char* field) {
-            return w_.tag_str(QString(), 0, ds.fieldByName(QLatin1String(field)).asString(),
-                              rtNone);
+    void xml_Location(Location* l, const QString& rowName) {
+        RowFields& f = rowFields_;
+        const auto optional = [&](RowFields::Column column) {
+            return w_.tag_str(QString(), 0, f[column].asString(), rtNone);
         };
-        const QString sub = optional("SubForestry_ID");
+        const QString sub = optional(RowFields::SubForestryId);
         if (!sub.isEmpty()) {
             l->setSubforestry(sub);
         }
         knownCode(QStringLiteral("Участковое лесничество"), rowName, sub,
                   Dictionary::SubForestries);
-        const QString tract = optional("Tract_ID");
+        const QString tract = optional(RowFields::TractId);
         if (!tract.isEmpty()) {
             l->setTract(tract);
         }
         knownCode(QStringLiteral("Наименование урочища"), rowName, tract, Dictionary::Tracts);
-        const QString quarter = optional("Quarter");
+        const QString quarter = optional(RowFields::Quarter);
         if (!quarter.isEmpty()) {
             l->setQuarter(quarter);
         }
-        const QString unit = ds.fieldByName(QStringLiteral("TaxationUnit")).asString();
+        const QString unit = f[RowFields::TaxationUnit].asString();
         if (listsSeveral(unit)) {
             w_.findings().failure(refusedValue(
                 QStringLiteral("N л/т выдела"), rowName, unit,
@@ -755,6 +807,7 @@ class Builder {
     QString forestry_;            // the header's, as filed
     QDate begin_, end_;           // the period as filed; invalid when it is no date
     QHash<QString, bool> known_;  // dictionary and code -> held
+    RowFields rowFields_{*m_.qRows};
 };
 
 // Resumes the display updates of the module's queries when the run ends, however it ends.

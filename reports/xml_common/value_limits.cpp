@@ -1,6 +1,5 @@
 #include "reports/xml_common/value_limits.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 
 #include "platform/base/datetime.h"
@@ -11,23 +10,47 @@ namespace xmlcommon {
 namespace {
 
 // The integer and fraction digits of a non-negative plain decimal, without leading zeros of
-// the one and trailing zeros of the other; false for any other text.
-bool splitDecimal(const QString& text, QString& integer, QString& fraction) {
-    static const QRegularExpression plain(QStringLiteral("^(-?)([0-9]*)(?:\\.([0-9]*))?$"));
-    const QRegularExpressionMatch m = plain.match(text);
-    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) {
+// the one and trailing zeros of the other; false for any other text. A plain decimal is an
+// optional minus, digits, and optionally a point with digits (digits on one side at least);
+// like the pattern's end, one line feed may follow it. The digits are views into text: a
+// writer checks a number in every row.
+template <class View>
+bool splitDecimal(View text, View& integer, View& fraction) {
+    const auto at = [&](qsizetype k) { return char16_t(text[k].unicode()); };
+    if (!text.isEmpty() && at(text.size() - 1) == u'\n') {
+        text.chop(1);
+    }
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const bool negative = i < n && at(i) == u'-';
+    if (negative) {
+        ++i;
+    }
+    const auto digit = [&](qsizetype k) { return at(k) >= u'0' && at(k) <= u'9'; };
+    const qsizetype intStart = i;
+    while (i < n && digit(i)) {
+        ++i;
+    }
+    integer = text.sliced(intStart, i - intStart);
+    fraction = text.sliced(i, 0);
+    if (i < n && at(i) == u'.') {
+        const qsizetype fracStart = ++i;
+        while (i < n && digit(i)) {
+            ++i;
+        }
+        fraction = text.sliced(fracStart, i - fracStart);
+    }
+    if (i != n || (integer.isEmpty() && fraction.isEmpty())) {
         return false;
     }
-    integer = m.captured(2);
-    fraction = m.captured(3);
-    while (integer.startsWith(QLatin1Char('0'))) {
-        integer.remove(0, 1);
+    while (!integer.isEmpty() && char16_t(integer.front().unicode()) == u'0') {
+        integer = integer.sliced(1);
     }
-    while (fraction.endsWith(QLatin1Char('0'))) {
+    while (!fraction.isEmpty() && char16_t(fraction.back().unicode()) == u'0') {
         fraction.chop(1);
     }
     // Below zero is beyond every type; "-0" is zero.
-    return m.captured(1).isEmpty() || (integer.isEmpty() && fraction.isEmpty());
+    return !negative || (integer.isEmpty() && fraction.isEmpty());
 }
 
 QString where(const QString& caption, const QString& row) {
@@ -58,25 +81,33 @@ bool FitsDecimal(const QString& text, const DecimalType& type) {
     if (text.isEmpty()) {
         return true;
     }
-    QString integer, fraction;
-    if (!splitDecimal(text, integer, fraction) || fraction.size() > type.fractionDigits) {
+    QStringView integer, fraction;
+    if (!splitDecimal(QStringView(text), integer, fraction) ||
+        fraction.size() > type.fractionDigits) {
         return false;
     }
     if (type.max == nullptr) {
         return true;
     }
-    QString maxInteger, maxFraction;
-    splitDecimal(QString::fromLatin1(type.max), maxInteger, maxFraction);
+    QLatin1StringView maxInteger, maxFraction;
+    splitDecimal(QLatin1StringView(type.max), maxInteger, maxFraction);
     if (integer.size() != maxInteger.size()) {
         return integer.size() < maxInteger.size();
     }
-    if (integer != maxInteger) {
-        return integer < maxInteger;
+    // Digits of one length compare as their numbers do.
+    if (const int c = integer.compare(maxInteger); c != 0) {
+        return c < 0;
     }
-    // Equal integer parts: compare the fractions digit by digit, the shorter padded.
-    const int n = static_cast<int>(std::max(fraction.size(), maxFraction.size()));
-    return fraction.leftJustified(n, QLatin1Char('0')) <=
-           maxFraction.leftJustified(n, QLatin1Char('0'));
+    // Equal integer parts: compare the fractions digit by digit, the shorter padded with zeros.
+    const qsizetype n = std::max(fraction.size(), maxFraction.size());
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t a = k < fraction.size() ? fraction[k].unicode() : u'0';
+        const char16_t b = k < maxFraction.size() ? char16_t(maxFraction[k].unicode()) : u'0';
+        if (a != b) {
+            return a < b;
+        }
+    }
+    return true;
 }
 
 qsizetype CharacterCount(QStringView text) {

@@ -49,3 +49,49 @@ TEST(ValueLimits, TextsAreMeasuredInCharactersOfEveryPlane) {
 }
 
 }  // namespace
+
+// A number fits its type by its digits: trailing zeros after the point and leading zeros
+// before it do not count, "-0" is zero, and anything but a plain decimal fits no type.
+TEST(ValueLimits, NumbersFitTheirTypeByTheirDigits) {
+    const struct {
+        const char* text;
+        const DecimalType& type;
+        bool fits;
+    } cases[] = {
+        {"", kForestUsageVolume, true},
+        {"5.25", kForestUsageVolume, true},
+        {"5.12340", kForestUsageVolume, true},
+        {"5.12345", kForestUsageVolume, false},
+        {"9999999999.9999", kForestUsageVolume, true},
+        {"09999999999.99990", kForestUsageVolume, true},
+        {"9999999999.99991", kForestUsageVolume, false},
+        {"10000000000", kForestUsageVolume, false},
+        {"5.", kForestUsageVolume, true},
+        {".5", kForestUsageVolume, true},
+        {"-0.000", kForestUsageVolume, true},
+        {"-1", kForestUsageVolume, false},
+        {"-", kForestUsageVolume, false},
+        {".", kForestUsageVolume, false},
+        {"1.2.3", kForestUsageVolume, false},
+        {"+5", kForestUsageVolume, false},
+        {"1,5", kForestUsageVolume, false},
+        {"1e5", kForestUsageVolume, false},
+        {" 5", kForestUsageVolume, false},
+        {"5 ", kForestUsageVolume, false},
+        {"\xd9\xa5", kForestUsageVolume, false},  // a digit of another script
+        {"100.00", kPercent, true},
+        {"100.01", kPercent, false},
+        {"99.99", kPercent, true},
+        {"0100", kPercent, true},
+        {"1.0", kCompleteness, true},
+        {"1.1", kCompleteness, false},
+        {"0.95", kCompleteness, false},
+        {"123456789012345.12", kLineLength, true},
+        {"1.123", kLineLength, false},
+        {"-1", kLineLength, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FitsDecimal(QString::fromUtf8(c.text), c.type), c.fits);
+    }
+}
