@@ -133,7 +133,7 @@ bool isAsciiLetter(char16_t c) {
 // A short name of ASCII letters, digits, '_', '-' and '.' that starts with a letter or '_' (an
 // NCName, which xmlValidateNCName would take) copied into out with its terminator; false for
 // any other name, which takes the general way.
-bool shortAsciiName(const QString& name, char (&out)[kShortText + 1]) {
+bool shortAsciiName(QStringView name, char (&out)[kShortText + 1]) {
     const qsizetype n = name.size();
     if (n == 0 || n > kShortText) {
         return false;
@@ -154,7 +154,26 @@ bool shortAsciiName(const QString& name, char (&out)[kShortText + 1]) {
     return true;
 }
 
-xmlNode* newChild(xmlNode* parent, xmlNs* ns, const QString& localName) {
+// A short text of ASCII characters that XML allows copied into out with its terminator (it is
+// its own UTF-8 form); false for any other text, which takes the general way.
+bool shortAsciiText(QStringView text, char (&out)[kShortText + 1]) {
+    const qsizetype n = text.size();
+    if (n > kShortText) {
+        return false;
+    }
+    const char16_t* c = reinterpret_cast<const char16_t*>(text.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ch = c[i];
+        if ((ch < 0x20 && ch != 0x9 && ch != 0xA && ch != 0xD) || ch >= 0x80) {
+            return false;
+        }
+        out[i] = static_cast<char>(ch);
+    }
+    out[n] = '\0';
+    return true;
+}
+
+xmlNode* newChild(xmlNode* parent, xmlNs* ns, QStringView localName) {
     char ascii[kShortText + 1];
     QByteArray local;
     const xmlChar* name = nullptr;
@@ -163,8 +182,8 @@ xmlNode* newChild(xmlNode* parent, xmlNs* ns, const QString& localName) {
     } else {
         local = localName.toUtf8();
         if (local.isEmpty() || xmlValidateNCName(X(local), 0) != 0) {
-            throw base::Error(
-                QStringLiteral("Недопустимое имя элемента XML: \"%1\".").arg(localName));
+            throw base::Error(QStringLiteral("Недопустимое имя элемента XML: \"%1\".")
+                                  .arg(localName.toString()));
         }
         name = X(local);
     }
@@ -609,13 +628,40 @@ QString Element::attribute(const QString& name) const {
 
 bool Element::setAttribute(const QString& name, const QString& value) {
     requireNode(node_);
-    const QByteArray n = name.toUtf8();
-    if (n.isEmpty() || xmlValidateNCName(X(n), 0) != 0) {
-        throw base::Error(QStringLiteral("Недопустимое имя атрибута XML: \"%1\".").arg(name));
+    // A short name and value of ASCII characters (the writers' names, most of their codes) are
+    // their own UTF-8 forms; any other goes through validText.
+    char asciiName[kShortText + 1];
+    QByteArray n;
+    const xmlChar* nameBytes = nullptr;
+    if (shortAsciiName(name, asciiName)) {
+        nameBytes = reinterpret_cast<const xmlChar*>(asciiName);
+    } else {
+        n = name.toUtf8();
+        if (n.isEmpty() || xmlValidateNCName(X(n), 0) != 0) {
+            throw base::Error(QStringLiteral("Недопустимое имя атрибута XML: \"%1\".").arg(name));
+        }
+        nameBytes = X(n);
     }
+    char asciiValue[kShortText + 1];
+    QByteArray v;
+    const xmlChar* valueBytes = nullptr;
     int removed = 0;
-    const QByteArray v = validText(value, &removed).toUtf8();
-    xmlSetNsProp(node_, nullptr, X(n), X(v));
+    if (shortAsciiText(value, asciiValue)) {
+        valueBytes = reinterpret_cast<const xmlChar*>(asciiValue);
+    } else {
+        v = validText(value, &removed).toUtf8();
+        valueBytes = X(v);
+    }
+    // A new attribute follows the others; one the element has keeps its place.
+    bool present = false;
+    for (const xmlAttr* a = node_->properties; a != nullptr && !present; a = a->next) {
+        present = a->ns == nullptr && xmlStrEqual(a->name, nameBytes);
+    }
+    if (present) {
+        xmlSetNsProp(node_, nullptr, nameBytes, valueBytes);
+    } else {
+        xmlNewNsProp(node_, nullptr, nameBytes, valueBytes);
+    }
     return removed == 0;
 }
 
@@ -675,15 +721,23 @@ Element Element::appendChild(const QString& name) {
     if (colon < 0) {
         return Element(newChild(node_, node_->ns, name));
     }
-    const QString prefix = name.left(colon);
-    const QByteArray p = prefix.toUtf8();
-    xmlNs* ns = prefix.isEmpty() ? nullptr : rootNamespace(node_, X(p));
+    const QStringView prefix = QStringView(name).left(colon);
+    xmlNs* ns = nullptr;
+    if (!prefix.isEmpty()) {
+        char ascii[kShortText + 1];
+        if (shortAsciiText(prefix, ascii)) {
+            ns = rootNamespace(node_, reinterpret_cast<const xmlChar*>(ascii));
+        } else {
+            const QByteArray p = prefix.toUtf8();
+            ns = rootNamespace(node_, X(p));
+        }
+    }
     if (!ns) {
         throw base::Error(
             QStringLiteral("Префикс \"%1\" элемента \"%2\" не объявлен в корневом элементе.")
-                .arg(prefix, name));
+                .arg(prefix.toString(), name));
     }
-    return Element(newChild(node_, ns, name.mid(colon + 1)));
+    return Element(newChild(node_, ns, QStringView(name).mid(colon + 1)));
 }
 
 Element Element::appendDefaultChild(const QString& localName) {

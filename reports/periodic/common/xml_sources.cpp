@@ -135,6 +135,32 @@ LocationValues locationOf(const db::Query& ds) {
     return v;
 }
 
+LocationFields::LocationFields(const db::Query& ds)
+    : forestryId_(ds.findField(QStringLiteral("Forestry_ID"))),
+      forestry_(ds.findField(QStringLiteral("Forestry"))),
+      subForestryId_(ds.findField(QStringLiteral("SubForestry_ID"))),
+      subForestry_(ds.findField(QStringLiteral("SubForestry"))),
+      tractId_(ds.findField(QStringLiteral("Tract_ID"))),
+      tract_(ds.findField(QStringLiteral("Tract"))),
+      quarter_(ds.findField(QStringLiteral("Quarter"))),
+      taxationUnit_(ds.findField(QStringLiteral("TaxationUnit"))),
+      cuttingArea_(ds.findField(QStringLiteral("CuttingArea"))) {}
+
+LocationValues LocationFields::values() const {
+    const auto text = [](const db::Field* f) { return f ? f->asString() : QString(); };
+    LocationValues v;
+    v.forestryId = text(forestryId_);
+    v.forestry = text(forestry_);
+    v.subForestryId = text(subForestryId_);
+    v.subForestry = text(subForestry_);
+    v.tractId = text(tractId_);
+    v.tract = text(tract_);
+    v.quarter = text(quarter_);
+    v.taxationUnit = text(taxationUnit_);
+    v.cuttingArea = text(cuttingArea_);
+    return v;
+}
+
 void TXmlPeriodicWriter::xml_Location(xml::Element Root, const db::Query& ds, qint64 RowIdx,
                                       bool IsCutting) {
     xml_Location(Root, locationOf(ds), RowIdx, IsCutting);

@@ -254,4 +254,24 @@ QList<AttachmentValues> readAttachments(TdmFDac& dm, const QString& attachmentTa
 // The location columns of the current row (a column the dataset lacks reads as empty).
 LocationValues locationOf(const db::Query& ds);
 
+// The location columns of a dataset, found once, for a writer that reads them in every row.
+// REQUIRES: the dataset keeps its fields (it is neither closed nor refreshed) while this lives.
+class LocationFields {
+  public:
+    explicit LocationFields(const db::Query& ds);
+    // The values of the current row, as locationOf reads them.
+    LocationValues values() const;
+
+  private:
+    const db::Field* forestryId_;
+    const db::Field* forestry_;
+    const db::Field* subForestryId_;
+    const db::Field* subForestry_;
+    const db::Field* tractId_;
+    const db::Field* tract_;
+    const db::Field* quarter_;
+    const db::Field* taxationUnit_;
+    const db::Field* cuttingArea_;
+};
+
 }  // namespace periodic

@@ -100,6 +100,36 @@ const QString kUnmatched = QStringLiteral(
     "Not Exists (Select 1 From d_ReportRates rr Where rr.ID = r.ReportRate_ID And "
     "rr.RateType_ID = 3)");
 
+// The lines of the XML document: the rows grouped first, by their line's key and the rest of
+// the group, and the group's texts joined to it afterwards, each dictionary row by its primary
+// key. The same rows, values and order as the lines of the print, grouped by the line's
+// columns with the texts looked up row by row, at a fraction of the work: a report of
+// thousands of rows read each text once per group instead of once per row, and sorted the
+// rows without the line's long text.
+QString XmlLinesSql() {
+    const auto text = [](const char* table, const char* alias, const char* key) {
+        return QStringLiteral(" Left Join %1 %2 On %2.ID = g.%3")
+            .arg(QLatin1String(table), QLatin1String(alias), QLatin1String(key));
+    };
+    return QStringLiteral(
+               "Select rr.RowNn, rr.RowLine, rr.ID as ReportRate_ID, rr.Content as ReportRate, "
+               "g.Forestry_ID, f.Content as Forestry, g.SubForestry_ID, sf.Content as "
+               "SubForestry, g.Tract_ID, t.Content as Tract, g.Quarter, g.TaxationUnit, "
+               "g.Value, g.Note, g.Tree_ID, tr.Content as Tree, g.UnitType_ID, u.ShortName as "
+               "UnitType From (Select r.ReportRate_ID, r.Forestry_ID, r.SubForestry_ID, "
+               "r.Tract_ID, r.Quarter, r.TaxationUnit, Sum(r.Value) as Value, Max(r.Note) as "
+               "Note, r.Tree_ID, r.UnitType_ID From Frp_Reproductions r Group By "
+               "r.ReportRate_ID, ") +
+           kRowGroup + QStringLiteral(") g Inner Join d_ReportRates rr On rr.ID = g.ReportRate_ID") +
+           text("d_Forestries", "f", "Forestry_ID") + text("d_SubForestries", "sf", "SubForestry_ID") +
+           text("d_Tracts", "t", "Tract_ID") + text("d_Trees", "tr", "Tree_ID") +
+           text("d_UnitTypes", "u", "UnitType_ID") +
+           QStringLiteral(
+               " Where rr.RateType_ID = 3 Order By rr.Nn, rr.ID, g.Forestry_ID, "
+               "g.SubForestry_ID, g.Tract_ID, g.Quarter, g.TaxationUnit, g.Tree_ID, "
+               "g.UnitType_ID");
+}
+
 }  // namespace
 
 QString RepFrpSql(RepFrpVariant variant) {
@@ -121,10 +151,7 @@ QString RepFrpSql(RepFrpVariant variant) {
             "Group By rr.RowNn, rr.ID, rr.RowLine, ") +
         kRowGroup;
     if (variant == RepFrpVariant::Xml) {
-        return QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) + lines +
-               QStringLiteral(
-                   " Order By rr.Nn, rr.ID, r.Forestry_ID, r.SubForestry_ID, r.Tract_ID, "
-                   "r.Quarter, r.TaxationUnit, r.Tree_ID, r.UnitType_ID");
+        return XmlLinesSql();
     }
     // The paper shows every stored row: rows without a line of this report follow the lines,
     // under a text that says what they lack, rather than being left off.

@@ -72,28 +72,38 @@ void TXmlReproduction::xml_Header(xml::Element Root) {
 void TXmlReproduction::xml_Reproduction(xml::Element Root) {
     xml::Element section = Root.appendChild(QStringLiteral("reproduction"));
     db::Query& q = *qFrp;
+    // The columns are found once: the report has a row for every place of every line.
+    const auto column = [&q](const char* name) { return q.findField(QLatin1String(name)); };
+    const db::Field* rowNn = column("RowNn");
+    const db::Field* rateId = column("ReportRate_ID");
+    const db::Field* rate = column("ReportRate");
+    const db::Field* rowLine = column("RowLine");
+    const db::Field* treeId = column("Tree_ID");
+    const db::Field* tree = column("Tree");
+    const db::Field* unitId = column("UnitType_ID");
+    const db::Field* unit = column("UnitType");
+    const db::Field* value = column("Value");
+    const db::Field* note = column("Note");
+    const periodic::LocationFields location(q);
+    const auto text = [](const db::Field* f) { return f ? fieldText(*f) : QString(); };
     for (q.first(); !q.eof(); q.next()) {
         xml::Element row = section.appendChild(QStringLiteral("row"));
-        xml_tag_str(row, QStringLiteral("numberLine"), QStringLiteral("№ п/п"),
-                    fieldText(q, QStringLiteral("RowNn")), 0, kRequired);
+        const QString number = text(rowNn);
+        xml_tag_str(row, QStringLiteral("numberLine"), QStringLiteral("№ п/п"), number, 0,
+                    kRequired);
         xml_tag_ref(row, QStringLiteral("reportRate"), QStringLiteral("Показатель отчета"),
-                    fieldText(q, QStringLiteral("ReportRate_ID")),
-                    fieldText(q, QStringLiteral("ReportRate")), 0, kRequired);
-        xml_tag_str(row, QStringLiteral("codeLine"), QString(),
-                    fieldText(q, QStringLiteral("RowLine")), 0, kEmpty);
-        xml_tag_ref(row, QStringLiteral("tree"), QString(), fieldText(q, QStringLiteral("Tree_ID")),
-                    fieldText(q, QStringLiteral("Tree")), 0, kNone);
-        xml_Location(row, q, 0, false);
-        xml_tag_ref(row, QStringLiteral("unitType"), QString(),
-                    fieldText(q, QStringLiteral("UnitType_ID")),
-                    fieldText(q, QStringLiteral("UnitType")), 0, kEmpty);
-        xml_tag_num(row, QStringLiteral("value"), QStringLiteral("Объем вып. мер."),
-                    fieldText(q, QStringLiteral("Value")), fieldText(q, QStringLiteral("RowNn")),
-                    kRequired, periodic::kForestUsageVolume);
-        checkLength(QStringLiteral("Примечание"), fieldText(q, QStringLiteral("RowNn")),
-                    trimValue(fieldText(q, QStringLiteral("Note"))), periodic::kNoteLength);
-        xml_tag_str(row, QStringLiteral("note"), QString(), fieldText(q, QStringLiteral("Note")), 0,
-                    kNone);
+                    text(rateId), text(rate), 0, kRequired);
+        xml_tag_str(row, QStringLiteral("codeLine"), QString(), text(rowLine), 0, kEmpty);
+        xml_tag_ref(row, QStringLiteral("tree"), QString(), text(treeId), text(tree), 0, kNone);
+        xml_Location(row, location.values(), 0, false);
+        xml_tag_ref(row, QStringLiteral("unitType"), QString(), text(unitId), text(unit), 0,
+                    kEmpty);
+        xml_tag_num(row, QStringLiteral("value"), QStringLiteral("Объем вып. мер."), text(value),
+                    number, kRequired, periodic::kForestUsageVolume);
+        const QString noteText = text(note);
+        checkLength(QStringLiteral("Примечание"), number, trimValue(noteText),
+                    periodic::kNoteLength);
+        xml_tag_str(row, QStringLiteral("note"), QString(), noteText, 0, kNone);
     }
     xml_UnmatchedRows();
 }

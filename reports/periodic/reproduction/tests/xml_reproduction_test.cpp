@@ -121,6 +121,63 @@ TEST_F(XmlReproduction, CompleteReportIsValidWithSummedRows) {
     }
 }
 
+// The lines the document is written from are the rows grouped as the print groups them, with
+// each group's texts: rows of one line, place, species and unit summed (in the order they were
+// stored, as a sum of fractions shows), the longest note of the group, texts of codes that no
+// dictionary holds left empty, rows of other reports and rows without a line left out, in the
+// order of the lines and then of their data.
+TEST_F(XmlReproduction, TheLinesAreTheRowsGroupedWithTheirTexts) {
+    open(reprotest::kRows);
+    project->exec(
+        "INSERT INTO Frp_Reproductions (ReportRate_ID, Forestry_ID, SubForestry_ID, Tract_ID, "
+        "Quarter, TaxationUnit, Tree_ID, Value, UnitType_ID, Note) VALUES "
+        "(303, '50:G_01534', '50:G_U3148', 'P_3179', '7', '2', NULL, 0.1, '059', 'б'),"
+        "(303, '50:G_01534', '50:G_U3148', 'P_3179', '7', '2', NULL, 0.2, '059', 'в'),"
+        "(303, '50:G_01534', '50:G_U3148', 'P_3179', '7', '2', NULL, 1e-7, '059', NULL),"
+        "(303, 'x:none', 'x:none', 'x:none', '7', '2', 'x:none', 3, 'x:none', NULL),"
+        "(303, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
+        "(329, '50:G_01531', '50:G_U3098', NULL, '12', '10', '100100', 4, '059', NULL),"
+        "((SELECT ID FROM d_ReportRates WHERE RateType_ID <> 3 LIMIT 1), '50:G_01531', NULL, "
+        "NULL, '1', '1', NULL, 9, '059', NULL),"
+        "(NULL, '50:G_01531', NULL, NULL, '1', '1', NULL, 9, '059', NULL)");
+    // The lines as the print groups them: by the line's columns, the texts read row by row.
+    const QString reference = QStringLiteral(
+        "Select rr.RowNn, rr.RowLine, rr.ID as ReportRate_ID, rr.Content as ReportRate, "
+        "r.Forestry_ID, (Select d.Content From d_Forestries d Where d.ID = r.Forestry_ID) as "
+        "Forestry, r.SubForestry_ID, (Select d.Content From d_SubForestries d Where d.ID = "
+        "r.SubForestry_ID) as SubForestry, r.Tract_ID, (Select d.Content From d_Tracts d Where "
+        "d.ID = r.Tract_ID) as Tract, r.Quarter, r.TaxationUnit, Sum(r.Value) as Value, "
+        "Max(r.Note) as Note, r.Tree_ID, (Select d.Content From d_Trees d Where d.ID = "
+        "r.Tree_ID) as Tree, r.UnitType_ID, (Select d.ShortName From d_UnitTypes d Where d.ID = "
+        "r.UnitType_ID) as UnitType From d_ReportRates rr Inner Join Frp_Reproductions r On "
+        "r.ReportRate_ID = rr.ID Where rr.RateType_ID = 3 Group By rr.RowNn, rr.ID, rr.RowLine, "
+        "r.Forestry_ID, r.SubForestry_ID, r.Tract_ID, r.Quarter, r.TaxationUnit, r.Tree_ID, "
+        "r.UnitType_ID Order By rr.Nn, rr.ID, r.Forestry_ID, r.SubForestry_ID, r.Tract_ID, "
+        "r.Quarter, r.TaxationUnit, r.Tree_ID, r.UnitType_ID");
+    const auto rows = [&](const QString& sql) {
+        db::Query q(form->dm->con);
+        q.setSql(sql);
+        q.open();
+        QStringList out;
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList row;
+            for (const QString& name : q.fieldNames()) {
+                const QVariant v = q.fieldByName(name).value();
+                row << name + "=" + (v.isNull() ? QString("NULL") : v.toString()) + ":" +
+                           QString::number(v.typeId());
+            }
+            out << row.join(" ");
+        }
+        return out;
+    };
+    const QStringList lines = rows(reproduction::RepFrpSql(reproduction::RepFrpVariant::Xml));
+    ASSERT_EQ(lines.size(), 5) << lines.join("\n").toStdString();
+    EXPECT_EQ(lines, rows(reference));
+    // The fractions summed as stored: 0.75 + 0.1 + 0.2 + 1e-7 in this order.
+    EXPECT_TRUE(lines.join("\n").contains("Value=" + QVariant(0.75 + 0.1 + 0.2 + 1e-7).toString()))
+        << lines.join("\n").toStdString();
+}
+
 TEST_F(XmlReproduction, HeaderOnlyReportIsWrittenWithItsMessages) {
     open("");
     auto w = write();
