@@ -23,10 +23,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
-#include <QTest>
-#include <QTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -150,8 +150,8 @@ int main(int argc, char** argv) {
         sizes = {100, 200, 1000};
     }
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-    std::printf("%8s %10s %8s %8s %12s %12s %12s %8s %8s\n", "objects", "appendix", "points",
-                "MB", "writer ms", "button ms", "xmllint ms", "ratio", "button");
+    std::printf("%8s %10s %8s %8s %12s %12s %12s %8s %8s\n", "objects", "appendix", "points", "MB",
+                "writer ms", "button ms", "xmllint ms", "ratio", "button");
     QList<double> times;
     QList<double> buttons;
     for (int objects : sizes) {
@@ -189,8 +189,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     for (int i = 1; i < sizes.size(); ++i) {
-        std::printf("%d objects / %d objects: writer %.2f, button %.2f\n", sizes[i],
-                    sizes[i - 1], times[i] / times[i - 1], buttons[i] / buttons[i - 1]);
+        std::printf("%d objects / %d objects: writer %.2f, button %.2f\n", sizes[i], sizes[i - 1],
+                    times[i] / times[i - 1], buttons[i] / buttons[i - 1]);
     }
     if (xmllint.isEmpty()) {
         std::printf("xmllint not found: no baseline\n");

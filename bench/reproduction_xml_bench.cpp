@@ -34,10 +34,10 @@
 #include "bench/xml_bench.h"
 #include "core/dac/dm_fdac.h"
 #include "core/forms/report_frame.h"
-#include "platform/db/statement.h"
-#include "platform/ui/services.h"
 #include "platform/base/path.h"
 #include "platform/db/query.h"
+#include "platform/db/statement.h"
+#include "platform/ui/services.h"
 #include "reports/periodic/common/xml_profile.h"
 #include "reports/periodic/reproduction/reproduction_dialog.h"
 #include "reports/periodic/reproduction/reproduction_sql.h"
@@ -155,11 +155,12 @@ void parts(TfmReproduction& form, const QString& target) {
     writer.CreateXml(target);
     const double write = double(t.nsecsElapsed()) / 1e6;
     t.restart();
-    const QString invalid = writer.CheckXml(
-        base::joinPath(form.dm->AppPath, periodic::reproductionProfile().xsdPath));
+    const QString invalid =
+        writer.CheckXml(base::joinPath(form.dm->AppPath, periodic::reproductionProfile().xsdPath));
     const double check = double(t.nsecsElapsed()) / 1e6;
     form.qRepFrp->close();
-    std::fprintf(stderr, "  rows again %.1f ms, report lines %.1f ms, document %.1f ms, "
+    std::fprintf(stderr,
+                 "  rows again %.1f ms, report lines %.1f ms, document %.1f ms, "
                  "validation %.1f ms%s\n",
                  refresh, lines, write, check, invalid.isEmpty() ? "" : " (invalid)");
 }

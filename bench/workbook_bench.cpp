@@ -2,7 +2,8 @@
 // stay within three times what the PDF export of the same prepared print adds (and both grow
 // linearly with the rows).
 //
-//   workbook_bench [--declaration OBJECTS] [ROWS...]      default: --declaration 1000  4000 20000
+//   workbook_bench [--declaration OBJECTS] [--keep DIR] [ROWS...]
+//                                                   default: --declaration 1000  4000 20000
 //
 // The development project of ROWS rows (the objects section; every other section a hundredth
 // of it) is printed with every part chosen, through its dialog's print button, and the prepared
@@ -13,7 +14,8 @@
 // (VmHWM at the end less VmRSS before, "+MB"; the goal is a ratio of at most 3), and that of the
 // export alone on the prepared print ("export"). Prints per document and size: the sheets, per
 // format both peaks in MB and the export's seconds, the workbook's size in MB and its
-// worksheets, and the ratios of the two.
+// worksheets, and the ratios of the two. --keep copies the exported files into DIR
+// (development-ROWS.xlsx/.pdf, declaration-OBJECTS.xlsx/.pdf), to open them in a reader.
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -166,8 +168,8 @@ void declaration(const QString& folder, report::ExportFormat format, Run& run) {
     report::PreparedReport prepared;
     declaration_print::PrepareDeclaration(DeclarationPrintSources{&dm, &qDec, &qUsageTypes},
                                           prepared);
-    m.exportNow(prepared, format,
-                folder + QStringLiteral("dec") + report::exportExtension(format), run);
+    m.exportNow(prepared, format, folder + QStringLiteral("dec") + report::exportExtension(format),
+                run);
 }
 
 // Runs one export in a child process of its own.
@@ -239,14 +241,32 @@ void line(const char* document, int size, const Run& pdf, const Run& xlsx, int s
     std::fflush(stdout);
 }
 
+// Copies the print's PDF and workbook (stem.pdf, stem.xlsx) into the folder keep as name.pdf and
+// name.xlsx; nothing without a folder.
+void keepFiles(const QString& keep, const QString& stem, const QString& name) {
+    if (keep.isEmpty()) {
+        return;
+    }
+    for (const char* extension : {".pdf", ".xlsx"}) {
+        const QString target = keep + name + QLatin1String(extension);
+        QFile::remove(target);
+        if (!QFile::copy(stem + QLatin1String(extension), target)) {
+            std::fprintf(stderr, "cannot keep %s\n", target.toUtf8().constData());
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QList<int> sizes;
     int objects = 1000;
+    QString keep;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--declaration") == 0 && i + 1 < argc) {
             objects = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc) {
+            keep = QString::fromLocal8Bit(argv[++i]) + QLatin1Char('/');
         } else {
             sizes << std::atoi(argv[i]);
         }
@@ -254,9 +274,9 @@ int main(int argc, char** argv) {
     if (sizes.isEmpty()) {
         sizes = {4000, 20000};
     }
-    std::printf("%-20s %6s %6s | %8s %8s %6s | %8s %8s %6s %7s %5s | %7s %7s\n", "document",
-                "rows", "sheets", "PDF +MB", "export", "s", "XLSX +MB", "export", "s", "MB",
-                "wsh", "ratio", "export");
+    std::printf("%-20s %6s %6s | %8s %8s %6s | %8s %8s %6s %7s %5s | %7s %7s\n", "document", "rows",
+                "sheets", "PDF +MB", "export", "s", "XLSX +MB", "export", "s", "MB", "wsh", "ratio",
+                "export");
     for (int rows : sizes) {
         QTemporaryDir dir;
         const QString folder = dir.path() + QLatin1Char('/');
@@ -267,25 +287,25 @@ int main(int argc, char** argv) {
         }
         QFile(dbFile).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         generateDevelopmentProject(dbFile, rows);
-        const Run pdf = inChild(argc, argv, [&](Run& r) {
-            developmentProject(folder, report::ExportFormat::Pdf, r);
-        });
-        const Run xlsx = inChild(argc, argv, [&](Run& r) {
-            developmentProject(folder, report::ExportFormat::Xlsx, r);
-        });
-        line("development project", rows, pdf, xlsx, worksheets(folder + QStringLiteral("pol.xlsx")));
+        const Run pdf = inChild(
+            argc, argv, [&](Run& r) { developmentProject(folder, report::ExportFormat::Pdf, r); });
+        const Run xlsx = inChild(
+            argc, argv, [&](Run& r) { developmentProject(folder, report::ExportFormat::Xlsx, r); });
+        line("development project", rows, pdf, xlsx,
+             worksheets(folder + QStringLiteral("pol.xlsx")));
+        keepFiles(keep, folder + QStringLiteral("pol"), QStringLiteral("development-%1").arg(rows));
     }
     if (objects > 0) {
         QTemporaryDir dir;
         const QString folder = dir.path() + QLatin1Char('/');
         makeDeclarationProject(folder, objects);
-        const Run pdf = inChild(argc, argv, [&](Run& r) {
-            declaration(folder, report::ExportFormat::Pdf, r);
-        });
-        const Run xlsx = inChild(argc, argv, [&](Run& r) {
-            declaration(folder, report::ExportFormat::Xlsx, r);
-        });
+        const Run pdf =
+            inChild(argc, argv, [&](Run& r) { declaration(folder, report::ExportFormat::Pdf, r); });
+        const Run xlsx = inChild(
+            argc, argv, [&](Run& r) { declaration(folder, report::ExportFormat::Xlsx, r); });
         line("declaration", objects, pdf, xlsx, worksheets(folder + QStringLiteral("dec.xlsx")));
+        keepFiles(keep, folder + QStringLiteral("dec"),
+                  QStringLiteral("declaration-%1").arg(objects));
     }
     return 0;
 }

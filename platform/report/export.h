@@ -13,8 +13,10 @@ enum class ExportFormat { Pdf, Docx, Xlsx };
 //   PDF:  the sheets as printed (fonts embedded), one PDF page per sheet.
 //   DOCX: each sheet a table that keeps the cells' positions, frames and fonts, in a section of
 //         the sheet's paper, orientation and margins.
-//   XLSX: all sheets on one worksheet, one under the other, with page breaks between them;
-//         cells that show one number are typed numbers in their display picture.
+//   XLSX: the sheets one under the other with page breaks between them, on a worksheet for
+//         each run of sheets that share their page set-up and their table's columns (each
+//         sheet's cell edges among those of the run's widest); cells that show one number are
+//         typed numbers in their display picture.
 void exportReport(const PreparedReport& report, ExportFormat format, const QString& fileName);
 void exportPdf(const PreparedReport& report, const QString& fileName);
 void exportDocx(const PreparedReport& report, const QString& fileName);

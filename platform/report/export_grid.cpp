@@ -34,6 +34,12 @@ int EdgeSet::index(double v) const {
     return i;
 }
 
+bool EdgeSet::covers(const EdgeSet& other) const {
+    return std::all_of(other.edges_.begin(), other.edges_.end(), [this](double v) {
+        return !edges_.empty() && std::fabs(edges_[static_cast<size_t>(index(v))] - v) < kTolerance;
+    });
+}
+
 QString officeText(const QString& text) {
     QString out = xml::validText(text);
     out.replace(QLatin1Char('\t'), QLatin1Char(' '));
@@ -43,6 +49,18 @@ QString officeText(const QString& text) {
 bool visible(const PreparedText& item) {
     return (!item.text.isEmpty() || item.frames != frame::None) && item.rect.width() > 0.01 &&
            item.rect.height() > 0.01;
+}
+
+EdgeSet columnEdges(const PreparedPage& page) {
+    EdgeSet edges;
+    for (const PreparedText& item : page.items) {
+        if (visible(item)) {
+            edges.add(item.rect.left());
+            edges.add(item.rect.right());
+        }
+    }
+    edges.finish();
+    return edges;
 }
 
 SheetGrid buildGrid(const PreparedPage& page, const EdgeSet* columns, double originX,

@@ -19,6 +19,9 @@ class EdgeSet {
     int index(double v) const;
     const std::vector<double>& edges() const { return edges_; }
     int count() const { return static_cast<int>(edges_.size()); }
+    // Whether each of other's grid lines is one of these (less than the tolerance apart).
+    // REQUIRES: both finished.
+    bool covers(const EdgeSet& other) const;
 
   private:
     std::vector<double> values_;
@@ -54,6 +57,9 @@ QString officeText(const QString& text);
 
 // Whether an item shows anything (text or a frame).
 bool visible(const PreparedText& item);
+
+// The column edges of a sheet: the left and right edges of every item it shows.
+EdgeSet columnEdges(const PreparedPage& page);
 
 // The grid of one sheet. With columns, the sheet uses those column edges (shared by several
 // sheets); the origin edges are added to the sheet's own. A cell that would overlap one

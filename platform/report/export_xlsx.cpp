@@ -311,25 +311,47 @@ uint8_t paperOf(const QSizeF& size) {
     return 9;  // A4
 }
 
-// One worksheet of a run of sheets that print alike: its own columns from every cell edge of
-// the run, the sheets one under the other with a page break before each, and the run's page
+// A cell over several grid rows or columns: the range is merged, its first cell holds the
+// value, and of the others only those along a framed side of the range are written (blank, in
+// the cell's format), so that every reader draws the frame along the whole range; a cell inside
+// the range would show nothing and is not written.
+void writeMergedCell(lxw_worksheet* sheet, lxw_row_t r0, lxw_col_t c0, lxw_row_t r1, lxw_col_t c1,
+                     quint8 frames, lxw_format* format, const QString& fileName) {
+    check(worksheet_merge_range(sheet, r0, c0, r1, c1, "", nullptr), fileName);
+    const bool top = (frames & frame::Top) != 0;
+    const bool bottom = (frames & frame::Bottom) != 0;
+    const bool left = (frames & frame::Left) != 0;
+    const bool right = (frames & frame::Right) != 0;
+    const auto blank = [&](lxw_row_t r, lxw_col_t c) {
+        if (r != r0 || c != c0) {
+            check(worksheet_write_blank(sheet, r, c, format), fileName);
+        }
+    };
+    for (lxw_row_t r = r0; r <= r1; ++r) {
+        if ((r == r0 && top) || (r == r1 && bottom)) {
+            for (lxw_col_t c = c0; c <= c1; ++c) {
+                blank(r, c);
+            }
+            continue;
+        }
+        if (left || (right && c1 == c0)) {
+            blank(r, c0);
+        }
+        if (right && c1 > c0) {
+            blank(r, c1);
+        }
+    }
+}
+
+// One worksheet of a run of sheets that print alike and share their columns: the columns'
+// edges, the sheets one under the other with a page break before each, and the run's page
 // set-up, one sheet wide.
 void writeWorksheet(lxw_workbook* workbook, FormatCache& formats, const PreparedReport& report,
-                    int first, int last, const QString& fileName) {
+                    int first, int last, const detail::EdgeSet& columns, const QString& fileName) {
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
     if (!sheet) {
         throw base::Error(QStringLiteral("Не удалось создать файл %1").arg(fileName));
     }
-    detail::EdgeSet columns;
-    for (int p = first; p <= last; ++p) {
-        for (const PreparedText& item : report.page(p).items) {
-            if (detail::visible(item)) {
-                columns.add(item.rect.left());
-                columns.add(item.rect.right());
-            }
-        }
-    }
-    columns.finish();
     const std::vector<double>& xs = columns.edges();
     for (size_t c = 0; c + 1 < xs.size(); ++c) {
         const double px = (xs[c + 1] - xs[c]) * 96.0 / 25.4;
@@ -363,13 +385,9 @@ void writeWorksheet(lxw_workbook* workbook, FormatCache& formats, const Prepared
             const auto c1 = static_cast<lxw_col_t>(c.col + c.cols - 1);
             const QByteArray text = cellText(item.text);
             if (r1 > r0 || c1 > c0) {
-                check(worksheet_merge_range(sheet, r0, c0, r1, c1, number ? "" : text.constData(),
-                                            format),
-                      fileName);
-                if (number) {
-                    check(worksheet_write_number(sheet, r0, c0, *number, format), fileName);
-                }
-            } else if (number) {
+                writeMergedCell(sheet, r0, c0, r1, c1, item.frames, format, fileName);
+            }
+            if (number) {
                 check(worksheet_write_number(sheet, r0, c0, *number, format), fileName);
             } else if (item.text.isEmpty()) {
                 check(worksheet_write_blank(sheet, r0, c0, format), fileName);
@@ -429,14 +447,30 @@ void writeWorkbook(const PreparedReport& report, const QString& folder, const QS
         workFolderFailure(fileName, folderProblem(folder, errno));
     }
     FormatCache formats(workbook.get(), report);
-    // A worksheet has one page set-up: the sheets are written as runs of those that print
-    // alike, each run a worksheet of its own, so every sheet keeps its orientation and size.
+    // A worksheet has one page set-up and one set of columns: the sheets are written as runs
+    // of those that print alike and lay out their cells on one set of column edges (each
+    // sheet's edges among those of the run's widest layout), each run a worksheet of its own.
+    // So every sheet keeps its orientation and size, and a cell spans only the columns of its
+    // own layout, never those another table of the print put between its edges.
     int first = 0;
+    detail::EdgeSet columns = detail::columnEdges(report.page(0));
     for (int p = 1; p <= report.pageCount(); ++p) {
-        if (p == report.pageCount() || !samePageSetup(report.page(first), report.page(p))) {
-            writeWorksheet(workbook.get(), formats, report, first, p - 1, fileName);
-            first = p;
+        detail::EdgeSet next;
+        if (p < report.pageCount()) {
+            next = detail::columnEdges(report.page(p));
+            if (samePageSetup(report.page(first), report.page(p))) {
+                if (columns.covers(next)) {
+                    continue;
+                }
+                if (next.covers(columns)) {
+                    columns = std::move(next);
+                    continue;
+                }
+            }
         }
+        writeWorksheet(workbook.get(), formats, report, first, p - 1, columns, fileName);
+        first = p;
+        columns = std::move(next);
     }
     errno = 0;
     const lxw_error closed = workbook_close(workbook.release());

@@ -182,8 +182,8 @@ xmlNode* newChild(xmlNode* parent, xmlNs* ns, QStringView localName) {
     } else {
         local = localName.toUtf8();
         if (local.isEmpty() || xmlValidateNCName(X(local), 0) != 0) {
-            throw base::Error(QStringLiteral("Недопустимое имя элемента XML: \"%1\".")
-                                  .arg(localName.toString()));
+            throw base::Error(
+                QStringLiteral("Недопустимое имя элемента XML: \"%1\".").arg(localName.toString()));
         }
         name = X(local);
     }

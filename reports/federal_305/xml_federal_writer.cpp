@@ -143,9 +143,9 @@ class RowFields {
     explicit RowFields(const db::Query& q) : q_(q) {}
     const db::Field& operator[](Column c) {
         static const char* const kNames[Count] = {
-            "RowNn",         "Measure_Code", "ReportRate_ID", "RowLine",  "Forestry_ID",
-            "Forestry",      "UnitType_ID",  "Value",         "Year",     "SubForestry_ID",
-            "Tract_ID",      "Quarter",      "TaxationUnit"};
+            "RowNn",    "Measure_Code", "ReportRate_ID", "RowLine", "Forestry_ID",
+            "Forestry", "UnitType_ID",  "Value",         "Year",    "SubForestry_ID",
+            "Tract_ID", "Quarter",      "TaxationUnit"};
         if (fields_[c] == nullptr) {
             fields_[c] = &q_.fieldByName(QLatin1String(kNames[c]));
         }
@@ -567,8 +567,7 @@ class Builder {
         // number of its own: it is named by its place in the grid, and the rest is written.
         const QString rate = w_.tag_str(
             QStringLiteral("Мероприятие"), ds.recNo(),
-            rowNn.trimmed().isEmpty() ? QString()
-                                      : f[RowFields::ReportRateId].asString(),
+            rowNn.trimmed().isEmpty() ? QString() : f[RowFields::ReportRateId].asString(),
             rtIsRequired);
         if (!rate.isEmpty()) {
             const QString line = f[RowFields::RowLine].asString();
@@ -583,8 +582,8 @@ class Builder {
         const QString rowName = rowNn.trimmed().isEmpty() ? QString::number(ds.recNo()) : rowNn;
         // The document carries one forestry, the header's: a row of another would be filed in
         // it.
-        const QString forestry = w_.tag_str(
-            QString(), 0, f[RowFields::ForestryId].asString(), rtNone);
+        const QString forestry =
+            w_.tag_str(QString(), 0, f[RowFields::ForestryId].asString(), rtNone);
         if (!forestry.isEmpty() && !forestry_.isEmpty() && forestry != forestry_) {
             w_.findings().failure(refusedValue(
                 QStringLiteral("Лесничество"), rowName,
@@ -600,9 +599,8 @@ class Builder {
         // The agency takes no row without the unit of its amount, and an amount only of its
         // type: either is named by the row, and the row is written as it stands.
         const int rowNo = rowNn.trimmed().isEmpty() ? ds.recNo() : rowNn.toInt();
-        const QString unit =
-            w_.tag_str(QStringLiteral("Ед. изм."), rowNo,
-                       f[RowFields::UnitTypeId].asString(), rtIsRequired);
+        const QString unit = w_.tag_str(QStringLiteral("Ед. изм."), rowNo,
+                                        f[RowFields::UnitTypeId].asString(), rtIsRequired);
         row->setUnitType(unit);
         knownCode(QStringLiteral("Ед. изм."), rowName, unit, Dictionary::UnitTypes);
         const QString amount = amountText(f[RowFields::Value]);
@@ -613,9 +611,8 @@ class Builder {
                 xmlcommon::kForestUsageVolume));
         }
         row->setValueText(amount);
-        const QString year =
-            w_.tag_str(QStringLiteral("Год выполнения мероприятий"), rowNn.toInt(),
-                       f[RowFields::Year].asString(), rtIsRequired);
+        const QString year = w_.tag_str(QStringLiteral("Год выполнения мероприятий"), rowNn.toInt(),
+                                        f[RowFields::Year].asString(), rtIsRequired);
         row->setYear(year);
         checkYear(year, rowName);
     }

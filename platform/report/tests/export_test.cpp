@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <array>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -366,6 +367,119 @@ TEST_F(Export, AnXlsxPrintsEverySheetInItsOwnOrientationAndSize) {
         const double ours = wordWidth(pdf, QString::fromUtf8(s.text));
         ASSERT_GT(ours, 5);
         EXPECT_NEAR(wordWidth(opened[0], QString::fromUtf8(s.text)) / ours, 1.0, 0.08);
+    }
+}
+
+// The values of one attribute of every element with this local name, in document order.
+QStringList attributeValues(const QByteArray& xml, const QString& element, const QString& name) {
+    QStringList out;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == element) {
+            out << r.attributes().value(name).toString();
+        }
+    }
+    return out;
+}
+
+// Sheets of one page set-up whose tables have columns of their own, as the sections of the
+// development project print them: each table's sheets are a worksheet with the table's own
+// columns, a sheet whose edges are among the table's goes with it, and a cell over several
+// rows or columns writes, besides its first cell, only the cells along its framed sides. A
+// reader shows every sheet, in its order, with its texts.
+TEST_F(Export, AnXlsxGivesEachTableOfItsSheetsColumnsOfItsOwn) {
+    using namespace report;
+    PreparedReport sheets;
+    const quint16 font = sheets.fontIndex(FontSpec{QStringLiteral("DejaVu Sans"), 10});
+    const auto cell = [&](PreparedPage& page, double left, double top, double right, double bottom,
+                          const char* text, quint8 frames) {
+        PreparedText item;
+        item.font = font;
+        item.rect = QRectF(QPointF(left, top), QPointF(right, bottom));
+        item.text = QString::fromUtf8(text);
+        item.frames = frames;
+        page.items.push_back(item);
+    };
+    const QMarginsF margins(10, 10, 10, 10);
+    // A table of four columns: a framed cell over three rows, a cell framed on its left and
+    // bottom over three rows and two columns, then a row of four cells.
+    const auto table = [&](const std::array<const char*, 4>& row, bool head) {
+        PreparedPage& page = sheets.addPage({297, 210}, true, margins);
+        if (head) {
+            cell(page, 10, 20, 50, 38, "Участок", frame::All);
+            cell(page, 50, 20, 90, 26, "а", frame::All);
+            cell(page, 90, 20, 170, 38, "Группа", frame::Left | frame::Bottom);
+            cell(page, 50, 26, 90, 32, "б", frame::All);
+            cell(page, 50, 32, 90, 38, "в", frame::All);
+        }
+        for (int c = 0; c < 4; ++c) {
+            cell(page, 10 + 40 * c, 38, 50 + 40 * c, 44, row[static_cast<size_t>(c)], frame::All);
+        }
+    };
+    table({"один", "два", "три", "четыре"}, true);
+    // Another table of three columns across the sheet, and a sheet of signatures on two of
+    // its edges.
+    PreparedPage& totals = sheets.addPage({297, 210}, true, margins);
+    cell(totals, 10, 20, 100, 30, "Итоги", frame::All);
+    cell(totals, 100, 20, 200, 30, "всего", frame::All);
+    cell(totals, 200, 20, 287, 30, "примечание", frame::All);
+    PreparedPage& signatures = sheets.addPage({297, 210}, true, margins);
+    cell(signatures, 10, 20, 200, 30, "Подписи", frame::None);
+    cell(signatures, 200, 20, 287, 30, "дата", frame::None);
+    // The first table once more.
+    table({"пять", "шесть", "семь", "восемь"}, false);
+
+    const QString xlsx = dir.file("tables.xlsx");
+    report::exportXlsx(sheets, xlsx);
+    ASSERT_EQ(count(zipEntry(xlsx, "xl/workbook.xml"), "sheet"), 3);
+    struct Worksheet {
+        int columns;
+        QStringList texts;   // row by row
+        QStringList cells;   // every cell written, blank ones too (the top margin is row 1)
+        QStringList merged;  // the merged ranges
+    };
+    const Worksheet expected[] = {
+        {4,
+         {"Участок", "а", "Группа", "б", "в", "один", "два", "три", "четыре"},
+         {"A2", "B2", "C2", "A3", "B3", "C3", "A4", "B4", "C4", "D4", "A5", "B5", "C5", "D5"},
+         {"A2:A4", "C2:D4"}},
+        {3,
+         {"Итоги", "всего", "примечание", "Подписи", "дата"},
+         {"A2", "B2", "C2", "A4", "C4"},
+         {"A4:B4"}},
+        {4, {"пять", "шесть", "семь", "восемь"}, {"A2", "B2", "C2", "D2"}, {}},
+    };
+    for (int w = 0; w < 3; ++w) {
+        SCOPED_TRACE(w + 1);
+        const Worksheet& e = expected[w];
+        const QByteArray part = zipEntry(xlsx, QString("xl/worksheets/sheet%1.xml").arg(w + 1));
+        EXPECT_EQ(count(part, "col"), e.columns);
+        QStringList texts;
+        for (const report::testing::XlsxCell& c : report::testing::xlsxCells(xlsx, w + 1)) {
+            texts << c.value;
+        }
+        EXPECT_EQ(texts, e.texts);
+        EXPECT_EQ(attributeValues(part, "c", "r"), e.cells);
+        EXPECT_EQ(attributeValues(part, "mergeCell", "ref"), e.merged);
+    }
+    // A reader prints the four sheets in their order, each with its own texts.
+    const QStringList opened = testsupport::officeToPdf({xlsx});
+    ASSERT_FALSE(opened.value(0).isEmpty());
+    QStringList pages = pdfText(opened[0]).split(QChar('\f'));
+    pages.removeAll(QString());
+    ASSERT_EQ(pages.size(), 4);
+    const QStringList printed[] = {
+        {"Участок", "а", "Группа", "б", "в", "один", "два", "три", "четыре"},
+        {"Итоги", "всего", "примечание"},
+        {"Подписи", "дата"},
+        {"пять", "шесть", "семь", "восемь"},
+    };
+    for (int p = 0; p < 4; ++p) {
+        QStringList words = pages[p].split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+        words.sort();
+        QStringList want = printed[p];
+        want.sort();
+        EXPECT_EQ(words, want) << "page " << p + 1;
     }
 }
 

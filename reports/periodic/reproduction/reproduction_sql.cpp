@@ -120,10 +120,11 @@ QString XmlLinesSql() {
                "r.Tract_ID, r.Quarter, r.TaxationUnit, Sum(r.Value) as Value, Max(r.Note) as "
                "Note, r.Tree_ID, r.UnitType_ID From Frp_Reproductions r Group By "
                "r.ReportRate_ID, ") +
-           kRowGroup + QStringLiteral(") g Inner Join d_ReportRates rr On rr.ID = g.ReportRate_ID") +
-           text("d_Forestries", "f", "Forestry_ID") + text("d_SubForestries", "sf", "SubForestry_ID") +
-           text("d_Tracts", "t", "Tract_ID") + text("d_Trees", "tr", "Tree_ID") +
-           text("d_UnitTypes", "u", "UnitType_ID") +
+           kRowGroup +
+           QStringLiteral(") g Inner Join d_ReportRates rr On rr.ID = g.ReportRate_ID") +
+           text("d_Forestries", "f", "Forestry_ID") +
+           text("d_SubForestries", "sf", "SubForestry_ID") + text("d_Tracts", "t", "Tract_ID") +
+           text("d_Trees", "tr", "Tree_ID") + text("d_UnitTypes", "u", "UnitType_ID") +
            QStringLiteral(
                " Where rr.RateType_ID = 3 Order By rr.Nn, rr.ID, g.Forestry_ID, "
                "g.SubForestry_ID, g.Tract_ID, g.Quarter, g.TaxationUnit, g.Tree_ID, "
