@@ -298,7 +298,7 @@ void TGridReportForm::StorePending(const std::vector<db::Query*>& keep) {
     if (!pending.allStored()) {
         // The person sees the row that stopped the command, as typed.
         ShowUnstored(pending.firstFailed);
-        throw base::Error(pending.failures.join(u'\n'));
+        throw base::Error(forms::commandStoppedText(pending));
     }
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/testing/grid_input.h"
+#include "core/testing/grid_keys.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/testing/fake_services.h"
@@ -130,6 +131,36 @@ struct PendingEdit {
     std::function<db::Query*(Form&)> query;
 };
 
+// A value typed into the field of the grid's row with the given ID, after show put its page in
+// front; the cell's editor is left open when asked.
+template <class Form>
+PendingEdit<Form> cellEdit(std::string page, std::function<void(Form&)> show,
+                           std::function<ui::DataGrid*(Form&)> grid, QString field, QVariant id,
+                           std::function<QString()> stored, bool editorOpen = false) {
+    return {std::move(page),
+            [=](Form& form, const QString& value) {
+                show(form);
+                ui::DataGrid* g = grid(form);
+                ASSERT_NE(g, nullptr);
+                const int row = gridkeys::rowOfId(g, id);
+                ASSERT_GE(row, 0) << "no row " << id.toString().toStdString();
+                typeIntoCell(g, row, field, value, !editorOpen);
+            },
+            std::move(stored), [=](Form& form) { return grid(form)->dataset(); }};
+}
+
+// A value typed into the box of the given name, after show put its page in front.
+template <class Form>
+PendingEdit<Form> boxEdit(std::string page, std::function<void(Form&)> show, QString box,
+                          std::function<QString()> stored, std::function<db::Query*(Form&)> query) {
+    return {std::move(page),
+            [=](Form& form, const QString& value) {
+                show(form);
+                typeIntoBox(form.template findChild<QWidget*>(box), value);
+            },
+            std::move(stored), std::move(query)};
+}
+
 // A command that reads the project's rows.
 template <class Form>
 struct ReadingCommand {
@@ -149,9 +180,9 @@ using OpenDialog = std::function<void(const std::function<void(Form&)>& drive)>;
 namespace pendingedits {
 
 // The value edit j gets before command i: a number of its own, valid in a text column and a
-// number column alike.
+// number column alike, and found in a written file by itself (171, 172, ... 271, ...).
 inline QString valueFor(size_t command, size_t edit) {
-    return QString::number(static_cast<int>(command + 1) * 10 + static_cast<int>(edit) + 1);
+    return QString::number(static_cast<int>(command + 1) * 100 + 70 + static_cast<int>(edit) + 1);
 }
 
 }  // namespace pendingedits
@@ -210,8 +241,8 @@ void checkCommandsReadWhatIsShown(WatchingServices& fake, const OpenDialog<Form>
 
 // The same commands while the first edit's table refuses every change (refuse: another
 // program's rule, made before the dialog opens): each command stops with one error box before
-// it turns to the person for anything else; the refused value stays typed in its row, and every
-// other edit is stored.
+// it turns to the person for anything else, which names the cause and says the command did not
+// run; the refused value stays typed in its row, and every other edit is stored.
 template <class Form>
 void checkCommandsStopOnAnEditNotStored(WatchingServices& fake, const OpenDialog<Form>& open,
                                         const std::vector<PendingEdit<Form>>& edits,
@@ -245,8 +276,10 @@ void checkCommandsStopOnAnEditNotStored(WatchingServices& fake, const OpenDialog
             fake.watch = nullptr;
             ASSERT_EQ(fake.messages.size(), 1) << turns.join(u'\n').toStdString();
             EXPECT_EQ(fake.messages[0].caption, QStringLiteral("Ошибка"));
-            EXPECT_TRUE(fake.messages[0].text.contains(cause))
-                << fake.messages[0].text.toStdString();
+            EXPECT_EQ(fake.messages[0].text, QStringLiteral("Не удалось сохранить изменения:\n") +
+                                                 cause +
+                                                 QStringLiteral("\nКоманда не выполнена. "
+                                                                "Изменения остались в окне."));
             EXPECT_EQ(turns.size(), 1) << turns.join(u'\n').toStdString();
             EXPECT_TRUE(fake.savePrompts.isEmpty());
             EXPECT_TRUE(fake.lookups.isEmpty());

@@ -715,27 +715,18 @@ class DeclarationPendingEdits : public ::testing::Test {
 
     std::vector<Edit> edits() {
         return {
-            {"Список объектов",
-             [](TfmDeclaration& f, const QString& v) {
-                 show(f, f.tsObjectList);
-                 forestrytest::typeIntoCell(f.grLayers, 0, "Quarter", v);
-             },
-             [this] { return stored("Select Quarter From ForestLayers Where ID = 1"); },
-             [](TfmDeclaration& f) { return f.dm->qLayers; }},
-            {"Общие сведения",
-             [](TfmDeclaration& f, const QString& v) {
-                 show(f, f.tsBasics);
-                 forestrytest::typeIntoBox(f.findChild<QLineEdit*>("edSignerOrg"), v);
-             },
-             [this] { return stored("Select Signer_Org From ForestDeclaration"); },
-             [](TfmDeclaration& f) { return f.qDec; }},
-            {"Приложения",
-             [](TfmDeclaration& f, const QString& v) {
-                 show(f, f.tsData);
-                 forestrytest::typeIntoCell(f.grData, 0, "Quarter", v, false);
-             },
-             [this] { return stored("Select Quarter From ForestData Where ID = 1"); },
-             [](TfmDeclaration& f) { return f.qData; }},
+            forestrytest::cellEdit<TfmDeclaration>(
+                "Список объектов", [](TfmDeclaration& f) { show(f, f.tsObjectList); },
+                [](TfmDeclaration& f) { return f.grLayers; }, "Quarter", 1,
+                [this] { return stored("Select Quarter From ForestLayers Where ID = 1"); }),
+            forestrytest::boxEdit<TfmDeclaration>(
+                "Общие сведения", [](TfmDeclaration& f) { show(f, f.tsBasics); }, "edSignerOrg",
+                [this] { return stored("Select Signer_Org From ForestDeclaration"); },
+                [](TfmDeclaration& f) { return f.qDec; }),
+            forestrytest::cellEdit<TfmDeclaration>(
+                "Приложения", [](TfmDeclaration& f) { show(f, f.tsData); },
+                [](TfmDeclaration& f) { return f.grData; }, "Quarter", 1,
+                [this] { return stored("Select Quarter From ForestData Where ID = 1"); }, true),
         };
     }
 
