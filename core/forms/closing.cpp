@@ -66,8 +66,4 @@ ClosingEdits storeBeforeClose(QWidget* window, const std::vector<db::Query*>& qu
     return result;
 }
 
-QString commandStoppedText(const PendingEdits& pending) {
-    return kEditsNotStored + u'\n' + pending.failures.join(u'\n') + u'\n' + kCommandNotRun;
-}
-
 }  // namespace forms

@@ -43,17 +43,10 @@ struct ClosingEdits {
     db::Query* firstFailed = nullptr;
 };
 
-// The text that lists what could not be stored, the question that follows it at the close, and
-// what a command that stopped on it says after the list.
+// The text that lists what could not be stored, and the question that follows it.
 inline const QString kEditsNotStored = QStringLiteral("Не удалось сохранить изменения:");
 inline const QString kCloseWithoutEdits =
     QStringLiteral("Закрыть окно без сохранения этих изменений?");
-inline const QString kCommandNotRun =
-    QStringLiteral("Команда не выполнена. Изменения остались в окне.");
-
-// The message of a command stopped by what storePending left undone: the list, then
-// kCommandNotRun.
-QString commandStoppedText(const PendingEdits& pending);
 
 // Stores what is pending as storePending does. When some could not be stored, one message
 // (caption "Ошибка") lists every failure; then the person is asked (caption "Предупреждение",

@@ -298,7 +298,8 @@ void TGridReportForm::StorePending(const std::vector<db::Query*>& keep) {
     if (!pending.allStored()) {
         // The person sees the row that stopped the command, as typed.
         ShowUnstored(pending.firstFailed);
-        throw base::Error(forms::commandStoppedText(pending));
+        // Each failure's own message says what was not stored and what to do.
+        throw base::Error(pending.failures.join(u'\n'));
     }
 }
 

@@ -197,9 +197,8 @@ class TGridReportForm : public TReportForm {
     // the window shows is stored first, as closing stores it (forms::storePending over
     // PendingQueries, the open cell editors and the header's boxes included), so the command
     // reads what the person sees. A row that cannot be stored stops the command before it reads
-    // anything: its page is shown and base::Error lists each cause and says the command did
-    // not run (forms::commandStoppedText); the row stays in editing as typed, and what was
-    // stored stays stored.
+    // anything: its page is shown and base::Error carries each failure's own message, one a
+    // line; the row stays in editing as typed, and what was stored stays stored.
     // keep: queries whose pending row the command itself goes on with (the row a picker fills)
     // are left in editing; their open cell editors still hand in their text.
     void StorePending(const std::vector<db::Query*>& keep = {});

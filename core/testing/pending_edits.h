@@ -241,8 +241,8 @@ void checkCommandsReadWhatIsShown(WatchingServices& fake, const OpenDialog<Form>
 
 // The same commands while the first edit's table refuses every change (refuse: another
 // program's rule, made before the dialog opens): each command stops with one error box before
-// it turns to the person for anything else, which names the cause and says the command did not
-// run; the refused value stays typed in its row, and every other edit is stored.
+// it turns to the person for anything else, which is the refusal's own message; the refused
+// value stays typed in its row, and every other edit is stored.
 template <class Form>
 void checkCommandsStopOnAnEditNotStored(WatchingServices& fake, const OpenDialog<Form>& open,
                                         const std::vector<PendingEdit<Form>>& edits,
@@ -276,10 +276,7 @@ void checkCommandsStopOnAnEditNotStored(WatchingServices& fake, const OpenDialog
             fake.watch = nullptr;
             ASSERT_EQ(fake.messages.size(), 1) << turns.join(u'\n').toStdString();
             EXPECT_EQ(fake.messages[0].caption, QStringLiteral("Ошибка"));
-            EXPECT_EQ(fake.messages[0].text, QStringLiteral("Не удалось сохранить изменения:\n") +
-                                                 cause +
-                                                 QStringLiteral("\nКоманда не выполнена. "
-                                                                "Изменения остались в окне."));
+            EXPECT_EQ(fake.messages[0].text, cause);
             EXPECT_EQ(turns.size(), 1) << turns.join(u'\n').toStdString();
             EXPECT_TRUE(fake.savePrompts.isEmpty());
             EXPECT_TRUE(fake.lookups.isEmpty());

@@ -16,7 +16,6 @@
 #include <QTimer>
 
 #include "core/dac/dm_fdac.h"
-#include "core/forms/closing.h"
 #include "core/testing/grid_keys.h"
 #include "core/testing/other_workplace.h"
 #include "core/testing/pending_edits.h"
@@ -202,10 +201,7 @@ TEST_F(TaxDescCuttingDialog, ALocationChangeRefusedForAnotherProgramsStoreIsLeft
         QTest::keyClicks(quarter, "44");
         project->exec("Update ForestLocations Set Quarter = '55'");
         form.bbReport->click();
-        // The print does not run on the location as stored.
-        ASSERT_EQ(fake.texts(),
-                  QStringList{forms::kEditsNotStored + u'\n' + QString::fromUtf8(db::kRecordChanged) +
-                              u'\n' + forms::kCommandNotRun});
+        ASSERT_EQ(fake.texts(), QStringList{QString::fromUtf8(db::kRecordChanged)});
         EXPECT_EQ(form.qLoc->state(), db::State::Edit);
         quarter->setFocus();
         QTest::keyClick(quarter, Qt::Key_F5);
