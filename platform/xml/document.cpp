@@ -532,15 +532,33 @@ class PlainWriter {
 }  // namespace
 
 QString validText(const QString& text, int* removed) {
-    QString out;
-    out.reserve(text.size());
-    int dropped = 0;
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+    const QChar* d = text.constData();
+    // Most texts are allowed whole: those are given back as they are, without a copy.
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const QChar c = d[i];
+        if (c.isHighSurrogate() && i + 1 < n && d[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate() || !isXmlChar(c.unicode())) {
+            break;
+        }
+    }
+    if (i == n) {
+        if (removed) {
+            *removed = 0;
+        }
+        return text;
+    }
+    QString out;
+    out.reserve(n);
+    out.append(d, i);
+    int dropped = 0;
+    for (; i < n; ++i) {
+        const QChar c = d[i];
+        if (c.isHighSurrogate() && i + 1 < n && d[i + 1].isLowSurrogate()) {
             out.append(c);
-            out.append(text.at(i + 1));
+            out.append(d[i + 1]);
             ++i;
             continue;
         }

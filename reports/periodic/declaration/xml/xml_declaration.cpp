@@ -1,5 +1,8 @@
 #include "reports/periodic/declaration/xml/xml_declaration.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/attachment_files.h"
 #include "core/dac/dm_fdac.h"
 #include "core/dac/object_key.h"
@@ -385,46 +388,72 @@ void TXmlDeclaration::xml_UsageTypes(xml::Element Root) {
 
 // --- The appendix sections.
 
+TXmlDeclaration::DataColumns::DataColumns(const db::Query& q) {
+    // In the order of the enumeration.
+    static const char* const names[kColumnCount] = {
+        "ID",        "Forestry_ID", "Forestry",    "SubForestry_ID", "SubForestry",
+        "Tract_ID",  "Tract",       "Quarter",     "TaxationUnit",   "ObjNumber",
+        "Area",      "AreaCutting", "FormCutting", "TypeCutting_ID", "TypeCutting",
+        "Farm_ID",   "Farm",        "Tree_ID",     "Tree",           "VolumeCutting",
+        "Object_ID", "Object_Name", "Measure_ID",  "Measure",        "UnitType_ID",
+        "UnitType",  "Resource_ID", "Resource",    "Volume",
+    };
+    for (int c = 0; c < kColumnCount; ++c) {
+        fields_[static_cast<size_t>(c)] = q.findField(QLatin1String(names[c]));
+    }
+}
+
+QString TXmlDeclaration::DataColumns::text(Column c) const {
+    const db::Field* f = fields_[static_cast<size_t>(c)];
+    return f != nullptr ? fieldText(*f) : QString();
+}
+
+QVariant TXmlDeclaration::DataColumns::value(Column c) const {
+    const db::Field* f = fields_[static_cast<size_t>(c)];
+    return f != nullptr ? f->value() : QVariant();
+}
+
 void TXmlDeclaration::openData(int dataType) {
+    data_.reset();
     qData->close();
     qData->paramByName(QStringLiteral("Data_Type")).setValue(dataType);
     qData->open();
+    data_.emplace(*qData);
 }
 
 void TXmlDeclaration::xml_Location(xml::Element Root, qint64 Idx, bool IsCutting) {
-    const db::Query& q = *qData;
     xml::Element loc = Root.appendChild(QStringLiteral("location"));
 
-    const QString forestry = fieldText(q, QStringLiteral("Forestry_ID"));
+    const QString forestry = data().text(DataColumns::cForestryID);
     if (forestry.isEmpty()) {
         rowFailure(base::format(QStringLiteral("Не указано наименование лесничества в строке: %d"),
                                 {rowArg(Idx)}));
     }
-    xml_Reference(loc, QStringLiteral("ct:forestry"), forestry,
-                  fieldText(q, QStringLiteral("Forestry")), QString());
+    xml_Reference(loc, QStringLiteral("ct:forestry"), forestry, data().text(DataColumns::cForestry),
+                  QString());
 
-    const QString sub = fieldText(q, QStringLiteral("SubForestry_ID"));
+    const QString sub = data().text(DataColumns::cSubForestryID);
     if (sub.isEmpty()) {
         rowFailure(base::format(QStringLiteral("Не указано участкового лесничества в строке: %d"),
                                 {rowArg(Idx)}));
     }
     xml_Reference(loc, QStringLiteral("ct:subforestry"), sub,
-                  fieldText(q, QStringLiteral("SubForestry")), QString());
+                  data().text(DataColumns::cSubForestry), QString());
 
-    const QString tract = fieldText(q, QStringLiteral("Tract_ID"));
+    const QString tract = data().text(DataColumns::cTractID);
     if (!tract.isEmpty()) {
-        xml_Reference(loc, QStringLiteral("ct:tract"), tract, fieldText(q, QStringLiteral("Tract")),
+        xml_Reference(loc, QStringLiteral("ct:tract"), tract, data().text(DataColumns::cTract),
                       QString());
     }
 
-    const QString quarter = trimValue(fieldText(q, QStringLiteral("Quarter")));
+    const QString quarter = trimValue(data().text(DataColumns::cQuarter));
     if (quarter.isEmpty()) {
         rowFailure(base::format(QStringLiteral("Не указан номер лесного квартала в строке: %d"),
                                 {rowArg(Idx)}));
     }
     appendText(loc, QStringLiteral("ct:quarter"), quarter);
 
-    const QString unit = trimValue(fieldText(q, QStringLiteral("TaxationUnit")));
+    const QString unit = trimValue(data().text(DataColumns::cTaxationUnit));
     if (unit.isEmpty()) {
         rowFailure(
             base::format(QStringLiteral("Не указан номер лесотаксационного выдела в строке: %d"),
@@ -432,7 +461,7 @@ void TXmlDeclaration::xml_Location(xml::Element Root, qint64 Idx, bool IsCutting
     }
     appendText(loc, QStringLiteral("ct:taxationUnit"), unit);
 
-    const QString number = trimValue(fieldText(q, QStringLiteral("ObjNumber")));
+    const QString number = trimValue(data().text(DataColumns::cObjNumber));
     if (IsCutting && !number.isEmpty()) {
         // Written whole: the agency's first ten characters may name another cutting area.
         checkLength(QStringLiteral("Номер лесосеки"), rowName(Idx), number,
@@ -442,12 +471,11 @@ void TXmlDeclaration::xml_Location(xml::Element Root, qint64 Idx, bool IsCutting
 }
 
 void TXmlDeclaration::xml_Cutting(xml::Element Root, qint64 Idx) {
-    const db::Query& q = *qData;
-    const QString form = fieldText(q, QStringLiteral("FormCutting"));
-    const QString type = fieldText(q, QStringLiteral("TypeCutting_ID"));
-    const QString farm = fieldText(q, QStringLiteral("Farm_ID"));
-    const QString tree = fieldText(q, QStringLiteral("Tree_ID"));
-    const QString volume = fieldText(q, QStringLiteral("VolumeCutting"));
+    const QString form = data().text(DataColumns::cFormCutting);
+    const QString type = data().text(DataColumns::cTypeCuttingID);
+    const QString farm = data().text(DataColumns::cFarmID);
+    const QString tree = data().text(DataColumns::cTreeID);
+    const QString volume = data().text(DataColumns::cVolumeCutting);
     // Nothing of the felling given (its area alone does not count): no block at all.
     if (trimValue(form + type + farm + tree + volume).isEmpty()) {
         return;
@@ -457,7 +485,7 @@ void TXmlDeclaration::xml_Cutting(xml::Element Root, qint64 Idx) {
     };
 
     xml::Element cutting = Root.appendChild(QStringLiteral("cutting"));
-    const QString area = orZero(fieldText(q, QStringLiteral("AreaCutting")));
+    const QString area = orZero(data().text(DataColumns::cAreaCutting));
     checkDecimal(QStringLiteral("Площадь рубки"), rowName(Idx), area, periodic::kAreaCutting);
     appendText(cutting, QStringLiteral("area"), area);
     if (form.isEmpty()) {
@@ -470,17 +498,17 @@ void TXmlDeclaration::xml_Cutting(xml::Element Root, qint64 Idx) {
         missing("Не указан вид рубки в строке: %d %s");
     }
     xml_Reference(cutting, QStringLiteral("typeCutting"), type,
-                  fieldText(q, QStringLiteral("TypeCutting")), QString());
+                  data().text(DataColumns::cTypeCutting), QString());
     if (farm.isEmpty()) {
         missing("Не указано хозяйство в строке: %d %s");
     }
-    checkEnumeration(QStringLiteral("Хозяйство"), rowName(Idx),
-                     fieldText(q, QStringLiteral("Farm")), periodic::Farms());
-    appendText(cutting, QStringLiteral("farm"), fieldText(q, QStringLiteral("Farm")));
+    const QString farmName = data().text(DataColumns::cFarm);
+    checkEnumeration(QStringLiteral("Хозяйство"), rowName(Idx), farmName, periodic::Farms());
+    appendText(cutting, QStringLiteral("farm"), farmName);
     if (tree.isEmpty()) {
         missing("Не указан породный состав в строке: %d %s");
     }
-    xml_Reference(cutting, QStringLiteral("tree"), tree, fieldText(q, QStringLiteral("Tree")),
+    xml_Reference(cutting, QStringLiteral("tree"), tree, data().text(DataColumns::cTree),
                   QString());
     if (volume.isEmpty()) {
         missing("Не указан объем в строке: %d %s");
@@ -494,42 +522,42 @@ void TXmlDeclaration::xml_harvestingWood(xml::Element Root) {
     openData(1);
     db::Query& q = *qData;
     for (q.first(); !q.eof(); q.next()) {
-        const qint64 id = idOf(fieldValue(q, QStringLiteral("ID")));
+        const qint64 id = idOf(data().value(DataColumns::cID));
         xml::Element row = section.appendChild(QStringLiteral("row"));
         xml_Location(row, id, true);
-        const QString area = orZero(fieldText(q, QStringLiteral("Area")));
+        const QString area = orZero(data().text(DataColumns::cArea));
         checkDecimal(QStringLiteral("Площадь"), rowName(id), area, periodic::kArea);
         appendText(row, QStringLiteral("area"), area);
         // The felling values of a harvesting row are optional, each on its own.
-        const QString form = fieldText(q, QStringLiteral("FormCutting"));
+        const QString form = data().text(DataColumns::cFormCutting);
         if (!form.isEmpty()) {
             checkEnumeration(QStringLiteral("Форма рубки"), rowName(id), form,
                              periodic::FormCuttings());
             appendText(row, QStringLiteral("formCutting"), form);
         }
-        const QString type = fieldText(q, QStringLiteral("TypeCutting_ID"));
+        const QString type = data().text(DataColumns::cTypeCuttingID);
         if (!type.isEmpty()) {
             xml_Reference(row, QStringLiteral("typeCutting"), type,
-                          fieldText(q, QStringLiteral("TypeCutting")), QString());
+                          data().text(DataColumns::cTypeCutting), QString());
         }
-        if (!fieldText(q, QStringLiteral("Farm_ID")).isEmpty()) {
-            checkEnumeration(QStringLiteral("Хозяйство"), rowName(id),
-                             fieldText(q, QStringLiteral("Farm")), periodic::Farms());
-            appendText(row, QStringLiteral("farm"), fieldText(q, QStringLiteral("Farm")));
+        if (!data().text(DataColumns::cFarmID).isEmpty()) {
+            const QString farm = data().text(DataColumns::cFarm);
+            checkEnumeration(QStringLiteral("Хозяйство"), rowName(id), farm, periodic::Farms());
+            appendText(row, QStringLiteral("farm"), farm);
         }
-        const QString tree = fieldText(q, QStringLiteral("Tree_ID"));
+        const QString tree = data().text(DataColumns::cTreeID);
         if (!tree.isEmpty()) {
-            xml_Reference(row, QStringLiteral("tree"), tree, fieldText(q, QStringLiteral("Tree")),
+            xml_Reference(row, QStringLiteral("tree"), tree, data().text(DataColumns::cTree),
                           QString());
         }
-        const QString unit = fieldText(q, QStringLiteral("UnitType_ID"));
+        const QString unit = data().text(DataColumns::cUnitTypeID);
         if (unit.isEmpty()) {
             rowFailure(base::format(QStringLiteral("Не указана единица измерения в строке: %d"),
                                     {rowArg(id)}));
         }
-        xml_Reference(row, QStringLiteral("unitType"), unit,
-                      fieldText(q, QStringLiteral("UnitType")), QString());
-        const QString volume = fieldText(q, QStringLiteral("Volume"));
+        xml_Reference(row, QStringLiteral("unitType"), unit, data().text(DataColumns::cUnitType),
+                      QString());
+        const QString volume = data().text(DataColumns::cVolume);
         if (volume.isEmpty()) {
             rowFailure(base::format(QStringLiteral("Не указан объем в строке: %d"), {rowArg(id)}));
         }
@@ -544,11 +572,11 @@ void TXmlDeclaration::objectSection(xml::Element Root, const QString& name, int 
     openData(dataType);
     db::Query& q = *qData;
     for (q.first(); !q.eof(); q.next()) {
-        const qint64 id = idOf(fieldValue(q, QStringLiteral("ID")));
+        const qint64 id = idOf(data().value(DataColumns::cID));
         xml::Element row = section.appendChild(QStringLiteral("row"));
 
-        const QString object = fieldText(q, QStringLiteral("Object_ID"));
-        const QString objectName = fieldText(q, QStringLiteral("Object_Name"));
+        const QString object = data().text(DataColumns::cObjectID);
+        const QString objectName = data().text(DataColumns::cObjectName);
         if (object.isEmpty() && objectName.isEmpty()) {
             rowFailure(base::format(
                 QStringLiteral(
@@ -557,7 +585,7 @@ void TXmlDeclaration::objectSection(xml::Element Root, const QString& name, int 
         }
         xml_Reference(row, QStringLiteral("object"), object, objectName, QString());
 
-        const QString number = trimValue(fieldText(q, QStringLiteral("ObjNumber")));
+        const QString number = trimValue(data().text(DataColumns::cObjNumber));
         checkLength(QStringLiteral("Номер объекта"), rowName(id), number,
                     periodic::kObjectNumberLength);
         if (numberRequired) {
@@ -571,16 +599,16 @@ void TXmlDeclaration::objectSection(xml::Element Root, const QString& name, int 
             appendText(row, QStringLiteral("objectNumber"), number);
         }
 
-        const QString measure = fieldText(q, QStringLiteral("Measure_ID"));
+        const QString measure = data().text(DataColumns::cMeasureID);
         if (measure.isEmpty()) {
             rowFailure(base::format(QStringLiteral("Не указан объект мероприятия в строке: %d"),
                                     {rowArg(id)}));
         }
-        xml_Reference(row, QStringLiteral("measure"), measure,
-                      fieldText(q, QStringLiteral("Measure")), QString());
+        xml_Reference(row, QStringLiteral("measure"), measure, data().text(DataColumns::cMeasure),
+                      QString());
 
         xml_Location(row, id, false);
-        const QString area = orZero(fieldText(q, QStringLiteral("Area")));
+        const QString area = orZero(data().text(DataColumns::cArea));
         checkDecimal(QStringLiteral("Площадь"), rowName(id), area, periodic::kArea);
         appendText(row, QStringLiteral("area"), area);
         xml_Cutting(row, id);
@@ -596,25 +624,25 @@ void TXmlDeclaration::xml_otherUsageTypes(xml::Element Root) {
     openData(3);
     db::Query& q = *qData;
     for (q.first(); !q.eof(); q.next()) {
-        const qint64 id = idOf(fieldValue(q, QStringLiteral("ID")));
+        const qint64 id = idOf(data().value(DataColumns::cID));
         xml::Element row = section.appendChild(QStringLiteral("row"));
         xml_Location(row, id, true);
-        const QString area = fieldText(q, QStringLiteral("Area"));
+        const QString area = data().text(DataColumns::cArea);
         if (!area.isEmpty() && area != QLatin1String("0")) {
             checkDecimal(QStringLiteral("Площадь"), rowName(id), area, periodic::kArea);
             appendText(row, QStringLiteral("area"), area);
         }
-        const QString resource = fieldText(q, QStringLiteral("Resource_ID"));
+        const QString resource = data().text(DataColumns::cResourceID);
         if (!resource.isEmpty()) {
             xml_Reference(row, QStringLiteral("resource"), resource,
-                          fieldText(q, QStringLiteral("Resource")), QString());
+                          data().text(DataColumns::cResource), QString());
         }
-        const QString unit = fieldText(q, QStringLiteral("UnitType_ID"));
+        const QString unit = data().text(DataColumns::cUnitTypeID);
         if (!unit.isEmpty()) {
             xml_Reference(row, QStringLiteral("unitType"), unit,
-                          fieldText(q, QStringLiteral("UnitType")), QString());
+                          data().text(DataColumns::cUnitType), QString());
         }
-        const QString volume = fieldText(q, QStringLiteral("Volume"));
+        const QString volume = data().text(DataColumns::cVolume);
         if (!volume.isEmpty() && volume != QLatin1String("0")) {
             checkDecimal(QStringLiteral("Объем"), rowName(id), volume,
                          periodic::kForestUsageVolume);
@@ -629,47 +657,105 @@ void TXmlDeclaration::xml_otherUsageObjects(xml::Element Root) {
 }
 
 QString TXmlDeclaration::taxationUnits(const QString& objId, const QVariant& schemeId) {
-    const bool byScheme = schemeId.isValid();
-    std::optional<QHash<QString, QString>>& lists = byScheme ? unitsByScheme_ : unitsByObject_;
-    if (!lists) {
-        lists = readTaxationUnits(byScheme);
+    if (!unitsByObject_) {
+        readTaxationUnits();
     }
-    return lists->value(byScheme ? objId + QChar(objectkey::kSeparator) + schemeId.toString()
-                                 : objId);
+    return schemeId.isValid()
+               ? unitsByScheme_->value(objId + QChar(objectkey::kSeparator) + schemeId.toString())
+               : unitsByObject_->value(objId);
 }
 
-QHash<QString, QString> TXmlDeclaration::readTaxationUnits(bool byScheme) {
-    // One pass over all rows, grouped as the list of one object (or object and scheme) would
-    // be: a query per object on the joined key, which no index serves, would read the whole
-    // table once per object.
-    const auto q = dm->OpenSQL(
-        byScheme ? QStringLiteral("Select %s as ObjID, Scheme_ID, TaxationUnit From ForestData "
-                                  "Where Scheme_ID is not Null "
-                                  "Group By ObjID, Scheme_ID, TaxationUnit "
-                                  "Order By CAST(TaxationUnit as Integer), TaxationUnit")
-                 : QStringLiteral("Select %s as ObjID, TaxationUnit From ForestData "
-                                  "Group By ObjID, TaxationUnit "
-                                  "Order By CAST(TaxationUnit as Integer), TaxationUnit"),
-        {objIdOf(QString())});
-    QHash<QString, QStringList> units;
-    const db::Field& key = q->fieldByName(QStringLiteral("ObjID"));
-    const db::Field& unit = q->fieldByName(QStringLiteral("TaxationUnit"));
-    const db::Field* scheme = byScheme ? &q->fieldByName(QStringLiteral("Scheme_ID")) : nullptr;
-    for (q->first(); !q->eof(); q->next()) {
-        if (unit.isNull()) {
+namespace {
+
+// A taxation unit as the lists order it: by the number it starts with (SQLite's CAST to an
+// integer), then by its bytes (texts before blobs, as SQLite orders them).
+struct ListedUnit {
+    qint64 number = 0;
+    bool blob = false;
+    QString text;
+};
+
+// Whether a's text comes before b's in the order of their UTF-8 bytes (the order of their code
+// points, which UTF-16 keeps but for the characters from U+D800 on).
+bool bytesBefore(const QString& a, const QString& b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a.at(i).unicode();
+        const char16_t y = b.at(i).unicode();
+        if (x != y) {
+            if (x >= 0xD800 || y >= 0xD800) {
+                return a.toUtf8() < b.toUtf8();
+            }
+            return x < y;
+        }
+    }
+    return a.size() < b.size();
+}
+
+// The distinct units of one list in their order, joined by ", ".
+QString joinedUnits(std::vector<ListedUnit>& units) {
+    std::sort(units.begin(), units.end(), [](const ListedUnit& a, const ListedUnit& b) {
+        if (a.number != b.number) {
+            return a.number < b.number;
+        }
+        if (a.blob != b.blob) {
+            return !a.blob;
+        }
+        return bytesBefore(a.text, b.text);
+    });
+    QString out;
+    const ListedUnit* last = nullptr;
+    for (const ListedUnit& u : units) {
+        if (last != nullptr && last->blob == u.blob && last->text == u.text) {
             continue;
         }
-        QString k = key.asString();
-        if (scheme != nullptr) {
-            k += QChar(objectkey::kSeparator) + scheme->asString();
+        if (last != nullptr) {
+            out += QStringLiteral(", ");
         }
-        units[k] << unit.asString();
+        out += u.text;
+        last = &u;
     }
-    QHash<QString, QString> lists;
-    for (auto it = units.cbegin(); it != units.cend(); ++it) {
-        lists.insert(it.key(), it.value().join(QStringLiteral(", ")));
+    return out;
+}
+
+}  // namespace
+
+void TXmlDeclaration::readTaxationUnits() {
+    // One pass over all rows gives both lists, each the distinct units of one object (or one
+    // object and scheme document) by their numbers, as a query grouped by the key and ordered
+    // by CAST(TaxationUnit as Integer), TaxationUnit would give them: a query per object on
+    // the joined key, which no index serves, would read the whole table once per object, and
+    // grouping and ordering all rows in the database takes longer than these short lists.
+    const auto q = dm->OpenSQL(QStringLiteral("Select %s as ObjID, Scheme_ID, TaxationUnit, "
+                                              "CAST(TaxationUnit as Integer) as UnitNumber, "
+                                              "typeof(TaxationUnit) = 'blob' as UnitBlob "
+                                              "From ForestData Where TaxationUnit is not Null"),
+                               {objIdOf(QString())});
+    QHash<QString, std::vector<ListedUnit>> byObject;
+    QHash<QString, std::vector<ListedUnit>> byScheme;
+    const db::Field& key = q->fieldByName(QStringLiteral("ObjID"));
+    const db::Field& unit = q->fieldByName(QStringLiteral("TaxationUnit"));
+    const db::Field& scheme = q->fieldByName(QStringLiteral("Scheme_ID"));
+    const db::Field& number = q->fieldByName(QStringLiteral("UnitNumber"));
+    const db::Field& blob = q->fieldByName(QStringLiteral("UnitBlob"));
+    for (q->first(); !q->eof(); q->next()) {
+        const QString k = key.asString();
+        ListedUnit u{number.asInteger(), blob.asInteger() != 0, unit.asString()};
+        if (!scheme.isNull()) {
+            byScheme[k + QChar(objectkey::kSeparator) + scheme.asString()].push_back(u);
+        }
+        byObject[k].push_back(std::move(u));
     }
-    return lists;
+    const auto joined = [](QHash<QString, std::vector<ListedUnit>>& units) {
+        QHash<QString, QString> lists;
+        lists.reserve(units.size());
+        for (auto it = units.begin(); it != units.end(); ++it) {
+            lists.insert(it.key(), joinedUnits(it.value()));
+        }
+        return lists;
+    };
+    unitsByObject_ = joined(byObject);
+    unitsByScheme_ = joined(byScheme);
 }
 
 void TXmlDeclaration::schemeSection(xml::Element Root, const QString& name, int dataType,
@@ -742,16 +828,18 @@ void TXmlDeclaration::xml_schemeObject(xml::Element Root) {
 
 // --- Location information of the map objects.
 
-QHash<QString, QList<TXmlDeclaration::PointRow>> TXmlDeclaration::readPoints(
-    const QString& condition) {
-    // Every point of every object in one pass, in the order of one object's list; the rows
-    // of an object are then taken by its key.
+TXmlDeclaration::Points TXmlDeclaration::readPoints() {
+    // Every point of every object in one pass, in the order of one object's list, each on the
+    // tie line (Binding_ID below 0, a line's end point given) or on the contour (Binding_ID
+    // from 0); the rows of an object are then taken by its key.
     const auto q = dm->OpenSQL(
         QStringLiteral("Select %s as ObjID, fl.ObjNumber, p.Npnt1, p.Npnt2, p.Angle, p.Length, "
-                       "p.X, p.Y From Obj_Points p Inner Join ForestLayers fl "
+                       "p.X, p.Y, p.Binding_ID >= 0 as Contour "
+                       "From Obj_Points p Inner Join ForestLayers fl "
                        "On fl.LayerMI_ID = p.Object_ID "
-                       "Where %s Order By p.Object_ID, p.Npol, p.Npnt1, p.ID"),
-        {objIdOf(QStringLiteral("fl")), condition});
+                       "Where (p.Binding_ID < 0 And p.Npnt2 >= 0) Or p.Binding_ID >= 0 "
+                       "Order By p.Object_ID, p.Npol, p.Npnt1, p.ID"),
+        {objIdOf(QStringLiteral("fl"))});
     const int rumbFormat = dm->Settings.RumbFormat;
     const db::Field& key = q->fieldByName(QStringLiteral("ObjID"));
     const db::Field& number = q->fieldByName(QStringLiteral("ObjNumber"));
@@ -761,12 +849,15 @@ QHash<QString, QList<TXmlDeclaration::PointRow>> TXmlDeclaration::readPoints(
     const db::Field& length = q->fieldByName(QStringLiteral("Length"));
     const db::Field& x = q->fieldByName(QStringLiteral("X"));
     const db::Field& y = q->fieldByName(QStringLiteral("Y"));
-    QHash<QString, QList<PointRow>> points;
+    const db::Field& contour = q->fieldByName(QStringLiteral("Contour"));
+    Points points;
     for (q->first(); !q->eof(); q->next()) {
-        points[key.asString()].append({number.asString(), begin.asString(), end.asString(),
-                                       AzimuthToRumb(angle.asFloat(), rumbFormat),
-                                       base::formatNumber(length.asFloat(), QStringLiteral("0.00")),
-                                       x.asString(), y.asString(), angle.asString()});
+        QHash<QString, QList<PointRow>>& part =
+            contour.asInteger() != 0 ? points.contours : points.bindings;
+        part[key.asString()].append({number.asString(), begin.asString(), end.asString(),
+                                     AzimuthToRumb(angle.asFloat(), rumbFormat),
+                                     base::formatNumber(length.asFloat(), QStringLiteral("0.00")),
+                                     x.asString(), y.asString(), angle.asString()});
     }
     return points;
 }
@@ -778,11 +869,8 @@ void TXmlDeclaration::xml_locationInformation(xml::Element Root) {
                        "Quarter, Sum(OverallArea) as OverallArea, Sum(UsageArea) as UsageArea "
                        "From ForestLayers Group By ObjID Order By ObjID, Quarter"),
         {objIdOf(QString())});
-    // The tie lines (Binding_ID below 0) and the contours of all objects, by object key.
-    const QHash<QString, QList<PointRow>> bindings =
-        readPoints(QStringLiteral("p.Binding_ID < 0 And p.Npnt2 >= 0"));
-    const QHash<QString, QList<PointRow>> contours =
-        readPoints(QStringLiteral("p.Binding_ID >= 0"));
+    // The tie lines and the contours of all objects, by object key.
+    const Points points = readPoints();
 
     auto pointList = [&](xml::Element row, const QString& element, const QList<PointRow>& rows) {
         if (rows.isEmpty()) {
@@ -793,24 +881,28 @@ void TXmlDeclaration::xml_locationInformation(xml::Element Root) {
         xml::Element list = row.appendChild(element);
         for (const PointRow& r : rows) {
             // The host's lines are no rows of the dialog: a length below zero names its object,
-            // its points and the part of the outline.
-            const QString line = base::format(QStringLiteral("линии %s-%s (%s) объекта \"%s\""),
-                                              {r.numberBegin, r.numberEnd, part, r.objectNumber});
-            checkDecimal(QStringLiteral("Длина ") + line, QString(), r.lineLength,
-                         periodic::kLineLength);
+            // its points and the part of the outline (the name is made for a failure only).
+            const auto line = [&] {
+                return base::format(QStringLiteral("линии %s-%s (%s) объекта \"%s\""),
+                                    {r.numberBegin, r.numberEnd, part, r.objectNumber});
+            };
+            if (!periodic::FitsDecimal(r.lineLength, periodic::kLineLength)) {
+                checkDecimal(QStringLiteral("Длина ") + line(), QString(), r.lineLength,
+                             periodic::kLineLength);
+            }
             // An azimuth outside a full turn has no rhumb: the line would be filed without a
             // direction.
             if (r.lineDirection.isEmpty()) {
                 rowFailure(base::format(
                     QStringLiteral("Недопустимое значение поля \"Направление %s\": \"%s\"\r\n\r\n"
                                    "Допускается азимут от 0 до 360 градусов."),
-                    {line, r.angle}));
+                    {line(), r.angle}));
             }
             if (trimValue(r.longitude).isEmpty()) {
-                rowFailure(base::format(QStringLiteral("Не указана долгота %s"), {line}));
+                rowFailure(base::format(QStringLiteral("Не указана долгота %s"), {line()}));
             }
             if (trimValue(r.latitude).isEmpty()) {
-                rowFailure(base::format(QStringLiteral("Не указана широта %s"), {line}));
+                rowFailure(base::format(QStringLiteral("Не указана широта %s"), {line()}));
             }
             xml::Element p = list.appendChild(QStringLiteral("row"));
             appendText(p, QStringLiteral("objectNumber"), r.objectNumber);
@@ -859,25 +951,31 @@ void TXmlDeclaration::xml_locationInformation(xml::Element Root) {
 
         // The map objects are no rows of the dialog: a failure names the object.
         const QString number = fieldText(o, QStringLiteral("ObjNumber"));
-        const QString object = base::format(QStringLiteral("объекта \"%s\""), {number});
+        const auto object = [&] {
+            return base::format(QStringLiteral("объекта \"%s\""), {number});
+        };
         if (trimValue(quarter).isEmpty()) {
-            rowFailure(QStringLiteral("Не указан номер лесного квартала ") + object);
+            rowFailure(QStringLiteral("Не указан номер лесного квартала ") + object());
         }
         checkLength(QStringLiteral("Номер объекта"), QString(), number,
                     periodic::kObjectNumberLength);
         appendText(row, QStringLiteral("objectNumber"), number);
         const QString overall = orZero(fieldText(o, QStringLiteral("OverallArea")));
-        checkDecimal(QStringLiteral("Общая площадь ") + object, QString(), overall,
-                     periodic::kArea);
+        if (!periodic::FitsDecimal(overall, periodic::kArea)) {
+            checkDecimal(QStringLiteral("Общая площадь ") + object(), QString(), overall,
+                         periodic::kArea);
+        }
         appendText(row, QStringLiteral("overallArea"), overall);
         const QString usage = fieldText(o, QStringLiteral("UsageArea"));
         if (!usage.isEmpty() && usage != QLatin1String("0")) {
-            checkDecimal(QStringLiteral("Используемая площадь ") + object, QString(), usage,
-                         periodic::kArea);
+            if (!periodic::FitsDecimal(usage, periodic::kArea)) {
+                checkDecimal(QStringLiteral("Используемая площадь ") + object(), QString(), usage,
+                             periodic::kArea);
+            }
             appendText(row, QStringLiteral("usageArea"), usage);
         }
-        pointList(row, QStringLiteral("binding"), bindings.value(objId));
-        pointList(row, QStringLiteral("explication"), contours.value(objId));
+        pointList(row, QStringLiteral("binding"), points.bindings.value(objId));
+        pointList(row, QStringLiteral("explication"), points.contours.value(objId));
     }
 }
 

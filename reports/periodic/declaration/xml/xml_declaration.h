@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <optional>
 
 #include "core/attachment_files.h"
@@ -79,8 +80,53 @@ class TXmlDeclaration : public periodic::TXmlPeriodicWriter {
     // Sections 2 and 4 differ only in whether the object number is required.
     void objectSection(xml::Element Root, const QString& name, int dataType, bool numberRequired);
     void schemeSection(xml::Element Root, const QString& name, int dataType, bool locationAlways);
+    // The columns of the appendix rows the sections read, found once each time the rows are
+    // reopened; a column the query lacks reads as empty.
+    class DataColumns {
+      public:
+        enum Column {
+            cID,
+            cForestryID,
+            cForestry,
+            cSubForestryID,
+            cSubForestry,
+            cTractID,
+            cTract,
+            cQuarter,
+            cTaxationUnit,
+            cObjNumber,
+            cArea,
+            cAreaCutting,
+            cFormCutting,
+            cTypeCuttingID,
+            cTypeCutting,
+            cFarmID,
+            cFarm,
+            cTreeID,
+            cTree,
+            cVolumeCutting,
+            cObjectID,
+            cObjectName,
+            cMeasureID,
+            cMeasure,
+            cUnitTypeID,
+            cUnitType,
+            cResourceID,
+            cResource,
+            cVolume,
+            kColumnCount
+        };
+        explicit DataColumns(const db::Query& q);
+        QString text(Column c) const;
+        QVariant value(Column c) const;
+
+      private:
+        std::array<const db::Field*, kColumnCount> fields_{};
+    };
     // Reopens qData on one kind of rows.
     void openData(int dataType);
+    // The columns of qData as openData last opened it.
+    const DataColumns& data() const { return *data_; }
     // The first-error rule of the appendix checks: only the first failure of the document
     // is shown; every failure clears CheckOK.
     void rowFailure(const QString& message);
@@ -90,17 +136,21 @@ class TXmlDeclaration : public periodic::TXmlPeriodicWriter {
                       const periodic::DecimalType& type);
     // The taxation units of an object (and of one scheme document), joined by ", ".
     QString taxationUnits(const QString& objId, const QVariant& schemeId);
-    // The lists of every object (byScheme: of every object and scheme document) in one pass,
-    // by key (object key, or object key, separator and scheme).
-    QHash<QString, QString> readTaxationUnits(bool byScheme);
+    // The lists of every object and of every object and scheme document, in one pass, by key
+    // (object key, or object key, separator and scheme).
+    void readTaxationUnits();
     // One measured point of the location information, as it is written.
     struct PointRow {
         QString objectNumber, numberBegin, numberEnd, lineDirection, lineLength, longitude,
             latitude;
         QString angle;  // the azimuth as the host stored it
     };
-    // The points that meet condition, of every object in one pass, by object key.
-    QHash<QString, QList<PointRow>> readPoints(const QString& condition);
+    // The points of the tie lines and of the contours, by object key.
+    struct Points {
+        QHash<QString, QList<PointRow>> bindings, contours;
+    };
+    // The points of every object in one pass.
+    Points readPoints();
     // A text of the header, or the dictionary's Content when the query has no such column.
     QString lookedUp(const QString& column, const QString& table, const QString& id);
 
@@ -111,6 +161,7 @@ class TXmlDeclaration : public periodic::TXmlPeriodicWriter {
     db::Query* qDec;
     db::Query* qUsageTypes;
     db::Query* qData;
+    std::optional<DataColumns> data_;
     std::optional<AttachmentFiles> files_;
     QHash<qint64, QString> attachmentNames_;  // Documents ID -> name inside "files"
     // Documents ID -> the version of the row the entry and the file are written from.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/dac/dm_fdac.h"
+#include "core/dac/object_key.h"
 #include "platform/base/error.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
@@ -353,6 +354,75 @@ INSERT INTO ForestData (ID, Data_Type, ObjNumber, Forestry_ID, SubForestry_ID, Q
         {"count(//d:locationInformation/d:row[2]/d:explication/d:row)", "1"},
         {"string(//d:locationInformation/d:row[2]/d:explication/d:row/d:longitude)", "38.2"},
     });
+}
+
+// The taxation units of a map object, and of an object and a scheme document, are listed as
+// the database groups and orders them (by the number a unit starts with, then by its bytes),
+// each unit once, also where rows of other schemes or with an empty rather than a missing
+// tract give it again: the lists are those of the grouped and ordered statements.
+TEST_F(XmlDeclaration, TaxationUnitListsAreTheGroupedUnitsInTheirDatabaseOrder) {
+    QString rows = QString::fromUtf8(kHeader) + R"(
+INSERT INTO Documents (ID, Doc_Type, Doc_Name, File_Name, File_Ext, File_Obj) VALUES
+  (3, 3, 'Схема', 'scheme.pdf', 'pdf', X'25504446'),
+  (4, 3, 'Схема 2', 'second.pdf', 'pdf', X'25504446');
+INSERT INTO ForestLayers (ID, Layer_Type, LayerMI_ID, ObjNumber, Forestry_ID, SubForestry_ID,
+    Tract_ID, Quarter, OverallArea) VALUES (1, 1, 100, '7', 'T50:F1', 'T50:S1', NULL, '12', 1);
+)";
+    // Kind 1 rows of the object, then its scheme rows (kind 5) of two documents.
+    const QStringList units = {"10",  "2",  " 3", "2а", "а", "Б", "02",
+                               "1e3", "-1", "ﬀ",  "𝔸",  "2", "5"};
+    int id = 10;
+    for (const QString& unit : units) {
+        rows += QStringLiteral(
+                    "INSERT INTO ForestData (ID, Data_Type, ObjNumber, Forestry_ID, "
+                    "SubForestry_ID, Tract_ID, Quarter, TaxationUnit, UnitType_ID, Volume) "
+                    "VALUES (%1, 1, '7', 'T50:F1', 'T50:S1', %2, '12', '%3', 'T168', 1);\n")
+                    .arg(id)
+                    .arg(id % 2 == 0 ? QStringLiteral("NULL") : QStringLiteral("''"))
+                    .arg(unit);
+        ++id;
+    }
+    const struct {
+        const char* unit;
+        int scheme;
+        const char* tract;
+    } schemeRows[] = {{"10", 3, "NULL"}, {"2", 3, "NULL"}, {"02", 3, "NULL"},
+                      {"2", 3, "''"},    {"2", 4, "NULL"}, {"1", 4, "NULL"}};
+    for (const auto& r : schemeRows) {
+        rows += QStringLiteral(
+                    "INSERT INTO ForestData (ID, Data_Type, ObjNumber, Forestry_ID, "
+                    "SubForestry_ID, Tract_ID, Quarter, TaxationUnit, Scale, Scheme_ID) "
+                    "VALUES (%1, 5, '7', 'T50:F1', 'T50:S1', %2, '12', '%3', %4, %5);\n")
+                    .arg(id++)
+                    .arg(QString::fromUtf8(r.tract), QString::fromUtf8(r.unit))
+                    .arg(r.scheme == 3 ? 10000 : 5000)
+                    .arg(r.scheme);
+    }
+    open(rows);
+    // The lists as the grouped and ordered statements give them.
+    const auto listed = [&](const QString& groupBy, const QString& where) {
+        const auto q = dm->OpenSQL(
+            QStringLiteral("Select TaxationUnit From ForestData %1 Group By %2, TaxationUnit "
+                           "Order By CAST(TaxationUnit as Integer), TaxationUnit")
+                .arg(where, groupBy));
+        QStringList out;
+        for (q->first(); !q->eof(); q->next()) {
+            out << q->fieldByName("TaxationUnit").asString();
+        }
+        return out.join(", ");
+    };
+    const QString key = objectkey::Sql(QString());
+    const QString byObject = listed(key, QString());
+    EXPECT_EQ(byObject, QString::fromUtf8("-1, Б, а, ﬀ, 𝔸, 1, 1e3, 02, 2, 2а,  3, 5, 10"));
+    auto w = write();
+    expectAll({
+        {"string(//d:locationInformation/d:row/d:location/ct:taxationUnit)", byObject},
+        {"string(//d:schemeHarvestingWood/d:row[d:scale='1:10000']/d:location/ct:taxationUnit)",
+         listed(key + ", Scheme_ID", "Where Scheme_ID = 3")},
+        {"string(//d:schemeHarvestingWood/d:row[d:scale='1:5000']/d:location/ct:taxationUnit)",
+         listed(key + ", Scheme_ID", "Where Scheme_ID = 4")},
+    });
+    EXPECT_EQ(listed(key + ", Scheme_ID", "Where Scheme_ID = 3"), "02, 2, 10");
 }
 
 // Documents whose names reduce to one ("a/plan.pdf", "b\\plan.pdf", "plan.pdf") lie in
