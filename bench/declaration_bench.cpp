@@ -9,12 +9,15 @@
 //
 // Each object has one forest layer row, 20 appendix rows (four of each kind 1 to 4, two of
 // each scheme kind) and 10 measured points (two on its tie line, eight on its contour); ten
-// documents carry files. 500 objects are thus 10,000 appendix rows and 5,000 points. The
-// writer's time is that of CreateXml (all sections, the attachment files and the save); the
-// button's is that of the dialog's XML button, opened through the report frame as the export
-// opens it (the header stored, the document written, validated and told, the appendix shown
-// read again). The baseline is the wall time of "xmllint --format" on the written file,
-// process start included. Each is the best of three runs.
+// documents carry files. 500 objects are thus 10,000 appendix rows and 5,000 points. Three
+// times per size: the writer's (CreateXml: all sections, the attachment files and the save),
+// the document written and checked (CreateXml and CheckXml, the validation of the saved file
+// against the schema: what the dialog's XML command makes of the document), and the dialog's
+// XML button, opened through the report frame as the export opens it (besides, the header
+// stored and the appendix shown read again). The baseline is "xmllint --format" on the written
+// file, process start included. Each time is the best of five runs, as wall-clock and as CPU
+// time (the benchmark's process; xmllint as a child), which a machine busy with other work
+// disturbs less.
 
 #include <QApplication>
 #include <QDir>
@@ -33,6 +36,7 @@
 #include <memory>
 
 #include "bench/declaration_project.h"
+#include "bench/xml_bench.h"
 #include "core/dac/dm_fdac.h"
 #include "core/forms/report_frame.h"
 #include "platform/db/query.h"
@@ -43,15 +47,37 @@
 
 namespace {
 
+// One time, wall-clock and CPU, in ms.
+struct Time {
+    double wall = 1e300;
+    double cpu = 1e300;
+    void keepBest(const Time& t) {
+        wall = std::min(wall, t.wall);
+        cpu = std::min(cpu, t.cpu);
+    }
+};
+
+// Times f as wall-clock and as the process's CPU time.
+template <class F>
+Time timed(F&& f) {
+    QElapsedTimer t;
+    t.start();
+    const double cpu = xmlbench::cpuSeconds();
+    f();
+    return {double(t.nsecsElapsed()) / 1e6, (xmlbench::cpuSeconds() - cpu) * 1e3};
+}
+
 struct Run {
-    double writer = 0;  // ms
-    double button = 0;
-    double xmllint = 0;
+    Time writer;
+    Time checked;  // the writer and the validation of its file
+    Time button;
+    Time xmllint;
     qint64 bytes = 0;
 };
 
-// One export of the declaration into out/ of the folder; the writer's time in ms.
-double writeOnce(const QString& folder, const QString& dbFile, QString* xmlFile) {
+// One export of the declaration into out/ of the folder, then its validation: the writer's
+// time, and that of the writer and the validation together.
+void writeOnce(const QString& folder, const QString& dbFile, QString* xmlFile, Run& run) {
     ui::testing::FakeServices fake;
     TdmFDac dm(nullptr, 0, folder);
     dm.dbFile = dbFile;
@@ -73,27 +99,33 @@ double writeOnce(const QString& folder, const QString& dbFile, QString* xmlFile)
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     TXmlDeclaration w(&dm, &qDec, &qUsageTypes, &qData);
-    QElapsedTimer t;
-    t.start();
-    const bool written = w.CreateXml(folder + QStringLiteral("out"));
-    const double ms = double(t.nsecsElapsed()) / 1e6;
+    bool written = false;
+    const Time writer = timed([&] { written = w.CreateXml(folder + QStringLiteral("out")); });
     if (!written || !w.CheckOK) {
         std::fprintf(stderr, "the writer reported: %s\n",
                      w.findings().messages().join(QStringLiteral(" | ")).toUtf8().constData());
         std::exit(1);
     }
+    QString invalid;
+    const Time check = timed(
+        [&] { invalid = w.CheckXml(TXmlDeclaration::XsdFile(QStringLiteral(FORESTRY_APP_DIR))); });
+    if (!invalid.isEmpty()) {
+        std::fprintf(stderr, "%s\n", invalid.toUtf8().constData());
+        std::exit(1);
+    }
+    run.writer.keepBest(writer);
+    run.checked.keepBest({writer.wall + check.wall, writer.cpu + check.cpu});
     *xmlFile = w.XmlFile;
-    return ms;
 }
 
 // One click of the dialog's XML button on the project of the folder (the application folder
-// is the staged one); the button's time in ms. The save dialog names out/ of the folder.
-double buttonOnce(const QString& folder) {
+// is the staged one); the button's time. The save dialog names out/ of the folder.
+Time buttonOnce(const QString& folder) {
     ui::testing::FakeServices fake;
     const QString target = folder + QStringLiteral("button");
     QDir(target).removeRecursively();
     fake.saveNames.push_back(target);
-    double ms = -1;
+    Time time;
     RunReportFrame(
         0, QStringLiteral(FORESTRY_APP_DIR), folder, QStringLiteral("DeclarationDialog"),
         [] { return std::make_unique<TfmDeclaration>(); },
@@ -104,10 +136,7 @@ double buttonOnce(const QString& folder) {
             while (form.tmr->isActive()) {
                 QApplication::processEvents(QEventLoop::AllEvents, 10);
             }
-            QElapsedTimer t;
-            t.start();
-            form.bbXml->click();
-            ms = double(t.nsecsElapsed()) / 1e6;
+            time = timed([&] { form.bbXml->click(); });
             form.done(QDialog::Rejected);
         });
     if (fake.texts() != QStringList{QStringLiteral("Создание xml-файла успешно завершено.")}) {
@@ -115,20 +144,22 @@ double buttonOnce(const QString& folder) {
                      fake.texts().join(QStringLiteral(" | ")).toUtf8().constData());
         std::exit(1);
     }
-    return ms;
+    return time;
 }
 
-double xmllintOnce(const QString& xmllint, const QString& xmlFile) {
+// xmllint's reformatting of the file, as wall-clock and as the child's CPU time.
+Time xmllintOnce(const QString& xmllint, const QString& xmlFile) {
     QProcess p;
     p.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer t;
     t.start();
+    const double child = xmlbench::childCpuSeconds();
     p.start(xmllint, {QStringLiteral("--format"), xmlFile});
     if (!p.waitForFinished(600000) || p.exitCode() != 0) {
         std::fprintf(stderr, "xmllint failed\n");
         std::exit(1);
     }
-    return double(t.nsecsElapsed()) / 1e6;
+    return {double(t.nsecsElapsed()) / 1e6, (xmlbench::childCpuSeconds() - child) * 1e3};
 }
 
 }  // namespace
@@ -150,23 +181,28 @@ int main(int argc, char** argv) {
         sizes = {100, 200, 1000};
     }
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-    std::printf("%8s %10s %8s %8s %12s %12s %12s %8s %8s\n", "objects", "appendix", "points", "MB",
-                "writer ms", "button ms", "xmllint ms", "ratio", "button");
-    QList<double> times;
-    QList<double> buttons;
+    if (xmllint.isEmpty()) {
+        std::printf("xmllint not found: no baseline\n");
+    }
+    std::printf(
+        "%7s %8s %6s %5s | %7s %7s %7s %7s  ratio: %6s %6s %6s | cpu %7s %7s %7s %7s  "
+        "ratio: %6s %6s %6s\n",
+        "objects", "appendix", "points", "MB", "writer", "checked", "button", "xmllint", "writer",
+        "check", "button", "writer", "checked", "button", "xmllint", "writer", "check", "button");
+    QList<Run> runs;
     for (int objects : sizes) {
         QTemporaryDir dir;
         const QString folder = dir.path() + QStringLiteral("/");
         const QString dbFile = makeDeclarationProject(folder, objects);
-        Run best{1e300, 1e300, 1e300, 0};
-        for (int k = 0; k < 3; ++k) {
+        Run best;
+        for (int k = 0; k < 5; ++k) {
             QString xmlFile;
-            best.writer = std::min(best.writer, writeOnce(folder + "run/", dbFile, &xmlFile));
+            writeOnce(folder + "run/", dbFile, &xmlFile, best);
             if (!xmllint.isEmpty()) {
-                best.xmllint = std::min(best.xmllint, xmllintOnce(xmllint, xmlFile));
+                best.xmllint.keepBest(xmllintOnce(xmllint, xmlFile));
             }
             best.bytes = QFileInfo(xmlFile).size();
-            best.button = std::min(best.button, buttonOnce(folder));
+            best.button.keepBest(buttonOnce(folder));
             if (!keep.isEmpty() && k == 0) {
                 const QString kept =
                     keep + QStringLiteral("/forestDeclaration_%1.xml").arg(objects);
@@ -174,26 +210,24 @@ int main(int argc, char** argv) {
                 QFile::copy(xmlFile, kept);
             }
         }
-        times << best.writer;
-        buttons << best.button;
-        if (xmllint.isEmpty()) {
-            std::printf("%8d %10d %8d %8.1f %12.1f %12.1f %12s %8s %8s\n", objects, objects * 20,
-                        objects * 10, double(best.bytes) / 1e6, best.writer, best.button, "-", "-",
-                        "-");
-        } else {
-            std::printf("%8d %10d %8d %8.1f %12.1f %12.1f %12.1f %8.2f %8.2f\n", objects,
-                        objects * 20, objects * 10, double(best.bytes) / 1e6, best.writer,
-                        best.button, best.xmllint, best.writer / best.xmllint,
-                        best.button / best.xmllint);
-        }
+        runs << best;
+        const double lint = xmllint.isEmpty() ? qQNaN() : best.xmllint.wall;
+        const double lintCpu = xmllint.isEmpty() ? qQNaN() : best.xmllint.cpu;
+        std::printf(
+            "%7d %8d %6d %5.1f | %7.1f %7.1f %7.1f %7.1f  ratio: %6.2f %6.2f %6.2f | cpu "
+            "%7.1f %7.1f %7.1f %7.1f  ratio: %6.2f %6.2f %6.2f\n",
+            objects, objects * 20, objects * 10, double(best.bytes) / 1e6, best.writer.wall,
+            best.checked.wall, best.button.wall, lint, best.writer.wall / lint,
+            best.checked.wall / lint, best.button.wall / lint, best.writer.cpu, best.checked.cpu,
+            best.button.cpu, lintCpu, best.writer.cpu / lintCpu, best.checked.cpu / lintCpu,
+            best.button.cpu / lintCpu);
         std::fflush(stdout);
     }
     for (int i = 1; i < sizes.size(); ++i) {
-        std::printf("%d objects / %d objects: writer %.2f, button %.2f\n", sizes[i], sizes[i - 1],
-                    times[i] / times[i - 1], buttons[i] / buttons[i - 1]);
-    }
-    if (xmllint.isEmpty()) {
-        std::printf("xmllint not found: no baseline\n");
+        std::printf("%d objects / %d objects: writer %.2f, checked %.2f, button %.2f\n", sizes[i],
+                    sizes[i - 1], runs[i].writer.wall / runs[i - 1].writer.wall,
+                    runs[i].checked.wall / runs[i - 1].checked.wall,
+                    runs[i].button.wall / runs[i - 1].button.wall);
     }
     return 0;
 }
