@@ -126,8 +126,7 @@ QString newToken() {
 
 // The six letters or digits that end a staging folder's name, as mkdtemp would choose them.
 QString nameSuffix() {
-    static const char kLetters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QString out;
     for (int i = 0; i < 6; ++i) {
         out += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))]);
@@ -240,9 +239,8 @@ bool recordToken(const QString& token, const QString& staging) {
     int fd = ::open(native(state).constData(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
     if (fd >= 0) {
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-        const bool made = writeWhole(fd) &&
-                          ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(),
-                                   AT_SYMLINK_FOLLOW) == 0;
+        const bool made = writeWhole(fd) && ::linkat(AT_FDCWD, self.constData(), AT_FDCWD,
+                                                     path.constData(), AT_SYMLINK_FOLLOW) == 0;
         ::close(fd);
         if (made) {
             return true;
@@ -328,10 +326,10 @@ bool isOurs(const QString& staging, QString& token) {
         return true;
     }
     const QByteArray prefix = markText(QString());  // "forestry-export \n"
-    const QByteArray value = mark && mark->startsWith(prefix.left(prefix.size() - 1)) &&
-                                     mark->endsWith('\n')
-                                 ? mark->mid(prefix.size() - 1, mark->size() - prefix.size())
-                                 : QByteArray();
+    const QByteArray value =
+        mark && mark->startsWith(prefix.left(prefix.size() - 1)) && mark->endsWith('\n')
+            ? mark->mid(prefix.size() - 1, mark->size() - prefix.size())
+            : QByteArray();
     if (!isToken(value)) {
         token = recordedToken(staging);
         return !token.isEmpty();

@@ -698,13 +698,13 @@ TEST(ExportFiles, AnExportKilledAtItsFirstWriteLeavesNothingInTheFolder) {
         SCOPED_TRACE(inState ? "killed keeping its token" : "killed writing its mark");
         EarlierExport e;
         const QString under = QFileInfo(inState ? state : e.out()).canonicalFilePath() + "/";
-        ASSERT_TRUE(diesAsChild(
-            "AnExportKilledAtItsFirstWriteLeavesNothingInTheFolder",
-            {{"FORESTRY_EXPORT_KILLED_FIRST", e.out()},
-             {"FORESTRY_KILL_AT_WRITE_UNDER", under},
-             {"LD_PRELOAD", CORE_KILL_AT_WRITE_SHIM},
-             // The preloaded library comes before the sanitizer's runtime.
-             {"ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") + ":verify_asan_link_order=0"}}));
+        ASSERT_TRUE(diesAsChild("AnExportKilledAtItsFirstWriteLeavesNothingInTheFolder",
+                                {{"FORESTRY_EXPORT_KILLED_FIRST", e.out()},
+                                 {"FORESTRY_KILL_AT_WRITE_UNDER", under},
+                                 {"LD_PRELOAD", CORE_KILL_AT_WRITE_SHIM},
+                                 // The preloaded library comes before the sanitizer's runtime.
+                                 {"ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") +
+                                                      ":verify_asan_link_order=0"}}));
         if (!inState) {
             ASSERT_EQ(stagingFolders(e.out()).size(), 1);
         }
