@@ -359,7 +359,10 @@ void PreviewDialog::print() {
         return;
     }
     try {
-        printReport(report_, printer);
+        const QString warning = printReport(report_, printer);
+        if (!warning.isEmpty()) {
+            ui::showWarning(this, warning);
+        }
     } catch (const std::exception& e) {
         ui::showError(this, base::messageOf(e));
     }
