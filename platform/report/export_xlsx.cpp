@@ -323,7 +323,6 @@ class RecordedSheet {
         : sheet_(sheet), record_(record) {
         record_.beginSheet();
     }
-    lxw_worksheet* get() const { return sheet_; }
 
     void setColumn(lxw_col_t col, uint32_t pixels) {
         record_.column(col);
