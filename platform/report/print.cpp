@@ -611,6 +611,9 @@ QString printReport(const PreparedReport& report, QPrinter& printer) {
     // The job is made whole in memory first: the file is saved as every export is (the old one
     // stays until the new one is complete), and the print system gets all of the job or none.
     const QString target = printer.outputFileName();
+    if (!onPrinter && target.isEmpty()) {
+        notPrinted(QStringLiteral("не указан файл, в который печатать."));
+    }
     QByteArray document;
     {
         const InMemoryOutput output(printer);

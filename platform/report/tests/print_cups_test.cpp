@@ -35,6 +35,7 @@
 #include "platform/report/print.h"
 #include "platform/report/text_layout.h"
 #include "platform/testsupport/faulty_files.h"
+#include "platform/testsupport/tempdir.h"
 #include "platform/ui/testing/fake_services.h"
 
 namespace {
@@ -498,9 +499,11 @@ TEST_F(PrintCups, AFullTemporaryFolderNeverCutsAJobShort) {
 }
 
 // Prints from the preview as a person does: "Печать..." (bbPrint), the printer chosen in the
-// print dialog, OK. The messages the preview then showed.
+// print dialog (or, with a file named, "Print to File (PDF)" into it), OK. The messages the
+// preview then showed.
 QList<ui::testing::FakeServices::Message> printedFromThePreview(const report::PreparedReport& r,
-                                                                const QString& queue) {
+                                                                const QString& queue,
+                                                                const QString& file = QString()) {
     ui::testing::FakeServices services;
     report::PreviewDialog preview(r);
     QTimer timer;
@@ -512,9 +515,14 @@ QList<ui::testing::FakeServices::Message> printedFromThePreview(const report::Pr
         }
         timer.stop();
         auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
-        EXPECT_TRUE(printers != nullptr && printers->findText(queue) >= 0);
-        if (printers != nullptr) {
-            printers->setCurrentIndex(printers->findText(queue));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        const int index = file.isEmpty() ? printers->findText(queue) : printers->count() - 1;
+        EXPECT_TRUE(printers != nullptr && name != nullptr && index >= 0);
+        if (printers != nullptr && name != nullptr) {
+            printers->setCurrentIndex(index);
+            if (!file.isEmpty()) {
+                name->setText(file);
+            }
         }
         dialog->accept();
     });
@@ -585,6 +593,28 @@ TEST_F(PrintCups, AStoppedPrinterIsToldAndTheFormWaitsInItsQueue) {
         }
         cups.admin({QStringLiteral("-x"), c.queue});
     }
+}
+
+// "Print to File (PDF)" from the preview onto a disk that is full: the preview says that the file
+// was not written, names it, and the earlier print of that name is there as it was.
+TEST_F(PrintCups, APrintToAFullDiskFromThePreviewSaysSoAndKeepsTheEarlierFile) {
+    testsupport::SmallDevice device(256 * 1024);
+    if (!device.available()) {
+        GTEST_SKIP() << "no small device can be mounted here";
+    }
+    const report::PreparedReport r = sheets(QList<bool>(20, true));
+    const QString file = device.path() + QStringLiteral("Печать.pdf");
+    report::exportPdf(sheets({true}), file);
+    const QByteArray earlier = testsupport::readAll(file);
+    device.fill();
+    const auto told = printedFromThePreview(r, QString(), file);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.front().caption, "Ошибка");
+    EXPECT_EQ(told.front().text,
+              QStringLiteral("Недостаточно места на диске: файл \"%1\" не записан. Прежний файл "
+                             "сохранен без изменений.")
+                  .arg(file));
+    EXPECT_EQ(testsupport::readAll(file), earlier);
 }
 
 }  // namespace
