@@ -225,7 +225,7 @@ QString submit(const QString& queue, const QString& title, const QByteArray& doc
     const auto finishDocument = symbol<int (*)(void*, const char*)>("cupsFinishDocument");
     const auto cancelJob = symbol<int (*)(void*, const char*, int, int)>("cupsCancelJob2");
     const QByteArray name = queue.section(u'/', 0, 0).toLocal8Bit();
-    const QByteArray jobTitle = title.toLocal8Bit();
+    const QByteArray jobTitle = title.toUtf8();  // the print system takes its texts in UTF-8
     QList<Option> list;
     for (const auto& [key, value] : options) {
         list.append(
@@ -548,6 +548,26 @@ void paintSheets(const PreparedReport& report, const QList<int>& sheets, QPrinte
     }
 }
 
+// The job painted on the printer into memory (InMemoryOutput), whole; base::Error where the
+// engine did not make all of it.
+QByteArray paintedInMemory(const PreparedReport& report, const QList<int>& sheets,
+                           QPrinter& printer) {
+    const QString target = printer.outputFileName();
+    QByteArray document;
+    {
+        const InMemoryOutput output(printer);
+        paintSheets(report, sheets, printer);
+        document = output.document();
+    }
+    if (document.isEmpty()) {
+        notPrinted(printer.outputFormat() == QPrinter::NativeFormat
+                       ? QStringLiteral("задание для принтера \"%1\" не подготовлено целиком.")
+                             .arg(printer.printerName())
+                       : QStringLiteral("файл \"%1\" не подготовлен целиком.").arg(target));
+    }
+    return document;
+}
+
 // The warning for a job a stopped printer holds in its queue.
 QString heldByStoppedPrinter(const QString& printerName, const cups::Stopped& state) {
     return QStringLiteral(
@@ -614,18 +634,7 @@ QString printReport(const PreparedReport& report, QPrinter& printer) {
     if (!onPrinter && target.isEmpty()) {
         notPrinted(QStringLiteral("не указан файл, в который печатать."));
     }
-    QByteArray document;
-    {
-        const InMemoryOutput output(printer);
-        paintSheets(report, sheets, printer);
-        document = output.document();
-    }
-    if (document.isEmpty()) {
-        notPrinted(onPrinter ? QStringLiteral("задание для принтера \"%1\" не подготовлено "
-                                              "целиком.")
-                                   .arg(printer.printerName())
-                             : QStringLiteral("файл \"%1\" не подготовлен целиком.").arg(target));
-    }
+    const QByteArray document = paintedInMemory(report, sheets, printer);
     if (!onPrinter) {
         base::saveFileOrThrow(target, document);
         return QString();
