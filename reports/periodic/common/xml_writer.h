@@ -223,8 +223,12 @@ class TXmlPeriodicWriter {
                           const QStringList& allowed);
     // Appends an element under the profile's naming rule (TXmlDocumentProfile::bareNames).
     xml::Element appendElement(xml::Element Root, const QString& NodeName);
-    // Appends a text element; characters XML does not allow are removed and logged.
+    // Appends a text element. A text it cannot file unchanged (xmlcommon::refusalOf) is a
+    // finding naming the element, or the field NodeContent and its Row (0: a header value), and
+    // the element stays empty; characters XML does not allow at the ends are removed and logged.
     xml::Element appendText(xml::Element Root, const QString& NodeName, const QString& value);
+    xml::Element appendText(xml::Element Root, const QString& NodeName, const QString& value,
+                            const QString& NodeContent, qint64 Row);
 
     // The files of the export being written (CreateXml): every file of the output folder is
     // staged there and placed with the document.
