@@ -518,12 +518,9 @@ class Builder {
     template <class ForestRow>
     void xml_ForestRow(ForestRow* row, db::Query& ds) {
         const QString rowNn = ds.fieldByName(QStringLiteral("RowNn")).asString();
-        // A value refused below is named by this row.
-        struct InRow {
-            int& row;
-            ~InRow() { row = 0; }
-        } inRow{w_.RowInWriting};
-        w_.RowInWriting = rowNn.trimmed().isEmpty() ? ds.recNo() : rowNn.toInt();
+        // A value refused below is named by this row, as the row's other messages name it.
+        const xmlcommon::TagWriter::RowInWriting inRow(
+            w_.tags(), rowNn.trimmed().isEmpty() ? QString::number(ds.recNo()) : rowNn);
         row->setNumberLine(rowNn);
         row->setReportRate(ds.fieldByName(QStringLiteral("Measure_Code")).asString());
         // A row whose indicator names no indicator (a pasted text that matched none) has no
@@ -656,7 +653,7 @@ class Builder {
     template <class Location>
     void xml_Location(Location* l, db::Query& ds, const QString& rowName) {
         const auto optional = [&](const char* caption, const char* field) {
-            return w_.tag_str(QString::fromUtf8(caption), w_.RowInWriting,
+            return w_.tag_str(QString::fromUtf8(caption), 0,
                               ds.fieldByName(QLatin1String(field)).asString(), rtNone);
         };
         const QString sub = optional("Участковое лесничество", "SubForestry_ID");
@@ -794,12 +791,12 @@ QString TXmlFederalReport305::tag_str(const QString& Content, int Row, const QSt
 }
 
 QString TXmlFederalReport305::filed(const QString& Content, const QString& Value) {
-    return tags_.refuses(Content, {0, RowInWriting}, Value) ? QString() : Value;
+    return tags_.refuses(Content, {}, Value) ? QString() : Value;
 }
 
 void TXmlFederalReport305::TakeTextsAsTheyAre(fgis::TXMLDocument& document) {
     document.setTextNotTaken([this](xml::Element element, const QString& value) {
-        tags_.textNotTaken(element, QString(), value, QString(), {0, RowInWriting});
+        tags_.textNotTaken(element, QString(), value, QString(), {});
     });
 }
 

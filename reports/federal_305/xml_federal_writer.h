@@ -56,11 +56,11 @@ class TXmlFederalReport305 {
     // and Row, and gives empty text.
     QString tag_str(const QString& Content, int Row, const QString& Value, TTagRefTypes TagType);
     // A value filed as it is (not trimmed), or empty text where it cannot be filed unchanged: a
-    // finding naming Content and RowInWriting.
+    // finding naming Content and the row in writing.
     QString filed(const QString& Content, const QString& Value);
-    // The number of the report row being written, 0 for the header: a value refused where the
-    // writer gave no caption is named by its element and this row.
-    int RowInWriting = 0;
+    // The tag routines; their row in writing (TagWriter::RowInWriting) names a refused value of
+    // a report row, also one the binding refuses by its element.
+    xmlcommon::TagWriter& tags() { return tags_; }
 
     // True while CreateXml has found nothing wrong.
     bool CheckOk = true;

@@ -1,5 +1,7 @@
 #include "reports/xml_common/xml_tags.h"
 
+#include <utility>
+
 #include "core/log.h"
 #include "core/routines.h"
 #include "platform/base/codepage.h"
@@ -94,14 +96,13 @@ QString valueShown(const QString& value) {
 
 }  // namespace
 
-QString refusedMessage(PlaceForm form, const QString& caption, const QString& element,
-                       TagPlace place, const QString& value, const TextRefusal& refusal) {
+QString refusedMessage(PlaceForm form, const QString& caption, const QString& element, int page,
+                       const QString& row, const QString& value, const TextRefusal& refusal) {
     QString where = caption.isEmpty()
                         ? base::format(QStringLiteral("элемента \"%s\""), {element})
                         : base::format(QStringLiteral("поля \"%s\""), {caption});
-    if (place.row != 0) {
-        where += base::format(QStringLiteral(" в строке: %d"),
-                              {QVariant::fromValue<qlonglong>(place.row)});
+    if (!row.isEmpty()) {
+        where += QStringLiteral(" в строке: ") + row;
     }
     const QString reason =
         refusal.kind == TextRefusal::Kind::ForeignBytes
@@ -113,8 +114,8 @@ QString refusedMessage(PlaceForm form, const QString& caption, const QString& el
     const QString message =
         base::format(QStringLiteral("Недопустимое значение %s: \"%s\"\r\n\r\n%s"),
                      {where, valueShown(value), reason});
-    return form == PlaceForm::PageAndRow && place.page != 0
-               ? base::format(QStringLiteral("Раздел %d:\r\n"), {place.page}) + message
+    return form == PlaceForm::PageAndRow && page != 0
+               ? base::format(QStringLiteral("Раздел %d:\r\n"), {page}) + message
                : message;
 }
 
@@ -130,10 +131,22 @@ QString TagWriter::checked(const QString& NodeContent, const QString& NodeValue,
     return value;
 }
 
+TagWriter::RowInWriting::RowInWriting(TagWriter& tags, QString row)
+    : tags_(tags), before_(std::exchange(tags.row_, std::move(row))) {}
+
+TagWriter::RowInWriting::~RowInWriting() {
+    tags_.row_ = std::move(before_);
+}
+
+QString TagWriter::rowOf(TagPlace place) const {
+    return place.row != 0 ? QString::number(place.row) : row_;
+}
+
 bool TagWriter::refuses(const QString& NodeContent, TagPlace place, const QString& value) {
     const TextRefusal refusal = refusalOf(value);
     if (refusal) {
-        findings_.failure(refusedMessage(form_, NodeContent, QString(), place, value, refusal));
+        findings_.failure(refusedMessage(form_, NodeContent, QString(), place.page, rowOf(place),
+                                         value, refusal));
     }
     return static_cast<bool>(refusal);
 }
@@ -152,7 +165,8 @@ void TagWriter::textNotTaken(xml::Element e, const QString& attribute, const QSt
     } else {
         e.setAttribute(attribute, QString());
     }
-    findings_.failure(refusedMessage(form_, NodeContent, e.name(), place, value, refusal));
+    findings_.failure(
+        refusedMessage(form_, NodeContent, e.name(), place.page, rowOf(place), value, refusal));
 }
 
 void TagWriter::logRemoved(const xml::Element& e) const {

@@ -89,11 +89,12 @@ struct TextRefusal {
 TextRefusal refusalOf(QStringView text);
 
 // The finding for a refused text: "Недопустимое значение поля \"<caption>\"" (or, without a
-// caption, "элемента \"<element>\""), the place as missingMessage names it, the value as it is
-// stored (its foreign bytes read as db::shownStoredText reads them, a refused character as
-// its code) and the reason. REQUIRES: refusal.
-QString refusedMessage(PlaceForm form, const QString& caption, const QString& element,
-                       TagPlace place, const QString& value, const TextRefusal& refusal);
+// caption, "элемента \"<element>\""), " в строке: <row>" for a row (empty: a header value), the
+// value as it is stored (its foreign bytes read as db::shownStoredText reads them, a refused
+// character as its code) and the reason; in the PageAndRow form a page other than 0 leads it as
+// missingMessage's does. REQUIRES: refusal.
+QString refusedMessage(PlaceForm form, const QString& caption, const QString& element, int page,
+                       const QString& row, const QString& value, const TextRefusal& refusal);
 
 // The tag routines of one document. Caption (NodeContent) is the field's name in messages.
 // No text is filed changed: a text refusalOf refuses is a finding of the document (told every
@@ -106,6 +107,20 @@ class TagWriter {
               BareNames names = BareNames::ParentNamespace);
 
     Findings& findings() const { return findings_; }
+
+    // The row a writer writes while one lives, named as the writer's messages name its rows: a
+    // refused text whose routine gives no row (row 0) is named by it.
+    class RowInWriting {
+      public:
+        RowInWriting(TagWriter& tags, QString row);
+        ~RowInWriting();
+        RowInWriting(const RowInWriting&) = delete;
+        RowInWriting& operator=(const RowInWriting&) = delete;
+
+      private:
+        TagWriter& tags_;
+        QString before_;
+    };
 
     // The value trimmed; an empty one with rtIsRequired is reported by the first-error rule.
     QString checked(const QString& NodeContent, const QString& NodeValue, TagPlace place,
@@ -156,10 +171,14 @@ class TagWriter {
   private:
     void logRemoved(const xml::Element& e) const;
 
+    // The row of a refused text: the place's, or the row in writing.
+    QString rowOf(TagPlace place) const;
+
     Findings& findings_;
     QString logFolder_;
     PlaceForm form_;
     BareNames names_;
+    QString row_;  // RowInWriting
 };
 
 // Creates one level of a writer's output folder (MakeDir): what exists afterwards is the

@@ -188,13 +188,14 @@ void Writer::xml_Location(xml::Element Root, const db::Query& ds, int TabIdx) {
     const QString tract = str(ds, QStringLiteral("Tract_ID"));
     xml_tag_ref(loc, QStringLiteral("ct:forestry"), u("Наименование лесничества"), forestry,
                 dict(QStringLiteral("d_Forestries"), forestry), TabIdx, Row, rtIsRequired);
-    xml_tag_ref(loc, QStringLiteral("ct:subforestry"), QString(), subForestry,
+    // The captions of the values that may be missing name them only where they are refused.
+    xml_tag_ref(loc, QStringLiteral("ct:subforestry"), u("Участковое лесничество"), subForestry,
                 dict(QStringLiteral("d_SubForestries"), subForestry), TabIdx, Row, rtIsEmpty);
-    xml_tag_ref(loc, QStringLiteral("ct:tract"), QString(), tract,
+    xml_tag_ref(loc, QStringLiteral("ct:tract"), u("Урочище"), tract,
                 dict(QStringLiteral("d_Tracts"), tract), TabIdx, Row, rtNone);
-    xml_tag_str(loc, QStringLiteral("ct:quarter"), QString(), str(ds, QStringLiteral("Quarter")),
-                TabIdx, Row, rtIsEmpty);
-    xml_tag_str(loc, QStringLiteral("ct:taxationUnit"), QString(),
+    xml_tag_str(loc, QStringLiteral("ct:quarter"), u("Номер лесного квартала"),
+                str(ds, QStringLiteral("Quarter")), TabIdx, Row, rtIsEmpty);
+    xml_tag_str(loc, QStringLiteral("ct:taxationUnit"), u("Номер лесотаксационного выдела"),
                 str(ds, QStringLiteral("TaxationUnit")), TabIdx, Row, rtIsEmpty);
     // Written as entered: the agency's first ten characters would name another cutting area.
     const QString cuttingArea = trimValue(str(ds, QStringLiteral("ObjNumber")));
@@ -204,7 +205,8 @@ void Writer::xml_Location(xml::Element Root, const db::Query& ds, int TabIdx) {
         findings_.firstFailure(
             TabIdx == 0 ? message : base::format(u("Раздел %d:\r\n%s"), {TabIdx, message}));
     }
-    xml_tag_str(loc, QStringLiteral("ct:cuttingArea"), QString(), cuttingArea, TabIdx, Row, rtNone);
+    xml_tag_str(loc, QStringLiteral("ct:cuttingArea"), u("Номер лесосеки"), cuttingArea, TabIdx, Row,
+                rtNone);
 }
 
 void Writer::xml_UnitType(xml::Element Root, const db::Query& ds, int TabIdx) {

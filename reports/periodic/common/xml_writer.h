@@ -136,6 +136,12 @@ class TXmlPeriodicWriter {
     // --- Tag routines. NodeContent is the field's caption in messages; Row is 0 for header
     // values and the row's ID for values of a table row.
 
+    // The row being written, while the result lives, named as the section's other messages name
+    // it: a text refused where the routine is given no row names this one.
+    [[nodiscard]] xmlcommon::TagWriter::RowInWriting rowInWriting(QString row) {
+        return {tags_, std::move(row)};
+    }
+
     // A text element: the trimmed value; empty and required reports (first error only).
     void xml_tag_str(xml::Element Root, const QString& NodeName, const QString& NodeContent,
                      const QString& NodeValue, qint64 Row, TTagRefTypes TagType);

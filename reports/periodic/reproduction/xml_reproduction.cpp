@@ -73,6 +73,7 @@ void TXmlReproduction::xml_Reproduction(xml::Element Root) {
     xml::Element section = Root.appendChild(QStringLiteral("reproduction"));
     db::Query& q = *qFrp;
     for (q.first(); !q.eof(); q.next()) {
+        const auto inRow = rowInWriting(fieldText(q, QStringLiteral("RowNn")));
         xml::Element row = section.appendChild(QStringLiteral("row"));
         xml_tag_str(row, QStringLiteral("numberLine"), QStringLiteral("№ п/п"),
                     fieldText(q, QStringLiteral("RowNn")), 0, kRequired);
@@ -92,8 +93,8 @@ void TXmlReproduction::xml_Reproduction(xml::Element Root) {
                     kRequired, periodic::kForestUsageVolume);
         checkLength(QStringLiteral("Примечание"), fieldText(q, QStringLiteral("RowNn")),
                     trimValue(fieldText(q, QStringLiteral("Note"))), periodic::kNoteLength);
-        xml_tag_str(row, QStringLiteral("note"), QString(), fieldText(q, QStringLiteral("Note")), 0,
-                    kNone);
+        xml_tag_str(row, QStringLiteral("note"), QStringLiteral("Примечание"),
+                    fieldText(q, QStringLiteral("Note")), 0, kNone);
     }
     xml_UnmatchedRows();
 }

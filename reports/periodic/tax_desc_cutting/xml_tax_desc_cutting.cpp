@@ -676,6 +676,8 @@ void TXmlTaxDescCutting::xml_TaxationDescriptions(xml::Element Root) {
     const db::Field* fMain = field("DiscriptionTree_ID");
     for (q->first(); !q->eof(); q->next()) {
         const QString unit = textOf(fUnit);
+        // A text refused in the unit's rows is named by the unit.
+        const auto inRow = rowInWriting(unit);
         xml::Element td = appendElement(all, QStringLiteral("taxationDescription"));
         xml_tag_str(td, QStringLiteral("taxationNumber"),
                     QStringLiteral("Номер лесотаксационного выдела"), unit, 0, kReq);

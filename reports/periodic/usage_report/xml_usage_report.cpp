@@ -78,6 +78,7 @@ void TXmlUsageReport::xml_WoodHarvesting(xml::Element Root) {
     for (q.first(); !q.eof(); q.next()) {
         const qint64 id = rowId(q);
         const QString rowName = QString::number(id);
+        const auto inRow = rowInWriting(rowName);
         xml::Element row = section.appendChild(QStringLiteral("row"));
         xml_Location(row, q, id, true);
         xml_tag_num(row, QStringLiteral("areaSquare"), QStringLiteral("Площадь лесосеки, га"),
@@ -120,6 +121,7 @@ void TXmlUsageReport::xml_NotWoodHarvesting(xml::Element Root) {
     for (q.first(); !q.eof(); q.next()) {
         const qint64 id = rowId(q);
         const QString rowName = QString::number(id);
+        const auto inRow = rowInWriting(rowName);
         xml::Element row = section.appendChild(QStringLiteral("row"));
         xml_tag_ref(row, QStringLiteral("usageType"), QStringLiteral("Вид использования лесов"),
                     fieldText(q, QStringLiteral("UsageType_ID")),
@@ -145,6 +147,7 @@ void TXmlUsageReport::xml_Measures(xml::Element Root) {
     for (q.first(); !q.eof(); q.next()) {
         const qint64 id = rowId(q);
         const QString rowName = QString::number(id);
+        const auto inRow = rowInWriting(rowName);
         xml::Element row = section.appendChild(QStringLiteral("row"));
         xml_tag_ref(row, QStringLiteral("measure"), QStringLiteral("Наименование мероприятия"),
                     fieldText(q, QStringLiteral("Measure_ID")),
