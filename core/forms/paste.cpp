@@ -177,14 +177,12 @@ QList<QStringList> withoutDisallowedCells(QList<QStringList> rows) {
         for (qsizetype c = 0; c < rows.at(r).size(); ++c) {
             const QString& cell = rows.at(r).at(c);
             if (const qsizetype at = xml::disallowedInside(cell); at >= 0) {
-                refusePastedLine(
-                    static_cast<int>(r + 1),
-                    base::format(QStringLiteral("в ячейке %d символ с кодом U+%s, который "
-                                                "нельзя передать в xml-файл"),
-                                 {static_cast<int>(c + 1),
-                                  QString::number(cell.at(at).unicode(), 16)
-                                      .toUpper()
-                                      .rightJustified(4, QLatin1Char('0'))}));
+                const QString code = QString::number(cell.at(at).unicode(), 16).toUpper();
+                refusePastedLine(static_cast<int>(r + 1),
+                                 base::format(QStringLiteral("в ячейке %d символ с кодом U+%s, "
+                                                             "который нельзя передать в xml-файл"),
+                                              {static_cast<int>(c + 1),
+                                               code.rightJustified(4, QLatin1Char('0'))}));
             }
         }
     }

@@ -411,9 +411,9 @@ class Builder {
             "Documents Where ID = :ID",
             id);
         xml_TypesIdentityDocKind(d->typesIdentityDoc(), r.text("Doc_Code"), r.text("Doc_Name"));
-        const QString series = w_.tag_str(
-            QStringLiteral("Серия документа, удостоверяющего личность"), 0, r.text("Doc_Series"),
-            rtNone);
+        const QString series =
+            w_.tag_str(QStringLiteral("Серия документа, удостоверяющего личность"), 0,
+                       r.text("Doc_Series"), rtNone);
         if (!series.isEmpty()) {
             d->setSeries(series);
         }
@@ -474,9 +474,9 @@ class Builder {
                 QStringLiteral("Документ, подтверждающий полномочия подписанта"), EmpAuthority));
         }
         if (!EmpNumber.isEmpty()) {
-            e->setNumber(w_.filed(
-                QStringLiteral("Номер документа, подтверждающего полномочия подписанта"),
-                EmpNumber));
+            e->setNumber(
+                w_.filed(QStringLiteral("Номер документа, подтверждающего полномочия подписанта"),
+                         EmpNumber));
         }
         if (!EmpDate.isEmpty()) {
             e->setDate(EmpDate);

@@ -98,16 +98,16 @@ QString valueShown(const QString& value) {
 
 QString refusedMessage(PlaceForm form, const QString& caption, const QString& element, int page,
                        const QString& row, const QString& value, const TextRefusal& refusal) {
-    QString where = caption.isEmpty()
-                        ? base::format(QStringLiteral("элемента \"%s\""), {element})
-                        : base::format(QStringLiteral("поля \"%s\""), {caption});
+    QString where = caption.isEmpty() ? base::format(QStringLiteral("элемента \"%s\""), {element})
+                                      : base::format(QStringLiteral("поля \"%s\""), {caption});
     if (!row.isEmpty()) {
         where += QStringLiteral(" в строке: ") + row;
     }
     const QString reason =
         refusal.kind == TextRefusal::Kind::ForeignBytes
-            ? QStringLiteral("Текст записан в проект другой программой не в кодировке UTF-8; "
-                             "в xml-файл он не передан. Введите значение заново.")
+            ? QStringLiteral(
+                  "Текст записан в проект другой программой не в кодировке UTF-8; "
+                  "в xml-файл он не передан. Введите значение заново.")
             : base::format(QStringLiteral("Значение содержит символ, недопустимый в XML (%s); "
                                           "в xml-файл оно не передано. Удалите этот символ."),
                            {unitCode(refusal.unit)});
@@ -189,9 +189,8 @@ xml::Element TagWriter::appendText(xml::Element Root, const QString& NodeName,
     return appendText(Root, NodeName, value, QString(), {});
 }
 
-xml::Element TagWriter::appendText(xml::Element Root, const QString& NodeName,
-                                   const QString& value, const QString& NodeContent,
-                                   TagPlace place) {
+xml::Element TagWriter::appendText(xml::Element Root, const QString& NodeName, const QString& value,
+                                   const QString& NodeContent, TagPlace place) {
     xml::Element e = appendElement(Root, NodeName);
     if (!e.setText(value)) {
         textNotTaken(e, QString(), value, NodeContent, place);
@@ -250,9 +249,9 @@ xml::Element TagWriter::xml_Reference(xml::Element Root, const QString& NodeName
                                       const QString& Name, const QString& Desc,
                                       const QString& NodeContent, TagPlace place) {
     xml::Element e = appendElement(Root, NodeName);
-    for (const auto& [attribute, value] : {std::pair{QStringLiteral("id"), &Id},
-                                           std::pair{QStringLiteral("name"), &Name},
-                                           std::pair{QStringLiteral("description"), &Desc}}) {
+    for (const auto& [attribute, value] :
+         {std::pair{QStringLiteral("id"), &Id}, std::pair{QStringLiteral("name"), &Name},
+          std::pair{QStringLiteral("description"), &Desc}}) {
         if (!e.setAttribute(attribute, *value)) {
             textNotTaken(e, attribute, *value, NodeContent, place);
         }

@@ -138,7 +138,7 @@ TEST(Paste, ALineWithACharacterXmlCannotHoldInsideACellIsRefused) {
         Rows rows;
         QString message;
     } cases[] = {
-        {QStringLiteral("12\x01\tСосна\r\n\x1F" "3\t\x0B Ель\r\n"), QString(),
+        {QStringLiteral("12\x01\tСосна\r\n\x1F 3\t\x0B Ель\r\n"), QString(),
          Rows({{"12", "Сосна"}, {"3", "Ель"}}), QString()},
         {QStringLiteral("12\tСосна\r\n3\tЕ\x0Bль\r\n"), QString(), Rows(),
          refused + "Строка 2: в ячейке 2 символ с кодом U+000B, который нельзя передать в "

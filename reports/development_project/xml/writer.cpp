@@ -205,8 +205,8 @@ void Writer::xml_Location(xml::Element Root, const db::Query& ds, int TabIdx) {
         findings_.firstFailure(
             TabIdx == 0 ? message : base::format(u("Раздел %d:\r\n%s"), {TabIdx, message}));
     }
-    xml_tag_str(loc, QStringLiteral("ct:cuttingArea"), u("Номер лесосеки"), cuttingArea, TabIdx, Row,
-                rtNone);
+    xml_tag_str(loc, QStringLiteral("ct:cuttingArea"), u("Номер лесосеки"), cuttingArea, TabIdx,
+                Row, rtNone);
 }
 
 void Writer::xml_UnitType(xml::Element Root, const db::Query& ds, int TabIdx) {
@@ -334,10 +334,10 @@ void Writer::xml_Preamble(xml::Element Root) {
     xml_tag_str(p, QStringLiteral("usageType"), u("Описание видов использования лесов"),
                 header(QStringLiteral("UsageType")), 0, 0, rtIsRequired);
     xml_Contract(p, headerValue(QStringLiteral("Contract_ID")));
-    xml_tag_str(p, QStringLiteral("basisForChange"), QString(),
+    xml_tag_str(p, QStringLiteral("basisForChange"), u("Основание для внесения изменений"),
                 header(QStringLiteral("BasisForChange")), 0, 0, rtNone);
     xml_Paragraphs(p, QStringLiteral("introduction"), QStringLiteral("Pol_Introduction"));
-    xml_tag_str(p, QStringLiteral("cadastralNumber"), QString(),
+    xml_tag_str(p, QStringLiteral("cadastralNumber"), u("Кадастровый номер"),
                 header(QStringLiteral("CadastralNumber")), 0, 0, rtNone);
 }
 
@@ -370,7 +370,7 @@ void Writer::xml_General(xml::Element Root) {
                                     header(QStringLiteral("ExAuthority_ID"))}})) {
         reportFailure(message);
     }
-    xml_tag_ref(g, QStringLiteral("executiveAuthority"), QString(),
+    xml_tag_ref(g, QStringLiteral("executiveAuthority"), u("Орган исполнительной власти"),
                 header(QStringLiteral("ExAuthority_ID")),
                 trimValue(header(QStringLiteral("ExAuthority_Name"))), 0, 0, rtIsEmpty);
     xml_tag_str(g, QStringLiteral("regulations"),
@@ -500,7 +500,7 @@ void Writer::xml_Partner(xml::Element Root, const QVariant& Idx, const PartnerWo
                     str(*q, QStringLiteral("FirstName")), 0, 0, rtIsRequired);
         xml_tag_str(person, QStringLiteral("ct:last_name"), w.physicalLastName,
                     str(*q, QStringLiteral("LastName")), 0, 0, rtIsRequired);
-        xml_tag_str(person, QStringLiteral("ct:patronimic_name"), QString(),
+        xml_tag_str(person, QStringLiteral("ct:patronimic_name"), u("Отчество (физ. лицо)"),
                     str(*q, QStringLiteral("Partmonic")), 0, 0, rtNone);
         xml_IdentityDocument(person, documentId, w);
         appendText(person, QStringLiteral("ct:inn"), inn);
@@ -513,7 +513,7 @@ void Writer::xml_Partner(xml::Element Root, const QVariant& Idx, const PartnerWo
                     str(*q, QStringLiteral("FirstName")), 0, 0, rtIsRequired);
         xml_tag_str(person, QStringLiteral("ct:last_name"), w.entrepreneurLastName,
                     str(*q, QStringLiteral("LastName")), 0, 0, rtIsRequired);
-        xml_tag_str(person, QStringLiteral("ct:patronimic_name"), QString(),
+        xml_tag_str(person, QStringLiteral("ct:patronimic_name"), u("Отчество (ИП)"),
                     str(*q, QStringLiteral("Partmonic")), 0, 0, rtNone);
         xml_IdentityDocument(person, documentId, w);
         if (!ogrn.isEmpty()) {
@@ -564,23 +564,25 @@ void Writer::xml_SignerData(xml::Element Root, const QVariant& Idx, const Partne
                 either("Emp_FirstName", "FirstName"), 0, 0, rtIsRequired);
     xml_tag_str(e, QStringLiteral("ct:last_name"), w.signerLastName,
                 either("Emp_LastName", "LastName"), 0, 0, rtIsRequired);
-    xml_tag_str(e, QStringLiteral("ct:patronimic_name"), QString(),
+    xml_tag_str(e, QStringLiteral("ct:patronimic_name"), u("Отчество подписанта"),
                 either("Emp_Partmonic", "Partmonic"), 0, 0, rtNone);
-    xml_tag_str(e, QStringLiteral("ct:post"), QString(), str(*q, QStringLiteral("Emp_Post")), 0, 0,
-                rtNone);
-    xml_tag_str(e, QStringLiteral("ct:basisAuthority"), QString(),
+    xml_tag_str(e, QStringLiteral("ct:post"), u("Должность подписанта"),
+                str(*q, QStringLiteral("Emp_Post")), 0, 0, rtNone);
+    xml_tag_str(e, QStringLiteral("ct:basisAuthority"),
+                u("Документ, подтверждающий полномочия подписанта"),
                 str(*q, QStringLiteral("Doc_Name")), 0, 0, rtNone);
-    xml_tag_str(e, QStringLiteral("ct:number"), QString(), str(*q, QStringLiteral("Doc_Number")), 0,
-                0, rtNone);
+    xml_tag_str(e, QStringLiteral("ct:number"),
+                u("Номер документа, подтверждающего полномочия подписанта"),
+                str(*q, QStringLiteral("Doc_Number")), 0, 0, rtNone);
     xml_tag_date(
         e, QStringLiteral("ct:date"), QString(),
         q->recordCount() > 0 ? q->fieldByName(QStringLiteral("Doc_Date")).value() : QVariant(), 0,
         0, rtNone);
-    xml_tag_str(e, QStringLiteral("ct:phone"), QString(), str(*q, QStringLiteral("Emp_Phone")), 0,
-                0, rtNone);
+    xml_tag_str(e, QStringLiteral("ct:phone"), u("Телефон подписанта"),
+                str(*q, QStringLiteral("Emp_Phone")), 0, 0, rtNone);
     xml_tag_date(signer, QStringLiteral("ct:date"), QString(),
                  headerValue(QStringLiteral("Signer_Date")), 0, 0, rtNone);
-    xml_tag_str(signer, QStringLiteral("ct:organization"), QString(),
+    xml_tag_str(signer, QStringLiteral("ct:organization"), u("Организация подписанта"),
                 header(QStringLiteral("Signer_Org")), 0, 0, rtNone);
 }
 
@@ -621,7 +623,8 @@ void Writer::xml_Contract(xml::Element Root, const QVariant& Id) {
         reportFailure(u("Не указана дата договора аренды лесного участка или иного документа."));
     }
     appendText(c, QStringLiteral("ct:date"), date);
-    xml_tag_str(c, QStringLiteral("ct:registrationNumber"), QString(),
+    xml_tag_str(c, QStringLiteral("ct:registrationNumber"),
+                u("Номер государственной регистрации договора"),
                 header(QStringLiteral("Contract_RegNumber")), 0, 0, rtNone);
     xml_tag_date(c, QStringLiteral("ct:registrationDate"),
                  u("Дата государственной регистрации договора"),

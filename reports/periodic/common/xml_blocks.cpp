@@ -48,12 +48,15 @@ void TXmlPeriodicWriter::xml_Location(xml::Element Root, const LocationValues& v
     const TTagRefTypes forestryFlags = profile_.locationForestry;
     xml_tag_ref(loc, QStringLiteral("ct:forestry"), QStringLiteral("Наименование лесничества"),
                 v.forestryId, v.forestry, RowIdx, forestryFlags);
-    xml_tag_ref(loc, QStringLiteral("ct:subforestry"), QString(), v.subForestryId, v.subForestry,
-                RowIdx, {rtIsEmpty});
-    xml_tag_ref(loc, QStringLiteral("ct:tract"), QString(), v.tractId, v.tract, RowIdx, {});
+    xml_tag_ref(loc, QStringLiteral("ct:subforestry"),
+                QStringLiteral("Наименование участкового лесничества"), v.subForestryId,
+                v.subForestry, RowIdx, {rtIsEmpty});
+    xml_tag_ref(loc, QStringLiteral("ct:tract"), QStringLiteral("Наименование урочища"), v.tractId,
+                v.tract, RowIdx, {});
     xml_tag_str(loc, QStringLiteral("ct:quarter"), QStringLiteral("Номер лесного квартала"),
                 v.quarter, RowIdx, profile_.locationQuarter);
-    xml_tag_str(loc, QStringLiteral("ct:taxationUnit"), QString(), v.taxationUnit, RowIdx,
+    xml_tag_str(loc, QStringLiteral("ct:taxationUnit"),
+                QStringLiteral("Номер лесотаксационного выдела"), v.taxationUnit, RowIdx,
                 {rtIsEmpty});
     if (IsCutting) {
         // Written as typed: a number cut to the agency's length would name another cutting area.
@@ -63,7 +66,8 @@ void TXmlPeriodicWriter::xml_Location(xml::Element Root, const LocationValues& v
                                        RowIdx == 0 ? QString() : QString::number(RowIdx),
                                        cuttingArea, kCuttingAreaLength));
         }
-        xml_tag_str(loc, QStringLiteral("ct:cuttingArea"), QString(), v.cuttingArea, RowIdx, {});
+        xml_tag_str(loc, QStringLiteral("ct:cuttingArea"), QStringLiteral("Номер лесосеки"),
+                    v.cuttingArea, RowIdx, {});
     }
 }
 
@@ -141,8 +145,8 @@ void TXmlPeriodicWriter::xml_Partner(xml::Element Root, const PartnerValues& p,
                         p.firstName, 0, {rtIsRequired});
             xml_tag_str(person, QStringLiteral("ct:last_name"),
                         QStringLiteral("Фамилия (физ. лицо)"), p.lastName, 0, {rtIsRequired});
-            xml_tag_str(person, QStringLiteral("ct:patronimic_name"), QString(), p.partmonic, 0,
-                        {});
+            xml_tag_str(person, QStringLiteral("ct:patronimic_name"),
+                        QStringLiteral("Отчество (физ. лицо)"), p.partmonic, 0, {});
             if (reproduction) {
                 xml_IdentityDocument(person, identity);
             }
@@ -154,8 +158,8 @@ void TXmlPeriodicWriter::xml_Partner(xml::Element Root, const PartnerValues& p,
                         p.firstName, 0, {rtIsRequired});
             xml_tag_str(person, QStringLiteral("ct:last_name"), QStringLiteral("Фамилия (ИП)"),
                         p.lastName, 0, {rtIsRequired});
-            xml_tag_str(person, QStringLiteral("ct:patronimic_name"), QString(), p.partmonic, 0,
-                        {});
+            xml_tag_str(person, QStringLiteral("ct:patronimic_name"),
+                        QStringLiteral("Отчество (ИП)"), p.partmonic, 0, {});
             if (reproduction) {
                 xml_IdentityDocument(person, identity);
             }
@@ -209,7 +213,9 @@ void TXmlPeriodicWriter::xml_Contract(xml::Element Root, const DocumentValues& c
     }
     appendText(c, QStringLiteral("ct:date"), date);
 
-    xml_tag_str(c, QStringLiteral("ct:registrationNumber"), QString(), registrationNumber, 0, {});
+    xml_tag_str(c, QStringLiteral("ct:registrationNumber"),
+                QStringLiteral("Номер государственной регистрации договора"), registrationNumber, 0,
+                {});
     if (profile_.contractRegistrationDate) {
         xml_tag_date(c, QStringLiteral("ct:registrationDate"),
                      QStringLiteral("Дата государственной регистрации договора"), registrationDate,
@@ -229,17 +235,24 @@ void TXmlPeriodicWriter::xml_SignerData(xml::Element Root, const PartnerValues& 
                 either(p.empFirstName, p.firstName), 0, {rtIsRequired});
     xml_tag_str(emp, QStringLiteral("ct:last_name"), QStringLiteral("Фамилия подписанта документа"),
                 either(p.empLastName, p.lastName), 0, {rtIsRequired});
-    xml_tag_str(emp, QStringLiteral("ct:patronimic_name"), QString(),
+    xml_tag_str(emp, QStringLiteral("ct:patronimic_name"),
+                QStringLiteral("Отчество подписанта документа"),
                 either(p.empPartmonic, p.partmonic), 0, {});
-    xml_tag_str(emp, QStringLiteral("ct:post"), QString(), p.empPost, 0, {});
-    xml_tag_str(emp, QStringLiteral("ct:basisAuthority"), QString(), p.authorityName, 0, {});
+    xml_tag_str(emp, QStringLiteral("ct:post"), QStringLiteral("Должность подписанта документа"),
+                p.empPost, 0, {});
+    xml_tag_str(emp, QStringLiteral("ct:basisAuthority"),
+                QStringLiteral("Документ, подтверждающий полномочия подписанта"), p.authorityName,
+                0, {});
     if (profile_.signerAuthorityNumberAndDate) {
-        xml_tag_str(emp, QStringLiteral("ct:number"), QString(), p.authorityNumber, 0, {});
+        xml_tag_str(emp, QStringLiteral("ct:number"),
+                    QStringLiteral("Номер документа, подтверждающего полномочия подписанта"),
+                    p.authorityNumber, 0, {});
         xml_tag_date(emp, QStringLiteral("ct:date"),
                      QStringLiteral("Дата документа, подтверждающего полномочия подписанта"),
                      p.authorityDate, 0, {});
     }
-    xml_tag_str(emp, QStringLiteral("ct:phone"), QString(), p.empPhone, 0, {});
+    xml_tag_str(emp, QStringLiteral("ct:phone"), QStringLiteral("Телефон подписанта документа"),
+                p.empPhone, 0, {});
     xml_tag_date(signer, QStringLiteral("ct:date"), QStringLiteral("Дата подписания документа"),
                  signerDate, 0, {});
 }

@@ -333,13 +333,13 @@ void TXmlTaxDescCutting::xml_Location(xml::Element Root, qint64 Id) {
                 header(QStringLiteral("Subject_ID")), 0, kReq);
     xml_tag_str(loc, QStringLiteral("forestry"), QStringLiteral("Номер лесничества"),
                 fieldText(*q, QStringLiteral("ForestryNo")), 0, kReq);
-    xml_tag_str(loc, QStringLiteral("subforestry"), QString(),
+    xml_tag_str(loc, QStringLiteral("subforestry"), QStringLiteral("Номер участкового лесничества"),
                 fieldText(*q, QStringLiteral("SubForestryNo")), 0, kOpt);
-    xml_tag_str(loc, QStringLiteral("tract"), QString(), fieldText(*q, QStringLiteral("Tract")), 0,
-                kOpt);
+    xml_tag_str(loc, QStringLiteral("tract"), QStringLiteral("Урочище"),
+                fieldText(*q, QStringLiteral("Tract")), 0, kOpt);
     xml_tag_str(loc, QStringLiteral("quarter"), QStringLiteral("N Лесного квартала"),
                 fieldText(*q, QStringLiteral("Quarter")), 0, kReq);
-    xml_tag_str(loc, QStringLiteral("cuttingArea"), QString(),
+    xml_tag_str(loc, QStringLiteral("cuttingArea"), QStringLiteral("Номер лесосеки"),
                 fieldText(*q, QStringLiteral("CuttingArea")), 0, kOpt);
     xml_tag_str(loc, QStringLiteral("purposeForest"), QStringLiteral("Целевое назначение лесов"),
                 header(QStringLiteral("PurposeForest_ID")), 0, kReq);
@@ -362,11 +362,12 @@ void TXmlTaxDescCutting::xml_CuttingAreaInfo(xml::Element Root) {
                 header(QStringLiteral("FormCutting_ID")), 0, kReq);
     xml_tag_str(info, QStringLiteral("typeCutting"), QStringLiteral("Вид рубки"),
                 header(QStringLiteral("TypeCutting_ID")), 0, kReq);
-    xml_tag_str(info, QStringLiteral("farm"), QString(), header(QStringLiteral("Farm_ID")), 0,
-                kOpt);
+    xml_tag_str(info, QStringLiteral("farm"), QStringLiteral("Хозяйство"),
+                header(QStringLiteral("Farm_ID")), 0, kOpt);
     xml_tag_num(info, QStringLiteral("intensity"), header(QStringLiteral("Intensity")), kReq);
-    xml_tag_str(info, QStringLiteral("relativeCompleteness"), QString(),
-                header(QStringLiteral("Completeness_ID")), 0, kOpt);
+    xml_tag_str(info, QStringLiteral("relativeCompleteness"),
+                QStringLiteral("Относительная полнота"), header(QStringLiteral("Completeness_ID")),
+                0, kOpt);
     xml_tag_num(info, QStringLiteral("undergrowthSizeOver"),
                 header(QStringLiteral("UndergrowthSizeOver")), kOpt);
     xml_tag_num(info, QStringLiteral("valueCuttingOver"),
@@ -404,16 +405,23 @@ void TXmlTaxDescCutting::xml_SignerData(xml::Element Root, const QString& NodeNa
     xml::Element employee = appendElement(signer, QStringLiteral("comR:employee"));
     xml_PersonNameType(employee, QStringLiteral("fullName"), name("Emp_LastName", "LastName"),
                        name("Emp_FirstName", "FirstName"), name("Emp_Partmonic", "Partmonic"));
-    xml_tag_str(employee, QStringLiteral("post"), QString(), field("Emp_Post"), 0, kOpt);
-    xml_tag_str(employee, QStringLiteral("basisAuthority"), QString(), field("Doc_Name"), 0, kOpt);
-    xml_tag_str(employee, QStringLiteral("number"), QString(), field("Doc_Number"), 0, kOpt);
+    xml_tag_str(employee, QStringLiteral("post"), QStringLiteral("Должность подписанта"),
+                field("Emp_Post"), 0, kOpt);
+    xml_tag_str(employee, QStringLiteral("basisAuthority"),
+                QStringLiteral("Документ, подтверждающий полномочия подписанта"), field("Doc_Name"),
+                0, kOpt);
+    xml_tag_str(employee, QStringLiteral("number"),
+                QStringLiteral("Номер документа, подтверждающего полномочия подписанта"),
+                field("Doc_Number"), 0, kOpt);
     xml_tag_date(employee, QStringLiteral("date"), QString(),
                  row ? fieldValue(*q, QStringLiteral("Doc_Date")) : QVariant(), 0, kOpt);
-    xml_tag_str(employee, QStringLiteral("phone"), QString(), field("Emp_Phone"), 0, kOpt);
+    xml_tag_str(employee, QStringLiteral("phone"), QStringLiteral("Телефон подписанта"),
+                field("Emp_Phone"), 0, kOpt);
     xml_tag_date(signer, QStringLiteral("comR:date"), QString(),
                  headerValue(QStringLiteral("Signer_Date")), 0, kOpt);
-    xml_tag_str(signer, QStringLiteral("comR:organization"), QString(),
-                header(QStringLiteral("Signer_Org")), 0, kOpt);
+    xml_tag_str(signer, QStringLiteral("comR:organization"),
+                QStringLiteral("Организация подписанта"), header(QStringLiteral("Signer_Org")), 0,
+                kOpt);
 }
 
 void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& NodeName, qint64 Id) {
@@ -458,8 +466,10 @@ void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& No
                    citizenship.isEmpty() ? QStringLiteral("643") : citizenship);
     };
     const auto contacts = [&](xml::Element person) {
-        xml_tag_str(person, QStringLiteral("sub:email"), QString(), field("Email"), 0, kOpt);
-        xml_tag_str(person, QStringLiteral("sub:phone"), QString(), field("Phone"), 0, kOpt);
+        xml_tag_str(person, QStringLiteral("sub:email"), QStringLiteral("Адрес электронной почты"),
+                    field("Email"), 0, kOpt);
+        xml_tag_str(person, QStringLiteral("sub:phone"), QStringLiteral("Телефон"), field("Phone"),
+                    0, kOpt);
     };
     switch (type) {
         case 0: {
@@ -557,7 +567,9 @@ void TXmlTaxDescCutting::xml_Document(xml::Element Root, const QString& NodeName
                 identityCodes().contains(code) ? code : QStringLiteral("91"), 0, kReq);
     xml_tag_str(type, QStringLiteral("value"), QStringLiteral("Значение справочника"),
                 field("Doc_Name"), 0, kReq);
-    xml_tag_str(doc, QStringLiteral("doc:series"), QString(), field("Doc_Series"), 0, kOpt);
+    xml_tag_str(doc, QStringLiteral("doc:series"),
+                QStringLiteral("Серия документа, удостоверяющего личность лесопользователя"),
+                field("Doc_Series"), 0, kOpt);
     xml_tag_str(doc, QStringLiteral("doc:number"),
                 QStringLiteral("Номер документа, удостоверяющего личность лесопользователя"),
                 field("Doc_Number"), 0, kReq);
@@ -683,7 +695,8 @@ void TXmlTaxDescCutting::xml_TaxationDescriptions(xml::Element Root) {
                     QStringLiteral("Номер лесотаксационного выдела"), unit, 0, kReq);
         xml_tag_num(td, QStringLiteral("taxationSquare"), textOf(fSquare), kReq);
         xml_tag_num(td, QStringLiteral("CuttingSquares"), textOf(fCutting), kReq);
-        xml_tag_str(td, QStringLiteral("Bonitet"), QString(), textOf(fBonitet), 0, kOpt);
+        xml_tag_str(td, QStringLiteral("Bonitet"), QStringLiteral("Бонитет"), textOf(fBonitet), 0,
+                    kOpt);
         xml_ResourcesType(td, QStringLiteral("TaxationResources"), QString(), textOf(fStock),
                           QString(), textOf(fVolume));
         xml_TreesStoreyInfo(td, unit);
@@ -714,8 +727,8 @@ void TXmlTaxDescCutting::xml_TreesStoreyInfo(xml::Element Root, const QString& T
                     QStringLiteral("Состав лесного насаждения"), textOf(c[sComposition]), 0, kReq);
         xml_tag_str(info, QStringLiteral("treeStorey"), QStringLiteral("Ярус"), storey, 0, kReq);
         xml_tag_num(info, QStringLiteral("treeStoreyHeight"), textOf(c[sHeight]), kReq);
-        xml_tag_str(info, QStringLiteral("completeness"), QString(), textOf(c[sCompleteness]), 0,
-                    kOpt);
+        xml_tag_str(info, QStringLiteral("completeness"), QStringLiteral("Полнота"),
+                    textOf(c[sCompleteness]), 0, kOpt);
         xml_ResourcesType(info, QStringLiteral("treeStoreyResources"), QString(), textOf(c[sStock]),
                           QString(), textOf(c[sVolume]));
         xml_TreesInfo(info, TaxNumber, storey);
@@ -737,7 +750,7 @@ void TXmlTaxDescCutting::xml_TreesInfo(xml::Element Root, const QString& TaxNumb
         xml_tag_num(tree, QStringLiteral("age"), textOf(c[tAge]), kReq);
         xml_tag_num(tree, QStringLiteral("height"), textOf(c[tHeight]), kOpt);
         xml_tag_num(tree, QStringLiteral("diameter"), textOf(c[tDiameter]), kReq);
-        xml_tag_str(tree, QStringLiteral("marketabilityClass"), QString(),
+        xml_tag_str(tree, QStringLiteral("marketabilityClass"), QStringLiteral("Класс товарности"),
                     textOf(c[tMarketability]), id, kOpt);
         xml_ResourcesType(tree, QStringLiteral("TreeResources"), textOf(c[tStockOnHectare]),
                           textOf(c[tStock]), textOf(c[tStockForTree]), textOf(c[tVolume]));
@@ -820,7 +833,8 @@ void TXmlTaxDescCutting::xml_AdditionalPlantings(xml::Element Root, const QStrin
         appendText(three, QStringLiteral("Three"), QStringLiteral("3"));
         xml_tag_str(three, QStringLiteral("relief"), QStringLiteral("Рельеф состав"), relief, 0,
                     kReq);
-        xml_tag_str(three, QStringLiteral("reliefSlope"), QString(), field(pReliefSlope), 0, kOpt);
+        xml_tag_str(three, QStringLiteral("reliefSlope"), QStringLiteral("Крутизна склона"),
+                    field(pReliefSlope), 0, kOpt);
         xml_tag_num(three, QStringLiteral("reliefDirection"), field(pReliefDirection), kOpt);
     }
     if (const QString land = field(pLandFour); !land.isEmpty()) {
@@ -911,7 +925,7 @@ void TXmlTaxDescCutting::xml_AttachsExtended(xml::Element Root) {
                 att, QStringLiteral("signature"), sigName,
                 WriteStoredFile(*dm, files, sigName, doc, QStringLiteral("File_Sign")));
         }
-        xml_tag_str(att, QStringLiteral("scale"), QString(), fieldText(*q, QStringLiteral("Scale")),
-                    0, kOpt);
+        xml_tag_str(att, QStringLiteral("scale"), QStringLiteral("Масштаб"),
+                    fieldText(*q, QStringLiteral("Scale")), 0, kOpt);
     }
 }

@@ -101,7 +101,9 @@ TEST(XmlTags, BareNamesTakeTheParentsOrTheDefaultNamespace) {
 // an attribute, what the run is told and whether the forestry log is.
 TEST(XmlTags, ATextTheDocumentCannotCarryUnchangedIsAFindingNamingTheFieldAndTheRow) {
     const QString cp1251 = base::decodeKeepingBytes("\xCE\xCE\xCE \xCB\xE5\xF1");  // ООО Лес
-    const QString stray = base::decodeKeepingBytes("12/3\xFF" "7");
+    const QString stray = base::decodeKeepingBytes(
+        "12/3\xFF"
+        "7");
     const QString surrogate = base::decodeKeepingBytes("N\xED\xA0\x80");  // a lone U+D800
     const QChar bell(0x07);
     const QChar noChar(0xFFFF);
@@ -174,9 +176,10 @@ TEST(XmlTags, ATextTheDocumentCannotCarryUnchangedIsAFindingNamingTheFieldAndThe
 
 TEST(XmlTags, ARefusedTextIsNamedByTheRowInWritingOrByTheElementAndBySection) {
     const QString value = QStringLiteral("a") + QChar(0x01) + "b";
-    const QString reason = QStringLiteral(": \"a[U+0001]b\"\r\n\r\nЗначение содержит символ, "
-                                          "недопустимый в XML (U+0001); в xml-файл оно не "
-                                          "передано. Удалите этот символ.");
+    const QString reason = QStringLiteral(
+        ": \"a[U+0001]b\"\r\n\r\nЗначение содержит символ, "
+        "недопустимый в XML (U+0001); в xml-файл оно не "
+        "передано. Удалите этот символ.");
     testsupport::TempDir dir;
     bool check = true;
     Findings findings(check);

@@ -274,11 +274,9 @@ void TXmlDeclaration::xml_Partner(xml::Element Root, qint64 Idx) {
         case 1:
             person = partner.appendChild(QStringLiteral("ct:physicalPerson"));
             name(person, QStringLiteral("ct:first_name"), QStringLiteral("Имя лесопользователя"),
-                 p.firstName,
-                 QStringLiteral("Не указано имя лесопользователя (физ. лицо)."));
-            name(person, QStringLiteral("ct:last_name"),
-                 QStringLiteral("Фамилия лесопользователя"), p.lastName,
-                 QStringLiteral("Не указана фамилия лесопользователя (физ. лицо)."));
+                 p.firstName, QStringLiteral("Не указано имя лесопользователя (физ. лицо)."));
+            name(person, QStringLiteral("ct:last_name"), QStringLiteral("Фамилия лесопользователя"),
+                 p.lastName, QStringLiteral("Не указана фамилия лесопользователя (физ. лицо)."));
             patronymic(person);
             identity(person);
             xml_PartnerIds(person, p);
@@ -286,11 +284,9 @@ void TXmlDeclaration::xml_Partner(xml::Element Root, qint64 Idx) {
         case 2:
             person = partner.appendChild(QStringLiteral("ct:individualEntrepreneur"));
             name(person, QStringLiteral("ct:first_name"), QStringLiteral("Имя лесопользователя"),
-                 p.firstName,
-                 QStringLiteral("Не указано имя лесопользователя (ИП)."));
-            name(person, QStringLiteral("ct:last_name"),
-                 QStringLiteral("Фамилия лесопользователя"), p.lastName,
-                 QStringLiteral("Не указана фамилия лесопользователя (ИП)."));
+                 p.firstName, QStringLiteral("Не указано имя лесопользователя (ИП)."));
+            name(person, QStringLiteral("ct:last_name"), QStringLiteral("Фамилия лесопользователя"),
+                 p.lastName, QStringLiteral("Не указана фамилия лесопользователя (ИП)."));
             patronymic(person);
             identity(person);
             xml_PartnerIds(person, p);
