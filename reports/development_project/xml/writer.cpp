@@ -151,6 +151,11 @@ xml::Element Writer::appendText(xml::Element Root, const QString& NodeName, cons
     return tags_.appendText(Root, NodeName, value);
 }
 
+xml::Element Writer::appendText(xml::Element Root, const QString& NodeName, const QString& value,
+                                const QString& NodeContent, int Page, qint64 Row) {
+    return tags_.appendText(Root, NodeName, value, NodeContent, {Page, Row});
+}
+
 void Writer::xml_tag_str(xml::Element Root, const QString& NodeName, const QString& NodeContent,
                          const QString& NodeValue, int Page, qint64 Row, TTagRefTypes TagType) {
     tags_.xml_tag_str(Root, NodeName, NodeContent, NodeValue, {Page, Row}, TagType);
@@ -233,12 +238,15 @@ int Writer::xml_Content(xml::Element Root, const QString& ns, const QString& IdT
     const struct {
         const char* element;
         const char* column;
-    } texts[] = {{"cm:contentBeforeTable", "BeforeTable"}, {"cm:contentAfterTable", "AfterTable"}};
+        const char* caption;
+    } texts[] = {{"cm:contentBeforeTable", "BeforeTable", "Текст перед таблицей"},
+                 {"cm:contentAfterTable", "AfterTable", "Текст после таблицы"}};
     for (const auto& t : texts) {
         xml::Element e = content.appendChild(QString::fromLatin1(t.element));
         const QString text = trimValue(str(*q, QString::fromLatin1(t.column)));
         if (!text.isEmpty()) {
-            appendText(e.appendChild(QStringLiteral("cm:row")), QStringLiteral("cm:text"), text);
+            appendText(e.appendChild(QStringLiteral("cm:row")), QStringLiteral("cm:text"), text,
+                       u(t.caption), id, 0);
         }
     }
     return id;
@@ -336,7 +344,8 @@ void Writer::xml_Preamble(xml::Element Root) {
     xml_Contract(p, headerValue(QStringLiteral("Contract_ID")));
     xml_tag_str(p, QStringLiteral("basisForChange"), u("Основание для внесения изменений"),
                 header(QStringLiteral("BasisForChange")), 0, 0, rtNone);
-    xml_Paragraphs(p, QStringLiteral("introduction"), QStringLiteral("Pol_Introduction"));
+    xml_Paragraphs(p, QStringLiteral("introduction"), QStringLiteral("Pol_Introduction"),
+                   u("Введение"));
     xml_tag_str(p, QStringLiteral("cadastralNumber"), u("Кадастровый номер"),
                 header(QStringLiteral("CadastralNumber")), 0, 0, rtNone);
 }
@@ -383,7 +392,7 @@ void Writer::xml_General(xml::Element Root) {
     xml_Developer(g, headerValue(QStringLiteral("Developer_ID")));
     xml_tag_str(g, QStringLiteral("yearForestManagement"), u("Год последнего лесоустройства"),
                 header(QStringLiteral("YearForestManagement")), 0, 0, rtIsRequired);
-    xml_Paragraphs(g, QStringLiteral("comments"), QStringLiteral("Pol_Comments"));
+    xml_Paragraphs(g, QStringLiteral("comments"), QStringLiteral("Pol_Comments"), u("Замечания"));
     xml_Info(g);
     xml_Objects(g);
     xml_Measures(g);
@@ -484,12 +493,12 @@ void Writer::xml_Partner(xml::Element Root, const QVariant& Idx, const PartnerWo
         person = partner.appendChild(QStringLiteral("ct:juridicalPerson"));
         xml_tag_str(person, QStringLiteral("ct:name"), w.juridicalName,
                     str(*q, QStringLiteral("Org_Name")), 0, 0, rtIsRequired);
-        appendText(person, QStringLiteral("ct:inn"), inn);
+        appendText(person, QStringLiteral("ct:inn"), inn, u("ИНН"), 0, 0);
         check(inn, kPatternInnJuridical,
               "Неправильный ИНН %1 (юр. лица): \"%s\"\r\n\r\nИНН юр. лица должен состоять из "
               "10 цифр (только цифры без пробелов и дефисов).");
         if (!ogrn.isEmpty()) {
-            appendText(person, QStringLiteral("ct:ogrn"), ogrn);
+            appendText(person, QStringLiteral("ct:ogrn"), ogrn, u("ОГРН"), 0, 0);
             check(ogrn, kPatternOgrn,
                   "Неправильный ОГРН %1 (юр. лица): \"%s\"\r\n\r\nОГРН должен состоять из 13 "
                   "или 15 цифр (только цифры без пробелов и дефисов).");
@@ -503,7 +512,7 @@ void Writer::xml_Partner(xml::Element Root, const QVariant& Idx, const PartnerWo
         xml_tag_str(person, QStringLiteral("ct:patronimic_name"), u("Отчество (физ. лицо)"),
                     str(*q, QStringLiteral("Partmonic")), 0, 0, rtNone);
         xml_IdentityDocument(person, documentId, w);
-        appendText(person, QStringLiteral("ct:inn"), inn);
+        appendText(person, QStringLiteral("ct:inn"), inn, u("ИНН"), 0, 0);
         check(inn, kPatternInnPhysical,
               "Неправильный ИНН %1 (физ. лица): \"%s\"\r\n\r\nИНН физ. лица должен состоять "
               "из 12 цифр (только цифры без пробелов и дефисов).");
@@ -517,19 +526,19 @@ void Writer::xml_Partner(xml::Element Root, const QVariant& Idx, const PartnerWo
                     str(*q, QStringLiteral("Partmonic")), 0, 0, rtNone);
         xml_IdentityDocument(person, documentId, w);
         if (!ogrn.isEmpty()) {
-            appendText(person, QStringLiteral("ct:ogrn"), ogrn);
+            appendText(person, QStringLiteral("ct:ogrn"), ogrn, u("ОГРН"), 0, 0);
             check(ogrn, kPatternOgrn,
                   "Неправильный ОГРН %1 (ИП): \"%s\"\r\n\r\nОГРН должен состоять из 13 или 15 "
                   "цифр (только цифры без пробелов и дефисов).");
         }
-        appendText(person, QStringLiteral("ct:inn"), inn);
+        appendText(person, QStringLiteral("ct:inn"), inn, u("ИНН"), 0, 0);
         check(inn, kPatternInnEntrepreneur,
               "Неправильный ИНН %1 (ИП): \"%s\"\r\n\r\nИНН физ. лица должен состоять из 12 "
               "цифр (только цифры без пробелов и дефисов).");
     }
     const QString address = trimValue(str(*q, QStringLiteral("Emp_Address")));
     if (!address.isEmpty()) {
-        appendText(person, QStringLiteral("ct:address"), address);
+        appendText(person, QStringLiteral("ct:address"), address, u("Адрес"), 0, 0);
     }
     const QString phone = trimValue(str(*q, QStringLiteral("Emp_Phone")));
     const QString mail = trimValue(str(*q, QStringLiteral("Emp_Email")));
@@ -541,7 +550,8 @@ void Writer::xml_Partner(xml::Element Root, const QVariant& Idx, const PartnerWo
         contact += QStringLiteral(", e-mail: ") + mail;
     }
     if (!contact.isEmpty()) {
-        appendText(person, QStringLiteral("ct:contactInformation"), contact.mid(2));
+        appendText(person, QStringLiteral("ct:contactInformation"), contact.mid(2),
+                   u("Контактная информация"), 0, 0);
     }
 }
 
@@ -631,7 +641,8 @@ void Writer::xml_Contract(xml::Element Root, const QVariant& Id) {
                  headerValue(QStringLiteral("Contract_RegDate")), 0, 0, rtNone);
 }
 
-void Writer::xml_Paragraphs(xml::Element Root, const QString& element, const QString& table) {
+void Writer::xml_Paragraphs(xml::Element Root, const QString& element, const QString& table,
+                            const QString& caption) {
     auto q = open(QStringLiteral("SELECT Content FROM ") + table + QStringLiteral(" ORDER BY ID"));
     if (q->recordCount() == 0) {
         return;
@@ -640,7 +651,9 @@ void Writer::xml_Paragraphs(xml::Element Root, const QString& element, const QSt
     for (q->first(); !q->eof(); q->next()) {
         const QString text = trimValue(q->field(0).asString());
         if (!text.isEmpty()) {
-            appendText(e.appendChild(QStringLiteral("row")), QStringLiteral("cm:text"), text);
+            // A refused paragraph is named by its line in the grid.
+            appendText(e.appendChild(QStringLiteral("row")), QStringLiteral("cm:text"), text,
+                       caption, 0, q->recNo());
         }
     }
 }

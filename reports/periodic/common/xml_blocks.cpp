@@ -75,7 +75,7 @@ void TXmlPeriodicWriter::xml_PartnerIds(xml::Element person, const PartnerValues
     auto inn = [&](const QString& pattern, const QString& message) {
         const QString value = trimValue(p.inn);
         checkPattern(value, pattern, message);
-        appendText(person, QStringLiteral("ct:inn"), value);
+        appendText(person, QStringLiteral("ct:inn"), value, QStringLiteral("ИНН"), 0);
     };
     auto ogrn = [&](const QString& message) {
         const QString value = trimValue(p.ogrn);
@@ -83,7 +83,7 @@ void TXmlPeriodicWriter::xml_PartnerIds(xml::Element person, const PartnerValues
             return;
         }
         checkPattern(value, kOgrn, message);
-        appendText(person, QStringLiteral("ct:ogrn"), value);
+        appendText(person, QStringLiteral("ct:ogrn"), value, QStringLiteral("ОГРН"), 0);
     };
     switch (p.type) {
         case 0:
@@ -105,7 +105,7 @@ void TXmlPeriodicWriter::xml_PartnerIds(xml::Element person, const PartnerValues
 void TXmlPeriodicWriter::xml_PartnerContacts(xml::Element person, const PartnerValues& p) {
     const QString address = trimValue(p.empAddress);
     if (!address.isEmpty()) {
-        appendText(person, QStringLiteral("ct:address"), address);
+        appendText(person, QStringLiteral("ct:address"), address, QStringLiteral("Адрес"), 0);
     }
     QString contact = trimValue(p.empPhone);
     if (!contact.isEmpty()) {
@@ -116,7 +116,8 @@ void TXmlPeriodicWriter::xml_PartnerContacts(xml::Element person, const PartnerV
         contact += QStringLiteral(", e-mail: ") + email;
     }
     if (!contact.isEmpty()) {
-        appendText(person, QStringLiteral("ct:contactInformation"), contact.mid(2));
+        appendText(person, QStringLiteral("ct:contactInformation"), contact.mid(2),
+                   QStringLiteral("Контактная информация"), 0);
     }
 }
 
@@ -264,13 +265,16 @@ void TXmlPeriodicWriter::xml_IdentityDocument(xml::Element Root, const DocumentV
         reportFailure(QStringLiteral(
             "Не указано название документа, удостоверяющий личность лесопользователя."));
     }
-    appendText(doc, QStringLiteral("ct:name"), name);
-    appendText(doc, QStringLiteral("ct:series"), trimValue(d.series));
+    appendText(doc, QStringLiteral("ct:name"), name,
+               QStringLiteral("Документ, удостоверяющий личность лесопользователя"), 0);
+    appendText(doc, QStringLiteral("ct:series"), trimValue(d.series),
+               QStringLiteral("Серия документа, удостоверяющего личность лесопользователя"), 0);
     if (d.number.isEmpty()) {
         reportFailure(
             QStringLiteral("Не указан номер документа, удостоверяющий личность лесопользователя."));
     }
-    appendText(doc, QStringLiteral("ct:number"), d.number);
+    appendText(doc, QStringLiteral("ct:number"), d.number,
+               QStringLiteral("Номер документа, удостоверяющего личность лесопользователя"), 0);
 }
 
 void TXmlPeriodicWriter::xml_Attachments(xml::Element Root, const QList<AttachmentValues>& rows) {

@@ -260,11 +260,12 @@ TXmlTaxDescCutting::Rows TXmlTaxDescCutting::rowsOf(KeyedRows UnitTables::*table
 // ---------------------------------------------------------------------------------------------
 // Elements and tag routines
 
-void TXmlTaxDescCutting::checked(xml::Element Root, const QString& NodeName, const QString& value,
+void TXmlTaxDescCutting::checked(xml::Element Root, const QString& NodeName,
+                                 const QString& NodeContent, const QString& value,
                                  const QString& pattern, const QString& message) {
     const QString v = trimValue(value);
     checkPattern(v, pattern, message);
-    appendText(Root, NodeName, v);
+    appendText(Root, NodeName, v, NodeContent, 0);
 }
 
 QString TXmlTaxDescCutting::header(const QString& field) const {
@@ -460,10 +461,12 @@ void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& No
         appendText(person, QStringLiteral("sub:birthDate"), birthDate);
         const QString place = trimValue(field("BirthPlace"));
         appendText(person, QStringLiteral("sub:birthPlace"),
-                   place.isEmpty() ? QStringLiteral("Не указано") : place);
+                   place.isEmpty() ? QStringLiteral("Не указано") : place,
+                   QStringLiteral("Место рождения"), 0);
         const QString citizenship = trimValue(field("Citizenship"));
         appendText(person, QStringLiteral("sub:citizenship"),
-                   citizenship.isEmpty() ? QStringLiteral("643") : citizenship);
+                   citizenship.isEmpty() ? QStringLiteral("643") : citizenship,
+                   QStringLiteral("Гражданство"), 0);
     };
     const auto contacts = [&](xml::Element person) {
         xml_tag_str(person, QStringLiteral("sub:email"), QStringLiteral("Адрес электронной почты"),
@@ -478,11 +481,13 @@ void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& No
                         QStringLiteral("Наименование юридического лица (включая "
                                        "организационно-правовую форму)"),
                         field("Org_Name"), 0, kReq);
-            checked(org, QStringLiteral("sub:ogrn"), field("Ogrn"), kOgrnJuridicalPattern,
+            checked(org, QStringLiteral("sub:ogrn"), QStringLiteral("ОГРН"), field("Ogrn"),
+                    kOgrnJuridicalPattern,
                     QStringLiteral("Неправильный ОГРН юридического лица: \"%s\"\r\n\r\nОГРН "
                                    "должен состоять из 13 цифр (только цифры без пробелов и "
                                    "дефисов)."));
-            checked(org, QStringLiteral("sub:inn"), field("Inn"), kInnJuridicalPattern,
+            checked(org, QStringLiteral("sub:inn"), QStringLiteral("ИНН"), field("Inn"),
+                    kInnJuridicalPattern,
                     QStringLiteral("Неправильный ИНН юридического лица: \"%s\"\r\n\r\nИНН юр. "
                                    "лица должен состоять из 10 цифр (только цифры без пробелов "
                                    "и дефисов)."));
@@ -495,7 +500,8 @@ void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& No
                                field("FirstName"), field("Partmonic"));
             birth(person, QStringLiteral("физического лица"));
             if (!trimValue(field("Snils")).isEmpty()) {
-                checked(person, QStringLiteral("sub:snils"), field("Snils"), kSnilsPattern,
+                checked(person, QStringLiteral("sub:snils"), QStringLiteral("СНИЛС"),
+                        field("Snils"), kSnilsPattern,
                         QStringLiteral("Неправильный СНИЛС физического лица: \"%s\"\r\n\r\nСНИЛС "
                                        "должен состоять из 11 цифр (только цифры без пробелов и "
                                        "дефисов)."));
@@ -503,7 +509,8 @@ void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& No
             xml_Document(person, QStringLiteral("sub:personDocumentIdentity"), identity,
                          dtIdentity);
             if (!trimValue(field("Inn")).isEmpty()) {
-                checked(person, QStringLiteral("sub:inn"), field("Inn"), kInnPhysicalPattern,
+                checked(person, QStringLiteral("sub:inn"), QStringLiteral("ИНН"), field("Inn"),
+                        kInnPhysicalPattern,
                         QStringLiteral("Неправильный ИНН физического лица: \"%s\"\r\n\r\nИНН физ. "
                                        "лица должен состоять из 12 цифр (только цифры без "
                                        "пробелов и дефисов)."));
@@ -516,17 +523,20 @@ void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& No
             xml_PersonNameType(person, QStringLiteral("sub:name"), field("LastName"),
                                field("FirstName"), field("Partmonic"));
             birth(person, QStringLiteral("индивидуального предпринимателя"));
-            checked(person, QStringLiteral("sub:snils"), field("Snils"), kSnilsPattern,
+            checked(person, QStringLiteral("sub:snils"), QStringLiteral("СНИЛС"), field("Snils"),
+                    kSnilsPattern,
                     QStringLiteral("Неправильный СНИЛС индивидуального предпринимателя: "
                                    "\"%s\"\r\n\r\nСНИЛС должен состоять из 11 цифр (только цифры "
                                    "без пробелов и дефисов)."));
             xml_Document(person, QStringLiteral("sub:personDocumentIdentity"), identity,
                          dtIdentity);
-            checked(person, QStringLiteral("sub:inn"), field("Inn"), kInnEntrepreneurPattern,
+            checked(person, QStringLiteral("sub:inn"), QStringLiteral("ИНН"), field("Inn"),
+                    kInnEntrepreneurPattern,
                     QStringLiteral("Неправильный ИНН индивидуального предпринимателя: "
                                    "\"%s\"\r\n\r\nИНН физ. лица должен состоять из 12 цифр "
                                    "(только цифры без пробелов и дефисов)."));
-            checked(person, QStringLiteral("sub:ogrnip"), field("Ogrn"), kOgrnipPattern,
+            checked(person, QStringLiteral("sub:ogrnip"), QStringLiteral("ОГРНИП"), field("Ogrn"),
+                    kOgrnipPattern,
                     QStringLiteral("Неправильный ОГРНИП индивидуального предпринимателя: "
                                    "\"%s\"\r\n\r\nОГРНИП должен состоять из 15 цифр (только "
                                    "цифры без пробелов и дефисов)."));
@@ -856,7 +866,8 @@ void TXmlTaxDescCutting::xml_ForestsActivities(xml::Element Root, const QString&
     for (int r = rows.first; r < rows.end; ++r) {
         q->setRecNo(r + 1);
         xml::Element a = appendElement(activities, QStringLiteral("forestActivities"));
-        appendText(a, QStringLiteral("forestryActivities"), textOf(activity));
+        appendText(a, QStringLiteral("forestryActivities"), textOf(activity),
+                   QStringLiteral("Лесохозяйственные мероприятия"), 0);
     }
 }
 
