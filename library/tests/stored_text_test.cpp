@@ -193,6 +193,7 @@ TEST(StoredText, NoWriterFilesAStoredTextChangedAndEachNamesTheOneItCannotCarry)
         // Characters XML does not allow inside a value.
         {"Org_Name", "'ООО' || char(1) || ' Лесхоз'", "ООО[U+0001] Лесхоз", "ООО Лесхоз"},
         {"Doc_Number", "'12' || char(11) || '34-Б'", "12[U+000B]34-Б", "1234-Б"},
+        {"Doc_Number", "'12/3' || char(12) || '7'", "12/3[U+000C]7", "12/37"},
         {"Emp_Post", "'Лес' || char(65535) || 'ничий'", "Лес[U+FFFF]ничий", "Лесничий"},
         {"Emp_Post", "'Лес' || char(65534) || 'ничий'", "Лес[U+FFFE]ничий", "Лесничий"},
         // At the end it is trimmed as a blank is.
