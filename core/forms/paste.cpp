@@ -18,6 +18,7 @@
 #include "platform/db/field.h"
 #include "platform/db/statement.h"
 #include "platform/ui/services.h"
+#include "platform/xml/document.h"
 
 namespace forms {
 
@@ -166,13 +167,37 @@ std::optional<QList<QStringList>> htmlTableRows(const QString& html,
     return rows;
 }
 
+namespace {
+
+// A cell holding a character XML does not allow between its other characters (a control
+// character another program left in it) would be stored, but no document could file it
+// unchanged: its line is refused, as a line with a number that is no number is.
+QList<QStringList> withoutDisallowedCells(QList<QStringList> rows) {
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        for (qsizetype c = 0; c < rows.at(r).size(); ++c) {
+            const QString& cell = rows.at(r).at(c);
+            if (const qsizetype at = xml::disallowedInside(cell); at >= 0) {
+                const QString code = QString::number(cell.at(at).unicode(), 16).toUpper();
+                refusePastedLine(static_cast<int>(r + 1),
+                                 base::format(QStringLiteral("в ячейке %d символ с кодом U+%s, "
+                                                             "который нельзя передать в xml-файл"),
+                                              {static_cast<int>(c + 1),
+                                               code.rightJustified(4, QLatin1Char('0'))}));
+            }
+        }
+    }
+    return rows;
+}
+
+}  // namespace
+
 QList<QStringList> clipboardRows(int cells, QString (*trim)(const QString&)) {
     const ui::ClipboardContent content = ui::services().clipboardContent();
     QList<QStringList> rows = pasteRows(content.text, trim);
     std::optional<QList<QStringList>> table =
         content.html.isEmpty() ? std::nullopt : htmlTableRows(content.html, trim);
     if (table.has_value()) {
-        return sameShape(rows, *table) ? rows : *std::move(table);
+        return withoutDisallowedCells(sameShape(rows, *table) ? rows : *std::move(table));
     }
     // Nothing says where the rows of the text are: a line of one cell where the grid takes
     // several is a table's cell or a list's item, not a row (a line of blanks stays the row of
@@ -187,7 +212,7 @@ QList<QStringList> clipboardRows(int cells, QString (*trim)(const QString&)) {
                              {cells}));
         }
     }
-    return rows;
+    return withoutDisallowedCells(std::move(rows));
 }
 
 QString pasteDictionary(const QString& field, bool exact) {

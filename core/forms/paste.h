@@ -41,7 +41,9 @@ std::optional<QList<QStringList>> htmlTableRows(const QString& html,
 // the table is (a text document puts every cell of a table on its own line of the text).
 // A text with no table beside it whose line holds one cell where the grid takes more refuses
 // the paste by that line (base::Error): it is not the grid's row but a cell of a table or a
-// list, and stored as rows it would make a row of every cell.
+// list, and stored as rows it would make a row of every cell. So does a line with a cell that
+// holds a character XML does not allow between its other characters (xml::disallowedInside):
+// no document could carry it unchanged.
 QList<QStringList> clipboardRows(int cells, QString (*trim)(const QString&) = nullptr);
 
 // The dictionary a pasted dictionary text is looked up in, named after the grid's field:

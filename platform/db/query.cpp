@@ -7,6 +7,7 @@
 #include <QSet>
 #include <algorithm>
 
+#include "platform/base/codepage.h"
 #include "platform/base/error.h"
 #include "platform/db/row_store.h"
 #include "platform/db/sqlite_util.h"
@@ -864,6 +865,19 @@ void Query::edit() {
         buffer_[f] = storedValue(current_, static_cast<int>(f));
     }
     oldValues_ = buffer_;
+    for (size_t f = 0; f < n; ++f) {
+        // A text another program stored in its own code page is shown as it reads, which is
+        // the text a person types to store it anew: the old value keeps its bytes, so that
+        // such a text written into the field is a change, and the row stays as it was where
+        // the field is not written.
+        const ColumnData& column = store_->column(static_cast<int>(f));
+        if (!column.plainAt(current_) && fields_[f]->type() != FieldType::Blob) {
+            if (const QVariant exact = column.get(current_); detail::isStoredText(exact)) {
+                oldValues_[f] =
+                    QVariant(base::decodeKeepingBytes(exact.value<detail::StoredText>().bytes));
+            }
+        }
+    }
     oldValuesSet_ = true;
     written_.assign(n, 0);
     modified_ = false;

@@ -128,6 +128,46 @@ TEST(Paste, TheClipboardGivesTheRowsOfTheCopiedTable) {
     }
 }
 
+// A cell holding a character XML does not allow between its other characters refuses the
+// paste by its line, from the text as from a copied table; at a cell's ends it is trimmed.
+TEST(Paste, ALineWithACharacterXmlCannotHoldInsideACellIsRefused) {
+    const QString refused = QStringLiteral("Строки из буфера обмена не добавлены.\r\n\r\n");
+    const struct {
+        QString text;
+        QString html;
+        Rows rows;
+        QString message;
+    } cases[] = {
+        {QStringLiteral("12\x01\tСосна\r\n\x1F 3\t\x0B Ель\r\n"), QString(),
+         Rows({{"12", "Сосна"}, {"3", "Ель"}}), QString()},
+        {QStringLiteral("12\tСосна\r\n3\tЕ\x0Bль\r\n"), QString(), Rows(),
+         refused + "Строка 2: в ячейке 2 символ с кодом U+000B, который нельзя передать в "
+                   "xml-файл."},
+        {QStringLiteral("1\x02") + "2\tСосна" + QChar(0xFFFF), QString(), Rows(),
+         refused + "Строка 1: в ячейке 1 символ с кодом U+0002, который нельзя передать в "
+                   "xml-файл."},
+        {QStringLiteral("12\tСо") + QChar(0xFFFE) + "сна", QString(), Rows(),
+         refused + "Строка 1: в ячейке 2 символ с кодом U+FFFE, который нельзя передать в "
+                   "xml-файл."},
+        {QStringLiteral("12\nСосна"),
+         QStringLiteral("<table><tr><td>12</td><td>Со\x07сна</td></tr></table>"), Rows(),
+         refused + "Строка 1: в ячейке 2 символ с кодом U+0007, который нельзя передать в "
+                   "xml-файл."},
+    };
+    ui::testing::FakeServices fake;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toUtf8().toHex().toStdString());
+        fake.clipboard = c.text;
+        fake.clipboardHtml = c.html;
+        try {
+            EXPECT_EQ(forms::clipboardRows(2), c.rows);
+            EXPECT_TRUE(c.message.isEmpty());
+        } catch (const base::Error& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+}
+
 // The dictionary of the species as the catalogue spells them, with names that begin alike and
 // one spelt twice.
 PasteNames species() {

@@ -187,6 +187,47 @@ TEST_F(QueryTest, AValueThatDoesNotFitItsColumnIsKeptAsStored) {
     EXPECT_EQ(f("Num"), QVariant(qlonglong(5)));
 }
 
+// A text another program stored in its own code page, or with a stray byte in it, reads as it
+// is stored: never as U+FFFD. A writer that must not file it (KeepStoredBytes) gets the bytes
+// that are no UTF-8 as they are, from a field and from a looked-up text alike.
+TEST_F(QueryTest, TextThatIsNoUtf8ReadsAsItIsStoredAndAWriterGetsItsBytes) {
+    const struct {
+        const char* literal;  // hex of the stored bytes
+        QString shown;
+        QString kept;
+    } cases[] = {
+        // "ООО «ЛЕС»" in Windows-1251, where "С»" happens to be a UTF-8 sequence.
+        {"CECECE20ABCBC5D1BB", "ООО «ЛЕС»",
+         QString(3, QChar(0xDCCE)) + " " + QChar(0xDCAB) + QChar(0xDCCB) + QChar(0xDCC5) +
+             QChar(0x047B)},
+        {"31322F33FF37", "12/3я7", QString("12/3") + QChar(0xDCFF) + "7"},  // a stray byte
+        {"31322F33EDA080", "12/3н\u00A0Ђ",  // the bytes of a lone surrogate
+         QString("12/3") + QChar(0xDCED) + QChar(0xDCA0) + QChar(0xDC80)},
+        // UTF-8 with one stray byte: only that byte is read in the code page.
+        {"D09BD0B5D181FF", "Леся", QString("Лес") + QChar(0xDCFF)},
+        {"EFBBBF41", "A", "A"},  // led by a byte-order mark, which reads as nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.literal);
+        con.execute(QStringLiteral("Update Items Set Note = CAST(x'%1' AS TEXT) Where ID = 2")
+                        .arg(QLatin1String(c.literal)));
+        const QByteArray lookUp = "Select Note From Items Where ID = :ID";
+        q.close();
+        q.open();
+        q.goToRow(1);
+        EXPECT_EQ(q.fieldByName("Note").asString(), c.shown);
+        EXPECT_EQ(con.firstText(lookUp, 2), c.shown);
+        {
+            const db::KeepStoredBytes keep;
+            EXPECT_EQ(q.fieldByName("Note").asString(), c.kept);
+            EXPECT_EQ(con.firstText(lookUp, 2), c.kept);
+        }
+        EXPECT_EQ(q.fieldByName("Note").asString(), c.shown);
+        EXPECT_EQ(db::holdsKeptBytes(c.kept), c.kept != QLatin1String("A"));
+        EXPECT_EQ(db::shownKeptText(c.kept), c.shown);
+    }
+}
+
 // An integer column takes only what a 64-bit integer holds: a number beyond it, typed, pasted
 // in a spreadsheet's exponent form or handed over as a real, is refused by its text, and the
 // field keeps its value; the bounds themselves are taken.

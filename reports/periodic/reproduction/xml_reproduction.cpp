@@ -37,7 +37,7 @@ void TXmlReproduction::xml_Header(xml::Element Root) {
     xml_tag_ref(header, QStringLiteral("subject"), QStringLiteral("Субъект РФ"),
                 fieldText(h, QStringLiteral("Subject_ID")), fieldText(h, QStringLiteral("Subject")),
                 0, kRequired);
-    xml_tag_ref(header, QStringLiteral("forestry"), QString(),
+    xml_tag_ref(header, QStringLiteral("forestry"), QStringLiteral("Лесничество"),
                 fieldText(h, QStringLiteral("Forestry_ID")),
                 fieldText(h, QStringLiteral("Forestry")), 0, kNone);
     xml_tag_ref(header, QStringLiteral("municipalDistrict"), QStringLiteral("Муниципальный район"),
@@ -73,18 +73,20 @@ void TXmlReproduction::xml_Reproduction(xml::Element Root) {
     xml::Element section = Root.appendChild(QStringLiteral("reproduction"));
     db::Query& q = *qFrp;
     for (q.first(); !q.eof(); q.next()) {
+        const auto inRow = rowInWriting(fieldText(q, QStringLiteral("RowNn")));
         xml::Element row = section.appendChild(QStringLiteral("row"));
         xml_tag_str(row, QStringLiteral("numberLine"), QStringLiteral("№ п/п"),
                     fieldText(q, QStringLiteral("RowNn")), 0, kRequired);
         xml_tag_ref(row, QStringLiteral("reportRate"), QStringLiteral("Показатель отчета"),
                     fieldText(q, QStringLiteral("ReportRate_ID")),
                     fieldText(q, QStringLiteral("ReportRate")), 0, kRequired);
-        xml_tag_str(row, QStringLiteral("codeLine"), QString(),
+        xml_tag_str(row, QStringLiteral("codeLine"), QStringLiteral("Код строки"),
                     fieldText(q, QStringLiteral("RowLine")), 0, kEmpty);
-        xml_tag_ref(row, QStringLiteral("tree"), QString(), fieldText(q, QStringLiteral("Tree_ID")),
-                    fieldText(q, QStringLiteral("Tree")), 0, kNone);
+        xml_tag_ref(row, QStringLiteral("tree"), QStringLiteral("Порода"),
+                    fieldText(q, QStringLiteral("Tree_ID")), fieldText(q, QStringLiteral("Tree")),
+                    0, kNone);
         xml_Location(row, q, 0, false);
-        xml_tag_ref(row, QStringLiteral("unitType"), QString(),
+        xml_tag_ref(row, QStringLiteral("unitType"), QStringLiteral("Единица измерения"),
                     fieldText(q, QStringLiteral("UnitType_ID")),
                     fieldText(q, QStringLiteral("UnitType")), 0, kEmpty);
         xml_tag_num(row, QStringLiteral("value"), QStringLiteral("Объем вып. мер."),
@@ -92,8 +94,8 @@ void TXmlReproduction::xml_Reproduction(xml::Element Root) {
                     kRequired, periodic::kForestUsageVolume);
         checkLength(QStringLiteral("Примечание"), fieldText(q, QStringLiteral("RowNn")),
                     trimValue(fieldText(q, QStringLiteral("Note"))), periodic::kNoteLength);
-        xml_tag_str(row, QStringLiteral("note"), QString(), fieldText(q, QStringLiteral("Note")), 0,
-                    kNone);
+        xml_tag_str(row, QStringLiteral("note"), QStringLiteral("Примечание"),
+                    fieldText(q, QStringLiteral("Note")), 0, kNone);
     }
     xml_UnmatchedRows();
 }
