@@ -892,6 +892,17 @@ void requireChange(int changes) {
     }
 }
 
+// Thrown by the check of an update text meant for one row that changed several (their key is
+// repeated), so that the savepoint undoes them.
+struct SeveralChanged {};
+
+void requireOneChange(int changes) {
+    requireChange(changes);
+    if (changes > 1) {
+        throw SeveralChanged{};
+    }
+}
+
 }  // namespace
 
 void Query::post() {
@@ -935,13 +946,23 @@ void Query::post() {
             // A text that changed no row stored nothing: the row another user deleted
             // meanwhile, or a trigger that passed the update over, is told as the generated
             // update tells it.
+            // A text meant for this row alone goes nowhere while its key names several
+            // (another program rebuilt the table without its key): which one was chosen
+            // nobody can tell.
+            if (keyNamesSeveral(old)) {
+                conflict_ = true;
+                throw severalRows(old, false);
+            }
             FirstRow first;
             try {
-                first = runUpdate(text, values, old, false, requireChange);
+                first = runUpdate(text, values, old, false, requireOneChange);
             } catch (const NothingChanged&) {
                 conflict_ = true;
                 throw base::Error(
                     QString::fromUtf8(rowStored(old, true) ? kChangeIgnored : kRecordChanged));
+            } catch (const SeveralChanged&) {
+                conflict_ = true;
+                throw severalRows(old, false);
             }
             back = writeBack(first);
         }
@@ -1104,10 +1125,15 @@ void Query::remove() {
     if (isBlank(text)) {
         generatedDelete(values);
     } else {
+        if (keyNamesSeveral(values)) {
+            throw severalRows(values, true);
+        }
         try {
-            runUpdate(text, values, values, false, requireChange);
+            runUpdate(text, values, values, false, requireOneChange);
         } catch (const NothingChanged&) {
             requireRowGone(values);
+        } catch (const SeveralChanged&) {
+            throw severalRows(values, true);
         }
     }
     if (!controlsDisabled()) {
@@ -1562,6 +1588,16 @@ void Query::generatedModify() {
                     (cc != nullptr ? QStringLiteral("(%1)").arg(cc->shown) : columnOf(f)) +
                     QStringLiteral(" IS :__%1 COLLATE BINARY").arg(++n));
             }
+            // ... and only while its key names it alone, at the moment of writing: in a table
+            // another program rebuilt without its key two rows may share one.
+            QStringList key;
+            for (int c : where) {
+                key.append(columnOf(*fields_[static_cast<size_t>(c)]) +
+                           QStringLiteral(" IS :__%1 COLLATE BINARY").arg(++n));
+            }
+            conditions.append(QStringLiteral("(SELECT count(*) FROM ") + quoteIdentifier(base) +
+                              QStringLiteral(" WHERE ") + key.join(QStringLiteral(" AND ")) +
+                              QStringLiteral(") = 1"));
             genModify_.probe =
                 (QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(base) +
                  QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")))
@@ -1582,6 +1618,9 @@ void Query::generatedModify() {
         // A computed column is matched by what the row showed, the others by what is stored.
         values.push_back(writable(f, base) ? store_->get(storeRowOf(current_), c)
                                            : oldValues_[static_cast<size_t>(c)]);
+    }
+    for (int c : where) {
+        values.push_back(store_->get(storeRowOf(current_), c));
     }
     auto binder = [&](int, QByteArrayView name) -> const QVariant* {
         if (name.startsWith("__")) {
@@ -1605,6 +1644,10 @@ void Query::generatedModify() {
         return;
     }
     conflict_ = true;
+    const std::vector<QVariant> stored = exactRow(storeRowOf(current_));
+    if (keyNamesSeveral(stored)) {
+        throw severalRows(stored, false);
+    }
     // The row as it was read is still there: nobody changed it, the database passed the
     // update over (a trigger of another program's). Telling the person to refresh and retry
     // would send them round in circles.
@@ -1617,14 +1660,22 @@ void Query::generatedModify() {
 void Query::generatedDelete(const std::vector<QVariant>& values) {
     const QString base = requireBaseTable();
     const std::vector<int> where = whereFields(keyFieldIndexes(), base);
+    // The row goes only while its key names it alone, at the moment of writing (see
+    // generatedModify).
     const QByteArray& sql = generatedText(genDelete_, base, {}, where, [&] {
         return QStringLiteral("DELETE FROM ") + quoteIdentifier(base) + QStringLiteral(" WHERE ") +
-               whereText(where);
+               whereText(where) + QStringLiteral(" AND (SELECT count(*) FROM ") +
+               quoteIdentifier(base) + QStringLiteral(" WHERE ") + whereText(where) +
+               QStringLiteral(") = 1");
     });
     const bool changed = runChecked(sql, [&](int index, QByteArrayView) -> const QVariant* {
-        return &values[static_cast<size_t>(where[static_cast<size_t>(index - 1)])];
+        const size_t k = static_cast<size_t>(index - 1) % where.size();
+        return &values[static_cast<size_t>(where[k])];
     });
     if (!changed) {
+        if (keyNamesSeveral(values)) {
+            throw severalRows(values, true);
+        }
         requireRowGone(values);
     }
 }
@@ -1659,8 +1710,13 @@ bool Query::rowStored(const std::vector<QVariant>& values, bool unchanged) {
             }
         }
     }
-    if (where.empty()) {
-        return false;
+    return storedRows(base, where, values) > 0;
+}
+
+qint64 Query::storedRows(const QString& base, const std::vector<int>& where,
+                         const std::vector<QVariant>& values) {
+    if (base.isEmpty() || where.empty()) {
+        return 0;
     }
     const QByteArray sql = (QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(base) +
                             QStringLiteral(" WHERE ") + whereText(where))
@@ -1672,7 +1728,36 @@ bool Query::rowStored(const std::vector<QVariant>& values, bool unchanged) {
             return &values[static_cast<size_t>(where[static_cast<size_t>(index - 1)])];
         },
         {}, [&](sqlite3_stmt* s) { stored = sqlite3_column_int64(s, 0); });
-    return stored > 0;
+    return stored;
+}
+
+bool Query::keyNamesSeveral(const std::vector<QVariant>& values) {
+    const QString base = baseTable();
+    return storedRows(base, whereFields(keyFieldIndexes(), base), values) > 1;
+}
+
+base::Error Query::severalRows(const std::vector<QVariant>& values, bool deleting) const {
+    const QString base = baseTable();
+    const std::vector<int> keys = keyFieldIndexes();
+    QString which;
+    if (keys.empty()) {
+        which = QStringLiteral("несколько одинаковых строк");
+    } else {
+        QStringList parts;
+        for (int k : keys) {
+            const Field& f = *fields_[static_cast<size_t>(k)];
+            const QVariant& v = values[static_cast<size_t>(k)];
+            const QString text = v.isNull() ? QStringLiteral("(пусто)") : f.textOf(v);
+            parts.append(keys.size() == 1 ? text : f.name() + QStringLiteral(" = ") + text);
+        }
+        which = QStringLiteral("несколько строк с ключом ") + parts.join(QStringLiteral(", "));
+    }
+    return base::Error(QStringLiteral("В таблице %1 файла \"%2\" %3: %4")
+                           .arg(base, fileForMessages(), which,
+                                deleting ? QStringLiteral("удалить только выбранную нельзя, "
+                                                          "ничего не удалено.")
+                                         : QStringLiteral("изменить только выбранную нельзя, "
+                                                          "изменение не сохранено.")));
 }
 
 // --- Refreshing ---
