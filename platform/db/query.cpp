@@ -946,16 +946,9 @@ void Query::post() {
             // A text that changed no row stored nothing: the row another user deleted
             // meanwhile, or a trigger that passed the update over, is told as the generated
             // update tells it.
-            // A text meant for this row alone goes nowhere while its key names several
-            // (another program rebuilt the table without its key): which one was chosen
-            // nobody can tell.
-            if (keyNamesSeveral(old)) {
-                conflict_ = true;
-                throw severalRows(old, false);
-            }
             FirstRow first;
             try {
-                first = runUpdate(text, values, old, false, requireOneChange);
+                first = runOnOneRow(text, values, old);
             } catch (const NothingChanged&) {
                 conflict_ = true;
                 throw base::Error(
@@ -1125,11 +1118,8 @@ void Query::remove() {
     if (isBlank(text)) {
         generatedDelete(values);
     } else {
-        if (keyNamesSeveral(values)) {
-            throw severalRows(values, true);
-        }
         try {
-            runUpdate(text, values, values, false, requireOneChange);
+            runOnOneRow(text, values, values);
         } catch (const NothingChanged&) {
             requireRowGone(values);
         } catch (const SeveralChanged&) {
@@ -1330,6 +1320,25 @@ Query::FirstRow Query::runUpdate(const QString& text, const std::vector<QVariant
         },
         insert ? Connection::ChangesCheck(requireStoredRow) : verify);
     return first;
+}
+
+Query::FirstRow Query::runOnOneRow(const QString& text, const std::vector<QVariant>& newValues,
+                                   const std::vector<QVariant>& oldValues) {
+    // A text of its own that means this row may find it by a key another row shares (a table
+    // another program rebuilt without its key): what it changed then is taken back whole, also
+    // where it ran inside the caller's transaction without a savepoint of its own.
+    Transaction own(connection_);
+    own.start();
+    try {
+        FirstRow first = runUpdate(text, newValues, oldValues, false, requireOneChange);
+        own.commit();
+        return first;
+    } catch (...) {
+        if (own.isActive()) {
+            own.rollback();
+        }
+        throw;
+    }
 }
 
 int Query::fieldOfColumn(const char* name) {

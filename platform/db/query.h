@@ -502,6 +502,10 @@ class Query : public QObject {
     FirstRow runUpdate(const QString& text, const std::vector<QVariant>& newValues,
                        const std::vector<QVariant>& oldValues, bool insert = false,
                        const Connection::ChangesCheck& verify = {});
+    // A modify or delete text of the current row: NothingChanged when it changed no row,
+    // SeveralChanged (all it wrote taken back) when it changed more than one.
+    FirstRow runOnOneRow(const QString& text, const std::vector<QVariant>& newValues,
+                         const std::vector<QVariant>& oldValues);
     // Writes the returned row into the buffer; the fields written and their stored values.
     WrittenBack writeBack(const FirstRow& row);
     void generatedInsert();
