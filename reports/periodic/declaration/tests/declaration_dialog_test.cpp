@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -28,10 +29,12 @@
 #include "core/testing/modal_dialog.h"
 #include "core/testing/other_workplace.h"
 #include "platform/db/query.h"
+#include "platform/db/connection.h"
 #include "platform/ui/data_controls.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/testing/fake_services.h"
 #include "platform/ui/testing/layout_check.h"
+#include "platform/testsupport/tempdir.h"
 #include "reports/periodic/declaration/tests/fixture.h"
 
 namespace {
@@ -921,6 +924,48 @@ TEST_F(DeclarationDialog, EveryWriteByAnIdAnotherRowSharesIsRefusedAndWritesNoth
                                       .arg(QLatin1String(c.table), QFileInfo(file).absoluteFilePath())
                                       .arg(c.key)))
             << told.toStdString();
+    }
+}
+
+// A project received from another office shows its partners through a view whose recursive
+// query never ends, its rows fast or each of them slow (a text of 16 MB built per row): the
+// opening is stopped at the run limit with a message naming the project file, the window
+// answers, and the project is as it was.
+TEST_F(DeclarationDialog, APartnersViewThatNeverEndsIsStoppedAndNamedWhetherItsRowsAreFastOrSlow) {
+    const struct {
+        const char* name;
+        const char* condition;
+    } views[] = {
+        {"fast rows", "1"},
+        {"slow rows", "length(replace(hex(zeroblob(8000000 + i % 2)), '0', 'a')) > 0"},
+    };
+    project->exec("Alter Table Partners Rename To Other_Program_Partners");
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.name);
+        fake.messages.clear();
+        project->exec(QStringLiteral("Drop View If Exists Partners; Create View Partners As With "
+                                     "Recursive n(i) As (Select 1 Union All Select i + 1 From n "
+                                     "Where %1) Select p.* From Other_Program_Partners p, n "
+                                     "Where n.i < 0")
+                          .arg(QLatin1String(view.condition)));
+        const QByteArray before = testsupport::readAll(project->dbFile());
+        const db::ScopedRunLimit limit(500);
+        QElapsedTimer clock;
+        clock.start();
+        bool shown = false;
+        openDialog(*project, [&](TfmDeclaration& form) {
+            shown = form.isVisible();
+            EXPECT_FALSE(form.dm->qPartners->isOpen());
+        });
+        EXPECT_TRUE(shown);
+        EXPECT_LT(clock.elapsed(), 20000);
+        ASSERT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
+        EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+        EXPECT_TRUE(fake.messages[0].text.contains("\"" + project->dbFile() + "\""))
+            << fake.messages[0].text.toStdString();
+        EXPECT_TRUE(fake.messages[0].text.contains("остановлен"))
+            << fake.messages[0].text.toStdString();
+        EXPECT_TRUE(testsupport::readAll(project->dbFile()) == before);
     }
 }
 
