@@ -2219,3 +2219,52 @@ END;
     EXPECT_GT(refused, 60);
     EXPECT_GT(journal, 150);
 }
+
+// Another program shows Items through a view whose triggers write the table beneath: a row of it
+// is changed and deleted as a row of the table is, and refused the same way while the table
+// beneath, rebuilt without its key, holds two rows with its ID.
+TEST_F(TwoUsersTest, ARowOfAViewWithTriggersIsWrittenAloneOrRefused) {
+    const QString view = QStringLiteral(
+        "Create View Items As Select * From Items_Base;"
+        "Create Trigger items_upd Instead Of Update On Items Begin Update Items_Base Set Note = "
+        "NEW.Note, Num = NEW.Num Where ID = OLD.ID; End;"
+        "Create Trigger items_del Instead Of Delete On Items Begin Delete From Items_Base Where "
+        "ID = OLD.ID; End;");
+    other.execute(QStringLiteral("Alter Table Items Rename To Items_Base;") + view);
+    const QString rows = QStringLiteral(
+        "Select group_concat(ID || ':' || Name || ':' || ifnull(Note, ''), ',') From (Select * "
+        "From Items_Base Order By Name)");
+    q.close();
+    q.open();
+    q.goToRow(1);
+    change(q, "Note", QStringLiteral("mine"));
+    q.goToRow(0);
+    q.remove();
+    EXPECT_EQ(one(rows), QVariant(QStringLiteral("3:nine:,2:seven:mine")));
+
+    other.execute(QStringLiteral(
+                      "Drop View Items; Create Table Items_Copy As Select * From Items_Base; Drop "
+                      "Table Items_Base; Alter Table Items_Copy Rename To Items_Base; Insert Into "
+                      "Items_Base (ID, Num, Name, Note, Code) Values (2, 8, 'eight', 'n', 'x');") +
+                  view);
+    const QVariant before = one(rows);
+    q.refresh();
+    ASSERT_EQ(q.recordCount(), 3);
+    for (const bool deleting : {false, true}) {
+        SCOPED_TRACE(deleting ? "a delete" : "a change");
+        ASSERT_TRUE(q.locate(QStringLiteral("Name"), QStringLiteral("seven")));
+        try {
+            if (deleting) {
+                q.remove();
+            } else {
+                change(q, "Note", QStringLiteral("again"));
+            }
+            ADD_FAILURE() << "a write of two rows with one ID passed";
+        } catch (const base::Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("несколько строк с ключом 2")))
+                << e.message().toStdString();
+        }
+        q.cancel();
+        EXPECT_EQ(one(rows), before);
+    }
+}
