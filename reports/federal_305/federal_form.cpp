@@ -41,7 +41,6 @@ namespace {
 
 using forms::keyText;
 using forms::openForWriting;
-using forms::postGrid;
 using forms::textOf;
 using forms::valueOf;
 using ModuleControlsSuspended = forms::AllControlsSuspended;
@@ -530,7 +529,7 @@ void TFederalReportForm::FormClose() {
     WriteLog(dm->AppPath, kLogForestry, spec_.closingLog);
 }
 
-std::vector<db::Query*> TFederalReportForm::ClosingQueries() const {
+std::vector<db::Query*> TFederalReportForm::PendingQueries() const {
     return {module_->qHdr, module_->qRows, module_->qAtt};
 }
 
@@ -617,8 +616,9 @@ void TFederalReportForm::aSubjectSelectExecute() {
 }
 
 void TFederalReportForm::aMunicipalSelectExecute() {
+    // Only the header's subject's districts: the document refuses a district of another one.
     HeaderSelect(QStringLiteral("MunicipalDistrict_ID"), QStringLiteral("Муниципал. район"),
-                 QStringLiteral("Select ID, Content From d_MunicipalDistricts"), false,
+                 QStringLiteral("Select ID, Content From d_MunicipalDistricts"), true,
                  QStringLiteral("ID"), {800}, 1, {});
 }
 
@@ -762,7 +762,8 @@ void TFederalReportForm::pmAddRowsClick() {
         return;
     }
     db::Query* q = module_->qRows;
-    postGrid(grRows);
+    // A row still being edited on any page goes in first.
+    StorePending();
     const ui::Answer answer = forms::askDeleteEarlierRows(this);
     if (answer == ui::Answer::Cancel) {
         return;
@@ -814,9 +815,8 @@ void TFederalReportForm::pmAddRowsClick() {
 // Print and XML
 
 void TFederalReportForm::PostAndRefresh() {
-    const QList<db::Query*> queries{module_->qHdr, module_->qRows, module_->qAtt};
-    SettlePending({grRows, grAttachments}, queries);
-    RefreshOpen(queries);
+    StorePending();
+    RefreshOpen({module_->qHdr, module_->qRows, module_->qAtt});
 }
 
 void TFederalReportForm::bbReportClick() {
