@@ -168,6 +168,41 @@ TEST(Paste, ALineWithACharacterXmlCannotHoldInsideACellIsRefused) {
     }
 }
 
+// A table drawn with merged cells, copied in Writer (whose HTML leaves the places a merged cell
+// covers out) or in Calc (whose text leaves them empty): each place the person sees a merged
+// cell's value in takes that value, and every other value stays in its column.
+TEST(Paste, APlaceAMergedCellCoversTakesItsValueAndNoValueChangesItsColumn) {
+    const Rows seen = {
+        {"Дмитровское", "Деденевское", "Урочище Тестовое", "1", "2", "Л-5", "1,5", "2"},
+        {"Дмитровское", "Деденевское", "Урочище Тестовое", "1", "3", "Л-6", "4,5", "3,5"},
+        {"Дмитровское", "Деденевское", "Урочище Тестовое", "7", "4", "Л-7", "2,5", "2,5"},
+    };
+    ui::testing::FakeServices fake;
+    for (const char* copy : {forestrytest::kWriterMergedTable, forestrytest::kCalcMergedRange}) {
+        SCOPED_TRACE(copy);
+        forestrytest::replayClipboard(fake, copy);
+        EXPECT_EQ(forms::clipboardRows(16), seen);
+        EXPECT_EQ(forms::htmlTableRows(fake.clipboardHtml), seen);
+    }
+    // The same cells without the HTML: Calc's text alone gives the covered places as it has
+    // them, empty, in their columns.
+    fake.clipboard = forestrytest::recordedClipboardPart(forestrytest::kCalcMergedRange, "txt");
+    fake.clipboardHtml.clear();
+    const Rows text = forms::clipboardRows(16);
+    ASSERT_EQ(text.size(), 3);
+    EXPECT_EQ(text.at(1), QStringList({"", "Деденевское", "Урочище Тестовое", "", "3", "Л-6",
+                                       "4,5", "3,5"}));
+    EXPECT_EQ(text.at(2).at(7), "");
+
+    // A merged cell over a whole row and one over two rows and two columns.
+    fake.clipboard = "Итого\nа\nб\nв";
+    fake.clipboardHtml =
+        "<table><tr><td colspan=\"3\">Итого</td></tr><tr><td rowspan=\"2\" colspan=\"2\">а"
+        "</td><td>б</td></tr><tr><td>в</td></tr></table>";
+    EXPECT_EQ(forms::clipboardRows(3),
+              Rows({{"Итого", "Итого", "Итого"}, {"а", "а", "б"}, {"а", "а", "в"}}));
+}
+
 // The dictionary of the species as the catalogue spells them, with names that begin alike and
 // one spelt twice.
 PasteNames species() {
