@@ -280,8 +280,10 @@ class CNumbersOnThisThread {
     locale_t previous_ = static_cast<locale_t>(nullptr);
 };
 
-struct WorkbookClose {
-    void operator()(lxw_workbook* w) const { workbook_close(w); }
+// A workbook given up before it was closed (a failure, a stop) is freed without being written:
+// closing it would write the whole workbook only to throw it away.
+struct WorkbookFree {
+    void operator()(lxw_workbook* w) const { lxw_workbook_free(w); }
 };
 
 // Whether two sheets print on the same page set-up: paper, orientation and margins.
@@ -315,7 +317,7 @@ uint8_t paperOf(const QSizeF& size) {
 // the run, the sheets one under the other with a page break before each, and the run's page
 // set-up, one sheet wide.
 void writeWorksheet(lxw_workbook* workbook, FormatCache& formats, const PreparedReport& report,
-                    int first, int last, const QString& fileName) {
+                    int first, int last, const QString& fileName, const Progress& progress) {
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
     if (!sheet) {
         throw base::Error(QStringLiteral("Не удалось создать файл %1").arg(fileName));
@@ -341,6 +343,7 @@ void writeWorksheet(lxw_workbook* workbook, FormatCache& formats, const Prepared
     lxw_row_t base = 0;
     detail::TextMeasure measure;
     for (int p = first; p <= last && columns.count() >= 2; ++p) {
+        detail::proceed(progress, p, report.pageCount());
         const PreparedPage page = worksheetPage(report, report.page(p), measure);
         const detail::SheetGrid grid = detail::buildGrid(page, &columns, 0, page.margins.top());
         if (base > 0 && breaks.size() < kMaxPageBreaks) {
@@ -417,13 +420,13 @@ bool fileFailure(lxw_error error) {
 // Writes the workbook to path, a file of the folder, which also takes the library's temporary
 // files (else they go to the system's folder for them, whatever the user's temporary folder is).
 void writeWorkbook(const PreparedReport& report, const QString& folder, const QString& path,
-                   const QString& fileName) {
+                   const QString& fileName, const Progress& progress) {
     const CNumbersOnThisThread cNumbers(fileName);
     QByteArray tmpdir = QFile::encodeName(folder);
     lxw_workbook_options options{};
     options.tmpdir = tmpdir.data();
     errno = 0;
-    std::unique_ptr<lxw_workbook, WorkbookClose> workbook(
+    std::unique_ptr<lxw_workbook, WorkbookFree> workbook(
         workbook_new_opt(QFile::encodeName(path).constData(), &options));
     if (!workbook) {
         workFolderFailure(fileName, folderProblem(folder, errno));
@@ -434,7 +437,7 @@ void writeWorkbook(const PreparedReport& report, const QString& folder, const QS
     int first = 0;
     for (int p = 1; p <= report.pageCount(); ++p) {
         if (p == report.pageCount() || !samePageSetup(report.page(first), report.page(p))) {
-            writeWorksheet(workbook.get(), formats, report, first, p - 1, fileName);
+            writeWorksheet(workbook.get(), formats, report, first, p - 1, fileName, progress);
             first = p;
         }
     }
@@ -535,7 +538,7 @@ class WorkFolder {
 
 }  // namespace
 
-void exportXlsx(const PreparedReport& report, const QString& fileName) {
+void exportXlsx(const PreparedReport& report, const QString& fileName, const Progress& progress) {
     if (report.isEmpty()) {
         throw base::Error(QStringLiteral("Отчет не содержит страниц"));
     }
@@ -543,7 +546,7 @@ void exportXlsx(const PreparedReport& report, const QString& fileName) {
     // and the finished workbook replaces the target in one step.
     const WorkFolder dir(fileName);
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
-    writeWorkbook(report, dir.path(), path, fileName);
+    writeWorkbook(report, dir.path(), path, fileName, progress);
     // The library's own writes go to the temporary folder, which can be full too: a workbook
     // that does not read back whole is not put in place of the user's file.
     int zipError = 0;

@@ -195,7 +195,7 @@ void applySheet(QPrinter& printer, const PreparedPage& page, int number) {
 
 }  // namespace
 
-void printReport(const PreparedReport& report, QPrinter& printer) {
+void printReport(const PreparedReport& report, QPrinter& printer, const Progress& progress) {
     if (report.isEmpty()) {
         throw base::Error(QStringLiteral("Отчет не содержит страниц"));
     }
@@ -245,6 +245,8 @@ void printReport(const PreparedReport& report, QPrinter& printer) {
     }
     try {
         for (qsizetype i = 0; i < sheets.size(); ++i) {
+            // A stop goes the way of a failure: nothing of the job goes out.
+            detail::proceed(progress, static_cast<int>(i), static_cast<int>(sheets.size()));
             if (i > 0) {
                 applySheet(printer, report.page(sheets.at(i)), sheets.at(i) + 1);
                 if (!printer.newPage()) {
