@@ -2,12 +2,14 @@
 
 #include <dlfcn.h>
 
+#include <QFile>
 #include <QPageRanges>
 #include <QPainter>
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <cstring>
+#include <ctime>
 
 #include "platform/base/error.h"
 #include "platform/report/render.h"
@@ -80,6 +82,56 @@ QString lastRefusal() {
     }
     const char* text = lastErrorString != nullptr ? lastErrorString() : nullptr;
     return text != nullptr ? QString::fromLocal8Bit(text) : QStringLiteral("отказ");
+}
+
+struct Job {
+    int id;
+    char* dest;
+    char* title;
+    char* user;
+    char* format;
+    int state;
+    int size;
+    int priority;
+    time_t completedTime;
+    time_t creationTime;
+    time_t processingTime;
+};
+constexpr int kJobHeld = 4;
+constexpr int kActiveJobs = 0;
+
+// Qt's print support hands the job over only as the painter ends, whatever came before, and its
+// abort does not stop that. A print given up half-way (stopped or failed) is ended as a job held
+// indefinitely, which the printer never gets, and that job is cancelled at once. False when it
+// could not be withdrawn so (no CUPS to ask): the job has then gone to the printer.
+bool endWithdrawn(QPainter& painter, QPrinter& printer) {
+    const auto getJobs = symbol<int (*)(void*, Job**, const char*, int, int)>("cupsGetJobs2");
+    const auto freeJobs = symbol<void (*)(int, Job*)>("cupsFreeJobs");
+    const auto cancelJob = symbol<int (*)(const char*, int)>("cupsCancelJob");
+    QPrintEngine* engine = printer.printEngine();
+    if (getJobs == nullptr || freeJobs == nullptr || cancelJob == nullptr || engine == nullptr) {
+        painter.end();
+        return false;
+    }
+    QStringList options = engine->property(kCupsOptions).toStringList();
+    options << QStringLiteral("job-hold-until") << QStringLiteral("indefinite");
+    engine->setProperty(kCupsOptions, options);
+    const time_t began = ::time(nullptr);
+    painter.end();
+    // The job just made: the newest of this user's held jobs on the queue.
+    const QByteArray queue = printer.printerName().section(u'/', 0, 0).toLocal8Bit();
+    Job* jobs = nullptr;
+    const int count = getJobs(nullptr, &jobs, queue.constData(), 1, kActiveJobs);
+    int ours = 0;
+    for (int i = 0; i < count; ++i) {
+        if (jobs[i].state == kJobHeld && jobs[i].creationTime + 1 >= began && jobs[i].id > ours) {
+            ours = jobs[i].id;
+        }
+    }
+    if (jobs != nullptr) {
+        freeJobs(count, jobs);
+    }
+    return ours > 0 && cancelJob(queue.constData(), ours) != 0;
 }
 
 }  // namespace cups
@@ -255,10 +307,32 @@ void printReport(const PreparedReport& report, QPrinter& printer, const Progress
             }
             renderPage(painter, report, sheets.at(i), printer.resolution() / 25.4);
         }
+    } catch (const Stopped&) {
+        // No part of a print that was stopped goes out; where that cannot be made sure of, the
+        // person is told what did.
+        printer.abort();
+        if (onPrinter && !cups::endWithdrawn(painter, printer)) {
+            notPrinted(QStringLiteral("печать отменена, но задание уже передано на принтер "
+                                      "\"%1\"; его можно отменить в очереди печати.")
+                           .arg(printer.printerName()));
+        }
+        if (painter.isActive()) {
+            painter.end();
+        }
+        // The sheets written so far are no print the person wants.
+        if (!onPrinter) {
+            QFile::remove(printer.outputFileName());
+        }
+        throw;
     } catch (...) {
         // No part of a print that failed goes out.
         printer.abort();
-        painter.end();
+        if (onPrinter) {
+            cups::endWithdrawn(painter, printer);
+        }
+        if (painter.isActive()) {
+            painter.end();
+        }
         throw;
     }
     // The job takes the paper of its first sheet; each sheet carries its own size and turn.

@@ -447,4 +447,34 @@ TEST_F(PrintCups, APrintThatDidNotHappenIsTold) {
     EXPECT_EQ(cups.settle().size(), before_);
 }
 
+// A print stopped half-way through its sheets sends no job at all, and a print let go on sends
+// its one job whole; the progress is told the sheets handed over of all, before each.
+TEST_F(PrintCups, AStoppedPrintSendsNoJob) {
+    const report::PreparedReport r = sheets({true, false, true, false});
+    QList<int> told;
+    const auto tell = [&](int stopAt) {
+        return [&told, stopAt, &r](int done, int total) {
+            told << done;
+            EXPECT_EQ(total, r.pageCount());
+            return done != stopAt;
+        };
+    };
+    QPrinter stopped(QPrinter::HighResolution);
+    stopped.setPrinterName(QStringLiteral("fx-a4"));
+    EXPECT_THROW(report::printReport(r, stopped, tell(2)), report::Stopped);
+    EXPECT_EQ(told, (QList<int>{0, 1, 2}));
+    EXPECT_EQ(PrivateCups::instance().settle().size(), before_);
+    // Not even a held job is left in the queue.
+    EXPECT_EQ(run(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed(), QString());
+
+    told.clear();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(QStringLiteral("fx-a4"));
+    report::printReport(r, printer, tell(-1));
+    EXPECT_EQ(told, (QList<int>{0, 1, 2, 3}));
+    const QString printed = job();
+    ASSERT_FALSE(printed.isEmpty());
+    EXPECT_EQ(pages(printed), r.pageCount());
+}
+
 }  // namespace

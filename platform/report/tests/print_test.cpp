@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QPrinter>
 #include <QProcess>
 
@@ -27,6 +28,21 @@ TEST(Print, PrintsThroughAPrinter) {
     printer.setOutputFileName(file);
     report::printReport(pages, printer);
     EXPECT_TRUE(pdfText(file).contains("ФОРМА N 1-ИЛ"));
+}
+
+// Stopped after its first sheet, a print to a file leaves no file of sheets half printed.
+TEST(Print, AStoppedPrintToAFileLeavesNoFile) {
+    sample::Data data;
+    report::PreparedReport pages = sample::prepared(data);
+    report::prepare(sample::form(), data.sources, pages, report::PrepareMode::Append);
+    testsupport::TempDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString file = dir.file("printed.pdf");
+    printer.setOutputFileName(file);
+    EXPECT_THROW(report::printReport(pages, printer, [](int done, int) { return done < 1; }),
+                 report::Stopped);
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 }  // namespace
