@@ -441,9 +441,16 @@ void writeWorkbook(const PreparedReport& report, const QString& folder, const QS
             first = p;
         }
     }
-    errno = 0;
-    const lxw_error closed = workbook_close(workbook.release());
-    const int closeError = errno;
+    // Closing writes the whole workbook, most of a long export's time: it runs aside while the
+    // progress is told, so that a window showing it goes on answering.
+    int closeError = 0;
+    const lxw_error closed = detail::aside(progress, report.pageCount(), [&] {
+        const CNumbersOnThisThread numbersThere(fileName);
+        errno = 0;
+        const lxw_error result = workbook_close(workbook.release());
+        closeError = errno;
+        return result;
+    });
     if (closed != LXW_NO_ERROR && fileFailure(closed)) {
         workFolderFailure(fileName, folderProblem(folder, closeError));
     }

@@ -821,7 +821,11 @@ TEST_F(Export, AStoppedExportKeepsTheEarlierFileAndLeavesNothing) {
             };
         };
         report::exportReport(pages, c.format, file, tell(pages.pageCount(), -1));
-        EXPECT_EQ(told, upTo(pages.pageCount() - 1));
+        // Each sheet, then (the workbook closing) all of them done.
+        EXPECT_EQ(told.mid(0, pages.pageCount()), upTo(pages.pageCount() - 1));
+        for (const int done : told.mid(pages.pageCount())) {
+            EXPECT_EQ(done, pages.pageCount());
+        }
         told.clear();
         const QByteArray before = testsupport::readAll(file);
         ASSERT_GT(before.size(), 1000);
@@ -836,6 +840,24 @@ TEST_F(Export, AStoppedExportKeepsTheEarlierFileAndLeavesNothing) {
     EXPECT_EQ(
         QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
         (QStringList{"form.docx", "form.pdf", "form.xlsx"}));
+    EXPECT_EQ(workFolders(QDir::tempPath()), workBefore);
+
+    // The workbook is closed aside, its progress told all done before and meanwhile: a stop
+    // asked then leaves the earlier file too.
+    for (int i = 0; i < 20; ++i) {
+        report::prepare(sample::form(), data.sources, sheets, report::PrepareMode::Append);
+    }
+    const QString xlsx = dir.file("form.xlsx");
+    const QByteArray before = testsupport::readAll(xlsx);
+    int whileClosing = 0;
+    EXPECT_THROW(report::exportXlsx(sheets, xlsx,
+                                    [&](int done, int total) {
+                                        whileClosing += done == total;
+                                        return done < total;
+                                    }),
+                 report::Stopped);
+    EXPECT_GE(whileClosing, 1);
+    EXPECT_EQ(testsupport::readAll(xlsx), before);
     EXPECT_EQ(workFolders(QDir::tempPath()), workBefore);
 }
 
