@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 
 #include "core/forms/progress.h"
 
@@ -19,10 +20,22 @@ namespace forestrytest {
 
 class LongStep {
   public:
+    // When "&Отмена" is to be pressed: asked at every tick while the progress window shows,
+    // with the window and the captions seen so far (the window's own last).
+    using CancelWhen = std::function<bool(const TfmProgress&, const QStringList& captions)>;
+
     // cancelAtPercent: the share of the progress window's bar at which "&Отмена" is pressed;
     // -1 for never.
-    explicit LongStep(int cancelAtPercent = -1) : cancelAt_(cancelAtPercent) {
-        timer_.setInterval(5);
+    explicit LongStep(int cancelAtPercent = -1)
+        : LongStep(cancelAtPercent < 0
+                       ? CancelWhen()
+                       : [cancelAtPercent](const TfmProgress& w, const QStringList&) {
+                             return w.CurrentPercent() >= cancelAtPercent;
+                         }) {}
+    // intervalMs: how often the timer ticks (0: whenever the thread lets its events run).
+    explicit LongStep(CancelWhen cancelWhen, int intervalMs = 5)
+        : cancelWhen_(std::move(cancelWhen)) {
+        timer_.setInterval(intervalMs);
         QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
         since_.start();
         timer_.start();
@@ -65,14 +78,14 @@ class LongStep {
         if (captions_.isEmpty() || captions_.last() != w->windowTitle()) {
             captions_.append(w->windowTitle());
         }
-        if (cancelAt_ >= 0 && !pressed_ && w->CurrentPercent() >= cancelAt_) {
+        if (cancelWhen_ && !pressed_ && cancelWhen_(*w, captions_)) {
             pressed_ = true;
             QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("bbCancel")),
                               Qt::LeftButton);
         }
     }
 
-    int cancelAt_;
+    CancelWhen cancelWhen_;
     QTimer timer_;
     QElapsedTimer since_;
     qint64 longest_ = 0;
