@@ -28,8 +28,10 @@
 
 #include "platform/base/error.h"
 #include "platform/report/export.h"
+#include "platform/report/preview.h"
 #include "platform/report/print.h"
 #include "platform/report/text_layout.h"
+#include "platform/ui/testing/fake_services.h"
 
 namespace {
 
@@ -466,6 +468,21 @@ TEST_F(PrintCups, AStoppedPrintSendsNoJob) {
     EXPECT_EQ(PrivateCups::instance().settle().size(), before_);
     // Not even a held job is left in the queue.
     EXPECT_EQ(run(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed(), QString());
+
+    // Stopped in the preview: the person is told that nothing went to the printer.
+    ui::testing::FakeServices services;
+    class StopAtSecond : public report::StepView {
+      public:
+        bool proceed(int done, int) override { return done < 1; }
+    };
+    report::PreviewDialog preview(
+        r, nullptr, [](QWidget*, const QString&) { return std::make_unique<StopAtSecond>(); });
+    QPrinter fromPreview(QPrinter::HighResolution);
+    fromPreview.setPrinterName(QStringLiteral("fx-a4"));
+    preview.printOn(fromPreview);
+    EXPECT_EQ(services.texts(),
+              QStringList{"Печать отменена: на принтер \"fx-a4\" ничего не отправлено."});
+    EXPECT_EQ(PrivateCups::instance().settle().size(), before_);
 
     told.clear();
     QPrinter printer(QPrinter::HighResolution);
