@@ -48,13 +48,8 @@ for spec in ru_RU:UTF-8 ru_RU:CP1251 kk_KZ:PT154; do
   fi
 done
 
-catalogs=()
-if [ -d "$here/../shared/catalogs" ]; then
-  catalogs=(-DFORESTRY_CATALOGS="$(cd "$here/../shared/catalogs" && pwd)")
-fi
-
 cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
-  -DFORESTRY_SANITIZE="$sanitize" -DFORESTRY_TESTS="$tests" "${catalogs[@]}"
+  -DFORESTRY_SANITIZE="$sanitize" -DFORESTRY_TESTS="$tests"
 if [ ${#targets[@]} -gt 0 ]; then
   cmake --build "$build_dir" --target "${targets[@]}"
 else

@@ -1,8 +1,9 @@
 -- The seed dictionaries of the template: small, with the agency's codes where its catalogue
 -- lists give them, in the code forms the system relies on (two-character regions, forestries
 -- and sub-forestries as region ":" code, authorities and kinds of cutting of four characters
--- with the catalogue's own code kept in ID_OLD and Value). A build with the catalogue folder
--- replaces the rows of every dictionary it has a list for.
+-- with the catalogue's own code kept in ID_OLD and Value). The delivered template replaces the
+-- rows of every dictionary that data/catalogs has a list for; these rows stay in the template
+-- the tests make their projects from, whose fixtures name them.
 
 -- Regions
 INSERT INTO d_Subjects (ID, Content) VALUES

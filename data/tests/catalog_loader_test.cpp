@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -200,6 +201,41 @@ TEST_F(LoaderTest, ListedDictionariesReplaceTheirSeedsOthersKeepThem) {
     // No unit list here: the seed units stay, codes with their zeros.
     EXPECT_EQ(rows(db_.get(), "Select ShortName From d_UnitTypes Where ID = '006'"),
               std::vector<std::string>{"м"});
+}
+
+TEST_F(LoaderTest, MunicipalDistrictsKeepTheirCodesAndTakeTheSubjectFormOfTheOtherLists) {
+    catalog("subject.csv", "id,name\n1,Республика Адыгея\n10,Республика Карелия\n");
+    catalog("municipalDistrict.csv",
+            "id,subjectId,name\n01601000,22,Алейский муниципальный район\n"
+            "79605000,1,Гиагинский муниципальный район\n"
+            "86604000,10,\"Беломорский\nмуниципальный район\"\n");
+    load();
+    // The seed districts are gone; codes keep their zeros, subjects are of two characters as
+    // the headers hold them, so that a header's subject finds its districts.
+    EXPECT_EQ(
+        rows(db_.get(), "Select ID, Subject_ID, Content From d_MunicipalDistricts Order By ID"),
+        (std::vector<std::string>{"01601000|22|Алейский муниципальный район",
+                                  "79605000|01|Гиагинский муниципальный район",
+                                  "86604000|10|Беломорский муниципальный район"}));
+    EXPECT_EQ(rows(db_.get(),
+                   "Select d.ID From d_MunicipalDistricts d Inner Join d_Subjects s On "
+                   "s.ID = d.Subject_ID Where s.Content = 'Республика Адыгея'"),
+              std::vector<std::string>{"79605000"});
+}
+
+TEST(MissingCatalogs, NamesEveryListTheFolderLacks) {
+    testsupport::TempDir dir;
+    const std::vector<std::string> all = dbbuild::missingCatalogs(dir.path().toStdString());
+    EXPECT_EQ(all.size(), 19u);
+    EXPECT_EQ(dbbuild::missingCatalogs(dir.file("no such folder").toStdString()), all);
+    for (const char* file : {"subject.csv", "municipalDistrict.csv", "reportRate.csv"}) {
+        EXPECT_NE(std::find(all.begin(), all.end(), file), all.end()) << file;
+        writeFile(dir.file(file), "id,name\n");
+    }
+    EXPECT_EQ(dbbuild::missingCatalogs(dir.path().toStdString()).size(), 16u);
+    // The lists the sources ship are complete.
+    EXPECT_EQ(dbbuild::missingCatalogs(std::string(FORESTRY_SOURCE_DIR) + "data/catalogs"),
+              std::vector<std::string>{});
 }
 
 TEST_F(LoaderTest, DuplicateCodeFailsTheLoad) {

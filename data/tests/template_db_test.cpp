@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "data/tools/csv.h"
 #include "platform/testsupport/tempdir.h"
 
 namespace {
@@ -579,6 +580,118 @@ TEST(Seeds, EmptyForestCareSectionPrintsThreeNamedFarms) {
     for (const std::string& f : farms) {
         EXPECT_NE(f, "<null>");
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The catalogue lists of the sources in the delivered template
+
+const std::string kCatalogs = std::string(FORESTRY_SOURCE_DIR) + "data/catalogs/";
+
+dbbuild::CsvTable catalogue(const std::string& file) {
+    return dbbuild::readCsvFile(kCatalogs + file);
+}
+
+std::string cell(const dbbuild::CsvTable& t, const dbbuild::CsvRow& r, const char* column) {
+    return dbbuild::normaliseSpace(r[t.column(column)]);
+}
+
+TEST(Catalogues, EveryListFillsItsDictionaryWithAllItsNamedEntries) {
+    const struct {
+        const char* file;
+        const char* table;
+    } lists[] = {
+        {"subject.csv", "d_Subjects"},
+        {"executiveAuthority.csv", "d_ExAuthorities"},
+        {"landType.csv", "d_LandTypes"},
+        {"forestry.csv", "d_Forestries"},
+        {"subforestry.csv", "d_SubForestries"},
+        {"tract.csv", "d_Tracts"},
+        {"municipalDistrict.csv", "d_MunicipalDistricts"},
+        {"tree.csv", "d_Trees"},
+        {"object.csv", "d_Objects"},
+        {"measure.csv", "d_Measures"},
+        {"unitType.csv", "d_UnitTypes"},
+        {"usageType.csv", "d_UsageTypes"},
+        {"resource.csv", "d_Resources"},
+        {"wood.csv", "d_Woods"},
+        {"specialPurpose.csv", "d_SpecialPurposes"},
+        {"protectionCategory.csv", "d_ProtectionCategories"},
+        {"typeCutting.csv", "d_TypeCuttings"},
+        {"reportRate.csv", "d_ReportRates"},
+        {"reportRateType.csv", "d_ReportRateTypes"},
+    };
+    DbPtr db = open(kTemplate);
+    for (const auto& l : lists) {
+        const dbbuild::CsvTable t = catalogue(l.file);
+        size_t named = 0;
+        for (const dbbuild::CsvRow& r : t.rows) {
+            named += cell(t, r, "name").empty() ? 0 : 1;
+        }
+        EXPECT_GT(named, 0u) << l.file;
+        EXPECT_EQ(one(db.get(), std::string("Select count(*) From ") + l.table),
+                  std::to_string(named))
+            << l.file;
+    }
+}
+
+// What a header's look-ups list for a subject: the authorities, forestries and municipal
+// districts whose Subject_ID is the subject's key, as the catalogue lists give them for it.
+TEST(Catalogues, EverySubjectListsItsAuthoritiesForestriesAndDistrictsAsTheListsDo) {
+    DbPtr db = open(kTemplate);
+    const struct {
+        const char* file;
+        const char* sql;  // code and name of the subject's rows, the subject's key bound
+    } lists[] = {
+        {"executiveAuthority.csv",
+         "Select Value || '|' || Content From d_ExAuthorities Where Subject_ID = ?"},
+        {"forestry.csv", "Select Value || '|' || Content From d_Forestries Where Subject_ID = ?"},
+        {"municipalDistrict.csv",
+         "Select ID || '|' || Content From d_MunicipalDistricts Where Subject_ID = ?"},
+    };
+    const dbbuild::CsvTable subjects = catalogue("subject.csv");
+    ASSERT_EQ(subjects.rows.size(), 85u);
+    std::map<std::string, std::string> keyOf;  // the list's subject code -> the template's key
+    for (const dbbuild::CsvRow& r : subjects.rows) {
+        sqlite3_stmt* raw = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db.get(), "Select ID From d_Subjects Where Content = ?", -1,
+                                     &raw, nullptr),
+                  SQLITE_OK);
+        StmtPtr st(raw);
+        const std::string name = cell(subjects, r, "name");
+        sqlite3_bind_text(raw, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(raw), SQLITE_ROW) << name;
+        keyOf[cell(subjects, r, "id")] = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+    }
+    for (const auto& l : lists) {
+        const dbbuild::CsvTable t = catalogue(l.file);
+        std::map<std::string, std::multiset<std::string>> listed;  // subject code -> entries
+        for (const dbbuild::CsvRow& r : t.rows) {
+            listed[cell(t, r, "subjectId")].insert(cell(t, r, "id") + "|" + cell(t, r, "name"));
+        }
+        size_t subjectsWithRows = 0;
+        for (const auto& [code, key] : keyOf) {
+            sqlite3_stmt* raw = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db.get(), l.sql, -1, &raw, nullptr), SQLITE_OK);
+            StmtPtr st(raw);
+            sqlite3_bind_text(raw, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            std::multiset<std::string> held;
+            while (sqlite3_step(raw) == SQLITE_ROW) {
+                held.insert(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)));
+            }
+            const auto it = listed.find(code);
+            EXPECT_EQ(held, it == listed.end() ? std::multiset<std::string>() : it->second)
+                << l.file << " subject " << code;
+            subjectsWithRows += held.empty() ? 0 : 1;
+        }
+        // Every entry of the list belongs to one of the subjects.
+        EXPECT_EQ(listed.size(), subjectsWithRows) << l.file;
+    }
+    // The lists give every subject its authorities and districts.
+    EXPECT_EQ(one(db.get(),
+                  "Select count(*) From d_Subjects s Where Not Exists (Select 1 From "
+                  "d_ExAuthorities a Where a.Subject_ID = s.ID) Or Not Exists (Select 1 From "
+                  "d_MunicipalDistricts m Where m.Subject_ID = s.ID)"),
+              "0");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,9 @@
 //
 //   forestry_build_db --list SOURCES.list --out FILE [--catalogs DIR]
 //
+// With --catalogs, DIR must hold every catalogue list the loader knows, and the dictionaries
+// take their rows from them; without it they keep the seed rows of the sources.
+//
 // The list names the SQL files (relative to the list's folder), one a line, '#' starts a
 // comment. The database is written to FILE.tmp and renamed over FILE only when every source ran,
 // the catalogues loaded and the integrity checks passed, so a failed build never leaves a
@@ -129,6 +132,14 @@ void build(const Options& o) {
             execScript(db.get(), readFile(src), src.filename().string());
         }
         if (!o.catalogs.empty()) {
+            const std::vector<std::string> missing = missingCatalogs(o.catalogs);
+            if (!missing.empty()) {
+                std::string names;
+                for (const std::string& m : missing) {
+                    names += (names.empty() ? "" : ", ") + m;
+                }
+                throw std::runtime_error("the catalogue folder " + o.catalogs + " lacks " + names);
+            }
             CatalogLoad loaded = loadCatalogs(db.get(), o.catalogs);
             std::cout << out.filename().string() << ": " << loaded.files.size()
                       << " catalogues loaded from " << o.catalogs << "\n";

@@ -323,6 +323,11 @@ std::vector<Catalog> simpleCatalogs() {
           text("Content_POL", "name"),
           text("ID_OLD", "id")}},
         {"reportRateType.csv", "d_ReportRateTypes", {text("ID", "id"), text("Content", "name")}},
+        // The districts are keyed by their classifier code; their subject takes the form of
+        // the other lists' subjects, as the headers filter the districts by it.
+        {"municipalDistrict.csv",
+         "d_MunicipalDistricts",
+         {text("ID", "id"), text("Content", "name"), {"Subject_ID", subject("subjectId")}}},
     };
 }
 
@@ -344,6 +349,23 @@ std::string forestryCode(const std::string& subject, const std::string& catalogC
         return catalogCode;
     }
     return subjectCode(subject) + ":" + catalogCode;
+}
+
+std::vector<std::string> missingCatalogs(const std::string& dir) {
+    Context ctx;
+    ctx.dir = dir;
+    std::vector<std::string> missing;
+    for (const Catalog& cat : simpleCatalogs()) {
+        if (!ctx.has(cat.file)) {
+            missing.emplace_back(cat.file);
+        }
+    }
+    for (const char* file : {"object.csv", "protectionCategory.csv", "reportRate.csv"}) {
+        if (!ctx.has(file)) {
+            missing.emplace_back(file);
+        }
+    }
+    return missing;
 }
 
 CatalogLoad loadCatalogs(sqlite3* db, const std::string& dir) {

@@ -19,6 +19,11 @@ struct CatalogLoad {
 // REQUIRES: the schema is in place and a transaction is open on `db`.
 CatalogLoad loadCatalogs(sqlite3* db, const std::string& dir);
 
+// The catalogue files loadCatalogs reads that `dir` lacks (all of them when `dir` does not
+// exist), in the order it reads them. The delivered template is built from every list, so that
+// a list lost from the folder fails the build instead of leaving its dictionary to the seeds.
+std::vector<std::string> missingCatalogs(const std::string& dir);
+
 // Code forms the system relies on (the record copy converts any code not in these forms as a
 // code of an older database): regions have two characters, forestries and sub-forestries hold
 // ":", authorities and kinds of cutting at least four characters.

@@ -617,8 +617,9 @@ void TFederalReportForm::aSubjectSelectExecute() {
 }
 
 void TFederalReportForm::aMunicipalSelectExecute() {
+    // Only the header's subject's districts: the document refuses a district of another one.
     HeaderSelect(QStringLiteral("MunicipalDistrict_ID"), QStringLiteral("Муниципал. район"),
-                 QStringLiteral("Select ID, Content From d_MunicipalDistricts"), false,
+                 QStringLiteral("Select ID, Content From d_MunicipalDistricts"), true,
                  QStringLiteral("ID"), {800}, 1, {});
 }
 

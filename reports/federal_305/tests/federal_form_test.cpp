@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include "core/dac/dm_fdac.h"
+#include "core/dialogs/spr_select.h"
 #include "core/testing/grid_keys.h"
 #include "core/testing/other_workplace.h"
 #include "core/testing/paste_catalogue.h"
@@ -198,6 +199,46 @@ TEST_P(FederalForm, SubjectChoiceClearsTheForestryAndTheSameChoiceChangesNothing
         ASSERT_EQ(fake.lookups.size(), 3);
         EXPECT_EQ(fake.lookups.last().baseFilterValues, QVariantList{"77"});
     });
+}
+
+TEST_P(FederalForm, MunicipalDistrictListHoldsTheHeaderSubjectsDistrictsOnly) {
+    project->exec(fed305test::headerRow(prefix) +
+                  "INSERT INTO d_MunicipalDistricts (ID, Content, Subject_ID) VALUES "
+                  "('M2', 'Район Москвы', '77');");
+    // The subject is chosen as scripted; of the districts, what the real list shows is kept.
+    QList<QStringList> shown;
+    QVariant subject;
+    fake.lookupHandler = [&](ui::LookupRequest& r) {
+        if (r.sql.contains("d_Subjects")) {
+            r.code = subject;
+            return true;
+        }
+        TfmSprSelect list;
+        list.Prepare(r);
+        QStringList keys;
+        for (int row = 0; row < list.q->recordCount(); ++row) {
+            keys << list.q->text(row, 0);
+        }
+        shown << keys;
+        return false;
+    };
+    open([&](TFederalReportForm& form) {
+        form.aMunicipalSelect->trigger();
+        ASSERT_EQ(fake.lookups.size(), 1);
+        EXPECT_EQ(fake.lookups[0].caption, "Муниципал. район");
+        EXPECT_EQ(fake.lookups[0].baseFilterValues, QVariantList{"50"});
+        subject = "77";
+        form.aSubjectSelect->trigger();
+        form.aMunicipalSelect->trigger();
+        // No subject: no district until one is chosen.
+        db::Query& hdr = *form.module()->qHdr;
+        hdr.edit();
+        hdr.fieldByName("Subject_ID").clear();
+        hdr.post();
+        form.aMunicipalSelect->trigger();
+    });
+    // The seed districts of subject 50 and the fixture's; then the one of subject 77.
+    EXPECT_EQ(shown, (QList<QStringList>{{"1", "2", "M1"}, {"M2"}, {}}));
 }
 
 TEST_P(FederalForm, IndicatorPickerSetsTheUnitAndTheRowsOwnTextAsTheReportSays) {

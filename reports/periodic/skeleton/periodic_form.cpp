@@ -304,6 +304,10 @@ QList<HeaderPickerSpec> TPeriodicReportForm::ReportHeaderPickers(bool municipalD
         municipal.hint = QStringLiteral("Выбрать муниципальный район");
         municipal.label = QStringLiteral("llMunicipalDistrict");
         municipal.sql = QStringLiteral("Select ID, Content From d_MunicipalDistricts");
+        // Only the header's subject's districts, as for the authority and the forestry: the
+        // document refuses a district of another subject.
+        municipal.filterKey = QStringLiteral("Subject_ID");
+        municipal.filterValue = QStringLiteral("Subject_ID");
         municipal.sortField = QStringLiteral("ID");
         municipal.widths = {800};
         municipal.column = QStringLiteral("MunicipalDistrict_ID");

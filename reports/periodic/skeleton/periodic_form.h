@@ -93,8 +93,8 @@ class TPeriodicReportForm : public TGridReportForm {
     QAction* headerAction(const QString& name) const;
     const PeriodicDialogSpec& description() const { return spec; }
     // The pickers behind the "..." buttons of the header lines AddReportHeaderLines builds: the
-    // subject (a new one clears the forestry), the municipal district (when the report names one),
-    // the authority and the forestry of the header's subject.
+    // subject (a new one clears the forestry), and the municipal district (when the report names
+    // one), the authority and the forestry of the header's subject.
     static QList<HeaderPickerSpec> ReportHeaderPickers(bool municipalDistrict);
 
     // --- Handlers ---

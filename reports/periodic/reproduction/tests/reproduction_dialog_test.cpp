@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include "core/dac/dm_fdac.h"
+#include "core/dialogs/spr_select.h"
 #include "core/testing/grid_input.h"
 #include "core/testing/other_workplace.h"
 #include "core/testing/paste_catalogue.h"
@@ -155,6 +156,9 @@ TEST_F(ReproductionDialog, HeaderPickersOfSubjectAndMunicipalDistrict) {
         const ui::LookupRequest& m = fake.lookups[0];
         EXPECT_EQ(m.caption, "Муниципал. район");
         EXPECT_EQ(m.sql, "Select ID, Content From d_MunicipalDistricts");
+        // The header's subject's districts only: the document takes no other.
+        EXPECT_EQ(m.baseFilter, "Subject_ID = :Subject_ID");
+        EXPECT_EQ(m.baseFilterValues, QVariantList({"50"}));
         EXPECT_EQ(m.code.toString(), "1");
         EXPECT_EQ(m.sortField, "ID");
         EXPECT_EQ(m.columnWidths, QList<int>({800}));
@@ -170,6 +174,19 @@ TEST_F(ReproductionDialog, HeaderPickersOfSubjectAndMunicipalDistrict) {
         EXPECT_TRUE(sql("Select Forestry_ID From Frp_Header").isNull());
         EXPECT_EQ(sql("Select MunicipalDistrict_ID From Frp_Header").toString(), "2");
         EXPECT_EQ(sql("Select ExAuthority_ID From Frp_Header").toString(), "0050");
+
+        // The real list shows the districts of the subject now in the header.
+        QStringList listed;
+        fake.lookupHandler = [&](ui::LookupRequest& r) {
+            TfmSprSelect list;
+            list.Prepare(r);
+            for (int row = 0; row < list.q->recordCount(); ++row) {
+                listed << list.q->text(row, 1);
+            }
+            return false;
+        };
+        form.headerAction("aMunicipalSelect")->trigger();
+        EXPECT_EQ(listed, QStringList({"Котласский муниципальный округ"}));
     });
 }
 
