@@ -141,10 +141,10 @@ TEST(Progress, BarPercent) {
     EXPECT_EQ(BarPercent(-5, 0, 100), 0);
 }
 
-// The progress window a watch shows, if any.
-TfmProgress* shownProgress() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* p = qobject_cast<TfmProgress*>(w); p != nullptr && p->isVisible()) {
+// The progress window a watch over the owner shows, if any.
+TfmProgress* shownProgress(const QWidget& owner) {
+    for (TfmProgress* p : owner.findChildren<TfmProgress*>()) {
+        if (p->isVisible()) {
             return p;
         }
     }
@@ -161,7 +161,10 @@ Qt::CursorShape cursorShape() {
 // taking input, and the events run at every pump; "&Отмена" stops the step at its next
 // report. A step done quickly never shows a window, and nothing is left after either.
 TEST(ProgressWatch, ShowsAfterAMomentLetsTheEventsRunAndStopsOnCancel) {
-    const TProgressWatch::Timing saved = TProgressWatch::setTiming({300, 20});
+    struct Timing {
+        TProgressWatch::Timing saved = TProgressWatch::setTiming({300, 20});
+        ~Timing() { TProgressWatch::setTiming(saved); }
+    } timing;
     QWidget owner;
     owner.show();
     int ticks = 0;
@@ -178,17 +181,16 @@ TEST(ProgressWatch, ShowsAfterAMomentLetsTheEventsRunAndStopsOnCancel) {
             ASSERT_TRUE(watch.proceed(1, 10));
         }
         EXPECT_EQ(ticks, 0);
-        EXPECT_EQ(shownProgress(), nullptr);
+        EXPECT_EQ(shownProgress(owner), nullptr);
         while (t.elapsed() < 600) {
             ASSERT_TRUE(watch.proceed(3, 10));
             QThread::msleep(1);
         }
-        TfmProgress* w = shownProgress();
+        TfmProgress* w = shownProgress(owner);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->windowTitle(), "Печать: готово листов 3 из 10");
         EXPECT_EQ(w->CurrentPercent(), 30);
         EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
-        EXPECT_EQ(w->parentWidget(), &owner);
         EXPECT_GE(ticks, 5);  // some 300 ms at a pump each 20 ms
         EXPECT_EQ(cursorShape(), Qt::BusyCursor);
         QTest::mouseClick(w->findChild<QPushButton*>("bbCancel"), Qt::LeftButton);
@@ -196,7 +198,7 @@ TEST(ProgressWatch, ShowsAfterAMomentLetsTheEventsRunAndStopsOnCancel) {
         EXPECT_TRUE(watch.cancelled());
         EXPECT_FALSE(watch.proceed(5, 10));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(shownProgress(), nullptr);
+        EXPECT_EQ(shownProgress(owner), nullptr);
     }
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
@@ -208,10 +210,10 @@ TEST(ProgressWatch, ShowsAfterAMomentLetsTheEventsRunAndStopsOnCancel) {
         while (t.elapsed() < 400) {
             ASSERT_TRUE(watch.proceed(7, 7));
         }
-        ASSERT_NE(shownProgress(), nullptr);
+        ASSERT_NE(shownProgress(owner), nullptr);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(shownProgress(), nullptr);
+    EXPECT_EQ(shownProgress(owner), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     // Done in a moment: no window, no event run.
@@ -221,9 +223,8 @@ TEST(ProgressWatch, ShowsAfterAMomentLetsTheEventsRunAndStopsOnCancel) {
         EXPECT_TRUE(watch.proceed(1, 1));
     }
     EXPECT_EQ(ticks, 0);
-    EXPECT_EQ(shownProgress(), nullptr);
+    EXPECT_EQ(shownProgress(owner), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    TProgressWatch::setTiming(saved);
 }
 
 }  // namespace

@@ -165,7 +165,10 @@ TEST_F(SectionPrint, OnlyTheIntroductionPrintsItsTemplateAloneAndASecondPrintSta
 // its pages (the pages of the earlier print were already given up for it); a print cancelled
 // within its first template leaves the earlier pages as they were.
 TEST_F(SectionPrint, APrintCancelledBetweenItsTemplatesShowsAndKeepsNothing) {
-    const TProgressWatch::Timing saved = TProgressWatch::setTiming({0, 0});
+    struct Timing {
+        TProgressWatch::Timing saved = TProgressWatch::setTiming({0, 0});
+        ~Timing() { TProgressWatch::setTiming(saved); }
+    } timing;
     openDialog(*project, [&](TfmDevelopmentProject& form) {
         int shown = 0;
         form.ShowPrepared = [&](const report::PreparedReport&) { ++shown; };
@@ -212,7 +215,6 @@ TEST_F(SectionPrint, APrintCancelledBetweenItsTemplatesShowsAndKeepsNothing) {
             }
         }
     });
-    TProgressWatch::setTiming(saved);
 }
 
 TEST_F(SectionPrint, AnEmptySectionWithATextPrintsItsTextsAndHeadsWithoutADataLine) {
