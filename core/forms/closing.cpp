@@ -1,6 +1,5 @@
 #include "core/forms/closing.h"
 
-#include <QStringList>
 #include <exception>
 
 #include "core/forms/row_commands.h"
@@ -11,13 +10,12 @@
 
 namespace forms {
 
-ClosingEdits storeBeforeClose(QWidget* window, const std::vector<db::Query*>& queries) {
-    ClosingEdits result;
-    QStringList failures;
+PendingEdits storePending(QWidget* window, const std::vector<db::Query*>& queries) {
+    PendingEdits result;
     const auto failed = [&](const QString& text) {
         // The same cause (one locked file) behind several rows is told once.
-        if (!failures.contains(text)) {
-            failures.append(text);
+        if (!result.failures.contains(text)) {
+            result.failures.append(text);
         }
     };
     if (window != nullptr) {
@@ -35,7 +33,8 @@ ClosingEdits storeBeforeClose(QWidget* window, const std::vector<db::Query*>& qu
         try {
             settleRow(q);
         } catch (const db::StoredNotReadAgain&) {
-            // Stored; the window that closes needs no fresh copy of the table.
+            // Stored: what reads the project finds the row; a fresh copy of the table is the
+            // business of whoever reads it next.
         } catch (const std::exception& e) {
             failed(base::messageOf(e));
             if (result.firstFailed == nullptr) {
@@ -43,13 +42,20 @@ ClosingEdits storeBeforeClose(QWidget* window, const std::vector<db::Query*>& qu
             }
         }
     }
-    if (failures.isEmpty()) {
+    return result;
+}
+
+ClosingEdits storeBeforeClose(QWidget* window, const std::vector<db::Query*>& queries) {
+    ClosingEdits result;
+    const PendingEdits pending = storePending(window, queries);
+    if (pending.allStored()) {
         return result;
     }
-    ui::showError(window, kEditsNotStored + QStringLiteral("\n") + failures.join(u'\n'));
+    ui::showError(window, kEditsNotStored + QStringLiteral("\n") + pending.failures.join(u'\n'));
     if (ui::services().message(window, ui::kCaptionWarning, kCloseWithoutEdits,
                                ui::Buttons::YesNo) != ui::Answer::Yes) {
         result.mayClose = false;
+        result.firstFailed = pending.firstFailed;
         return result;
     }
     for (db::Query* q : queries) {
@@ -57,7 +63,6 @@ ClosingEdits storeBeforeClose(QWidget* window, const std::vector<db::Query*>& qu
             q->cancel();
         }
     }
-    result.firstFailed = nullptr;
     return result;
 }
 

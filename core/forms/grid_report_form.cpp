@@ -9,6 +9,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 #include <exception>
 
 #include "core/dac/dm_fdac.h"
@@ -264,7 +265,7 @@ bool TGridReportForm::MakeHeaderRow() {
 void TGridReportForm::done(int result) {
     if (!closed_) {
         if (FrameModule() != nullptr) {
-            const forms::ClosingEdits edits = forms::storeBeforeClose(this, ClosingQueries());
+            const forms::ClosingEdits edits = forms::storeBeforeClose(this, PendingQueries());
             if (!edits.mayClose) {
                 // The rows stay as typed; the person sees where the first one is and decides.
                 ShowUnstored(edits.firstFailed);
@@ -283,23 +284,22 @@ void TGridReportForm::done(int result) {
     TReportForm::done(result);
 }
 
-void TGridReportForm::CommitCellEditors() {
-    for (ui::DataGrid* g : findChildren<ui::DataGrid*>()) {
-        if (g->cellEditor() != nullptr) {
-            g->commitEditor();
+void TGridReportForm::StorePending(const std::vector<db::Query*>& keep) {
+    if (FrameModule() == nullptr) {
+        return;
+    }
+    std::vector<db::Query*> queries;
+    for (db::Query* q : PendingQueries()) {
+        if (std::find(keep.begin(), keep.end(), q) == keep.end()) {
+            queries.push_back(q);
         }
     }
-}
-
-void TGridReportForm::SettlePending(const QList<ui::DataGrid*>& grids,
-                                    const QList<db::Query*>& queries) {
-    for (ui::DataGrid* g : grids) {
-        if (g->cellEditor() != nullptr) {
-            g->commitEditor();
-        }
-    }
-    for (db::Query* q : queries) {
-        forms::settleRow(q);
+    const forms::PendingEdits pending = forms::storePending(this, queries);
+    if (!pending.allStored()) {
+        // The person sees the row that stopped the command, as typed.
+        ShowUnstored(pending.firstFailed);
+        // Each failure's own message says what was not stored and what to do.
+        throw base::Error(pending.failures.join(u'\n'));
     }
 }
 
@@ -311,11 +311,6 @@ void TGridReportForm::RefreshOpen(const QList<db::Query*>& queries) {
     }
 }
 
-void TGridReportForm::postIfEditing(db::Query* q) {
-    if (q != nullptr && q->isOpen() && q->isEditing()) {
-        q->post();
-    }
-}
 
 // ---------------------------------------------------------------------------------------------
 // Row commands
@@ -396,6 +391,7 @@ void TGridReportForm::aFromDictionaryExecute() {
     if (grid != grDocs && grid != grPartners) {
         return;
     }
+    StorePending();
     forms::copyFromDictionary(this, *FrameModule(), grid->dataset(), *DocList());
 }
 
@@ -404,6 +400,7 @@ void TGridReportForm::aToDictionaryExecute() {
     if (grid != grDocs && grid != grPartners) {
         return;
     }
+    StorePending();
     CopyToDictionary(this, *FrameModule(), grid->dataset(), QStringLiteral("aToDictionaryExecute"));
 }
 

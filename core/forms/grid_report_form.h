@@ -33,12 +33,14 @@ class HeaderRowKeeper;
 // The frame every report dialog with row grids stands on: the load deferred until the window
 // is visible (a short timer), the row commands with their keys, popup and toolbar, the pickers
 // of the shared dictionaries, the project's documents and forest users, the buttons below the
-// pages, and the one way of closing: every pending edit is stored, each query on its own, the
-// failures are told together, and the person decides whether to close without them.
+// pages, and one way of storing what the window shows: before a command reads the project's
+// rows (StorePending) and when the window closes, every pending edit is stored, each query on
+// its own; a command stops on a row that cannot be stored, and at the close the failures are
+// told together and the person decides whether to close without them.
 //
 // A dialog derives from it, builds its window, and says what it alone knows: its connection
 // module, its header query, the grid a command acts on, the pickers of its columns, the queries
-// stored when it closes and how it closes them.
+// a person edits (PendingQueries) and how it closes them.
 //
 // Ownership: the form owns its actions, menus and grids (as children); the grids let go of
 // their datasets before the form's children go.
@@ -148,9 +150,11 @@ class TGridReportForm : public TReportForm {
     void EditCell(ui::DataGrid& grid, db::Query& q);
     // The grid of the documents' or forest users' page; nullptr for any other page.
     ui::DataGrid* SharedPageGrid(const QWidget* page) const;
-    // The queries whose pending rows are stored when the window closes, in that order.
-    virtual std::vector<db::Query*> ClosingQueries() const = 0;
-    // The window stays open because firstFailed could not be stored: the dialog may show it.
+    // The queries whose pending rows are stored before a command reads the project's rows and
+    // when the window closes, in that order: every query of the dialog a person edits.
+    virtual std::vector<db::Query*> PendingQueries() const = 0;
+    // firstFailed could not be stored (the window stays open, or a command did not run): the
+    // dialog may show its page.
     virtual void ShowUnstored(db::Query* firstFailed) { (void)firstFailed; }
 
     void showEvent(QShowEvent* event) override;
@@ -188,16 +192,18 @@ class TGridReportForm : public TReportForm {
     // buttons run bbReportClick and bbXmlClick.
     void BuildOutputButtons(const QString& xmlCaption, const QString& reportCaption,
                             int buttonWidth = 0);
-    // Hands the text of every open cell editor of the window's grids to its dataset.
-    void CommitCellEditors();
-    // Hands the text of the grids' open cell editors to their datasets, then settles the
-    // pending row of each query in order (a new row nobody typed into is dropped; a failure
-    // is raised).
-    static void SettlePending(const QList<ui::DataGrid*>& grids, const QList<db::Query*>& queries);
+    // Before a command that reads the project's rows (the XML, the print, the dictionary
+    // exchange, rows added from another table, a picker listing the project's own rows): what
+    // the window shows is stored first, as closing stores it (forms::storePending over
+    // PendingQueries, the open cell editors and the header's boxes included), so the command
+    // reads what the person sees. A row that cannot be stored stops the command before it reads
+    // anything: its page is shown and base::Error carries each failure's own message, one a
+    // line; the row stays in editing as typed, and what was stored stays stored.
+    // keep: queries whose pending row the command itself goes on with (the row a picker fills)
+    // are left in editing; their open cell editors still hand in their text.
+    void StorePending(const std::vector<db::Query*>& keep = {});
     // Reads every open query of the list again.
     static void RefreshOpen(const QList<db::Query*>& queries);
-    // Posts a pending insert or edit of an open dataset as it is.
-    static void postIfEditing(db::Query* q);
 
     bool loadStarted_ = false;
 

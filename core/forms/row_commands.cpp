@@ -97,8 +97,10 @@ void settleRow(db::Query* q) {
     if (q == nullptr || !q->isOpen() || !q->isEditing()) {
         return;
     }
-    if (q->state() == db::State::Insert && !q->isModified()) {
-        q->cancel();
+    if (q->state() == db::State::Insert) {
+        // As the grid leaves a new row: what a bound box still holds goes in first, and a row
+        // nobody typed into is dropped.
+        q->checkBrowseMode();
         return;
     }
     q->post();

@@ -6,7 +6,6 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
-#include <zip.h>
 
 #include <QDate>
 #include <QDir>
@@ -28,6 +27,7 @@
 #include "platform/report/export.h"
 #include "platform/report/export_grid.h"
 #include "platform/report/text_layout.h"
+#include "platform/report/xlsx_readback.h"
 #include "platform/xml/document.h"
 
 namespace report {
@@ -209,16 +209,19 @@ PreparedPage worksheetPage(const PreparedReport& report, const PreparedPage& pag
 // The workbook is built in the temporary folder, which the user did not choose and would not
 // look at: a failure there names that folder and says why in the user's words (the library's
 // own texts are English and name only the target).
-[[noreturn]] void workFolderFailure(const QString& fileName, int errorNumber) {
-    QString text =
-        QStringLiteral(
-            "Не удалось записать файл \"%1\": не удалось собрать книгу во временной "
-            "папке \"%2\" (%3).")
-            .arg(fileName, QDir::tempPath() + QLatin1Char('/'), base::errorText(errorNumber));
+[[noreturn]] void workFolderFailure(const QString& fileName, const QString& cause) {
+    QString text = QStringLiteral(
+                       "Не удалось записать файл \"%1\": не удалось собрать книгу во временной "
+                       "папке \"%2\" (%3).")
+                       .arg(fileName, QDir::tempPath() + QLatin1Char('/'), cause);
     if (QFileInfo::exists(fileName)) {
         text += QStringLiteral(" Прежний файл сохранен без изменений.");
     }
     throw base::Error(text);
+}
+
+[[noreturn]] void workFolderFailure(const QString& fileName, int errorNumber) {
+    workFolderFailure(fileName, base::errorText(errorNumber));
 }
 
 // Why a write into the folder failed, where the failing call's error number is lost: a device
@@ -313,15 +316,63 @@ uint8_t paperOf(const QSizeF& size) {
     return 9;  // A4
 }
 
+// A worksheet of the library and the record of what the export puts into it, to read the
+// written workbook back against (detail::WorkbookRecord): every call that fills the worksheet
+// goes through here.
+class RecordedSheet {
+  public:
+    RecordedSheet(lxw_worksheet* sheet, detail::WorkbookRecord& record)
+        : sheet_(sheet), record_(record) {
+        record_.beginSheet();
+    }
+
+    void setColumn(lxw_col_t col, uint32_t pixels) {
+        record_.column(col);
+        worksheet_set_column_pixels(sheet_, col, col, pixels, nullptr);
+    }
+    void setRow(lxw_row_t row, double points) {
+        record_.row(row, points);
+        worksheet_set_row(sheet_, row, points, nullptr);
+    }
+    lxw_error merge(lxw_row_t r0, lxw_col_t c0, lxw_row_t r1, lxw_col_t c1, const char* text,
+                    lxw_format* format) {
+        record_.merge(r0, c0, r1, c1, text);
+        return worksheet_merge_range(sheet_, r0, c0, r1, c1, text, format);
+    }
+    lxw_error number(lxw_row_t row, lxw_col_t col, double value, lxw_format* format) {
+        record_.number(row, col, value);
+        return worksheet_write_number(sheet_, row, col, value, format);
+    }
+    lxw_error blank(lxw_row_t row, lxw_col_t col, lxw_format* format) {
+        record_.blank(row, col);
+        return worksheet_write_blank(sheet_, row, col, format);
+    }
+    lxw_error text(lxw_row_t row, lxw_col_t col, const char* text, lxw_format* format) {
+        record_.text(row, col, text);
+        return worksheet_write_string(sheet_, row, col, text, format);
+    }
+    // breaks: the rows a new page begins at, then 0.
+    lxw_error pageBreaks(std::vector<lxw_row_t>& breaks) {
+        record_.pageBreaks(std::vector<quint32>(breaks.begin(), breaks.end() - 1));
+        return worksheet_set_h_pagebreaks(sheet_, breaks.data());
+    }
+
+  private:
+    lxw_worksheet* sheet_;
+    detail::WorkbookRecord& record_;
+};
+
 // One worksheet of a run of sheets that print alike: its own columns from every cell edge of
 // the run, the sheets one under the other with a page break before each, and the run's page
 // set-up, one sheet wide.
 void writeWorksheet(lxw_workbook* workbook, FormatCache& formats, const PreparedReport& report,
-                    int first, int last, const QString& fileName, const Progress& progress) {
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
-    if (!sheet) {
+                    int first, int last, const QString& fileName, detail::WorkbookRecord& record,
+                    const Progress& progress) {
+    lxw_worksheet* added = workbook_add_worksheet(workbook, nullptr);
+    if (!added) {
         throw base::Error(QStringLiteral("Не удалось создать файл %1").arg(fileName));
     }
+    RecordedSheet sheet(added, record);
     detail::EdgeSet columns;
     for (int p = first; p <= last; ++p) {
         for (const PreparedText& item : report.page(p).items) {
@@ -335,8 +386,8 @@ void writeWorksheet(lxw_workbook* workbook, FormatCache& formats, const Prepared
     const std::vector<double>& xs = columns.edges();
     for (size_t c = 0; c + 1 < xs.size(); ++c) {
         const double px = (xs[c + 1] - xs[c]) * 96.0 / 25.4;
-        worksheet_set_column_pixels(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                                    static_cast<uint32_t>(std::max(1L, std::lround(px))), nullptr);
+        sheet.setColumn(static_cast<lxw_col_t>(c),
+                        static_cast<uint32_t>(std::max(1L, std::lround(px))));
     }
 
     std::vector<lxw_row_t> breaks;
@@ -353,7 +404,7 @@ void writeWorksheet(lxw_workbook* workbook, FormatCache& formats, const Prepared
             const double points =
                 (grid.ys[static_cast<size_t>(r + 1)] - grid.ys[static_cast<size_t>(r)]) * 72.0 /
                 25.4;
-            worksheet_set_row(sheet, base + static_cast<lxw_row_t>(r), points, nullptr);
+            sheet.setRow(base + static_cast<lxw_row_t>(r), points);
         }
         for (const detail::GridCell& c : grid.cells) {
             const PreparedText& item = *c.item;
@@ -366,36 +417,35 @@ void writeWorksheet(lxw_workbook* workbook, FormatCache& formats, const Prepared
             const auto c1 = static_cast<lxw_col_t>(c.col + c.cols - 1);
             const QByteArray text = cellText(item.text);
             if (r1 > r0 || c1 > c0) {
-                check(worksheet_merge_range(sheet, r0, c0, r1, c1, number ? "" : text.constData(),
-                                            format),
+                check(sheet.merge(r0, c0, r1, c1, number ? "" : text.constData(), format),
                       fileName);
                 if (number) {
-                    check(worksheet_write_number(sheet, r0, c0, *number, format), fileName);
+                    check(sheet.number(r0, c0, *number, format), fileName);
                 }
             } else if (number) {
-                check(worksheet_write_number(sheet, r0, c0, *number, format), fileName);
+                check(sheet.number(r0, c0, *number, format), fileName);
             } else if (item.text.isEmpty()) {
-                check(worksheet_write_blank(sheet, r0, c0, format), fileName);
+                check(sheet.blank(r0, c0, format), fileName);
             } else {
-                check(worksheet_write_string(sheet, r0, c0, text.constData(), format), fileName);
+                check(sheet.text(r0, c0, text.constData(), format), fileName);
             }
         }
         base += static_cast<lxw_row_t>(grid.rowCount());
     }
 
     const PreparedPage& setup = report.page(first);
-    worksheet_set_paper(sheet, paperOf(setup.size));
+    worksheet_set_paper(added, paperOf(setup.size));
     if (setup.landscape) {
-        worksheet_set_landscape(sheet);
+        worksheet_set_landscape(added);
     } else {
-        worksheet_set_portrait(sheet);
+        worksheet_set_portrait(added);
     }
-    worksheet_set_margins(sheet, setup.margins.left() / 25.4, setup.margins.right() / 25.4,
+    worksheet_set_margins(added, setup.margins.left() / 25.4, setup.margins.right() / 25.4,
                           setup.margins.top() / 25.4, setup.margins.bottom() / 25.4);
-    worksheet_fit_to_pages(sheet, 1, 0);
+    worksheet_fit_to_pages(added, 1, 0);
     breaks.push_back(0);
     if (breaks.size() > 1) {
-        check(worksheet_set_h_pagebreaks(sheet, breaks.data()), fileName);
+        check(sheet.pageBreaks(breaks), fileName);
     }
 }
 
@@ -419,8 +469,10 @@ bool fileFailure(lxw_error error) {
 
 // Writes the workbook to path, a file of the folder, which also takes the library's temporary
 // files (else they go to the system's folder for them, whatever the user's temporary folder is).
+// record: what was put into each worksheet.
 void writeWorkbook(const PreparedReport& report, const QString& folder, const QString& path,
-                   const QString& fileName, const Progress& progress) {
+                   const QString& fileName, detail::WorkbookRecord& record,
+                   const Progress& progress) {
     const CNumbersOnThisThread cNumbers(fileName);
     QByteArray tmpdir = QFile::encodeName(folder);
     lxw_workbook_options options{};
@@ -437,7 +489,8 @@ void writeWorkbook(const PreparedReport& report, const QString& folder, const QS
     int first = 0;
     for (int p = 1; p <= report.pageCount(); ++p) {
         if (p == report.pageCount() || !samePageSetup(report.page(first), report.page(p))) {
-            writeWorksheet(workbook.get(), formats, report, first, p - 1, fileName, progress);
+            writeWorksheet(workbook.get(), formats, report, first, p - 1, fileName, record,
+                           progress);
             first = p;
         }
     }
@@ -553,16 +606,20 @@ void exportXlsx(const PreparedReport& report, const QString& fileName, const Pro
     // and the finished workbook replaces the target in one step.
     const WorkFolder dir(fileName);
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
-    writeWorkbook(report, dir.path(), path, fileName, progress);
-    // The library's own writes go to the temporary folder, which can be full too: a workbook
-    // that does not read back whole is not put in place of the user's file.
-    int zipError = 0;
-    zip_t* check =
-        zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &zipError);
-    if (check == nullptr) {
-        workFolderFailure(fileName, folderProblem(dir.path(), 0));
+    detail::WorkbookRecord record;
+    writeWorkbook(report, dir.path(), path, fileName, record, progress);
+    // The library's own writes go to the temporary folder, which can be full too, even for a
+    // moment, and the library notices none that failed: a workbook whose parts do not read
+    // back whole, with all they were given, is not put in place of the user's file. Reading
+    // every part back takes a while of its own: it runs aside as the close did.
+    const bool whole = detail::aside(progress, report.pageCount(),
+                                     [&record, &path] { return record.readsBackWhole(path); });
+    if (!whole) {
+        const int problem = folderProblem(dir.path(), 0);
+        workFolderFailure(fileName, problem != EIO
+                                        ? base::errorText(problem)
+                                        : QStringLiteral("часть книги записана не полностью"));
     }
-    zip_discard(check);
     QFile written(path);
     if (!written.open(QIODevice::ReadOnly)) {
         workFolderFailure(fileName, folderProblem(dir.path(), EIO));

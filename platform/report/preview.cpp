@@ -380,9 +380,15 @@ void PreviewDialog::print() {
 
 void PreviewDialog::printOn(QPrinter& printer) {
     try {
-        const ui::WaitCursor busy;
-        const std::unique_ptr<StepView> view = stepView(steps_, this, QStringLiteral("Печать"));
-        printReport(report_, printer, progressOf(view.get()));
+        QString warning;
+        {
+            const ui::WaitCursor busy;
+            const std::unique_ptr<StepView> view = stepView(steps_, this, QStringLiteral("Печать"));
+            warning = printReport(report_, printer, progressOf(view.get()));
+        }
+        if (!warning.isEmpty()) {
+            ui::showWarning(this, warning);
+        }
     } catch (const Stopped&) {
         ui::showInfo(
             this,

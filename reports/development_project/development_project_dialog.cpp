@@ -1010,7 +1010,7 @@ void TfmDevelopmentProject::UpdateTextEditors() {
     mmAfter->setVisible(texts);
 }
 
-std::vector<db::Query*> TfmDevelopmentProject::ClosingQueries() const {
+std::vector<db::Query*> TfmDevelopmentProject::PendingQueries() const {
     std::vector<db::Query*> queries = dmPol->SectionQueries();
     for (db::Query* q : {dmPol->qStruct, dmPol->qIntro, dmPol->qComm, dmPol->qDevPrj}) {
         queries.push_back(q);
@@ -1317,15 +1317,9 @@ void TfmDevelopmentProject::bbXmlClick() {
 }
 
 void TfmDevelopmentProject::aReportXmlExecute() {
-    // Everything pending is posted and every section's content measure is written first: the
+    // Everything pending is stored and every section's content measure is written first: the
     // writer reads the database.
-    CommitCellEditors();
-    for (db::Query* q : dmPol->SectionQueries()) {
-        postIfEditing(q);
-    }
-    for (db::Query* q : {dmPol->qDevPrj, dmPol->qStruct, dmPol->qIntro, dmPol->qComm}) {
-        postIfEditing(q);
-    }
+    StorePending();
     if (dmPol->qDevPrj->isOpen()) {
         dmPol->qDevPrj->refresh();
     }

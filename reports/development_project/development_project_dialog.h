@@ -180,7 +180,7 @@ class TfmDevelopmentProject : public TGridReportForm {
     ui::DataGrid* ActiveGrid() const override { return GetActiveGrid(CurrentPage()); }
     // Each query on its own: one section that cannot be stored keeps neither the others nor
     // the texts and the header from going in.
-    std::vector<db::Query*> ClosingQueries() const override;
+    std::vector<db::Query*> PendingQueries() const override;
 
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

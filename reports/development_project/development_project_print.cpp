@@ -258,13 +258,9 @@ report::PreparedReport& TfmDevelopmentProject::PreparedPages() {
 }
 
 void TfmDevelopmentProject::bbReportClick() {
-    // The edits of every dataset the print reads are settled first.
-    CommitCellEditors();
-    for (db::Query* q : dmPol->SectionQueries()) {
-        postIfEditing(q);
-    }
+    // Every pending edit is stored first: the print reads the database.
+    StorePending();
     for (db::Query* q : {dmPol->qDevPrj, dmPol->qStruct}) {
-        postIfEditing(q);
         if (q->isOpen()) {
             q->refresh();
         }

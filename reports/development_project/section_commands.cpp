@@ -463,7 +463,8 @@ void TfmDevelopmentProject::aPasteRowsExecute() {
     if (grid == nullptr || CommandGrid() != grid) {
         return;
     }
-    postGrid(grid);
+    // A row still being edited on any page goes in first, the page grid's own included.
+    StorePending();
     const ui::ClipboardContent offered = ui::services().clipboardContent();
     if (offered.text.isEmpty() && offered.html.isEmpty()) {
         return;
@@ -555,6 +556,7 @@ void TfmDevelopmentProject::aFromDictionaryExecute() {
     if (grid != grDocs && grid != grPartners) {
         return;
     }
+    StorePending();
     forms::copyFromDictionary(this, *dm(), grid->dataset(), *dmPol->qDocList);
 }
 
@@ -567,5 +569,6 @@ void TfmDevelopmentProject::aToDictionaryExecute() {
     if (grid != grDocs && grid != grPartners) {
         return;
     }
+    StorePending();
     CopyToDictionary(this, *dm(), grid->dataset(), QStringLiteral("aToDictionaryExecute"));
 }

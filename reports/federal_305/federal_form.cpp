@@ -41,7 +41,6 @@ namespace {
 
 using forms::keyText;
 using forms::openForWriting;
-using forms::postGrid;
 using forms::textOf;
 using forms::valueOf;
 using ModuleControlsSuspended = forms::AllControlsSuspended;
@@ -530,7 +529,7 @@ void TFederalReportForm::FormClose() {
     WriteLog(dm->AppPath, kLogForestry, spec_.closingLog);
 }
 
-std::vector<db::Query*> TFederalReportForm::ClosingQueries() const {
+std::vector<db::Query*> TFederalReportForm::PendingQueries() const {
     return {module_->qHdr, module_->qRows, module_->qAtt};
 }
 
@@ -763,7 +762,8 @@ void TFederalReportForm::pmAddRowsClick() {
         return;
     }
     db::Query* q = module_->qRows;
-    postGrid(grRows);
+    // A row still being edited on any page goes in first.
+    StorePending();
     const ui::Answer answer = forms::askDeleteEarlierRows(this);
     if (answer == ui::Answer::Cancel) {
         return;
@@ -815,9 +815,8 @@ void TFederalReportForm::pmAddRowsClick() {
 // Print and XML
 
 void TFederalReportForm::PostAndRefresh() {
-    const QList<db::Query*> queries{module_->qHdr, module_->qRows, module_->qAtt};
-    SettlePending({grRows, grAttachments}, queries);
-    RefreshOpen(queries);
+    StorePending();
+    RefreshOpen({module_->qHdr, module_->qRows, module_->qAtt});
 }
 
 void TFederalReportForm::bbReportClick() {

@@ -143,8 +143,8 @@ class TFederalReportForm : public TGridReportForm {
     // The pickers of the rows' and attachments' columns; false for a column without one.
     bool RunPicker(const QString& field, db::Query& DataSet) override;
 
-    // Posts a pending edit of the header, the rows and the attachments and reads them again
-    // (print and XML).
+    // Stores every pending edit of the window and reads the header, the rows and the
+    // attachments again (print and XML).
     void PostAndRefresh();
 
   protected:
@@ -152,7 +152,7 @@ class TFederalReportForm : public TGridReportForm {
     db::Query* HeaderQuery() const override;
     db::Query* DocList() const override;
     ui::DataGrid* ActiveGrid() const override;
-    std::vector<db::Query*> ClosingQueries() const override;
+    std::vector<db::Query*> PendingQueries() const override;
 
   private:
     void Build();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -750,6 +751,82 @@ TEST(ExportXlsx, NamesTheTemporaryFolderThatCannotTakeItsWorkbook) {
     }
     QFile::setPermissions(readOnly.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// The spreadsheet library writes each part of the workbook into a temporary file of its own
+// and packs it from there; one of those writes fails for a moment (another program's file
+// filled the temporary folder, a quota, a flaky device), and every other goes out. Whichever
+// write it is, the export says that the workbook was not made, names the temporary folder, and
+// the earlier workbook stays as it was: a workbook with a part cut short (one that does not
+// open, or rows gone) never takes its place. The child, run with a layer preloaded under the
+// library's temporary files, exports once per write, that write failing, and writes down what
+// each export told and whether the earlier workbook stayed.
+TEST(ExportXlsx, AWriteOfAPartThatFailsRefusesTheWorkbookAndKeepsTheEarlierOne) {
+    sample::Data data;
+    // Rows enough for the worksheet and its texts to take several writes each.
+    for (int i = 1; i <= 300; ++i) {
+        data.rows.addRow(
+            {QString("Лесничество %1").arg(i), QString::number(i % 40), "1", 0.25 * i, i});
+    }
+    const report::PreparedReport pages = sample::prepared(data);
+    if (!qEnvironmentVariableIsEmpty("FORESTRY_XLSX_LOSSY_INTO")) {
+        const auto failAt = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "lossy_fail_at"));
+        const auto writes = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "lossy_writes"));
+        ASSERT_TRUE(failAt != nullptr && writes != nullptr);
+        const QString xlsx = qEnvironmentVariable("FORESTRY_XLSX_LOSSY_INTO");
+        const QByteArray earlier = testsupport::readAll(xlsx);
+        testsupport::TempDir scratch;
+        failAt(0);
+        report::exportXlsx(pages, scratch.file("counted.xlsx"));
+        const int points = writes();
+        QStringList lines{QString::number(points)};
+        for (int n = 1; n <= points; ++n) {
+            failAt(n);
+            QString told = QStringLiteral("taken for written");
+            try {
+                report::exportXlsx(pages, xlsx);
+            } catch (const std::exception& e) {
+                told = base::messageOf(e);
+            }
+            lines << told << (testsupport::readAll(xlsx) == earlier ? "kept" : "replaced");
+        }
+        testsupport::writeAll(qEnvironmentVariable("FORESTRY_XLSX_LOSSY_TOLD"),
+                              lines.join('\n').toUtf8());
+        return;
+    }
+    testsupport::TempDir dir;
+    const QString xlsx = dir.file("report.xlsx");
+    report::exportXlsx(pages, xlsx);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FORESTRY_XLSX_LOSSY_INTO", xlsx);
+    env.insert("FORESTRY_XLSX_LOSSY_TOLD", dir.file("told"));
+    env.insert("LD_PRELOAD", FX_REPORT_LOSSY_TMPFILE_SHIM);
+    // The preloaded library comes before the sanitizer's runtime.
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    p.setProcessEnvironment(env);
+    p.start(QFile::symLinkTarget("/proc/self/exe"),
+            {"--gtest_filter=ExportXlsx."
+             "AWriteOfAPartThatFailsRefusesTheWorkbookAndKeepsTheEarlierOne"});
+    ASSERT_TRUE(p.waitForFinished(300000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    const QStringList lines = QString::fromUtf8(testsupport::readAll(dir.file("told"))).split('\n');
+    ASSERT_FALSE(lines.isEmpty());
+    const int points = lines.first().toInt();
+    std::printf("the library wrote its parts in %d writes\n", points);
+    // Every part, the worksheet's and the texts' several times over.
+    ASSERT_GE(points, 20);
+    ASSERT_EQ(lines.size(), 1 + 2 * points);
+    const QString refused =
+        QStringLiteral(
+            "Не удалось записать файл \"%1\": не удалось собрать книгу во временной папке "
+            "\"%2/\" (часть книги записана не полностью). Прежний файл сохранен без изменений.")
+            .arg(xlsx, QDir::tempPath());
+    for (int n = 1; n <= points; ++n) {
+        SCOPED_TRACE(QString("write %1 of %2 failed").arg(n).arg(points).toStdString());
+        EXPECT_EQ(lines.at(2 * n - 1), refused);
+        EXPECT_EQ(lines.at(2 * n), QStringLiteral("kept"));
+    }
 }
 
 // A device that fills up halfway through an export leaves the earlier export of that name as

@@ -222,7 +222,10 @@ TEST(PreviewSteps, PrintAndExportsShowTheirProgressAndStopWhenAsked) {
         printer.setOutputFileName(printed);
         dialog.printOn(printer);
         EXPECT_EQ(seen.front(), (Seen{"Печать", 0, 3, Qt::WaitCursor}));
-        EXPECT_EQ(seen.size(), stop < 0 ? 3u : 2u);
+        // Let go on, the print is told all of its sheets once more before the job goes out.
+        EXPECT_EQ(seen.size(), stop < 0 ? 4u : 2u);
+        EXPECT_EQ(seen.back(), stop < 0 ? (Seen{"Печать", 3, 3, Qt::WaitCursor})
+                                        : (Seen{"Печать", 1, 3, Qt::WaitCursor}));
         EXPECT_EQ(QFile::exists(printed), stop < 0);
         QFile::remove(printed);
     }

@@ -726,6 +726,9 @@ void TfmDeclaration::aDataRefreshExecute() {
 }
 
 void TfmDeclaration::aDataLayerSelectExecute() {
+    // The list shows the object list as stored: a row of it still being edited goes in first;
+    // the appendix row being entered is the one the choice goes to.
+    StorePending({qData});
     dialogs::ControlsSuspended suspended(qData);
     QStringList placing;
     for (const QString& column : objectkey::Columns()) {
@@ -809,10 +812,8 @@ void TfmDeclaration::pmAddRowsClick(int tag) {
     if (!qData->isOpen() || tag < 1 || tag > 7) {
         return;
     }
-    if (grData->cellEditor() != nullptr) {
-        grData->commitEditor();
-    }
-    forms::settleRow(qData);
+    // The rows come from the project: what any page still holds goes in first.
+    StorePending();
     const int kind = DataType();
     const ui::Answer answer = forms::askDeleteEarlierRows(this);
     if (answer == ui::Answer::Cancel) {

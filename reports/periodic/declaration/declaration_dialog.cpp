@@ -22,7 +22,6 @@
 #include "core/dialogs/dialog_util.h"
 #include "core/dialogs/dictionary_exchange.h"
 #include "core/dialogs/usage_types_dialog.h"
-#include "core/forms/closing.h"
 #include "core/forms/row_commands.h"
 #include "core/forms/toolbar_glyphs.h"
 #include "platform/base/error.h"
@@ -505,49 +504,40 @@ QList<db::Query*> TfmDeclaration::EditingQueries() const {
     return {qHdr, qData};
 }
 
-void TfmDeclaration::PostForPrint() {
-    if (qDec->isOpen() && qDec->isEditing()) {
-        qDec->post();
+std::vector<db::Query*> TfmDeclaration::PendingQueries() const {
+    // The object list is edited here too: its rows are the host's forest layers the print and
+    // the XML read, and the appendices' object picker lists.
+    return {dm->qLayers, qData, qDec};
+}
+
+void TfmDeclaration::ShowUnstored(db::Query* firstFailed) {
+    if (firstFailed == dm->qLayers) {
+        pc->setCurrentWidget(tsObjectList);
+    } else if (firstFailed == qData) {
+        pc->setCurrentWidget(tsData);
+    } else {
+        TPeriodicReportForm::ShowUnstored(firstFailed);
     }
+}
+
+void TfmDeclaration::PostForPrint() {
+    StorePending();
 }
 
 void TfmDeclaration::PostForXml() {
-    PostForPrint();
+    StorePending();
 }
 
-bool TfmDeclaration::settleForClose() {
-    // As in every report dialog: what cannot be stored (a header another program stored
-    // meanwhile, a locked file) is listed, and the person may close without it or stay and
-    // read the rows again (F5).
-    const forms::ClosingEdits edits = forms::storeBeforeClose(this, {dm->qLayers, qData, qDec});
-    if (edits.mayClose) {
-        return true;
+void TfmDeclaration::FormClose() {
+    // What was pending has been stored (or let go) by the frame's closing.
+    try {
+        dm->qLayers->close();
+        qData->close();
+        qUsageTypes->close();
+    } catch (const std::exception& e) {
+        ui::showError(this, base::messageOf(e));
     }
-    const std::pair<db::Query*, QWidget*> pages[] = {
-        {dm->qLayers, tsObjectList}, {qData, tsData}, {qDec, tsBasics}};
-    for (const auto& [q, page] : pages) {
-        if (q == edits.firstFailed) {
-            pc->setCurrentWidget(page);
-        }
-    }
-    return false;
-}
-
-void TfmDeclaration::done(int result) {
-    if (!settled_ && dm != nullptr) {
-        if (!settleForClose()) {
-            return;
-        }
-        settled_ = true;
-        try {
-            dm->qLayers->close();
-            qData->close();
-            qUsageTypes->close();
-        } catch (const std::exception& e) {
-            ui::showError(this, base::messageOf(e));
-        }
-    }
-    TPeriodicReportForm::done(result);
+    TPeriodicReportForm::FormClose();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -680,6 +670,7 @@ void TfmDeclaration::aDocDelExecute() {
 }
 
 void TfmDeclaration::aDocFromDictionaryExecute() {
+    StorePending();
     const QVariant id =
         CopyFromDictionary(this, *dm, TExchangeTable::Documents, TExchangeVariant::Declaration,
                            QStringLiteral("aDocFromDictionaryExecute"));
@@ -689,6 +680,7 @@ void TfmDeclaration::aDocFromDictionaryExecute() {
 }
 
 void TfmDeclaration::aDocToDictiomaryExecute() {
+    StorePending();
     CopyToDictionary(this, *dm, TExchangeTable::Documents, TExchangeVariant::Declaration,
                      QStringLiteral("aDocToDictiomaryExecute"));
 }
@@ -726,6 +718,7 @@ void TfmDeclaration::aPartnerDelExecute() {
 }
 
 void TfmDeclaration::aPartnerFromDictionaryExecute() {
+    StorePending();
     const QVariant id =
         CopyFromDictionary(this, *dm, TExchangeTable::Partners, TExchangeVariant::Declaration,
                            QStringLiteral("aPartnerFromDictionaryExecute"));
@@ -737,6 +730,7 @@ void TfmDeclaration::aPartnerFromDictionaryExecute() {
 }
 
 void TfmDeclaration::aPartnerToDictionaryExecute() {
+    StorePending();
     CopyToDictionary(this, *dm, TExchangeTable::Partners, TExchangeVariant::Declaration,
                      QStringLiteral("aPartnerToDictionaryExecute"));
 }

@@ -62,11 +62,11 @@ class TfmDeclaration : public periodic::TPeriodicReportForm {
     // The state of qData just before its last post.
     db::State qDataState = db::State::Browse;
 
-    // Every way of closing: the object list and appendix rows are settled and closed first.
-    void done(int result) override;
-
     // --- Handlers ---
 
+    // Closes the object list, the appendix rows and the usage types, then as every periodic
+    // dialog (every pending edit was stored first).
+    void FormClose() override;
     void FormResize();
     void tabChanged(int index);  // pcChange of the declaration: focuses its page's grid
     void qDecBeforeClose(db::Query& DataSet);
@@ -139,6 +139,9 @@ class TfmDeclaration : public periodic::TPeriodicReportForm {
     void PostForPrint() override;
     void PostForXml() override;
     QList<db::Query*> EditingQueries() const override;
+    std::vector<db::Query*> PendingQueries() const override;
+    void ShowUnstored(db::Query* firstFailed) override;
+
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -155,8 +158,6 @@ class TfmDeclaration : public periodic::TPeriodicReportForm {
     // The stored field behind a grid column: the identifier of a column with a button.
     static QString storedField(const ui::DataGrid* grid, int column);
     void layersPicker(const QString& field);
-    bool settleForClose();
 
     ui::FieldLink* coordLink_ = nullptr;
-    bool settled_ = false;
 };

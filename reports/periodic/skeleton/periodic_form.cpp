@@ -38,7 +38,6 @@ namespace {
 
 using forms::AllControlsSuspended;
 using forms::keyText;
-using forms::postGrid;
 using forms::textOf;
 using forms::valueOf;
 
@@ -484,20 +483,16 @@ void TPeriodicReportForm::tmrTimer() {
 }
 
 void TPeriodicReportForm::PostPending() {
-    QList<ui::DataGrid*> grids;
-    for (const RowPage& rp : rowPages_) {
-        grids.append(rp.grid);
-    }
     // A text typed into a header box that has not left it yet gets in with the post.
-    SettlePending(grids, EditingQueries());
+    StorePending();
 }
 
 void TPeriodicReportForm::PostForOutput() {
-    PostPending();
+    StorePending();
     RefreshOpen(EditingQueries());
 }
 
-std::vector<db::Query*> TPeriodicReportForm::ClosingQueries() const {
+std::vector<db::Query*> TPeriodicReportForm::PendingQueries() const {
     const QList<db::Query*> queries = EditingQueries();
     return {queries.begin(), queries.end()};
 }
@@ -670,7 +665,8 @@ void TPeriodicReportForm::pmAddRowsClick(int tag) {
     if (target == nullptr) {
         return;
     }
-    postGrid(target->grid);
+    // The rows come from the project: a row still being edited on any page goes in first.
+    StorePending();
     const AddRowsSource* source = nullptr;
     for (const AddRowsSource& s : spec.addRows) {
         if (s.tag == tag) {

@@ -133,7 +133,7 @@ class TPeriodicReportForm : public TGridReportForm {
     // Pastes the clipboard's rows into the table of a row page (no question, no refresh).
     void PasteRows(const RowPage& target);
 
-    // Posts a pending insert or edit of every editing query (a new row nobody touched is
+    // Stores every pending edit of the window (StorePending: a new row nobody touched is
     // dropped). Failures are base::Error, naming nothing but the database's message.
     void PostPending();
 
@@ -155,20 +155,22 @@ class TPeriodicReportForm : public TGridReportForm {
     virtual void HeaderRowMade() {}
     // Runs after the row queries and the attachments are open, before the grids are scaled.
     virtual void AfterLoad() {}
-    // Before print and XML: posts every pending edit and refreshes the editing queries.
+    // Before print and XML: stores every pending edit (StorePending) and refreshes the editing
+    // queries.
     virtual void PostForOutput();
     // What the print and the XML button post first (both PostForOutput unless a dialog posts
     // otherwise).
     virtual void PostForPrint() { PostForOutput(); }
     virtual void PostForXml() { PostForOutput(); }
-    // The editing queries, in the order they are posted and closed (header, rows, attachments).
+    // The editing queries, in the order they are posted and closed (header, rows, attachments);
+    // they are also the pending queries (PendingQueries) unless a dialog edits more.
     virtual QList<db::Query*> EditingQueries() const;
 
     TdmFDac* FrameModule() const override { return dm; }
     db::Query* HeaderQuery() const override { return qHdr; }
     db::Query* DocList() const override { return qDocList; }
     ui::DataGrid* ActiveGrid() const override;
-    std::vector<db::Query*> ClosingQueries() const override;
+    std::vector<db::Query*> PendingQueries() const override;
     // Shows the page of the first row that could not be stored.
     void ShowUnstored(db::Query* firstFailed) override;
 

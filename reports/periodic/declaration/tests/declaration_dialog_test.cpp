@@ -20,9 +20,13 @@
 #include <QToolButton>
 
 #include "core/dac/dm_fdac.h"
+#include "core/dac/object_key.h"
 #include "core/dialogs/usage_types_dialog.h"
 #include "core/testing/other_workplace.h"
+#include "core/testing/pending_edits.h"
 #include "platform/db/query.h"
+#include "platform/testsupport/tempdir.h"
+#include "platform/xml/document.h"
 #include "platform/ui/data_controls.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/testing/fake_services.h"
@@ -647,6 +651,172 @@ TEST_F(DeclarationDialog, AHeaderTheOtherWorkplaceMadeMeanwhileIsTakenNotMadeAga
         });
     EXPECT_EQ(project->count(QStringLiteral("ForestDeclaration")), 1);
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// --- What the window shows is what the commands read --------------------------------------------
+
+// The map object's quarter and total area typed into its row on "Список объектов" (Return after
+// each, as in any grid) and seen there; then «Декларация (Xml-файл)»: the document files them,
+// and no finding misses the quarter the grid shows.
+TEST_F(DeclarationDialog, TheObjectListAsTypedIsWhatTheXmlFiles) {
+    project->exec("Update ForestLayers Set Quarter = NULL, OverallArea = NULL Where ID = 1");
+    const QString target = project->dir.file("out");
+    fake.saveNames = {target};
+    openDialog(*project, [&](TfmDeclaration& form) {
+        form.pc->setCurrentWidget(form.tsObjectList);
+        QApplication::processEvents();
+        ASSERT_EQ(form.dm->qLayers->fieldByName("ObjNumber").asString(), "1");
+        forestrytest::typeIntoCell(form.grLayers, 0, "Quarter", "21");
+        forestrytest::typeIntoCell(form.grLayers, 0, "OverallArea", "2.5");
+        EXPECT_EQ(form.grLayers->cellText(0, form.grLayers->columnOf("Quarter")), "21");
+        EXPECT_EQ(form.grLayers->cellText(0, form.grLayers->columnOf("OverallArea")), "2.5");
+        form.bbXml->click();
+        EXPECT_FALSE(form.dm->qLayers->isEditing());
+    });
+    for (const QString& text : fake.texts()) {
+        EXPECT_FALSE(text.contains("объекта \"1\"")) << text.toStdString();
+    }
+    const xml::Document doc = xml::Document::load(target + "/forestDeclaration.xml");
+    const xml::Namespaces ns{{"d", "http://rosleshoz.gov.ru/xmlns/forestDeclaration/4.4"},
+                             {"ct", "http://rosleshoz.gov.ru/xmlns/cTypes/4.3"}};
+    const QString row = "//d:locationInformation/d:row[d:objectNumber = '1']";
+    EXPECT_EQ(doc.evaluate("string(" + row + "/d:location/ct:quarter)", ns), "21");
+    EXPECT_EQ(doc.evaluate("string(" + row + "/d:overallArea)", ns), "2.5");
+}
+
+// A value left pending on each page (a header box, the object list's row, an appendix row with
+// its cell's editor still open), then each command that reads the project's rows: it reads
+// what the window shows. When the object list's row cannot be stored, the command stops there.
+class DeclarationPendingEdits : public ::testing::Test {
+  protected:
+    using Edit = forestrytest::PendingEdit<TfmDeclaration>;
+    using Command = forestrytest::ReadingCommand<TfmDeclaration>;
+
+    QString stored(const QString& sql) const { return project->scalar(sql).toString(); }
+    static void show(TfmDeclaration& form, QWidget* page) {
+        form.pc->setCurrentWidget(page);
+        QApplication::processEvents();
+    }
+    static void press(TfmDeclaration& form, const char* button) {
+        auto* b = form.findChild<QPushButton*>(QLatin1String(button));
+        ASSERT_NE(b, nullptr) << button;
+        b->click();
+    }
+    static void trigger(TfmDeclaration& form, const char* action) {
+        auto* a = form.findChild<QAction*>(QLatin1String(action));
+        ASSERT_NE(a, nullptr) << action;
+        a->trigger();
+    }
+    void open(const std::function<void(TfmDeclaration&)>& drive) { openDialog(*project, drive); }
+
+    std::vector<Edit> edits() {
+        return {
+            forestrytest::cellEdit<TfmDeclaration>(
+                "Список объектов", [](TfmDeclaration& f) { show(f, f.tsObjectList); },
+                [](TfmDeclaration& f) { return f.grLayers; }, "Quarter", 1,
+                [this] { return stored("Select Quarter From ForestLayers Where ID = 1"); }),
+            forestrytest::boxEdit<TfmDeclaration>(
+                "Общие сведения", [](TfmDeclaration& f) { show(f, f.tsBasics); }, "edSignerOrg",
+                [this] { return stored("Select Signer_Org From ForestDeclaration"); },
+                [](TfmDeclaration& f) { return f.qDec; }),
+            forestrytest::cellEdit<TfmDeclaration>(
+                "Приложения", [](TfmDeclaration& f) { show(f, f.tsData); },
+                [](TfmDeclaration& f) { return f.grData; }, "Quarter", 1,
+                [this] { return stored("Select Quarter From ForestData Where ID = 1"); }, true),
+        };
+    }
+
+    std::vector<Command> commands() {
+        return {
+            {"«Декларация (Xml-файл)»",
+             [this](TfmDeclaration& f, forestrytest::WatchingServices& s) {
+                 s.saveNames = {project->dir.file("xml" + QString::number(++runs))};
+                 f.bbXml->click();
+             },
+             [this](TfmDeclaration&, const QStringList& v) {
+                 const QByteArray written = testsupport::readAll(
+                     project->dir.file("xml" + QString::number(runs)) + "/forestDeclaration.xml");
+                 for (const QString& quarter : {v[0], v[2]}) {
+                     EXPECT_TRUE(written.contains(("<ct:quarter>" + quarter + "</ct:quarter>").toUtf8()))
+                         << quarter.toStdString();
+                 }
+             }},
+            {"«Декларация (отчет)»",
+             [](TfmDeclaration& f, forestrytest::WatchingServices&) { f.bbReport->click(); },
+             nullptr},
+            {"документ «В справочник»",
+             [](TfmDeclaration& f, forestrytest::WatchingServices&) {
+                 show(f, f.tsDocs);
+                 press(f, "bbDocToDictiomary");
+             },
+             nullptr},
+            {"документ «Из справочника»",
+             [](TfmDeclaration& f, forestrytest::WatchingServices& s) {
+                 show(f, f.tsDocs);
+                 s.lookupAnswers = {std::nullopt};
+                 press(f, "bbDocFromDictionary");
+             },
+             nullptr},
+            {"лесопользователь «В справочник»",
+             [](TfmDeclaration& f, forestrytest::WatchingServices&) {
+                 show(f, f.tsPartners);
+                 press(f, "bbPartnerToDictionary");
+             },
+             nullptr},
+            {"лесопользователь «Из справочника»",
+             [](TfmDeclaration& f, forestrytest::WatchingServices& s) {
+                 show(f, f.tsPartners);
+                 s.lookupAnswers = {std::nullopt};
+                 press(f, "bbPartnerFromDictionary");
+             },
+             nullptr},
+            {"«Добавить строки» из той же таблицы",
+             [](TfmDeclaration& f, forestrytest::WatchingServices& s) {
+                 show(f, f.tsData);
+                 s.answers = {ui::Answer::No};
+                 auto* item = f.pmAddRows->findChild<QAction*>("miAddRows1");
+                 ASSERT_NE(item, nullptr);
+                 item->trigger();
+             },
+             [this](TfmDeclaration&, const QStringList& v) {
+                 // The row copied has the quarter the grid showed.
+                 EXPECT_EQ(project->count("ForestData Where Quarter = '" + v[2] + "'"), 2);
+             }},
+            {"«Добавить строку» с выбором объекта",
+             [](TfmDeclaration& f, forestrytest::WatchingServices& s) {
+                 show(f, f.tsData);
+                 s.lookupAnswers = {QVariant(objectkey::Of(QStringList{"2", "TF1", "TS1"}))};
+                 trigger(f, "aDataAddRow");
+             },
+             nullptr},
+        };
+    }
+
+    forestrytest::WatchingServices fake;
+    std::unique_ptr<Project> project = std::make_unique<Project>();
+    int runs = 0;
+};
+
+TEST_F(DeclarationPendingEdits, EveryCommandReadsWhatTheWindowShows) {
+    project->exec("Insert Into ForestData (ID, Data_Type, ObjNumber, Quarter) Values (1, 1, 'L1', '5')");
+    forestrytest::checkCommandsReadWhatIsShown<TfmDeclaration>(
+        fake, [this](const auto& drive) { open(drive); }, edits(), commands());
+}
+
+TEST_F(DeclarationPendingEdits, AnObjectRowTheProjectRefusesStopsEveryCommand) {
+    project->exec("Insert Into ForestData (ID, Data_Type, ObjNumber, Quarter) Values (1, 1, 'L1', '5')");
+    forestrytest::checkCommandsStopOnAnEditNotStored<TfmDeclaration>(
+        fake, [this](const auto& drive) { open(drive); }, edits(), commands(),
+        [this] {
+            project->exec(
+                "Create Trigger refuse_layers Before Update On ForestLayers Begin Select "
+                "Raise(Abort, 'объекты меняет только карта'); End");
+        },
+        "объекты меняет только карта");
 }
 
 }  // namespace

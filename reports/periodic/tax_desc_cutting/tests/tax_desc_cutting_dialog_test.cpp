@@ -18,6 +18,7 @@
 #include "core/dac/dm_fdac.h"
 #include "core/testing/grid_keys.h"
 #include "core/testing/other_workplace.h"
+#include "core/testing/pending_edits.h"
 #include "core/testing/report_dialog.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/testing/fake_services.h"
 #include "platform/ui/testing/layout_check.h"
 #include "platform/xml/document.h"
+#include "reports/periodic/skeleton/tests/reading_commands.h"
 #include "reports/periodic/tax_desc_cutting/tests/fixture.h"
 
 namespace {
@@ -776,6 +778,74 @@ TEST_F(TaxDescCuttingDialog, AHeaderTheOtherWorkplaceMadeMeanwhileIsTakenNotMade
         });
     EXPECT_EQ(project->count(QStringLiteral("TDC_Header")), 1);
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// --- What the window shows is what the commands read --------------------------------------------
+
+// A value left pending on each page (a taxation row, the header's number and the location's
+// quarter on the header page, an object, an attachment's scale with its cell's editor still
+// open), then each command that reads the project's rows.
+class TaxDescCuttingPendingEdits : public ::testing::Test {
+  protected:
+    using Form = TfmTaxDescCutting;
+
+    QString stored(const QString& text) const { return project->scalar(text).toString(); }
+    std::vector<forestrytest::PendingEdit<Form>> edits() {
+        const auto header = [](Form& f) { periodictest::show(f, "tsHeader"); };
+        return {
+            forestrytest::cellEdit<Form>(
+                "tsTaxation", [](Form& f) { periodictest::show(f, "tsTaxation"); },
+                [](Form& f) { return f.findChild<ui::DataGrid*>("grTaxation"); }, "Age", 1,
+                [this] { return stored("Select Age From TDC_TaxationDescriptions Where ID = 1"); }),
+            forestrytest::boxEdit<Form>(
+                "tsHeader", header, "edTdcNumber",
+                [this] { return stored("Select TdcNumber From TDC_Header"); },
+                [](Form& f) { return f.qTdc; }),
+            forestrytest::boxEdit<Form>(
+                "tsHeader, местоположение", header, "edQuarter",
+                [this] { return stored("Select Quarter From ForestLocations"); },
+                [](Form& f) { return f.qLoc; }),
+            forestrytest::cellEdit<Form>(
+                "tsObjects", [](Form& f) { periodictest::show(f, "tsObjects"); },
+                [](Form& f) { return f.findChild<ui::DataGrid*>("grObjects"); }, "Value", 1,
+                [this] { return stored("Select Value From TDC_Objects Where ID = 1"); }),
+            forestrytest::cellEdit<Form>(
+                "tsAttachments", [](Form& f) { periodictest::show(f, "tsAttachments"); },
+                [](Form& f) { return f.findChild<ui::DataGrid*>("grAttachments"); }, "Scale", 1,
+                [this] { return stored("Select Scale From TDC_Attachments Where ID = 1"); }, true),
+        };
+    }
+    std::vector<forestrytest::ReadingCommand<Form>> commands() {
+        return periodictest::readingCommands<Form>(
+            *project, "pilTaxationDescriptionCuttingArea.xml", {0, 1, 2, 3, 4});
+    }
+    void open(const std::function<void(Form&)>& drive) {
+        forestrytest::openReportDialog<Form>(project->path(),
+                                             QStringLiteral("TaxDescCuttingDialog"), drive);
+    }
+
+    forestrytest::WatchingServices fake;
+    std::unique_ptr<Project> project = std::make_unique<Project>(kRows);
+};
+
+TEST_F(TaxDescCuttingPendingEdits, EveryCommandReadsWhatTheWindowShows) {
+    forestrytest::checkCommandsReadWhatIsShown<Form>(
+        fake, [this](const auto& drive) { open(drive); }, edits(), commands());
+}
+
+TEST_F(TaxDescCuttingPendingEdits, ARowTheProjectRefusesStopsEveryCommand) {
+    forestrytest::checkCommandsStopOnAnEditNotStored<Form>(
+        fake, [this](const auto& drive) { open(drive); }, edits(), commands(),
+        [this] {
+            project->exec(
+                "Create Trigger refuse_units Before Update On TDC_TaxationDescriptions Begin "
+                "Select Raise(Abort, 'выделы закрыты'); End");
+        },
+        "выделы закрыты");
 }
 
 }  // namespace

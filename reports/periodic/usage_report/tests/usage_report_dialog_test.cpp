@@ -28,6 +28,7 @@
 #include "core/testing/grid_input.h"
 #include "core/testing/grid_keys.h"
 #include "core/testing/other_workplace.h"
+#include "core/testing/pending_edits.h"
 #include "core/testing/paste_catalogue.h"
 #include "core/testing/recorded_clipboard.h"
 #include "core/testing/report_dialog.h"
@@ -41,6 +42,7 @@
 #include "platform/ui/testing/fake_services.h"
 #include "platform/ui/testing/layout_check.h"
 #include "reports/periodic/common/tests/period_cases.h"
+#include "reports/periodic/skeleton/tests/reading_commands.h"
 #include "reports/periodic/usage_report/tests/fixture.h"
 
 namespace {
@@ -1483,6 +1485,76 @@ TEST_F(UsageReportDialog, TypingAfterABusyOpeningIsRefusedThenStoredOnceTheProje
     EXPECT_EQ(project->scalar("Select Count(*) || ':' || Group_Concat(FurNumber) From FUR_Header")
                   .toString(),
               "1:N-77");
+}
+
+}  // namespace
+
+namespace {
+
+// --- What the window shows is what the commands read --------------------------------------------
+
+// A value left pending on each page (a row of each section, the last with its cell's editor
+// still open, and the header's number), then each command that reads the project's rows.
+class UsageReportPendingEdits : public ::testing::Test {
+  protected:
+    using Form = TfmUsageReport;
+
+    std::vector<forestrytest::PendingEdit<Form>> edits() {
+        const auto section = [this](const char* page, const char* grid, const char* table,
+                                    bool editorOpen) {
+            return forestrytest::cellEdit<Form>(
+                page, [page](Form& f) { periodictest::show(f, QLatin1String(page)); },
+                [grid](Form& f) { return f.findChild<ui::DataGrid*>(QLatin1String(grid)); },
+                "Quarter", 1,
+                [this, table] {
+                    return project
+                        ->scalar(QStringLiteral("Select Quarter From %1 Where ID = 1")
+                                     .arg(QLatin1String(table)))
+                        .toString();
+                },
+                editorOpen);
+        };
+        return {
+            section("tsWoodHarvesting", "grWoodHarvesting", "FUR_WoodHarvesting", false),
+            forestrytest::boxEdit<Form>(
+                "tsHeader", [](Form& f) { periodictest::show(f, "tsHeader"); }, "edFurNumber",
+                [this] { return project->scalar("Select FurNumber From FUR_Header").toString(); },
+                [](Form& f) { return f.qHdr; }),
+            section("tsNotWoodHarvesting", "grNotWoodHarvesting", "FUR_NotWoodHarvesting", false),
+            section("tsMeasures", "grMeasures", "FUR_Measures", true),
+        };
+    }
+    std::vector<forestrytest::ReadingCommand<Form>> commands() {
+        return periodictest::readingCommands<Form>(
+            *project, "forestUsageReport.xml", {0, 2, 3},
+            {{1, "tsMeasures", [this](Form&, const QStringList& v) {
+                  // Section I's rows as the grid showed them, the typed quarter with them.
+                  EXPECT_EQ(project->count("FUR_Measures Where Quarter = '" + v[0] + "'"), 1);
+              }}});
+    }
+    void open(const std::function<void(Form&)>& drive) {
+        forestrytest::openReportDialog<Form>(project->path(), QStringLiteral("UsageReportDialog"),
+                                             drive);
+    }
+
+    forestrytest::WatchingServices fake;
+    std::unique_ptr<Project> project = std::make_unique<Project>(kRows);
+};
+
+TEST_F(UsageReportPendingEdits, EveryCommandReadsWhatTheWindowShows) {
+    forestrytest::checkCommandsReadWhatIsShown<Form>(
+        fake, [this](const auto& drive) { open(drive); }, edits(), commands());
+}
+
+TEST_F(UsageReportPendingEdits, ARowTheProjectRefusesStopsEveryCommand) {
+    forestrytest::checkCommandsStopOnAnEditNotStored<Form>(
+        fake, [this](const auto& drive) { open(drive); }, edits(), commands(),
+        [this] {
+            project->exec(
+                "Create Trigger refuse_wood Before Update On FUR_WoodHarvesting Begin Select "
+                "Raise(Abort, 'строки раздела I закрыты'); End");
+        },
+        "строки раздела I закрыты");
 }
 
 }  // namespace
