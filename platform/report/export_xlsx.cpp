@@ -283,8 +283,10 @@ class CNumbersOnThisThread {
     locale_t previous_ = static_cast<locale_t>(nullptr);
 };
 
-struct WorkbookClose {
-    void operator()(lxw_workbook* w) const { workbook_close(w); }
+// A workbook given up before it was closed (a failure, a stop) is freed without being written:
+// closing it would write the whole workbook only to throw it away.
+struct WorkbookFree {
+    void operator()(lxw_workbook* w) const { lxw_workbook_free(w); }
 };
 
 // Whether two sheets print on the same page set-up: paper, orientation and margins.
@@ -364,7 +366,8 @@ class RecordedSheet {
 // the run, the sheets one under the other with a page break before each, and the run's page
 // set-up, one sheet wide.
 void writeWorksheet(lxw_workbook* workbook, FormatCache& formats, const PreparedReport& report,
-                    int first, int last, const QString& fileName, detail::WorkbookRecord& record) {
+                    int first, int last, const QString& fileName, detail::WorkbookRecord& record,
+                    const Progress& progress) {
     lxw_worksheet* added = workbook_add_worksheet(workbook, nullptr);
     if (!added) {
         throw base::Error(QStringLiteral("Не удалось создать файл %1").arg(fileName));
@@ -391,6 +394,7 @@ void writeWorksheet(lxw_workbook* workbook, FormatCache& formats, const Prepared
     lxw_row_t base = 0;
     detail::TextMeasure measure;
     for (int p = first; p <= last && columns.count() >= 2; ++p) {
+        detail::proceed(progress, p, report.pageCount());
         const PreparedPage page = worksheetPage(report, report.page(p), measure);
         const detail::SheetGrid grid = detail::buildGrid(page, &columns, 0, page.margins.top());
         if (base > 0 && breaks.size() < kMaxPageBreaks) {
@@ -467,13 +471,14 @@ bool fileFailure(lxw_error error) {
 // files (else they go to the system's folder for them, whatever the user's temporary folder is).
 // record: what was put into each worksheet.
 void writeWorkbook(const PreparedReport& report, const QString& folder, const QString& path,
-                   const QString& fileName, detail::WorkbookRecord& record) {
+                   const QString& fileName, detail::WorkbookRecord& record,
+                   const Progress& progress) {
     const CNumbersOnThisThread cNumbers(fileName);
     QByteArray tmpdir = QFile::encodeName(folder);
     lxw_workbook_options options{};
     options.tmpdir = tmpdir.data();
     errno = 0;
-    std::unique_ptr<lxw_workbook, WorkbookClose> workbook(
+    std::unique_ptr<lxw_workbook, WorkbookFree> workbook(
         workbook_new_opt(QFile::encodeName(path).constData(), &options));
     if (!workbook) {
         workFolderFailure(fileName, folderProblem(folder, errno));
@@ -484,13 +489,21 @@ void writeWorkbook(const PreparedReport& report, const QString& folder, const QS
     int first = 0;
     for (int p = 1; p <= report.pageCount(); ++p) {
         if (p == report.pageCount() || !samePageSetup(report.page(first), report.page(p))) {
-            writeWorksheet(workbook.get(), formats, report, first, p - 1, fileName, record);
+            writeWorksheet(workbook.get(), formats, report, first, p - 1, fileName, record,
+                           progress);
             first = p;
         }
     }
-    errno = 0;
-    const lxw_error closed = workbook_close(workbook.release());
-    const int closeError = errno;
+    // Closing writes the whole workbook, most of a long export's time: it runs aside while the
+    // progress is told, so that a window showing it goes on answering.
+    int closeError = 0;
+    const lxw_error closed = detail::aside(progress, report.pageCount(), [&] {
+        const CNumbersOnThisThread numbersThere(fileName);
+        errno = 0;
+        const lxw_error result = workbook_close(workbook.release());
+        closeError = errno;
+        return result;
+    });
     if (closed != LXW_NO_ERROR && fileFailure(closed)) {
         workFolderFailure(fileName, folderProblem(folder, closeError));
     }
@@ -585,7 +598,7 @@ class WorkFolder {
 
 }  // namespace
 
-void exportXlsx(const PreparedReport& report, const QString& fileName) {
+void exportXlsx(const PreparedReport& report, const QString& fileName, const Progress& progress) {
     if (report.isEmpty()) {
         throw base::Error(QStringLiteral("Отчет не содержит страниц"));
     }
@@ -594,11 +607,14 @@ void exportXlsx(const PreparedReport& report, const QString& fileName) {
     const WorkFolder dir(fileName);
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
     detail::WorkbookRecord record;
-    writeWorkbook(report, dir.path(), path, fileName, record);
+    writeWorkbook(report, dir.path(), path, fileName, record, progress);
     // The library's own writes go to the temporary folder, which can be full too, even for a
     // moment, and the library notices none that failed: a workbook whose parts do not read
-    // back whole, with all they were given, is not put in place of the user's file.
-    if (!record.readsBackWhole(path)) {
+    // back whole, with all they were given, is not put in place of the user's file. Reading
+    // every part back takes a while of its own: it runs aside as the close did.
+    const bool whole = detail::aside(progress, report.pageCount(),
+                                     [&record, &path] { return record.readsBackWhole(path); });
+    if (!whole) {
         const int problem = folderProblem(dir.path(), 0);
         workFolderFailure(fileName, problem != EIO
                                         ? base::errorText(problem)

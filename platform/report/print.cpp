@@ -507,9 +507,13 @@ QList<QPair<QByteArray, QByteArray>> jobOptions(QPrinter& printer) {
     return options;
 }
 
-// Paints the sheets on the printer, each on its own paper and turn. A sheet the printer does
-// not take, or a printer that does not start, is base::Error; nothing of the job goes out then.
-void paintSheets(const PreparedReport& report, const QList<int>& sheets, QPrinter& printer) {
+// Paints the sheets on the printer, each on its own paper and turn, telling the progress before
+// each. A sheet the printer does not take, or a printer that does not start, is base::Error, and
+// a stop asked is Stopped; nothing of the job goes out then, except where the printer's own
+// engine hands it over (no print system this code can talk to): that engine sends whatever was
+// painted as its painter ends, and a stop is then told as the job that went out.
+void paintSheets(const PreparedReport& report, const QList<int>& sheets, QPrinter& printer,
+                 const Progress& progress) {
     applySheet(printer, report.page(sheets.first()), sheets.first() + 1);
     const PdfScratchReserve reserve;
     QPainter painter;
@@ -518,6 +522,7 @@ void paintSheets(const PreparedReport& report, const QList<int>& sheets, QPrinte
     }
     try {
         for (qsizetype i = 0; i < sheets.size(); ++i) {
+            detail::proceed(progress, static_cast<int>(i), static_cast<int>(sheets.size()));
             if (i > 0) {
                 applySheet(printer, report.page(sheets.at(i)), sheets.at(i) + 1);
                 if (!printer.newPage()) {
@@ -526,6 +531,16 @@ void paintSheets(const PreparedReport& report, const QList<int>& sheets, QPrinte
             }
             renderPage(painter, report, sheets.at(i), printer.resolution() / 25.4);
         }
+    } catch (const Stopped&) {
+        printer.abort();
+        painter.end();
+        if (printer.outputFormat() == QPrinter::NativeFormat &&
+            printer.outputFileName().isEmpty()) {
+            notPrinted(QStringLiteral("печать отменена, но задание уже передано на принтер "
+                                      "\"%1\"; его можно отменить в очереди печати.")
+                           .arg(printer.printerName()));
+        }
+        throw;
     } catch (...) {
         // No part of a print that failed goes out.
         printer.abort();
@@ -551,12 +566,12 @@ void paintSheets(const PreparedReport& report, const QList<int>& sheets, QPrinte
 // The job painted on the printer into memory (InMemoryOutput), whole; base::Error where the
 // engine did not make all of it.
 QByteArray paintedInMemory(const PreparedReport& report, const QList<int>& sheets,
-                           QPrinter& printer) {
+                           QPrinter& printer, const Progress& progress) {
     const QString target = printer.outputFileName();
     QByteArray document;
     {
         const InMemoryOutput output(printer);
-        paintSheets(report, sheets, printer);
+        paintSheets(report, sheets, printer, progress);
         document = output.document();
     }
     if (document.isEmpty()) {
@@ -579,7 +594,7 @@ QString heldByStoppedPrinter(const QString& printerName, const cups::Stopped& st
 
 }  // namespace
 
-QString printReport(const PreparedReport& report, QPrinter& printer) {
+QString printReport(const PreparedReport& report, QPrinter& printer, const Progress& progress) {
     if (report.isEmpty()) {
         throw base::Error(QStringLiteral("Отчет не содержит страниц"));
     }
@@ -625,7 +640,7 @@ QString printReport(const PreparedReport& report, QPrinter& printer) {
     }
     if (onPrinter && !cups::canSubmit()) {
         // No print system this code can talk to: the printer's engine hands the job over.
-        paintSheets(report, sheets, printer);
+        paintSheets(report, sheets, printer, progress);
         return QString();
     }
     // The job is made whole in memory first: the file is saved as every export is (the old one
@@ -634,7 +649,9 @@ QString printReport(const PreparedReport& report, QPrinter& printer) {
     if (!onPrinter && target.isEmpty()) {
         notPrinted(QStringLiteral("не указан файл, в который печатать."));
     }
-    const QByteArray document = paintedInMemory(report, sheets, printer);
+    const QByteArray document = paintedInMemory(report, sheets, printer, progress);
+    // A stop asked while the last sheet was painted is heeded too: the job is not out yet.
+    detail::proceed(progress, static_cast<int>(sheets.size()), static_cast<int>(sheets.size()));
     if (!onPrinter) {
         base::saveFileOrThrow(target, document);
         return QString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/prepared.h"
+#include "platform/report/progress.h"
 
 class QPrinter;
 
@@ -13,8 +14,11 @@ namespace report {
 // file is saved as the exports save theirs: an earlier file of that name stays as it was until
 // the new one is complete, and a file that cannot be written is base::SaveError, which names
 // it and says why.
+// The progress is told, before each sheet, the sheets painted of all to print, and all of them
+// once more before the job goes out; its stop (Stopped) ends the print as a failure does:
+// nothing of it goes out, and an earlier file stays as it was.
 // Returns what the user must still be told of a print that went out: a warning where the
 // printer is stopped (the job waits in its queue), with the print system's reason; else empty.
-QString printReport(const PreparedReport& report, QPrinter& printer);
+QString printReport(const PreparedReport& report, QPrinter& printer, const Progress& progress = {});
 
 }  // namespace report

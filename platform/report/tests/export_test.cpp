@@ -864,4 +864,78 @@ TEST_F(Export, AFullDiskKeepsTheEarlierExportAndSaysSo) {
               (QStringList{"form.docx", "form.pdf", "form.xlsx"}));
 }
 
+// Every export tells the sheets written of all before each one; stopped half-way it leaves the
+// earlier file as it was and nothing else, in its folder or in the temporary one.
+TEST_F(Export, AStoppedExportKeepsTheEarlierFileAndLeavesNothing) {
+    report::PreparedReport sheets = pages;
+    report::prepare(sample::form(), data.sources, sheets, report::PrepareMode::Append);
+    report::prepare(sample::form(), data.sources, sheets, report::PrepareMode::Append);
+    const int count = sheets.pageCount();
+    ASSERT_GE(count, 3);
+    const QStringList workBefore = workFolders(QDir::tempPath());
+    const struct {
+        report::ExportFormat format;
+        const char* name;
+    } cases[] = {{report::ExportFormat::Pdf, "form.pdf"},
+                 {report::ExportFormat::Docx, "form.docx"},
+                 {report::ExportFormat::Xlsx, "form.xlsx"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.file(c.name);
+        const auto upTo = [](int last) {
+            QList<int> out;
+            for (int i = 0; i <= last; ++i) {
+                out << i;
+            }
+            return out;
+        };
+        QList<int> told;
+        const auto tell = [&](int total, int stopAt) {
+            return [&told, total, stopAt](int done, int all) {
+                told << done;
+                EXPECT_EQ(all, total);
+                return done != stopAt;
+            };
+        };
+        report::exportReport(pages, c.format, file, tell(pages.pageCount(), -1));
+        // Each sheet, then (the workbook closing) all of them done.
+        EXPECT_EQ(told.mid(0, pages.pageCount()), upTo(pages.pageCount() - 1));
+        for (const int done : told.mid(pages.pageCount())) {
+            EXPECT_EQ(done, pages.pageCount());
+        }
+        told.clear();
+        const QByteArray before = testsupport::readAll(file);
+        ASSERT_GT(before.size(), 1000);
+        EXPECT_THROW(report::exportReport(sheets, c.format, file, tell(count, count / 2)),
+                     report::Stopped);
+        EXPECT_EQ(told, upTo(count / 2));
+        EXPECT_EQ(testsupport::readAll(file), before);
+        // Not stopped, the same sheets replace it.
+        report::exportReport(sheets, c.format, file, [](int, int) { return true; });
+        EXPECT_NE(testsupport::readAll(file), before);
+    }
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+        (QStringList{"form.docx", "form.pdf", "form.xlsx"}));
+    EXPECT_EQ(workFolders(QDir::tempPath()), workBefore);
+
+    // The workbook is closed aside, its progress told all done before and meanwhile: a stop
+    // asked then leaves the earlier file too.
+    for (int i = 0; i < 20; ++i) {
+        report::prepare(sample::form(), data.sources, sheets, report::PrepareMode::Append);
+    }
+    const QString xlsx = dir.file("form.xlsx");
+    const QByteArray before = testsupport::readAll(xlsx);
+    int whileClosing = 0;
+    EXPECT_THROW(report::exportXlsx(sheets, xlsx,
+                                    [&](int done, int total) {
+                                        whileClosing += done == total;
+                                        return done < total;
+                                    }),
+                 report::Stopped);
+    EXPECT_GE(whileClosing, 1);
+    EXPECT_EQ(testsupport::readAll(xlsx), before);
+    EXPECT_EQ(workFolders(QDir::tempPath()), workBefore);
+}
+
 }  // namespace

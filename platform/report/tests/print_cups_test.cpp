@@ -466,6 +466,59 @@ TEST_F(PrintCups, APrintThatDidNotHappenIsTold) {
     EXPECT_EQ(cups.settle().size(), before_);
 }
 
+// A print stopped half-way through its sheets, or when all of them are painted but before the job
+// goes out, sends no job at all, and a print let go on sends its one job whole; the progress is
+// told the sheets painted of all, before each, and all once more before the job goes out.
+TEST_F(PrintCups, AStoppedPrintSendsNoJob) {
+    const report::PreparedReport r = sheets({true, false, true, false});
+    QList<int> told;
+    const auto tell = [&](int stopAt) {
+        return [&told, stopAt, &r](int done, int total) {
+            told << done;
+            EXPECT_EQ(total, r.pageCount());
+            return done != stopAt;
+        };
+    };
+    QPrinter stopped(QPrinter::HighResolution);
+    stopped.setPrinterName(QStringLiteral("fx-a4"));
+    EXPECT_THROW(report::printReport(r, stopped, tell(2)), report::Stopped);
+    EXPECT_EQ(told, (QList<int>{0, 1, 2}));
+    EXPECT_EQ(PrivateCups::instance().settle().size(), before_);
+    // Not even a held job is left in the queue.
+    EXPECT_EQ(run(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed(), QString());
+    told.clear();
+    QPrinter stoppedLast(QPrinter::HighResolution);
+    stoppedLast.setPrinterName(QStringLiteral("fx-a4"));
+    EXPECT_THROW(report::printReport(r, stoppedLast, tell(r.pageCount())), report::Stopped);
+    EXPECT_EQ(told, (QList<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(PrivateCups::instance().settle().size(), before_);
+    EXPECT_EQ(run(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed(), QString());
+
+    // Stopped in the preview: the person is told that nothing went to the printer.
+    ui::testing::FakeServices services;
+    class StopAtSecond : public report::StepView {
+      public:
+        bool proceed(int done, int) override { return done < 1; }
+    };
+    report::PreviewDialog preview(
+        r, nullptr, [](QWidget*, const QString&) { return std::make_unique<StopAtSecond>(); });
+    QPrinter fromPreview(QPrinter::HighResolution);
+    fromPreview.setPrinterName(QStringLiteral("fx-a4"));
+    preview.printOn(fromPreview);
+    EXPECT_EQ(services.texts(),
+              QStringList{"Печать отменена: на принтер \"fx-a4\" ничего не отправлено."});
+    EXPECT_EQ(PrivateCups::instance().settle().size(), before_);
+
+    told.clear();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(QStringLiteral("fx-a4"));
+    EXPECT_EQ(report::printReport(r, printer, tell(-1)), QString());
+    EXPECT_EQ(told, (QList<int>{0, 1, 2, 3, 4}));
+    const QString printed = job();
+    ASSERT_FALSE(printed.isEmpty());
+    EXPECT_EQ(pages(printed), r.pageCount());
+}
+
 // The temporary folder, where the job used to wait before it went to the print system, has
 // room for 16 KB of it (a full home or temporary disk): the form comes out whole all the same,
 // since the job is made in memory and handed over whole.

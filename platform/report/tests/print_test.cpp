@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
@@ -31,6 +33,47 @@ TEST(Print, PrintsThroughAPrinter) {
     printer.setOutputFileName(file);
     EXPECT_EQ(report::printReport(pages, printer), QString());
     EXPECT_TRUE(pdfText(file).contains("ФОРМА N 1-ИЛ"));
+}
+
+// Stopped after its first sheet, or at the last word before the file is saved, a print to a
+// file leaves no file of sheets half printed, nor a temporary one beside it; an earlier file of
+// that name stays as it was.
+TEST(Print, AStoppedPrintToAFileLeavesNoFile) {
+    sample::Data data;
+    report::PreparedReport pages = sample::prepared(data);
+    report::prepare(sample::form(), data.sources, pages, report::PrepareMode::Append);
+    const QByteArray earlier = "%PDF-1.4 the print of last quarter";
+    const struct {
+        const char* what;
+        report::Progress stop;
+        bool hadEarlier;
+    } cases[] = {
+        {"after the first sheet", [](int done, int) { return done < 1; }, false},
+        {"after the first sheet, over a file", [](int done, int) { return done < 1; }, true},
+        {"when all is painted", [](int done, int total) { return done < total; }, false},
+        {"when all is painted, over a file", [](int done, int total) { return done < total; },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString file = dir.file("printed.pdf");
+        if (c.hadEarlier) {
+            testsupport::writeAll(file, earlier);
+        }
+        printer.setOutputFileName(file);
+        EXPECT_THROW(report::printReport(pages, printer, c.stop), report::Stopped);
+        if (c.hadEarlier) {
+            EXPECT_EQ(testsupport::readAll(file), earlier);
+        } else {
+            EXPECT_FALSE(QFile::exists(file));
+        }
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            c.hadEarlier ? QStringList{"printed.pdf"} : QStringList{});
+    }
 }
 
 // "Print to File (PDF)" into a file that cannot be written whole: a disk that fills up (told by
