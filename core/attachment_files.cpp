@@ -124,6 +124,16 @@ QString newToken() {
         QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
 }
 
+// The six letters or digits that end a staging folder's name, as mkdtemp would choose them.
+QString nameSuffix() {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString out;
+    for (int i = 0; i < 6; ++i) {
+        out += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))]);
+    }
+    return out;
+}
+
 bool isToken(const QByteArray& text) {
     if (text.size() != 2 * kTokenBytes) {
         return false;
@@ -210,7 +220,10 @@ QString recordedParent(const QByteArray& kept) {
     return QFileInfo(staging).absolutePath() + QLatin1Char('/');
 }
 
-// Keeps the token of a staging folder just made in the user's state; false when it cannot be.
+// Keeps the token of a staging folder about to be made in the user's state, on the disk before
+// the folder is made, so that whatever kills the export after that leaves a folder the state
+// names; false when it cannot be. The record takes its name only once it is whole (a file
+// without a name, linked in), so that a kill while it is written leaves no record cut short.
 bool recordToken(const QString& token, const QString& staging) {
     const QString state = stateFolder(true);
     if (state.isEmpty()) {
@@ -218,12 +231,31 @@ bool recordToken(const QString& token, const QString& staging) {
     }
     const QByteArray text =
         folderName(staging).toUtf8() + '\n' + QFileInfo(staging).absoluteFilePath().toUtf8() + '\n';
-    const int fd = ::open(native(state + token).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const QByteArray path = native(state + token);
+    auto writeWhole = [&](int fd) {
+        return ::write(fd, text.constData(), size_t(text.size())) == text.size() &&
+               ::fsync(fd) == 0;
+    };
+    int fd = ::open(native(state).constData(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        const bool made = writeWhole(fd) && ::linkat(AT_FDCWD, self.constData(), AT_FDCWD,
+                                                     path.constData(), AT_SYMLINK_FOLLOW) == 0;
+        ::close(fd);
+        if (made) {
+            return true;
+        }
+        if (errno == EEXIST) {
+            return false;
+        }
+    }
+    // A file system without unnamed files (or no /proc to link one in through): made under its
+    // name.
+    fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         return false;
     }
-    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    const bool written = writeWhole(fd);
     return ::close(fd) == 0 && written;
 }
 
@@ -260,59 +292,55 @@ int writeMark(const QString& staging, const QString& token) {
     return writeStagingFile(staging, kMark, markText(token), false);
 }
 
-// A staging folder this system made: a real folder of the user's holding the mark of a token
-// that the user's state keeps for a folder of this name (or the earlier builds' mark of this
-// very folder). token: the mark's token (empty for the earlier builds' mark).
+// The token whose record in the user's state names a staging folder of this name; empty when
+// the state keeps none.
+QString recordedToken(const QString& staging) {
+    const QString state = stateFolder(false);
+    if (state.isEmpty()) {
+        return QString();
+    }
+    const QStringList kept = QDir(state).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& t : kept) {
+        if (isToken(t.toLatin1()) && recordNames(ownSmallFile(state + t, kRecordMax), staging)) {
+            return t;
+        }
+    }
+    return QString();
+}
+
+// A staging folder this system made: a real folder of the user's that either holds the mark of
+// a token the user's state keeps for a folder of this name (or the earlier builds' mark of this
+// very folder), or holds no whole mark at all (none yet, or one an export killed while it wrote
+// it left empty or cut short) and is named by a record of the user's state: the record is kept
+// before the folder is made, so every folder of the kind the system made has one. A whole mark
+// of a token the state does not keep is another's (a package received, a folder copied from
+// elsewhere). token: the token (empty for the earlier builds' mark).
 bool isOurs(const QString& staging, QString& token) {
     struct stat st {};
     if (!lstatOf(staging, st) || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
         return false;
     }
-    const std::optional<QByteArray> mark = ownSmallFile(staging + QLatin1Char('/') + kMark);
-    if (!mark || mark->isEmpty()) {
-        return false;
-    }
     token.clear();
-    if (*mark == legacyMarkText(st)) {
+    const std::optional<QByteArray> mark = ownSmallFile(staging + QLatin1Char('/') + kMark);
+    if (mark && *mark == legacyMarkText(st)) {
         return true;
     }
     const QByteArray prefix = markText(QString());  // "forestry-export \n"
-    if (!mark->startsWith(prefix.left(prefix.size() - 1)) || !mark->endsWith('\n')) {
-        return false;
+    const QByteArray value =
+        mark && mark->startsWith(prefix.left(prefix.size() - 1)) && mark->endsWith('\n')
+            ? mark->mid(prefix.size() - 1, mark->size() - prefix.size())
+            : QByteArray();
+    if (!isToken(value)) {
+        token = recordedToken(staging);
+        return !token.isEmpty();
     }
-    const QByteArray value = mark->mid(prefix.size() - 1, mark->size() - prefix.size());
     const QString state = stateFolder(false);
-    if (!isToken(value) || state.isEmpty()) {
-        return false;
-    }
-    if (!recordNames(ownSmallFile(state + QString::fromLatin1(value), kRecordMax), staging)) {
+    if (state.isEmpty() ||
+        !recordNames(ownSmallFile(state + QString::fromLatin1(value), kRecordMax), staging)) {
         return false;
     }
     token = QString::fromLatin1(value);
     return true;
-}
-
-// What a clean-up killed between the mark and the folder leaves: the empty folder, whose name
-// the user's state still keeps with its token. Removing an empty folder loses nothing.
-bool isOurEmptyRest(const QString& staging, QString& token) {
-    struct stat st {};
-    if (!lstatOf(staging, st) || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
-        !QDir(staging).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
-                               QDir::NoDotAndDotDot)) {
-        return false;
-    }
-    const QString state = stateFolder(false);
-    if (state.isEmpty()) {
-        return false;
-    }
-    const QStringList kept = QDir(state).entryList(QDir::Files | QDir::Hidden);
-    for (const QString& t : kept) {
-        if (isToken(t.toLatin1()) && recordNames(ownSmallFile(state + t, kRecordMax), staging)) {
-            token = t;
-            return true;
-        }
-    }
-    return false;
 }
 
 // Removes a folder below a staging folder and all in it, never through a link; false when
@@ -367,7 +395,9 @@ bool clearStaging(const QString& staging, const QString& token) {
             all = removeTree(staging + QLatin1Char('/') + name) && all;
         }
     }
-    if (!all || removeFile(staging + QLatin1Char('/') + kMark) != 0 ||
+    // A folder killed before its mark was written has none.
+    const int markGone = removeFile(staging + QLatin1Char('/') + kMark);
+    if (!all || (markGone != 0 && markGone != ENOENT) ||
         ::rmdir(native(staging).constData()) != 0) {
         return false;
     }
@@ -376,9 +406,11 @@ bool clearStaging(const QString& staging, const QString& token) {
 }
 
 // Takes the mark away: what stays is for the user to see, never for a later export to finish.
+// The state forgets the token first: a kill in between leaves a mark no record names, which
+// no later export takes for its own.
 void disown(const QString& staging, const QString& token) {
-    ::unlink(native(staging + QLatin1Char('/') + kMark).constData());
     forgetToken(token);
+    ::unlink(native(staging + QLatin1Char('/') + kMark).constData());
 }
 
 bool holdsFiles(const QString& folder) {
@@ -545,13 +577,10 @@ void recoverAbandoned(const QString& folder) {
         if (lock < 0) {
             continue;  // an export running now
         }
-        // An export marks its folder once it holds it; one without the mark is not ours, or
-        // one made this instant.
+        // An export holds its folder from the moment after it is made; one made this instant,
+        // not held yet, may be cleared here: its export then makes another.
         QString token;
         if (!isOurs(staging, token)) {
-            if (isOurEmptyRest(staging, token) && ::rmdir(native(staging).constData()) == 0) {
-                forgetToken(token);
-            }
             ::close(lock);
             continue;
         }
@@ -842,22 +871,44 @@ int ExportFiles::stagingFor(const QString& parent, const QString& forName) {
         // The folder a link leads to may hold what an export killed there left.
         recoverAbandoned(parent);
     }
-    QByteArray pattern = native(parent + kStagingPrefix + QStringLiteral("XXXXXX"));
-    errno = 0;
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        fail(folder_ + forName, errorOr(EIO));
-    }
     Staging s;
     s.parent = parent;
-    s.path = QFile::decodeName(pattern);
-    // Held until the export is done: the next export of the folder then knows it is alive.
-    s.lock = lockFolder(s.path, true);
-    // Kept where the user's own files are, so that a folder left on a stick is known as ours
-    // when it is plugged back. Without a state to keep it in, the export goes on all the same:
-    // only a kill would leave its folder for good then.
-    s.token = newToken();
-    if (!recordToken(s.token, s.path)) {
-        s.token.clear();
+    // The user's state keeps the folder's token where the user's own files are, so that a
+    // folder left on a stick is known as ours when it is plugged back, and before the folder
+    // is made, so that an export killed at any point after leaves a folder the next export
+    // knows as ours. Without a state to keep it in, the export goes on all the same: only a
+    // kill would leave its folder for good then.
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        const QString path = parent + kStagingPrefix + nameSuffix();
+        QString token = newToken();
+        if (!recordToken(token, path)) {
+            token.clear();
+        }
+        errno = 0;
+        if (::mkdir(native(path).constData(), 0700) != 0) {
+            error = errorOr(EIO);
+            forgetToken(token);
+            continue;
+        }
+        // Held until the export is done: the next export of the folder then knows it is alive.
+        // Another export's clean-up may have taken the folder in the moment before the lock.
+        const int lock = lockFolder(path, true);
+        struct stat held {};
+        if (lock < 0 || ::fstat(lock, &held) != 0 || held.st_nlink == 0) {
+            if (lock >= 0) {
+                ::close(lock);
+            }
+            forgetToken(token);
+            continue;
+        }
+        s.path = path;
+        s.token = token;
+        s.lock = lock;
+        error = 0;
+    }
+    if (error != 0) {
+        fail(folder_ + forName, error);
     }
     stagings_.append(s);
     if (const int error = writeMark(s.path, s.token.isEmpty() ? newToken() : s.token); error != 0) {

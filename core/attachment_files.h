@@ -25,7 +25,9 @@
 // folder is there. Both outlast a stick unplugged and plugged back, where the folder comes back
 // with other inode numbers and maybe on another device. A folder of that name form whose token
 // the user's state does not keep (one copied from elsewhere, received with a package, or made
-// by hand) is never touched.
+// by hand) is never touched. The state keeps the token before the folder is made, so that a
+// folder an export was killed in before its mark was written whole (none yet, or one left empty
+// or cut short) is known as ours by the state's record of its name alone.
 //
 // A run killed while staging leaves its staging folder; one killed while moving leaves the
 // rest of its complete files there; one killed while cleaning up leaves what it had not yet

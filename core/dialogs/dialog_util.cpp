@@ -9,7 +9,9 @@
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/edit_dialog.h"
 #include "platform/base/error.h"
+#include "platform/db/connection.h"
 #include "platform/db/query.h"
+#include "platform/db/statement.h"
 #include "platform/ui/application.h"
 #include "platform/ui/services.h"
 
@@ -27,6 +29,48 @@ qint64 EditDialogRowId(const QVariant& p_id) {
             QStringLiteral("'%1' не является допустимым целым числом").arg(p_id.toString()));
     }
     return id;
+}
+
+void RequireRowAlone(const db::Query& row, const QString& table, qint64 id) {
+    if (row.recordCount() <= 1) {
+        return;
+    }
+    throw base::Error(QStringLiteral("В таблице %1 файла \"%2\" несколько строк с ключом %3: "
+                                     "изменить только выбранную нельзя, ничего не изменено.")
+                          .arg(table, row.connection()->fileName())
+                          .arg(id));
+}
+
+bool TableGivesId(db::Connection& con, const QString& table) {
+    const QString quoted = db::quoteIdentifier(table);
+    int keys = 0;
+    bool idIsKey = false;
+    db::Statement info(con.handle(), QStringLiteral("PRAGMA table_info(%1)").arg(quoted));
+    while (info.step()) {
+        const bool key = info.int64(5) > 0;
+        keys += key ? 1 : 0;
+        if (key && info.text(1).compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0) {
+            idIsKey = info.text(2).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        }
+    }
+    if (!idIsKey || keys != 1) {
+        return false;
+    }
+    // A table without rowids keeps an INTEGER key of its own that nothing hands out.
+    try {
+        db::Statement(con.handle(), QStringLiteral("Select rowid From %1 Limit 0").arg(quoted));
+    } catch (const base::Error&) {
+        return false;
+    }
+    return true;
+}
+
+qint64 NextFreeId(db::Connection& con, const QString& table) {
+    db::Statement max(con.handle(), QStringLiteral("Select Max(ID) From %1 Where typeof(ID) In "
+                                                   "('integer', 'real')")
+                                        .arg(db::quoteIdentifier(table)));
+    max.step();
+    return (max.isNull(0) ? 0 : max.int64(0)) + 1;
 }
 
 namespace dialogs {

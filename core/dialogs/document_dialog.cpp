@@ -99,6 +99,16 @@ QByteArray readWhole(QFile& f) {
     return bytes;
 }
 
+// A document whose ID another row shares (a table another program rebuilt without its key):
+// which of the two the person chose nobody can tell, and neither is written.
+base::Error severalDocuments(const QString& file, qint64 id) {
+    return base::Error(QStringLiteral("В таблице Documents файла \"%1\" несколько строк с ключом "
+                                      "%2: изменить только выбранную нельзя, изменение не "
+                                      "сохранено.")
+                           .arg(file)
+                           .arg(id));
+}
+
 std::unique_ptr<QFile> openForReading(const QString& name) {
     // Opened without waiting, and looked at before a byte is read: a named pipe, a device or
     // a socket would block the dialog (and the host) for good, or never end.
@@ -141,7 +151,6 @@ TfmDocument::TfmDocument(QWidget* Par)
     qDoc = new db::Query(this);
     qDoc->setObjectName(QStringLiteral("qDoc"));
     qDoc->setKeyFields(QStringLiteral("ID"));
-    qDoc->setAutoIncrementField(QStringLiteral("ID"));
     qDoc->setUpdateTable(QStringLiteral("Documents"));
 
     auto* layout = new QVBoxLayout(this);
@@ -355,7 +364,12 @@ void TfmDocument::FormShow() {
     qDoc->setTransaction(dm->trWrite);
     qDoc->setSql(kDocSql);
     qDoc->paramByName(QStringLiteral("ID")).setValue(DocID);
+    // A table another program rebuilt without its key hands out no ID: a new row takes one of
+    // its own when it is stored.
+    givesId_ = TableGivesId(*dm->con, QStringLiteral("Documents"));
+    qDoc->setAutoIncrementField(givesId_ ? QStringLiteral("ID") : QString());
     qDoc->open();
+    RequireRowAlone(*qDoc, QStringLiteral("Documents"), DocID);
     isNew_ = qDoc->isEmpty();
     if (isNew_) {
         qDoc->append();
@@ -618,6 +632,21 @@ void TfmDocument::storeRow(db::Statement& image, qint64 imageSize) {
     tr.start();
     bool posted = false;
     try {
+        // Every write below finds the row by its ID: it must still name the row alone (another
+        // program may have rebuilt the table meanwhile), checked in the writes' transaction.
+        if (!isNew_) {
+            db::Statement rows(dm->con->handle(),
+                               QByteArrayView("Select Count(*) From Documents Where ID = ?1"));
+            rows.bind(1, qDoc->fieldByName(QStringLiteral("ID")).value());
+            rows.step();
+            if (rows.int64(0) > 1) {
+                throw severalDocuments(dm->con->fileName(),
+                                      qDoc->fieldByName(QStringLiteral("ID")).asInteger());
+            }
+        } else if (!givesId_) {
+            qDoc->fieldByName(QStringLiteral("ID")).setValue(NextFreeId(*dm->con,
+                                                                        QStringLiteral("Documents")));
+        }
         if (!isNew_ && AppliedState != TAppliedState::asApplied) {
             // The image that goes is dropped first: SQLite writes a changed row whole, and the
             // post would read a large scan into memory to write it back unchanged.
@@ -640,6 +669,9 @@ void TfmDocument::storeRow(db::Statement& image, qint64 imageSize) {
             if (rows.empty()) {
                 // Another program's trigger passed the image over: nothing may seem stored.
                 throw base::Error(QString::fromUtf8(db::kChangeIgnored));
+            }
+            if (rows.size() > 1) {
+                throw severalDocuments(dm->con->fileName(), id);
             }
             for (const qint64 row : rows) {
                 db::fillBlob(*dm->con, QStringLiteral("Documents"), QStringLiteral("File_Obj"), row,

@@ -124,6 +124,7 @@ class TfmDocument : public QDialog {
     void reopenWith(const std::vector<std::pair<int, QVariant>>& entered);
     dialogs::DateBoxes* dateBoxes_;  // Enter on a wrong date stays in its box
     bool isNew_ = false;
+    bool givesId_ = true;  // the database hands out a new row's ID
     bool checking_ = false;
     bool loading_ = false;
 };

@@ -10,6 +10,11 @@
 class QWidget;
 class TdmFDac;
 
+namespace db {
+class Connection;
+class Query;
+}  // namespace db
+
 // The shape of a row editor that the lookup selection dialog calls to add or change a row of
 // its list, and that the report dialogs call directly: the owner window, the connection module
 // on which the row lives and the row identifier, in and out.
@@ -22,6 +27,19 @@ using TEditDialog = std::function<bool(QWidget* Par, TdmFDac& dm_p, QVariant& p_
 // The row identifier an editor is given: 0 for a new row (null, empty text or 0), else the
 // integer value. A value that is no integer is base::Error.
 qint64 EditDialogRowId(const QVariant& p_id);
+
+// The rows an editor opened by its ID: more than one where another program rebuilt the table
+// without its key, and which of them the person chose nobody can tell. base::Error, naming the
+// table, the file and the key, when the ID names several; nothing is changed.
+void RequireRowAlone(const db::Query& row, const QString& table, qint64 id);
+
+// Whether the database hands out the table's ID to a new row (its INTEGER PRIMARY KEY). A table
+// another program rebuilt without its key does not: a new row would have none.
+bool TableGivesId(db::Connection& con, const QString& table);
+
+// The ID a new row of such a table takes: the one after the greatest. Run inside the
+// transaction of the insert.
+qint64 NextFreeId(db::Connection& con, const QString& table);
 
 // The one way a row editor form runs: the row identifier given to the form's id field (0 for a
 // new row), the form scaled by the module's window scale and shown modally; on confirmation

@@ -215,7 +215,6 @@ TfmPartner::TfmPartner(QWidget* Par)
     qPartner = makeQuery(this, "qPartner");
     qPartner->setUpdateTable(QStringLiteral("Partners"));
     qPartner->setKeyFields(QStringLiteral("ID"));
-    qPartner->setAutoIncrementField(QStringLiteral("ID"));
     qDoc1 = makeQuery(this, "qDoc1");
     qDoc1->setReadOnly(true);
     qDoc2 = makeQuery(this, "qDoc2");
@@ -418,7 +417,12 @@ void TfmPartner::FormShow() {
     qPartner->setTransaction(dm->trWrite);
     qPartner->setSql(partnerSql());
     qPartner->paramByName(QStringLiteral("ID")).setValue(ParID);
+    // A table another program rebuilt without its key hands out no ID: a new row takes one of
+    // its own when it is stored.
+    givesId_ = TableGivesId(*dm->con, QStringLiteral("Partners"));
+    qPartner->setAutoIncrementField(givesId_ ? QStringLiteral("ID") : QString());
     qPartner->open();
+    RequireRowAlone(*qPartner, QStringLiteral("Partners"), ParID);
     if (qPartner->isEmpty()) {
         qPartner->append();
     } else {
@@ -541,7 +545,53 @@ void TfmPartner::bbOkClick() {
             break;
     }
     StoreLegacyColumns();
-    qPartner->post();
+    if (qPartner->state() == db::State::Insert && !givesId_) {
+        postWithOwnId();
+    } else {
+        qPartner->post();
+    }
     ParID = qPartner->fieldByName(QStringLiteral("ID")).asInteger();
     accept();
+}
+
+void TfmPartner::postWithOwnId() {
+    // The next free ID is taken and stored in one transaction, so that no other workplace
+    // takes it meanwhile.
+    std::vector<std::pair<int, QVariant>> entered;
+    for (int i = 0; i < qPartner->fieldCount(); ++i) {
+        const db::Field& f = qPartner->field(i);
+        if (!f.isReadOnly() && !f.isComputed()) {
+            entered.emplace_back(i, f.value());
+        }
+    }
+    db::Transaction& tr = *dm->trWrite;
+    tr.start();
+    bool posted = false;
+    try {
+        qPartner->fieldByName(QStringLiteral("ID"))
+            .setValue(NextFreeId(*dm->con, QStringLiteral("Partners")));
+        qPartner->post();
+        posted = true;
+        tr.commit();
+    } catch (...) {
+        if (tr.isActive()) {
+            tr.rollback();
+        }
+        // The row taken back stays in the dialog as it was entered.
+        try {
+            if (posted) {
+                qPartner->close();
+                qPartner->open();
+                qPartner->append();
+            }
+            for (const auto& [field, value] : entered) {
+                if (qPartner->field(field).value() != value) {
+                    qPartner->field(field).setValue(value);
+                }
+            }
+        } catch (const std::exception&) {
+            // The failure that brought us here is the one to tell.
+        }
+        throw;
+    }
 }

@@ -102,5 +102,8 @@ class TfmPartner : public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
+    // Stores a new row of a table that hands out no ID under the next free one.
+    void postWithOwnId();
     dialogs::DateBoxes* dateBoxes_;  // Enter on a wrong date stays in its box
+    bool givesId_ = true;            // the database hands out a new row's ID
 };

@@ -18,6 +18,7 @@
 #include "platform/db/field.h"
 #include "platform/db/statement.h"
 #include "platform/ui/services.h"
+#include "platform/xml/document.h"
 
 namespace forms {
 
@@ -135,8 +136,31 @@ bool sameShape(const QList<QStringList>& a, const QList<QStringList>& b) {
 
 }  // namespace
 
-std::optional<QList<QStringList>> htmlTableRows(const QString& html,
-                                                QString (*trim)(const QString&)) {
+namespace {
+
+// One place of the grid of a table read from HTML: the text of the cell there, and where that
+// cell begins (the place itself, unless a cell merged over several rows or columns covers it).
+struct TablePlace {
+    QString text;
+    int row = 0;
+    int column = 0;
+};
+using TablePlaces = QList<QList<TablePlace>>;
+
+// The text of one cell of a table, its paragraphs and line breaks joined by LF, trimmed.
+QString cellText(const QTextTableCell& cell, QString (*trim)(const QString&)) {
+    QTextCursor cursor = cell.firstCursorPosition();
+    cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    QString value = cursor.selectedText();
+    value.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    value.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return trim != nullptr ? trim(value) : trimValue(value);
+}
+
+// Every place of the first table of html, row by row; nullopt when html holds no table. The
+// HTML of a merged cell stands once, where it begins (rowspan, colspan), and leaves the places
+// it covers out of the rows below and the cells beside it; the table's grid puts them back.
+std::optional<TablePlaces> htmlTablePlaces(const QString& html, QString (*trim)(const QString&)) {
     if (!html.contains(QLatin1String("<table"), Qt::CaseInsensitive)) {
         return std::nullopt;
     }
@@ -146,33 +170,95 @@ std::optional<QList<QStringList>> htmlTableRows(const QString& html,
     if (table == nullptr) {
         return std::nullopt;
     }
-    QList<QStringList> rows;
+    TablePlaces places;
     for (int r = 0; r < table->rows(); ++r) {
-        QStringList cells;
+        QList<TablePlace> line;
         for (int c = 0; c < table->columns(); ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
-            if (!cell.isValid() || cell.row() != r || cell.column() != c) {
-                continue;  // a place a merged cell covers
+            if (!cell.isValid()) {
+                line.append({QString(), r, c});
+            } else if (cell.row() == r && cell.column() == c) {
+                line.append({cellText(cell, trim), r, c});
+            } else {
+                // A place the merged cell covers: its text is read where the cell begins.
+                const TablePlace& begins =
+                    cell.row() < r ? places.at(cell.row()).at(c) : line.at(cell.column());
+                line.append({begins.text, cell.row(), cell.column()});
             }
-            QTextCursor cursor = cell.firstCursorPosition();
-            cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-            QString value = cursor.selectedText();
-            value.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-            value.replace(QChar::LineSeparator, QLatin1Char('\n'));
-            cells.append(trim != nullptr ? trim(value) : trimValue(value));
+        }
+        places.append(line);
+    }
+    return places;
+}
+
+QList<QStringList> textsOf(const TablePlaces& places) {
+    QList<QStringList> rows;
+    for (const QList<TablePlace>& line : places) {
+        QStringList cells;
+        for (const TablePlace& place : line) {
+            cells.append(place.text);
         }
         rows.append(cells);
     }
     return rows;
 }
 
+// A cell holding a character XML does not allow between its other characters (a control
+// character another program left in it) would be stored, but no document could file it
+// unchanged: its line is refused, as a line with a number that is no number is.
+QList<QStringList> withoutDisallowedCells(QList<QStringList> rows) {
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        for (qsizetype c = 0; c < rows.at(r).size(); ++c) {
+            const QString& cell = rows.at(r).at(c);
+            if (const qsizetype at = xml::disallowedInside(cell); at >= 0) {
+                const QString code = QString::number(cell.at(at).unicode(), 16).toUpper();
+                refusePastedLine(static_cast<int>(r + 1),
+                                 base::format(QStringLiteral("в ячейке %d символ с кодом U+%s, "
+                                                             "который нельзя передать в xml-файл"),
+                                              {static_cast<int>(c + 1),
+                                               code.rightJustified(4, QLatin1Char('0'))}));
+            }
+        }
+    }
+    return rows;
+}
+
+// The rows of a spreadsheet's text that shows the rows and cells of its HTML table, every place
+// a merged cell covers given the text of the place where that cell begins: the spreadsheet's
+// text leaves such a place empty, where the person sees the merged cell's value.
+QList<QStringList> withMergedCellsSpread(QList<QStringList> rows, const TablePlaces& places) {
+    for (qsizetype r = 0; r < places.size(); ++r) {
+        for (qsizetype c = 0; c < places.at(r).size(); ++c) {
+            const TablePlace& place = places.at(r).at(c);
+            if (place.row != r || place.column != c) {
+                rows[r][c] = rows.at(place.row).at(place.column);
+            }
+        }
+    }
+    return rows;
+}
+
+}  // namespace
+
+std::optional<QList<QStringList>> htmlTableRows(const QString& html,
+                                                QString (*trim)(const QString&)) {
+    const std::optional<TablePlaces> places = htmlTablePlaces(html, trim);
+    if (!places.has_value()) {
+        return std::nullopt;
+    }
+    return textsOf(*places);
+}
+
 QList<QStringList> clipboardRows(int cells, QString (*trim)(const QString&)) {
     const ui::ClipboardContent content = ui::services().clipboardContent();
     QList<QStringList> rows = pasteRows(content.text, trim);
-    std::optional<QList<QStringList>> table =
-        content.html.isEmpty() ? std::nullopt : htmlTableRows(content.html, trim);
+    std::optional<TablePlaces> table =
+        content.html.isEmpty() ? std::nullopt : htmlTablePlaces(content.html, trim);
     if (table.has_value()) {
-        return sameShape(rows, *table) ? rows : *std::move(table);
+        QList<QStringList> tableRows = textsOf(*table);
+        return withoutDisallowedCells(sameShape(rows, tableRows)
+                                          ? withMergedCellsSpread(std::move(rows), *table)
+                                          : std::move(tableRows));
     }
     // Nothing says where the rows of the text are: a line of one cell where the grid takes
     // several is a table's cell or a list's item, not a row (a line of blanks stays the row of
@@ -187,7 +273,7 @@ QList<QStringList> clipboardRows(int cells, QString (*trim)(const QString&)) {
                              {cells}));
         }
     }
-    return rows;
+    return withoutDisallowedCells(std::move(rows));
 }
 
 QString pasteDictionary(const QString& field, bool exact) {

@@ -30,8 +30,10 @@ QList<QStringList> pasteRows(const QString& text, QString (*trim)(const QString&
 
 // The rows of the first table of an HTML text (what a text document or a spreadsheet offers
 // beside the plain text of a copied table), each as its cells in the table's order, trimmed as
-// pasteRows trims; the paragraphs and line breaks of a cell are joined by LF. A cell merged over
-// several columns or rows is one cell, of its first row. nullopt when the text holds no table.
+// pasteRows trims; the paragraphs and line breaks of a cell are joined by LF. Every row has a
+// cell for every column of the table: a place that a cell merged over several rows or columns
+// covers (which the HTML leaves out) holds that cell's text, as the person sees it standing
+// there. nullopt when the text holds no table.
 std::optional<QList<QStringList>> htmlTableRows(const QString& html,
                                                 QString (*trim)(const QString&) = nullptr);
 
@@ -39,9 +41,13 @@ std::optional<QList<QStringList>> htmlTableRows(const QString& html,
 // takes cells cells a line. The plain text is read (pasteRows) where no HTML table comes with
 // it, or where it shows the rows and cells of that table, as a spreadsheet's text does; else
 // the table is (a text document puts every cell of a table on its own line of the text).
+// Either way a place that a merged cell of the table covers takes that cell's value (the text
+// of a spreadsheet leaves such a place empty), so that every value stays in its column.
 // A text with no table beside it whose line holds one cell where the grid takes more refuses
 // the paste by that line (base::Error): it is not the grid's row but a cell of a table or a
-// list, and stored as rows it would make a row of every cell.
+// list, and stored as rows it would make a row of every cell. So does a line with a cell that
+// holds a character XML does not allow between its other characters (xml::disallowedInside):
+// no document could carry it unchanged.
 QList<QStringList> clipboardRows(int cells, QString (*trim)(const QString&) = nullptr);
 
 // The dictionary a pasted dictionary text is looked up in, named after the grid's field:

@@ -210,11 +210,15 @@ void TfmProgress::closeEvent(QCloseEvent* event) {
 }
 
 std::uintptr_t ProgressCreate(QWidget* owner, int isEnhanced, const QString& caption, int pos,
-                              int max, int totalPos, int totalMax, bool isBanner) {
+                              int max, int totalPos, int totalMax, bool isBanner,
+                              bool blocksOthers) {
     QPointer<TfmProgress> window;
     try {
         ui::ensureApplication();
         window = new TfmProgress(owner, isEnhanced != 0, isBanner);
+        if (blocksOthers) {
+            window->setWindowModality(Qt::ApplicationModal);
+        }
         window->setWindowTitle(caption);
         window->SetBars(pos, max, totalPos, totalMax);
         window->AddLine(caption);
@@ -319,4 +323,57 @@ void ProgressDone(std::uintptr_t& handle, const QString& message, bool showDetai
     } catch (...) {
         // Ending the progress must not fail the operation that has just finished.
     }
+}
+
+namespace {
+
+TProgressWatch::Timing g_timing;
+
+}  // namespace
+
+TProgressWatch::Timing TProgressWatch::setTiming(Timing timing) {
+    const Timing before = g_timing;
+    g_timing = timing;
+    return before;
+}
+
+TProgressWatch::TProgressWatch(QWidget* owner, QString count)
+    : owner_(owner), count_(std::move(count)), timing_(g_timing) {
+    sincePump_.start();
+}
+
+TProgressWatch::~TProgressWatch() {
+    if (shown_) {
+        QGuiApplication::restoreOverrideCursor();
+    }
+    ProgressDone(handle_, QString(), false);
+}
+
+bool TProgressWatch::proceed(int done, int total) {
+    if (cancelled_) {
+        return false;
+    }
+    if (handle_ != 0 && ProgressCancelled(handle_)) {
+        // Seen at once, not at the next pump: the step stops where it is.
+        ProgressStep(handle_, QString(), QString(), done, total, 0, 0);
+        cancelled_ = true;
+        return false;
+    }
+    if (sincePump_.elapsed() < (shown_ ? timing_.pumpMs : timing_.showAfterMs) ||
+        QCoreApplication::instance() == nullptr) {
+        return true;
+    }
+    const QString caption = count_.arg(done).arg(total);
+    if (!shown_) {
+        shown_ = true;
+        // While the window shows, the cursor is the arrow with the busy sign: the window takes
+        // a click.
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        handle_ = ProgressCreate(owner_.data(), 0, caption, done, total, 0, 0, false, true);
+    } else if (handle_ != 0 && ProgressStep(handle_, caption, QString(), done, total, 0, 0)) {
+        cancelled_ = true;
+        return false;
+    }
+    sincePump_.restart();
+    return true;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
+
+#include "platform/ui/wait_cursor.h"
 
 class QLabel;
 class QProgressBar;
@@ -64,9 +68,12 @@ class TfmProgress : public QDialog {
 // empty range; a position outside the range is held at the nearer end.
 int BarPercent(int pos, int min, int max);
 
-// Creates and shows the window; 0 when it could not be created (the reason is shown).
+// Creates and shows the window; 0 when it could not be created (the reason is shown). A window
+// that blocks the others (TProgressWatch) is the only one of the application that takes input
+// while it is shown; the others still repaint.
 std::uintptr_t ProgressCreate(QWidget* owner, int isEnhanced, const QString& caption, int pos,
-                              int max, int totalPos, int totalMax, bool isBanner);
+                              int max, int totalPos, int totalMax, bool isBanner,
+                              bool blocksOthers = false);
 
 // Moves the bars and appends the message with its percentages. True when the user has
 // cancelled: the handle is then set to 0 and the window closed. A handle of 0 or one that names
@@ -90,3 +97,43 @@ void ProgressDone(std::uintptr_t& handle, const QString& message, bool showDetai
 
 // The window behind a handle, for tests; nullptr when it is gone.
 TfmProgress* ProgressWindow(std::uintptr_t handle);
+
+// A long step of the window's thread watched for the person: a print prepared or printed, an
+// export written. The busy cursor shows from its first moment. A step still running after a
+// moment (Timing::showAfterMs) shows the progress window: one bar, the count in its caption
+// and "&Отмена". The window blocks the application's other windows, so that nothing the
+// step reads or writes is changed or closed under it (they repaint, they take no input); the
+// window's events run every Timing::pumpMs from then on. Before that moment no event runs at
+// all: a step that is quickly done is done as before, and what was typed meanwhile comes after
+// it. The window closes when the watch ends.
+class TProgressWatch {
+  public:
+    // count: the caption of the window, with %1 the units done and %2 all of them ("Печать:
+    // напечатано листов %1 из %2").
+    TProgressWatch(QWidget* owner, QString count);
+    ~TProgressWatch();
+    TProgressWatch(const TProgressWatch&) = delete;
+    TProgressWatch& operator=(const TProgressWatch&) = delete;
+
+    // How far the step has come: cheap enough for every row. False once the person has pressed
+    // "&Отмена", from then on.
+    bool proceed(int done, int total);
+    bool cancelled() const { return cancelled_; }
+
+    struct Timing {
+        int showAfterMs = 500;
+        int pumpMs = 100;
+    };
+    // For every watch made from now on; gives the timing before (tests shorten both).
+    static Timing setTiming(Timing timing);
+
+  private:
+    QPointer<QWidget> owner_;
+    QString count_;
+    ui::WaitCursor busy_;
+    QElapsedTimer sincePump_;
+    Timing timing_;
+    std::uintptr_t handle_ = 0;
+    bool shown_ = false;
+    bool cancelled_ = false;
+};

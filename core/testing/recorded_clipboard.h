@@ -15,6 +15,13 @@ namespace forestrytest {
 // The recorded copies under core/forms/tests/fixtures/.
 inline constexpr char kWriterTable[] = "writer_table";  // two rows of the cutting areas' columns
 inline constexpr char kCalcRange[] = "calc_range";      // two lines of the use report's section I
+// Three lines of the first columns of the use report's section I drawn with merged cells: the
+// forestry one cell over all three rows, the quarter one over the first two, the two areas of
+// the third line one cell. Made by LibreOffice 7.4 from the same table in Writer and in Calc,
+// through the export filters its clipboard uses (Writer's HTML leaves the covered places out
+// and its text gives them as empty lines; Calc's text gives them as empty cells).
+inline constexpr char kWriterMergedTable[] = "writer_merged_table";
+inline constexpr char kCalcMergedRange[] = "calc_merged_range";
 
 inline QString recordedClipboardPart(const char* name, const char* suffix) {
     QFile file(QStringLiteral(FORESTRY_SOURCE_DIR "core/forms/tests/fixtures/%1.%2")

@@ -681,6 +681,42 @@ TEST(ExportFiles, KilledExportsElsewhereAreClearedByTheNextExport) {
     EXPECT_EQ(keptTokens(), QStringList());
 }
 
+// Killed at its first write into the folder (the staging folder's mark, the file made and not
+// a byte of it written) or at its first write into the user's state (the staging folder's
+// token): the next export into the folder leaves the package in it and nothing else, however
+// little of its staging folder the killed one had made, and the state keeps no token of it.
+TEST(ExportFiles, AnExportKilledAtItsFirstWriteLeavesNothingInTheFolder) {
+    if (!qEnvironmentVariableIsEmpty("FORESTRY_EXPORT_KILLED_FIRST")) {
+        EarlierExport::exportInto(qEnvironmentVariable("FORESTRY_EXPORT_KILLED_FIRST"));
+        return;
+    }
+    EarlierExport done;
+    done.exportAgain();
+    const QMap<QString, QByteArray> exported = contents(done.out());
+    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    for (const bool inState : {false, true}) {
+        SCOPED_TRACE(inState ? "killed keeping its token" : "killed writing its mark");
+        EarlierExport e;
+        const QString under = QFileInfo(inState ? state : e.out()).canonicalFilePath() + "/";
+        ASSERT_TRUE(diesAsChild("AnExportKilledAtItsFirstWriteLeavesNothingInTheFolder",
+                                {{"FORESTRY_EXPORT_KILLED_FIRST", e.out()},
+                                 {"FORESTRY_KILL_AT_WRITE_UNDER", under},
+                                 {"LD_PRELOAD", CORE_KILL_AT_WRITE_SHIM},
+                                 // The preloaded library comes before the sanitizer's runtime.
+                                 {"ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") +
+                                                      ":verify_asan_link_order=0"}}));
+        if (!inState) {
+            ASSERT_EQ(stagingFolders(e.out()).size(), 1);
+        }
+
+        e.exportAgain();
+
+        EXPECT_EQ(stagingFolders(e.out()), QStringList());
+        EXPECT_EQ(summary(contents(e.out())), summary(exported));
+        EXPECT_EQ(keptTokens(), QStringList());
+    }
+}
+
 // The child of the clean-up test: re-exports over an earlier export and dies (SIGKILL) just
 // after the removal it is told, counted from 1, of the clean-up that follows the moves.
 class KillingRemove : public base::FileLayer {

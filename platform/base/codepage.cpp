@@ -145,47 +145,6 @@ qsizetype utf8Sequence(const unsigned char* b, qsizetype left) {
     return 0;
 }
 
-QString decodeKeepingBytes(const QByteArray& bytes) {
-    QString out;
-    out.reserve(bytes.size());
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
-    qsizetype i = 0;
-    qsizetype run = 0;  // start of the well-formed run not yet taken
-    while (i < bytes.size()) {
-        const qsizetype n = utf8Sequence(b + i, bytes.size() - i);
-        if (n > 0) {
-            i += n;
-            continue;
-        }
-        out += QString::fromUtf8(bytes.constData() + run, i - run);
-        out += QChar(char16_t(kEscapedByte + b[i]));
-        run = ++i;
-    }
-    out += QString::fromUtf8(bytes.constData() + run, i - run);
-    return out;
-}
-
-bool isEscapedByte(const QString& text, qsizetype i) {
-    const char16_t c = text.at(i).unicode();
-    return c >= kEscapedByte + 0x80 && c <= kEscapedByte + 0xFF &&
-           (i == 0 || !text.at(i - 1).isHighSurrogate());
-}
-
-QByteArray encodeKeepingBytes(const QString& text) {
-    QByteArray out;
-    out.reserve(text.size());
-    qsizetype run = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (isEscapedByte(text, i)) {
-            out += QStringView(text).mid(run, i - run).toUtf8();
-            out += char(text.at(i).unicode() - kEscapedByte);
-            run = i + 1;
-        }
-    }
-    out += QStringView(text).mid(run).toUtf8();
-    return out;
-}
-
 QString iconvDecode(const QByteArray& bytes, const QString& codePage) {
     Iconv cd("UTF-8", codePage);
     QByteArray utf8;
@@ -226,6 +185,47 @@ QByteArray iconvEncode(const QString& text, const QString& codePage) {
 }
 
 }  // namespace
+
+QString decodeKeepingBytes(QByteArrayView bytes) {
+    QString out;
+    out.reserve(bytes.size());
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    qsizetype i = 0;
+    qsizetype run = 0;  // start of the well-formed run not yet taken
+    while (i < bytes.size()) {
+        const qsizetype n = utf8Sequence(b + i, bytes.size() - i);
+        if (n > 0) {
+            i += n;
+            continue;
+        }
+        out += QString::fromUtf8(bytes.constData() + run, i - run);
+        out += QChar(char16_t(kEscapedByte + b[i]));
+        run = ++i;
+    }
+    out += QString::fromUtf8(bytes.constData() + run, i - run);
+    return out;
+}
+
+bool isEscapedByte(QStringView text, qsizetype i) {
+    const char16_t c = text.at(i).unicode();
+    return c >= kEscapedByte + 0x80 && c <= kEscapedByte + 0xFF &&
+           (i == 0 || !text.at(i - 1).isHighSurrogate());
+}
+
+QByteArray encodeKeepingBytes(QStringView text) {
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isEscapedByte(text, i)) {
+            out += text.mid(run, i - run).toUtf8();
+            out += char(text.at(i).unicode() - kEscapedByte);
+            run = i + 1;
+        }
+    }
+    out += text.mid(run).toUtf8();
+    return out;
+}
 
 QString systemCodePage() {
     std::lock_guard<std::mutex> guard(g_lock);

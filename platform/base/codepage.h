@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 namespace base {
 
@@ -24,6 +26,15 @@ void setSystemCodePage(const QString& name);
 QString fromSystem(const char* text);
 QString fromSystem(const QByteArray& bytes);
 QByteArray toSystem(const QString& text);
+
+// Text that keeps the bytes it came as where they are no UTF-8 (the form fromSystem gives where no
+// converter knows the code page): every well-formed UTF-8 sequence is its character, every other
+// byte the code point U+DC80..U+DCFF of its value (a lone low surrogate, which no well-formed text
+// holds). encodeKeepingBytes gives the bytes back as they came; isEscapedByte tells whether the
+// unit at i stands for such a byte.
+QString decodeKeepingBytes(QByteArrayView bytes);
+QByteArray encodeKeepingBytes(QStringView text);
+bool isEscapedByte(QStringView text, qsizetype i);
 
 // The one-time note that the locale's code set is unknown and UTF-8 stands in for it; empty
 // when there is nothing (more) to tell. The log writes it once.

@@ -648,7 +648,11 @@ std::optional<QString> Connection::firstText(const QByteArray& sql, const QVaria
                     return;
                 }
                 const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-                text = QString::fromUtf8(bytes, sqlite3_column_bytes(s, 0));
+                const auto length = static_cast<size_t>(sqlite3_column_bytes(s, 0));
+                // Text another program stored in its own code page reads as a field reads it.
+                text = detail::isExactUtf8(bytes, length)
+                           ? QString::fromUtf8(bytes, static_cast<qsizetype>(length))
+                           : storedText(QByteArrayView(bytes, static_cast<qsizetype>(length)));
                 return;
             }
             default:

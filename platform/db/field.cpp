@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "platform/base/codepage.h"
 #include "platform/base/datetime.h"
 #include "platform/base/error.h"
 #include "platform/base/number.h"
@@ -55,6 +56,85 @@ QString shownText(const QVariant& v) {
         default:
             return v.toString();
     }
+}
+
+namespace {
+
+thread_local int t_keepBytes = 0;
+
+// The Windows-1251 letter of each byte from 0x80 (0x98, which the code page leaves out, reads
+// as U+0098, as Windows reads it).
+const QString& windows1251High() {
+    static const QString letters = [] {
+        QByteArray high;
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            high.append(static_cast<char>(b));
+        }
+        return base::decode(high, QStringLiteral("CP1251"));
+    }();
+    return letters;
+}
+
+QChar windows1251(unsigned char b) {
+    return b < 0x80 ? QChar(b) : windows1251High().at(b - 0x80);
+}
+
+}  // namespace
+
+QString shownStoredText(QByteArrayView bytes) {
+    QString text = base::decodeKeepingBytes(bytes);
+    qsizetype foreign = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        foreign += base::isEscapedByte(text, i) ? 1 : 0;
+    }
+    if (foreign == 0) {
+        return text;
+    }
+    qsizetype high = 0;  // bytes beyond ASCII
+    for (const char b : bytes) {
+        high += static_cast<unsigned char>(b) >= 0x80 ? 1 : 0;
+    }
+    if (2 * foreign >= high) {
+        // Mostly no UTF-8: a text of another code page, where a letter and a sign after it
+        // («ЛЕС») may happen to make a UTF-8 sequence.
+        QString whole(bytes.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            whole[i] = windows1251(static_cast<unsigned char>(bytes[i]));
+        }
+        return whole;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (base::isEscapedByte(text, i)) {
+            text[i] = windows1251(static_cast<unsigned char>(text.at(i).unicode() & 0xFF));
+        }
+    }
+    return text;
+}
+
+QString storedText(QByteArrayView bytes) {
+    return t_keepBytes > 0 ? base::decodeKeepingBytes(bytes) : shownStoredText(bytes);
+}
+
+bool holdsKeptBytes(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0xDC80 && c <= 0xDCFF && base::isEscapedByte(text, i)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString shownKeptText(const QString& text) {
+    return holdsKeptBytes(text) ? shownStoredText(base::encodeKeepingBytes(text)) : text;
+}
+
+KeepStoredBytes::KeepStoredBytes() {
+    ++t_keepBytes;
+}
+
+KeepStoredBytes::~KeepStoredBytes() {
+    --t_keepBytes;
 }
 
 namespace {
@@ -372,12 +452,13 @@ QVariant Field::fromStored(QVariant stored) const {
     }
     if (detail::isStoredText(stored)) {
         // Text a QString cannot hold byte for byte: a blob field shows its bytes, every other
-        // field the text as far as it decodes (the row store keeps the bytes themselves).
+        // field the text in the form the thread reads it (storedText); the row store keeps the
+        // bytes themselves.
         QByteArray bytes = stored.value<detail::StoredText>().bytes;
         if (type_ == FieldType::Blob) {
             return QVariant(std::move(bytes));
         }
-        stored = QVariant(QString::fromUtf8(bytes));
+        stored = QVariant(storedText(bytes));
     }
     switch (type_) {
         case FieldType::Integer:

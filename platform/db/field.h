@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 
 namespace db {
@@ -24,6 +26,36 @@ inline bool isIntegerValue(const QVariant& value) {
 // base::numberToText (2.0 -> "2", 0.0 -> "0"); integers in decimal; dates in the shown form
 // "dd.MM.yyyy", date-times "dd.MM.yyyy hh:mm:ss"; bytes read as UTF-8; texts as they are.
 QString shownText(const QVariant& value);
+
+// --- Stored text that is not UTF-8 ---
+//
+// Another program may store a text in its own Windows code page, or leave a stray byte (or the
+// bytes of a lone surrogate) in one. The row store keeps such a text's bytes, so that a change of
+// its row still finds the row by them; a field gives it in one of two forms:
+//   shown (the default): the text as it is stored, read as a person reads it in the dialogs and
+//     the prints: a text most of whose bytes beyond ASCII are no UTF-8 reads as a whole in
+//     Windows-1251 (the Russian Windows code page such programs write), any other one as its
+//     UTF-8 with each byte that is no UTF-8 read as its Windows-1251 letter; never U+FFFD;
+//   kept: while a KeepStoredBytes lives on the thread, each byte that is no UTF-8 stays the code
+//     point U+DC80..U+DCFF of its value (base::decodeKeepingBytes), so that a writer that files
+//     texts knows such a text, wherever it went meanwhile, from one it may file.
+// The text of stored bytes in the form the thread reads them now (UTF-8 reads as UTF-8).
+QString storedText(QByteArrayView bytes);
+// The shown form, whatever the thread reads.
+QString shownStoredText(QByteArrayView bytes);
+// Whether a text holds bytes kept as U+DC80..U+DCFF, and the text with those bytes shown.
+bool holdsKeptBytes(QStringView text);
+QString shownKeptText(const QString& text);
+
+// While one lives (they nest), stored text that is not UTF-8 is read in the kept form on this
+// thread. A writer holds one while it reads the values it files.
+class KeepStoredBytes {
+  public:
+    KeepStoredBytes();
+    ~KeepStoredBytes();
+    KeepStoredBytes(const KeepStoredBytes&) = delete;
+    KeepStoredBytes& operator=(const KeepStoredBytes&) = delete;
+};
 
 // The kind of a field, taken from the column's declared type with SQLite's affinity rules,
 // plus dates:

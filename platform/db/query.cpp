@@ -7,6 +7,7 @@
 #include <QSet>
 #include <algorithm>
 
+#include "platform/base/codepage.h"
 #include "platform/base/error.h"
 #include "platform/db/row_store.h"
 #include "platform/db/sqlite_util.h"
@@ -864,6 +865,19 @@ void Query::edit() {
         buffer_[f] = storedValue(current_, static_cast<int>(f));
     }
     oldValues_ = buffer_;
+    for (size_t f = 0; f < n; ++f) {
+        // A text another program stored in its own code page is shown as it reads, which is
+        // the text a person types to store it anew: the old value keeps its bytes, so that
+        // such a text written into the field is a change, and the row stays as it was where
+        // the field is not written.
+        const ColumnData& column = store_->column(static_cast<int>(f));
+        if (!column.plainAt(current_) && fields_[f]->type() != FieldType::Blob) {
+            if (const QVariant exact = column.get(current_); detail::isStoredText(exact)) {
+                oldValues_[f] =
+                    QVariant(base::decodeKeepingBytes(exact.value<detail::StoredText>().bytes));
+            }
+        }
+    }
     oldValuesSet_ = true;
     written_.assign(n, 0);
     modified_ = false;
@@ -889,6 +903,17 @@ struct NothingChanged {};
 void requireChange(int changes) {
     if (changes == 0) {
         throw NothingChanged{};
+    }
+}
+
+// Thrown by the check of an update text meant for one row that changed several (their key is
+// repeated), so that the savepoint undoes them.
+struct SeveralChanged {};
+
+void requireOneChange(int changes) {
+    requireChange(changes);
+    if (changes > 1) {
+        throw SeveralChanged{};
     }
 }
 
@@ -937,11 +962,14 @@ void Query::post() {
             // update tells it.
             FirstRow first;
             try {
-                first = runUpdate(text, values, old, false, requireChange);
+                first = runOnOneRow(text, values, old);
             } catch (const NothingChanged&) {
                 conflict_ = true;
                 throw base::Error(
                     QString::fromUtf8(rowStored(old, true) ? kChangeIgnored : kRecordChanged));
+            } catch (const SeveralChanged&) {
+                conflict_ = true;
+                throw severalRows(old, false);
             }
             back = writeBack(first);
         }
@@ -1105,9 +1133,11 @@ void Query::remove() {
         generatedDelete(values);
     } else {
         try {
-            runUpdate(text, values, values, false, requireChange);
+            runOnOneRow(text, values, values);
         } catch (const NothingChanged&) {
             requireRowGone(values);
+        } catch (const SeveralChanged&) {
+            throw severalRows(values, true);
         }
     }
     if (!controlsDisabled()) {
@@ -1304,6 +1334,25 @@ Query::FirstRow Query::runUpdate(const QString& text, const std::vector<QVariant
         },
         insert ? Connection::ChangesCheck(requireStoredRow) : verify);
     return first;
+}
+
+Query::FirstRow Query::runOnOneRow(const QString& text, const std::vector<QVariant>& newValues,
+                                   const std::vector<QVariant>& oldValues) {
+    // A text of its own that means this row may find it by a key another row shares (a table
+    // another program rebuilt without its key): what it changed then is taken back whole, also
+    // where it ran inside the caller's transaction without a savepoint of its own.
+    Transaction own(connection_);
+    own.start();
+    try {
+        FirstRow first = runUpdate(text, newValues, oldValues, false, requireOneChange);
+        own.commit();
+        return first;
+    } catch (...) {
+        if (own.isActive()) {
+            own.rollback();
+        }
+        throw;
+    }
 }
 
 int Query::fieldOfColumn(const char* name) {
@@ -1562,6 +1611,16 @@ void Query::generatedModify() {
                     (cc != nullptr ? QStringLiteral("(%1)").arg(cc->shown) : columnOf(f)) +
                     QStringLiteral(" IS :__%1 COLLATE BINARY").arg(++n));
             }
+            // ... and only while its key names it alone, at the moment of writing: in a table
+            // another program rebuilt without its key two rows may share one.
+            QStringList key;
+            for (int c : where) {
+                key.append(columnOf(*fields_[static_cast<size_t>(c)]) +
+                           QStringLiteral(" IS :__%1 COLLATE BINARY").arg(++n));
+            }
+            conditions.append(QStringLiteral("(SELECT count(*) FROM ") + quoteIdentifier(base) +
+                              QStringLiteral(" WHERE ") + key.join(QStringLiteral(" AND ")) +
+                              QStringLiteral(") = 1"));
             genModify_.probe =
                 (QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(base) +
                  QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")))
@@ -1582,6 +1641,9 @@ void Query::generatedModify() {
         // A computed column is matched by what the row showed, the others by what is stored.
         values.push_back(writable(f, base) ? store_->get(storeRowOf(current_), c)
                                            : oldValues_[static_cast<size_t>(c)]);
+    }
+    for (int c : where) {
+        values.push_back(store_->get(storeRowOf(current_), c));
     }
     auto binder = [&](int, QByteArrayView name) -> const QVariant* {
         if (name.startsWith("__")) {
@@ -1605,6 +1667,10 @@ void Query::generatedModify() {
         return;
     }
     conflict_ = true;
+    const std::vector<QVariant> stored = exactRow(storeRowOf(current_));
+    if (keyNamesSeveral(stored)) {
+        throw severalRows(stored, false);
+    }
     // The row as it was read is still there: nobody changed it, the database passed the
     // update over (a trigger of another program's). Telling the person to refresh and retry
     // would send them round in circles.
@@ -1617,14 +1683,22 @@ void Query::generatedModify() {
 void Query::generatedDelete(const std::vector<QVariant>& values) {
     const QString base = requireBaseTable();
     const std::vector<int> where = whereFields(keyFieldIndexes(), base);
+    // The row goes only while its key names it alone, at the moment of writing (see
+    // generatedModify).
     const QByteArray& sql = generatedText(genDelete_, base, {}, where, [&] {
         return QStringLiteral("DELETE FROM ") + quoteIdentifier(base) + QStringLiteral(" WHERE ") +
-               whereText(where);
+               whereText(where) + QStringLiteral(" AND (SELECT count(*) FROM ") +
+               quoteIdentifier(base) + QStringLiteral(" WHERE ") + whereText(where) +
+               QStringLiteral(") = 1");
     });
     const bool changed = runChecked(sql, [&](int index, QByteArrayView) -> const QVariant* {
-        return &values[static_cast<size_t>(where[static_cast<size_t>(index - 1)])];
+        const size_t k = static_cast<size_t>(index - 1) % where.size();
+        return &values[static_cast<size_t>(where[k])];
     });
     if (!changed) {
+        if (keyNamesSeveral(values)) {
+            throw severalRows(values, true);
+        }
         requireRowGone(values);
     }
 }
@@ -1659,8 +1733,13 @@ bool Query::rowStored(const std::vector<QVariant>& values, bool unchanged) {
             }
         }
     }
-    if (where.empty()) {
-        return false;
+    return storedRows(base, where, values) > 0;
+}
+
+qint64 Query::storedRows(const QString& base, const std::vector<int>& where,
+                         const std::vector<QVariant>& values) {
+    if (base.isEmpty() || where.empty()) {
+        return 0;
     }
     const QByteArray sql = (QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(base) +
                             QStringLiteral(" WHERE ") + whereText(where))
@@ -1672,7 +1751,36 @@ bool Query::rowStored(const std::vector<QVariant>& values, bool unchanged) {
             return &values[static_cast<size_t>(where[static_cast<size_t>(index - 1)])];
         },
         {}, [&](sqlite3_stmt* s) { stored = sqlite3_column_int64(s, 0); });
-    return stored > 0;
+    return stored;
+}
+
+bool Query::keyNamesSeveral(const std::vector<QVariant>& values) {
+    const QString base = baseTable();
+    return storedRows(base, whereFields(keyFieldIndexes(), base), values) > 1;
+}
+
+base::Error Query::severalRows(const std::vector<QVariant>& values, bool deleting) const {
+    const QString base = baseTable();
+    const std::vector<int> keys = keyFieldIndexes();
+    QString which;
+    if (keys.empty()) {
+        which = QStringLiteral("несколько одинаковых строк");
+    } else {
+        QStringList parts;
+        for (int k : keys) {
+            const Field& f = *fields_[static_cast<size_t>(k)];
+            const QVariant& v = values[static_cast<size_t>(k)];
+            const QString text = v.isNull() ? QStringLiteral("(пусто)") : f.textOf(v);
+            parts.append(keys.size() == 1 ? text : f.name() + QStringLiteral(" = ") + text);
+        }
+        which = QStringLiteral("несколько строк с ключом ") + parts.join(QStringLiteral(", "));
+    }
+    return base::Error(QStringLiteral("В таблице %1 файла \"%2\" %3: %4")
+                           .arg(base, fileForMessages(), which,
+                                deleting ? QStringLiteral("удалить только выбранную нельзя, "
+                                                          "ничего не удалено.")
+                                         : QStringLiteral("изменить только выбранную нельзя, "
+                                                          "изменение не сохранено.")));
 }
 
 // --- Refreshing ---

@@ -166,6 +166,12 @@ struct LocateOptions {
 //     the row as it is stored. When the row is there as it was read and the database still
 //     changed nothing (a trigger ignored the update), the post fails with kChangeIgnored
 //     instead, the same way.
+// A change or a delete of one row, generated or a text, writes only while the row's key (that of
+// the generated statements) names that row alone in the base table, checked at the moment of
+// writing; a text that changed several rows all the same is taken back. A table another program
+// rebuilt without its key may hold two rows with one ID, and which of them was chosen nobody
+// can tell: the post or delete then fails, naming the table, the file and the key, and nothing
+// is written (a refresh drops the edit).
 // An insert (generated or a text) that stored no row (a trigger ignored it) fails with
 // kInsertIgnored: the row stays in Insert, and no other row's key is read back for it.
 // A delete (generated or a text) that removed no row while the row is still stored (a trigger
@@ -496,6 +502,10 @@ class Query : public QObject {
     FirstRow runUpdate(const QString& text, const std::vector<QVariant>& newValues,
                        const std::vector<QVariant>& oldValues, bool insert = false,
                        const Connection::ChangesCheck& verify = {});
+    // A modify or delete text of the current row: NothingChanged when it changed no row,
+    // SeveralChanged (all it wrote taken back) when it changed more than one.
+    FirstRow runOnOneRow(const QString& text, const std::vector<QVariant>& newValues,
+                         const std::vector<QVariant>& oldValues);
     // Writes the returned row into the buffer; the fields written and their stored values.
     WrittenBack writeBack(const FirstRow& row);
     void generatedInsert();
@@ -511,6 +521,14 @@ class Query : public QObject {
     // all its written columns); unchanged: and every written column but blobs still holds
     // what was read. False when no base table is known.
     bool rowStored(const std::vector<QVariant>& values, bool unchanged = false);
+    // The rows of base that hold the values (as stored) of a row's fields where.
+    qint64 storedRows(const QString& base, const std::vector<int>& where,
+                      const std::vector<QVariant>& values);
+    // The key by which the generated statements find a row (values as stored) names several
+    // rows of the base table: which of them is the row read nobody can tell.
+    bool keyNamesSeveral(const std::vector<QVariant>& values);
+    // What a change or a delete meant for such a row tells; nothing was written.
+    base::Error severalRows(const std::vector<QVariant>& values, bool deleting) const;
     void fire(const DataSetEvents::Handler& handler);
     // The database file as messages name it.
     QString fileForMessages() const;

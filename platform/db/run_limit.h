@@ -23,9 +23,15 @@ void runBegins() noexcept;
 // a view or a trigger whose query never ends; without this, the window that ran it would
 // freeze for good.
 //
-// The stop check (for a progress window's Cancel) is asked about every tenth of a second while
-// a statement runs, on the connection's thread; it may let the window take its events, but
-// must not use the connection. Once it has asked to stop it is asked no more.
+// What counts is the run's time from its beginning, however far apart SQLite's calls come (a
+// view whose every row builds a long text makes each of them late); only the stop check's own
+// time (a window taking its events) is left out. A wait for another program's lock counts: it
+// is bounded by the connection's busy time-out, which is far below the limit.
+//
+// The stop check (for a progress window's Cancel) is asked whenever a tenth of a second has
+// passed since it was last asked, at the first call of SQLite's after that, on the
+// connection's thread; it may let the window take its events, but must not use the
+// connection. Once it has asked to stop it is asked no more.
 class RunLimit {
   public:
     RunLimit() = default;
@@ -37,12 +43,14 @@ class RunLimit {
     void setStopCheck(std::function<bool()> check) { check_ = std::move(check); }
 
   private:
-    static int onProgress(void* self) noexcept;
     using Clock = std::chrono::steady_clock;
+    static int onProgress(void* self) noexcept;
+    // The run SQLite calls about now: a new one starts its count where it began.
+    void follow() noexcept;
     std::chrono::milliseconds limit_{0};
     std::function<bool()> check_;
     unsigned long long seen_ = 0;  // the run the times below belong to
-    Clock::time_point start_;
+    Clock::duration used_{};       // its own time up to last_
     Clock::time_point last_;
     Clock::time_point checked_;
 };

@@ -160,7 +160,8 @@ class Context : public BandContext {
 
 class Preparer {
   public:
-    Preparer(const Report& report, const DataSources& data) : report_(report), data_(data) {
+    Preparer(const Report& report, const DataSources& data, const Progress& progress)
+        : report_(report), data_(data), progress_(progress) {
         out_.name = report.name;
         variables_ = report.variables;
     }
@@ -206,6 +207,10 @@ class Preparer {
 
     const Report& report_;
     const DataSources& data_;
+    const Progress& progress_;
+    // The rows of the outermost data bands: all there are, and those printed so far.
+    int rowsTotal_ = 0;
+    int rowsDone_ = 0;
     PreparedReport out_;
     QVariantMap variables_;
     std::vector<BoundSet> sets_;
@@ -1014,6 +1019,7 @@ void Preparer::finishSheet() {
 }
 
 void Preparer::printData(const CompiledData& d) {
+    const bool outermost = active_.empty();
     reset(d.aggregates);
     std::vector<int> rows;
     if (d.dataset < 0) {
@@ -1097,6 +1103,11 @@ void Preparer::printData(const CompiledData& d) {
             printData(detail);
         }
         previous = std::move(keys);
+        // Asked at every row, details' too: a master row of many details is no long silence.
+        if (outermost) {
+            ++rowsDone_;
+        }
+        detail::proceed(progress_, std::min(rowsDone_, rowsTotal_), rowsTotal_);
     }
     if (groupCount > 0) {
         goTo(d.dataset, rows.back());
@@ -1162,6 +1173,13 @@ PreparedReport Preparer::run() {
                     cp.pageFooter, cp.aggregates);
     }
     for (const CompiledPage& cp : pages) {
+        for (const CompiledData& d : cp.data) {
+            rowsTotal_ +=
+                d.dataset < 0 ? 1 : sets_[static_cast<size_t>(d.dataset)].dataset->rowCount();
+        }
+    }
+    detail::proceed(progress_, 0, rowsTotal_);
+    for (const CompiledPage& cp : pages) {
         page_ = &cp;
         reset(cp.aggregates);
         newSheet();
@@ -1172,14 +1190,15 @@ PreparedReport Preparer::run() {
         printBand(cp.summary, nullptr);
         finishSheet();
     }
+    detail::proceed(progress_, rowsTotal_, rowsTotal_);
     return std::move(out_);
 }
 
 }  // namespace
 
 void prepare(const Report& report, const DataSources& data, PreparedReport& prepared,
-             PrepareMode mode) {
-    Preparer preparer(report, data);
+             PrepareMode mode, const Progress& progress) {
+    Preparer preparer(report, data, progress);
     PreparedReport pages = preparer.run();
     if (mode == PrepareMode::Clear) {
         prepared.clear();

@@ -5,6 +5,7 @@
 
 #include "platform/report/dataset.h"
 #include "platform/report/prepared.h"
+#include "platform/report/progress.h"
 #include "platform/report/template.h"
 
 namespace report {
@@ -60,7 +61,10 @@ enum class PrepareMode {
 // Prepares the report from its datasets, reading each from its first row to its last.
 // A dataset, field, variable or cell that the template names and that is not there is
 // base::Error; so is an error of a callback. On error the prepared report is unchanged.
+// The progress is told the rows of the outermost data bands printed of all they have (a band
+// without a dataset counts as one row) at every row printed, details' included; its stop
+// throws Stopped, the prepared report unchanged too.
 void prepare(const Report& report, const DataSources& data, PreparedReport& prepared,
-             PrepareMode mode = PrepareMode::Clear);
+             PrepareMode mode = PrepareMode::Clear, const Progress& progress = {});
 
 }  // namespace report

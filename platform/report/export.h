@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "platform/report/prepared.h"
+#include "platform/report/progress.h"
 
 namespace report {
 
@@ -17,10 +18,17 @@ enum class ExportFormat { Pdf, Docx, Xlsx };
 //         each run of sheets that share their page set-up and their table's columns (each
 //         sheet's cell edges among those of the run's widest); cells that show one number are
 //         typed numbers in their display picture.
-void exportReport(const PreparedReport& report, ExportFormat format, const QString& fileName);
-void exportPdf(const PreparedReport& report, const QString& fileName);
-void exportDocx(const PreparedReport& report, const QString& fileName);
-void exportXlsx(const PreparedReport& report, const QString& fileName);
+// The progress is told, before each sheet, the sheets written of all; its stop (Stopped)
+// leaves an existing file as it was and nothing else behind. What follows the last sheet
+// (packing the document, saving it) is not stopped.
+void exportReport(const PreparedReport& report, ExportFormat format, const QString& fileName,
+                  const Progress& progress = {});
+void exportPdf(const PreparedReport& report, const QString& fileName,
+               const Progress& progress = {});
+void exportDocx(const PreparedReport& report, const QString& fileName,
+                const Progress& progress = {});
+void exportXlsx(const PreparedReport& report, const QString& fileName,
+                const Progress& progress = {});
 
 // The file extension of a format, with its dot (".pdf").
 QString exportExtension(ExportFormat format);

@@ -27,7 +27,8 @@ int twips(double mm) {
 
 class DocumentWriter {
   public:
-    explicit DocumentWriter(const PreparedReport& report) : report_(report), w_(&xml_) {}
+    DocumentWriter(const PreparedReport& report, const Progress& progress)
+        : report_(report), progress_(progress), w_(&xml_) {}
 
     QByteArray write();
 
@@ -41,6 +42,7 @@ class DocumentWriter {
     void tinyParagraphProperties();
 
     const PreparedReport& report_;
+    const Progress& progress_;
     QByteArray xml_;
     QXmlStreamWriter w_;
 };
@@ -51,6 +53,7 @@ QByteArray DocumentWriter::write() {
     w_.writeStartElement(kW, QStringLiteral("document"));
     w_.writeStartElement(kW, QStringLiteral("body"));
     for (int i = 0; i < report_.pageCount(); ++i) {
+        detail::proceed(progress_, i, report_.pageCount());
         sheet(i);
     }
     w_.writeEndElement();  // body
@@ -431,7 +434,7 @@ QByteArray zipParts(const std::vector<std::pair<const char*, QByteArray>>& parts
 
 }  // namespace
 
-void exportDocx(const PreparedReport& report, const QString& fileName) {
+void exportDocx(const PreparedReport& report, const QString& fileName, const Progress& progress) {
     if (report.isEmpty()) {
         throw base::Error(QStringLiteral("Отчет не содержит страниц"));
     }
@@ -440,7 +443,7 @@ void exportDocx(const PreparedReport& report, const QString& fileName) {
         {"_rels/.rels", QByteArray(kPackageRels)},
         {"word/_rels/document.xml.rels", QByteArray(kDocumentRels)},
         {"word/styles.xml", stylesXml(report)},
-        {"word/document.xml", DocumentWriter(report).write()},
+        {"word/document.xml", DocumentWriter(report, progress).write()},
     };
     base::saveFileOrThrow(fileName, zipParts(parts, fileName));
 }

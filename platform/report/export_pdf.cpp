@@ -22,21 +22,22 @@ QString exportExtension(ExportFormat format) {
     return QString();
 }
 
-void exportReport(const PreparedReport& report, ExportFormat format, const QString& fileName) {
+void exportReport(const PreparedReport& report, ExportFormat format, const QString& fileName,
+                  const Progress& progress) {
     switch (format) {
         case ExportFormat::Pdf:
-            exportPdf(report, fileName);
+            exportPdf(report, fileName, progress);
             return;
         case ExportFormat::Docx:
-            exportDocx(report, fileName);
+            exportDocx(report, fileName, progress);
             return;
         case ExportFormat::Xlsx:
-            exportXlsx(report, fileName);
+            exportXlsx(report, fileName, progress);
             return;
     }
 }
 
-void exportPdf(const PreparedReport& report, const QString& fileName) {
+void exportPdf(const PreparedReport& report, const QString& fileName, const Progress& progress) {
     if (report.isEmpty()) {
         throw base::Error(QStringLiteral("Отчет не содержит страниц"));
     }
@@ -58,6 +59,7 @@ void exportPdf(const PreparedReport& report, const QString& fileName) {
         }
         const double pixelsPerMm = writer.resolution() / 25.4;
         for (int i = 0; i < report.pageCount(); ++i) {
+            detail::proceed(progress, i, report.pageCount());
             if (i > 0) {
                 writer.setPageLayout(detail::pageLayout(report.page(i)));
                 writer.newPage();

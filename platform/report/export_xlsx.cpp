@@ -6,13 +6,13 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
-#include <zip.h>
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -28,6 +28,7 @@
 #include "platform/report/export.h"
 #include "platform/report/export_grid.h"
 #include "platform/report/text_layout.h"
+#include "platform/report/xlsx_readback.h"
 #include "platform/xml/document.h"
 
 namespace report {
@@ -36,6 +37,9 @@ namespace {
 
 // Excel keeps at most this many manual page breaks.
 constexpr size_t kMaxPageBreaks = 1023;
+// The spreadsheet library counts a worksheet's merged ranges in 16 bits: a worksheet of more
+// would name fewer than it holds.
+constexpr size_t kMaxMerges = 65535;
 // A row of a worksheet is at most 409 points high: a text cell higher than that takes several
 // rows, each a part of its lines.
 constexpr double kMaxRowMm = 400 * 25.4 / 72.0;
@@ -209,16 +213,19 @@ PreparedPage worksheetPage(const PreparedReport& report, const PreparedPage& pag
 // The workbook is built in the temporary folder, which the user did not choose and would not
 // look at: a failure there names that folder and says why in the user's words (the library's
 // own texts are English and name only the target).
-[[noreturn]] void workFolderFailure(const QString& fileName, int errorNumber) {
-    QString text =
-        QStringLiteral(
-            "Не удалось записать файл \"%1\": не удалось собрать книгу во временной "
-            "папке \"%2\" (%3).")
-            .arg(fileName, QDir::tempPath() + QLatin1Char('/'), base::errorText(errorNumber));
+[[noreturn]] void workFolderFailure(const QString& fileName, const QString& cause) {
+    QString text = QStringLiteral(
+                       "Не удалось записать файл \"%1\": не удалось собрать книгу во временной "
+                       "папке \"%2\" (%3).")
+                       .arg(fileName, QDir::tempPath() + QLatin1Char('/'), cause);
     if (QFileInfo::exists(fileName)) {
         text += QStringLiteral(" Прежний файл сохранен без изменений.");
     }
     throw base::Error(text);
+}
+
+[[noreturn]] void workFolderFailure(const QString& fileName, int errorNumber) {
+    workFolderFailure(fileName, base::errorText(errorNumber));
 }
 
 // Why a write into the folder failed, where the failing call's error number is lost: a device
@@ -280,8 +287,10 @@ class CNumbersOnThisThread {
     locale_t previous_ = static_cast<locale_t>(nullptr);
 };
 
-struct WorkbookClose {
-    void operator()(lxw_workbook* w) const { workbook_close(w); }
+// A workbook given up before it was closed (a failure, a stop) is freed without being written:
+// closing it would write the whole workbook only to throw it away.
+struct WorkbookFree {
+    void operator()(lxw_workbook* w) const { lxw_workbook_free(w); }
 };
 
 // Whether two sheets print on the same page set-up: paper, orientation and margins.
@@ -311,20 +320,67 @@ uint8_t paperOf(const QSizeF& size) {
     return 9;  // A4
 }
 
+// A worksheet of the library and the record of what the export puts into it, to read the
+// written workbook back against (detail::WorkbookRecord): every call that fills the worksheet
+// goes through here.
+class RecordedSheet {
+  public:
+    RecordedSheet(lxw_worksheet* sheet, detail::WorkbookRecord& record)
+        : sheet_(sheet), record_(record) {
+        record_.beginSheet();
+    }
+
+    void setColumn(lxw_col_t col, uint32_t pixels) {
+        record_.column(col);
+        worksheet_set_column_pixels(sheet_, col, col, pixels, nullptr);
+    }
+    void setRow(lxw_row_t row, double points) {
+        record_.row(row, points);
+        worksheet_set_row(sheet_, row, points, nullptr);
+    }
+    // The range merged, no cell of it written: given no text and no format, the library
+    // writes none.
+    lxw_error merge(lxw_row_t r0, lxw_col_t c0, lxw_row_t r1, lxw_col_t c1) {
+        record_.mergedRange(r0, c0, r1, c1);
+        return worksheet_merge_range(sheet_, r0, c0, r1, c1, "", nullptr);
+    }
+    lxw_error number(lxw_row_t row, lxw_col_t col, double value, lxw_format* format) {
+        record_.number(row, col, value);
+        return worksheet_write_number(sheet_, row, col, value, format);
+    }
+    lxw_error blank(lxw_row_t row, lxw_col_t col, lxw_format* format) {
+        record_.blank(row, col);
+        return worksheet_write_blank(sheet_, row, col, format);
+    }
+    lxw_error text(lxw_row_t row, lxw_col_t col, const char* text, lxw_format* format) {
+        record_.text(row, col, text);
+        return worksheet_write_string(sheet_, row, col, text, format);
+    }
+    // breaks: the rows a new page begins at, then 0.
+    lxw_error pageBreaks(std::vector<lxw_row_t>& breaks) {
+        record_.pageBreaks(std::vector<quint32>(breaks.begin(), breaks.end() - 1));
+        return worksheet_set_h_pagebreaks(sheet_, breaks.data());
+    }
+
+  private:
+    lxw_worksheet* sheet_;
+    detail::WorkbookRecord& record_;
+};
+
 // A cell over several grid rows or columns: the range is merged, its first cell holds the
 // value, and of the others only those along a framed side of the range are written (blank, in
 // the cell's format), so that every reader draws the frame along the whole range; a cell inside
 // the range would show nothing and is not written.
-void writeMergedCell(lxw_worksheet* sheet, lxw_row_t r0, lxw_col_t c0, lxw_row_t r1, lxw_col_t c1,
+void writeMergedCell(RecordedSheet& sheet, lxw_row_t r0, lxw_col_t c0, lxw_row_t r1, lxw_col_t c1,
                      quint8 frames, lxw_format* format, const QString& fileName) {
-    check(worksheet_merge_range(sheet, r0, c0, r1, c1, "", nullptr), fileName);
+    check(sheet.merge(r0, c0, r1, c1), fileName);
     const bool top = (frames & frame::Top) != 0;
     const bool bottom = (frames & frame::Bottom) != 0;
     const bool left = (frames & frame::Left) != 0;
     const bool right = (frames & frame::Right) != 0;
     const auto blank = [&](lxw_row_t r, lxw_col_t c) {
         if (r != r0 || c != c0) {
-            check(worksheet_write_blank(sheet, r, c, format), fileName);
+            check(sheet.blank(r, c, format), fileName);
         }
     };
     for (lxw_row_t r = r0; r <= r1; ++r) {
@@ -345,26 +401,39 @@ void writeMergedCell(lxw_worksheet* sheet, lxw_row_t r0, lxw_col_t c0, lxw_row_t
 
 // One worksheet of a run of sheets that print alike and share their columns: the columns'
 // edges, the sheets one under the other with a page break before each, and the run's page
-// set-up, one sheet wide.
-void writeWorksheet(lxw_workbook* workbook, FormatCache& formats, const PreparedReport& report,
-                    int first, int last, const detail::EdgeSet& columns, const QString& fileName) {
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
-    if (!sheet) {
+// set-up, one sheet wide. The sheets from first on go in as long as the worksheet can merge
+// their cells (kMaxMerges); the first one left out is returned (last + 1: none).
+int writeWorksheet(lxw_workbook* workbook, FormatCache& formats, const PreparedReport& report,
+                   int first, int last, const detail::EdgeSet& columns, const QString& fileName,
+                   detail::WorkbookRecord& record, const Progress& progress) {
+    lxw_worksheet* added = workbook_add_worksheet(workbook, nullptr);
+    if (!added) {
         throw base::Error(QStringLiteral("Не удалось создать файл %1").arg(fileName));
     }
+    RecordedSheet sheet(added, record);
     const std::vector<double>& xs = columns.edges();
     for (size_t c = 0; c + 1 < xs.size(); ++c) {
         const double px = (xs[c + 1] - xs[c]) * 96.0 / 25.4;
-        worksheet_set_column_pixels(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                                    static_cast<uint32_t>(std::max(1L, std::lround(px))), nullptr);
+        sheet.setColumn(static_cast<lxw_col_t>(c),
+                        static_cast<uint32_t>(std::max(1L, std::lround(px))));
     }
 
     std::vector<lxw_row_t> breaks;
     lxw_row_t base = 0;
+    size_t merges = 0;
     detail::TextMeasure measure;
-    for (int p = first; p <= last && columns.count() >= 2; ++p) {
+    int p = first;
+    for (; p <= last && columns.count() >= 2; ++p) {
+        detail::proceed(progress, p, report.pageCount());
         const PreparedPage page = worksheetPage(report, report.page(p), measure);
         const detail::SheetGrid grid = detail::buildGrid(page, &columns, 0, page.margins.top());
+        const auto merged = static_cast<size_t>(
+            std::count_if(grid.cells.begin(), grid.cells.end(),
+                          [](const detail::GridCell& c) { return c.rows > 1 || c.cols > 1; }));
+        if (p > first && merges + merged > kMaxMerges) {
+            break;
+        }
+        merges += merged;
         if (base > 0 && breaks.size() < kMaxPageBreaks) {
             breaks.push_back(base);
         }
@@ -372,7 +441,7 @@ void writeWorksheet(lxw_workbook* workbook, FormatCache& formats, const Prepared
             const double points =
                 (grid.ys[static_cast<size_t>(r + 1)] - grid.ys[static_cast<size_t>(r)]) * 72.0 /
                 25.4;
-            worksheet_set_row(sheet, base + static_cast<lxw_row_t>(r), points, nullptr);
+            sheet.setRow(base + static_cast<lxw_row_t>(r), points);
         }
         for (const detail::GridCell& c : grid.cells) {
             const PreparedText& item = *c.item;
@@ -388,30 +457,32 @@ void writeWorksheet(lxw_workbook* workbook, FormatCache& formats, const Prepared
                 writeMergedCell(sheet, r0, c0, r1, c1, item.frames, format, fileName);
             }
             if (number) {
-                check(worksheet_write_number(sheet, r0, c0, *number, format), fileName);
+                check(sheet.number(r0, c0, *number, format), fileName);
             } else if (item.text.isEmpty()) {
-                check(worksheet_write_blank(sheet, r0, c0, format), fileName);
+                check(sheet.blank(r0, c0, format), fileName);
             } else {
-                check(worksheet_write_string(sheet, r0, c0, text.constData(), format), fileName);
+                check(sheet.text(r0, c0, text.constData(), format), fileName);
             }
         }
         base += static_cast<lxw_row_t>(grid.rowCount());
     }
 
     const PreparedPage& setup = report.page(first);
-    worksheet_set_paper(sheet, paperOf(setup.size));
+    worksheet_set_paper(added, paperOf(setup.size));
     if (setup.landscape) {
-        worksheet_set_landscape(sheet);
+        worksheet_set_landscape(added);
     } else {
-        worksheet_set_portrait(sheet);
+        worksheet_set_portrait(added);
     }
-    worksheet_set_margins(sheet, setup.margins.left() / 25.4, setup.margins.right() / 25.4,
+    worksheet_set_margins(added, setup.margins.left() / 25.4, setup.margins.right() / 25.4,
                           setup.margins.top() / 25.4, setup.margins.bottom() / 25.4);
-    worksheet_fit_to_pages(sheet, 1, 0);
+    worksheet_fit_to_pages(added, 1, 0);
     breaks.push_back(0);
     if (breaks.size() > 1) {
-        check(worksheet_set_h_pagebreaks(sheet, breaks.data()), fileName);
+        check(sheet.pageBreaks(breaks), fileName);
     }
+    // Sheets without two column edges have no cell to write.
+    return columns.count() >= 2 ? p : last + 1;
 }
 
 // Whether the library failed at a file of its own (the workbook, its temporary parts), rather
@@ -434,14 +505,16 @@ bool fileFailure(lxw_error error) {
 
 // Writes the workbook to path, a file of the folder, which also takes the library's temporary
 // files (else they go to the system's folder for them, whatever the user's temporary folder is).
+// record: what was put into each worksheet.
 void writeWorkbook(const PreparedReport& report, const QString& folder, const QString& path,
-                   const QString& fileName) {
+                   const QString& fileName, detail::WorkbookRecord& record,
+                   const Progress& progress) {
     const CNumbersOnThisThread cNumbers(fileName);
     QByteArray tmpdir = QFile::encodeName(folder);
     lxw_workbook_options options{};
     options.tmpdir = tmpdir.data();
     errno = 0;
-    std::unique_ptr<lxw_workbook, WorkbookClose> workbook(
+    std::unique_ptr<lxw_workbook, WorkbookFree> workbook(
         workbook_new_opt(QFile::encodeName(path).constData(), &options));
     if (!workbook) {
         workFolderFailure(fileName, folderProblem(folder, errno));
@@ -468,13 +541,23 @@ void writeWorkbook(const PreparedReport& report, const QString& folder, const QS
                 }
             }
         }
-        writeWorksheet(workbook.get(), formats, report, first, p - 1, columns, fileName);
+        for (int from = first; from < p;) {
+            from = writeWorksheet(workbook.get(), formats, report, from, p - 1, columns, fileName,
+                                  record, progress);
+        }
         first = p;
         columns = std::move(next);
     }
-    errno = 0;
-    const lxw_error closed = workbook_close(workbook.release());
-    const int closeError = errno;
+    // Closing writes the whole workbook, most of a long export's time: it runs aside while the
+    // progress is told, so that a window showing it goes on answering.
+    int closeError = 0;
+    const lxw_error closed = detail::aside(progress, report.pageCount(), [&] {
+        const CNumbersOnThisThread numbersThere(fileName);
+        errno = 0;
+        const lxw_error result = workbook_close(workbook.release());
+        closeError = errno;
+        return result;
+    });
     if (closed != LXW_NO_ERROR && fileFailure(closed)) {
         workFolderFailure(fileName, folderProblem(folder, closeError));
     }
@@ -569,7 +652,7 @@ class WorkFolder {
 
 }  // namespace
 
-void exportXlsx(const PreparedReport& report, const QString& fileName) {
+void exportXlsx(const PreparedReport& report, const QString& fileName, const Progress& progress) {
     if (report.isEmpty()) {
         throw base::Error(QStringLiteral("Отчет не содержит страниц"));
     }
@@ -577,16 +660,20 @@ void exportXlsx(const PreparedReport& report, const QString& fileName) {
     // and the finished workbook replaces the target in one step.
     const WorkFolder dir(fileName);
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
-    writeWorkbook(report, dir.path(), path, fileName);
-    // The library's own writes go to the temporary folder, which can be full too: a workbook
-    // that does not read back whole is not put in place of the user's file.
-    int zipError = 0;
-    zip_t* check =
-        zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &zipError);
-    if (check == nullptr) {
-        workFolderFailure(fileName, folderProblem(dir.path(), 0));
+    detail::WorkbookRecord record;
+    writeWorkbook(report, dir.path(), path, fileName, record, progress);
+    // The library's own writes go to the temporary folder, which can be full too, even for a
+    // moment, and the library notices none that failed: a workbook whose parts do not read
+    // back whole, with all they were given, is not put in place of the user's file. Reading
+    // every part back takes a while of its own: it runs aside as the close did.
+    const bool whole = detail::aside(progress, report.pageCount(),
+                                     [&record, &path] { return record.readsBackWhole(path); });
+    if (!whole) {
+        const int problem = folderProblem(dir.path(), 0);
+        workFolderFailure(fileName, problem != EIO
+                                        ? base::errorText(problem)
+                                        : QStringLiteral("часть книги записана не полностью"));
     }
-    zip_discard(check);
     QFile written(path);
     if (!written.open(QIODevice::ReadOnly)) {
         workFolderFailure(fileName, folderProblem(dir.path(), EIO));

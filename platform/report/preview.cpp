@@ -20,6 +20,7 @@
 #include "platform/report/render.h"
 #include "platform/ui/scaling.h"
 #include "platform/ui/services.h"
+#include "platform/ui/wait_cursor.h"
 
 namespace report {
 
@@ -160,6 +161,17 @@ QWidget* group(QWidget* parent, std::initializer_list<QWidget*> widgets) {
     return g;
 }
 
+std::unique_ptr<StepView> stepView(const StepViews& steps, QWidget* owner, const QString& step) {
+    return steps ? steps(owner, step) : nullptr;
+}
+
+Progress progressOf(StepView* view) {
+    if (view == nullptr) {
+        return {};
+    }
+    return [view](int done, int total) { return view->proceed(done, total); };
+}
+
 QToolButton* button(QWidget* parent, const char* name, const QString& text,
                     const QString& tip = QString()) {
     auto* b = new QToolButton(parent);
@@ -173,8 +185,8 @@ QToolButton* button(QWidget* parent, const char* name, const QString& text,
 
 }  // namespace
 
-PreviewDialog::PreviewDialog(const PreparedReport& report, QWidget* parent)
-    : QDialog(parent), report_(report) {
+PreviewDialog::PreviewDialog(const PreparedReport& report, QWidget* parent, StepViews steps)
+    : QDialog(parent), report_(report), steps_(std::move(steps)) {
     setObjectName(QStringLiteral("fmPreview"));
     setWindowTitle(QStringLiteral("Предварительный просмотр"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
@@ -338,7 +350,12 @@ bool PreviewDialog::exportTo(ExportFormat format) {
         fileName += extension;
     }
     try {
-        exportReport(report_, format, fileName);
+        const ui::WaitCursor busy;
+        const std::unique_ptr<StepView> view = stepView(steps_, this, kind.caption);
+        exportReport(report_, format, fileName, progressOf(view.get()));
+    } catch (const Stopped&) {
+        // The person's own cancel: the old file is as it was, and that is all there is to it.
+        return false;
     } catch (const std::exception& e) {
         ui::showError(this, base::messageOf(e));
         return false;
@@ -358,15 +375,35 @@ void PreviewDialog::print() {
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
+    printOn(printer);
+}
+
+void PreviewDialog::printOn(QPrinter& printer) {
     try {
-        printReport(report_, printer);
+        QString warning;
+        {
+            const ui::WaitCursor busy;
+            const std::unique_ptr<StepView> view = stepView(steps_, this, QStringLiteral("Печать"));
+            warning = printReport(report_, printer, progressOf(view.get()));
+        }
+        if (!warning.isEmpty()) {
+            ui::showWarning(this, warning);
+        }
+    } catch (const Stopped&) {
+        ui::showInfo(
+            this,
+            printer.outputFormat() == QPrinter::NativeFormat
+                ? QStringLiteral("Печать отменена: на принтер \"%1\" ничего не "
+                                 "отправлено.")
+                      .arg(printer.printerName())
+                : QStringLiteral("Печать в файл \"%1\" отменена.").arg(printer.outputFileName()));
     } catch (const std::exception& e) {
         ui::showError(this, base::messageOf(e));
     }
 }
 
-void showPreview(const PreparedReport& report, QWidget* owner) {
-    PreviewDialog dialog(report, owner);
+void showPreview(const PreparedReport& report, QWidget* owner, StepViews steps) {
+    PreviewDialog dialog(report, owner, std::move(steps));
     dialog.exec();
 }
 

@@ -110,4 +110,9 @@ void SmallDevice::fill() {
     ::close(fd);
 }
 
+bool SmallDevice::makeReadOnly() {
+    return mounted_ && ::mount(nullptr, QFile::encodeName(path_.chopped(1)).constData(), nullptr,
+                               MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+}
+
 }  // namespace testsupport

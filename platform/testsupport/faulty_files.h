@@ -57,6 +57,9 @@ class SmallDevice {
     QString path() const { return path_; }
     // Takes every byte still free with a file of its own.
     void fill();
+    // Mounts the device again read-only, with what it holds, as a disk write-protected or
+    // mounted so; false where that is not permitted.
+    bool makeReadOnly();
 
   private:
     QString path_;

@@ -531,6 +531,66 @@ class PlainWriter {
 
 }  // namespace
 
+qsizetype firstDisallowed(QStringView text, qsizetype from) {
+    const char16_t* c = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = from; i < n; ++i) {
+        const char16_t u = c[i];
+        if (u >= 0x20 && u < 0xD800) {
+            continue;  // nearly every unit of nearly every text
+        }
+        if (u < 0x20) {
+            if (u == 0x9 || u == 0xA || u == 0xD) {
+                continue;
+            }
+            return i;
+        }
+        if (u < 0xE000) {
+            if (u < 0xDC00 && i + 1 < n && c[i + 1] >= 0xDC00 && c[i + 1] < 0xE000) {
+                ++i;  // a whole surrogate pair
+                continue;
+            }
+            return i;
+        }
+        if (u >= 0xFFFE) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+qsizetype disallowedInside(QStringView text) {
+    qsizetype at = firstDisallowed(text);
+    if (at < 0) {
+        return -1;
+    }
+    // The first and the last character that counts: no blank, no unit validText removes.
+    const auto counts = [&text](qsizetype i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate()) {
+            return i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        }
+        if (c.isLowSurrogate()) {
+            return i > 0 && text.at(i - 1).isHighSurrogate();
+        }
+        return c.unicode() > 0x20 && c.unicode() < 0xFFFE;
+    };
+    qsizetype first = 0;
+    while (first < text.size() && !counts(first)) {
+        ++first;
+    }
+    qsizetype last = text.size() - 1;
+    while (last > first && !counts(last)) {
+        --last;
+    }
+    for (; at >= 0; at = firstDisallowed(text, at + 1)) {
+        if (at > first && at < last) {
+            return at;
+        }
+    }
+    return -1;
+}
+
 QString validText(const QString& text, int* removed) {
     const qsizetype n = text.size();
     const QChar* d = text.constData();

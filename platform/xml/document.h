@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <memory>
 
 // libxml2 stays out of the callers' includes.
@@ -23,6 +24,13 @@ using Namespaces = QMap<QString, QString>;
 // than TAB, LF and CR, U+FFFE, U+FFFF, unpaired surrogates). removed, when given, receives how
 // many characters were dropped.
 QString validText(const QString& text, int* removed = nullptr);
+// The position of the first UTF-16 unit at or after from that validText would remove, -1 when
+// there is none: a scan of the units, without a copy.
+qsizetype firstDisallowed(QStringView text, qsizetype from = 0);
+// The position of the first such unit that stands inside the text, between two characters that
+// are neither blanks (up to U+0020) nor such units, -1 when there is none: what a trim of the
+// ends leaves is a text XML cannot hold unchanged.
+qsizetype disallowedInside(QStringView text);
 
 // A handle to one element of a Document. It does not own the node: it is valid while the
 // document lives and the element has not been removed. A default-constructed handle is null;

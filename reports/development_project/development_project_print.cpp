@@ -11,14 +11,13 @@
 
 #include "core/dac/dm_fdac.h"
 #include "core/dialogs/dialog_util.h"
+#include "core/forms/print_command.h"
 #include "platform/db/query.h"
 #include "platform/report/engine.h"
-#include "platform/report/preview.h"
 #include "platform/report/template_file.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/scaling.h"
 #include "platform/ui/services.h"
-#include "platform/ui/wait_cursor.h"
 #include "reports/development_project/development_project_dialog.h"
 #include "reports/development_project/dm_development_project.h"
 #include "reports/development_project/section_catalog.h"
@@ -243,13 +242,11 @@ void AttachEmptyRowRule(report::Report& r) {
 }
 
 void PrepareTemplate(const QString& FileName, bool& First, const report::DataSources& sources,
-                     report::PreparedReport& prepared) {
+                     report::PreparedReport& prepared, const report::Progress& progress) {
     report::Report r = report::loadTemplate(FileName, report::MissingFile::Empty);
     AttachEmptyRowRule(r);
-    // Laying out a long document takes a while: the busy cursor shows meanwhile.
-    const ui::WaitCursor busy;
     report::prepare(r, sources, prepared,
-                    First ? report::PrepareMode::Clear : report::PrepareMode::Append);
+                    First ? report::PrepareMode::Clear : report::PrepareMode::Append, progress);
     First = false;
 }
 
@@ -295,51 +292,62 @@ void TfmDevelopmentProject::bbReportClick() {
     PrintGaps gaps;
     gaps.folder = QFileInfo(SectionTemplateFile(app, QString())).path() + QLatin1Char('/');
     gaps.chosen = mask.contains(QLatin1Char('1'));
-    // A missing fixed template still starts the print afresh, as a loaded one does.
-    if (mask.at(91) == QLatin1Char('1')) {
-        PrepareTemplate(gaps.fixed(app, QStringLiteral("_0"), "Титульный лист"), First, sources,
-                        *prepared_);
-        PrepareTemplate(gaps.fixed(app, QStringLiteral("_1"), "Титульный лист"), First, sources,
-                        *prepared_);
-    }
-    if (mask.at(92) == QLatin1Char('1')) {
-        PrepareTemplate(gaps.fixed(app, QStringLiteral("_2"), "Введение"), First, sources,
-                        *prepared_);
-    }
-    if (mask.at(93) == QLatin1Char('1')) {
-        PrepareTemplate(gaps.fixed(app, QStringLiteral("_3"), "Общие сведения"), First, sources,
-                        *prepared_);
-    }
-    for (int p = 1; p <= NodeCount() - 3; ++p) {
-        const QString file =
-            SectionTemplateFile(app, QStringLiteral("%1").arg(p, 2, 10, QLatin1Char('0')));
-        if (!QFileInfo::exists(file) || NodeMarker(p) == 0 || mask.at(p - 1) != QLatin1Char('1')) {
-            continue;
+    // The templates are prepared one after another into one report, watched as one step.
+    const bool done = forms::PrepareWatched(this, [&](const report::Progress& progress) {
+        // A missing fixed template still starts the print afresh, as a loaded one does.
+        if (mask.at(91) == QLatin1Char('1')) {
+            PrepareTemplate(gaps.fixed(app, QStringLiteral("_0"), "Титульный лист"), First, sources,
+                            *prepared_, progress);
+            PrepareTemplate(gaps.fixed(app, QStringLiteral("_1"), "Титульный лист"), First, sources,
+                            *prepared_, progress);
         }
-        db::Query* q = nullptr;
-        QString saved;
-        if (ui::DataGrid* grid = GetActiveGrid(p)) {
-            if (grid->dataset() != nullptr && grid->dataset()->isOpen() &&
-                grid->dataset()->isEmpty()) {
-                q = grid->dataset();
-                saved = q->sql();
-                q->setSql(EmptySectionSQL(p, saved));
-                q->open();
+        if (mask.at(92) == QLatin1Char('1')) {
+            PrepareTemplate(gaps.fixed(app, QStringLiteral("_2"), "Введение"), First, sources,
+                            *prepared_, progress);
+        }
+        if (mask.at(93) == QLatin1Char('1')) {
+            PrepareTemplate(gaps.fixed(app, QStringLiteral("_3"), "Общие сведения"), First, sources,
+                            *prepared_, progress);
+        }
+        for (int p = 1; p <= NodeCount() - 3; ++p) {
+            const QString file =
+                SectionTemplateFile(app, QStringLiteral("%1").arg(p, 2, 10, QLatin1Char('0')));
+            if (!QFileInfo::exists(file) || NodeMarker(p) == 0 ||
+                mask.at(p - 1) != QLatin1Char('1')) {
+                continue;
             }
-        }
-        try {
-            PrepareTemplate(file, First, sources, *prepared_);
-        } catch (...) {
+            db::Query* q = nullptr;
+            QString saved;
+            if (ui::DataGrid* grid = GetActiveGrid(p)) {
+                if (grid->dataset() != nullptr && grid->dataset()->isOpen() &&
+                    grid->dataset()->isEmpty()) {
+                    q = grid->dataset();
+                    saved = q->sql();
+                    q->setSql(EmptySectionSQL(p, saved));
+                    q->open();
+                }
+            }
+            try {
+                PrepareTemplate(file, First, sources, *prepared_, progress);
+            } catch (...) {
+                if (q != nullptr) {
+                    q->setSql(saved);
+                    q->open();
+                }
+                throw;
+            }
             if (q != nullptr) {
                 q->setSql(saved);
                 q->open();
             }
-            throw;
         }
-        if (q != nullptr) {
-            q->setSql(saved);
-            q->open();
+    });
+    if (!done) {
+        // Cancelled: nothing is shown; pages this print had begun are not kept for the next one.
+        if (!First) {
+            prepared_->clear();
         }
+        return;
     }
     prepared_->name = QStringLiteral("Проект освоения лесов");
     // Where nothing the user chose could be printed, the pages of an earlier print do not stand
@@ -357,6 +365,6 @@ void TfmDevelopmentProject::bbReportClick() {
     if (ShowPrepared) {
         ShowPrepared(*prepared_);
     } else {
-        report::showPreview(*prepared_, this);
+        forms::ShowPreview(*prepared_, this);
     }
 }

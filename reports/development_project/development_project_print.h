@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "platform/report/prepared.h"
+#include "platform/report/progress.h"
 #include "platform/report/template.h"
 
 class QListWidget;
@@ -62,9 +63,10 @@ QString SectionTemplateFile(const QString& appPath, const QString& part);
 
 // Loads one template (a missing file gives an empty report), attaches the zero height of the
 // data rows of empty sections, prepares it against the sources and lets its pages replace the
-// earlier ones when First is true, else follow them; First becomes false.
+// earlier ones when First is true, else follow them; First becomes false. A stop of the
+// progress is report::Stopped, the prepared report and First unchanged.
 void PrepareTemplate(const QString& FileName, bool& First, const report::DataSources& sources,
-                     report::PreparedReport& prepared);
+                     report::PreparedReport& prepared, const report::Progress& progress = {});
 
 // The native part of every section template: a data row whose dataset has a field Empty is
 // printed with height 0, except the farm rows of the empty area in need of forest care.

@@ -4,16 +4,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/forms/print_command.h"
 #include "core/forms/print_forms.h"
 #include "platform/db/query.h"
 #include "platform/report/dataset.h"
 #include "platform/report/engine.h"
 #include "platform/report/layout.h"
-#include "platform/report/preview.h"
 #include "platform/report/query_dataset.h"
 #include "platform/report/text_layout.h"
 #include "platform/report/value_text.h"
-#include "platform/ui/wait_cursor.h"
 #include "reports/federal_305/federal_module.h"
 
 namespace federal305 {
@@ -325,7 +324,8 @@ report::Report FederalReportTemplate(const ReportTraits& traits) {
     return r;
 }
 
-void PrepareFederalReport(TdmFederalReport& module, report::PreparedReport& pages) {
+void PrepareFederalReport(TdmFederalReport& module, report::PreparedReport& pages,
+                          const report::Progress& progress) {
     struct CloseAfter {
         TdmFederalReport& m;
         ~CloseAfter() {
@@ -345,17 +345,16 @@ void PrepareFederalReport(TdmFederalReport& module, report::PreparedReport& page
     sources.add(module.traits().frRows, rows);
     const report::Report r = FederalReportTemplate(module.traits());
     report::PreparedReport prepared;
-    // Laying out a long document takes a while: the busy cursor shows meanwhile.
-    const ui::WaitCursor busy;
-    report::prepare(r, sources, prepared, report::PrepareMode::Clear);
+    report::prepare(r, sources, prepared, report::PrepareMode::Clear, progress);
     prepared.name = r.name;
     pages = std::move(prepared);
 }
 
 void ShowFederalReport(QWidget* owner, TdmFederalReport& module) {
     report::PreparedReport pages;
-    PrepareFederalReport(module, pages);
-    report::showPreview(pages, owner);
+    forms::PreviewPrepared(owner, pages, [&](const report::Progress& progress) {
+        PrepareFederalReport(module, pages, progress);
+    });
 }
 
 }  // namespace federal305

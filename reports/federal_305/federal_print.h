@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/prepared.h"
+#include "platform/report/progress.h"
 #include "platform/report/template.h"
 
 class QWidget;
@@ -20,8 +21,10 @@ report::Report FederalReportTemplate(const ReportTraits& traits);
 
 // The print without the preview: opens qRepHdr, gives the printed-rows query its statement and
 // opens it, prepares the form anew into `pages`, and closes both print queries whatever
-// happens. Failures are base::Error. REQUIRES: the module connected.
-void PrepareFederalReport(TdmFederalReport& module, report::PreparedReport& pages);
+// happens. Failures are base::Error, a stop of the progress report::Stopped.
+// REQUIRES: the module connected.
+void PrepareFederalReport(TdmFederalReport& module, report::PreparedReport& pages,
+                          const report::Progress& progress = {});
 
 // Prepares the form and shows it in the preview (print, PDF, DOCX, XLSX).
 void ShowFederalReport(QWidget* owner, TdmFederalReport& module);

@@ -17,6 +17,7 @@
 #include "platform/base/format.h"
 #include "platform/base/number.h"
 #include "platform/base/path.h"
+#include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "reports/federal_305/binding/i_xml_forestFireSecurity_3_0_5.h"
 #include "reports/federal_305/binding/i_xml_forestProtection_3_0_5.h"
@@ -191,7 +192,8 @@ class Builder {
     template <class RowsOf>
     void xml_Root(Root* root, RowsOf rowsOf) {
         const ReportTraits& t = m_.traits();
-        const QString number = w_.tag_str(QString(), 0, hdrText(t.number), rtNone);
+        const QString number =
+            w_.tag_str(QStringLiteral("Номер документа"), 0, hdrText(t.number), rtNone);
         if (!number.isEmpty()) {
             root->setID(number);
         }
@@ -338,7 +340,7 @@ class Builder {
             QStringLiteral(
                 "Наименование юридического лица (включая организационно-правовую форму)"),
             0, OrgName, rtIsRequired));
-        const QString ogrn = w_.tag_str(QString(), 0, OrgOgrn, rtNone);
+        const QString ogrn = w_.tag_str(QStringLiteral("ОГРН"), 0, OrgOgrn, rtNone);
         if (!ogrn.isEmpty()) {
             check(ogrn, kOgrn,
                   twoParts("Неправильный ОГРН организации (юр. лица): \"%s\"",
@@ -346,23 +348,23 @@ class Builder {
                            "дефисов)."));
             o->setOgrn(ogrn);
         }
-        const QString inn = w_.tag_str(QString(), 0, OrgInn, rtNone);
+        const QString inn = w_.tag_str(QStringLiteral("ИНН"), 0, OrgInn, rtNone);
         check(inn, kInnOrg,
               twoParts("Неправильный ИНН организации (юр. лица): \"%s\"",
                        "ИНН юр. лица должен состоять из 10 цифр (только цифры без пробелов и "
                        "дефисов)."));
         o->setInn(inn);
-        const QString address = w_.tag_str(QString(), 0, OrgAddress, rtNone);
+        const QString address = w_.tag_str(QStringLiteral("Адрес"), 0, OrgAddress, rtNone);
         if (!address.isEmpty()) {
             o->setAddress(address);
         }
-        const QString email = w_.tag_str(QString(), 0, OrgEmail, rtNone);
+        const QString email = w_.tag_str(QStringLiteral("E-mail"), 0, OrgEmail, rtNone);
         if (!email.isEmpty()) {
             check(email, kEmail, QStringLiteral("Неправильный e-mail организации: \"%s\""));
             o->setEmail(email);
         }
         if (!OrgPhone.isEmpty()) {
-            o->setPhone(OrgPhone);
+            o->setPhone(w_.filed(QStringLiteral("Телефон"), OrgPhone));
         }
     }
 
@@ -380,20 +382,20 @@ class Builder {
 
     template <class Person>
     void personEnd(Person* p, const Row& r, const QString& emailMessage) {
-        const QString email = w_.tag_str(QString(), 0, r.text("Email"), rtNone);
+        const QString email = w_.tag_str(QStringLiteral("E-mail"), 0, r.text("Email"), rtNone);
         if (!email.isEmpty()) {
             check(email, kEmail, emailMessage);
             p->setEmail(email);
         }
         const QString phone = r.text("Phone");
         if (!phone.isEmpty()) {
-            p->setPhone(phone);
+            p->setPhone(w_.filed(QStringLiteral("Телефон"), phone));
         }
     }
 
     void xml_PrivatePerson(fgis::IXMLTypeivPrivatePersonType* p, const Row& r) {
         personStart(p, r);
-        const QString snils = w_.tag_str(QString(), 0, r.text("Snils"), rtNone);
+        const QString snils = w_.tag_str(QStringLiteral("СНИЛС"), 0, r.text("Snils"), rtNone);
         if (!snils.isEmpty()) {
             check(snils, kSnils,
                   twoParts("Неправильный СНИЛС физического лица: \"%s\"",
@@ -404,7 +406,7 @@ class Builder {
         if (r.integer("Document_ID") > 0) {
             xml_PersonDocumentIdentity(p->personDocumentIdentity(), r.value("Document_ID"));
         }
-        const QString inn = w_.tag_str(QString(), 0, r.text("Inn"), rtNone);
+        const QString inn = w_.tag_str(QStringLiteral("ИНН"), 0, r.text("Inn"), rtNone);
         if (!inn.isEmpty()) {
             check(inn, kInnPerson,
                   twoParts("Неправильный ИНН физического лица: \"%s\"",
@@ -417,7 +419,7 @@ class Builder {
 
     void xml_Businessman(fgis::IXMLTypeivBusinessmanType* p, const Row& r) {
         personStart(p, r);
-        const QString snils = w_.tag_str(QString(), 0, r.text("Snils"), rtNone);
+        const QString snils = w_.tag_str(QStringLiteral("СНИЛС"), 0, r.text("Snils"), rtNone);
         if (!snils.isEmpty()) {
             check(snils, kSnils,
                   twoParts("Неправильный СНИЛС индивидуального предпринимателя: \"%s\"",
@@ -450,7 +452,7 @@ class Builder {
         n->setLast(w_.tag_str(QStringLiteral("Фамилия"), 0, PerF, rtIsRequired));
         n->setFirst(w_.tag_str(QStringLiteral("Имя"), 0, PerI, rtIsRequired));
         if (!PerO.isEmpty()) {
-            n->setMiddle(PerO);
+            n->setMiddle(w_.filed(QStringLiteral("Отчество"), PerO));
         }
     }
 
@@ -460,7 +462,9 @@ class Builder {
             "Documents Where ID = :ID",
             id);
         xml_TypesIdentityDocKind(d->typesIdentityDoc(), r.text("Doc_Code"), r.text("Doc_Name"));
-        const QString series = w_.tag_str(QString(), 0, r.text("Doc_Series"), rtNone);
+        const QString series =
+            w_.tag_str(QStringLiteral("Серия документа, удостоверяющего личность"), 0,
+                       r.text("Doc_Series"), rtNone);
         if (!series.isEmpty()) {
             d->setSeries(series);
         }
@@ -474,7 +478,8 @@ class Builder {
                        date(r.value("Doc_Date"),
                             QStringLiteral("Дата выдачи документа, удостоверяющего личность")),
                        rtIsRequired));
-        const QString code = w_.tag_str(QString(), 0, r.text("Doc_CP"), rtNone);
+        const QString code =
+            w_.tag_str(QStringLiteral("Код подразделения"), 0, r.text("Doc_CP"), rtNone);
         if (!code.isEmpty()) {
             d->setIssueCode(code);
         }
@@ -513,19 +518,22 @@ class Builder {
                       const QString& EmpNumber, const QString& EmpDate, const QString& EmpPhone) {
         xml_PersonName(e->fullName(), EmpF, EmpI, EmpO);
         if (!EmpPost.isEmpty()) {
-            e->setPost(EmpPost);
+            e->setPost(w_.filed(QStringLiteral("Должность"), EmpPost));
         }
         if (!EmpAuthority.isEmpty()) {
-            e->setBasisAuthority(EmpAuthority);
+            e->setBasisAuthority(w_.filed(
+                QStringLiteral("Документ, подтверждающий полномочия подписанта"), EmpAuthority));
         }
         if (!EmpNumber.isEmpty()) {
-            e->setNumber(EmpNumber);
+            e->setNumber(
+                w_.filed(QStringLiteral("Номер документа, подтверждающего полномочия подписанта"),
+                         EmpNumber));
         }
         if (!EmpDate.isEmpty()) {
             e->setDate(EmpDate);
         }
         if (!EmpPhone.isEmpty()) {
-            e->setPhone(EmpPhone);
+            e->setPhone(w_.filed(QStringLiteral("Телефон подписанта"), EmpPhone));
         }
     }
 
@@ -547,7 +555,8 @@ class Builder {
         c->setDate(
             w_.tag_str(QStringLiteral("Дата договора аренды лесного участка или иного документа"),
                        0, date, rtIsRequired));
-        const QString regNumber = w_.tag_str(QString(), 0, DocRegNumber, rtNone);
+        const QString regNumber = w_.tag_str(
+            QStringLiteral("Номер государственной регистрации договора"), 0, DocRegNumber, rtNone);
         if (!regNumber.isEmpty()) {
             c->setRegistrationNumber(regNumber);
         }
@@ -561,6 +570,9 @@ class Builder {
     void xml_ForestRow(ForestRow* row, db::Query& ds) {
         RowFields& f = rowFields_;
         const QString rowNn = f[RowFields::RowNn].asString();
+        // A value refused below is named by this row, as the row's other messages name it.
+        const xmlcommon::TagWriter::RowInWriting inRow(
+            w_.tags(), rowNn.trimmed().isEmpty() ? QString::number(ds.recNo()) : rowNn);
         row->setNumberLine(rowNn);
         row->setReportRate(f[RowFields::MeasureCode].asString());
         // A row whose indicator names no indicator (a pasted text that matched none) has no
@@ -690,21 +702,22 @@ class Builder {
     template <class Location>
     void xml_Location(Location* l, const QString& rowName) {
         RowFields& f = rowFields_;
-        const auto optional = [&](RowFields::Column column) {
-            return w_.tag_str(QString(), 0, f[column].asString(), rtNone);
+        const auto optional = [&](const QString& caption, RowFields::Column column) {
+            return w_.tag_str(caption, 0, f[column].asString(), rtNone);
         };
-        const QString sub = optional(RowFields::SubForestryId);
+        const QString sub =
+            optional(QStringLiteral("Участковое лесничество"), RowFields::SubForestryId);
         if (!sub.isEmpty()) {
             l->setSubforestry(sub);
         }
         knownCode(QStringLiteral("Участковое лесничество"), rowName, sub,
                   Dictionary::SubForestries);
-        const QString tract = optional(RowFields::TractId);
+        const QString tract = optional(QStringLiteral("Наименование урочища"), RowFields::TractId);
         if (!tract.isEmpty()) {
             l->setTract(tract);
         }
         knownCode(QStringLiteral("Наименование урочища"), rowName, tract, Dictionary::Tracts);
-        const QString quarter = optional(RowFields::Quarter);
+        const QString quarter = optional(QStringLiteral("Квартал"), RowFields::Quarter);
         if (!quarter.isEmpty()) {
             l->setQuarter(quarter);
         }
@@ -721,7 +734,7 @@ class Builder {
     template <class Taxation>
     void xml_Taxation(Taxation* t, const QString& taxUnit) {
         if (!taxUnit.isEmpty()) {
-            t->setTaxationUnit(taxUnit);
+            t->setTaxationUnit(w_.filed(QStringLiteral("N л/т выдела"), taxUnit));
         }
     }
 
@@ -823,7 +836,19 @@ class ControlsOff {
 
 QString TXmlFederalReport305::tag_str(const QString& Content, int Row, const QString& Value,
                                       TTagRefTypes TagType) {
-    return tags_.checked(Content, Value, {0, Row}, TagType);
+    const QString value = tags_.checked(Content, Value, {0, Row}, TagType);
+    // Without a caption the binding names the element when it is given the value.
+    return !Content.isEmpty() && tags_.refuses(Content, {0, Row}, value) ? QString() : value;
+}
+
+QString TXmlFederalReport305::filed(const QString& Content, const QString& Value) {
+    return tags_.refuses(Content, {}, Value) ? QString() : Value;
+}
+
+void TXmlFederalReport305::TakeTextsAsTheyAre(fgis::TXMLDocument& document) {
+    document.setTextNotTaken([this](xml::Element element, const QString& value) {
+        tags_.textNotTaken(element, QString(), value, QString(), {});
+    });
 }
 
 void TXmlFederalReport305::SaveDocument(const QByteArray& text) {
@@ -850,6 +875,8 @@ bool TXmlFederalReport305::CreateXml() {
             ExportFiles*& files;
             ~Forget() { files = nullptr; }
         } forget{Files};
+        // A stored text of another code page reaches the document as it is stored, to be told.
+        const db::KeepStoredBytes keep;
         WriteDocument(CheckOk);
         out.commit();
     }
@@ -870,6 +897,7 @@ TXmlForestFireSecurity_v3_0_5::TXmlForestFireSecurity_v3_0_5(TdmForestFireSecuri
 
 void TXmlForestFireSecurity_v3_0_5::WriteDocument(bool& CheckOk) {
     auto root = fgis::forestFireSecurity_3_0_5::NewFireSecurityDocument();
+    TakeTextsAsTheyAre(root->ownerDocument());
     Builder<fgis::forestFireSecurity_3_0_5::IXMLForestFireSecurityType> b(*this, *module_, CheckOk);
     b.xml_Root(root.get(), [](auto* forest) { return forest->fireSecurity(); });
     SaveDocument(root->ownerDocument().xml());
@@ -880,6 +908,7 @@ TXmlForestProtection_v3_0_5::TXmlForestProtection_v3_0_5(TdmForestProtection* dm
 
 void TXmlForestProtection_v3_0_5::WriteDocument(bool& CheckOk) {
     auto root = fgis::forestProtection_3_0_5::NewProtectionDocument();
+    TakeTextsAsTheyAre(root->ownerDocument());
     Builder<fgis::forestProtection_3_0_5::IXMLForestProtectionType> b(*this, *module_, CheckOk);
     b.xml_Root(root.get(), [](auto* forest) { return forest->protection(); });
     SaveDocument(root->ownerDocument().xml());

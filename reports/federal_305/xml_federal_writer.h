@@ -7,6 +7,10 @@
 
 class ExportFiles;
 
+namespace fgis {
+class TXMLDocument;
+}
+
 namespace federal305 {
 
 class TdmFederalReport;
@@ -47,7 +51,16 @@ class TXmlFederalReport305 {
     // The value without leading and trailing blanks and control characters; an empty one with
     // rtIsRequired clears CheckOk and tells "Не заполнено поле \"<Content>\"." (Row 0) or
     // "Не указано поле \"<Content>\" в строке: <Row>", by the first-error rule.
+    // A value that cannot be filed unchanged (xmlcommon::refusalOf: a stored text of another code
+    // page, a character XML does not allow inside it) is a finding naming Content (when given)
+    // and Row, and gives empty text.
     QString tag_str(const QString& Content, int Row, const QString& Value, TTagRefTypes TagType);
+    // A value filed as it is (not trimmed), or empty text where it cannot be filed unchanged: a
+    // finding naming Content and the row in writing.
+    QString filed(const QString& Content, const QString& Value);
+    // The tag routines; their row in writing (TagWriter::RowInWriting) names a refused value of
+    // a report row, also one the binding refuses by its element.
+    xmlcommon::TagWriter& tags() { return tags_; }
 
     // True while CreateXml has found nothing wrong.
     bool CheckOk = true;
@@ -64,6 +77,9 @@ class TXmlFederalReport305 {
     virtual void WriteDocument(bool& CheckOk) = 0;
     // Writes the document's text as XmlFile, with the attachment files of the run.
     void SaveDocument(const QByteArray& text);
+    // Makes the writer's tag routines decide on every value the document's elements do not take
+    // as it is (the binding's TextNotTaken): nothing is filed changed.
+    void TakeTextsAsTheyAre(fgis::TXMLDocument& document);
     TdmFederalReport* module_;
 
   private:

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
 #include <functional>
 
@@ -74,9 +75,32 @@ enum class BareNames { ParentNamespace, DefaultNamespace };
 
 QString missingMessage(PlaceForm form, const QString& caption, TagPlace place);
 
+// What a text holds that a document cannot carry unchanged: bytes of a stored text that are no
+// UTF-8 (db::holdsKeptBytes: another program's code page, a stray byte), anywhere in it; or a
+// character XML 1.0 does not allow (a control character other than TAB, LF and CR, U+FFFE,
+// U+FFFF) inside it (xml::disallowedInside). Such characters at the ends are trimmed as blanks
+// are, not refused. A scan of the text's units, without a copy.
+struct TextRefusal {
+    enum class Kind { None, ForeignBytes, Disallowed };
+    Kind kind = Kind::None;
+    char16_t unit = 0;  // Disallowed: the first refused character
+    explicit operator bool() const { return kind != Kind::None; }
+};
+TextRefusal refusalOf(QStringView text);
+
+// The finding for a refused text: "Недопустимое значение поля \"<caption>\"" (or, without a
+// caption, "элемента \"<element>\""), " в строке: <row>" for a row (empty: a header value), the
+// value as it is stored (its foreign bytes read as db::shownStoredText reads them, a refused
+// character as its code) and the reason; in the PageAndRow form a page other than 0 leads it as
+// missingMessage's does. REQUIRES: refusal.
+QString refusedMessage(PlaceForm form, const QString& caption, const QString& element, int page,
+                       const QString& row, const QString& value, const TextRefusal& refusal);
+
 // The tag routines of one document. Caption (NodeContent) is the field's name in messages.
-// Characters XML does not allow are removed from values and the removal is logged in the log
-// folder's forestry log. Owns nothing; REQUIRES: findings outlive the routines.
+// No text is filed changed: a text refusalOf refuses is a finding of the document (told every
+// time, naming the field or the element and the place) and its element or attribute is written
+// empty; characters XML does not allow at a text's ends are removed and the removal is logged
+// in the log folder's forestry log. Owns nothing; REQUIRES: findings outlive the routines.
 class TagWriter {
   public:
     TagWriter(Findings& findings, QString logFolder, PlaceForm form,
@@ -84,14 +108,41 @@ class TagWriter {
 
     Findings& findings() const { return findings_; }
 
+    // The row a writer writes while one lives, named as the writer's messages name its rows: a
+    // refused text whose routine gives no row (row 0) is named by it.
+    class RowInWriting {
+      public:
+        RowInWriting(TagWriter& tags, QString row);
+        ~RowInWriting();
+        RowInWriting(const RowInWriting&) = delete;
+        RowInWriting& operator=(const RowInWriting&) = delete;
+
+      private:
+        TagWriter& tags_;
+        QString before_;
+    };
+
     // The value trimmed; an empty one with rtIsRequired is reported by the first-error rule.
     QString checked(const QString& NodeContent, const QString& NodeValue, TagPlace place,
                     TTagRefTypes TagType);
 
+    // Whether the text of the field NodeContent at place cannot be filed unchanged (refusalOf);
+    // when so it is a finding. For values a caller files itself.
+    bool refuses(const QString& NodeContent, TagPlace place, const QString& value);
+
     // Appends an element under the naming rule.
     xml::Element appendElement(xml::Element Root, const QString& NodeName);
-    // Appends a text element.
+    // Appends a text element; a refused text is named by NodeContent (empty: the element) and
+    // place.
     xml::Element appendText(xml::Element Root, const QString& NodeName, const QString& value);
+    xml::Element appendText(xml::Element Root, const QString& NodeName, const QString& value,
+                            const QString& NodeContent, TagPlace place);
+    // What follows when an element did not take a text as it is (xml::Element::setText and
+    // setAttribute remove what XML does not allow, and say so): characters removed at the ends
+    // are logged; a refused text empties the element's text (the attribute, when attribute is
+    // not empty) and is a finding.
+    void textNotTaken(xml::Element e, const QString& attribute, const QString& value,
+                      const QString& NodeContent, TagPlace place);
 
     // A text element: the trimmed value; empty and required reports (first error only).
     void xml_tag_str(xml::Element Root, const QString& NodeName, const QString& NodeContent,
@@ -111,17 +162,23 @@ class TagWriter {
     void xml_tag_ref(xml::Element Root, const QString& NodeName, const QString& NodeContent,
                      const QString& NodeValueCode, const QString& NodeValueContent, TagPlace place,
                      TTagRefTypes TagType);
-    // An element with the attributes id, name, description, in this order, always present.
+    // An element with the attributes id, name, description, in this order, always present;
+    // a refused text is named by NodeContent (empty: the element) and place.
     xml::Element xml_Reference(xml::Element Root, const QString& NodeName, const QString& Id,
-                               const QString& Name, const QString& Desc);
+                               const QString& Name, const QString& Desc,
+                               const QString& NodeContent = QString(), TagPlace place = {});
 
   private:
     void logRemoved(const xml::Element& e) const;
+
+    // The row of a refused text: the place's, or the row in writing.
+    QString rowOf(TagPlace place) const;
 
     Findings& findings_;
     QString logFolder_;
     PlaceForm form_;
     BareNames names_;
+    QString row_;  // RowInWriting
 };
 
 // Creates one level of a writer's output folder (MakeDir): what exists afterwards is the

@@ -128,6 +128,81 @@ TEST(Paste, TheClipboardGivesTheRowsOfTheCopiedTable) {
     }
 }
 
+// A cell holding a character XML does not allow between its other characters refuses the
+// paste by its line, from the text as from a copied table; at a cell's ends it is trimmed.
+TEST(Paste, ALineWithACharacterXmlCannotHoldInsideACellIsRefused) {
+    const QString refused = QStringLiteral("Строки из буфера обмена не добавлены.\r\n\r\n");
+    const struct {
+        QString text;
+        QString html;
+        Rows rows;
+        QString message;
+    } cases[] = {
+        {QStringLiteral("12\x01\tСосна\r\n\x1F 3\t\x0B Ель\r\n"), QString(),
+         Rows({{"12", "Сосна"}, {"3", "Ель"}}), QString()},
+        {QStringLiteral("12\tСосна\r\n3\tЕ\x0Bль\r\n"), QString(), Rows(),
+         refused + "Строка 2: в ячейке 2 символ с кодом U+000B, который нельзя передать в "
+                   "xml-файл."},
+        {QStringLiteral("1\x02") + "2\tСосна" + QChar(0xFFFF), QString(), Rows(),
+         refused + "Строка 1: в ячейке 1 символ с кодом U+0002, который нельзя передать в "
+                   "xml-файл."},
+        {QStringLiteral("12\tСо") + QChar(0xFFFE) + "сна", QString(), Rows(),
+         refused + "Строка 1: в ячейке 2 символ с кодом U+FFFE, который нельзя передать в "
+                   "xml-файл."},
+        {QStringLiteral("12\nСосна"),
+         QStringLiteral("<table><tr><td>12</td><td>Со\x07сна</td></tr></table>"), Rows(),
+         refused + "Строка 1: в ячейке 2 символ с кодом U+0007, который нельзя передать в "
+                   "xml-файл."},
+    };
+    ui::testing::FakeServices fake;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toUtf8().toHex().toStdString());
+        fake.clipboard = c.text;
+        fake.clipboardHtml = c.html;
+        try {
+            EXPECT_EQ(forms::clipboardRows(2), c.rows);
+            EXPECT_TRUE(c.message.isEmpty());
+        } catch (const base::Error& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+}
+
+// A table drawn with merged cells, copied in Writer (whose HTML leaves the places a merged cell
+// covers out) or in Calc (whose text leaves them empty): each place the person sees a merged
+// cell's value in takes that value, and every other value stays in its column.
+TEST(Paste, APlaceAMergedCellCoversTakesItsValueAndNoValueChangesItsColumn) {
+    const Rows seen = {
+        {"Дмитровское", "Деденевское", "Урочище Тестовое", "1", "2", "Л-5", "1,5", "2"},
+        {"Дмитровское", "Деденевское", "Урочище Тестовое", "1", "3", "Л-6", "4,5", "3,5"},
+        {"Дмитровское", "Деденевское", "Урочище Тестовое", "7", "4", "Л-7", "2,5", "2,5"},
+    };
+    ui::testing::FakeServices fake;
+    for (const char* copy : {forestrytest::kWriterMergedTable, forestrytest::kCalcMergedRange}) {
+        SCOPED_TRACE(copy);
+        forestrytest::replayClipboard(fake, copy);
+        EXPECT_EQ(forms::clipboardRows(16), seen);
+        EXPECT_EQ(forms::htmlTableRows(fake.clipboardHtml), seen);
+    }
+    // The same cells without the HTML: Calc's text alone gives the covered places as it has
+    // them, empty, in their columns.
+    fake.clipboard = forestrytest::recordedClipboardPart(forestrytest::kCalcMergedRange, "txt");
+    fake.clipboardHtml.clear();
+    const Rows text = forms::clipboardRows(16);
+    ASSERT_EQ(text.size(), 3);
+    EXPECT_EQ(text.at(1), QStringList({"", "Деденевское", "Урочище Тестовое", "", "3", "Л-6",
+                                       "4,5", "3,5"}));
+    EXPECT_EQ(text.at(2).at(7), "");
+
+    // A merged cell over a whole row and one over two rows and two columns.
+    fake.clipboard = "Итого\nа\nб\nв";
+    fake.clipboardHtml =
+        "<table><tr><td colspan=\"3\">Итого</td></tr><tr><td rowspan=\"2\" colspan=\"2\">а"
+        "</td><td>б</td></tr><tr><td>в</td></tr></table>";
+    EXPECT_EQ(forms::clipboardRows(3),
+              Rows({{"Итого", "Итого", "Итого"}, {"а", "а", "б"}, {"а", "а", "в"}}));
+}
+
 // The dictionary of the species as the catalogue spells them, with names that begin alike and
 // one spelt twice.
 PasteNames species() {

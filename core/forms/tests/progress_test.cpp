@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include "core/forms/progress.h"
 #include "platform/ui/testing/fake_services.h"
@@ -135,6 +139,92 @@ TEST(Progress, BarPercent) {
     EXPECT_EQ(BarPercent(1, 0, 3), 33);
     EXPECT_EQ(BarPercent(200, 0, 100), 100);
     EXPECT_EQ(BarPercent(-5, 0, 100), 0);
+}
+
+// The progress window a watch over the owner shows, if any.
+TfmProgress* shownProgress(const QWidget& owner) {
+    for (TfmProgress* p : owner.findChildren<TfmProgress*>()) {
+        if (p->isVisible()) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+Qt::CursorShape cursorShape() {
+    const QCursor* c = QGuiApplication::overrideCursor();
+    return c == nullptr ? Qt::ArrowCursor : c->shape();
+}
+
+// A step watched: the busy cursor from its start and, for its first moment, no event of the
+// application runs; then the progress window with the count in its caption, the only window
+// taking input, and the events run at every pump; "&Отмена" stops the step at its next
+// report. A step done quickly never shows a window, and nothing is left after either.
+TEST(ProgressWatch, ShowsAfterAMomentLetsTheEventsRunAndStopsOnCancel) {
+    struct Timing {
+        TProgressWatch::Timing saved = TProgressWatch::setTiming({300, 20});
+        ~Timing() { TProgressWatch::setTiming(saved); }
+    } timing;
+    QWidget owner;
+    owner.show();
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    {
+        TProgressWatch watch(&owner, "Печать: готово листов %1 из %2");
+        EXPECT_EQ(cursorShape(), Qt::WaitCursor);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 200) {
+            ASSERT_TRUE(watch.proceed(1, 10));
+        }
+        EXPECT_EQ(ticks, 0);
+        EXPECT_EQ(shownProgress(owner), nullptr);
+        while (t.elapsed() < 600) {
+            ASSERT_TRUE(watch.proceed(3, 10));
+            QThread::msleep(1);
+        }
+        TfmProgress* w = shownProgress(owner);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->windowTitle(), "Печать: готово листов 3 из 10");
+        EXPECT_EQ(w->CurrentPercent(), 30);
+        EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
+        EXPECT_GE(ticks, 5);  // some 300 ms at a pump each 20 ms
+        EXPECT_EQ(cursorShape(), Qt::BusyCursor);
+        QTest::mouseClick(w->findChild<QPushButton*>("bbCancel"), Qt::LeftButton);
+        EXPECT_FALSE(watch.proceed(4, 10));
+        EXPECT_TRUE(watch.cancelled());
+        EXPECT_FALSE(watch.proceed(5, 10));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(shownProgress(owner), nullptr);
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // Done after the window showed: it closes as the watch ends.
+    {
+        TProgressWatch watch(&owner, "%1 из %2");
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 400) {
+            ASSERT_TRUE(watch.proceed(7, 7));
+        }
+        ASSERT_NE(shownProgress(owner), nullptr);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shownProgress(owner), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // Done in a moment: no window, no event run.
+    ticks = 0;
+    {
+        TProgressWatch watch(&owner, "%1 из %2");
+        EXPECT_TRUE(watch.proceed(1, 1));
+    }
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(shownProgress(owner), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace

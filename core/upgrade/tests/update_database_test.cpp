@@ -1312,47 +1312,63 @@ TEST_F(UpdateDatabaseTest, RowsAViewShowsInPlaceOfATableAreCarried) {
 }
 
 // A project received from another office shows Partners through a view whose recursive query
-// never ends: the upgrade does not freeze. The progress window's Cancel stops it as a cancel,
-// and without a press the run limit stops it with a message naming the project; the project
-// is left as it was either way.
+// never ends, its rows fast or each of them slow (a text of 16 MB built per row): the upgrade
+// does not freeze. The progress window's Cancel stops it as a cancel, and without a press the run
+// limit stops it with a message naming the project; the project is left as it was either way.
 TEST_F(UpdateDatabaseTest, AViewWhoseQueryNeverEndsIsStoppedByCancelOrByTheRunLimit) {
-    upgradetest::exec(project,
-                      QStringLiteral("ALTER TABLE Partners RENAME TO Other_Program_Partners;"
-                                     "CREATE VIEW Partners AS WITH RECURSIVE n(i) AS (SELECT 1 "
-                                     "UNION ALL SELECT i + 1 FROM n) SELECT p.* FROM "
-                                     "Other_Program_Partners p, n WHERE n.i < 0"));
-    snapshot();
-    for (const bool cancel : {true, false}) {
-        SCOPED_TRACE(cancel ? "cancelled" : "stopped by the run limit");
-        fake.messages.clear();
-        const db::ScopedRunLimit limit(cancel ? 0 : 500);
-        bool pressed = false;
-        hooks.beforeTable = [&](int, const QString& table, TdmFDac&) {
-            if (cancel && table == QLatin1String("Partners")) {
-                // Pressed while the count of the view's rows runs.
-                QTimer::singleShot(300, [&pressed] {
-                    if (TfmProgress* w = progressWindow()) {
-                        w->findChild<QPushButton*>(QStringLiteral("bbCancel"))->click();
-                        pressed = true;
-                    }
-                });
+    // Each row of the recursion takes what its condition takes.
+    const struct {
+        const char* name;
+        const char* condition;
+    } views[] = {
+        {"fast rows", "1"},
+        {"slow rows", "length(replace(hex(zeroblob(8000000 + i % 2)), '0', 'a')) > 0"},
+    };
+    const QString plain = app + QStringLiteral("plain.db");
+    ASSERT_TRUE(QFile::copy(project, plain));
+    for (const auto& view : views) {
+        QFile::remove(project);
+        ASSERT_TRUE(QFile::copy(plain, project));
+        upgradetest::exec(project,
+                          QStringLiteral("ALTER TABLE Partners RENAME TO Other_Program_Partners;"
+                                         "CREATE VIEW Partners AS WITH RECURSIVE n(i) AS (SELECT 1 "
+                                         "UNION ALL SELECT i + 1 FROM n WHERE %1) SELECT p.* FROM "
+                                         "Other_Program_Partners p, n WHERE n.i < 0")
+                              .arg(QLatin1String(view.condition)));
+        snapshot();
+        for (const bool cancel : {true, false}) {
+            SCOPED_TRACE(std::string(view.name) +
+                         (cancel ? ", cancelled" : ", stopped by the run limit"));
+            fake.messages.clear();
+            const db::ScopedRunLimit limit(cancel ? 0 : 500);
+            bool pressed = false;
+            hooks.beforeTable = [&](int, const QString& table, TdmFDac&) {
+                if (cancel && table == QLatin1String("Partners")) {
+                    // Pressed while the count of the view's rows runs.
+                    QTimer::singleShot(300, [&pressed] {
+                        if (TfmProgress* w = progressWindow()) {
+                            w->findChild<QPushButton*>(QStringLiteral("bbCancel"))->click();
+                            pressed = true;
+                        }
+                    });
+                }
+            };
+            QElapsedTimer clock;
+            clock.start();
+            EXPECT_FALSE(update());
+            EXPECT_LT(clock.elapsed(), 20000);
+            EXPECT_EQ(pressed, cancel);
+            ASSERT_EQ(fake.messages.size(), 1) << fake.texts().join(u'\n').toStdString();
+            if (cancel) {
+                EXPECT_EQ(fake.messages[0].text, upgrade::CancelledText());
+            } else {
+                EXPECT_TRUE(fake.messages[0].text.contains(QStringLiteral("остановлен")))
+                    << fake.messages[0].text.toStdString();
+                EXPECT_TRUE(fake.messages[0].text.contains(QFileInfo(project).fileName()))
+                    << fake.messages[0].text.toStdString();
             }
-        };
-        QElapsedTimer clock;
-        clock.start();
-        EXPECT_FALSE(update());
-        EXPECT_LT(clock.elapsed(), 20000);
-        EXPECT_EQ(pressed, cancel);
-        ASSERT_EQ(fake.messages.size(), 1) << fake.texts().join(u'\n').toStdString();
-        if (cancel) {
-            EXPECT_EQ(fake.messages[0].text, upgrade::CancelledText());
-        } else {
-            EXPECT_TRUE(fake.messages[0].text.contains(QStringLiteral("остановлен")))
-                << fake.messages[0].text.toStdString();
-            EXPECT_TRUE(fake.messages[0].text.contains(QFileInfo(project).fileName()))
-                << fake.messages[0].text.toStdString();
+            expectUntouched();
         }
-        expectUntouched();
     }
 }
 

@@ -9,8 +9,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include "platform/base/error.h"
 #include "platform/db/query.h"
@@ -646,6 +650,115 @@ TEST_F(ConnectionTest, AStatementThatNeverEndsIsStoppedAndNamed) {
     }
 }
 
+namespace {
+
+// The same views, each of whose rows builds a long text with innocuous built-in functions (2 MB
+// here; the text differs from row to row, so SQLite cannot build it once): SQLite's calls of
+// the run limit come a row or more apart, each of them late.
+const char* kSlowViews = R"(
+CREATE VIEW SlowPartners AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n)
+  SELECT i AS ID, 'Партнер ' || i AS Org_Name FROM n
+  WHERE length(replace(hex(zeroblob(1000000 + i % 2)), '0', 'a')) < 0;
+CREATE VIEW SlowEndlessPartners AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n)
+  SELECT i AS ID, substr(replace(hex(zeroblob(1000000 + i % 2)), '0', 'a'), 1, 1) || i AS Org_Name
+  FROM n;
+)";
+
+// Interrupts the connection's statement after a while from another thread, so that a statement
+// the run limit fails to stop ends the test as a failure instead of freezing it.
+class Watchdog {
+  public:
+    Watchdog(sqlite3* db, int ms) : thread_([this, db, ms] {
+          std::unique_lock lock(mutex_);
+          if (!done_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return over_; })) {
+              sqlite3_interrupt(db);
+          }
+      }) {}
+    ~Watchdog() {
+        {
+            const std::lock_guard lock(mutex_);
+            over_ = true;
+        }
+        done_.notify_one();
+        thread_.join();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool over_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
+
+// A statement whose every row takes a while is stopped as a fast one is: by the run limit once
+// its own time is beyond it, however far apart SQLite's calls come, and by the stop check, which
+// is asked about every tenth of a second all the same. What it began to write is undone.
+TEST_F(ConnectionTest, AStatementWhoseRowsAreSlowIsStoppedAtTheLimitAndByTheStopCheck) {
+    db::Connection other;
+    other.open(con.fileName());
+    other.execute(QString::fromUtf8(kSlowViews));
+    const struct {
+        const char* name;
+        const char* sql;
+    } cases[] = {
+        {"a read that never gives a row", "Select count(*) From SlowPartners"},
+        {"a read of slow rows without end", "Select ID, Org_Name From SlowEndlessPartners"},
+        {"a write of slow rows without end",
+         "Insert Into Audit (What) Select Org_Name From SlowEndlessPartners"},
+    };
+    constexpr int kLimitMs = 1500;
+    for (const bool byCheck : {false, true}) {
+        const db::ScopedRunLimit limit(byCheck ? 0 : kLimitMs);
+        db::Connection mine;
+        mine.open(con.fileName());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (byCheck ? ", by the stop check" : ", by the limit"));
+            int asked = 0;
+            QElapsedTimer clock;
+            clock.start();
+            qint64 fifthAsk = -1;
+            if (byCheck) {
+                mine.setStopCheck([&] {
+                    if (++asked == 5) {
+                        fifthAsk = clock.elapsed();
+                        return true;
+                    }
+                    return false;
+                });
+            }
+            {
+                const Watchdog watchdog(mine.handle(), 20000);
+                try {
+                    db::Query q(&mine);
+                    q.setSql(QString::fromUtf8(c.sql));
+                    q.open();
+                    ADD_FAILURE() << "the statement ended";
+                } catch (const base::Error& e) {
+                    EXPECT_TRUE(e.message().contains(QFileInfo(con.fileName()).absoluteFilePath()))
+                        << e.message().toStdString();
+                    EXPECT_TRUE(e.message().contains(QStringLiteral("остановлен")))
+                        << e.message().toStdString();
+                }
+            }
+            const qint64 took = clock.elapsed();
+            if (byCheck) {
+                // Five asks a tenth of a second apart, each at the next row or the one after
+                // (a fiftieth of a second each, a few times that under the sanitizers).
+                EXPECT_EQ(asked, 5);
+                EXPECT_GE(fifthAsk, 400);
+                EXPECT_LT(took, 8000);
+            } else {
+                EXPECT_GE(took, kLimitMs);
+                EXPECT_LT(took, kLimitMs + 6000);
+            }
+            EXPECT_FALSE(mine.inTransaction());
+            EXPECT_EQ(one(QStringLiteral("Select count(*) From Audit")), QVariant(qlonglong(5)));
+        }
+    }
+}
+
 // The limit is the statement's own time: a caller that steps a statement slowly, row by row,
 // is never stopped, nor is a fresh statement after a long one.
 TEST_F(ConnectionTest, TheRunLimitCountsOnlyTheStatementsOwnTime) {
@@ -671,6 +784,30 @@ TEST_F(ConnectionTest, TheRunLimitCountsOnlyTheStatementsOwnTime) {
     EXPECT_EQ(mine.scalar(QStringLiteral("Select count(*) From Docs d1, Docs d2 Where d1.ID = "
                                          "d2.ID")),
               QVariant(qlonglong(20000)));
+}
+
+// Nor is the time a stop check takes (a progress window taking its events) the statement's: a
+// statement whose own time is well within the limit ends, however long the window was busy.
+TEST_F(ConnectionTest, TheStopChecksOwnTimeIsNotTheStatements) {
+    const db::ScopedRunLimit limit(1500);
+    db::Connection mine;
+    mine.open(con.fileName());
+    int asked = 0;
+    mine.setStopCheck([&asked] {
+        ++asked;
+        QThread::msleep(800);
+        return false;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    // A fifth of a second of its own (three times that under the sanitizers): ten rows of 2 MB.
+    EXPECT_EQ(mine.scalar(QStringLiteral(
+                  "With Recursive n(i) As (Select 1 Union All Select i + 1 From n Where i < 10) "
+                  "Select count(*) From n Where length(replace(hex(zeroblob(1000000 + i % 2)), "
+                  "'0', 'a')) > 0")),
+              QVariant(qlonglong(10)));
+    EXPECT_GE(asked, 2);
+    EXPECT_GT(clock.elapsed(), 1500);
 }
 
 // A received project's schema runs no function that is not innocuous, and ordinary SQL cannot

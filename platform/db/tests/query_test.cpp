@@ -187,6 +187,47 @@ TEST_F(QueryTest, AValueThatDoesNotFitItsColumnIsKeptAsStored) {
     EXPECT_EQ(f("Num"), QVariant(qlonglong(5)));
 }
 
+// A text another program stored in its own code page, or with a stray byte in it, reads as it
+// is stored: never as U+FFFD. A writer that must not file it (KeepStoredBytes) gets the bytes
+// that are no UTF-8 as they are, from a field and from a looked-up text alike.
+TEST_F(QueryTest, TextThatIsNoUtf8ReadsAsItIsStoredAndAWriterGetsItsBytes) {
+    const struct {
+        const char* literal;  // hex of the stored bytes
+        QString shown;
+        QString kept;
+    } cases[] = {
+        // "ООО «ЛЕС»" in Windows-1251, where "С»" happens to be a UTF-8 sequence.
+        {"CECECE20ABCBC5D1BB", "ООО «ЛЕС»",
+         QString(3, QChar(0xDCCE)) + " " + QChar(0xDCAB) + QChar(0xDCCB) + QChar(0xDCC5) +
+             QChar(0x047B)},
+        {"31322F33FF37", "12/3я7", QString("12/3") + QChar(0xDCFF) + "7"},  // a stray byte
+        {"31322F33EDA080", "12/3н\u00A0Ђ",  // the bytes of a lone surrogate
+         QString("12/3") + QChar(0xDCED) + QChar(0xDCA0) + QChar(0xDC80)},
+        // UTF-8 with one stray byte: only that byte is read in the code page.
+        {"D09BD0B5D181FF", "Леся", QString("Лес") + QChar(0xDCFF)},
+        {"EFBBBF41", "A", "A"},  // led by a byte-order mark, which reads as nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.literal);
+        con.execute(QStringLiteral("Update Items Set Note = CAST(x'%1' AS TEXT) Where ID = 2")
+                        .arg(QLatin1String(c.literal)));
+        const QByteArray lookUp = "Select Note From Items Where ID = :ID";
+        q.close();
+        q.open();
+        q.goToRow(1);
+        EXPECT_EQ(q.fieldByName("Note").asString(), c.shown);
+        EXPECT_EQ(con.firstText(lookUp, 2), c.shown);
+        {
+            const db::KeepStoredBytes keep;
+            EXPECT_EQ(q.fieldByName("Note").asString(), c.kept);
+            EXPECT_EQ(con.firstText(lookUp, 2), c.kept);
+        }
+        EXPECT_EQ(q.fieldByName("Note").asString(), c.shown);
+        EXPECT_EQ(db::holdsKeptBytes(c.kept), c.kept != QLatin1String("A"));
+        EXPECT_EQ(db::shownKeptText(c.kept), c.shown);
+    }
+}
+
 // An integer column takes only what a 64-bit integer holds: a number beyond it, typed, pasted
 // in a spreadsheet's exponent form or handed over as a real, is refused by its text, and the
 // field keeps its value; the bounds themselves are taken.
@@ -943,6 +984,137 @@ TEST_F(TwoUsersTest, ADeleteTheDatabaseIgnoredIsReportedAndTheRowStays) {
         q.close();
         q.setUpdateSql(nullptr);
     }
+}
+
+namespace {
+
+// Another program rebuilds Items without its key (as "CREATE TABLE ... AS SELECT" does) and adds
+// a row with the ID of "seven": two rows, one ID. Both hold Note 'n'.
+const char* kRebuiltWithoutKey = R"(
+CREATE TABLE Items_Copy AS SELECT * FROM Items;
+DROP TABLE Items;
+ALTER TABLE Items_Copy RENAME TO Items;
+INSERT INTO Items (ID, Num, Name, Note, Code) VALUES (2, 8, 'eight', 'n', 'x');
+)";
+
+}  // namespace
+
+// A change or a delete meant for one row is refused while the row's key names several, generated
+// or a text of its own, whichever columns it changes, and nothing is written; a row whose key
+// names it alone is written as ever, also in a table without rowids.
+TEST_F(TwoUsersTest, AWriteOfOneRowWhoseKeyAnotherRowSharesIsRefusedAndWritesNothing) {
+    struct Case {
+        const char* name;
+        const char* modifyText;
+        const char* deleteText;
+        // The act on the current row; true: a delete.
+        std::function<bool(db::Query&)> act;
+    };
+    const auto changeNote = [](db::Query& d) {
+        d.edit();
+        d.fieldByName(QStringLiteral("Note")).setValue(QStringLiteral("mine"));
+        d.post();
+        return false;
+    };
+    const auto changeNum = [](db::Query& d) {
+        d.edit();
+        d.fieldByName(QStringLiteral("Num")).setValue(70);  // 7 is the chosen row's alone
+        d.post();
+        return false;
+    };
+    const auto remove = [](db::Query& d) {
+        d.remove();
+        return true;
+    };
+    const Case cases[] = {
+        {"a generated change of a column both rows hold alike", "", "", changeNote},
+        {"a generated change of a column only the chosen row holds so", "", "", changeNum},
+        {"a change by a text of its own", "Update Items Set Note = :NEW_Note Where ID = :OLD_ID",
+         "", changeNote},
+        {"a generated delete", "", "", remove},
+        {"a delete by a text of its own", "", "Delete From Items Where ID = :OLD_ID", remove},
+    };
+    const QString rows = QStringLiteral(
+        "Select group_concat(ID || ':' || Name || ':' || ifnull(Num, '') || ':' || ifnull(Note, "
+        "''), ',') From (Select * From Items Order By Name)");
+    const QString file = QFileInfo(con.fileName()).absoluteFilePath();
+    for (const bool inTransaction : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (inTransaction ? ", in a transaction" : ""));
+            other.execute(QStringLiteral(
+                "Drop Table If Exists Items; Create Table Items (ID INTEGER PRIMARY KEY "
+                "AUTOINCREMENT, Num INTEGER, Amount REAL, Price NUMERIC(10,2), Name VARCHAR(50) "
+                "NOT NULL, Note TEXT, Kind_ID TEXT, Day DATE, Stamp DATETIME, Data BLOB, Code "
+                "VARCHAR(10) NOT NULL DEFAULT 'x'); Insert Into Items (ID, Num, Name, Note) Values "
+                "(1, 5, 'five', NULL), (2, 7, 'seven', 'n'), (3, 9, 'nine', NULL)"));
+            db::UpdateSql usql;
+            usql.modifySql = QString::fromUtf8(c.modifyText);
+            usql.deleteSql = QString::fromUtf8(c.deleteText);
+            q.close();
+            q.setUpdateSql(&usql);
+            q.open();
+            // Rebuilt after the row was read: the check is made when it is written.
+            other.execute(QString::fromUtf8(kRebuiltWithoutKey));
+            const QVariant before = one(rows);
+            db::Transaction tr(&con);
+            if (inTransaction) {
+                tr.start();
+            }
+            q.goToRow(1);
+            ASSERT_EQ(f("Name"), QVariant(QStringLiteral("seven")));
+            bool deleting = false;
+            try {
+                deleting = c.act(q);
+                ADD_FAILURE() << "a write of two rows with one ID passed";
+            } catch (const base::Error& e) {
+                deleting = q.state() == db::State::Browse;
+                EXPECT_EQ(e.message(),
+                          QStringLiteral("В таблице Items файла \"%1\" несколько строк с ключом 2: ")
+                                  .arg(file) +
+                              (deleting ? QStringLiteral("удалить только выбранную нельзя, ничего "
+                                                         "не удалено.")
+                                        : QStringLiteral("изменить только выбранную нельзя, "
+                                                         "изменение не сохранено.")));
+            }
+            EXPECT_EQ(one(rows), before);
+            EXPECT_EQ(q.recordCount(), 3);
+            // The edit stays until a refresh drops it; a row kept stays in the dataset.
+            q.refresh();
+            EXPECT_EQ(q.state(), db::State::Browse);
+            EXPECT_EQ(q.recordCount(), 4);
+            // A row whose ID names it alone is changed and deleted as ever.
+            q.goToRow(0);
+            ASSERT_EQ(f("Name"), QVariant(QStringLiteral("five")));
+            if (deleting) {
+                q.remove();
+            } else {
+                c.act(q);
+            }
+            if (tr.isActive()) {
+                tr.commit();
+            }
+            EXPECT_FALSE(con.inTransaction());
+            EXPECT_EQ(one(QStringLiteral("Select Count(*) From Items Where ID = 1")),
+                      QVariant(qlonglong(deleting ? 0 : 1)));
+            EXPECT_EQ(one(rows).toString().count(QStringLiteral(":mine")) +
+                          one(rows).toString().count(QStringLiteral(":70:")),
+                      deleting ? 0 : 1);
+            q.close();
+            q.setUpdateSql(nullptr);
+        }
+    }
+    // A table without rowids has keys that cannot repeat: its rows are changed and deleted.
+    other.execute(QStringLiteral(
+        "Drop Table Items; Create Table Items (ID INTEGER NOT NULL PRIMARY KEY, Num INTEGER, "
+        "Amount REAL, Price NUMERIC(10,2), Name VARCHAR(50) NOT NULL, Note TEXT, Kind_ID TEXT, "
+        "Day DATE, Stamp DATETIME, Data BLOB, Code VARCHAR(10) NOT NULL DEFAULT 'x') Without "
+        "Rowid; Insert Into Items (ID, Num, Name) Values (1, 5, 'five'), (2, 7, 'seven')"));
+    q.open();
+    q.goToRow(1);
+    changeNote(q);
+    q.goToRow(0);
+    q.remove();
+    EXPECT_EQ(one(rows), QVariant(QStringLiteral("2:seven:7:mine")));
 }
 
 namespace {
@@ -2087,4 +2259,53 @@ END;
     EXPECT_EQ(stored(), model);
     EXPECT_GT(refused, 60);
     EXPECT_GT(journal, 150);
+}
+
+// Another program shows Items through a view whose triggers write the table beneath: a row of it
+// is changed and deleted as a row of the table is, and refused the same way while the table
+// beneath, rebuilt without its key, holds two rows with its ID.
+TEST_F(TwoUsersTest, ARowOfAViewWithTriggersIsWrittenAloneOrRefused) {
+    const QString view = QStringLiteral(
+        "Create View Items As Select * From Items_Base;"
+        "Create Trigger items_upd Instead Of Update On Items Begin Update Items_Base Set Note = "
+        "NEW.Note, Num = NEW.Num Where ID = OLD.ID; End;"
+        "Create Trigger items_del Instead Of Delete On Items Begin Delete From Items_Base Where "
+        "ID = OLD.ID; End;");
+    other.execute(QStringLiteral("Alter Table Items Rename To Items_Base;") + view);
+    const QString rows = QStringLiteral(
+        "Select group_concat(ID || ':' || Name || ':' || ifnull(Note, ''), ',') From (Select * "
+        "From Items_Base Order By Name)");
+    q.close();
+    q.open();
+    q.goToRow(1);
+    change(q, "Note", QStringLiteral("mine"));
+    q.goToRow(0);
+    q.remove();
+    EXPECT_EQ(one(rows), QVariant(QStringLiteral("3:nine:,2:seven:mine")));
+
+    other.execute(QStringLiteral(
+                      "Drop View Items; Create Table Items_Copy As Select * From Items_Base; Drop "
+                      "Table Items_Base; Alter Table Items_Copy Rename To Items_Base; Insert Into "
+                      "Items_Base (ID, Num, Name, Note, Code) Values (2, 8, 'eight', 'n', 'x');") +
+                  view);
+    const QVariant before = one(rows);
+    q.refresh();
+    ASSERT_EQ(q.recordCount(), 3);
+    for (const bool deleting : {false, true}) {
+        SCOPED_TRACE(deleting ? "a delete" : "a change");
+        ASSERT_TRUE(q.locate(QStringLiteral("Name"), QStringLiteral("seven")));
+        try {
+            if (deleting) {
+                q.remove();
+            } else {
+                change(q, "Note", QStringLiteral("again"));
+            }
+            ADD_FAILURE() << "a write of two rows with one ID passed";
+        } catch (const base::Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("несколько строк с ключом 2")))
+                << e.message().toStdString();
+        }
+        q.cancel();
+        EXPECT_EQ(one(rows), before);
+    }
 }

@@ -181,7 +181,8 @@ INSERT INTO T VALUES
         blobs.insert(i, data[i]);
         EXPECT_EQ(q.value(i, 1), shownData[i]) << i;
     }
-    EXPECT_EQ(q.value(0, 0), QVariant(QString::fromUtf8("\xCF\xF0\xE8\xEC")));
+    // The field shows the bytes as they read: the Windows code page they were written in.
+    EXPECT_EQ(q.value(0, 0), QVariant(QStringLiteral("Прим")));
     EXPECT_EQ(q.value(1, 0), QVariant(QStringLiteral("A")));
     EXPECT_EQ(q.field(1).type(), db::FieldType::Blob);
     // Written, moved and compacted, the cells stay what they were.

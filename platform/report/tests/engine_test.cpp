@@ -460,6 +460,68 @@ TEST(Engine, AppendsToPagesPreparedBeforeOrReplacesThem) {
     EXPECT_EQ(p.texts(), QStringList{"Раздел"});
 }
 
+// The progress is told at every row, details' too, the rows of the outermost bands done of all
+// (a band without a dataset counts one), from none to all; a stop throws Stopped at once and
+// leaves the pages prepared before.
+TEST(Engine, TellsItsProgressAtEveryRowAndStopsWhenAsked) {
+    MemoryDataset masters({"ID"});
+    for (int i = 1; i <= 3; ++i) {
+        masters.addRow({i});
+    }
+    MemoryDataset details({"Master", "N"});
+    for (int i = 0; i < 6; ++i) {
+        details.addRow({1 + i % 3, i});
+    }
+    MemoryDataset others({"A"});
+    others.addRow({"x"});
+    others.addRow({"y"});
+    DataSources src;
+    src.add("frM", masters);
+    src.add("frD", details);
+    src.add("frO", others);
+    DataBand detail;
+    detail.dataset = "frD";
+    detail.filter.push_back({"Master", "[frM.ID]"});
+    detail.band = row({"[frD.N]"});
+    DataBand master;
+    master.dataset = "frM";
+    master.band = row({"[frM.ID]"});
+    master.details.push_back(detail);
+    DataBand other;
+    other.dataset = "frO";
+    other.band = row({"[frO.A]"});
+    DataBand alone;
+    alone.band = row({"один раз"});
+    const Report r = onePage({master, other, alone});
+
+    std::vector<std::pair<int, int>> told;
+    PreparedReport p;
+    report::prepare(r, src, p, report::PrepareMode::Clear, [&](int done, int total) {
+        told.emplace_back(done, total);
+        return true;
+    });
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front(), std::make_pair(0, 6));
+    EXPECT_EQ(told.back(), std::make_pair(6, 6));
+    // A call for each of the 3 + 6 + 2 + 1 rows, one before and one after them.
+    EXPECT_EQ(told.size(), 14u);
+    for (size_t i = 1; i < told.size(); ++i) {
+        EXPECT_GE(told[i].first, told[i - 1].first);
+        EXPECT_EQ(told[i].second, 6);
+    }
+
+    const QStringList before = p.texts();
+    for (const int stopAt : {0, 1, 5}) {
+        SCOPED_TRACE(stopAt);
+        int calls = 0;
+        EXPECT_THROW(report::prepare(r, src, p, report::PrepareMode::Append,
+                                     [&](int, int) { return calls++ < stopAt; }),
+                     report::Stopped);
+        EXPECT_EQ(calls, stopAt + 1);  // not asked again once it said to stop
+        EXPECT_EQ(p.texts(), before);
+    }
+}
+
 TEST(Engine, UnknownNamesAreErrorsAndLeaveThePreparedPages) {
     MemoryDataset ds({"A"});
     ds.addRow({1});

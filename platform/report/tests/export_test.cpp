@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -483,6 +484,63 @@ TEST_F(Export, AnXlsxGivesEachTableOfItsSheetsColumnsOfItsOwn) {
     }
 }
 
+TEST_F(Export, AnXlsxOfMoreMergedCellsThanAWorksheetCountsGoesOnInAnotherWorksheet) {
+    using namespace report;
+    // 700 sheets of one table of two columns, whose first sheet divides the first column with
+    // a cell of its own: each of the 70,000 cells of the first column is merged over two
+    // columns of the worksheet, more merged ranges than the 65,535 a worksheet can count.
+    PreparedReport sheets;
+    const quint16 font = sheets.fontIndex(FontSpec{QStringLiteral("DejaVu Sans"), 8});
+    for (int p = 0; p < 700; ++p) {
+        PreparedPage& page = sheets.addPage({210, 297}, false, QMarginsF(10, 10, 10, 10));
+        for (int r = 0; r < 100; ++r) {
+            PreparedText wide;
+            wide.font = font;
+            wide.rect = QRectF(10, 10 + 2.5 * r, 120, 2.5);
+            wide.text = QStringLiteral("строка %1").arg(p * 100 + r);
+            page.items.push_back(wide);
+            PreparedText narrow = wide;
+            narrow.rect = QRectF(130, 10 + 2.5 * r, 60, 2.5);
+            narrow.text = QString::number(r);
+            page.items.push_back(narrow);
+        }
+        if (p == 0) {
+            PreparedText edge;
+            edge.font = font;
+            edge.rect = QRectF(10, 260, 60, 5);
+            edge.text = QStringLiteral("край");
+            page.items.push_back(edge);
+        }
+    }
+    const QString xlsx = dir.file("merges.xlsx");
+    report::exportXlsx(sheets, xlsx);
+    ASSERT_EQ(count(zipEntry(xlsx, "xl/workbook.xml"), "sheet"), 2);
+    int merges = 0;
+    for (int w = 1; w <= 2; ++w) {
+        SCOPED_TRACE(w);
+        const QByteArray part = zipEntry(xlsx, QString("xl/worksheets/sheet%1.xml").arg(w));
+        const QStringList said = attributeValues(part, "mergeCells", "count");
+        const int held = static_cast<int>(attributeValues(part, "mergeCell", "ref").size());
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_EQ(said.first().toInt(), held);
+        EXPECT_LE(held, 65535);
+        merges += held;
+    }
+    EXPECT_EQ(merges, 70000);
+    // Every sheet's texts, in their order.
+    QStringList texts;
+    for (int w = 1; w <= 2; ++w) {
+        for (const report::testing::XlsxCell& c : report::testing::xlsxCells(xlsx, w)) {
+            if (c.value.startsWith(QStringLiteral("строка"))) {
+                texts << c.value;
+            }
+        }
+    }
+    ASSERT_EQ(texts.size(), 70000);
+    EXPECT_EQ(texts.first(), QStringLiteral("строка 0"));
+    EXPECT_EQ(texts.last(), QStringLiteral("строка 69999"));
+}
+
 // The process runs in the user's locale, as the host sets it for the whole program.
 class ProcessLocale {
   public:
@@ -866,6 +924,82 @@ TEST(ExportXlsx, NamesTheTemporaryFolderThatCannotTakeItsWorkbook) {
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+// The spreadsheet library writes each part of the workbook into a temporary file of its own
+// and packs it from there; one of those writes fails for a moment (another program's file
+// filled the temporary folder, a quota, a flaky device), and every other goes out. Whichever
+// write it is, the export says that the workbook was not made, names the temporary folder, and
+// the earlier workbook stays as it was: a workbook with a part cut short (one that does not
+// open, or rows gone) never takes its place. The child, run with a layer preloaded under the
+// library's temporary files, exports once per write, that write failing, and writes down what
+// each export told and whether the earlier workbook stayed.
+TEST(ExportXlsx, AWriteOfAPartThatFailsRefusesTheWorkbookAndKeepsTheEarlierOne) {
+    sample::Data data;
+    // Rows enough for the worksheet and its texts to take several writes each.
+    for (int i = 1; i <= 300; ++i) {
+        data.rows.addRow(
+            {QString("Лесничество %1").arg(i), QString::number(i % 40), "1", 0.25 * i, i});
+    }
+    const report::PreparedReport pages = sample::prepared(data);
+    if (!qEnvironmentVariableIsEmpty("FORESTRY_XLSX_LOSSY_INTO")) {
+        const auto failAt = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "lossy_fail_at"));
+        const auto writes = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "lossy_writes"));
+        ASSERT_TRUE(failAt != nullptr && writes != nullptr);
+        const QString xlsx = qEnvironmentVariable("FORESTRY_XLSX_LOSSY_INTO");
+        const QByteArray earlier = testsupport::readAll(xlsx);
+        testsupport::TempDir scratch;
+        failAt(0);
+        report::exportXlsx(pages, scratch.file("counted.xlsx"));
+        const int points = writes();
+        QStringList lines{QString::number(points)};
+        for (int n = 1; n <= points; ++n) {
+            failAt(n);
+            QString told = QStringLiteral("taken for written");
+            try {
+                report::exportXlsx(pages, xlsx);
+            } catch (const std::exception& e) {
+                told = base::messageOf(e);
+            }
+            lines << told << (testsupport::readAll(xlsx) == earlier ? "kept" : "replaced");
+        }
+        testsupport::writeAll(qEnvironmentVariable("FORESTRY_XLSX_LOSSY_TOLD"),
+                              lines.join('\n').toUtf8());
+        return;
+    }
+    testsupport::TempDir dir;
+    const QString xlsx = dir.file("report.xlsx");
+    report::exportXlsx(pages, xlsx);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FORESTRY_XLSX_LOSSY_INTO", xlsx);
+    env.insert("FORESTRY_XLSX_LOSSY_TOLD", dir.file("told"));
+    env.insert("LD_PRELOAD", FX_REPORT_LOSSY_TMPFILE_SHIM);
+    // The preloaded library comes before the sanitizer's runtime.
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    p.setProcessEnvironment(env);
+    p.start(QFile::symLinkTarget("/proc/self/exe"),
+            {"--gtest_filter=ExportXlsx."
+             "AWriteOfAPartThatFailsRefusesTheWorkbookAndKeepsTheEarlierOne"});
+    ASSERT_TRUE(p.waitForFinished(300000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    const QStringList lines = QString::fromUtf8(testsupport::readAll(dir.file("told"))).split('\n');
+    ASSERT_FALSE(lines.isEmpty());
+    const int points = lines.first().toInt();
+    std::printf("the library wrote its parts in %d writes\n", points);
+    // Every part, the worksheet's and the texts' several times over.
+    ASSERT_GE(points, 20);
+    ASSERT_EQ(lines.size(), 1 + 2 * points);
+    const QString refused =
+        QStringLiteral(
+            "Не удалось записать файл \"%1\": не удалось собрать книгу во временной папке "
+            "\"%2/\" (часть книги записана не полностью). Прежний файл сохранен без изменений.")
+            .arg(xlsx, QDir::tempPath());
+    for (int n = 1; n <= points; ++n) {
+        SCOPED_TRACE(QString("write %1 of %2 failed").arg(n).arg(points).toStdString());
+        EXPECT_EQ(lines.at(2 * n - 1), refused);
+        EXPECT_EQ(lines.at(2 * n), QStringLiteral("kept"));
+    }
+}
+
 // A device that fills up halfway through an export leaves the earlier export of that name as
 // it was, and the error names the file and the full disk.
 TEST_F(Export, AFullDiskKeepsTheEarlierExportAndSaysSo) {
@@ -899,6 +1033,80 @@ TEST_F(Export, AFullDiskKeepsTheEarlierExportAndSaysSo) {
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{"form.docx", "form.pdf", "form.xlsx"}));
+}
+
+// Every export tells the sheets written of all before each one; stopped half-way it leaves the
+// earlier file as it was and nothing else, in its folder or in the temporary one.
+TEST_F(Export, AStoppedExportKeepsTheEarlierFileAndLeavesNothing) {
+    report::PreparedReport sheets = pages;
+    report::prepare(sample::form(), data.sources, sheets, report::PrepareMode::Append);
+    report::prepare(sample::form(), data.sources, sheets, report::PrepareMode::Append);
+    const int count = sheets.pageCount();
+    ASSERT_GE(count, 3);
+    const QStringList workBefore = workFolders(QDir::tempPath());
+    const struct {
+        report::ExportFormat format;
+        const char* name;
+    } cases[] = {{report::ExportFormat::Pdf, "form.pdf"},
+                 {report::ExportFormat::Docx, "form.docx"},
+                 {report::ExportFormat::Xlsx, "form.xlsx"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.file(c.name);
+        const auto upTo = [](int last) {
+            QList<int> out;
+            for (int i = 0; i <= last; ++i) {
+                out << i;
+            }
+            return out;
+        };
+        QList<int> told;
+        const auto tell = [&](int total, int stopAt) {
+            return [&told, total, stopAt](int done, int all) {
+                told << done;
+                EXPECT_EQ(all, total);
+                return done != stopAt;
+            };
+        };
+        report::exportReport(pages, c.format, file, tell(pages.pageCount(), -1));
+        // Each sheet, then (the workbook closing) all of them done.
+        EXPECT_EQ(told.mid(0, pages.pageCount()), upTo(pages.pageCount() - 1));
+        for (const int done : told.mid(pages.pageCount())) {
+            EXPECT_EQ(done, pages.pageCount());
+        }
+        told.clear();
+        const QByteArray before = testsupport::readAll(file);
+        ASSERT_GT(before.size(), 1000);
+        EXPECT_THROW(report::exportReport(sheets, c.format, file, tell(count, count / 2)),
+                     report::Stopped);
+        EXPECT_EQ(told, upTo(count / 2));
+        EXPECT_EQ(testsupport::readAll(file), before);
+        // Not stopped, the same sheets replace it.
+        report::exportReport(sheets, c.format, file, [](int, int) { return true; });
+        EXPECT_NE(testsupport::readAll(file), before);
+    }
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+        (QStringList{"form.docx", "form.pdf", "form.xlsx"}));
+    EXPECT_EQ(workFolders(QDir::tempPath()), workBefore);
+
+    // The workbook is closed aside, its progress told all done before and meanwhile: a stop
+    // asked then leaves the earlier file too.
+    for (int i = 0; i < 20; ++i) {
+        report::prepare(sample::form(), data.sources, sheets, report::PrepareMode::Append);
+    }
+    const QString xlsx = dir.file("form.xlsx");
+    const QByteArray before = testsupport::readAll(xlsx);
+    int whileClosing = 0;
+    EXPECT_THROW(report::exportXlsx(sheets, xlsx,
+                                    [&](int done, int total) {
+                                        whileClosing += done == total;
+                                        return done < total;
+                                    }),
+                 report::Stopped);
+    EXPECT_GE(whileClosing, 1);
+    EXPECT_EQ(testsupport::readAll(xlsx), before);
+    EXPECT_EQ(workFolders(QDir::tempPath()), workBefore);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPrinter>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
@@ -135,6 +136,103 @@ TEST(PreviewEmpty, OffersNothingToPrintOrExport) {
         EXPECT_FALSE(dialog.findChild<QToolButton*>(QLatin1String(name))->isEnabled()) << name;
     }
     EXPECT_EQ(dialog.findChild<QLabel*>("lbPageCount")->text(), "из 0");
+}
+
+// What a step of the preview showed at each of its reports.
+struct Seen {
+    QString step;
+    int done;
+    int total;
+    Qt::CursorShape cursor;
+    bool operator==(const Seen&) const = default;
+};
+
+// Step views that record what they are told and stop their step at a sheet (-1: never).
+report::StepViews recording(std::vector<Seen>& seen, const int& stopAt) {
+    class View : public report::StepView {
+      public:
+        View(std::vector<Seen>& seen, QString step, int stopAt)
+            : seen_(seen), step_(std::move(step)), stopAt_(stopAt) {}
+        bool proceed(int done, int total) override {
+            const QCursor* c = QGuiApplication::overrideCursor();
+            seen_.push_back({step_, done, total, c ? c->shape() : Qt::ArrowCursor});
+            return done != stopAt_;
+        }
+
+      private:
+        std::vector<Seen>& seen_;
+        QString step_;
+        int stopAt_;
+    };
+    return [&seen, &stopAt](QWidget* owner, const QString& step) {
+        EXPECT_NE(owner, nullptr);
+        return std::make_unique<View>(seen, step, stopAt);
+    };
+}
+
+// The preview's print and exports show the busy cursor from their first moment and tell their
+// views the sheets done of all; stopped there, an export leaves the earlier file as it was and
+// says nothing, a print to a file leaves none and says that it was cancelled.
+TEST(PreviewSteps, PrintAndExportsShowTheirProgressAndStopWhenAsked) {
+    sample::Data data;
+    const report::PreparedReport pages = threeSheets(data);
+    ui::testing::FakeServices services;
+    testsupport::TempDir dir;
+    std::vector<Seen> seen;
+    int stopAt = -1;
+    report::PreviewDialog dialog(pages, nullptr, recording(seen, stopAt));
+    const struct {
+        report::ExportFormat format;
+        const char* file;
+        const char* step;
+    } cases[] = {{report::ExportFormat::Pdf, "form.pdf", "Экспорт в PDF"},
+                 {report::ExportFormat::Docx, "form.docx", "Экспорт в DOCX"},
+                 {report::ExportFormat::Xlsx, "form.xlsx", "Экспорт в Excel"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = dir.file(c.file);
+        stopAt = -1;
+        seen.clear();
+        services.saveNames = {file};
+        ASSERT_TRUE(dialog.exportTo(c.format));
+        ASSERT_GE(seen.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(seen[static_cast<size_t>(i)], (Seen{c.step, i, 3, Qt::WaitCursor}));
+        }
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+        const QByteArray before = testsupport::readAll(file);
+        stopAt = 1;
+        seen.clear();
+        services.saveNames = {file};
+        EXPECT_FALSE(dialog.exportTo(c.format));
+        EXPECT_EQ(seen.size(), 2u);
+        EXPECT_EQ(testsupport::readAll(file), before);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_TRUE(services.messages.isEmpty()) << services.texts().join("\n").toStdString();
+
+    const QString printed = dir.file("printed.pdf");
+    for (const int stop : {-1, 1}) {
+        SCOPED_TRACE(stop);
+        stopAt = stop;
+        seen.clear();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        dialog.printOn(printer);
+        EXPECT_EQ(seen.front(), (Seen{"Печать", 0, 3, Qt::WaitCursor}));
+        // Let go on, the print is told all of its sheets once more before the job goes out.
+        EXPECT_EQ(seen.size(), stop < 0 ? 4u : 2u);
+        EXPECT_EQ(seen.back(), stop < 0 ? (Seen{"Печать", 3, 3, Qt::WaitCursor})
+                                        : (Seen{"Печать", 1, 3, Qt::WaitCursor}));
+        EXPECT_EQ(QFile::exists(printed), stop < 0);
+        QFile::remove(printed);
+    }
+    ASSERT_EQ(services.messages.size(), 1);
+    EXPECT_EQ(services.messages[0].caption, "Информация");
+    EXPECT_EQ(services.messages[0].text, "Печать в файл \"" + printed + "\" отменена.");
+    EXPECT_EQ(services.messages[0].owner, &dialog);
 }
 
 }  // namespace

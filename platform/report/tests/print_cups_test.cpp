@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,13 +25,18 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 
 #include "platform/base/error.h"
 #include "platform/report/export.h"
+#include "platform/report/preview.h"
 #include "platform/report/print.h"
 #include "platform/report/text_layout.h"
+#include "platform/testsupport/faulty_files.h"
+#include "platform/testsupport/tempdir.h"
+#include "platform/ui/testing/fake_services.h"
 
 namespace {
 
@@ -97,10 +104,14 @@ class PrivateCups {
         EXPECT_EQ(code, 0) << out.toStdString();
         return out;
     }
-    void addQueue(const QString& name, const QString& paper) const {
+    // A queue of the PDF printer on the paper; its jobs are kept, or fail where failing says,
+    // and the print system then stops the queue (the error policy it has by default).
+    void addQueue(const QString& name, const QString& paper, bool failing = false) const {
         admin({QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
-               QStringLiteral("capture:") + jobs_, QStringLiteral("-P"), kPpd, QStringLiteral("-o"),
-               QStringLiteral("PageSize=") + paper});
+               (failing ? QStringLiteral("failing:") : QStringLiteral("capture:")) + jobs_,
+               QStringLiteral("-P"), kPpd, QStringLiteral("-o"),
+               QStringLiteral("PageSize=") + paper, QStringLiteral("-o"),
+               QStringLiteral("printer-error-policy=stop-printer")});
     }
 
     ~PrivateCups() {
@@ -150,6 +161,14 @@ class PrivateCups {
                                  "if [ -n \"$6\" ]; then cat \"$6\" > \"$out.part\"; else cat > "
                                  "\"$out.part\"; fi\n"
                                  "mv \"$out.part\" \"$out\"\n"),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // A backend that fails every job, as a printer that cannot be reached does.
+        writeText(root + QStringLiteral("/bin/backend/failing"),
+                  QStringLiteral("#!/bin/sh\n"
+                                 "if [ $# -eq 0 ]; then echo 'direct failing \"Unknown\" "
+                                 "\"Failing\"'; exit 0; fi\n"
+                                 "cat > /dev/null; echo 'ERROR: the printer cannot be reached' "
+                                 ">&2; exit 1\n"),
                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         run(QStringLiteral("chown"), {QStringLiteral("root:lp"), root + QStringLiteral("/tmp")});
         ::chmod(QFile::encodeName(root + QStringLiteral("/tmp")).constData(), 01770);
@@ -445,6 +464,210 @@ TEST_F(PrintCups, APrintThatDidNotHappenIsTold) {
         }
     }
     EXPECT_EQ(cups.settle().size(), before_);
+}
+
+// A print stopped half-way through its sheets, or when all of them are painted but before the job
+// goes out, sends no job at all, and a print let go on sends its one job whole; the progress is
+// told the sheets painted of all, before each, and all once more before the job goes out.
+TEST_F(PrintCups, AStoppedPrintSendsNoJob) {
+    const report::PreparedReport r = sheets({true, false, true, false});
+    QList<int> told;
+    const auto tell = [&](int stopAt) {
+        return [&told, stopAt, &r](int done, int total) {
+            told << done;
+            EXPECT_EQ(total, r.pageCount());
+            return done != stopAt;
+        };
+    };
+    QPrinter stopped(QPrinter::HighResolution);
+    stopped.setPrinterName(QStringLiteral("fx-a4"));
+    EXPECT_THROW(report::printReport(r, stopped, tell(2)), report::Stopped);
+    EXPECT_EQ(told, (QList<int>{0, 1, 2}));
+    EXPECT_EQ(PrivateCups::instance().settle().size(), before_);
+    // Not even a held job is left in the queue.
+    EXPECT_EQ(run(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed(), QString());
+    told.clear();
+    QPrinter stoppedLast(QPrinter::HighResolution);
+    stoppedLast.setPrinterName(QStringLiteral("fx-a4"));
+    EXPECT_THROW(report::printReport(r, stoppedLast, tell(r.pageCount())), report::Stopped);
+    EXPECT_EQ(told, (QList<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(PrivateCups::instance().settle().size(), before_);
+    EXPECT_EQ(run(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed(), QString());
+
+    // Stopped in the preview: the person is told that nothing went to the printer.
+    ui::testing::FakeServices services;
+    class StopAtSecond : public report::StepView {
+      public:
+        bool proceed(int done, int) override { return done < 1; }
+    };
+    report::PreviewDialog preview(
+        r, nullptr, [](QWidget*, const QString&) { return std::make_unique<StopAtSecond>(); });
+    QPrinter fromPreview(QPrinter::HighResolution);
+    fromPreview.setPrinterName(QStringLiteral("fx-a4"));
+    preview.printOn(fromPreview);
+    EXPECT_EQ(services.texts(),
+              QStringList{"Печать отменена: на принтер \"fx-a4\" ничего не отправлено."});
+    EXPECT_EQ(PrivateCups::instance().settle().size(), before_);
+
+    told.clear();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(QStringLiteral("fx-a4"));
+    EXPECT_EQ(report::printReport(r, printer, tell(-1)), QString());
+    EXPECT_EQ(told, (QList<int>{0, 1, 2, 3, 4}));
+    const QString printed = job();
+    ASSERT_FALSE(printed.isEmpty());
+    EXPECT_EQ(pages(printed), r.pageCount());
+}
+
+// The temporary folder, where the job used to wait before it went to the print system, has
+// room for 16 KB of it (a full home or temporary disk): the form comes out whole all the same,
+// since the job is made in memory and handed over whole.
+TEST_F(PrintCups, AFullTemporaryFolderNeverCutsAJobShort) {
+    testsupport::SmallDevice device(256 * 1024);
+    if (!device.available()) {
+        GTEST_SKIP() << "no small device can be mounted here";
+    }
+    device.fill();
+    QFile filler(device.path() + "filler");
+    ASSERT_TRUE(filler.resize(filler.size() - 16 * 1024));
+    const report::PreparedReport r = sheets(QList<bool>(60, true));
+    const QString whole = exported(r);
+    ASSERT_GT(QFileInfo(whole).size(), 32 * 1024);
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(device.path()));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(QStringLiteral("fx-a4"));
+    QString warning;
+    try {
+        warning = report::printReport(r, printer);
+    } catch (const base::Error& e) {
+        ADD_FAILURE() << e.message().toStdString();
+    }
+    tmpdir.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmpdir);
+    EXPECT_EQ(warning, QString());
+    const QString printed = job();
+    ASSERT_FALSE(printed.isEmpty());
+    EXPECT_EQ(pages(printed), r.pageCount());
+    EXPECT_EQ(words(printed), words(whole));
+}
+
+// Prints from the preview as a person does: "Печать..." (bbPrint), the printer chosen in the
+// print dialog (or, with a file named, "Print to File (PDF)" into it), OK. The messages the
+// preview then showed.
+QList<ui::testing::FakeServices::Message> printedFromThePreview(const report::PreparedReport& r,
+                                                                const QString& queue,
+                                                                const QString& file = QString()) {
+    ui::testing::FakeServices services;
+    report::PreviewDialog preview(r);
+    QTimer timer;
+    timer.setInterval(50);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        timer.stop();
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        const int index = file.isEmpty() ? printers->findText(queue) : printers->count() - 1;
+        EXPECT_TRUE(printers != nullptr && name != nullptr && index >= 0);
+        if (printers != nullptr && name != nullptr) {
+            printers->setCurrentIndex(index);
+            if (!file.isEmpty()) {
+                name->setText(file);
+            }
+        }
+        dialog->accept();
+    });
+    timer.start();
+    auto* print = preview.findChild<QAbstractButton*>(QStringLiteral("bbPrint"));
+    EXPECT_TRUE(print != nullptr);
+    if (print != nullptr) {
+        print->click();
+    }
+    return services.messages;
+}
+
+// The queue is stopped: paused by the administrator with a reason, or stopped by the print
+// system itself after a job failed half-way (its usual error policy). The print says that the
+// printer named is stopped, and why, and that the form only waits in its queue; started again,
+// the queue prints it whole, once.
+TEST_F(PrintCups, AStoppedPrinterIsToldAndTheFormWaitsInItsQueue) {
+    PrivateCups& cups = PrivateCups::instance();
+    const report::PreparedReport r = sheets({true, true});
+    const QString tail = QStringLiteral(
+        ". Отчет не напечатан: он поставлен в очередь печати и будет напечатан, когда принтер "
+        "снова запустят.");
+    struct Case {
+        const char* what;
+        QString queue;
+        bool failing;
+    } cases[] = {
+        {"stopped after a job failed", "fx-failed", true},
+        {"paused for a paper jam", "fx-paused", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cups.addQueue(c.queue, QStringLiteral("A4"), c.failing);
+        QString reason;
+        if (c.failing) {
+            // The job before fails, and the print system stops the queue, the job kept in it.
+            QPrinter first(QPrinter::HighResolution);
+            first.setPrinterName(c.queue);
+            report::printReport(r, first);
+            QElapsedTimer t;
+            t.start();
+            while (!run("lpstat", {"-p", c.queue}).contains("disabled") && t.elapsed() < 30000) {
+                QThread::msleep(100);
+            }
+            // The print system's own word, as lpstat shows it under the printer.
+            reason = run("lpstat", {"-p", c.queue}).section('\n', 1, 1).trimmed();
+            ASSERT_FALSE(reason.isEmpty());
+        } else {
+            reason = QStringLiteral("Замятие бумаги в лотке 2");
+            run("cupsdisable", {"-r", reason, c.queue});
+        }
+        const int waiting = run("lpstat", {"-o", c.queue}).count('\n');
+        const auto told = printedFromThePreview(r, c.queue);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told.front().caption, "Предупреждение");
+        EXPECT_EQ(told.front().text,
+                  QStringLiteral("Принтер \"%1\" остановлен (%2)").arg(c.queue, reason) + tail);
+        EXPECT_EQ(run("lpstat", {"-o", c.queue}).count('\n'), waiting + 1);
+        if (c.failing) {
+            run("cancel", {"-a", c.queue});
+        } else {
+            before_ = cups.jobs().size();
+            run("cupsenable", {c.queue});
+            const QString printed = job();
+            ASSERT_FALSE(printed.isEmpty());
+            EXPECT_EQ(pages(printed), r.pageCount());
+            EXPECT_EQ(words(printed), words(exported(r)));
+        }
+        cups.admin({QStringLiteral("-x"), c.queue});
+    }
+}
+
+// "Print to File (PDF)" from the preview onto a disk that is full: the preview says that the file
+// was not written, names it, and the earlier print of that name is there as it was.
+TEST_F(PrintCups, APrintToAFullDiskFromThePreviewSaysSoAndKeepsTheEarlierFile) {
+    testsupport::SmallDevice device(256 * 1024);
+    if (!device.available()) {
+        GTEST_SKIP() << "no small device can be mounted here";
+    }
+    const report::PreparedReport r = sheets(QList<bool>(20, true));
+    const QString file = device.path() + QStringLiteral("Печать.pdf");
+    report::exportPdf(sheets({true}), file);
+    const QByteArray earlier = testsupport::readAll(file);
+    device.fill();
+    const auto told = printedFromThePreview(r, QString(), file);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.front().caption, "Ошибка");
+    EXPECT_EQ(told.front().text,
+              QStringLiteral("Недостаточно места на диске: файл \"%1\" не записан. Прежний файл "
+                             "сохранен без изменений.")
+                  .arg(file));
+    EXPECT_EQ(testsupport::readAll(file), earlier);
 }
 
 }  // namespace

@@ -89,6 +89,41 @@ TEST(XmlDocument, TextIsStoredLiterallyAndInvalidCharactersAreRemoved) {
     EXPECT_EQ(back.evaluate("string(//d:note)", kNs), "A&amp;B <c>\r");
 }
 
+// Where a scan finds the first unit validText would remove, and the first one inside the text.
+TEST(XmlDocument, TheUnitsXmlCannotHoldAreFoundAtTheEndsAndInside) {
+    const QChar hi(0xD83C);
+    const QChar lo(0xDF32);
+    const struct {
+        QString text;
+        qsizetype first;
+        qsizetype inside;
+    } cases[] = {
+        {QString(), -1, -1},
+        {QStringLiteral("Лес\tи\r\nполе"), -1, -1},
+        {QStringLiteral("ель ") + hi + lo, -1, -1},
+        {QString(QChar(0x01)), 0, -1},
+        {QString(QChar(0x01)) + " a " + QChar(0x1F) + QChar(0xFFFF), 0, -1},
+        {QStringLiteral("a") + QChar(0x0B) + "b", 1, 1},
+        {QStringLiteral("a ") + QChar(0x0C) + " b", 2, 2},
+        {QStringLiteral("ab") + QChar(0xFFFE), 2, -1},
+        {QStringLiteral("a") + QChar(0xFFFF) + "b", 1, 1},
+        {QStringLiteral("a") + hi + "b", 1, 1},
+        {QStringLiteral("a") + lo + "b", 1, 1},
+        {QStringLiteral("a") + hi, 1, -1},
+        {QString(QChar(0x08)) + "a" + QChar(0x1F) + "b", 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toUtf8().toHex().toStdString());
+        EXPECT_EQ(xml::firstDisallowed(c.text), c.first);
+        EXPECT_EQ(xml::disallowedInside(c.text), c.inside);
+        int removed = 0;
+        EXPECT_EQ(xml::validText(c.text, &removed) == c.text, c.first < 0);
+        if (c.first >= 0) {
+            EXPECT_EQ(xml::firstDisallowed(c.text, c.first + 1) < 0, removed == 1);
+        }
+    }
+}
+
 TEST(XmlDocument, AttributesInOrderWithoutNamespace) {
     xml::Document doc;
     doc.setContent(kRoot);

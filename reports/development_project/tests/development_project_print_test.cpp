@@ -15,6 +15,8 @@
 #include <QTreeWidget>
 
 #include "core/dac/dm_fdac.h"
+#include "core/forms/progress.h"
+#include "core/testing/long_step.h"
 #include "platform/db/query.h"
 #include "platform/report/engine.h"
 #include "platform/report/export.h"
@@ -155,6 +157,63 @@ TEST_F(SectionPrint, OnlyTheIntroductionPrintsItsTemplateAloneAndASecondPrintSta
         answerChoice([](TfmDevelopmentProjectSelect&) {}, false);
         form.bbReport->click();
         EXPECT_TRUE(printed.isEmpty());
+    });
+}
+
+// The templates are prepared as one watched step: "&Отмена" pressed once the first of them
+// is done and the next has begun shows nothing and says nothing, and the print keeps none of
+// its pages (the pages of the earlier print were already given up for it); a print cancelled
+// within its first template leaves the earlier pages as they were.
+TEST_F(SectionPrint, APrintCancelledBetweenItsTemplatesShowsAndKeepsNothing) {
+    struct Timing {
+        TProgressWatch::Timing saved = TProgressWatch::setTiming({0, 0});
+        ~Timing() { TProgressWatch::setTiming(saved); }
+    } timing;
+    openDialog(*project, [&](TfmDevelopmentProject& form) {
+        int shown = 0;
+        form.ShowPrepared = [&](const report::PreparedReport&) { ++shown; };
+        answerChoice([&](TfmDevelopmentProjectSelect& d) {
+            d.cbCheckNone->click();
+            d.clb->item(1)->setCheckState(Qt::Checked);
+        });
+        form.bbReport->click();
+        ASSERT_EQ(shown, 1);
+        const QStringList earlier = form.PreparedPages().texts();
+
+        const struct {
+            const char* when;
+            bool keepsEarlier;
+            forestrytest::LongStep::CancelWhen cancel;
+        } cases[] = {
+            {"within the first template", true,
+             [](const TfmProgress&, const QStringList&) { return true; }},
+            {"after the first template", false,
+             [](const TfmProgress&, const QStringList& captions) {
+                 // A template done ("N из N") and another one's count after it.
+                 static const QRegularExpression whole(" (\\d+) из \\1$");
+                 for (qsizetype i = 0; i + 1 < captions.size(); ++i) {
+                     if (whole.match(captions[i]).hasMatch()) {
+                         return true;
+                     }
+                 }
+                 return false;
+             }},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.when);
+            forestrytest::LongStep step(c.cancel, 0);
+            answerChoice([](TfmDevelopmentProjectSelect& d) { d.cbCheckAll->click(); });
+            form.bbReport->click();
+            step.stop();
+            EXPECT_TRUE(step.pressedCancel());
+            EXPECT_EQ(shown, 1);
+            EXPECT_EQ(form.PreparedPages().texts(), c.keepsEarlier ? earlier : QStringList());
+            EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+            EXPECT_EQ(forestrytest::LongStep::progressWindow(), nullptr);
+            for (db::Query* q : form.dmPol->SectionQueries()) {
+                EXPECT_FALSE(q->controlsDisabled()) << q->objectName().toStdString();
+            }
+        }
     });
 }
 

@@ -151,6 +151,11 @@ xml::Element Writer::appendText(xml::Element Root, const QString& NodeName, cons
     return tags_.appendText(Root, NodeName, value);
 }
 
+xml::Element Writer::appendText(xml::Element Root, const QString& NodeName, const QString& value,
+                                const QString& NodeContent, int Page, qint64 Row) {
+    return tags_.appendText(Root, NodeName, value, NodeContent, {Page, Row});
+}
+
 void Writer::xml_tag_str(xml::Element Root, const QString& NodeName, const QString& NodeContent,
                          const QString& NodeValue, int Page, qint64 Row, TTagRefTypes TagType) {
     tags_.xml_tag_str(Root, NodeName, NodeContent, NodeValue, {Page, Row}, TagType);
@@ -188,13 +193,14 @@ void Writer::xml_Location(xml::Element Root, const db::Query& ds, int TabIdx) {
     const QString tract = str(ds, QStringLiteral("Tract_ID"));
     xml_tag_ref(loc, QStringLiteral("ct:forestry"), u("Наименование лесничества"), forestry,
                 dict(QStringLiteral("d_Forestries"), forestry), TabIdx, Row, rtIsRequired);
-    xml_tag_ref(loc, QStringLiteral("ct:subforestry"), QString(), subForestry,
+    // The captions of the values that may be missing name them only where they are refused.
+    xml_tag_ref(loc, QStringLiteral("ct:subforestry"), u("Участковое лесничество"), subForestry,
                 dict(QStringLiteral("d_SubForestries"), subForestry), TabIdx, Row, rtIsEmpty);
-    xml_tag_ref(loc, QStringLiteral("ct:tract"), QString(), tract,
+    xml_tag_ref(loc, QStringLiteral("ct:tract"), u("Урочище"), tract,
                 dict(QStringLiteral("d_Tracts"), tract), TabIdx, Row, rtNone);
-    xml_tag_str(loc, QStringLiteral("ct:quarter"), QString(), str(ds, QStringLiteral("Quarter")),
-                TabIdx, Row, rtIsEmpty);
-    xml_tag_str(loc, QStringLiteral("ct:taxationUnit"), QString(),
+    xml_tag_str(loc, QStringLiteral("ct:quarter"), u("Номер лесного квартала"),
+                str(ds, QStringLiteral("Quarter")), TabIdx, Row, rtIsEmpty);
+    xml_tag_str(loc, QStringLiteral("ct:taxationUnit"), u("Номер лесотаксационного выдела"),
                 str(ds, QStringLiteral("TaxationUnit")), TabIdx, Row, rtIsEmpty);
     // Written as entered: the agency's first ten characters would name another cutting area.
     const QString cuttingArea = trimValue(str(ds, QStringLiteral("ObjNumber")));
@@ -204,7 +210,8 @@ void Writer::xml_Location(xml::Element Root, const db::Query& ds, int TabIdx) {
         findings_.firstFailure(
             TabIdx == 0 ? message : base::format(u("Раздел %d:\r\n%s"), {TabIdx, message}));
     }
-    xml_tag_str(loc, QStringLiteral("ct:cuttingArea"), QString(), cuttingArea, TabIdx, Row, rtNone);
+    xml_tag_str(loc, QStringLiteral("ct:cuttingArea"), u("Номер лесосеки"), cuttingArea, TabIdx,
+                Row, rtNone);
 }
 
 void Writer::xml_UnitType(xml::Element Root, const db::Query& ds, int TabIdx) {
@@ -231,12 +238,15 @@ int Writer::xml_Content(xml::Element Root, const QString& ns, const QString& IdT
     const struct {
         const char* element;
         const char* column;
-    } texts[] = {{"cm:contentBeforeTable", "BeforeTable"}, {"cm:contentAfterTable", "AfterTable"}};
+        const char* caption;
+    } texts[] = {{"cm:contentBeforeTable", "BeforeTable", "Текст перед таблицей"},
+                 {"cm:contentAfterTable", "AfterTable", "Текст после таблицы"}};
     for (const auto& t : texts) {
         xml::Element e = content.appendChild(QString::fromLatin1(t.element));
         const QString text = trimValue(str(*q, QString::fromLatin1(t.column)));
         if (!text.isEmpty()) {
-            appendText(e.appendChild(QStringLiteral("cm:row")), QStringLiteral("cm:text"), text);
+            appendText(e.appendChild(QStringLiteral("cm:row")), QStringLiteral("cm:text"), text,
+                       u(t.caption), id, 0);
         }
     }
     return id;
@@ -332,10 +342,11 @@ void Writer::xml_Preamble(xml::Element Root) {
     xml_tag_str(p, QStringLiteral("usageType"), u("Описание видов использования лесов"),
                 header(QStringLiteral("UsageType")), 0, 0, rtIsRequired);
     xml_Contract(p, headerValue(QStringLiteral("Contract_ID")));
-    xml_tag_str(p, QStringLiteral("basisForChange"), QString(),
+    xml_tag_str(p, QStringLiteral("basisForChange"), u("Основание для внесения изменений"),
                 header(QStringLiteral("BasisForChange")), 0, 0, rtNone);
-    xml_Paragraphs(p, QStringLiteral("introduction"), QStringLiteral("Pol_Introduction"));
-    xml_tag_str(p, QStringLiteral("cadastralNumber"), QString(),
+    xml_Paragraphs(p, QStringLiteral("introduction"), QStringLiteral("Pol_Introduction"),
+                   u("Введение"));
+    xml_tag_str(p, QStringLiteral("cadastralNumber"), u("Кадастровый номер"),
                 header(QStringLiteral("CadastralNumber")), 0, 0, rtNone);
 }
 
@@ -368,7 +379,7 @@ void Writer::xml_General(xml::Element Root) {
                                     header(QStringLiteral("ExAuthority_ID"))}})) {
         reportFailure(message);
     }
-    xml_tag_ref(g, QStringLiteral("executiveAuthority"), QString(),
+    xml_tag_ref(g, QStringLiteral("executiveAuthority"), u("Орган исполнительной власти"),
                 header(QStringLiteral("ExAuthority_ID")),
                 trimValue(header(QStringLiteral("ExAuthority_Name"))), 0, 0, rtIsEmpty);
     xml_tag_str(g, QStringLiteral("regulations"),
@@ -381,7 +392,7 @@ void Writer::xml_General(xml::Element Root) {
     xml_Developer(g, headerValue(QStringLiteral("Developer_ID")));
     xml_tag_str(g, QStringLiteral("yearForestManagement"), u("Год последнего лесоустройства"),
                 header(QStringLiteral("YearForestManagement")), 0, 0, rtIsRequired);
-    xml_Paragraphs(g, QStringLiteral("comments"), QStringLiteral("Pol_Comments"));
+    xml_Paragraphs(g, QStringLiteral("comments"), QStringLiteral("Pol_Comments"), u("Замечания"));
     xml_Info(g);
     xml_Objects(g);
     xml_Measures(g);
@@ -482,12 +493,12 @@ void Writer::xml_Partner(xml::Element Root, const QVariant& Idx, const PartnerWo
         person = partner.appendChild(QStringLiteral("ct:juridicalPerson"));
         xml_tag_str(person, QStringLiteral("ct:name"), w.juridicalName,
                     str(*q, QStringLiteral("Org_Name")), 0, 0, rtIsRequired);
-        appendText(person, QStringLiteral("ct:inn"), inn);
+        appendText(person, QStringLiteral("ct:inn"), inn, u("ИНН"), 0, 0);
         check(inn, kPatternInnJuridical,
               "Неправильный ИНН %1 (юр. лица): \"%s\"\r\n\r\nИНН юр. лица должен состоять из "
               "10 цифр (только цифры без пробелов и дефисов).");
         if (!ogrn.isEmpty()) {
-            appendText(person, QStringLiteral("ct:ogrn"), ogrn);
+            appendText(person, QStringLiteral("ct:ogrn"), ogrn, u("ОГРН"), 0, 0);
             check(ogrn, kPatternOgrn,
                   "Неправильный ОГРН %1 (юр. лица): \"%s\"\r\n\r\nОГРН должен состоять из 13 "
                   "или 15 цифр (только цифры без пробелов и дефисов).");
@@ -498,10 +509,10 @@ void Writer::xml_Partner(xml::Element Root, const QVariant& Idx, const PartnerWo
                     str(*q, QStringLiteral("FirstName")), 0, 0, rtIsRequired);
         xml_tag_str(person, QStringLiteral("ct:last_name"), w.physicalLastName,
                     str(*q, QStringLiteral("LastName")), 0, 0, rtIsRequired);
-        xml_tag_str(person, QStringLiteral("ct:patronimic_name"), QString(),
+        xml_tag_str(person, QStringLiteral("ct:patronimic_name"), u("Отчество (физ. лицо)"),
                     str(*q, QStringLiteral("Partmonic")), 0, 0, rtNone);
         xml_IdentityDocument(person, documentId, w);
-        appendText(person, QStringLiteral("ct:inn"), inn);
+        appendText(person, QStringLiteral("ct:inn"), inn, u("ИНН"), 0, 0);
         check(inn, kPatternInnPhysical,
               "Неправильный ИНН %1 (физ. лица): \"%s\"\r\n\r\nИНН физ. лица должен состоять "
               "из 12 цифр (только цифры без пробелов и дефисов).");
@@ -511,23 +522,23 @@ void Writer::xml_Partner(xml::Element Root, const QVariant& Idx, const PartnerWo
                     str(*q, QStringLiteral("FirstName")), 0, 0, rtIsRequired);
         xml_tag_str(person, QStringLiteral("ct:last_name"), w.entrepreneurLastName,
                     str(*q, QStringLiteral("LastName")), 0, 0, rtIsRequired);
-        xml_tag_str(person, QStringLiteral("ct:patronimic_name"), QString(),
+        xml_tag_str(person, QStringLiteral("ct:patronimic_name"), u("Отчество (ИП)"),
                     str(*q, QStringLiteral("Partmonic")), 0, 0, rtNone);
         xml_IdentityDocument(person, documentId, w);
         if (!ogrn.isEmpty()) {
-            appendText(person, QStringLiteral("ct:ogrn"), ogrn);
+            appendText(person, QStringLiteral("ct:ogrn"), ogrn, u("ОГРН"), 0, 0);
             check(ogrn, kPatternOgrn,
                   "Неправильный ОГРН %1 (ИП): \"%s\"\r\n\r\nОГРН должен состоять из 13 или 15 "
                   "цифр (только цифры без пробелов и дефисов).");
         }
-        appendText(person, QStringLiteral("ct:inn"), inn);
+        appendText(person, QStringLiteral("ct:inn"), inn, u("ИНН"), 0, 0);
         check(inn, kPatternInnEntrepreneur,
               "Неправильный ИНН %1 (ИП): \"%s\"\r\n\r\nИНН физ. лица должен состоять из 12 "
               "цифр (только цифры без пробелов и дефисов).");
     }
     const QString address = trimValue(str(*q, QStringLiteral("Emp_Address")));
     if (!address.isEmpty()) {
-        appendText(person, QStringLiteral("ct:address"), address);
+        appendText(person, QStringLiteral("ct:address"), address, u("Адрес"), 0, 0);
     }
     const QString phone = trimValue(str(*q, QStringLiteral("Emp_Phone")));
     const QString mail = trimValue(str(*q, QStringLiteral("Emp_Email")));
@@ -539,7 +550,8 @@ void Writer::xml_Partner(xml::Element Root, const QVariant& Idx, const PartnerWo
         contact += QStringLiteral(", e-mail: ") + mail;
     }
     if (!contact.isEmpty()) {
-        appendText(person, QStringLiteral("ct:contactInformation"), contact.mid(2));
+        appendText(person, QStringLiteral("ct:contactInformation"), contact.mid(2),
+                   u("Контактная информация"), 0, 0);
     }
 }
 
@@ -562,23 +574,25 @@ void Writer::xml_SignerData(xml::Element Root, const QVariant& Idx, const Partne
                 either("Emp_FirstName", "FirstName"), 0, 0, rtIsRequired);
     xml_tag_str(e, QStringLiteral("ct:last_name"), w.signerLastName,
                 either("Emp_LastName", "LastName"), 0, 0, rtIsRequired);
-    xml_tag_str(e, QStringLiteral("ct:patronimic_name"), QString(),
+    xml_tag_str(e, QStringLiteral("ct:patronimic_name"), u("Отчество подписанта"),
                 either("Emp_Partmonic", "Partmonic"), 0, 0, rtNone);
-    xml_tag_str(e, QStringLiteral("ct:post"), QString(), str(*q, QStringLiteral("Emp_Post")), 0, 0,
-                rtNone);
-    xml_tag_str(e, QStringLiteral("ct:basisAuthority"), QString(),
+    xml_tag_str(e, QStringLiteral("ct:post"), u("Должность подписанта"),
+                str(*q, QStringLiteral("Emp_Post")), 0, 0, rtNone);
+    xml_tag_str(e, QStringLiteral("ct:basisAuthority"),
+                u("Документ, подтверждающий полномочия подписанта"),
                 str(*q, QStringLiteral("Doc_Name")), 0, 0, rtNone);
-    xml_tag_str(e, QStringLiteral("ct:number"), QString(), str(*q, QStringLiteral("Doc_Number")), 0,
-                0, rtNone);
+    xml_tag_str(e, QStringLiteral("ct:number"),
+                u("Номер документа, подтверждающего полномочия подписанта"),
+                str(*q, QStringLiteral("Doc_Number")), 0, 0, rtNone);
     xml_tag_date(
         e, QStringLiteral("ct:date"), QString(),
         q->recordCount() > 0 ? q->fieldByName(QStringLiteral("Doc_Date")).value() : QVariant(), 0,
         0, rtNone);
-    xml_tag_str(e, QStringLiteral("ct:phone"), QString(), str(*q, QStringLiteral("Emp_Phone")), 0,
-                0, rtNone);
+    xml_tag_str(e, QStringLiteral("ct:phone"), u("Телефон подписанта"),
+                str(*q, QStringLiteral("Emp_Phone")), 0, 0, rtNone);
     xml_tag_date(signer, QStringLiteral("ct:date"), QString(),
                  headerValue(QStringLiteral("Signer_Date")), 0, 0, rtNone);
-    xml_tag_str(signer, QStringLiteral("ct:organization"), QString(),
+    xml_tag_str(signer, QStringLiteral("ct:organization"), u("Организация подписанта"),
                 header(QStringLiteral("Signer_Org")), 0, 0, rtNone);
 }
 
@@ -619,14 +633,16 @@ void Writer::xml_Contract(xml::Element Root, const QVariant& Id) {
         reportFailure(u("Не указана дата договора аренды лесного участка или иного документа."));
     }
     appendText(c, QStringLiteral("ct:date"), date);
-    xml_tag_str(c, QStringLiteral("ct:registrationNumber"), QString(),
+    xml_tag_str(c, QStringLiteral("ct:registrationNumber"),
+                u("Номер государственной регистрации договора"),
                 header(QStringLiteral("Contract_RegNumber")), 0, 0, rtNone);
     xml_tag_date(c, QStringLiteral("ct:registrationDate"),
                  u("Дата государственной регистрации договора"),
                  headerValue(QStringLiteral("Contract_RegDate")), 0, 0, rtNone);
 }
 
-void Writer::xml_Paragraphs(xml::Element Root, const QString& element, const QString& table) {
+void Writer::xml_Paragraphs(xml::Element Root, const QString& element, const QString& table,
+                            const QString& caption) {
     auto q = open(QStringLiteral("SELECT Content FROM ") + table + QStringLiteral(" ORDER BY ID"));
     if (q->recordCount() == 0) {
         return;
@@ -635,7 +651,9 @@ void Writer::xml_Paragraphs(xml::Element Root, const QString& element, const QSt
     for (q->first(); !q->eof(); q->next()) {
         const QString text = trimValue(q->field(0).asString());
         if (!text.isEmpty()) {
-            appendText(e.appendChild(QStringLiteral("row")), QStringLiteral("cm:text"), text);
+            // A refused paragraph is named by its line in the grid.
+            appendText(e.appendChild(QStringLiteral("row")), QStringLiteral("cm:text"), text,
+                       caption, 0, q->recNo());
         }
     }
 }

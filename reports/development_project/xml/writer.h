@@ -86,6 +86,9 @@ class Writer {
     xml::Element xml_Reference(xml::Element Root, const QString& NodeName, const QString& Id,
                                const QString& Name, const QString& Desc);
     xml::Element appendText(xml::Element Root, const QString& NodeName, const QString& value);
+    // A text a person typed: refused, it is named by NodeContent at Page and Row.
+    xml::Element appendText(xml::Element Root, const QString& NodeName, const QString& value,
+                            const QString& NodeContent, int Page, qint64 Row);
 
     // --- Shared blocks.
     void xml_Location(xml::Element Root, const db::Query& ds, int TabIdx);
@@ -134,7 +137,8 @@ class Writer {
     void xml_SignerData(xml::Element Root, const QVariant& Idx, const PartnerWords& w);
     void xml_IdentityDocument(xml::Element Root, const QVariant& Idx, const PartnerWords& w);
     void xml_Contract(xml::Element Root, const QVariant& Id);
-    void xml_Paragraphs(xml::Element Root, const QString& element, const QString& table);
+    void xml_Paragraphs(xml::Element Root, const QString& element, const QString& table,
+                        const QString& caption);
     void xml_attachments(xml::Element Root);
     void xml_Objects(xml::Element Root);
 

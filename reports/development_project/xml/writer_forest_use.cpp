@@ -384,7 +384,7 @@ void Writer::xml_typeCuttingInfo(xml::Element Root, const QString& table, bool a
         xml::Element row = info.appendChild(QStringLiteral("row"));
         xml_tag_str(row, QStringLiteral("typeCutting"), QString::fromUtf8("Вид рубки"),
                     str(*q, QStringLiteral("TypeCutting")), TabIdx, 0, rtIsRequired);
-        xml_tag_str(row, QStringLiteral("formCutting"), QString(),
+        xml_tag_str(row, QStringLiteral("formCutting"), QStringLiteral("Форма рубки"),
                     str(*q, QStringLiteral("FormCutting")), TabIdx, 0, rtNone);
         xml_VolumeCuttingsWoodResources(row, str(*q, QStringLiteral("Area")),
                                         str(*q, QStringLiteral("RootVolume")),
@@ -477,7 +477,7 @@ void Writer::xml_locationInfo(xml::Element Root, const QString& table,
                     dict(QStringLiteral("d_Trees"), tree), TabIdx, RowIdx, rtIsRequired);
         xml_tag_str(row, QStringLiteral("formCutting"), QString::fromUtf8("Форма рубки"),
                     str(*q, QStringLiteral("FormCutting")), TabIdx, RowIdx, rtIsRequired);
-        xml_tag_str(row, QStringLiteral("typeCutting"), QString(),
+        xml_tag_str(row, QStringLiteral("typeCutting"), QStringLiteral("Вид рубки"),
                     str(*q, QStringLiteral("TypeCutting")), TabIdx, RowIdx, rtNone);
         xml_tag_str(row, QStringLiteral("reforestationMethod"),
                     QString::fromUtf8("Планируемый способ лесовосстановления"),

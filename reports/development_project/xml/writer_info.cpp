@@ -165,7 +165,8 @@ void Writer::xml_protectionCategoryInfo(xml::Element Root, const QVariant& Speci
     for (q->first(); !q->eof(); q->next()) {
         xml::Element row = info.appendChild(QStringLiteral("row"));
         const QString category = str(*q, QStringLiteral("ProtectionCategory_ID"));
-        xml_tag_ref(row, QStringLiteral("protectionCategory"), QString(), category,
+        xml_tag_ref(row, QStringLiteral("protectionCategory"),
+                    QStringLiteral("Категория защитных лесов"), category,
                     dict(QStringLiteral("d_ProtectionCategories"), category), TabIdx, 0, rtNone);
         xml_specialPurposeResources(row, value(*q, "Area"), value(*q, "Percent"));
     }
@@ -180,14 +181,15 @@ void Writer::xml_averageTaxationRatesResources(xml::Element Root, const QString&
     xml::Element r = Root.appendChild(QStringLiteral("atr:resources"));
     xml_tag_num(r, QStringLiteral("area"), Area, rtIsRequired);
     xml_tag_num(r, QStringLiteral("age"), Age, rtIsRequired);
-    xml_tag_ref(r, QStringLiteral("bonitet"), QString(), Bonitet_ID,
+    xml_tag_ref(r, QStringLiteral("bonitet"), QStringLiteral("Бонитет"), Bonitet_ID,
                 dict(QStringLiteral("d_Bonitets"), Bonitet_ID), 0, 0, rtIsEmpty);
-    xml_tag_ref(r, QStringLiteral("completeness"), QString(), Completeness_ID,
+    xml_tag_ref(r, QStringLiteral("completeness"), QStringLiteral("Полнота"), Completeness_ID,
                 dict(QStringLiteral("d_Completeness"), Completeness_ID), 0, 0, rtIsEmpty);
     xml_tag_num(r, QStringLiteral("volume"), Volume, rtIsRequired);
     xml_tag_num(r, QStringLiteral("ripeAndOverripe"), RipeAndOverripe, rtIsRequired);
     xml_tag_num(r, QStringLiteral("growth"), Growth, rtIsRequired);
-    xml_tag_str(r, QStringLiteral("composition"), QString(), Composition, 0, 0, rtIsEmpty);
+    xml_tag_str(r, QStringLiteral("composition"), QStringLiteral("Состав"), Composition, 0, 0,
+                rtIsEmpty);
 }
 
 void Writer::xml_averageTaxationRates(xml::Element Root) {

@@ -217,7 +217,8 @@ void Writer::xml_amountType(xml::Element Root, const QString& NodeName, const QS
     }
     xml_tag_num(a, QStringLiteral("area"), Area, rtIsRequired);
     if (IsMiddleClass) {
-        xml_tag_str(a, QStringLiteral("middleClass"), QString(), MiddleClass, 0, 0, rtIsEmpty);
+        xml_tag_str(a, QStringLiteral("middleClass"), QStringLiteral("Средний класс"), MiddleClass,
+                    0, 0, rtIsEmpty);
     }
 }
 
@@ -397,8 +398,8 @@ void Writer::xml_reforestationPlan(xml::Element Root) {
     for (q->first(); !q->eof(); q->next()) {
         xml::Element row = info.appendChild(QStringLiteral("row"));
         const QString category = str(*q, QStringLiteral("LandCategory_ID"));
-        xml_tag_ref(row, QStringLiteral("landCategory"), QString(), category,
-                    dict(QStringLiteral("d_LandCategories"), category), TabIdx,
+        xml_tag_ref(row, QStringLiteral("landCategory"), QStringLiteral("Категория земель"),
+                    category, dict(QStringLiteral("d_LandCategories"), category), TabIdx,
                     q->fieldByName(QStringLiteral("ID")).asInteger(), rtIsEmpty);
         xml_ReforestationPlanResources(row, QStringLiteral("resources"), *q);
     }

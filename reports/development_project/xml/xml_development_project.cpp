@@ -6,6 +6,7 @@
 #include "core/product.h"
 #include "core/routines.h"
 #include "platform/base/format.h"
+#include "platform/db/field.h"
 #include "platform/ui/services.h"
 #include "platform/xml/schema.h"
 #include "reports/development_project/xml/writer.h"
@@ -85,6 +86,8 @@ bool TXmlDevelopmentProject::CreateXml(const QString& chosen) {
     // process's number formatting needs switching here.
     // The document and every file it names are read from one state of the project.
     const ExportSnapshot snapshot(dm_);
+    // A stored text of another code page reaches the tag routines as it is stored, to be told.
+    const db::KeepStoredBytes keep;
     // The chosen name is the folder; MakeDir creates its last level.
     QString folder = chosen;
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {

@@ -258,7 +258,14 @@ void TXMLNode::setElementText(xml::Element element, const QString& value) {
             owner_->forgetSubtree(xml::Element(c));
         }
     }
-    element.setText(value);
+    if (!element.setText(value)) {
+        if (!owner_->textNotTaken_) {
+            throw base::Error(
+                QStringLiteral("Значение элемента \"%1\" содержит символы, недопустимые в XML.")
+                    .arg(element.name()));
+        }
+        owner_->textNotTaken_(element, value);
+    }
 }
 
 QString TXMLNode::text() const {

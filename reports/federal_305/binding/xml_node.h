@@ -24,6 +24,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -116,6 +117,14 @@ class TXMLDocument {
     // The DOM under the binding (for tests and generic reading).
     const xml::Document& dom() const { return dom_; }
 
+    // What becomes of a value that an element did not take as it is, because it holds
+    // characters XML 1.0 does not allow (xml::Element::setText removed them): the handler is
+    // given the element, holding what was left, and the value as the writer gave it, and decides.
+    // Without a handler such a value is base::Error naming the element: no value is filed
+    // changed without a word.
+    using TextNotTaken = std::function<void(xml::Element element, const QString& value)>;
+    void setTextNotTaken(TextNotTaken handler) { textNotTaken_ = std::move(handler); }
+
     // The node object of an element: the one made before, or a new one from factory (a plain
     // TXMLNode when factory is null).
     TXMLNode* nodeFor(xml::Element element, TXMLNodeFactory factory);
@@ -141,6 +150,7 @@ class TXMLDocument {
     std::unordered_map<TXMLNodeFactory, std::unique_ptr<TXMLNodeKind>> kinds_;
     TXMLNodeKind* kindInMaking_ = nullptr;
     TXMLNode* root_ = nullptr;
+    TextNotTaken textNotTaken_;
 };
 
 // A node over one element. Derived classes add typed reads and writes of their children and
@@ -162,7 +172,8 @@ class TXMLNode {
     // otherwise. An element holding child elements or more than one node is base::Error
     // "Element \"%s\" does not contain a single text node".
     QString text() const;
-    // Replaces the element's content by the text (an empty text leaves an empty element).
+    // Replaces the element's content by the text (an empty text leaves an empty element); a
+    // text with characters XML does not allow goes to the document's TextNotTaken.
     void setText(const QString& value);
 
     // The child element of that name (naming rule above), found or made after the existing

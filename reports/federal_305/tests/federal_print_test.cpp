@@ -104,6 +104,20 @@ TEST_P(FederalPrint, RowsOfOneTextPlaceAndUnitAreSummed) {
     EXPECT_TRUE(texts.contains(content));
 }
 
+// Texts another program stored in its own code page, or with a stray byte, print as they are
+// stored, never with a replacement character.
+TEST_P(FederalPrint, ATextThatIsNoUtf8PrintsAsItIsStored) {
+    project->exec(
+        "UPDATE Partners SET Org_Name = CAST(X'CECECE20CBE5F1F5EEE7' AS TEXT);"
+        "INSERT INTO " +
+        rowsTable + " (ReportRate_ID, Forestry_ID, Quarter, UnitType_ID, Value) VALUES (" +
+        (protection ? "203" : "125") + ", '50:F1', CAST(X'3132FF' AS TEXT), '059', 1.25);");
+    const QString text = prepare();
+    EXPECT_TRUE(text.contains("ООО Лесхоз")) << text.toStdString();
+    EXPECT_TRUE(text.split('\n').contains("12я")) << text.toStdString();
+    EXPECT_FALSE(text.contains(QChar(0xFFFD)));
+}
+
 // Amounts another program left as text in the REAL column ("1,5") print as the document
 // files them: SQL alone would read "1,5" as 1 and "0,75" as 0. A text that says no number
 // prints as it is stored, as the writer files it and names it.

@@ -48,12 +48,15 @@ void TXmlPeriodicWriter::xml_Location(xml::Element Root, const LocationValues& v
     const TTagRefTypes forestryFlags = profile_.locationForestry;
     xml_tag_ref(loc, QStringLiteral("ct:forestry"), QStringLiteral("Наименование лесничества"),
                 v.forestryId, v.forestry, RowIdx, forestryFlags);
-    xml_tag_ref(loc, QStringLiteral("ct:subforestry"), QString(), v.subForestryId, v.subForestry,
-                RowIdx, {rtIsEmpty});
-    xml_tag_ref(loc, QStringLiteral("ct:tract"), QString(), v.tractId, v.tract, RowIdx, {});
+    xml_tag_ref(loc, QStringLiteral("ct:subforestry"),
+                QStringLiteral("Наименование участкового лесничества"), v.subForestryId,
+                v.subForestry, RowIdx, {rtIsEmpty});
+    xml_tag_ref(loc, QStringLiteral("ct:tract"), QStringLiteral("Наименование урочища"), v.tractId,
+                v.tract, RowIdx, {});
     xml_tag_str(loc, QStringLiteral("ct:quarter"), QStringLiteral("Номер лесного квартала"),
                 v.quarter, RowIdx, profile_.locationQuarter);
-    xml_tag_str(loc, QStringLiteral("ct:taxationUnit"), QString(), v.taxationUnit, RowIdx,
+    xml_tag_str(loc, QStringLiteral("ct:taxationUnit"),
+                QStringLiteral("Номер лесотаксационного выдела"), v.taxationUnit, RowIdx,
                 {rtIsEmpty});
     if (IsCutting) {
         // Written as typed: a number cut to the agency's length would name another cutting area.
@@ -63,7 +66,8 @@ void TXmlPeriodicWriter::xml_Location(xml::Element Root, const LocationValues& v
                                        RowIdx == 0 ? QString() : QString::number(RowIdx),
                                        cuttingArea, kCuttingAreaLength));
         }
-        xml_tag_str(loc, QStringLiteral("ct:cuttingArea"), QString(), v.cuttingArea, RowIdx, {});
+        xml_tag_str(loc, QStringLiteral("ct:cuttingArea"), QStringLiteral("Номер лесосеки"),
+                    v.cuttingArea, RowIdx, {});
     }
 }
 
@@ -71,7 +75,7 @@ void TXmlPeriodicWriter::xml_PartnerIds(xml::Element person, const PartnerValues
     auto inn = [&](const QString& pattern, const QString& message) {
         const QString value = trimValue(p.inn);
         checkPattern(value, pattern, message);
-        appendText(person, QStringLiteral("ct:inn"), value);
+        appendText(person, QStringLiteral("ct:inn"), value, QStringLiteral("ИНН"), 0);
     };
     auto ogrn = [&](const QString& message) {
         const QString value = trimValue(p.ogrn);
@@ -79,7 +83,7 @@ void TXmlPeriodicWriter::xml_PartnerIds(xml::Element person, const PartnerValues
             return;
         }
         checkPattern(value, kOgrn, message);
-        appendText(person, QStringLiteral("ct:ogrn"), value);
+        appendText(person, QStringLiteral("ct:ogrn"), value, QStringLiteral("ОГРН"), 0);
     };
     switch (p.type) {
         case 0:
@@ -101,7 +105,7 @@ void TXmlPeriodicWriter::xml_PartnerIds(xml::Element person, const PartnerValues
 void TXmlPeriodicWriter::xml_PartnerContacts(xml::Element person, const PartnerValues& p) {
     const QString address = trimValue(p.empAddress);
     if (!address.isEmpty()) {
-        appendText(person, QStringLiteral("ct:address"), address);
+        appendText(person, QStringLiteral("ct:address"), address, QStringLiteral("Адрес"), 0);
     }
     QString contact = trimValue(p.empPhone);
     if (!contact.isEmpty()) {
@@ -112,7 +116,8 @@ void TXmlPeriodicWriter::xml_PartnerContacts(xml::Element person, const PartnerV
         contact += QStringLiteral(", e-mail: ") + email;
     }
     if (!contact.isEmpty()) {
-        appendText(person, QStringLiteral("ct:contactInformation"), contact.mid(2));
+        appendText(person, QStringLiteral("ct:contactInformation"), contact.mid(2),
+                   QStringLiteral("Контактная информация"), 0);
     }
 }
 
@@ -141,8 +146,8 @@ void TXmlPeriodicWriter::xml_Partner(xml::Element Root, const PartnerValues& p,
                         p.firstName, 0, {rtIsRequired});
             xml_tag_str(person, QStringLiteral("ct:last_name"),
                         QStringLiteral("Фамилия (физ. лицо)"), p.lastName, 0, {rtIsRequired});
-            xml_tag_str(person, QStringLiteral("ct:patronimic_name"), QString(), p.partmonic, 0,
-                        {});
+            xml_tag_str(person, QStringLiteral("ct:patronimic_name"),
+                        QStringLiteral("Отчество (физ. лицо)"), p.partmonic, 0, {});
             if (reproduction) {
                 xml_IdentityDocument(person, identity);
             }
@@ -154,8 +159,8 @@ void TXmlPeriodicWriter::xml_Partner(xml::Element Root, const PartnerValues& p,
                         p.firstName, 0, {rtIsRequired});
             xml_tag_str(person, QStringLiteral("ct:last_name"), QStringLiteral("Фамилия (ИП)"),
                         p.lastName, 0, {rtIsRequired});
-            xml_tag_str(person, QStringLiteral("ct:patronimic_name"), QString(), p.partmonic, 0,
-                        {});
+            xml_tag_str(person, QStringLiteral("ct:patronimic_name"),
+                        QStringLiteral("Отчество (ИП)"), p.partmonic, 0, {});
             if (reproduction) {
                 xml_IdentityDocument(person, identity);
             }
@@ -209,7 +214,9 @@ void TXmlPeriodicWriter::xml_Contract(xml::Element Root, const DocumentValues& c
     }
     appendText(c, QStringLiteral("ct:date"), date);
 
-    xml_tag_str(c, QStringLiteral("ct:registrationNumber"), QString(), registrationNumber, 0, {});
+    xml_tag_str(c, QStringLiteral("ct:registrationNumber"),
+                QStringLiteral("Номер государственной регистрации договора"), registrationNumber, 0,
+                {});
     if (profile_.contractRegistrationDate) {
         xml_tag_date(c, QStringLiteral("ct:registrationDate"),
                      QStringLiteral("Дата государственной регистрации договора"), registrationDate,
@@ -229,17 +236,24 @@ void TXmlPeriodicWriter::xml_SignerData(xml::Element Root, const PartnerValues& 
                 either(p.empFirstName, p.firstName), 0, {rtIsRequired});
     xml_tag_str(emp, QStringLiteral("ct:last_name"), QStringLiteral("Фамилия подписанта документа"),
                 either(p.empLastName, p.lastName), 0, {rtIsRequired});
-    xml_tag_str(emp, QStringLiteral("ct:patronimic_name"), QString(),
+    xml_tag_str(emp, QStringLiteral("ct:patronimic_name"),
+                QStringLiteral("Отчество подписанта документа"),
                 either(p.empPartmonic, p.partmonic), 0, {});
-    xml_tag_str(emp, QStringLiteral("ct:post"), QString(), p.empPost, 0, {});
-    xml_tag_str(emp, QStringLiteral("ct:basisAuthority"), QString(), p.authorityName, 0, {});
+    xml_tag_str(emp, QStringLiteral("ct:post"), QStringLiteral("Должность подписанта документа"),
+                p.empPost, 0, {});
+    xml_tag_str(emp, QStringLiteral("ct:basisAuthority"),
+                QStringLiteral("Документ, подтверждающий полномочия подписанта"), p.authorityName,
+                0, {});
     if (profile_.signerAuthorityNumberAndDate) {
-        xml_tag_str(emp, QStringLiteral("ct:number"), QString(), p.authorityNumber, 0, {});
+        xml_tag_str(emp, QStringLiteral("ct:number"),
+                    QStringLiteral("Номер документа, подтверждающего полномочия подписанта"),
+                    p.authorityNumber, 0, {});
         xml_tag_date(emp, QStringLiteral("ct:date"),
                      QStringLiteral("Дата документа, подтверждающего полномочия подписанта"),
                      p.authorityDate, 0, {});
     }
-    xml_tag_str(emp, QStringLiteral("ct:phone"), QString(), p.empPhone, 0, {});
+    xml_tag_str(emp, QStringLiteral("ct:phone"), QStringLiteral("Телефон подписанта документа"),
+                p.empPhone, 0, {});
     xml_tag_date(signer, QStringLiteral("ct:date"), QStringLiteral("Дата подписания документа"),
                  signerDate, 0, {});
 }
@@ -251,13 +265,16 @@ void TXmlPeriodicWriter::xml_IdentityDocument(xml::Element Root, const DocumentV
         reportFailure(QStringLiteral(
             "Не указано название документа, удостоверяющий личность лесопользователя."));
     }
-    appendText(doc, QStringLiteral("ct:name"), name);
-    appendText(doc, QStringLiteral("ct:series"), trimValue(d.series));
+    appendText(doc, QStringLiteral("ct:name"), name,
+               QStringLiteral("Документ, удостоверяющий личность лесопользователя"), 0);
+    appendText(doc, QStringLiteral("ct:series"), trimValue(d.series),
+               QStringLiteral("Серия документа, удостоверяющего личность лесопользователя"), 0);
     if (d.number.isEmpty()) {
         reportFailure(
             QStringLiteral("Не указан номер документа, удостоверяющий личность лесопользователя."));
     }
-    appendText(doc, QStringLiteral("ct:number"), d.number);
+    appendText(doc, QStringLiteral("ct:number"), d.number,
+               QStringLiteral("Номер документа, удостоверяющего личность лесопользователя"), 0);
 }
 
 void TXmlPeriodicWriter::xml_Attachments(xml::Element Root, const QList<AttachmentValues>& rows) {

@@ -8,6 +8,7 @@
 #include "platform/base/datetime.h"
 #include "platform/base/format.h"
 #include "platform/base/number.h"
+#include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/xml/schema.h"
 #include "reports/xml_common/value_limits.h"
@@ -56,6 +57,8 @@ bool TXmlPeriodicWriter::CreateXml(const QString& chosen) {
     if (dm != nullptr) {
         snapshot.emplace(*dm);
     }
+    // A stored text of another code page reaches the tag routines as it is stored, to be told.
+    const db::KeepStoredBytes keep;
     // Numbers become text through base::numberToText, which always writes '.': nothing of
     // the process's number formatting is switched here.
     findings_.reset();
@@ -150,6 +153,12 @@ xml::Element TXmlPeriodicWriter::appendElement(xml::Element Root, const QString&
 xml::Element TXmlPeriodicWriter::appendText(xml::Element Root, const QString& NodeName,
                                             const QString& value) {
     return tags_.appendText(Root, NodeName, value);
+}
+
+xml::Element TXmlPeriodicWriter::appendText(xml::Element Root, const QString& NodeName,
+                                            const QString& value, const QString& NodeContent,
+                                            qint64 Row) {
+    return tags_.appendText(Root, NodeName, value, NodeContent, {0, Row});
 }
 
 void TXmlPeriodicWriter::xml_tag_str(xml::Element Root, const QString& NodeName,

@@ -136,6 +136,12 @@ class TXmlPeriodicWriter {
     // --- Tag routines. NodeContent is the field's caption in messages; Row is 0 for header
     // values and the row's ID for values of a table row.
 
+    // The row being written, while the result lives, named as the section's other messages name
+    // it: a text refused where the routine is given no row names this one.
+    [[nodiscard]] xmlcommon::TagWriter::RowInWriting rowInWriting(QString row) {
+        return {tags_, std::move(row)};
+    }
+
     // A text element: the trimmed value; empty and required reports (first error only).
     void xml_tag_str(xml::Element Root, const QString& NodeName, const QString& NodeContent,
                      const QString& NodeValue, qint64 Row, TTagRefTypes TagType);
@@ -223,8 +229,12 @@ class TXmlPeriodicWriter {
                           const QStringList& allowed);
     // Appends an element under the profile's naming rule (TXmlDocumentProfile::bareNames).
     xml::Element appendElement(xml::Element Root, const QString& NodeName);
-    // Appends a text element; characters XML does not allow are removed and logged.
+    // Appends a text element. A text it cannot file unchanged (xmlcommon::refusalOf) is a
+    // finding naming the element, or the field NodeContent and its Row (0: a header value), and
+    // the element stays empty; characters XML does not allow at the ends are removed and logged.
     xml::Element appendText(xml::Element Root, const QString& NodeName, const QString& value);
+    xml::Element appendText(xml::Element Root, const QString& NodeName, const QString& value,
+                            const QString& NodeContent, qint64 Row);
 
     // The files of the export being written (CreateXml): every file of the output folder is
     // staged there and placed with the document.

@@ -6,17 +6,16 @@
 #include <vector>
 
 #include "core/dac/dm_fdac.h"
+#include "core/forms/print_command.h"
 #include "core/routines.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
 #include "platform/report/dataset.h"
 #include "platform/report/engine.h"
 #include "platform/report/layout.h"
-#include "platform/report/preview.h"
 #include "platform/report/query_dataset.h"
 #include "platform/report/text_layout.h"
 #include "platform/report/value_text.h"
-#include "platform/ui/wait_cursor.h"
 #include "reports/periodic/declaration/declaration_sql.h"
 
 namespace declaration_print {
@@ -655,7 +654,8 @@ report::Report repDec() {
     return r;
 }
 
-void PrepareDeclaration(const DeclarationPrintSources& s, report::PreparedReport& pages) {
+void PrepareDeclaration(const DeclarationPrintSources& s, report::PreparedReport& pages,
+                        const report::Progress& progress) {
     if (s.dm == nullptr || s.qDec == nullptr || s.qUsageTypes == nullptr) {
         throw base::Error(QStringLiteral("Не заданы наборы данных отчета"));
     }
@@ -708,9 +708,7 @@ void PrepareDeclaration(const DeclarationPrintSources& s, report::PreparedReport
     data.add(kFrQData4, data4);
     data.add(kFrQObj, objects);
     data.add(kFrQPoints, points);
-    // Laying out a long document takes a while: the busy cursor shows meanwhile.
-    const ui::WaitCursor busy;
-    report::prepare(r, data, pages, report::PrepareMode::Clear);
+    report::prepare(r, data, pages, report::PrepareMode::Clear, progress);
     pages.name = QStringLiteral("Лесная декларация");
 }
 
@@ -718,6 +716,7 @@ void PrepareDeclaration(const DeclarationPrintSources& s, report::PreparedReport
 
 void PrintDeclaration(QWidget* owner, const DeclarationPrintSources& sources) {
     report::PreparedReport pages;
-    declaration_print::PrepareDeclaration(sources, pages);
-    report::showPreview(pages, owner);
+    forms::PreviewPrepared(owner, pages, [&](const report::Progress& progress) {
+        declaration_print::PrepareDeclaration(sources, pages, progress);
+    });
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "platform/report/prepared.h"
+#include "platform/report/progress.h"
 #include "platform/report/template.h"
 
 class QWidget;
@@ -50,8 +51,9 @@ QString AngleToRumb(double angle, int rf);
 
 // The print without the preview: posts a pending header edit, opens the report's queries,
 // prepares repDec anew into `pages` and closes the queries again, also after a failure
-// (base::Error; `pages` unchanged then). REQUIRES: sources.dm connected, qDec and qUsageTypes
-// open.
-void PrepareDeclaration(const DeclarationPrintSources& sources, report::PreparedReport& pages);
+// (base::Error, or report::Stopped for a stop of the progress; `pages` unchanged then).
+// REQUIRES: sources.dm connected, qDec and qUsageTypes open.
+void PrepareDeclaration(const DeclarationPrintSources& sources, report::PreparedReport& pages,
+                        const report::Progress& progress = {});
 
 }  // namespace declaration_print

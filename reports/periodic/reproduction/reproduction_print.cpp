@@ -6,16 +6,15 @@
 #include <vector>
 
 #include "core/dac/dm_fdac.h"
+#include "core/forms/print_command.h"
 #include "core/forms/print_forms.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
 #include "platform/report/dataset.h"
 #include "platform/report/engine.h"
 #include "platform/report/layout.h"
-#include "platform/report/preview.h"
 #include "platform/report/query_dataset.h"
 #include "platform/report/text_layout.h"
-#include "platform/ui/wait_cursor.h"
 #include "reports/periodic/reproduction/reproduction_print_detail.h"
 #include "reports/periodic/reproduction/reproduction_sql.h"
 
@@ -389,7 +388,8 @@ report::Report repFrp() {
     return r;
 }
 
-void PrepareReproduction(const ReproductionPrintSources& s, report::PreparedReport& pages) {
+void PrepareReproduction(const ReproductionPrintSources& s, report::PreparedReport& pages,
+                         const report::Progress& progress) {
     if (s.dm == nullptr || s.qHdr == nullptr || s.qRepFrp == nullptr) {
         throw base::Error(QStringLiteral("Не заданы наборы данных отчета"));
     }
@@ -413,15 +413,14 @@ void PrepareReproduction(const ReproductionPrintSources& s, report::PreparedRepo
     report::DataSources data;
     data.add(kFrQHeader, header);
     data.add(kFrQReproduction, lines);
-    // Laying out a long document takes a while: the busy cursor shows meanwhile.
-    const ui::WaitCursor busy;
-    report::prepare(repFrp(), data, pages, report::PrepareMode::Clear);
+    report::prepare(repFrp(), data, pages, report::PrepareMode::Clear, progress);
 }
 
 }  // namespace reproduction_print
 
 void PrintReproduction(QWidget* owner, const ReproductionPrintSources& sources) {
     report::PreparedReport pages;
-    reproduction_print::PrepareReproduction(sources, pages);
-    report::showPreview(pages, owner);
+    forms::PreviewPrepared(owner, pages, [&](const report::Progress& progress) {
+        reproduction_print::PrepareReproduction(sources, pages, progress);
+    });
 }

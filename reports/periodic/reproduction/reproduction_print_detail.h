@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "platform/report/prepared.h"
+#include "platform/report/progress.h"
 #include "platform/report/template.h"
 #include "reports/periodic/reproduction/reproduction_print.h"
 
@@ -22,8 +23,10 @@ report::Report repFrp();
 
 // The print without the preview: posts the pending edits of the dialog's queries, opens
 // qRepHdr and qRepFrp in its print variant, prepares repFrp anew into `pages` and closes both
-// report queries again, also on failure. Failures are base::Error (`pages` unchanged then).
+// report queries again, also on failure. Failures are base::Error, a stop of the progress
+// report::Stopped (`pages` unchanged then).
 // REQUIRES: sources.dm connected, sources.qHdr open, sources.qRepFrp not null.
-void PrepareReproduction(const ReproductionPrintSources& sources, report::PreparedReport& pages);
+void PrepareReproduction(const ReproductionPrintSources& sources, report::PreparedReport& pages,
+                         const report::Progress& progress = {});
 
 }  // namespace reproduction_print

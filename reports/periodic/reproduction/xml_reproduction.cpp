@@ -37,7 +37,7 @@ void TXmlReproduction::xml_Header(xml::Element Root) {
     xml_tag_ref(header, QStringLiteral("subject"), QStringLiteral("Субъект РФ"),
                 fieldText(h, QStringLiteral("Subject_ID")), fieldText(h, QStringLiteral("Subject")),
                 0, kRequired);
-    xml_tag_ref(header, QStringLiteral("forestry"), QString(),
+    xml_tag_ref(header, QStringLiteral("forestry"), QStringLiteral("Лесничество"),
                 fieldText(h, QStringLiteral("Forestry_ID")),
                 fieldText(h, QStringLiteral("Forestry")), 0, kNone);
     xml_tag_ref(header, QStringLiteral("municipalDistrict"), QStringLiteral("Муниципальный район"),
@@ -87,23 +87,26 @@ void TXmlReproduction::xml_Reproduction(xml::Element Root) {
     const periodic::LocationFields location(q);
     const auto text = [](const db::Field* f) { return f ? fieldText(*f) : QString(); };
     for (q.first(); !q.eof(); q.next()) {
-        xml::Element row = section.appendChild(QStringLiteral("row"));
         const QString number = text(rowNn);
+        const auto inRow = rowInWriting(number);
+        xml::Element row = section.appendChild(QStringLiteral("row"));
         xml_tag_str(row, QStringLiteral("numberLine"), QStringLiteral("№ п/п"), number, 0,
                     kRequired);
         xml_tag_ref(row, QStringLiteral("reportRate"), QStringLiteral("Показатель отчета"),
                     text(rateId), text(rate), 0, kRequired);
-        xml_tag_str(row, QStringLiteral("codeLine"), QString(), text(rowLine), 0, kEmpty);
-        xml_tag_ref(row, QStringLiteral("tree"), QString(), text(treeId), text(tree), 0, kNone);
-        xml_Location(row, location.values(), 0, false);
-        xml_tag_ref(row, QStringLiteral("unitType"), QString(), text(unitId), text(unit), 0,
+        xml_tag_str(row, QStringLiteral("codeLine"), QStringLiteral("Код строки"), text(rowLine), 0,
                     kEmpty);
+        xml_tag_ref(row, QStringLiteral("tree"), QStringLiteral("Порода"), text(treeId), text(tree),
+                    0, kNone);
+        xml_Location(row, location.values(), 0, false);
+        xml_tag_ref(row, QStringLiteral("unitType"), QStringLiteral("Единица измерения"),
+                    text(unitId), text(unit), 0, kEmpty);
         xml_tag_num(row, QStringLiteral("value"), QStringLiteral("Объем вып. мер."), text(value),
                     number, kRequired, periodic::kForestUsageVolume);
         const QString noteText = text(note);
         checkLength(QStringLiteral("Примечание"), number, trimValue(noteText),
                     periodic::kNoteLength);
-        xml_tag_str(row, QStringLiteral("note"), QString(), noteText, 0, kNone);
+        xml_tag_str(row, QStringLiteral("note"), QStringLiteral("Примечание"), noteText, 0, kNone);
     }
     xml_UnmatchedRows();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/dac/dm_fdac.h"
+#include "core/forms/print_command.h"
 #include "core/forms/print_forms.h"
 #include "platform/base/error.h"
 #include "platform/base/format.h"
@@ -14,11 +15,9 @@
 #include "platform/report/dataset.h"
 #include "platform/report/engine.h"
 #include "platform/report/layout.h"
-#include "platform/report/preview.h"
 #include "platform/report/query_dataset.h"
 #include "platform/report/text_layout.h"
 #include "platform/report/value_text.h"
-#include "platform/ui/wait_cursor.h"
 #include "reports/periodic/tax_desc_cutting/tax_desc_cutting_print_detail.h"
 #include "reports/periodic/tax_desc_cutting/tax_desc_cutting_sql.h"
 
@@ -519,7 +518,8 @@ QString RepTdcSql() {
                "Documents c On c.ID = h.Contract_ID Order By h.ID Limit 1");
 }
 
-void PrepareTaxDescCutting(const TaxDescCuttingPrintSources& s, report::PreparedReport& pages) {
+void PrepareTaxDescCutting(const TaxDescCuttingPrintSources& s, report::PreparedReport& pages,
+                           const report::Progress& progress) {
     if (s.dm == nullptr || s.qTax == nullptr) {
         throw base::Error(QStringLiteral("Не заданы наборы данных отчета"));
     }
@@ -539,9 +539,7 @@ void PrepareTaxDescCutting(const TaxDescCuttingPrintSources& s, report::Prepared
     data.add(kFrQTdc, tdc);
     data.add(kFrQTax, tax);
     try {
-        // Laying out a long document takes a while: the busy cursor shows meanwhile.
-        const ui::WaitCursor busy;
-        report::prepare(repTdc(footer), data, pages, report::PrepareMode::Clear);
+        report::prepare(repTdc(footer), data, pages, report::PrepareMode::Clear, progress);
     } catch (...) {
         qRepTdc->close();
         throw;
@@ -554,6 +552,7 @@ void PrepareTaxDescCutting(const TaxDescCuttingPrintSources& s, report::Prepared
 void PrintTaxDescCutting(QWidget* owner, const TaxDescCuttingPrintSources& sources) {
     tdc_print::ControlsSuspended suspended({sources.qTdc, sources.qTax});
     report::PreparedReport pages;
-    tdc_print::PrepareTaxDescCutting(sources, pages);
-    report::showPreview(pages, owner);
+    forms::PreviewPrepared(owner, pages, [&](const report::Progress& progress) {
+        tdc_print::PrepareTaxDescCutting(sources, pages, progress);
+    });
 }

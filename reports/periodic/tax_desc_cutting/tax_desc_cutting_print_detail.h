@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "platform/report/prepared.h"
+#include "platform/report/progress.h"
 #include "platform/report/template.h"
 #include "reports/periodic/tax_desc_cutting/tax_desc_cutting_print.h"
 
@@ -30,9 +31,9 @@ report::Report repTdc(const FooterTexts& footer = {});
 QString RepTdcSql();
 
 // The print without the preview: opens qRepTdc, prepares repTdc into `pages` and closes it.
-// The dialog's queries keep their rows and cursors. Failures are base::Error.
-// REQUIRES: sources.dm connected; qTax open.
-void PrepareTaxDescCutting(const TaxDescCuttingPrintSources& sources,
-                           report::PreparedReport& pages);
+// The dialog's queries keep their rows and cursors. Failures are base::Error, a stop of the
+// progress report::Stopped. REQUIRES: sources.dm connected; qTax open.
+void PrepareTaxDescCutting(const TaxDescCuttingPrintSources& sources, report::PreparedReport& pages,
+                           const report::Progress& progress = {});
 
 }  // namespace tdc_print

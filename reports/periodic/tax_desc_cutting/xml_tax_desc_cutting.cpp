@@ -260,11 +260,12 @@ TXmlTaxDescCutting::Rows TXmlTaxDescCutting::rowsOf(KeyedRows UnitTables::*table
 // ---------------------------------------------------------------------------------------------
 // Elements and tag routines
 
-void TXmlTaxDescCutting::checked(xml::Element Root, const QString& NodeName, const QString& value,
+void TXmlTaxDescCutting::checked(xml::Element Root, const QString& NodeName,
+                                 const QString& NodeContent, const QString& value,
                                  const QString& pattern, const QString& message) {
     const QString v = trimValue(value);
     checkPattern(v, pattern, message);
-    appendText(Root, NodeName, v);
+    appendText(Root, NodeName, v, NodeContent, 0);
 }
 
 QString TXmlTaxDescCutting::header(const QString& field) const {
@@ -333,13 +334,13 @@ void TXmlTaxDescCutting::xml_Location(xml::Element Root, qint64 Id) {
                 header(QStringLiteral("Subject_ID")), 0, kReq);
     xml_tag_str(loc, QStringLiteral("forestry"), QStringLiteral("Номер лесничества"),
                 fieldText(*q, QStringLiteral("ForestryNo")), 0, kReq);
-    xml_tag_str(loc, QStringLiteral("subforestry"), QString(),
+    xml_tag_str(loc, QStringLiteral("subforestry"), QStringLiteral("Номер участкового лесничества"),
                 fieldText(*q, QStringLiteral("SubForestryNo")), 0, kOpt);
-    xml_tag_str(loc, QStringLiteral("tract"), QString(), fieldText(*q, QStringLiteral("Tract")), 0,
-                kOpt);
+    xml_tag_str(loc, QStringLiteral("tract"), QStringLiteral("Урочище"),
+                fieldText(*q, QStringLiteral("Tract")), 0, kOpt);
     xml_tag_str(loc, QStringLiteral("quarter"), QStringLiteral("N Лесного квартала"),
                 fieldText(*q, QStringLiteral("Quarter")), 0, kReq);
-    xml_tag_str(loc, QStringLiteral("cuttingArea"), QString(),
+    xml_tag_str(loc, QStringLiteral("cuttingArea"), QStringLiteral("Номер лесосеки"),
                 fieldText(*q, QStringLiteral("CuttingArea")), 0, kOpt);
     xml_tag_str(loc, QStringLiteral("purposeForest"), QStringLiteral("Целевое назначение лесов"),
                 header(QStringLiteral("PurposeForest_ID")), 0, kReq);
@@ -362,11 +363,12 @@ void TXmlTaxDescCutting::xml_CuttingAreaInfo(xml::Element Root) {
                 header(QStringLiteral("FormCutting_ID")), 0, kReq);
     xml_tag_str(info, QStringLiteral("typeCutting"), QStringLiteral("Вид рубки"),
                 header(QStringLiteral("TypeCutting_ID")), 0, kReq);
-    xml_tag_str(info, QStringLiteral("farm"), QString(), header(QStringLiteral("Farm_ID")), 0,
-                kOpt);
+    xml_tag_str(info, QStringLiteral("farm"), QStringLiteral("Хозяйство"),
+                header(QStringLiteral("Farm_ID")), 0, kOpt);
     xml_tag_num(info, QStringLiteral("intensity"), header(QStringLiteral("Intensity")), kReq);
-    xml_tag_str(info, QStringLiteral("relativeCompleteness"), QString(),
-                header(QStringLiteral("Completeness_ID")), 0, kOpt);
+    xml_tag_str(info, QStringLiteral("relativeCompleteness"),
+                QStringLiteral("Относительная полнота"), header(QStringLiteral("Completeness_ID")),
+                0, kOpt);
     xml_tag_num(info, QStringLiteral("undergrowthSizeOver"),
                 header(QStringLiteral("UndergrowthSizeOver")), kOpt);
     xml_tag_num(info, QStringLiteral("valueCuttingOver"),
@@ -404,16 +406,23 @@ void TXmlTaxDescCutting::xml_SignerData(xml::Element Root, const QString& NodeNa
     xml::Element employee = appendElement(signer, QStringLiteral("comR:employee"));
     xml_PersonNameType(employee, QStringLiteral("fullName"), name("Emp_LastName", "LastName"),
                        name("Emp_FirstName", "FirstName"), name("Emp_Partmonic", "Partmonic"));
-    xml_tag_str(employee, QStringLiteral("post"), QString(), field("Emp_Post"), 0, kOpt);
-    xml_tag_str(employee, QStringLiteral("basisAuthority"), QString(), field("Doc_Name"), 0, kOpt);
-    xml_tag_str(employee, QStringLiteral("number"), QString(), field("Doc_Number"), 0, kOpt);
+    xml_tag_str(employee, QStringLiteral("post"), QStringLiteral("Должность подписанта"),
+                field("Emp_Post"), 0, kOpt);
+    xml_tag_str(employee, QStringLiteral("basisAuthority"),
+                QStringLiteral("Документ, подтверждающий полномочия подписанта"), field("Doc_Name"),
+                0, kOpt);
+    xml_tag_str(employee, QStringLiteral("number"),
+                QStringLiteral("Номер документа, подтверждающего полномочия подписанта"),
+                field("Doc_Number"), 0, kOpt);
     xml_tag_date(employee, QStringLiteral("date"), QString(),
                  row ? fieldValue(*q, QStringLiteral("Doc_Date")) : QVariant(), 0, kOpt);
-    xml_tag_str(employee, QStringLiteral("phone"), QString(), field("Emp_Phone"), 0, kOpt);
+    xml_tag_str(employee, QStringLiteral("phone"), QStringLiteral("Телефон подписанта"),
+                field("Emp_Phone"), 0, kOpt);
     xml_tag_date(signer, QStringLiteral("comR:date"), QString(),
                  headerValue(QStringLiteral("Signer_Date")), 0, kOpt);
-    xml_tag_str(signer, QStringLiteral("comR:organization"), QString(),
-                header(QStringLiteral("Signer_Org")), 0, kOpt);
+    xml_tag_str(signer, QStringLiteral("comR:organization"),
+                QStringLiteral("Организация подписанта"), header(QStringLiteral("Signer_Org")), 0,
+                kOpt);
 }
 
 void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& NodeName, qint64 Id) {
@@ -452,14 +461,18 @@ void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& No
         appendText(person, QStringLiteral("sub:birthDate"), birthDate);
         const QString place = trimValue(field("BirthPlace"));
         appendText(person, QStringLiteral("sub:birthPlace"),
-                   place.isEmpty() ? QStringLiteral("Не указано") : place);
+                   place.isEmpty() ? QStringLiteral("Не указано") : place,
+                   QStringLiteral("Место рождения"), 0);
         const QString citizenship = trimValue(field("Citizenship"));
         appendText(person, QStringLiteral("sub:citizenship"),
-                   citizenship.isEmpty() ? QStringLiteral("643") : citizenship);
+                   citizenship.isEmpty() ? QStringLiteral("643") : citizenship,
+                   QStringLiteral("Гражданство"), 0);
     };
     const auto contacts = [&](xml::Element person) {
-        xml_tag_str(person, QStringLiteral("sub:email"), QString(), field("Email"), 0, kOpt);
-        xml_tag_str(person, QStringLiteral("sub:phone"), QString(), field("Phone"), 0, kOpt);
+        xml_tag_str(person, QStringLiteral("sub:email"), QStringLiteral("Адрес электронной почты"),
+                    field("Email"), 0, kOpt);
+        xml_tag_str(person, QStringLiteral("sub:phone"), QStringLiteral("Телефон"), field("Phone"),
+                    0, kOpt);
     };
     switch (type) {
         case 0: {
@@ -468,11 +481,13 @@ void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& No
                         QStringLiteral("Наименование юридического лица (включая "
                                        "организационно-правовую форму)"),
                         field("Org_Name"), 0, kReq);
-            checked(org, QStringLiteral("sub:ogrn"), field("Ogrn"), kOgrnJuridicalPattern,
+            checked(org, QStringLiteral("sub:ogrn"), QStringLiteral("ОГРН"), field("Ogrn"),
+                    kOgrnJuridicalPattern,
                     QStringLiteral("Неправильный ОГРН юридического лица: \"%s\"\r\n\r\nОГРН "
                                    "должен состоять из 13 цифр (только цифры без пробелов и "
                                    "дефисов)."));
-            checked(org, QStringLiteral("sub:inn"), field("Inn"), kInnJuridicalPattern,
+            checked(org, QStringLiteral("sub:inn"), QStringLiteral("ИНН"), field("Inn"),
+                    kInnJuridicalPattern,
                     QStringLiteral("Неправильный ИНН юридического лица: \"%s\"\r\n\r\nИНН юр. "
                                    "лица должен состоять из 10 цифр (только цифры без пробелов "
                                    "и дефисов)."));
@@ -485,7 +500,8 @@ void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& No
                                field("FirstName"), field("Partmonic"));
             birth(person, QStringLiteral("физического лица"));
             if (!trimValue(field("Snils")).isEmpty()) {
-                checked(person, QStringLiteral("sub:snils"), field("Snils"), kSnilsPattern,
+                checked(person, QStringLiteral("sub:snils"), QStringLiteral("СНИЛС"),
+                        field("Snils"), kSnilsPattern,
                         QStringLiteral("Неправильный СНИЛС физического лица: \"%s\"\r\n\r\nСНИЛС "
                                        "должен состоять из 11 цифр (только цифры без пробелов и "
                                        "дефисов)."));
@@ -493,7 +509,8 @@ void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& No
             xml_Document(person, QStringLiteral("sub:personDocumentIdentity"), identity,
                          dtIdentity);
             if (!trimValue(field("Inn")).isEmpty()) {
-                checked(person, QStringLiteral("sub:inn"), field("Inn"), kInnPhysicalPattern,
+                checked(person, QStringLiteral("sub:inn"), QStringLiteral("ИНН"), field("Inn"),
+                        kInnPhysicalPattern,
                         QStringLiteral("Неправильный ИНН физического лица: \"%s\"\r\n\r\nИНН физ. "
                                        "лица должен состоять из 12 цифр (только цифры без "
                                        "пробелов и дефисов)."));
@@ -506,17 +523,20 @@ void TXmlTaxDescCutting::xml_ForestUserType(xml::Element Root, const QString& No
             xml_PersonNameType(person, QStringLiteral("sub:name"), field("LastName"),
                                field("FirstName"), field("Partmonic"));
             birth(person, QStringLiteral("индивидуального предпринимателя"));
-            checked(person, QStringLiteral("sub:snils"), field("Snils"), kSnilsPattern,
+            checked(person, QStringLiteral("sub:snils"), QStringLiteral("СНИЛС"), field("Snils"),
+                    kSnilsPattern,
                     QStringLiteral("Неправильный СНИЛС индивидуального предпринимателя: "
                                    "\"%s\"\r\n\r\nСНИЛС должен состоять из 11 цифр (только цифры "
                                    "без пробелов и дефисов)."));
             xml_Document(person, QStringLiteral("sub:personDocumentIdentity"), identity,
                          dtIdentity);
-            checked(person, QStringLiteral("sub:inn"), field("Inn"), kInnEntrepreneurPattern,
+            checked(person, QStringLiteral("sub:inn"), QStringLiteral("ИНН"), field("Inn"),
+                    kInnEntrepreneurPattern,
                     QStringLiteral("Неправильный ИНН индивидуального предпринимателя: "
                                    "\"%s\"\r\n\r\nИНН физ. лица должен состоять из 12 цифр "
                                    "(только цифры без пробелов и дефисов)."));
-            checked(person, QStringLiteral("sub:ogrnip"), field("Ogrn"), kOgrnipPattern,
+            checked(person, QStringLiteral("sub:ogrnip"), QStringLiteral("ОГРНИП"), field("Ogrn"),
+                    kOgrnipPattern,
                     QStringLiteral("Неправильный ОГРНИП индивидуального предпринимателя: "
                                    "\"%s\"\r\n\r\nОГРНИП должен состоять из 15 цифр (только "
                                    "цифры без пробелов и дефисов)."));
@@ -557,7 +577,9 @@ void TXmlTaxDescCutting::xml_Document(xml::Element Root, const QString& NodeName
                 identityCodes().contains(code) ? code : QStringLiteral("91"), 0, kReq);
     xml_tag_str(type, QStringLiteral("value"), QStringLiteral("Значение справочника"),
                 field("Doc_Name"), 0, kReq);
-    xml_tag_str(doc, QStringLiteral("doc:series"), QString(), field("Doc_Series"), 0, kOpt);
+    xml_tag_str(doc, QStringLiteral("doc:series"),
+                QStringLiteral("Серия документа, удостоверяющего личность лесопользователя"),
+                field("Doc_Series"), 0, kOpt);
     xml_tag_str(doc, QStringLiteral("doc:number"),
                 QStringLiteral("Номер документа, удостоверяющего личность лесопользователя"),
                 field("Doc_Number"), 0, kReq);
@@ -676,12 +698,15 @@ void TXmlTaxDescCutting::xml_TaxationDescriptions(xml::Element Root) {
     const db::Field* fMain = field("DiscriptionTree_ID");
     for (q->first(); !q->eof(); q->next()) {
         const QString unit = textOf(fUnit);
+        // A text refused in the unit's rows is named by the unit.
+        const auto inRow = rowInWriting(unit);
         xml::Element td = appendElement(all, QStringLiteral("taxationDescription"));
         xml_tag_str(td, QStringLiteral("taxationNumber"),
                     QStringLiteral("Номер лесотаксационного выдела"), unit, 0, kReq);
         xml_tag_num(td, QStringLiteral("taxationSquare"), textOf(fSquare), kReq);
         xml_tag_num(td, QStringLiteral("CuttingSquares"), textOf(fCutting), kReq);
-        xml_tag_str(td, QStringLiteral("Bonitet"), QString(), textOf(fBonitet), 0, kOpt);
+        xml_tag_str(td, QStringLiteral("Bonitet"), QStringLiteral("Бонитет"), textOf(fBonitet), 0,
+                    kOpt);
         xml_ResourcesType(td, QStringLiteral("TaxationResources"), QString(), textOf(fStock),
                           QString(), textOf(fVolume));
         xml_TreesStoreyInfo(td, unit);
@@ -712,8 +737,8 @@ void TXmlTaxDescCutting::xml_TreesStoreyInfo(xml::Element Root, const QString& T
                     QStringLiteral("Состав лесного насаждения"), textOf(c[sComposition]), 0, kReq);
         xml_tag_str(info, QStringLiteral("treeStorey"), QStringLiteral("Ярус"), storey, 0, kReq);
         xml_tag_num(info, QStringLiteral("treeStoreyHeight"), textOf(c[sHeight]), kReq);
-        xml_tag_str(info, QStringLiteral("completeness"), QString(), textOf(c[sCompleteness]), 0,
-                    kOpt);
+        xml_tag_str(info, QStringLiteral("completeness"), QStringLiteral("Полнота"),
+                    textOf(c[sCompleteness]), 0, kOpt);
         xml_ResourcesType(info, QStringLiteral("treeStoreyResources"), QString(), textOf(c[sStock]),
                           QString(), textOf(c[sVolume]));
         xml_TreesInfo(info, TaxNumber, storey);
@@ -735,7 +760,7 @@ void TXmlTaxDescCutting::xml_TreesInfo(xml::Element Root, const QString& TaxNumb
         xml_tag_num(tree, QStringLiteral("age"), textOf(c[tAge]), kReq);
         xml_tag_num(tree, QStringLiteral("height"), textOf(c[tHeight]), kOpt);
         xml_tag_num(tree, QStringLiteral("diameter"), textOf(c[tDiameter]), kReq);
-        xml_tag_str(tree, QStringLiteral("marketabilityClass"), QString(),
+        xml_tag_str(tree, QStringLiteral("marketabilityClass"), QStringLiteral("Класс товарности"),
                     textOf(c[tMarketability]), id, kOpt);
         xml_ResourcesType(tree, QStringLiteral("TreeResources"), textOf(c[tStockOnHectare]),
                           textOf(c[tStock]), textOf(c[tStockForTree]), textOf(c[tVolume]));
@@ -818,7 +843,8 @@ void TXmlTaxDescCutting::xml_AdditionalPlantings(xml::Element Root, const QStrin
         appendText(three, QStringLiteral("Three"), QStringLiteral("3"));
         xml_tag_str(three, QStringLiteral("relief"), QStringLiteral("Рельеф состав"), relief, 0,
                     kReq);
-        xml_tag_str(three, QStringLiteral("reliefSlope"), QString(), field(pReliefSlope), 0, kOpt);
+        xml_tag_str(three, QStringLiteral("reliefSlope"), QStringLiteral("Крутизна склона"),
+                    field(pReliefSlope), 0, kOpt);
         xml_tag_num(three, QStringLiteral("reliefDirection"), field(pReliefDirection), kOpt);
     }
     if (const QString land = field(pLandFour); !land.isEmpty()) {
@@ -840,7 +866,8 @@ void TXmlTaxDescCutting::xml_ForestsActivities(xml::Element Root, const QString&
     for (int r = rows.first; r < rows.end; ++r) {
         q->setRecNo(r + 1);
         xml::Element a = appendElement(activities, QStringLiteral("forestActivities"));
-        appendText(a, QStringLiteral("forestryActivities"), textOf(activity));
+        appendText(a, QStringLiteral("forestryActivities"), textOf(activity),
+                   QStringLiteral("Лесохозяйственные мероприятия"), 0);
     }
 }
 
@@ -909,7 +936,7 @@ void TXmlTaxDescCutting::xml_AttachsExtended(xml::Element Root) {
                 att, QStringLiteral("signature"), sigName,
                 WriteStoredFile(*dm, files, sigName, doc, QStringLiteral("File_Sign")));
         }
-        xml_tag_str(att, QStringLiteral("scale"), QString(), fieldText(*q, QStringLiteral("Scale")),
-                    0, kOpt);
+        xml_tag_str(att, QStringLiteral("scale"), QStringLiteral("Масштаб"),
+                    fieldText(*q, QStringLiteral("Scale")), 0, kOpt);
     }
 }

@@ -71,9 +71,9 @@ class TXmlTaxDescCutting : public periodic::TXmlPeriodicWriter {
 
   private:
     // A pattern check of a trimmed value that reports every failure; the element is written
-    // with the value whether it passed or not.
-    void checked(xml::Element Root, const QString& NodeName, const QString& value,
-                 const QString& pattern, const QString& message);
+    // with the value whether it passed or not (a text it cannot carry is named by NodeContent).
+    void checked(xml::Element Root, const QString& NodeName, const QString& NodeContent,
+                 const QString& value, const QString& pattern, const QString& message);
 
     QString header(const QString& field) const;
     QVariant headerValue(const QString& field) const;

@@ -6,16 +6,15 @@
 #include <vector>
 
 #include "core/dac/dm_fdac.h"
+#include "core/forms/print_command.h"
 #include "core/forms/print_forms.h"
 #include "platform/base/error.h"
 #include "platform/db/query.h"
 #include "platform/report/dataset.h"
 #include "platform/report/engine.h"
 #include "platform/report/layout.h"
-#include "platform/report/preview.h"
 #include "platform/report/query_dataset.h"
 #include "platform/report/text_layout.h"
-#include "platform/ui/wait_cursor.h"
 #include "reports/periodic/common/dictionary_sql.h"
 #include "reports/periodic/usage_report/usage_report_print_detail.h"
 
@@ -494,7 +493,8 @@ QString RepHdrSql() {
            print_forms::headerFromSql(QStringLiteral("FUR_Header"));
 }
 
-void PrepareUsageReport(const UsageReportPrintSources& s, report::PreparedReport& pages) {
+void PrepareUsageReport(const UsageReportPrintSources& s, report::PreparedReport& pages,
+                        const report::Progress& progress) {
     if (s.dm == nullptr || s.qHdr == nullptr || s.qWH == nullptr || s.qNotWH == nullptr ||
         s.qMeas == nullptr) {
         throw base::Error(QStringLiteral("Не заданы наборы данных отчета"));
@@ -526,9 +526,7 @@ void PrepareUsageReport(const UsageReportPrintSources& s, report::PreparedReport
     data.add(kFrQNotWH, other);
     data.add(kFrQMeas, measures);
     try {
-        // Laying out a long document takes a while: the busy cursor shows meanwhile.
-        const ui::WaitCursor busy;
-        report::prepare(repFur(), data, pages, report::PrepareMode::Clear);
+        report::prepare(repFur(), data, pages, report::PrepareMode::Clear, progress);
     } catch (...) {
         qRepHdr->close();
         throw;
@@ -541,6 +539,7 @@ void PrepareUsageReport(const UsageReportPrintSources& s, report::PreparedReport
 void PrintUsageReport(QWidget* owner, const UsageReportPrintSources& sources) {
     usage_print::ControlsSuspended suspended(usage_print::queriesOf(sources));
     report::PreparedReport pages;
-    usage_print::PrepareUsageReport(sources, pages);
-    report::showPreview(pages, owner);
+    forms::PreviewPrepared(owner, pages, [&](const report::Progress& progress) {
+        usage_print::PrepareUsageReport(sources, pages, progress);
+    });
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "platform/report/prepared.h"
+#include "platform/report/progress.h"
 #include "platform/report/template.h"
 #include "reports/periodic/usage_report/usage_report_print.h"
 
@@ -29,8 +30,10 @@ QString RepHdrSql();
 
 // The print without the preview: posts and refreshes the dialog's queries, opens qRepHdr,
 // prepares repFur anew into `pages` and closes qRepHdr again. The dialog's queries keep their
-// statements, rows and cursors. Failures are base::Error (`pages` unchanged then).
+// statements, rows and cursors. Failures are base::Error, a stop of the progress
+// report::Stopped (`pages` unchanged then).
 // REQUIRES: sources.dm connected; the row queries and qHdr open.
-void PrepareUsageReport(const UsageReportPrintSources& sources, report::PreparedReport& pages);
+void PrepareUsageReport(const UsageReportPrintSources& sources, report::PreparedReport& pages,
+                        const report::Progress& progress = {});
 
 }  // namespace usage_print

@@ -78,6 +78,7 @@ void TXmlUsageReport::xml_WoodHarvesting(xml::Element Root) {
     for (q.first(); !q.eof(); q.next()) {
         const qint64 id = rowId(q);
         const QString rowName = QString::number(id);
+        const auto inRow = rowInWriting(rowName);
         xml::Element row = section.appendChild(QStringLiteral("row"));
         xml_Location(row, q, id, true);
         xml_tag_num(row, QStringLiteral("areaSquare"), QStringLiteral("Площадь лесосеки, га"),
@@ -92,25 +93,26 @@ void TXmlUsageReport::xml_WoodHarvesting(xml::Element Root) {
         checkEnumeration(QStringLiteral("Форма рубки"), rowName,
                          trimValue(fieldText(q, QStringLiteral("FormCutting"))),
                          periodic::FormCuttings());
-        xml_tag_str(row, QStringLiteral("formCutting"), QString(),
+        xml_tag_str(row, QStringLiteral("formCutting"), QStringLiteral("Форма рубки"),
                     fieldText(q, QStringLiteral("FormCutting")), id, kNone);
         xml_tag_ref(row, QStringLiteral("typeCutting"), QStringLiteral("Вид рубкИ"),
                     fieldText(q, QStringLiteral("TypeCutting_ID")),
                     fieldText(q, QStringLiteral("TypeCutting")), id, kRequired);
-        xml_tag_ref(row, QStringLiteral("tree"), QString(), fieldText(q, QStringLiteral("Tree_ID")),
-                    fieldText(q, QStringLiteral("Tree")), id, kNone);
+        xml_tag_ref(row, QStringLiteral("tree"), QStringLiteral("Порода"),
+                    fieldText(q, QStringLiteral("Tree_ID")), fieldText(q, QStringLiteral("Tree")),
+                    id, kNone);
         xml_tag_ref(row, QStringLiteral("wood"), QStringLiteral("Порода древесины"),
                     fieldText(q, QStringLiteral("Wood_ID")), fieldText(q, QStringLiteral("Wood")),
                     id, kRequired);
-        xml_tag_ref(row, QStringLiteral("sortiment"), QString(),
+        xml_tag_ref(row, QStringLiteral("sortiment"), QStringLiteral("Сортимент"),
                     fieldText(q, QStringLiteral("Sortiment_ID")),
                     fieldText(q, QStringLiteral("Sortiment")), id, kNone);
         xml_tag_num(row, QStringLiteral("value"), QStringLiteral("Объем древесины, куб. м."),
                     fieldText(q, QStringLiteral("Value")), rowName, kRequired, kValueCutting);
         checkLength(QStringLiteral("Примечание"), rowName,
                     trimValue(fieldText(q, QStringLiteral("Note"))), periodic::kNoteLength);
-        xml_tag_str(row, QStringLiteral("note"), QString(), fieldText(q, QStringLiteral("Note")),
-                    id, kNone);
+        xml_tag_str(row, QStringLiteral("note"), QStringLiteral("Примечание"),
+                    fieldText(q, QStringLiteral("Note")), id, kNone);
     }
 }
 
@@ -120,6 +122,7 @@ void TXmlUsageReport::xml_NotWoodHarvesting(xml::Element Root) {
     for (q.first(); !q.eof(); q.next()) {
         const qint64 id = rowId(q);
         const QString rowName = QString::number(id);
+        const auto inRow = rowInWriting(rowName);
         xml::Element row = section.appendChild(QStringLiteral("row"));
         xml_tag_ref(row, QStringLiteral("usageType"), QStringLiteral("Вид использования лесов"),
                     fieldText(q, QStringLiteral("UsageType_ID")),
@@ -127,12 +130,12 @@ void TXmlUsageReport::xml_NotWoodHarvesting(xml::Element Root) {
         xml_Location(row, q, id, false);
         xml_tag_num(row, QStringLiteral("area"), QStringLiteral("Площадь, га"),
                     fieldText(q, QStringLiteral("Area")), rowName, kRequired, kArea);
-        xml_tag_ref(row, QStringLiteral("resourceType"), QString(),
+        xml_tag_ref(row, QStringLiteral("resourceType"), QStringLiteral("Вид ресурса"),
                     fieldText(q, QStringLiteral("Resource_ID")),
                     fieldText(q, QStringLiteral("Resource")), id, kNone);
         // The unit's full name, not the short one the dialog shows.
         const QString unit = fieldText(q, QStringLiteral("UnitType_ID"));
-        xml_tag_ref(row, QStringLiteral("unitType"), QString(), unit,
+        xml_tag_ref(row, QStringLiteral("unitType"), QStringLiteral("Единица измерения"), unit,
                     contentOf(QStringLiteral("d_UnitTypes"), unit), id, kNone);
         xml_tag_num(row, QStringLiteral("volume"), QStringLiteral("Объем использ. лесов"),
                     fieldText(q, QStringLiteral("Volume")), rowName, kNone, kForestUsageVolume);
@@ -145,6 +148,7 @@ void TXmlUsageReport::xml_Measures(xml::Element Root) {
     for (q.first(); !q.eof(); q.next()) {
         const qint64 id = rowId(q);
         const QString rowName = QString::number(id);
+        const auto inRow = rowInWriting(rowName);
         xml::Element row = section.appendChild(QStringLiteral("row"));
         xml_tag_ref(row, QStringLiteral("measure"), QStringLiteral("Наименование мероприятия"),
                     fieldText(q, QStringLiteral("Measure_ID")),
@@ -157,21 +161,23 @@ void TXmlUsageReport::xml_Measures(xml::Element Root) {
                     fieldText(q, QStringLiteral("Area")), rowName, kRequired, kArea);
         checkEnumeration(QStringLiteral("Хозяйство"), rowName,
                          trimValue(fieldText(q, QStringLiteral("Farm"))), periodic::Farms());
-        xml_tag_str(row, QStringLiteral("farm"), QString(), fieldText(q, QStringLiteral("Farm")),
-                    id, kNone);
+        xml_tag_str(row, QStringLiteral("farm"), QStringLiteral("Хозяйство"),
+                    fieldText(q, QStringLiteral("Farm")), id, kNone);
         checkEnumeration(QStringLiteral("Форма рубки"), rowName,
                          trimValue(fieldText(q, QStringLiteral("FormCutting"))),
                          periodic::FormCuttings());
-        xml_tag_str(row, QStringLiteral("formCutting"), QString(),
+        xml_tag_str(row, QStringLiteral("formCutting"), QStringLiteral("Форма рубки"),
                     fieldText(q, QStringLiteral("FormCutting")), id, kNone);
-        xml_tag_ref(row, QStringLiteral("typeCutting"), QString(),
+        xml_tag_ref(row, QStringLiteral("typeCutting"), QStringLiteral("Вид рубки"),
                     fieldText(q, QStringLiteral("TypeCutting_ID")),
                     fieldText(q, QStringLiteral("TypeCutting")), id, kNone);
-        xml_tag_ref(row, QStringLiteral("tree"), QString(), fieldText(q, QStringLiteral("Tree_ID")),
-                    fieldText(q, QStringLiteral("Tree")), id, kNone);
-        xml_tag_ref(row, QStringLiteral("wood"), QString(), fieldText(q, QStringLiteral("Wood_ID")),
-                    fieldText(q, QStringLiteral("Wood")), id, kNone);
-        xml_tag_ref(row, QStringLiteral("sortiment"), QString(),
+        xml_tag_ref(row, QStringLiteral("tree"), QStringLiteral("Порода"),
+                    fieldText(q, QStringLiteral("Tree_ID")), fieldText(q, QStringLiteral("Tree")),
+                    id, kNone);
+        xml_tag_ref(row, QStringLiteral("wood"), QStringLiteral("Порода древесины"),
+                    fieldText(q, QStringLiteral("Wood_ID")), fieldText(q, QStringLiteral("Wood")),
+                    id, kNone);
+        xml_tag_ref(row, QStringLiteral("sortiment"), QStringLiteral("Сортимент"),
                     fieldText(q, QStringLiteral("Sortiment_ID")),
                     fieldText(q, QStringLiteral("Sortiment")), id, kNone);
         xml_tag_num(row, QStringLiteral("value"), QStringLiteral("Объем древесины, куб. м."),

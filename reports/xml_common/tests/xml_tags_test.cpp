@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include "core/log.h"
+#include "platform/base/codepage.h"
 #include "platform/testsupport/tempdir.h"
 
 namespace {
@@ -91,3 +95,151 @@ TEST(XmlTags, BareNamesTakeTheParentsOrTheDefaultNamespace) {
 }
 
 }  // namespace
+
+// A stored text as the writers read it: the bytes of another program kept, a character XML
+// does not allow inside or at the ends of a value. What each kind files, in an element and in
+// an attribute, what the run is told and whether the forestry log is.
+TEST(XmlTags, ATextTheDocumentCannotCarryUnchangedIsAFindingNamingTheFieldAndTheRow) {
+    const QString cp1251 = base::decodeKeepingBytes("\xCE\xCE\xCE \xCB\xE5\xF1");  // ООО Лес
+    const QString stray = base::decodeKeepingBytes(
+        "12/3\xFF"
+        "7");
+    const QString surrogate = base::decodeKeepingBytes("N\xED\xA0\x80");  // a lone U+D800
+    const QChar bell(0x07);
+    const QChar noChar(0xFFFF);
+    const QString refused = QStringLiteral("в xml-файл он не передан. Введите значение заново.");
+    const struct {
+        QString value;
+        QString filed;    // the element's text and the attribute's value
+        QString message;  // the finding of the element's value, empty: none
+        bool logged;
+    } cases[] = {
+        {QStringLiteral("Сосна"), QStringLiteral("Сосна"), QString(), false},
+        {QString(bell) + "Сосна" + noChar, QStringLiteral("Сосна"), QString(), true},
+        {QStringLiteral("Со") + bell + "сна", QString(),
+         QStringLiteral("Недопустимое значение поля \"Порода\" в строке: 5: \"Со[U+0007]сна\"\r\n"
+                        "\r\nЗначение содержит символ, недопустимый в XML (U+0007); "
+                        "в xml-файл оно не передано. Удалите этот символ."),
+         false},
+        {QStringLiteral("Со") + QChar(0x0B) + "сна" + QChar(0xFFFE), QString(),
+         QStringLiteral("Недопустимое значение поля \"Порода\" в строке: 5: "
+                        "\"Со[U+000B]сна[U+FFFE]\"\r\n\r\nЗначение содержит символ, недопустимый "
+                        "в XML (U+000B); в xml-файл оно не передано. Удалите этот символ."),
+         false},
+        {QStringLiteral("Со") + noChar + "сна", QString(),
+         QStringLiteral("Недопустимое значение поля \"Порода\" в строке: 5: \"Со[U+FFFF]сна\"\r\n"
+                        "\r\nЗначение содержит символ, недопустимый в XML (U+FFFF); "
+                        "в xml-файл оно не передано. Удалите этот символ."),
+         false},
+        {cp1251, QString(),
+         QStringLiteral("Недопустимое значение поля \"Порода\" в строке: 5: \"ООО Лес\"\r\n\r\n"
+                        "Текст записан в проект другой программой не в кодировке UTF-8; ") +
+             refused,
+         false},
+        {stray, QString(),
+         QStringLiteral("Недопустимое значение поля \"Порода\" в строке: 5: \"12/3я7\"\r\n\r\n"
+                        "Текст записан в проект другой программой не в кодировке UTF-8; ") +
+             refused,
+         false},
+        {surrogate, QString(),
+         QStringLiteral("Недопустимое значение поля \"Порода\" в строке: 5: \"Nн\u00A0\u0402\"\r\n"
+                        "\r\nТекст записан в проект другой программой не в кодировке UTF-8; ") +
+             refused,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.toUtf8().toHex().toStdString());
+        testsupport::TempDir dir;
+        CreateLog(dir.path(), kLogForestry, QStringLiteral("start"));
+        bool check = true;
+        Findings findings(check);
+        TagWriter tags(findings, dir.path(), PlaceForm::Row);
+        xml::Document doc;
+        doc.setContent(QStringLiteral("<r xmlns:ct=\"urn:ct\"/>"));
+
+        tags.xml_tag_str(doc.root(), "ct:a", "Порода", c.value, {0, 5}, rtNone);
+        const xml::Element ref =
+            tags.xml_Reference(doc.root(), "ct:b", "05", c.value, QString(), "Порода", {0, 5});
+        EXPECT_EQ(doc.root().firstChild("ct:a").text(), c.filed);
+        EXPECT_EQ(ref.attribute("name"), c.filed);
+        EXPECT_EQ(ref.attribute("id"), "05");
+        EXPECT_FALSE(doc.toBytes().contains("\xEF\xBF\xBD"));
+        // The element and the attribute are one field at one place: told once.
+        EXPECT_EQ(findings.messages(),
+                  c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(check, c.message.isEmpty());
+        QFile log(LogFilePath(dir.path(), kLogForestry));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_EQ(log.readAll().contains("ct:a"), c.logged);
+    }
+}
+
+TEST(XmlTags, ARefusedTextIsNamedByTheRowInWritingOrByTheElementAndBySection) {
+    const QString value = QStringLiteral("a") + QChar(0x01) + "b";
+    const QString reason = QStringLiteral(
+        ": \"a[U+0001]b\"\r\n\r\nЗначение содержит символ, "
+        "недопустимый в XML (U+0001); в xml-файл оно не "
+        "передано. Удалите этот символ.");
+    testsupport::TempDir dir;
+    bool check = true;
+    Findings findings(check);
+    TagWriter rows(findings, dir.path(), PlaceForm::Row);
+    TagWriter pages(findings, dir.path(), PlaceForm::PageAndRow);
+    xml::Document doc;
+    doc.setContent(QStringLiteral("<r xmlns:ct=\"urn:ct\"/>"));
+    xml::Element r = doc.root();
+
+    rows.xml_tag_str(r, "ct:a", "Номер", value, {}, rtNone);
+    {
+        const TagWriter::RowInWriting row(rows, QStringLiteral("3"));
+        rows.appendText(r, "ct:b", value, "Примечание", {});
+        rows.xml_tag_str(r, "ct:c", "Квартал", value, {0, 7}, rtNone);  // the place's row
+        rows.appendText(r, "ct:d", value);
+    }
+    rows.xml_tag_str(r, "ct:e", "Выдел", value, {}, rtNone);  // the row has been written
+    pages.xml_tag_str(r, "ct:f", "Площадь", value, {2, 4}, rtNone);
+    EXPECT_TRUE(rows.refuses("Лесничество", {}, value));
+    EXPECT_FALSE(rows.refuses("Лесничество", {}, QStringLiteral("a b")));
+
+    const QStringList expected = {
+        QStringLiteral("Недопустимое значение поля \"Номер\"") + reason,
+        QStringLiteral("Недопустимое значение поля \"Примечание\" в строке: 3") + reason,
+        QStringLiteral("Недопустимое значение поля \"Квартал\" в строке: 7") + reason,
+        QStringLiteral("Недопустимое значение элемента \"ct:d\" в строке: 3") + reason,
+        QStringLiteral("Недопустимое значение поля \"Выдел\"") + reason,
+        QStringLiteral("Раздел 2:\r\nНедопустимое значение поля \"Площадь\" в строке: 4") + reason,
+        QStringLiteral("Недопустимое значение поля \"Лесничество\"") + reason,
+    };
+    EXPECT_EQ(findings.messages(), expected);
+    EXPECT_FALSE(check);
+    EXPECT_EQ(QString::fromUtf8(doc.toBytes()).section('\n', 1).simplified(),
+              QStringLiteral("<r xmlns:ct=\"urn:ct\"> <ct:a/> <ct:b/> <ct:c/> <ct:d/> <ct:e/> "
+                             "<ct:f/> </r>"));
+}
+
+TEST(XmlTags, OnlyAStoredTextsKeptBytesAndACharacterInsideAreRefused) {
+    const struct {
+        QString text;
+        TextRefusal::Kind kind;
+        char16_t unit;
+    } cases[] = {
+        {QString(), TextRefusal::Kind::None, 0},
+        {QStringLiteral("Лес\tи\r\nполе"), TextRefusal::Kind::None, 0},
+        {QString::fromUcs4(U"ель \U0001F332"), TextRefusal::Kind::None, 0},
+        {QString(QChar(0x01)) + " a " + QChar(0x1F) + QChar(0xFFFF), TextRefusal::Kind::None, 0},
+        {QString(QChar(0x0C)), TextRefusal::Kind::None, 0},
+        {QStringLiteral("a") + QChar(0x0C) + " b", TextRefusal::Kind::Disallowed, 0x0C},
+        {QStringLiteral("a ") + QChar(0x08) + QChar(0x01) + "b", TextRefusal::Kind::Disallowed,
+         0x08},
+        {QStringLiteral("a") + QChar(0xFFFE) + "b", TextRefusal::Kind::Disallowed, 0xFFFE},
+        {base::decodeKeepingBytes("\xC0"), TextRefusal::Kind::ForeignBytes, 0xDCC0},
+        {QStringLiteral("a") + QChar(0x01) + base::decodeKeepingBytes("b\xFF"),
+         TextRefusal::Kind::ForeignBytes, 0xDCFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toUtf8().toHex().toStdString());
+        const TextRefusal refusal = refusalOf(c.text);
+        EXPECT_EQ(refusal.kind, c.kind);
+        EXPECT_EQ(refusal.unit, c.unit);
+    }
+}

@@ -226,6 +226,38 @@ TEST(XmlNode, SettingTextDropsTheNodesOfFormerChildren) {
     EXPECT_EQ(header->childNode("subject")->text(), "");
 }
 
+// A value with characters XML does not allow is never filed changed without a word: without a
+// handler it is an error, with one the handler sees the element and the value as given.
+TEST(XmlNode, AValueTheElementDidNotTakeAsItIsGoesToTheDocumentsHandler) {
+    const QString value = QStringLiteral("12") + QChar(0x01) + "3";
+    {
+        Fixture f;
+        Holder* h = newHolder(f, "h");
+        h->setChildText("clean", "a\tb");
+        EXPECT_EQ(h->childText("clean"), "a\tb");
+        try {
+            h->setChildText("number", value);
+            FAIL() << "no error";
+        } catch (const base::Error& e) {
+            EXPECT_EQ(e.message(),
+                      "Значение элемента \"number\" содержит символы, недопустимые в XML.");
+        }
+    }
+    Fixture f;
+    QStringList told;
+    f.doc.setTextNotTaken([&told](xml::Element element, const QString& given) {
+        told << element.name() + "=" + element.text() + "|" + given;
+        element.setText(QString());
+    });
+    Holder* h = newHolder(f, "h");
+    h->setChildText("clean", "ab");
+    h->setChildText("number", value);
+    h->childNode("note")->setText(QString(QChar(0xFFFF)));
+    EXPECT_EQ(told, (QStringList{"number=123|" + value, "note=|" + QString(QChar(0xFFFF))}));
+    EXPECT_EQ(h->childText("number"), "");
+    EXPECT_EQ(h->childText("clean"), "ab");
+}
+
 TEST(XmlNode, WithoutAutoCreateAMissingChildIsAnError) {
     Fixture f;
     TXMLNode* root = f.doc.documentElement();

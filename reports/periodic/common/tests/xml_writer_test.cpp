@@ -659,11 +659,20 @@ TEST(XmlWriterBlocks, ADocumentGivenTwiceIsWrittenOnce) {
     EXPECT_TRUE(b.e.ui.texts().isEmpty()) << b.e.ui.texts().join("\n").toStdString();
 }
 
-TEST(XmlWriterText, InvalidCharactersAreRemovedAndEscapingIsLiteral) {
+// A character XML cannot hold is trimmed at a value's end, as blanks are; inside the value it
+// would make another value of it: the value is named and not filed.
+TEST(XmlWriterText, EscapingIsLiteralAndACharacterXmlCannotHoldInsideAValueIsRefused) {
     Built b([](TestWriter& t, xml::Element root) {
-        t.xml_tag_str(root, "note", "", QString("a&amp;<b>") + QChar(0x07) + "c", 0, {});
+        t.xml_tag_str(root, "note", "", QString("a&amp;<b>") + QChar(0xFFFF), 0, {});
+        t.xml_tag_str(root, "note", "Примечание", QString("a") + QChar(0x07) + "c", 12, {});
     });
-    EXPECT_EQ(b.eval("string(//d:note)"), "a&amp;<b>c");
+    EXPECT_EQ(b.eval("string(//d:note[1])"), "a&amp;<b>");
+    EXPECT_EQ(b.eval("count(//d:note[2]/node())"), "0");
+    EXPECT_EQ(b.e.ui.texts().value(0),
+              "Недопустимое значение поля \"Примечание\" в строке: 12: \"a[U+0007]c\"\r\n\r\n"
+              "Значение содержит символ, недопустимый в XML (U+0007); в xml-файл оно не "
+              "передано. Удалите этот символ.");
+    EXPECT_FALSE(b.w.CheckOK);
 }
 
 TEST(XmlWriterCheck, WrapCountsCharactersAndRestartsAfterCarriageReturn) {

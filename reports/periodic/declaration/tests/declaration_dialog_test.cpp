@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,15 +24,20 @@
 #include "core/dac/dm_fdac.h"
 #include "core/dac/object_key.h"
 #include "core/dialogs/usage_types_dialog.h"
+#include "core/dialogs/document_dialog.h"
+#include "core/dialogs/partner_dialog.h"
+#include "core/dialogs/spr_select.h"
+#include "core/testing/modal_dialog.h"
 #include "core/testing/other_workplace.h"
 #include "core/testing/pending_edits.h"
 #include "platform/db/query.h"
-#include "platform/testsupport/tempdir.h"
+#include "platform/db/connection.h"
 #include "platform/xml/document.h"
 #include "platform/ui/data_controls.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/testing/fake_services.h"
 #include "platform/ui/testing/layout_check.h"
+#include "platform/testsupport/tempdir.h"
 #include "reports/periodic/declaration/tests/fixture.h"
 
 namespace {
@@ -651,6 +658,318 @@ TEST_F(DeclarationDialog, AHeaderTheOtherWorkplaceMadeMeanwhileIsTakenNotMadeAga
         });
     EXPECT_EQ(project->count(QStringLiteral("ForestDeclaration")), 1);
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.texts().join("\n").toStdString();
+}
+
+// --- A key two rows share ---------------------------------------------------------------
+
+// Every window of class Dialog that shows while it lives is closed: an editor that must refuse to
+// open cannot leave the test waiting in its modal loop. shown: how many came.
+template <class Dialog>
+class ClosesWhenShown {
+  public:
+    ClosesWhenShown() {
+        timer_.callOnTimeout([this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* d = qobject_cast<Dialog*>(w); d != nullptr && d->isVisible()) {
+                    ++shown;
+                    d->reject();
+                }
+            }
+        });
+        timer_.start(5);
+    }
+    int shown = 0;
+
+  private:
+    QTimer timer_;
+};
+
+// What the tables a write by an ID could reach hold, cell by cell (a blob as hex).
+QString contentOf(const QString& file, const QStringList& tables) {
+    db::Connection c;
+    c.open(file);
+    QStringList lines;
+    for (const QString& t : tables) {
+        lines << t + u':';
+        for (const QVariantList& row :
+             c.execute(QStringLiteral("Select * From %1 Order By rowid").arg(t)).rows) {
+            QStringList cells;
+            for (const QVariant& v : row) {
+                cells << (v.isNull()                            ? QStringLiteral("NULL")
+                          : v.typeId() == QMetaType::QByteArray ? "x" + v.toByteArray().toHex()
+                                                                : v.toString());
+            }
+            lines << cells.join(u'|');
+        }
+    }
+    return lines.join(u'\n');
+}
+
+const QStringList kProjectTables = {"Documents",        "Partners",
+                                    "ForestDeclaration", "ForestDeclaration_UsageTypes",
+                                    "ForestData",        "ForestLayers"};
+const QStringList kDictionaryTables = {"Documents", "Partners"};
+
+// Another program rebuilds a table without its key (as "CREATE TABLE ... AS SELECT" does) while
+// the dialog is open, and gives a second row the ID of one the dialog shows. Every write a
+// person's act makes on the row they chose goes to it alone, or, since which of the two they
+// chose nobody can tell, is refused with the table, the file and the key named: nothing is
+// written, in the project or in the dictionary, whatever the act (a page's delete, an editor's
+// scan, clear or e-mail, a grid's cell or row, the exchange with the dictionary).
+TEST_F(DeclarationDialog, EveryWriteByAnIdAnotherRowSharesIsRefusedAndWritesNothing) {
+    struct Case {
+        const char* name;
+        const char* setup;  // beside the fixture's rows, before the dialog opens
+        bool dictionary;    // the rebuilt table is the dictionary's
+        const char* table;
+        const char* second;  // the rows the other program adds
+        int key;
+        std::function<void(TfmDeclaration&, const std::function<void()>& rebuild)> act;
+    };
+    const auto page = [](TfmDeclaration& form, QWidget* tab, db::Query* q, int id) {
+        form.pc->setCurrentWidget(tab);
+        QApplication::processEvents();
+        ASSERT_TRUE(q->locate("ID", id));
+    };
+    const auto click = [](TfmDeclaration& form, const char* name) {
+        auto* b = form.findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        b->click();
+        QApplication::processEvents();
+    };
+    const char* scans =
+        "Update Documents Set Doc_Code = '0101', File_Name = 'a.pdf', File_Ext = 'PDF', "
+        "File_Obj = x'41', File_Sign = x'53' Where ID = 1";
+    const char* secondDocument =
+        "Insert Into Documents (ID, Doc_Type, Doc_Code, Doc_Name, Doc_Number, Doc_Date, "
+        "File_Name, File_Ext, File_Obj) Values (1, 1, '0101', 'Договор Б', '16', '2023-06-01', "
+        "'b.pdf', 'PDF', x'42')";
+    const char* secondPartner =
+        "Insert Into Partners (ID, PartnerType_ID, Org_Name) Values (1, 0, 'ООО Бета')";
+    QString scan;  // a file the person loads, in the case's own folder
+    const Case cases[] = {
+        {"the documents page's delete", "", false, "Documents", secondDocument, 1,
+         [&](TfmDeclaration& form, const auto& rebuild) {
+             rebuild();
+             page(form, form.tsDocs, form.dm->qDocs, 1);
+             fake.answers.push_back(ui::Answer::Yes);
+             click(form, "bbDocDel");
+         }},
+        {"the partners page's delete", "", false, "Partners", secondPartner, 1,
+         [&](TfmDeclaration& form, const auto& rebuild) {
+             rebuild();
+             page(form, form.tsPartners, form.dm->qPartners, 1);
+             fake.answers.push_back(ui::Answer::Yes);
+             click(form, "bbPartnerDel");
+         }},
+        {"the document editor opened on a shared ID", scans, false, "Documents", secondDocument,
+         1,
+         [&](TfmDeclaration& form, const auto& rebuild) {
+             rebuild();
+             page(form, form.tsDocs, form.dm->qDocs, 1);
+             const ClosesWhenShown<TfmDocument> editor;
+             click(form, "bbDocEdit");
+             EXPECT_EQ(editor.shown, 0);
+         }},
+        {"the partner editor opened on a shared ID", "", false, "Partners", secondPartner, 1,
+         [&](TfmDeclaration& form, const auto& rebuild) {
+             rebuild();
+             page(form, form.tsPartners, form.dm->qPartners, 1);
+             const ClosesWhenShown<TfmPartner> editor;
+             click(form, "bbPartnerEdit");
+             EXPECT_EQ(editor.shown, 0);
+         }},
+        {"a new scan in the document editor", scans, false, "Documents", secondDocument, 1,
+         [&](TfmDeclaration& form, const auto& rebuild) {
+             page(form, form.tsDocs, form.dm->qDocs, 1);
+             forestrytest::whenShown<TfmDocument>([&](TfmDocument& d) {
+                 rebuild();
+                 fake.openNames = {scan};
+                 d.bbLoadFileClick();
+                 d.bbOk->click();
+                 d.reject();
+             });
+             click(form, "bbDocEdit");
+         }},
+        {"the document editor's «Очистить»", scans, false, "Documents", secondDocument, 1,
+         [&](TfmDeclaration& form, const auto& rebuild) {
+             page(form, form.tsDocs, form.dm->qDocs, 1);
+             forestrytest::whenShown<TfmDocument>([&](TfmDocument& d) {
+                 rebuild();
+                 fake.answers.push_back(ui::Answer::Yes);
+                 d.lbClearFileClick();
+                 d.bbOk->click();
+                 d.reject();
+             });
+             click(form, "bbDocEdit");
+         }},
+        {"an e-mail in the partner editor", "", false, "Partners", secondPartner, 1,
+         [&](TfmDeclaration& form, const auto& rebuild) {
+             page(form, form.tsPartners, form.dm->qPartners, 1);
+             forestrytest::whenShown<TfmPartner>([&](TfmPartner& d) {
+                 rebuild();
+                 d.qPartner->fieldByName("Email").setValue(QStringLiteral("alfa@les.ru"));
+                 d.bbOk->click();
+                 d.reject();
+             });
+             click(form, "bbPartnerEdit");
+         }},
+        {"the dictionary list's editor from «Из справочника»", "", true, "Documents",
+         "Insert Into Documents (ID, Doc_Type, Doc_Code, Doc_Name, Doc_Number, File_Obj) Values "
+         "(5, 1, '0101', 'Договор A', '1', x'41'), (5, 1, '0101', 'Договор B', '2', x'42')",
+         5,
+         [&](TfmDeclaration& form, const auto& rebuild) {
+             rebuild();
+             form.pc->setCurrentWidget(form.tsDocs);
+             fake.lookupHandler = RunSprSelect;
+             const ClosesWhenShown<TfmDocument> editor;
+             forestrytest::whenShown<TfmSprSelect>([&](TfmSprSelect& list) {
+                 ASSERT_TRUE(list.q->locate("Doc_Name", QStringLiteral("Договор A")));
+                 list.bbEdit->click();
+                 list.reject();
+             });
+             click(form, "bbDocFromDictionary");
+             fake.lookupHandler = nullptr;
+             EXPECT_EQ(editor.shown, 0);
+         }},
+        {"«В справочник» of a partner", "", false, "Partners", secondPartner, 1,
+         [&](TfmDeclaration& form, const auto& rebuild) {
+             rebuild();
+             page(form, form.tsPartners, form.dm->qPartners, 1);
+             click(form, "bbPartnerToDictionary");
+         }},
+        {"an appendix cell cleared", "Insert Into ForestData (ID, Data_Type, ObjNumber, Quarter) "
+                                     "Values (1, 1, 'L1', '12')",
+         false, "ForestData",
+         "Insert Into ForestData (ID, Data_Type, ObjNumber, Quarter) Values (1, 1, 'L2', '12')", 1,
+         [&](TfmDeclaration& form, const auto& rebuild) {
+             rebuild();
+             form.pc->setCurrentWidget(form.tsData);
+             form.tcDataType->setCurrentIndex(0);
+             QApplication::processEvents();
+             form.grData->setSelectedColumn(6);  // the quarter
+             trigger(form, "aDataClearCell");
+         }},
+        {"an appendix row deleted", "Insert Into ForestData (ID, Data_Type, ObjNumber) Values "
+                                    "(1, 1, 'L1')",
+         false, "ForestData",
+         "Insert Into ForestData (ID, Data_Type, ObjNumber) Values (1, 1, 'L2')", 1,
+         [&](TfmDeclaration& form, const auto& rebuild) {
+             rebuild();
+             form.pc->setCurrentWidget(form.tsData);
+             form.tcDataType->setCurrentIndex(0);
+             QApplication::processEvents();
+             fake.answers.push_back(ui::Answer::Yes);
+             trigger(form, "aDataDelRow");
+         }},
+        {"a usage type deleted",
+         "Insert Into ForestDeclaration (ID) Values (1); Insert Into "
+         "ForestDeclaration_UsageTypes (ID, Declaration_ID, UsageType_ID) Values (1, 1, '9002')",
+         false, "ForestDeclaration_UsageTypes",
+         "Insert Into ForestDeclaration_UsageTypes (ID, Declaration_ID, UsageType_ID) Values (1, "
+         "1, '9010')",
+         1,
+         [&](TfmDeclaration& form, const auto& rebuild) {
+             rebuild();
+             fake.answers.push_back(ui::Answer::Yes);
+             form.sbUsageTypesDel->click();
+             QApplication::processEvents();
+         }},
+        {"an object's cell cleared", "", false, "ForestLayers",
+         "Insert Into ForestLayers (ID, Layer_Type, LayerMI_ID, ObjNumber, Forestry_ID, Quarter) "
+         "Values (1, 1, 2, '3', 'TF2', '12')",
+         1,
+         [&](TfmDeclaration& form, const auto& rebuild) {
+             rebuild();
+             form.pc->setCurrentWidget(form.tsObjectList);
+             QApplication::processEvents();
+             ASSERT_TRUE(form.dm->qLayers->locate("ID", 1));
+             form.grLayers->setCurrentIndex(
+                 form.grLayers->model()->index(form.dm->qLayers->currentRow(), 5));
+             trigger(form, "aLayersClearCell");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        project = std::make_unique<Project>();
+        scan = project->dir.file("new.pdf");
+        testsupport::writeAll(scan, "%PDF new");
+        fake.messages.clear();
+        fake.answers.clear();
+        if (*c.setup != '\0') {
+            project->exec(QString::fromUtf8(c.setup));
+        }
+        const QString file =
+            c.dictionary ? project->dir.file("forestry_dictionary.db") : project->dbFile();
+        QString before;
+        QString dictionaryBefore;
+        bool rebuilt = false;
+        const auto rebuild = [&] {
+            db::Connection other;
+            other.open(file);
+            other.execute(QStringLiteral("Create Table fx_Copy As Select * From %1; Drop Table "
+                                         "%1; Alter Table fx_Copy Rename To %1;")
+                              .arg(QLatin1String(c.table)) +
+                          QString::fromUtf8(c.second));
+            before = contentOf(project->dbFile(), kProjectTables);
+            dictionaryBefore =
+                contentOf(project->dir.file("forestry_dictionary.db"), kDictionaryTables);
+            rebuilt = true;
+        };
+        openDialog(*project, [&](TfmDeclaration& form) { c.act(form, rebuild); });
+        ASSERT_TRUE(rebuilt);
+        EXPECT_EQ(contentOf(project->dbFile(), kProjectTables), before);
+        EXPECT_EQ(contentOf(project->dir.file("forestry_dictionary.db"), kDictionaryTables),
+                  dictionaryBefore);
+        const QString told = fake.texts().join(u'\n');
+        EXPECT_TRUE(told.contains(QStringLiteral("В таблице %1 файла \"%2\" несколько строк с "
+                                                 "ключом %3: ")
+                                      .arg(QLatin1String(c.table), QFileInfo(file).absoluteFilePath())
+                                      .arg(c.key)))
+            << told.toStdString();
+    }
+}
+
+// A project received from another office shows its partners through a view whose recursive
+// query never ends, its rows fast or each of them slow (a text of 16 MB built per row): the
+// opening is stopped at the run limit with a message naming the project file, the window
+// answers, and the project is as it was.
+TEST_F(DeclarationDialog, APartnersViewThatNeverEndsIsStoppedAndNamedWhetherItsRowsAreFastOrSlow) {
+    const struct {
+        const char* name;
+        const char* condition;
+    } views[] = {
+        {"fast rows", "1"},
+        {"slow rows", "length(replace(hex(zeroblob(8000000 + i % 2)), '0', 'a')) > 0"},
+    };
+    project->exec("Alter Table Partners Rename To Other_Program_Partners");
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.name);
+        fake.messages.clear();
+        project->exec(QStringLiteral("Drop View If Exists Partners; Create View Partners As With "
+                                     "Recursive n(i) As (Select 1 Union All Select i + 1 From n "
+                                     "Where %1) Select p.* From Other_Program_Partners p, n "
+                                     "Where n.i < 0")
+                          .arg(QLatin1String(view.condition)));
+        const QByteArray before = testsupport::readAll(project->dbFile());
+        const db::ScopedRunLimit limit(500);
+        QElapsedTimer clock;
+        clock.start();
+        bool shown = false;
+        openDialog(*project, [&](TfmDeclaration& form) {
+            shown = form.isVisible();
+            EXPECT_FALSE(form.dm->qPartners->isOpen());
+        });
+        EXPECT_TRUE(shown);
+        EXPECT_LT(clock.elapsed(), 20000);
+        ASSERT_EQ(fake.messages.size(), 1) << fake.texts().join("\n").toStdString();
+        EXPECT_EQ(fake.messages[0].caption, "Ошибка");
+        EXPECT_TRUE(fake.messages[0].text.contains("\"" + project->dbFile() + "\""))
+            << fake.messages[0].text.toStdString();
+        EXPECT_TRUE(fake.messages[0].text.contains("остановлен"))
+            << fake.messages[0].text.toStdString();
+        EXPECT_TRUE(testsupport::readAll(project->dbFile()) == before);
+    }
 }
 
 }  // namespace

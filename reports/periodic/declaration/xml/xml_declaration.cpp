@@ -141,7 +141,8 @@ void TXmlDeclaration::xml_NumberDate(xml::Element Root) {
         reportFailure(periodic::LengthMessage(QStringLiteral("Номер документа"), QString(), number,
                                               periodic::kDocumentNumberLength));
     }
-    appendText(Root, QStringLiteral("number"), number.isEmpty() ? QStringLiteral("б/н") : number);
+    appendText(Root, QStringLiteral("number"), number.isEmpty() ? QStringLiteral("б/н") : number,
+               QStringLiteral("Номер документа"), 0);
     bool bad = false;
     const QString date = xmlDate(
         fieldValue(*qDec, QStringLiteral("DecDate")), QStringLiteral("Дата документа"),
@@ -223,7 +224,8 @@ void TXmlDeclaration::xml_Header(xml::Element Root) {
 
     const QString basis = fieldText(h, QStringLiteral("BasisForChange"));
     if (!basis.isEmpty()) {
-        appendText(header, QStringLiteral("basisForChange"), basis);
+        appendText(header, QStringLiteral("basisForChange"), basis,
+                   QStringLiteral("Основание для внесения изменений"), 0);
     }
     const QString coordinates = trimValue(fieldText(h, QStringLiteral("CoordinateSystem")));
     if (!coordinates.isEmpty()) {
@@ -234,7 +236,8 @@ void TXmlDeclaration::xml_Header(xml::Element Root) {
                                                        QString(), coordinates,
                                                        periodic::CoordinateSystems()));
         }
-        appendText(header, QStringLiteral("coordinateSystem"), coordinates);
+        appendText(header, QStringLiteral("coordinateSystem"), coordinates,
+                   QStringLiteral("Система координат"), 0);
     }
 }
 
@@ -243,18 +246,19 @@ void TXmlDeclaration::xml_Partner(xml::Element Root, qint64 Idx) {
     xml::Element partner = Root.appendChild(QStringLiteral("partner"));
 
     // A name of one letter is as good as none.
-    auto name = [&](xml::Element person, const QString& element, const QString& value,
-                    const QString& message) {
+    auto name = [&](xml::Element person, const QString& element, const QString& caption,
+                    const QString& value, const QString& message) {
         const QString v = trimValue(value);
         if (v.size() < 2) {
             reportFailure(message);
         }
-        appendText(person, element, v);
+        appendText(person, element, v, caption, 0);
     };
     auto patronymic = [&](xml::Element person) {
         const QString v = trimValue(p.partmonic);
         if (!v.isEmpty()) {
-            appendText(person, QStringLiteral("ct:patronimic_name"), v);
+            appendText(person, QStringLiteral("ct:patronimic_name"), v,
+                       QStringLiteral("Отчество лесопользователя"), 0);
         }
     };
     auto identity = [&](xml::Element person) {
@@ -265,26 +269,27 @@ void TXmlDeclaration::xml_Partner(xml::Element Root, qint64 Idx) {
     switch (p.type) {
         case 0:
             person = partner.appendChild(QStringLiteral("ct:juridicalPerson"));
-            name(person, QStringLiteral("ct:name"), p.orgName,
+            name(person, QStringLiteral("ct:name"),
+                 QStringLiteral("Наименование организации лесопользователя"), p.orgName,
                  QStringLiteral("Не указано наименование организации лесопользователя."));
             xml_PartnerIds(person, p);
             break;
         case 1:
             person = partner.appendChild(QStringLiteral("ct:physicalPerson"));
-            name(person, QStringLiteral("ct:first_name"), p.firstName,
-                 QStringLiteral("Не указано имя лесопользователя (физ. лицо)."));
-            name(person, QStringLiteral("ct:last_name"), p.lastName,
-                 QStringLiteral("Не указана фамилия лесопользователя (физ. лицо)."));
+            name(person, QStringLiteral("ct:first_name"), QStringLiteral("Имя лесопользователя"),
+                 p.firstName, QStringLiteral("Не указано имя лесопользователя (физ. лицо)."));
+            name(person, QStringLiteral("ct:last_name"), QStringLiteral("Фамилия лесопользователя"),
+                 p.lastName, QStringLiteral("Не указана фамилия лесопользователя (физ. лицо)."));
             patronymic(person);
             identity(person);
             xml_PartnerIds(person, p);
             break;
         case 2:
             person = partner.appendChild(QStringLiteral("ct:individualEntrepreneur"));
-            name(person, QStringLiteral("ct:first_name"), p.firstName,
-                 QStringLiteral("Не указано имя лесопользователя (ИП)."));
-            name(person, QStringLiteral("ct:last_name"), p.lastName,
-                 QStringLiteral("Не указана фамилия лесопользователя (ИП)."));
+            name(person, QStringLiteral("ct:first_name"), QStringLiteral("Имя лесопользователя"),
+                 p.firstName, QStringLiteral("Не указано имя лесопользователя (ИП)."));
+            name(person, QStringLiteral("ct:last_name"), QStringLiteral("Фамилия лесопользователя"),
+                 p.lastName, QStringLiteral("Не указана фамилия лесопользователя (ИП)."));
             patronymic(person);
             identity(person);
             xml_PartnerIds(person, p);
@@ -306,9 +311,10 @@ void TXmlDeclaration::xml_Signer(xml::Element Root, qint64 Idx) {
         const QString v = trimValue(own);
         return v.isEmpty() ? trimValue(fallback) : v;
     };
-    auto optional = [&](xml::Element parent, const QString& element, const QString& value) {
+    auto optional = [&](xml::Element parent, const QString& element, const QString& value,
+                        const QString& caption = QString()) {
         if (!value.isEmpty()) {
-            appendText(parent, element, value);
+            appendText(parent, element, value, caption, 0);
         }
     };
 
@@ -316,27 +322,33 @@ void TXmlDeclaration::xml_Signer(xml::Element Root, qint64 Idx) {
     if (first.size() < 2) {
         reportFailure(QStringLiteral("Не указано имя подписанта документа."));
     }
-    appendText(emp, QStringLiteral("ct:first_name"), first);
+    appendText(emp, QStringLiteral("ct:first_name"), first, QStringLiteral("Имя подписанта"), 0);
     const QString last = either(p.empLastName, p.lastName);
     if (last.size() < 2) {
         reportFailure(QStringLiteral("Не указана фамилия подписанта документа."));
     }
-    appendText(emp, QStringLiteral("ct:last_name"), last);
-    optional(emp, QStringLiteral("ct:patronimic_name"), either(p.empPartmonic, p.partmonic));
-    optional(emp, QStringLiteral("ct:post"), trimValue(p.empPost));
-    optional(emp, QStringLiteral("ct:basisAuthority"), trimValue(p.authorityName));
-    optional(emp, QStringLiteral("ct:number"), p.authorityNumber);
+    appendText(emp, QStringLiteral("ct:last_name"), last, QStringLiteral("Фамилия подписанта"), 0);
+    optional(emp, QStringLiteral("ct:patronimic_name"), either(p.empPartmonic, p.partmonic),
+             QStringLiteral("Отчество подписанта"));
+    optional(emp, QStringLiteral("ct:post"), trimValue(p.empPost),
+             QStringLiteral("Должность подписанта"));
+    optional(emp, QStringLiteral("ct:basisAuthority"), trimValue(p.authorityName),
+             QStringLiteral("Документ, подтверждающий полномочия"));
+    optional(emp, QStringLiteral("ct:number"), p.authorityNumber,
+             QStringLiteral("Номер документа, подтверждающего полномочия"));
     optional(emp, QStringLiteral("ct:date"),
              xmlDate(p.authorityDate, QStringLiteral("Дата документа, подтверждающего полномочия"),
                      [this](const QString& m) { reportFailure(m); }));
-    optional(emp, QStringLiteral("ct:phone"), trimValue(p.empPhone));
+    optional(emp, QStringLiteral("ct:phone"), trimValue(p.empPhone),
+             QStringLiteral("Телефон подписанта"));
 
     optional(
         signer, QStringLiteral("ct:date"),
         xmlDate(fieldValue(*qDec, QStringLiteral("Signer_Date")), QStringLiteral("Дата подписания"),
                 [this](const QString& m) { reportFailure(m); }));
     optional(signer, QStringLiteral("ct:organization"),
-             trimValue(fieldText(*qDec, QStringLiteral("Signer_Org"))));
+             trimValue(fieldText(*qDec, QStringLiteral("Signer_Org"))),
+             QStringLiteral("Организация подписанта"));
 }
 
 void TXmlDeclaration::xml_Contract(xml::Element Root, const QString& Id) {
@@ -346,12 +358,16 @@ void TXmlDeclaration::xml_Contract(xml::Element Root, const QString& Id) {
         reportFailure(QStringLiteral(
             "Не указано название документа договора аренды лесного участка или иного документа."));
     }
-    appendText(contract, QStringLiteral("ct:type"), d.name);
+    appendText(contract, QStringLiteral("ct:type"), d.name,
+               QStringLiteral("Название документа договора аренды лесного участка или иного "
+                              "документа"),
+               0);
     if (d.number.isEmpty()) {
         reportFailure(
             QStringLiteral("Не указан номер договора аренды лесного участка или иного документа."));
     }
-    appendText(contract, QStringLiteral("ct:number"), d.number);
+    appendText(contract, QStringLiteral("ct:number"), d.number,
+               QStringLiteral("Номер договора аренды лесного участка или иного документа"), 0);
 
     // A stored text that is not a date is reported like a missing one, and the export goes
     // on, rather than ending it without a document.
@@ -451,7 +467,8 @@ void TXmlDeclaration::xml_Location(xml::Element Root, qint64 Idx, bool IsCutting
         rowFailure(base::format(QStringLiteral("Не указан номер лесного квартала в строке: %d"),
                                 {rowArg(Idx)}));
     }
-    appendText(loc, QStringLiteral("ct:quarter"), quarter);
+    appendText(loc, QStringLiteral("ct:quarter"), quarter, QStringLiteral("Номер лесного квартала"),
+               Idx);
 
     const QString unit = trimValue(data().text(DataColumns::cTaxationUnit));
     if (unit.isEmpty()) {
@@ -459,14 +476,16 @@ void TXmlDeclaration::xml_Location(xml::Element Root, qint64 Idx, bool IsCutting
             base::format(QStringLiteral("Не указан номер лесотаксационного выдела в строке: %d"),
                          {rowArg(Idx)}));
     }
-    appendText(loc, QStringLiteral("ct:taxationUnit"), unit);
+    appendText(loc, QStringLiteral("ct:taxationUnit"), unit,
+               QStringLiteral("Номер лесотаксационного выдела"), Idx);
 
     const QString number = trimValue(data().text(DataColumns::cObjNumber));
     if (IsCutting && !number.isEmpty()) {
         // Written whole: the agency's first ten characters may name another cutting area.
         checkLength(QStringLiteral("Номер лесосеки"), rowName(Idx), number,
                     periodic::kCuttingAreaLength);
-        appendText(loc, QStringLiteral("ct:cuttingArea"), number);
+        appendText(loc, QStringLiteral("ct:cuttingArea"), number, QStringLiteral("Номер лесосеки"),
+                   Idx);
     }
 }
 
@@ -493,7 +512,7 @@ void TXmlDeclaration::xml_Cutting(xml::Element Root, qint64 Idx) {
     }
     // A text stored in another wording than the agency's is reported, not rewritten.
     checkEnumeration(QStringLiteral("Форма рубки"), rowName(Idx), form, periodic::FormCuttings());
-    appendText(cutting, QStringLiteral("formCutting"), form);
+    appendText(cutting, QStringLiteral("formCutting"), form, QStringLiteral("Форма рубки"), Idx);
     if (type.isEmpty()) {
         missing("Не указан вид рубки в строке: %d %s");
     }
@@ -504,7 +523,7 @@ void TXmlDeclaration::xml_Cutting(xml::Element Root, qint64 Idx) {
     }
     const QString farmName = data().text(DataColumns::cFarm);
     checkEnumeration(QStringLiteral("Хозяйство"), rowName(Idx), farmName, periodic::Farms());
-    appendText(cutting, QStringLiteral("farm"), farmName);
+    appendText(cutting, QStringLiteral("farm"), farmName, QStringLiteral("Хозяйство"), Idx);
     if (tree.isEmpty()) {
         missing("Не указан породный состав в строке: %d %s");
     }
@@ -523,6 +542,7 @@ void TXmlDeclaration::xml_harvestingWood(xml::Element Root) {
     db::Query& q = *qData;
     for (q.first(); !q.eof(); q.next()) {
         const qint64 id = idOf(data().value(DataColumns::cID));
+        const auto inRow = rowInWriting(rowName(id));
         xml::Element row = section.appendChild(QStringLiteral("row"));
         xml_Location(row, id, true);
         const QString area = orZero(data().text(DataColumns::cArea));
@@ -533,7 +553,7 @@ void TXmlDeclaration::xml_harvestingWood(xml::Element Root) {
         if (!form.isEmpty()) {
             checkEnumeration(QStringLiteral("Форма рубки"), rowName(id), form,
                              periodic::FormCuttings());
-            appendText(row, QStringLiteral("formCutting"), form);
+            appendText(row, QStringLiteral("formCutting"), form, QStringLiteral("Форма рубки"), id);
         }
         const QString type = data().text(DataColumns::cTypeCuttingID);
         if (!type.isEmpty()) {
@@ -543,7 +563,7 @@ void TXmlDeclaration::xml_harvestingWood(xml::Element Root) {
         if (!data().text(DataColumns::cFarmID).isEmpty()) {
             const QString farm = data().text(DataColumns::cFarm);
             checkEnumeration(QStringLiteral("Хозяйство"), rowName(id), farm, periodic::Farms());
-            appendText(row, QStringLiteral("farm"), farm);
+            appendText(row, QStringLiteral("farm"), farm, QStringLiteral("Хозяйство"), id);
         }
         const QString tree = data().text(DataColumns::cTreeID);
         if (!tree.isEmpty()) {
@@ -573,6 +593,7 @@ void TXmlDeclaration::objectSection(xml::Element Root, const QString& name, int 
     db::Query& q = *qData;
     for (q.first(); !q.eof(); q.next()) {
         const qint64 id = idOf(data().value(DataColumns::cID));
+        const auto inRow = rowInWriting(rowName(id));
         xml::Element row = section.appendChild(QStringLiteral("row"));
 
         const QString object = data().text(DataColumns::cObjectID);
@@ -594,9 +615,11 @@ void TXmlDeclaration::objectSection(xml::Element Root, const QString& name, int 
                     QStringLiteral("Не указан номер объекта лесной инфраструктуры в строке: %d"),
                     {rowArg(id)}));
             }
-            appendText(row, QStringLiteral("objectNumber"), number);
+            appendText(row, QStringLiteral("objectNumber"), number, QStringLiteral("Номер объекта"),
+                       id);
         } else if (!number.isEmpty()) {
-            appendText(row, QStringLiteral("objectNumber"), number);
+            appendText(row, QStringLiteral("objectNumber"), number, QStringLiteral("Номер объекта"),
+                       id);
         }
 
         const QString measure = data().text(DataColumns::cMeasureID);
@@ -625,6 +648,7 @@ void TXmlDeclaration::xml_otherUsageTypes(xml::Element Root) {
     db::Query& q = *qData;
     for (q.first(); !q.eof(); q.next()) {
         const qint64 id = idOf(data().value(DataColumns::cID));
+        const auto inRow = rowInWriting(rowName(id));
         xml::Element row = section.appendChild(QStringLiteral("row"));
         xml_Location(row, id, true);
         const QString area = data().text(DataColumns::cArea);

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QLabel>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -12,12 +14,15 @@
 #include <map>
 
 #include "core/dac/dm_fdac.h"
+#include "core/forms/progress.h"
+#include "core/testing/long_step.h"
 #include "platform/db/query.h"
 #include "platform/report/export.h"
 #include "platform/report/preview.h"
 #include "platform/report/testing/cut_off.h"
 #include "platform/report/testing/xlsx_cells.h"
 #include "platform/report/text_layout.h"
+#include "platform/testsupport/tempdir.h"
 #include "platform/ui/testing/fake_services.h"
 #include "reports/periodic/common/tests/period_cases.h"
 #include "reports/periodic/common/tests/sender_print_case.h"
@@ -463,6 +468,121 @@ TEST_F(UsagePrint, NothingIsCutOff) {
     ASSERT_FALSE(pages.isEmpty());
     const QStringList cut = report::testing::cutOffTexts(pages);
     EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+}
+
+// A use report of many rows, as a large forest user files it: preparing it alone takes seconds
+// under the sanitizers. The progress window comes after a tenth of a second here.
+class LongUsagePrint : public UsagePrint {
+  protected:
+    void SetUp() override {
+        UsagePrint::SetUp();
+        // Stored after the dialog read its rows, as another workplace would: the print reads
+        // them all anew.
+        project.exec(
+            "With Recursive n(i) As (Select 1 Union All Select i + 1 From n Where i < 3000) "
+            "Insert Into FUR_WoodHarvesting (Forestry_ID, SubForestry_ID, Quarter, TaxationUnit, "
+            "CuttingArea, AreaSquare, AreaCutting, TypeCutting_ID, Value) "
+            "Select '50:G_01586', NULL, '20', i / 10, '5', 0.5, 0.25, '0002', 10 From n");
+    }
+    void TearDown() override { TProgressWatch::setTiming(timing_); }
+
+    // Runs the print button; `inPreview` is called with the preview once it is shown, then
+    // the preview is closed. Whether a preview was shown.
+    bool print(const std::function<void(report::PreviewDialog&)>& inPreview) {
+        bool previewed = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* preview = qobject_cast<report::PreviewDialog*>(QApplication::activeModalWidget());
+            if (preview == nullptr) {
+                return;
+            }
+            poll.stop();
+            previewed = true;
+            inPreview(*preview);
+            preview->reject();
+        });
+        poll.start();
+        form.bbReport->click();
+        return previewed;
+    }
+
+    TProgressWatch::Timing timing_ = TProgressWatch::setTiming({100, 50});
+};
+
+// The print button on a long report: the window goes on answering while the form is prepared
+// (no pause of its thread near the seconds the preparation takes), the busy cursor and then
+// the progress window with the rows done of all show, and the preview follows. There an export
+// and a print show their progress the same way, and "&Отмена" pressed half-way leaves the
+// earlier file as it was, and no file of a print, which says that it was cancelled.
+TEST_F(LongUsagePrint, TheWindowAnswersAndShowsTheProgressOfEveryLongStep) {
+    forestrytest::LongStep preparing;
+    const QString xlsx = out.file("form.xlsx");
+    const QString printed = out.file("printed.pdf");
+    testsupport::writeAll(xlsx, "last quarter");
+    const bool previewed = print([&](report::PreviewDialog& preview) {
+        preparing.stop();
+        EXPECT_GE(preview.findChild<QLabel*>("lbPageCount")->text().mid(3).toInt(), 100);
+
+        forestrytest::LongStep exporting(50);
+        services.saveNames = {xlsx};
+        EXPECT_FALSE(preview.exportTo(report::ExportFormat::Xlsx));
+        exporting.stop();
+        EXPECT_TRUE(exporting.pressedCancel());
+        EXPECT_TRUE(exporting.sawBusyCursor());
+        ASSERT_FALSE(exporting.captions().isEmpty());
+        EXPECT_TRUE(exporting.captions().first().startsWith("Экспорт в Excel: готово листов "))
+            << exporting.captions().first().toStdString();
+        EXPECT_LT(exporting.longestPauseMs(), 1000);
+        EXPECT_EQ(testsupport::readAll(xlsx), "last quarter");
+
+        forestrytest::LongStep printing(50);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        preview.printOn(printer);
+        printing.stop();
+        EXPECT_TRUE(printing.pressedCancel());
+        ASSERT_FALSE(printing.captions().isEmpty());
+        EXPECT_TRUE(printing.captions().first().startsWith("Печать: готово листов "));
+        EXPECT_LT(printing.longestPauseMs(), 1000);
+        EXPECT_FALSE(QFile::exists(printed));
+        EXPECT_EQ(forestrytest::LongStep::progressWindow(), nullptr);
+    });
+    preparing.stop();
+    ASSERT_TRUE(previewed);
+    EXPECT_LT(preparing.longestPauseMs(), 1000);
+    EXPECT_TRUE(preparing.sawBusyCursor());
+    ASSERT_FALSE(preparing.captions().isEmpty());
+    EXPECT_TRUE(preparing.captions().first().startsWith("Подготовка отчета: обработано строк "))
+        << preparing.captions().first().toStdString();
+    // Of all: the 3006 rows of the sections and the sender's and contract's lines.
+    const QRegularExpressionMatch count =
+        QRegularExpression("^Подготовка отчета: обработано строк (\\d+) из (\\d+)$")
+            .match(preparing.captions().last());
+    ASSERT_TRUE(count.hasMatch()) << preparing.captions().last().toStdString();
+    EXPECT_GE(count.captured(2).toInt(), 3006);
+    EXPECT_LE(count.captured(1).toInt(), count.captured(2).toInt());
+    EXPECT_EQ(services.texts(), QStringList({"Печать в файл \"" + printed + "\" отменена."}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// "&Отмена" pressed while the form is prepared: no preview, nothing said, the busy cursor gone
+// and the dialog's queries as they were.
+TEST_F(LongUsagePrint, APreparationCancelledShowsNoPreview) {
+    forestrytest::LongStep preparing(30);
+    const bool previewed = print([](report::PreviewDialog&) {});
+    preparing.stop();
+    EXPECT_TRUE(preparing.pressedCancel());
+    EXPECT_FALSE(previewed);
+    EXPECT_TRUE(services.messages.isEmpty()) << services.texts().join("\n").toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(forestrytest::LongStep::progressWindow(), nullptr);
+    for (db::Query* q : {form.qHdr, form.qAtt, form.qWH, form.qNotWH, form.qMeas}) {
+        EXPECT_TRUE(q->isOpen()) << q->objectName().toStdString();
+        EXPECT_FALSE(q->controlsDisabled()) << q->objectName().toStdString();
+    }
+    EXPECT_EQ(form.qWH->rowCount(), 3003);
 }
 
 }  // namespace

@@ -657,6 +657,33 @@ TEST_F(UsageReportDialog, ARangeCopiedFromASpreadsheetStoresItsCellsAsTheyShow) 
               "'50:G_01534'|'50:G_U3148'|'7'|''|''|12.0|'первая строка'");
 }
 
+// A table of a text document drawn with merged cells (the forestry over all lines, the quarter
+// over two, the two areas of the last line as one cell), copied in Writer or in Calc: each line
+// stores what the person sees in each of its columns.
+TEST_F(UsageReportDialog, ATableWithMergedCellsStoresEveryValueInItsColumn) {
+    for (const char* copy : {forestrytest::kWriterMergedTable, forestrytest::kCalcMergedRange}) {
+        SCOPED_TRACE(copy);
+        project->exec("Delete From FUR_WoodHarvesting");
+        fake.messages.clear();
+        forestrytest::replayClipboard(fake, copy);
+        open([&](TfmUsageReport& form) {
+            page(form, "tsWoodHarvesting");
+            form.pmAddRowsClick(4);
+        });
+        EXPECT_TRUE(fake.texts().filter("Строки").isEmpty())
+            << fake.texts().join("\n").toStdString();
+        EXPECT_EQ(sql("Select group_concat(r, char(10)) From (Select quote(Forestry_ID) || '|' "
+                      "|| quote(SubForestry_ID) || '|' || quote(Quarter) || '|' || "
+                      "quote(TaxationUnit) || '|' || quote(CuttingArea) || '|' || "
+                      "quote(AreaSquare) || '|' || quote(AreaCutting) as r From "
+                      "FUR_WoodHarvesting Order By ID)")
+                      .toString(),
+                  "'50:G_01531'|'50:G_U3098'|'1'|'2'|'Л-5'|1.5|2.0\n"
+                  "'50:G_01531'|'50:G_U3098'|'1'|'3'|'Л-6'|4.5|3.5\n"
+                  "'50:G_01531'|'50:G_U3098'|'7'|'4'|'Л-7'|2.5|2.5");
+    }
+}
+
 // Another program's trigger that passes a row over (it writes a journal row of its own first)
 // refuses the paste by the line: the report is never filed a line short, nothing of the paste
 // is stored, the journal's row included, and the rows a Yes was to replace stay.
