@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -173,21 +174,105 @@ bool shortAsciiText(QStringView text, char (&out)[kShortText + 1]) {
     return true;
 }
 
-xmlNode* newChild(xmlNode* parent, xmlNs* ns, QStringView localName) {
-    char ascii[kShortText + 1];
-    QByteArray local;
-    const xmlChar* name = nullptr;
-    if (shortAsciiName(localName, ascii)) {
-        name = reinterpret_cast<const xmlChar*>(ascii);
-    } else {
-        local = localName.toUtf8();
-        if (local.isEmpty() || xmlValidateNCName(X(local), 0) != 0) {
-            throw base::Error(
-                QStringLiteral("Недопустимое имя элемента XML: \"%1\".").arg(localName.toString()));
+// The local names a document's elements and attributes were given, as the document's
+// dictionary holds them, by the text they were given in: a writer names its elements and
+// attributes with the same few texts (its literals, mostly) over and over, and each name is
+// looked up in the dictionary once. A slot is found by where the text's characters are and
+// answers only when they are still the name's (a text may have been changed where it is, or
+// another made where an earlier one was): names of ASCII characters only, compared unit by
+// unit.
+class NameCache {
+  public:
+    // The dictionary's copy of the local name that starts at from in text; null when no slot
+    // holds it.
+    const xmlChar* find(const QString& text, qsizetype from) const {
+        const Slot& slot = slots_[slotOf(text)];
+        if (slot.name == nullptr || slot.at != text.constData() || slot.size != text.size() ||
+            slot.from != from) {
+            return nullptr;
         }
-        name = X(local);
+        const char16_t* c = reinterpret_cast<const char16_t*>(text.constData()) + from;
+        for (qsizetype i = 0; i < slot.size - from; ++i) {
+            if (c[i] != slot.name[i]) {
+                return nullptr;
+            }
+        }
+        return slot.name;
     }
-    xmlNode* child = xmlNewDocNode(parent->doc, ns, name, nullptr);
+    // REQUIRES: name is the dictionary's copy of the local name, of ASCII characters only.
+    void keep(const QString& text, qsizetype from, const xmlChar* name) {
+        Slot& slot = slots_[slotOf(text)];
+        slot.at = text.constData();
+        slot.size = text.size();
+        slot.from = from;
+        slot.name = name;
+    }
+
+  private:
+    static constexpr size_t kSlots = 256;
+    struct Slot {
+        const QChar* at = nullptr;
+        qsizetype size = 0;
+        qsizetype from = 0;
+        const xmlChar* name = nullptr;
+    };
+    static size_t slotOf(const QString& text) {
+        const auto at = reinterpret_cast<quintptr>(text.constData());
+        return ((at >> 3) ^ (at >> 11) ^ static_cast<size_t>(text.size())) & (kSlots - 1);
+    }
+    std::array<Slot, kSlots> slots_;
+};
+
+NameCache* nameCache(const xmlDoc* doc) {
+    return doc != nullptr && doc->dict != nullptr ? static_cast<NameCache*>(doc->_private)
+                                                  : nullptr;
+}
+
+// The dictionary's copy of the local name that starts at from in text, a valid name checked
+// as the rules of what (an element's, an attribute's name) take it; base::Error naming what
+// for any other. Null when the document has no dictionary: then buffer holds the name.
+const xmlChar* localNameOf(const xmlDoc* doc, const QString& text, qsizetype from, const char* what,
+                           QByteArray& buffer) {
+    NameCache* cache = nameCache(doc);
+    if (cache != nullptr) {
+        if (const xmlChar* name = cache->find(text, from)) {
+            return name;
+        }
+    }
+    const QStringView localName = QStringView(text).mid(from);
+    char ascii[kShortText + 1];
+    const bool plain = shortAsciiName(localName, ascii);
+    if (plain) {
+        buffer = QByteArray(ascii);
+    } else {
+        buffer = localName.toUtf8();
+        if (buffer.isEmpty() || xmlValidateNCName(X(buffer), 0) != 0) {
+            throw base::Error(QStringLiteral("Недопустимое имя %1 XML: \"%2\".")
+                                  .arg(QString::fromUtf8(what), localName.toString()));
+        }
+    }
+    if (cache == nullptr) {
+        return nullptr;
+    }
+    const xmlChar* name = xmlDictLookup(doc->dict, X(buffer), static_cast<int>(buffer.size()));
+    if (name == nullptr) {
+        throw base::Error(QStringLiteral("Недостаточно памяти для элемента XML."));
+    }
+    if (plain) {
+        cache->keep(text, from, name);
+    }
+    return name;
+}
+
+// A new last child of parent named by the local name that starts at from in name.
+xmlNode* newChild(xmlNode* parent, xmlNs* ns, const QString& name, qsizetype from) {
+    QByteArray buffer;
+    const xmlChar* interned = localNameOf(parent->doc, name, from, "элемента", buffer);
+    // A name of the document's dictionary is the node's own, never copied or freed with it.
+    xmlNode* child =
+        interned != nullptr
+            ? xmlNewDocNodeEatName(parent->doc, ns, const_cast<xmlChar*>(interned), nullptr)
+            : xmlNewDocNode(parent->doc, ns, X(buffer), nullptr);
     if (!child) {
         throw base::Error(QStringLiteral("Недостаточно памяти для элемента XML."));
     }
@@ -706,29 +791,23 @@ QString Element::attribute(const QString& name) const {
 
 bool Element::setAttribute(const QString& name, const QString& value) {
     requireNode(node_);
-    // A short name and value of ASCII characters (the writers' names, most of their codes) are
-    // their own UTF-8 forms; any other goes through validText.
-    char asciiName[kShortText + 1];
     QByteArray n;
-    const xmlChar* nameBytes = nullptr;
-    if (shortAsciiName(name, asciiName)) {
-        nameBytes = reinterpret_cast<const xmlChar*>(asciiName);
-    } else {
-        n = name.toUtf8();
-        if (n.isEmpty() || xmlValidateNCName(X(n), 0) != 0) {
-            throw base::Error(QStringLiteral("Недопустимое имя атрибута XML: \"%1\".").arg(name));
-        }
-        nameBytes = X(n);
-    }
+    const xmlChar* interned = localNameOf(node_->doc, name, 0, "атрибута", n);
+    const xmlChar* nameBytes = interned != nullptr ? interned : X(n);
+    // A short value of ASCII characters (most codes) is its own UTF-8 form; any other goes
+    // through validText. An empty value is an attribute without a text node, which reads and
+    // is written as the empty value.
     char asciiValue[kShortText + 1];
     QByteArray v;
     const xmlChar* valueBytes = nullptr;
     int removed = 0;
-    if (shortAsciiText(value, asciiValue)) {
+    if (value.isEmpty()) {
+        valueBytes = nullptr;
+    } else if (shortAsciiText(value, asciiValue)) {
         valueBytes = reinterpret_cast<const xmlChar*>(asciiValue);
     } else {
         v = validText(value, &removed).toUtf8();
-        valueBytes = X(v);
+        valueBytes = v.isEmpty() ? nullptr : X(v);
     }
     // A new attribute follows the others; one the element has keeps its place.
     bool present = false;
@@ -737,6 +816,8 @@ bool Element::setAttribute(const QString& name, const QString& value) {
     }
     if (present) {
         xmlSetNsProp(node_, nullptr, nameBytes, valueBytes);
+    } else if (interned != nullptr) {
+        xmlNewNsPropEatName(node_, nullptr, const_cast<xmlChar*>(interned), valueBytes);
     } else {
         xmlNewNsProp(node_, nullptr, nameBytes, valueBytes);
     }
@@ -797,7 +878,7 @@ Element Element::appendChild(const QString& name) {
     requireNode(node_);
     const qsizetype colon = name.indexOf(QLatin1Char(':'));
     if (colon < 0) {
-        return Element(newChild(node_, node_->ns, name));
+        return Element(newChild(node_, node_->ns, name, 0));
     }
     const QStringView prefix = QStringView(name).left(colon);
     xmlNs* ns = nullptr;
@@ -815,12 +896,12 @@ Element Element::appendChild(const QString& name) {
             QStringLiteral("Префикс \"%1\" элемента \"%2\" не объявлен в корневом элементе.")
                 .arg(prefix.toString(), name));
     }
-    return Element(newChild(node_, ns, QStringView(name).mid(colon + 1)));
+    return Element(newChild(node_, ns, name, colon + 1));
 }
 
 Element Element::appendDefaultChild(const QString& localName) {
     requireNode(node_);
-    return Element(newChild(node_, rootNamespace(node_, nullptr), localName));
+    return Element(newChild(node_, rootNamespace(node_, nullptr), localName, 0));
 }
 
 Element Element::appendTextChild(const QString& name, const QString& value) {
@@ -839,11 +920,18 @@ void Element::remove() {
 // --- Document ---
 
 void Document::Deleter::operator()(_xmlDoc* doc) const {
+    delete static_cast<NameCache*>(doc->_private);
+    doc->_private = nullptr;
     xmlFreeDoc(doc);
 }
 
 Document::Document() = default;
-Document::Document(_xmlDoc* doc) : doc_(doc) {}
+Document::Document(_xmlDoc* doc) : doc_(doc) {
+    // The document's names are taken from its dictionary through a cache of its own.
+    if (doc != nullptr && doc->dict != nullptr && doc->_private == nullptr) {
+        doc->_private = new NameCache();
+    }
+}
 Document::~Document() = default;
 Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
 
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
@@ -140,6 +141,39 @@ TEST(XmlDocument, AttributesInOrderWithoutNamespace) {
     EXPECT_EQ(doc.evaluate("count(//ct:forestry/@*[namespace-uri() != ''])", kNs), "0");
     EXPECT_EQ(xml::Document::parse(doc.toBytes()).evaluate("string(//ct:forestry/@name)", kNs),
               "Лесничество & Co");
+}
+
+TEST(XmlDocument, EachElementAndAttributeHasTheNameItWasGivenWhateverTextHeldIt) {
+    xml::Document doc;
+    doc.setContent(kRoot);
+    xml::Element root = doc.root();
+    // The same literal names many elements; a text's characters changed where they are, or a
+    // new text made where an old one was, names what it says now.
+    for (int i = 0; i < 3; ++i) {
+        root.appendChild(QStringLiteral("ct:row")).setAttribute(QStringLiteral("id"), "");
+    }
+    char16_t buffer[] = u"alpha";
+    root.appendChild(QString::fromRawData(reinterpret_cast<const QChar*>(buffer), 5));
+    std::copy_n(u"gamma", 5, buffer);
+    root.appendChild(QString::fromRawData(reinterpret_cast<const QChar*>(buffer), 5))
+        .setAttribute(QString::fromRawData(reinterpret_cast<const QChar*>(buffer), 5), "1");
+    for (const char* name : {"beta1", "beta2", "beta3"}) {
+        root.appendChild(QString::fromLatin1(name));
+    }
+    QStringList names;
+    for (const xml::Element& e : root.children()) {
+        names << e.name();
+    }
+    EXPECT_EQ(names, QStringList({"ct:row", "ct:row", "ct:row", "alpha", "gamma", "beta1", "beta2",
+                                  "beta3"}));
+    EXPECT_EQ(root.children().at(4).attributeNames(), QStringList{"gamma"});
+    EXPECT_THROW(root.appendChild(QStringLiteral("ct:1row")), base::Error);
+    EXPECT_THROW(root.appendChild(QStringLiteral("ct:1row")), base::Error);
+    // An empty value is written as one.
+    const QByteArray bytes = doc.toBytes();
+    EXPECT_EQ(bytes.count("<ct:row id=\"\"/>"), 3) << bytes.constData();
+    EXPECT_EQ(root.children().at(0).attribute(QStringLiteral("id")), "");
+    EXPECT_TRUE(root.children().at(0).hasAttribute(QStringLiteral("id")));
 }
 
 const char kCfg[] =
