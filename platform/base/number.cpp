@@ -186,6 +186,10 @@ QString numberToText(double value) {
     if (value == 0.0) {
         return QStringLiteral("0");
     }
+    // A number of a few decimals from 0.00001 on is written plainly, straight from its digits.
+    if (QString text; std::fabs(value) >= 1e-5 && shortPlainText(value, &text)) {
+        return text;
+    }
     const Digits x = textDigits(value);
     // The notation follows the value as it is written, after rounding.
     if (x.exponent >= -5 && x.exponent < 15) {

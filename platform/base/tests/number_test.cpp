@@ -87,18 +87,59 @@ TEST(Number, ShortDecimalsAreWrittenAsTheFifteenDigitsGiveThem) {
         return (v < 0 ? QStringLiteral("-") : QString()) + ip +
                (fp.isEmpty() ? QString() : QStringLiteral(".") + fp);
     };
-    std::vector<double> values = {0.1,   0.3,       2.675,       1.005,   24.5,  200.25,
-                                  0.05,  0.000001,  0.0000015,   1e-7,    810.0, 999999999999999.0,
-                                  1e14,  123456.789012, 99999999.999999, 0.1 + 0.2, 1.0 / 3.0,
-                                  -12.25, 4503599627370495.5, 0.30000000000000004};
+    std::vector<double> values = {0.1,
+                                  0.3,
+                                  2.675,
+                                  1.005,
+                                  24.5,
+                                  200.25,
+                                  0.05,
+                                  0.000001,
+                                  0.0000015,
+                                  1e-7,
+                                  810.0,
+                                  999999999999999.0,
+                                  1e14,
+                                  123456.789012,
+                                  99999999.999999,
+                                  0.1 + 0.2,
+                                  1.0 / 3.0,
+                                  -12.25,
+                                  4503599627370495.5,
+                                  0.30000000000000004};
     for (int i = 1; i < 20000; ++i) {
         values.push_back(i / 100.0);
         values.push_back(i * 0.001);
         values.push_back(i / 7.0);
         values.push_back(i * 1.1);
     }
+    // The shown text: plain from 0.00001 up to fifteen integer digits, else the exponent form
+    // of the same digits.
+    const auto shown = [&general](double v) {
+        const QString e = QString::number(std::fabs(v), 'e', 14);
+        const qsizetype at = e.indexOf(QLatin1Char('e'));
+        const int exponent = e.mid(at + 1).toInt();
+        if (exponent >= -5 && exponent < 15) {
+            return general(v);
+        }
+        QString d = e.left(at).remove(QLatin1Char('.'));
+        while (d.size() > 1 && d.endsWith(QLatin1Char('0'))) {
+            d.chop(1);
+        }
+        return (v < 0 ? QStringLiteral("-") : QString()) + d.left(1) +
+               (d.size() > 1 ? QStringLiteral(".") + d.mid(1) : QString()) + QStringLiteral("E") +
+               QString::number(exponent);
+    };
+    for (const double scale : {1.0, 1e-5, 1e-4, 1e9}) {
+        for (int i = 1; i < 2000; ++i) {
+            values.push_back(i * scale);
+            values.push_back(-i * scale / 3.0);
+        }
+    }
+    values.insert(values.end(), {0.00001, 0.0000100000000001, 0.00000999999, 9e-6, 1e-5 / 3});
     for (double v : values) {
         EXPECT_EQ(base::numberToPlainText(v), general(v)) << v;
+        EXPECT_EQ(base::numberToText(v), shown(v)) << v;
     }
     EXPECT_EQ(base::numberToText(24.5), "24.5");
     EXPECT_EQ(base::numberToText(0.000001), "1E-6");
