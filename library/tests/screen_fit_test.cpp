@@ -90,6 +90,13 @@ int runChild(const QSize& pixels, double dpr, int winScale) {
     env.insert("FORESTRY_FIT_WIN_SCALE", QString::number(winScale));
     env.insert("FORESTRY_FIT_SCREEN",
                QStringLiteral("%1x%2@%3").arg(pixels.width()).arg(pixels.height()).arg(dpr));
+    // The child loads the library, every dialog and the print support in one process; at its
+    // end the sanitizer build's leak checker now and then crashes in its own reading of the
+    // threads' storage ("Tracer caught signal 11"), after every check passed. The dialogs'
+    // leaks are checked by their own tests; the child only measures them.
+    if (env.contains("ASAN_OPTIONS")) {
+        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+    }
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(),

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
 
 #include <cstdio>
 #include <memory>
@@ -76,6 +78,19 @@ class OwnWorkingFolder {
     QTemporaryDir folder_{QDir::temp().filePath(QStringLiteral("forestry-test-cwd-XXXXXX"))};
 };
 
+// A key a test clicks with a modifier (Ctrl+C on a grid) leaves the application taking the
+// modifier for held: its last key event, the modifier's own release, still carried it. A
+// selection the next test makes would then be read as made with Ctrl held. Every test ends
+// with no key held.
+class NoKeyHeldAfterATest : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        if (QGuiApplication::keyboardModifiers() != Qt::NoModifier) {
+            QWidget receiver;
+            QTest::keyRelease(&receiver, Qt::Key_Shift);
+        }
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,6 +116,7 @@ int main(int argc, char** argv) {
     {
         QApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
+        ::testing::UnitTest::GetInstance()->listeners().Append(new NoKeyHeldAfterATest);
         result = RUN_ALL_TESTS();
     }
     if (!working.leftClean() && result == 0) {
