@@ -5,7 +5,7 @@
 //   declaration_bench [--keep DIR] [OBJECTS...]      default: 100 200 1000
 //
 // --keep copies each size's document to DIR/forestDeclaration_OBJECTS.xml, so that the output
-// of two builds can be compared.
+// of two builds can be compared, and its project to DIR/forestDeclaration_OBJECTS.db.
 //
 // Each object has one forest layer row, 20 appendix rows (four of each kind 1 to 4, two of
 // each scheme kind) and 10 measured points (two on its tie line, eight on its contour); ten
@@ -208,6 +208,10 @@ int main(int argc, char** argv) {
                     keep + QStringLiteral("/forestDeclaration_%1.xml").arg(objects);
                 QFile::remove(kept);
                 QFile::copy(xmlFile, kept);
+                const QString keptProject =
+                    keep + QStringLiteral("/forestDeclaration_%1.db").arg(objects);
+                QFile::remove(keptProject);
+                QFile::copy(dbFile, keptProject);
             }
         }
         runs << best;

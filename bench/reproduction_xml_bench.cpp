@@ -7,7 +7,8 @@
 // --parts times the button's steps one by one after each run (on standard error): the rows
 // read again, the report lines, the document and its validation.
 // --keep copies each size's document to DIR/forestReproduction_ROWS.xml, so that the output of
-// two builds can be compared byte for byte.
+// two builds can be compared byte for byte, and its project to DIR/forestReproduction_ROWS.db,
+// so that its statements can be tried on their own.
 //
 // The dialog is opened through the report frame on the project, as its export opens it, and
 // its XML button is clicked: the time is the whole click (storing and reading the rows again,
@@ -212,6 +213,9 @@ xmlbench::Result runOnce(const QString& appDir, int rows) {
         const QString kept = gKeep + QStringLiteral("/forestReproduction_%1.xml").arg(rows);
         QFile::remove(kept);
         QFile::copy(services.folder + QStringLiteral("/forestReproduction.xml"), kept);
+        const QString keptProject = gKeep + QStringLiteral("/forestReproduction_%1.db").arg(rows);
+        QFile::remove(keptProject);
+        QFile::copy(dbFile, keptProject);
     }
     r.messages = 0;
     return r;

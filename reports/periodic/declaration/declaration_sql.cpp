@@ -74,50 +74,69 @@ QString UsageTypesSelect() {
 
 namespace {
 
-QString dataColumnList() {
-    const QStringList columns = {
-        QStringLiteral("f.ID"),
-        QStringLiteral("f.Data_Type"),
-        QStringLiteral("f.ObjNumber"),
-        QStringLiteral("f.Forestry_ID"),
-        dictionaryText("d_Forestries", "f.Forestry_ID", "Forestry"),
-        QStringLiteral("f.SubForestry_ID"),
-        dictionaryText("d_SubForestries", "f.SubForestry_ID", "SubForestry"),
-        QStringLiteral("f.Tract_ID"),
-        dictionaryText("d_Tracts", "f.Tract_ID", "Tract"),
-        QStringLiteral("f.Quarter"),
-        QStringLiteral("f.TaxationUnit"),
-        QStringLiteral("f.Area"),
-        QStringLiteral("f.AreaCutting"),
-        QStringLiteral("f.FormCutting"),
-        QStringLiteral("f.TypeCutting_ID"),
-        dictionaryText("d_TypeCuttings", "f.TypeCutting_ID", "TypeCutting"),
-        QStringLiteral("f.Farm_ID"),
-        dictionaryText("d_Farms", "f.Farm_ID", "Farm"),
-        QStringLiteral("f.Tree_ID"),
-        dictionaryText("d_Trees", "f.Tree_ID", "Tree"),
-        QStringLiteral("f.VolumeCutting"),
-        QStringLiteral("f.Object_ID"),
-        QStringLiteral("f.Object_Name"),
-        QStringLiteral("f.Measure_ID"),
-        dictionaryText("d_Measures", "f.Measure_ID", "Measure"),
-        QStringLiteral("f.UnitType_ID"),
-        QStringLiteral(
-            "(Select d.ShortName From d_UnitTypes d Where d.ID = f.UnitType_ID) as UnitType"),
-        QStringLiteral("f.Resource_ID"),
-        dictionaryText("d_Resources", "f.Resource_ID", "Resource"),
-        QStringLiteral("f.Volume"),
-        QStringLiteral("f.Scale"),
-        QStringLiteral("f.Scheme_ID"),
-        QStringLiteral("(Select d.File_Name From Documents d Where d.ID = f.Scheme_ID) as Scheme"),
-    };
-    return columns.join(QStringLiteral(", "));
+// The rows' columns and the table they are read from. Each text stands beside its identifier
+// as the row of its dictionary joined by primary key: a dictionary holds at most one row of an
+// ID, so a row of ForestData stays one row (its text Null when no dictionary row has the ID),
+// in the order ForestData gives, and each text column is still named after the dictionary's
+// column, as a sub-select of it would be. A sub-select per text would search the dictionary
+// anew for every row and every text, twice as slow on a declaration of thousands of rows.
+struct DataColumn {
+    const char* column;      // the ForestData column
+    const char* dictionary;  // its dictionary, or nullptr
+    const char* text;        // the dictionary's column
+    const char* as;          // the name of the text
+};
+
+constexpr DataColumn kDataColumns[] = {
+    {"ID", nullptr, nullptr, nullptr},
+    {"Data_Type", nullptr, nullptr, nullptr},
+    {"ObjNumber", nullptr, nullptr, nullptr},
+    {"Forestry_ID", "d_Forestries", "Content", "Forestry"},
+    {"SubForestry_ID", "d_SubForestries", "Content", "SubForestry"},
+    {"Tract_ID", "d_Tracts", "Content", "Tract"},
+    {"Quarter", nullptr, nullptr, nullptr},
+    {"TaxationUnit", nullptr, nullptr, nullptr},
+    {"Area", nullptr, nullptr, nullptr},
+    {"AreaCutting", nullptr, nullptr, nullptr},
+    {"FormCutting", nullptr, nullptr, nullptr},
+    {"TypeCutting_ID", "d_TypeCuttings", "Content", "TypeCutting"},
+    {"Farm_ID", "d_Farms", "Content", "Farm"},
+    {"Tree_ID", "d_Trees", "Content", "Tree"},
+    {"VolumeCutting", nullptr, nullptr, nullptr},
+    {"Object_ID", nullptr, nullptr, nullptr},
+    {"Object_Name", nullptr, nullptr, nullptr},
+    {"Measure_ID", "d_Measures", "Content", "Measure"},
+    {"UnitType_ID", "d_UnitTypes", "ShortName", "UnitType"},
+    {"Resource_ID", "d_Resources", "Content", "Resource"},
+    {"Volume", nullptr, nullptr, nullptr},
+    {"Scale", nullptr, nullptr, nullptr},
+    {"Scheme_ID", "Documents", "File_Name", "Scheme"},
+};
+
+// "Select <columns> From ForestData f Left Join ...": the texts' dictionaries take the
+// aliases t1, t2, ...; extra follows the columns.
+QString dataSelectFrom(const QString& extra = QString()) {
+    QStringList columns;
+    QString joins;
+    int n = 0;
+    for (const DataColumn& c : kDataColumns) {
+        columns << QStringLiteral("f.") + QLatin1String(c.column);
+        if (c.dictionary != nullptr) {
+            const QString alias = QStringLiteral("t%1").arg(++n);
+            columns << QStringLiteral("%1.%2 as %3").arg(alias, QLatin1String(c.text),
+                                                         QLatin1String(c.as));
+            joins += QStringLiteral(" Left Join %1 %2 On %2.ID = f.%3")
+                         .arg(QLatin1String(c.dictionary), alias, QLatin1String(c.column));
+        }
+    }
+    return QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) + extra +
+           QStringLiteral(" From ForestData f") + joins;
 }
 
 }  // namespace
 
 QString DataSelectList() {
-    return QStringLiteral("Select ") + dataColumnList() + QStringLiteral(" From ForestData f");
+    return dataSelectFrom();
 }
 
 QString DataSelect() {
@@ -195,9 +214,8 @@ QString PrintDataSelect() {
 
 QString PrintDataBlankSelect() {
     // An aggregate without grouping: exactly one row, its columns NULL when no row matches.
-    return QStringLiteral("Select ") + dataColumnList() +
-           QStringLiteral(
-               ", Count(*) as RowCount From ForestData f Where f.Data_Type = :Data_Type");
+    return dataSelectFrom(QStringLiteral(", Count(*) as RowCount")) +
+           QStringLiteral(" Where f.Data_Type = :Data_Type");
 }
 
 }  // namespace declaration_sql

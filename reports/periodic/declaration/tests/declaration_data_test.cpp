@@ -10,6 +10,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <tuple>
+
 #include "core/dac/dm_fdac.h"
 #include "core/dac/object_key.h"
 #include "core/testing/grid_keys.h"
@@ -189,6 +191,44 @@ TEST_F(DeclarationData, RowPickersStoreIdentifiersTextsAndTheObjectNameCopy) {
                    "ifnull(Object_ID, '-') || ifnull(Object_Name, '-') || Measure_ID || "
                    "FormCutting || ifnull(TypeCutting_ID, '-') || Farm_ID || Tree_ID"),
               "--TM1Выборочная тестовая-TH1TR1");
+}
+
+// Each appendix row shows the texts of its dictionaries beside its identifiers: an identifier
+// no dictionary row has, or none at all, shows no text and the row is still shown once, and two
+// rows of one identifier each show its text; the rows stand in the order stored.
+TEST_F(DeclarationData, EachRowShowsItsDictionaryTextsOnceWhateverItsIdentifiers) {
+    project->exec(
+        "Insert Into ForestData (ID, Data_Type, ObjNumber, Forestry_ID, Tree_ID, UnitType_ID, "
+        "Scheme_ID) Values (7, 5, 'A', '50:G_01531', '100100', 'nope', 3), (3, 5, 'B', "
+        "'50:G_01531', 'nope', NULL, 99), (5, 5, 'C', NULL, '100100', '006', NULL), "
+        "(4, 1, 'other kind', '50:G_01531', '100100', '006', 3)");
+    const auto text = [&](const char* table, const char* column, const QVariant& id) {
+        return project->scalar(QStringLiteral("Select %1 From %2 Where ID = '%3'")
+                                   .arg(QLatin1String(column), QLatin1String(table),
+                                        id.toString()));
+    };
+    ASSERT_FALSE(text("d_Forestries", "Content", "50:G_01531").isNull());
+    ASSERT_FALSE(text("d_Trees", "Content", "100100").isNull());
+    ASSERT_FALSE(text("d_UnitTypes", "ShortName", "006").isNull());
+    openDialog(*project, [&](TfmDeclaration& form) {
+        kind(form, 5);
+        db::Query& q = *form.qData;
+        QStringList seen;
+        for (q.first(); !q.eof(); q.next()) {
+            const QString id = q.fieldByName("ID").asString();
+            seen << id;
+            for (const auto& [key, table, column, as] :
+                 {std::tuple{"Forestry_ID", "d_Forestries", "Content", "Forestry"},
+                  std::tuple{"Tree_ID", "d_Trees", "Content", "Tree"},
+                  std::tuple{"UnitType_ID", "d_UnitTypes", "ShortName", "UnitType"},
+                  std::tuple{"Scheme_ID", "Documents", "File_Name", "Scheme"}}) {
+                const QVariant expected = text(table, column, q.fieldByName(key).value());
+                EXPECT_EQ(q.fieldByName(as).value().isNull(), expected.isNull()) << id.toStdString() << as;
+                EXPECT_EQ(q.fieldByName(as).asString(), expected.toString()) << id.toStdString() << as;
+            }
+        }
+        EXPECT_EQ(seen, (QStringList{"3", "5", "7"}));
+    });
 }
 
 // The object list and the appendices with real keys: a key a read-only cell does not take
