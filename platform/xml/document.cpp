@@ -264,6 +264,25 @@ const xmlChar* localNameOf(const xmlDoc* doc, const QString& text, qsizetype fro
     return name;
 }
 
+// A text node of doc holding bytes. A short text is taken from the document's dictionary, as
+// the parser takes the short texts it reads: the codes, numbers and names a document repeats
+// are then held once, and the node has no buffer of its own to allocate and free (libxml2
+// frees a node's content only when the dictionary does not own it).
+constexpr int kInternedText = 48;
+
+xmlNode* newTextNode(xmlDoc* doc, const xmlChar* bytes, int size) {
+    if (doc->dict == nullptr || size > kInternedText) {
+        return xmlNewDocTextLen(doc, bytes, size);
+    }
+    const xmlChar* interned = xmlDictLookup(doc->dict, bytes, size);
+    xmlNode* node = interned != nullptr ? xmlNewDocText(doc, nullptr) : nullptr;
+    if (node == nullptr) {
+        return xmlNewDocTextLen(doc, bytes, size);
+    }
+    node->content = const_cast<xmlChar*>(interned);
+    return node;
+}
+
 // A new last child of parent named by the local name that starts at from in name.
 xmlNode* newChild(xmlNode* parent, xmlNs* ns, const QString& name, qsizetype from) {
     QByteArray buffer;
@@ -775,7 +794,10 @@ bool Element::setText(const QString& value) {
     }
     if (size > 0) {
         // A text node holds the characters themselves: nothing in them is read as markup.
-        xmlNode* textNode = xmlNewDocTextLen(node_->doc, bytes, static_cast<int>(size));
+        xmlNode* textNode = newTextNode(node_->doc, bytes, static_cast<int>(size));
+        if (textNode == nullptr) {
+            throw base::Error(QStringLiteral("Недостаточно памяти для элемента XML."));
+        }
         xmlAddChild(node_, textNode);
     }
     return removed == 0;
@@ -817,7 +839,20 @@ bool Element::setAttribute(const QString& name, const QString& value) {
     if (present) {
         xmlSetNsProp(node_, nullptr, nameBytes, valueBytes);
     } else if (interned != nullptr) {
-        xmlNewNsPropEatName(node_, nullptr, const_cast<xmlChar*>(interned), valueBytes);
+        // The value's text node as setText makes it.
+        xmlAttr* a = xmlNewNsPropEatName(node_, nullptr, const_cast<xmlChar*>(interned), nullptr);
+        if (a == nullptr) {
+            throw base::Error(QStringLiteral("Недостаточно памяти для элемента XML."));
+        }
+        if (valueBytes != nullptr) {
+            xmlNode* text = newTextNode(node_->doc, valueBytes, xmlStrlen(valueBytes));
+            if (text == nullptr) {
+                throw base::Error(QStringLiteral("Недостаточно памяти для элемента XML."));
+            }
+            text->parent = reinterpret_cast<xmlNode*>(a);
+            a->children = text;
+            a->last = text;
+        }
     } else {
         xmlNewNsProp(node_, nullptr, nameBytes, valueBytes);
     }

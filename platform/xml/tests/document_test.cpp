@@ -176,6 +176,37 @@ TEST(XmlDocument, EachElementAndAttributeHasTheNameItWasGivenWhateverTextHeldIt)
     EXPECT_TRUE(root.children().at(0).hasAttribute(QStringLiteral("id")));
 }
 
+// Short values many elements and attributes share: each reads, changes and goes away on its
+// own, and the document is written with each as it stands.
+TEST(XmlDocument, ASharedShortValueChangesAndGoesAwayOnItsOwnElement) {
+    xml::Document doc;
+    doc.setContent(kRoot);
+    xml::Element root = doc.root();
+    const QString longText(200, QLatin1Char('x'));
+    for (int i = 0; i < 4; ++i) {
+        xml::Element e = root.appendChild(QStringLiteral("ct:row"));
+        e.setText(QStringLiteral("05"));
+        e.setAttribute(QStringLiteral("id"), QStringLiteral("05"));
+        e.setAttribute(QStringLiteral("note"), longText);
+    }
+    QList<xml::Element> rows = root.children();
+    rows[1].setText(QStringLiteral("06"));
+    rows[2].setAttribute(QStringLiteral("id"), QStringLiteral("07"));
+    rows[2].setAttribute(QStringLiteral("note"), QStringLiteral("05"));
+    rows[3].remove();
+    rows = root.children();
+    ASSERT_EQ(rows.size(), 3);
+    const QStringList expected = {"05 05 " + longText, "06 05 " + longText, "05 07 05"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[i].text() + ' ' + rows[i].attribute(QStringLiteral("id")) + ' ' +
+                      rows[i].attribute(QStringLiteral("note")),
+                  expected[i]);
+    }
+    const xml::Document again = xml::Document::parse(doc.toBytes());
+    EXPECT_EQ(again.evaluate("count(//ct:row[. = '05'][@id = '05'])", kNs), "1");
+    EXPECT_EQ(again.evaluate("string(//ct:row[3]/@note)", kNs), "05");
+}
+
 const char kCfg[] =
     "<?xml version=\"1.0\" encoding=\"Windows-1251\" standalone=\"yes\"?>\r\n"
     "<forestDeclaration>\r\n<settings>\r\n  <dictionary_file/>\r\n"
