@@ -72,6 +72,33 @@ class KeepStoredBytes {
 // lost or changed.
 enum class FieldType { Integer, Float, Text, Date, DateTime, Blob };
 
+namespace detail {
+
+// The kind of a declared column type (see FieldType); known is false when the values decide.
+struct DeclaredKind {
+    FieldType type = FieldType::Text;
+    int size = 0;  // declared text length
+    bool known = false;
+};
+DeclaredKind declaredKind(const QString& declared);
+
+// Where a field's values are (its dataset, db::Query): the current row's stored values, or the
+// edit buffer while the row is edited or inserted. Each asks the dataset to be open.
+class FieldValues {
+  public:
+    // The field's value in the current row; NULL when there is none.
+    virtual QVariant bufferOrStored(int field) const = 0;
+    // The value the field had when the edit began (the stored one when not editing).
+    virtual QVariant oldValueOf(int field) const = 0;
+    // Writes the edit buffer. REQUIRES: Edit or Insert state (else base::Error).
+    virtual void setFieldValue(int field, QVariant value) = 0;
+
+  protected:
+    ~FieldValues() = default;
+};
+
+}  // namespace detail
+
 // One column of a query. Owned by its query, and alive as long as it. A field keeps its
 // identity across refresh() and close()/open(): when the statement yields another column list
 // (another text, or a table another program changed under "Select x.*"), each field stays the
@@ -167,7 +194,8 @@ class Field {
 
   private:
     friend class Query;
-    Field(Query* query, int index) : query_(query), index_(index) {}
+    Field(Query* query, detail::FieldValues* values, int index)
+        : query_(query), values_(values), index_(index) {}
     void requireColumn() const;
 
     // A stored value (as the row store keeps it) as this field's value, and back.
@@ -194,6 +222,7 @@ class Field {
     }
 
     Query* query_;
+    detail::FieldValues* values_;  // the query's
     int index_;
     QString name_;
     QString columnName_;  // the name SQLite gives, before de-duplication

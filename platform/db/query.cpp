@@ -11,6 +11,7 @@
 #include "platform/base/error.h"
 #include "platform/db/row_store.h"
 #include "platform/db/sqlite_util.h"
+#include "platform/db/statement.h"
 
 namespace db {
 
@@ -22,42 +23,6 @@ struct Query::ColumnMeta {
     QString database;
     detail::DeclaredKind kind;
 };
-
-namespace detail {
-
-// The kind of a declared type; known is false when the values decide.
-DeclaredKind declaredKind(const QString& declared) {
-    DeclaredKind k;
-    const QString d = declared.trimmed().toUpper();
-    if (d.isEmpty()) {
-        return k;
-    }
-    k.known = true;
-    if (d == u"DATE") {
-        k.type = FieldType::Date;
-    } else if (d.contains(u"DATETIME") || d.contains(u"TIMESTAMP")) {
-        k.type = FieldType::DateTime;
-    } else if (d.contains(u"INT") || d.contains(u"BOOL")) {
-        k.type = FieldType::Integer;
-    } else if (d.contains(u"CHAR") || d.contains(u"CLOB") || d.contains(u"TEXT")) {
-        k.type = FieldType::Text;
-        const qsizetype open = d.indexOf(u'(');
-        const qsizetype close = d.indexOf(u')', open + 1);
-        if (open >= 0 && close > open) {
-            k.size = std::max(0, d.mid(open + 1, close - open - 1).trimmed().toInt());
-        }
-    } else if (d.contains(u"BLOB")) {
-        k.type = FieldType::Blob;
-    } else if (d.contains(u"REAL") || d.contains(u"FLOA") || d.contains(u"DOUB") ||
-               d.contains(u"NUM") || d.contains(u"DEC")) {
-        k.type = FieldType::Float;
-    } else {
-        k.known = false;
-    }
-    return k;
-}
-
-}  // namespace detail
 
 namespace {
 
@@ -155,6 +120,15 @@ void Query::setConnection(Connection* connection) {
     connection_ = connection;
     if (connection_ != nullptr) {
         connection_->attach(this);
+    }
+}
+
+void Query::closeWithConnection() {
+    try {
+        close();
+    } catch (...) {
+        closeSilently();
+        throw;
     }
 }
 
@@ -308,7 +282,7 @@ void Query::buildFields(const std::vector<ColumnMeta>& meta, const RowStore& sto
                 fields_.push_back(std::move(*same));
                 fields_.back()->index_ = static_cast<int>(i);
             } else {
-                fields_.push_back(std::unique_ptr<Field>(new Field(this, static_cast<int>(i))));
+                fields_.push_back(std::unique_ptr<Field>(new Field(this, this, static_cast<int>(i))));
             }
         }
         for (auto& f : old) {

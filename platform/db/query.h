@@ -195,7 +195,7 @@ struct LocateOptions {
 //
 // Thread safety: one thread. Ownership: the query owns its fields and rows; it does not own
 // its connection, transaction or update object.
-class Query : public QObject {
+class Query : public QObject, private detail::AttachedDataset, private detail::FieldValues {
     Q_OBJECT
   public:
     explicit Query(QObject* parent = nullptr);
@@ -416,7 +416,6 @@ class Query : public QObject {
     // The row and state signals are worth emitting: someone listens, and controls are enabled.
     bool heard() const { return observers_ > 0 && !controlsDisabled(); }
     friend class Field;
-    friend class Connection;
     struct ColumnMeta;
     using WrittenBack = QVarLengthArray<std::pair<int, QVariant>, 4>;  // field, stored value
     // Held on the stack for the few columns a statement returns (a post's key, say).
@@ -427,7 +426,9 @@ class Query : public QObject {
         int changes = 0;  // rows the text changed
     };
 
-    void detachConnection();  // the connection is going away: closed, without events
+    // The connection closes, or is going away (closed, without events).
+    void closeWithConnection() override;
+    void detachConnection() override;
     void closeSilently();
     Connection::Binder paramBinder() const;
     void fetch();
@@ -445,9 +446,10 @@ class Query : public QObject {
     QVariant cellOf(int field, QVariant exact) const;
     // The field was given a value other than the one it had when the edit began.
     bool changedInEdit(size_t field) const;
-    QVariant bufferOrStored(int field) const;
-    QVariant oldValueOf(int field) const;
-    void setFieldValue(int field, QVariant value);
+    // A field's values (see detail::FieldValues).
+    QVariant bufferOrStored(int field) const override;
+    QVariant oldValueOf(int field) const override;
+    void setFieldValue(int field, QVariant value) override;
     int findRowByIndexes(const std::vector<int>& fields, const QVariantList& wanted,
                          const LocateOptions& options) const;
     void enterInsert(int position);
