@@ -24,6 +24,8 @@ class Transaction;
 
 namespace detail {
 
+class WriteTarget;
+
 // A dataset attached to a connection (db::Query): the connection closes it when it closes, and
 // lets it go when it is destroyed.
 class AttachedDataset {
@@ -182,6 +184,7 @@ class Connection : public QObject {
     friend class Transaction;
     friend class Query;
     friend class Command;
+    friend class detail::WriteTarget;
     struct Impl;
     struct CachedStatement;
     struct CacheEntry;

@@ -557,6 +557,27 @@ DeclaredKind declaredKind(const QString& declared) {
     return k;
 }
 
+Field* findField(const std::vector<std::unique_ptr<Field>>& fields, const QString& name) {
+    for (const auto& f : fields) {
+        // Names of other lengths never compare equal, whatever their case.
+        if (f->name().size() == name.size() && f->name().compare(name, Qt::CaseInsensitive) == 0) {
+            return f.get();
+        }
+    }
+    return nullptr;
+}
+
+QStringList splitNames(const QString& names) {
+    QStringList out;
+    for (const QString& n : names.split(u';')) {
+        const QString t = n.trimmed();
+        if (!t.isEmpty()) {
+            out.append(t);
+        }
+    }
+    return out;
+}
+
 }  // namespace detail
 
 }  // namespace db

@@ -5,12 +5,18 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QVariant>
+#include <memory>
+#include <vector>
 
 namespace db {
 
 class Query;
+namespace detail {
+class WriteTarget;
+}
 
 // What kind of number a value holds: Bool; an integer type (Int, UInt, LongLong, ULongLong,
 // Short, UShort, Long, ULong); Double or Float. None for every other value.
@@ -194,6 +200,7 @@ class Field {
 
   private:
     friend class Query;
+    friend class detail::WriteTarget;
     Field(Query* query, detail::FieldValues* values, int index)
         : query_(query), values_(values), index_(index) {}
     void requireColumn() const;
@@ -237,5 +244,14 @@ class Field {
     bool readOnly_ = false;
     bool required_ = false;
 };
+
+namespace detail {
+
+// The field of that name among a query's fields (ignoring case), or nullptr.
+Field* findField(const std::vector<std::unique_ptr<Field>>& fields, const QString& name);
+// The names of a ';'-separated list, trimmed, the empty ones left out.
+QStringList splitNames(const QString& names);
+
+}  // namespace detail
 
 }  // namespace db
