@@ -56,8 +56,8 @@ struct TableGroup {
 struct PrintedTable {
     QString dataset;
     QString name;  // the row band's; the head band is name + "Head"
-    std::vector<TableColumn> columns;
-    std::vector<report::GridCell> heads;             // laid over the columns in the head style
+    std::vector<TableColumn> columns = {};
+    std::vector<report::GridCell> heads = {};        // laid over the columns in the head style
     std::optional<TableTotal> total = std::nullopt;  // after the last row
     std::vector<TableGroup> groups = {};             // outermost first
 };

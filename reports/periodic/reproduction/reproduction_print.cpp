@@ -3,6 +3,7 @@
 #include <QRectF>
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/dac/dm_fdac.h"
@@ -15,6 +16,7 @@
 #include "platform/report/layout.h"
 #include "platform/report/query_dataset.h"
 #include "platform/report/text_layout.h"
+#include "reports/periodic/common/print_tables.h"
 #include "reports/periodic/reproduction/reproduction_print_detail.h"
 #include "reports/periodic/reproduction/reproduction_sql.h"
 
@@ -25,7 +27,6 @@ namespace {
 using report::Band;
 using report::CellStyle;
 using report::DataBand;
-using report::FontSpec;
 using report::HAlign;
 using report::VAlign;
 
@@ -36,6 +37,7 @@ constexpr double kWidth = 190;   // between the margins of the A4 portrait sheet
 constexpr double kRow = 4;       // a data row before it grows to its texts
 constexpr double kHeadSize = 5;  // column heads
 constexpr double kDataSize = 6;  // rows
+const periodic::TableStyle kTable = {kFamily, kHeadSize, kDataSize, kRow, 3};
 
 CellStyle text(double size, HAlign align = HAlign::Left, bool bold = false) {
     return report::textStyle(kFamily, size, align, bold);
@@ -57,58 +59,6 @@ using report::GridCell;
 
 double addLine(Band& band, double top, const QString& line, const CellStyle& style) {
     return addText(band, 0, top, kWidth, line, style);
-}
-
-// --- Rows of data ----------------------------------------------------------------------------
-
-// How a column prints: texts at the left, codes and numbers of quarters centred, volumes at
-// the right as stored.
-enum class Kind { Text, Code, Volume };
-
-struct Column {
-    double width;
-    const char* field;
-    Kind kind;
-};
-
-CellStyle columnStyle(Kind kind) {
-    CellStyle s = boxed(kDataSize, HAlign::Left);
-    s.stretch = true;
-    switch (kind) {
-        case Kind::Text:
-            break;
-        case Kind::Code:
-            s.align = HAlign::Center;
-            break;
-        case Kind::Volume:
-            s.align = HAlign::Right;
-            break;
-    }
-    return s;
-}
-
-std::vector<double> widthsOf(const std::vector<Column>& columns) {
-    std::vector<double> out;
-    for (const Column& c : columns) {
-        out.push_back(c.width);
-    }
-    return out;
-}
-
-// The band of one row: every field in its framed cell; the row grows to its longest text,
-// long words breaking inside.
-Band rowBand(const QString& name, const QString& dataset, const std::vector<Column>& columns) {
-    Band band;
-    band.name = name;
-    band.height = kRow;
-    double x = 0;
-    for (const Column& c : columns) {
-        report::TextCell& cell =
-            band.add(QRectF(x, 0, c.width, kRow), ref(dataset, c.field), columnStyle(c.kind));
-        cell.name = QLatin1String(c.field);
-        x += c.width;
-    }
-    return band;
 }
 
 // --- The form's blocks -----------------------------------------------------------------------
@@ -259,51 +209,34 @@ DataBand contractBlock() {
     return d;
 }
 
-const std::vector<Column>& reproductionColumns() {
-    static const std::vector<Column> columns = {
-        {7, "RowNn", Kind::Code},         {34, "ReportRate", Kind::Text},
-        {9, "RowLine", Kind::Code},       {15, "Tree", Kind::Text},
-        {17, "Forestry", Kind::Text},     {17, "SubForestry", Kind::Text},
-        {16, "Tract", Kind::Text},        {10, "Quarter", Kind::Code},
-        {17, "TaxationUnit", Kind::Code}, {9, "UnitType", Kind::Code},
-        {14, "Value", Kind::Volume},      {25, "Note", Kind::Text},
-    };
-    return columns;
-}
-
 // The report lines: the heads with their numbers (again on every further sheet), one row per
-// line, location, species and unit.
+// line, location, species and unit; texts at the left, codes and numbers of quarters centred,
+// volumes at the right as stored.
 DataBand reproductionBlock() {
-    const std::vector<Column>& columns = reproductionColumns();
-    const QStringList titles = {
-        QStringLiteral("N п/п"),
-        QStringLiteral("Показатели"),
-        QStringLiteral("Код строки"),
-        QStringLiteral("Порода"),
-        QStringLiteral("Наименование лесничества (лесопарка)"),
-        QStringLiteral("Наименование участкового лесничества"),
-        QStringLiteral("Наименование урочища (при наличии)"),
-        QStringLiteral("№ лесного квартала"),
-        QStringLiteral("№ лесотаксационного выдела"),
-        QStringLiteral("Ед. изм."),
-        QStringLiteral("Объем выполненных мероприятий"),
-        QStringLiteral("Примечание"),
+    using periodic::ColumnKind;
+    const std::vector<std::pair<periodic::TableColumn, QString>> columns = {
+        {{7, "RowNn", ColumnKind::Code}, QStringLiteral("N п/п")},
+        {{34, "ReportRate", ColumnKind::Text}, QStringLiteral("Показатели")},
+        {{9, "RowLine", ColumnKind::Code}, QStringLiteral("Код строки")},
+        {{15, "Tree", ColumnKind::Text}, QStringLiteral("Порода")},
+        {{17, "Forestry", ColumnKind::Text},
+         QStringLiteral("Наименование лесничества (лесопарка)")},
+        {{17, "SubForestry", ColumnKind::Text},
+         QStringLiteral("Наименование участкового лесничества")},
+        {{16, "Tract", ColumnKind::Text}, QStringLiteral("Наименование урочища (при наличии)")},
+        {{10, "Quarter", ColumnKind::Code}, QStringLiteral("№ лесного квартала")},
+        {{17, "TaxationUnit", ColumnKind::Code}, QStringLiteral("№ лесотаксационного выдела")},
+        {{9, "UnitType", ColumnKind::Code}, QStringLiteral("Ед. изм.")},
+        {{14, "Value", ColumnKind::Number}, QStringLiteral("Объем выполненных мероприятий")},
+        {{25, "Note", ColumnKind::Text}, QStringLiteral("Примечание")},
     };
-    std::vector<GridCell> heads;
-    for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
-        heads.push_back({0, i, 1, 1, titles.at(i)});
+    periodic::PrintedTable table = {.dataset = kFrQReproduction,
+                                    .name = QStringLiteral("bReproduction")};
+    for (const auto& [column, title] : columns) {
+        table.heads.push_back({0, static_cast<int>(table.columns.size()), 1, 1, title});
+        table.columns.push_back(column);
     }
-    Band head;
-    head.name = QStringLiteral("bReproductionHead");
-    double y = 1;
-    const std::vector<double> widths = widthsOf(columns);
-    y += addGrid(head, y, widths, heads, boxed(kHeadSize), 3);
-    y += report::addColumnNumbers(head, y, widths, boxed(kHeadSize), 3);
-    head.height = y;
-
-    return report::tableSection(
-        kFrQReproduction, std::move(head),
-        rowBand(QStringLiteral("bReproduction"), kFrQReproduction, columns));
+    return periodic::printedTable(table, Band(), 1, kTable);
 }
 
 // The signature block, with lines to fill by hand.
