@@ -1,6 +1,8 @@
 #include "reports/periodic/common/print_tables.h"
 
+#include <QMarginsF>
 #include <QRectF>
+#include <QSizeF>
 #include <utility>
 
 namespace periodic {
@@ -93,6 +95,30 @@ Band totalBand(const PrintedTable& table, const TableTotal& total, const TableSt
 }
 
 }  // namespace
+
+report::Page formPage(const QString& name, bool landscape) {
+    report::Page page;
+    page.name = name;
+    page.paper = QSizeF(210, 297);
+    page.landscape = landscape;
+    page.margins = QMarginsF(10, 10, 10, 10);
+    return page;
+}
+
+FrameStyles frameStyles(const QString& family) {
+    FrameStyles s = {
+        .cell = report::boxedStyle(family, 7, HAlign::Left),
+        .centred = report::boxedStyle(family, 7, HAlign::Center),
+        .formName = report::boxedStyle(family, 10, HAlign::Center, true),
+        .period = report::boxedStyle(family, 7, HAlign::Center, true),
+        .caption = report::boxedStyle(family, 5.5, HAlign::Center),
+    };
+    s.period.frames = report::frame::Left | report::frame::Top | report::frame::Right;
+    s.period.valign = report::VAlign::Bottom;
+    s.caption.frames = report::frame::Left | report::frame::Bottom | report::frame::Right;
+    s.caption.valign = report::VAlign::Top;
+    return s;
+}
 
 report::DataBand printedTable(const PrintedTable& table, report::Band head, double top,
                               const TableStyle& style) {

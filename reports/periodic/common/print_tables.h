@@ -2,15 +2,17 @@
 
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
 #include "platform/report/layout.h"
 #include "platform/report/template.h"
 
-// The row tables of the periodic documents' printed forms: the framed heads with the row that
-// numbers the columns, one framed row per record and the total lines. A form says its columns,
-// its heads and its totals; everything else about the bands is the same in every form.
+// The tables of the periodic documents' printed forms: the sheet they are laid out for, the
+// styles of the frame table over a form, and the row tables with their framed heads, the row that
+// numbers the columns, one framed row per record and the total lines. A form says its columns, its
+// heads and its totals; everything else about the bands is the same in every form.
 namespace periodic {
 
 // How a column shows its field: texts at the left, codes and numbers of quarters, units and
@@ -61,6 +63,38 @@ struct PrintedTable {
     std::optional<TableTotal> total = std::nullopt;  // after the last row
     std::vector<TableGroup> groups = {};             // outermost first
 };
+
+// The sheet every periodic form is printed on: A4, margins of 10 mm; its tables are laid out
+// for the width between the margins.
+inline constexpr double kPortraitWidth = 190;
+inline constexpr double kLandscapeWidth = 277;
+
+report::Page formPage(const QString& name, bool landscape = false);
+
+// The styles of the frame table over a portrait form (who files it, to whom, by when and how
+// often, the form's name, the order that approved it), in the form's font family: the texts,
+// the centred texts, the form's name, and a period ("Ежемесячно") over its small caption, the
+// two in one frame.
+struct FrameStyles {
+    report::CellStyle cell;
+    report::CellStyle centred;
+    report::CellStyle formName;
+    report::CellStyle period;
+    report::CellStyle caption;
+};
+
+FrameStyles frameStyles(const QString& family);
+
+// The parts one after the other: a table's columns or heads put together from the pieces that
+// several tables of a form share.
+template <class T>
+std::vector<T> joined(std::initializer_list<std::vector<T>> parts) {
+    std::vector<T> out;
+    for (const std::vector<T>& part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
 
 // The table over the rows of its dataset (report::tableSection: the head again on every
 // further sheet; without rows, the head, one blank row and the total). `head` holds whatever

@@ -28,16 +28,14 @@ using report::Band;
 using report::CellStyle;
 using report::DataBand;
 using report::HAlign;
-using report::VAlign;
 
 // --- Styles ----------------------------------------------------------------------------------
 
-const QString kFamily = QStringLiteral("Arial");
-constexpr double kWidth = 190;   // between the margins of the A4 portrait sheet
-constexpr double kRow = 4;       // a data row before it grows to its texts
-constexpr double kHeadSize = 5;  // column heads
-constexpr double kDataSize = 6;  // rows
-const periodic::TableStyle kTable = {kFamily, kHeadSize, kDataSize, kRow, 3};
+// The form's tables in Arial: heads of 5 pt, rows of 6 pt, a row at least 4 mm high before it
+// grows to its texts, a head row at least 3 mm.
+const periodic::TableStyle kTable = {QStringLiteral("Arial"), 5, 6, 4, 3};
+const QString& kFamily = kTable.family;
+constexpr double kWidth = periodic::kPortraitWidth;
 
 CellStyle text(double size, HAlign align = HAlign::Left, bool bold = false) {
     return report::textStyle(kFamily, size, align, bold);
@@ -68,17 +66,9 @@ double addLine(Band& band, double top, const QString& line, const CellStyle& sty
 Band titleBand() {
     Band band;
     band.name = QStringLiteral("bTitle");
-    const CellStyle cell = boxed(7, HAlign::Left);
     const CellStyle heading = boxed(9, HAlign::Center, true);
-    const CellStyle centred = boxed(7, HAlign::Center);
-    const CellStyle formName = boxed(10, HAlign::Center, true);
     // "Ежеквартально" and "Ежегодно" over their small captions, each pair in one frame.
-    CellStyle period = boxed(7, HAlign::Center, true);
-    period.frames = report::frame::Left | report::frame::Top | report::frame::Right;
-    period.valign = VAlign::Bottom;
-    CellStyle caption = boxed(5.5, HAlign::Center);
-    caption.frames = report::frame::Left | report::frame::Bottom | report::frame::Right;
-    caption.valign = VAlign::Top;
+    const auto [cell, centred, formName, period, caption] = periodic::frameStyles(kFamily);
     const std::vector<GridCell> cells = {
         {0, 0, 1, 3,
          QStringLiteral("Форма представления отчета о воспроизводстве лесов и лесоразведении"),
@@ -177,7 +167,8 @@ std::vector<DataBand> addresseeBlocks() {
     return blocks;
 }
 
-const print_forms::PartyStyle kParty = {kFamily, kWidth, kHeadSize, kDataSize, kRow};
+const print_forms::PartyStyle kParty = {kFamily, kWidth, kTable.headSize, kTable.dataSize,
+                                        kTable.row};
 
 // The person who sends the report.
 DataBand senderBlock() {
@@ -305,10 +296,7 @@ class ClosedAfterwards {
 report::Report repFrp() {
     report::Report r;
     r.name = QStringLiteral("repFrp");
-    report::Page page;
-    page.name = QStringLiteral("Page1");
-    page.paper = QSizeF(210, 297);
-    page.margins = QMarginsF(10, 10, 10, 10);
+    report::Page page = periodic::formPage(QStringLiteral("Page1"));
     page.title = titleBand();
     for (DataBand& d : addresseeBlocks()) {
         page.data.push_back(std::move(d));

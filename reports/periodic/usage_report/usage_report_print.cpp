@@ -27,23 +27,17 @@ using report::Band;
 using report::CellStyle;
 using report::DataBand;
 using report::HAlign;
-using report::VAlign;
 
 // --- Styles ----------------------------------------------------------------------------------
 
-const QString kFamily = QStringLiteral("Arial");
-constexpr double kWidth = 190;     // between the margins of the A4 portrait sheet
-constexpr double kRow = 4;         // a data row before it grows to its texts
-constexpr double kHeadSize = 5;    // column heads
-constexpr double kDataSize = 5.5;  // rows and totals
-const periodic::TableStyle kTable = {kFamily, kHeadSize, kDataSize, kRow, 3};
+// The form's tables in Arial: heads of 5 pt, rows and totals of 5.5 pt, a row at least 4 mm
+// high before it grows to its texts, a head row at least 3 mm.
+const periodic::TableStyle kTable = {QStringLiteral("Arial"), 5, 5.5, 4, 3};
+const QString& kFamily = kTable.family;
+constexpr double kWidth = periodic::kPortraitWidth;
 
 CellStyle text(double size, HAlign align = HAlign::Left, bool bold = false) {
     return report::textStyle(kFamily, size, align, bold);
-}
-
-CellStyle boxed(double size, HAlign align = HAlign::Center, bool bold = false) {
-    return report::boxedStyle(kFamily, size, align, bold);
 }
 
 // --- Framed tables ---------------------------------------------------------------------------
@@ -81,15 +75,6 @@ DataBand section(const QString& title, const periodic::PrintedTable& table) {
 
 using Columns = std::vector<periodic::TableColumn>;
 using Heads = std::vector<GridCell>;
-
-template <class T>
-std::vector<T> joined(std::initializer_list<std::vector<T>> parts) {
-    std::vector<T> out;
-    for (const std::vector<T>& part : parts) {
-        out.insert(out.end(), part.begin(), part.end());
-    }
-    return out;
-}
 
 // Where a row is: forestry, district forestry and tract (each `name` wide), quarter, unit and,
 // in the sections that have one, the cutting area (none for a width of 0).
@@ -152,19 +137,19 @@ DataBand woodSection() {
         QStringLiteral("I. Использование лесов для заготовки древесины"),
         {.dataset = kFrQWH,
          .name = QStringLiteral("bWoodHarvesting"),
-         .columns = joined<periodic::TableColumn>(
+         .columns = periodic::joined<periodic::TableColumn>(
              {placeColumns(13.5, 9, 9),
               {{17.8, "AreaSquare", Number, kArea}, {11, "AreaCutting", Number, kArea}},
               harvestColumns(10.5, 12.6, 14, 11),
               {{11, "Value", Number}, {12.9, "Note", Text}}}),
-         .heads =
-             joined<GridCell>({placeHeads(0, 3, true),
-                               {{0, 6, 1, 2, QStringLiteral("Площадь, га")},
-                                {1, 6, 2, 1, QStringLiteral("Лесосеки (лесотаксационного выдела)")},
-                                {1, 7, 2, 1, QStringLiteral("рубки")}},
-                               harvestHeads(8, 5),
-                               {{1, 13, 2, 1, QStringLiteral("Объем древесины, куб. м, всего ")},
-                                {0, 14, 3, 1, QStringLiteral("Примечание")}}}),
+         .heads = periodic::joined<GridCell>(
+             {placeHeads(0, 3, true),
+              {{0, 6, 1, 2, QStringLiteral("Площадь, га")},
+               {1, 6, 2, 1, QStringLiteral("Лесосеки (лесотаксационного выдела)")},
+               {1, 7, 2, 1, QStringLiteral("рубки")}},
+              harvestHeads(8, 5),
+              {{1, 13, 2, 1, QStringLiteral("Объем древесины, куб. м, всего ")},
+               {0, 14, 3, 1, QStringLiteral("Примечание")}}}),
          .total = periodic::TableTotal{QStringLiteral("bWoodHarvestingTotal"), kTotal, 2},
          .groups = {
              {QStringList{QStringLiteral("Forestry_ID"), QStringLiteral("SubForestry_ID"),
@@ -179,45 +164,45 @@ DataBand otherSection() {
         QStringLiteral("II. Использование лесов в целях, не связанных с заготовкой древесины"),
         {.dataset = kFrQNotWH,
          .name = QStringLiteral("bNotWoodHarvesting"),
-         .columns = joined<periodic::TableColumn>({{{27, "UsageType", Text}},
-                                                   placeColumns(18, 11),
-                                                   {{14, "Area", Number, kArea},
-                                                    {28, "Resource", Text},
-                                                    {16, "UnitType", Code},
-                                                    {22.8, "Volume", Number}}}),
-         .heads =
-             joined<GridCell>({{{0, 0, 1, 1, QStringLiteral("Вид использования лесов")}},
-                               placeHeads(1, 1, false),
-                               {{0, 6, 1, 1, QStringLiteral("Площадь, га ")},
-                                {0, 7, 1, 1, QStringLiteral("Вид заготавливаемых лесных ресурсов")},
-                                {0, 8, 1, 1, QStringLiteral("Единица измерения ")},
-                                {0, 9, 1, 1, QStringLiteral("Объем использования лесов ")}}}),
+         .columns = periodic::joined<periodic::TableColumn>({{{27, "UsageType", Text}},
+                                                             placeColumns(18, 11),
+                                                             {{14, "Area", Number, kArea},
+                                                              {28, "Resource", Text},
+                                                              {16, "UnitType", Code},
+                                                              {22.8, "Volume", Number}}}),
+         .heads = periodic::joined<GridCell>(
+             {{{0, 0, 1, 1, QStringLiteral("Вид использования лесов")}},
+              placeHeads(1, 1, false),
+              {{0, 6, 1, 1, QStringLiteral("Площадь, га ")},
+               {0, 7, 1, 1, QStringLiteral("Вид заготавливаемых лесных ресурсов")},
+               {0, 8, 1, 1, QStringLiteral("Единица измерения ")},
+               {0, 9, 1, 1, QStringLiteral("Объем использования лесов ")}}}),
          .total = periodic::TableTotal{QStringLiteral("bNotWoodHarvestingTotal"), kTotal, 1}});
 }
 
 // III. Measures connected with the use of forests, with the sums of every measure unlabelled.
 DataBand measureSection() {
-    return section(
-        QStringLiteral("III. Мероприятия, связанные с использованием лесов"),
-        {.dataset = kFrQMeas,
-         .name = QStringLiteral("bMeasures"),
-         .columns = joined<periodic::TableColumn>(
-             {{{15, "Measure", Text}, {12.5, "Object", Text}},
-              placeColumns(13.5, 9, 9),
-              {{10.5, "Area", Number, kArea}},
-              harvestColumns(10, 12, 11, 10.8),
-              {{9.5, "Value", Number}, {9.5, "CommercialValue", Number}}}),
-         .heads = joined<GridCell>({{{0, 0, 3, 1, QStringLiteral("Наименование мероприятий")},
-                                     {0, 1, 3, 1, QStringLiteral("Вид объекта")}},
-                                    placeHeads(2, 3, true),
-                                    {{0, 8, 3, 1, QStringLiteral("Площадь лесосеки, га")}},
-                                    harvestHeads(9, 4),
-                                    {{0, 14, 2, 2, QStringLiteral("объем древесины, куб. м")},
-                                     {2, 14, 1, 1, QStringLiteral("всего")},
-                                     {2, 15, 1, 1, QStringLiteral("в том числе деловой")}}}),
-         .total = periodic::TableTotal{QStringLiteral("bMeasuresTotal"), kTotal, 1},
-         .groups = {{QStringList{QStringLiteral("Measure_ID")},
-                     {QStringLiteral("bMeasuresGroup"), QString(), 0}}}});
+    return section(QStringLiteral("III. Мероприятия, связанные с использованием лесов"),
+                   {.dataset = kFrQMeas,
+                    .name = QStringLiteral("bMeasures"),
+                    .columns = periodic::joined<periodic::TableColumn>(
+                        {{{15, "Measure", Text}, {12.5, "Object", Text}},
+                         placeColumns(13.5, 9, 9),
+                         {{10.5, "Area", Number, kArea}},
+                         harvestColumns(10, 12, 11, 10.8),
+                         {{9.5, "Value", Number}, {9.5, "CommercialValue", Number}}}),
+                    .heads = periodic::joined<GridCell>(
+                        {{{0, 0, 3, 1, QStringLiteral("Наименование мероприятий")},
+                          {0, 1, 3, 1, QStringLiteral("Вид объекта")}},
+                         placeHeads(2, 3, true),
+                         {{0, 8, 3, 1, QStringLiteral("Площадь лесосеки, га")}},
+                         harvestHeads(9, 4),
+                         {{0, 14, 2, 2, QStringLiteral("объем древесины, куб. м")},
+                          {2, 14, 1, 1, QStringLiteral("всего")},
+                          {2, 15, 1, 1, QStringLiteral("в том числе деловой")}}}),
+                    .total = periodic::TableTotal{QStringLiteral("bMeasuresTotal"), kTotal, 1},
+                    .groups = {{QStringList{QStringLiteral("Measure_ID")},
+                                {QStringLiteral("bMeasuresGroup"), QString(), 0}}}});
 }
 
 // --- The form's own blocks -------------------------------------------------------------------
@@ -230,16 +215,8 @@ Band titleBand() {
     double y = addLine(band, 0, QStringLiteral("Форма представления отчета об использовании лесов"),
                        text(9, HAlign::Center, true));
     y += 2;
-    const CellStyle cell = boxed(7, HAlign::Left);
-    CellStyle centred = boxed(7, HAlign::Center);
-    CellStyle formName = boxed(10, HAlign::Center, true);
     // "Ежемесячно" over its small caption, the two in one frame.
-    CellStyle period = boxed(7, HAlign::Center, true);
-    period.frames = report::frame::Left | report::frame::Top | report::frame::Right;
-    period.valign = VAlign::Bottom;
-    CellStyle caption = boxed(5.5, HAlign::Center);
-    caption.frames = report::frame::Left | report::frame::Bottom | report::frame::Right;
-    caption.valign = VAlign::Top;
+    const auto [cell, centred, formName, period, caption] = periodic::frameStyles(kFamily);
     const std::vector<GridCell> cells = {
         {0, 0, 1, 1,
          QStringLiteral("Представляют: граждане, в том числе индивидуальные предприниматели, "
@@ -298,7 +275,8 @@ DataBand authorityBlock() {
     return d;
 }
 
-const print_forms::PartyStyle kParty = {kFamily, kWidth, kHeadSize, kDataSize, kRow};
+const print_forms::PartyStyle kParty = {kFamily, kWidth, kTable.headSize, kTable.dataSize,
+                                        kTable.row};
 
 // The person who sends the report, under the caption of the authority's name.
 DataBand senderBlock() {
@@ -346,10 +324,7 @@ std::vector<db::Query*> queriesOf(const UsageReportPrintSources& s) {
 report::Report repFur() {
     report::Report r;
     r.name = QStringLiteral("repFur");
-    report::Page page;
-    page.name = QStringLiteral("Page1");
-    page.paper = QSizeF(210, 297);
-    page.margins = QMarginsF(10, 10, 10, 10);
+    report::Page page = periodic::formPage(QStringLiteral("Page1"));
     page.title = titleBand();
     page.data.push_back(authorityBlock());
     page.data.push_back(senderBlock());
