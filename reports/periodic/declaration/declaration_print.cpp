@@ -35,8 +35,12 @@ constexpr double kWidth = periodic::kLandscapeWidth;
 constexpr double kRow = 4.5;  // a data row before it grows to its texts
 constexpr double kHeadSize = 6.5;
 constexpr double kDataSize = 7;
-const periodic::TableStyle kTable = {kFamily, kHeadSize, kDataSize,
-                                     kRow,    3.5,       periodic::CellNames::BandAndField};
+const periodic::TableStyle kTable = {.family = kFamily,
+                                     .headSize = kHeadSize,
+                                     .dataSize = kDataSize,
+                                     .row = kRow,
+                                     .headRow = 3.5,
+                                     .cellNames = periodic::CellNames::BandAndField};
 const QString kOrder = QStringLiteral(
     "к форме лесной декларации, утвержденной приказом Минприроды России от "
     "29.04.2021 N 303");
