@@ -2,26 +2,19 @@
 
 #include <sqlite3.h>
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
 #include <unordered_map>
 
 #include "platform/base/error.h"
-#include "platform/db/query.h"
+#include "platform/db/field.h"
 #include "platform/db/run_limit.h"
 #include "platform/db/savepoint_rule.h"
 #include "platform/db/sqlite_util.h"
+#include "platform/db/statement.h"
 
 namespace db {
-
-void SqliteCloser::operator()(sqlite3* db) const noexcept {
-    sqlite3_close_v2(db);
-}
-void StatementFinalizer::operator()(sqlite3_stmt* stmt) const noexcept {
-    sqlite3_finalize(stmt);
-}
 
 namespace {
 
@@ -98,7 +91,7 @@ struct Connection::Impl {
         bool begun;  // BEGIN (the outermost level), else a savepoint
     };
     std::vector<Level> levels;
-    std::vector<Query*> queries;
+    std::vector<detail::AttachedDataset*> queries;
     std::vector<Transaction*> transactions;
     std::function<void(const QString&)> errorLog;
     detail::RunLimit runLimit;
@@ -227,7 +220,7 @@ struct Connection::Impl {
 Connection::Connection(QObject* parent) : QObject(parent), impl_(std::make_unique<Impl>()) {}
 
 Connection::~Connection() {
-    for (Query* q : std::vector<Query*>(impl_->queries)) {
+    for (detail::AttachedDataset* q : std::vector<detail::AttachedDataset*>(impl_->queries)) {
         q->detachConnection();
     }
     for (Transaction* t : impl_->transactions) {
@@ -332,14 +325,13 @@ void Connection::close() {
         return;
     }
     std::exception_ptr first;
-    for (Query* q : std::vector<Query*>(impl_->queries)) {
+    for (detail::AttachedDataset* q : std::vector<detail::AttachedDataset*>(impl_->queries)) {
         try {
-            q->close();
+            q->closeWithConnection();
         } catch (...) {
             if (!first) {
                 first = std::current_exception();
             }
-            q->closeSilently();
         }
     }
     if (sqlite3_get_autocommit(db_.get()) == 0) {
@@ -588,7 +580,7 @@ ExecResult collect(const QByteArray& sql, const Params& params, Runner&& runner)
             QVariantList row;
             row.reserve(columns);
             for (int i = 0; i < columns; ++i) {
-                row.append(columnValue(s, i));
+                row.append(detail::columnValue(s, i));
             }
             result.rows.push_back(std::move(row));
         });
@@ -696,13 +688,13 @@ Connection::ColumnInfo Connection::columnInfo(const QString& table, const QStrin
     return it->value(column.toUpper());
 }
 
-void Connection::attach(Query* q) {
+void Connection::attach(detail::AttachedDataset* q) {
     if (std::find(impl_->queries.begin(), impl_->queries.end(), q) == impl_->queries.end()) {
         impl_->queries.push_back(q);
     }
 }
 
-void Connection::detach(Query* q) {
+void Connection::detach(detail::AttachedDataset* q) {
     std::erase(impl_->queries, q);
 }
 
@@ -865,13 +857,7 @@ void Command::executeAtomic() {
 }
 
 bool inWalMode(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    const QByteArray head = f.read(20);
-    return head.size() == 20 && head.startsWith(QByteArray("SQLite format 3\0", 16)) &&
-           head[18] == 2 && head[19] == 2;
+    return detail::inWalMode(file);
 }
 
 }  // namespace db

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/db/handles.h"
 #include "platform/db/params.h"
 
 // The SQLite C API stays out of the callers' includes.
@@ -21,15 +22,25 @@ namespace db {
 class Query;
 class Transaction;
 
-// Owning handles of the C API objects.
-struct SqliteCloser {
-    void operator()(sqlite3* db) const noexcept;  // sqlite3_close_v2
+namespace detail {
+
+class WriteTarget;
+
+// A dataset attached to a connection (db::Query): the connection closes it when it closes, and
+// lets it go when it is destroyed.
+class AttachedDataset {
+  public:
+    // The connection closes: the dataset closes with its events. What they throw reaches the
+    // connection, and the dataset is closed all the same, without the events left.
+    virtual void closeWithConnection() = 0;
+    // The connection is destroyed: the dataset is closed without events and has no connection.
+    virtual void detachConnection() = 0;
+
+  protected:
+    ~AttachedDataset() = default;
 };
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt* stmt) const noexcept;  // sqlite3_finalize
-};
-using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
-using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+}  // namespace detail
 
 // How a connection is opened. Defaults are the ones every database of the system uses.
 struct ConnectionOptions {
@@ -173,6 +184,7 @@ class Connection : public QObject {
     friend class Transaction;
     friend class Query;
     friend class Command;
+    friend class detail::WriteTarget;
     struct Impl;
     struct CachedStatement;
     struct CacheEntry;
@@ -201,8 +213,8 @@ class Connection : public QObject {
                   const StatementSink& onRow, const ChangesCheck& verify = {});
     void exec(const char* sql);  // a fixed statement without parameters
 
-    void attach(Query* q);
-    void detach(Query* q);
+    void attach(detail::AttachedDataset* q);
+    void detach(detail::AttachedDataset* q);
     void attach(Transaction* t);
     void detach(Transaction* t);
     void syncTransactionState();  // SQLite ended a transaction by itself (some errors do)

@@ -1,5 +1,6 @@
 #include "platform/db/field.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -8,7 +9,6 @@
 #include "platform/base/datetime.h"
 #include "platform/base/error.h"
 #include "platform/base/number.h"
-#include "platform/db/query.h"
 #include "platform/db/sqlite_util.h"
 
 namespace db {
@@ -244,12 +244,12 @@ void Field::requireColumn() const {
 
 QVariant Field::value() const {
     requireColumn();
-    return query_->bufferOrStored(index_);
+    return values_->bufferOrStored(index_);
 }
 
 QVariant Field::oldValue() const {
     requireColumn();
-    return query_->oldValueOf(index_);
+    return values_->oldValueOf(index_);
 }
 
 qint64 Field::asInteger() const {
@@ -329,7 +329,7 @@ void Field::setValue(const QVariant& value) {
         throw base::Error(QStringLiteral("Поле '%1' не может быть изменено").arg(name_));
     }
     requireColumn();
-    query_->setFieldValue(index_, toFieldValue(value));
+    values_->setFieldValue(index_, toFieldValue(value));
 }
 
 void Field::setAsString(const QString& text) {
@@ -522,5 +522,62 @@ QVariant Field::toStored(QVariant value) const {
             return QVariant(value.toLongLong());
     }
 }
+
+namespace detail {
+
+// The kind of a declared type; known is false when the values decide.
+DeclaredKind declaredKind(const QString& declared) {
+    DeclaredKind k;
+    const QString d = declared.trimmed().toUpper();
+    if (d.isEmpty()) {
+        return k;
+    }
+    k.known = true;
+    if (d == u"DATE") {
+        k.type = FieldType::Date;
+    } else if (d.contains(u"DATETIME") || d.contains(u"TIMESTAMP")) {
+        k.type = FieldType::DateTime;
+    } else if (d.contains(u"INT") || d.contains(u"BOOL")) {
+        k.type = FieldType::Integer;
+    } else if (d.contains(u"CHAR") || d.contains(u"CLOB") || d.contains(u"TEXT")) {
+        k.type = FieldType::Text;
+        const qsizetype open = d.indexOf(u'(');
+        const qsizetype close = d.indexOf(u')', open + 1);
+        if (open >= 0 && close > open) {
+            k.size = std::max(0, d.mid(open + 1, close - open - 1).trimmed().toInt());
+        }
+    } else if (d.contains(u"BLOB")) {
+        k.type = FieldType::Blob;
+    } else if (d.contains(u"REAL") || d.contains(u"FLOA") || d.contains(u"DOUB") ||
+               d.contains(u"NUM") || d.contains(u"DEC")) {
+        k.type = FieldType::Float;
+    } else {
+        k.known = false;
+    }
+    return k;
+}
+
+Field* findField(const std::vector<std::unique_ptr<Field>>& fields, const QString& name) {
+    for (const auto& f : fields) {
+        // Names of other lengths never compare equal, whatever their case.
+        if (f->name().size() == name.size() && f->name().compare(name, Qt::CaseInsensitive) == 0) {
+            return f.get();
+        }
+    }
+    return nullptr;
+}
+
+QStringList splitNames(const QString& names) {
+    QStringList out;
+    for (const QString& n : names.split(u';')) {
+        const QString t = n.trimmed();
+        if (!t.isEmpty()) {
+            out.append(t);
+        }
+    }
+    return out;
+}
+
+}  // namespace detail
 
 }  // namespace db

@@ -5,12 +5,18 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QVariant>
+#include <memory>
+#include <vector>
 
 namespace db {
 
 class Query;
+namespace detail {
+class WriteTarget;
+}
 
 // What kind of number a value holds: Bool; an integer type (Int, UInt, LongLong, ULongLong,
 // Short, UShort, Long, ULong); Double or Float. None for every other value.
@@ -71,6 +77,33 @@ class KeepStoredBytes {
 // something that is not an ISO date) is kept as stored (QString, qlonglong or double), never
 // lost or changed.
 enum class FieldType { Integer, Float, Text, Date, DateTime, Blob };
+
+namespace detail {
+
+// The kind of a declared column type (see FieldType); known is false when the values decide.
+struct DeclaredKind {
+    FieldType type = FieldType::Text;
+    int size = 0;  // declared text length
+    bool known = false;
+};
+DeclaredKind declaredKind(const QString& declared);
+
+// Where a field's values are (its dataset, db::Query): the current row's stored values, or the
+// edit buffer while the row is edited or inserted. Each asks the dataset to be open.
+class FieldValues {
+  public:
+    // The field's value in the current row; NULL when there is none.
+    virtual QVariant bufferOrStored(int field) const = 0;
+    // The value the field had when the edit began (the stored one when not editing).
+    virtual QVariant oldValueOf(int field) const = 0;
+    // Writes the edit buffer. REQUIRES: Edit or Insert state (else base::Error).
+    virtual void setFieldValue(int field, QVariant value) = 0;
+
+  protected:
+    ~FieldValues() = default;
+};
+
+}  // namespace detail
 
 // One column of a query. Owned by its query, and alive as long as it. A field keeps its
 // identity across refresh() and close()/open(): when the statement yields another column list
@@ -167,7 +200,9 @@ class Field {
 
   private:
     friend class Query;
-    Field(Query* query, int index) : query_(query), index_(index) {}
+    friend class detail::WriteTarget;
+    Field(Query* query, detail::FieldValues* values, int index)
+        : query_(query), values_(values), index_(index) {}
     void requireColumn() const;
 
     // A stored value (as the row store keeps it) as this field's value, and back.
@@ -194,6 +229,7 @@ class Field {
     }
 
     Query* query_;
+    detail::FieldValues* values_;  // the query's
     int index_;
     QString name_;
     QString columnName_;  // the name SQLite gives, before de-duplication
@@ -208,5 +244,14 @@ class Field {
     bool readOnly_ = false;
     bool required_ = false;
 };
+
+namespace detail {
+
+// The field of that name among a query's fields (ignoring case), or nullptr.
+Field* findField(const std::vector<std::unique_ptr<Field>>& fields, const QString& name);
+// The names of a ';'-separated list, trimmed, the empty ones left out.
+QStringList splitNames(const QString& names);
+
+}  // namespace detail
 
 }  // namespace db

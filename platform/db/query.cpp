@@ -11,6 +11,7 @@
 #include "platform/base/error.h"
 #include "platform/db/row_store.h"
 #include "platform/db/sqlite_util.h"
+#include "platform/db/statement.h"
 
 namespace db {
 
@@ -23,49 +24,7 @@ struct Query::ColumnMeta {
     detail::DeclaredKind kind;
 };
 
-namespace detail {
-
-// The kind of a declared type; known is false when the values decide.
-DeclaredKind declaredKind(const QString& declared) {
-    DeclaredKind k;
-    const QString d = declared.trimmed().toUpper();
-    if (d.isEmpty()) {
-        return k;
-    }
-    k.known = true;
-    if (d == u"DATE") {
-        k.type = FieldType::Date;
-    } else if (d.contains(u"DATETIME") || d.contains(u"TIMESTAMP")) {
-        k.type = FieldType::DateTime;
-    } else if (d.contains(u"INT") || d.contains(u"BOOL")) {
-        k.type = FieldType::Integer;
-    } else if (d.contains(u"CHAR") || d.contains(u"CLOB") || d.contains(u"TEXT")) {
-        k.type = FieldType::Text;
-        const qsizetype open = d.indexOf(u'(');
-        const qsizetype close = d.indexOf(u')', open + 1);
-        if (open >= 0 && close > open) {
-            k.size = std::max(0, d.mid(open + 1, close - open - 1).trimmed().toInt());
-        }
-    } else if (d.contains(u"BLOB")) {
-        k.type = FieldType::Blob;
-    } else if (d.contains(u"REAL") || d.contains(u"FLOA") || d.contains(u"DOUB") ||
-               d.contains(u"NUM") || d.contains(u"DEC")) {
-        k.type = FieldType::Float;
-    } else {
-        k.known = false;
-    }
-    return k;
-}
-
-}  // namespace detail
-
 namespace {
-
-// The text holds nothing but blanks; told without making a trimmed copy (every post asks it of
-// its update text).
-bool isBlank(const QString& text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
-}
 
 QString fromUtf8(const char* s) {
     return s != nullptr ? QString::fromUtf8(s) : QString();
@@ -113,21 +72,6 @@ bool sameValue(const Field& f, const QVariant& cell, const QVariant& wanted,
     return f.textOf(cell) == f.textOf(wanted);
 }
 
-QStringList splitNames(const QString& names) {
-    QStringList out;
-    for (const QString& n : names.split(u';')) {
-        const QString t = n.trimmed();
-        if (!t.isEmpty()) {
-            out.append(t);
-        }
-    }
-    return out;
-}
-
-bool startsWithPrefix(const QString& name, const char* prefix) {
-    return name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
-}
-
 }  // namespace
 
 // --- Life ---
@@ -155,6 +99,15 @@ void Query::setConnection(Connection* connection) {
     connection_ = connection;
     if (connection_ != nullptr) {
         connection_->attach(this);
+    }
+}
+
+void Query::closeWithConnection() {
+    try {
+        close();
+    } catch (...) {
+        closeSilently();
+        throw;
     }
 }
 
@@ -308,7 +261,8 @@ void Query::buildFields(const std::vector<ColumnMeta>& meta, const RowStore& sto
                 fields_.push_back(std::move(*same));
                 fields_.back()->index_ = static_cast<int>(i);
             } else {
-                fields_.push_back(std::unique_ptr<Field>(new Field(this, static_cast<int>(i))));
+                fields_.push_back(
+                    std::unique_ptr<Field>(new Field(this, this, static_cast<int>(i))));
             }
         }
         for (auto& f : old) {
@@ -318,14 +272,7 @@ void Query::buildFields(const std::vector<ColumnMeta>& meta, const RowStore& sto
             }
         }
     }
-    updateParams_.clear();
-    for (UpdateText& t : updateTexts_) {
-        t.codes.clear();  // they name fields by their place
-    }
-    updateParamNext_ = 0;
-    columnFields_.clear();
-    genInsert_ = genModify_ = genDelete_ = Generated();
-    target_ = WriteTarget();
+    target_.reset();
     for (size_t i = 0; i < meta.size(); ++i) {
         Field& f = *fields_[i];
         const ColumnMeta& m = meta[i];
@@ -376,18 +323,18 @@ void Query::buildFields(const std::vector<ColumnMeta>& meta, const RowStore& sto
             }
         }
     }
-    if (!autoIncField_.isEmpty()) {
+    if (const QString& autoInc = target_.autoIncrementField(); !autoInc.isEmpty()) {
         for (auto& f : fields_) {
-            f->autoInc_ = f->name_.compare(autoIncField_, Qt::CaseInsensitive) == 0;
+            f->autoInc_ = f->name_.compare(autoInc, Qt::CaseInsensitive) == 0;
         }
     }
-    const QString base = baseTable();
+    const QString base = target_.baseTable();
     QStringList declared;
     for (const QString& name : writableFields_.split(u';', Qt::SkipEmptyParts)) {
         declared.append(name.trimmed());
     }
-    if (updateSql_ != nullptr) {
-        for (const UpdateSql::ComputedColumn& c : updateSql_->computedColumns) {
+    if (const UpdateSql* updateSql = target_.updateSql()) {
+        for (const UpdateSql::ComputedColumn& c : updateSql->computedColumns) {
             declared.append(c.field);
         }
     }
@@ -482,13 +429,7 @@ void Query::close() {
 // --- Fields ---
 
 Field* Query::findField(const QString& name) const {
-    for (const auto& f : fields_) {
-        // Names of other lengths never compare equal, whatever their case.
-        if (f->name_.size() == name.size() && f->name_.compare(name, Qt::CaseInsensitive) == 0) {
-            return f.get();
-        }
-    }
-    return nullptr;
+    return detail::findField(fields_, name);
 }
 
 Field& Query::fieldByName(const QString& name) const {
@@ -570,11 +511,6 @@ QVariant Query::cellOf(int field, QVariant exact) const {
         return f.toStored(f.fromStored(std::move(exact)));
     }
     return exact;
-}
-
-bool Query::changedInEdit(size_t field) const {
-    return written_[field] && !(buffer_[field] == oldValues_[field] &&
-                                buffer_[field].isNull() == oldValues_[field].isNull());
 }
 
 QVariant Query::value(int row, int field) const {
@@ -729,7 +665,7 @@ int Query::findRowByIndexes(const std::vector<int>& fields, const QVariantList& 
 
 int Query::findRow(const QString& fields, const QVariantList& values, LocateOptions options) const {
     ensureOpen();
-    const QStringList names = splitNames(fields);
+    const QStringList names = detail::splitNames(fields);
     if (names.size() != values.size()) {
         throw base::Error(QStringLiteral("Число полей и значений поиска не совпадает"));
     }
@@ -893,32 +829,6 @@ void Query::checkRequired() const {
     }
 }
 
-namespace {
-
-// Thrown by the check of a post's statement that changed no row, so that the savepoint
-// undoes what the statement wrote meanwhile (a trigger's row in a journal of its own) before
-// the post says why nothing was stored.
-struct NothingChanged {};
-
-void requireChange(int changes) {
-    if (changes == 0) {
-        throw NothingChanged{};
-    }
-}
-
-// Thrown by the check of an update text meant for one row that changed several (their key is
-// repeated), so that the savepoint undoes them.
-struct SeveralChanged {};
-
-void requireOneChange(int changes) {
-    requireChange(changes);
-    if (changes > 1) {
-        throw SeveralChanged{};
-    }
-}
-
-}  // namespace
-
 void Query::post() {
     ensureOpen();
     if (!isEditing()) {
@@ -934,46 +844,11 @@ void Query::post() {
     }
     checkRequired();
     const bool inserting = state_ == State::Insert;
-    WrittenBack back;  // what the statements returned, as stored
-    if (inserting) {
-        const QString text = updateSql_ != nullptr ? updateSql_->insertSql : QString();
-        if (isBlank(text)) {
-            generatedInsert();
-        } else {
-            back = writeBack(runUpdate(text, buffer_, oldValues_, true));
-        }
-    } else {
-        const QString text = updateSql_ != nullptr ? updateSql_->modifySql : QString();
-        if (isBlank(text)) {
-            generatedModify();
-        } else {
-            // The text writes what it names, changed or not: what was not changed goes back
-            // exactly as it is stored (a date with a time part, text in another code page), and
-            // the old values are the stored ones.
-            const std::vector<QVariant> old = exactRow(storeRowOf(current_));
-            std::vector<QVariant> values = buffer_;
-            for (size_t f = 0; f < values.size(); ++f) {
-                if (!changedInEdit(f)) {
-                    values[f] = old[f];
-                }
-            }
-            // A text that changed no row stored nothing: the row another user deleted
-            // meanwhile, or a trigger that passed the update over, is told as the generated
-            // update tells it.
-            FirstRow first;
-            try {
-                first = runOnOneRow(text, values, old);
-            } catch (const NothingChanged&) {
-                conflict_ = true;
-                throw base::Error(
-                    QString::fromUtf8(rowStored(old, true) ? kChangeIgnored : kRecordChanged));
-            } catch (const SeveralChanged&) {
-                conflict_ = true;
-                throw severalRows(old, false);
-            }
-            back = writeBack(first);
-        }
-    }
+    const detail::EditBuffer edit{buffer_, oldValues_, written_};
+    // What the statements returned, as stored.
+    WrittenBack back =
+        writeBack(inserting ? target_.insert(edit)
+                            : target_.modify(edit, exactRow(storeRowOf(current_)), conflict_));
     // Written to the database: the row holds what is stored now. A changed field holds the
     // value as written, a field the statement returned that value; every other field keeps
     // its stored value, which may differ from what the field shows (a DATE column holding a
@@ -982,7 +857,7 @@ void Query::post() {
     std::vector<bool> keep(inserting ? 0 : buffer_.size(), false);  // a new row keeps nothing
     for (size_t f = 0; f < buffer_.size(); ++f) {
         if (!inserting) {
-            keep[f] = !changedInEdit(f);
+            keep[f] = !edit.changed(f);
         }
         if (Field::changesWhenStored(buffer_[f])) {
             buffer_[f] = fields_[f]->toStored(std::move(buffer_[f]));
@@ -1032,16 +907,6 @@ void Query::post() {
     }
 }
 
-QString Query::fileForMessages() const {
-    if (connection_ != nullptr && connection_->isOpen()) {
-        const char* held = sqlite3_db_filename(connection_->handle(), "main");
-        if (held != nullptr && *held != '\0') {
-            return QString::fromUtf8(held);
-        }
-    }
-    return connection_ != nullptr ? connection_->fileName() : QString();
-}
-
 namespace {
 
 QString asSentence(QString text) {
@@ -1070,7 +935,7 @@ NotReadAgain Query::notReadAgain(const std::exception& cause) const {
     static const QRegularExpression sentence(QStringLiteral(" Изменения не сохранены\\."));
     const QString why =
         asSentence(base::messageOf(cause).replace(clause, QStringLiteral(".")).remove(sentence));
-    const QString file = fileForMessages();
+    const QString file = target_.fileForMessages();
     const QString quoted = u'"' + file + u'"';
     const QString from = file.isEmpty() || why.contains(quoted)
                              ? QString()
@@ -1128,18 +993,7 @@ void Query::remove() {
     const int row = current_;
     // The row is found by its values as stored.
     const std::vector<QVariant> values = exactRow(row);
-    const QString text = updateSql_ != nullptr ? updateSql_->deleteSql : QString();
-    if (isBlank(text)) {
-        generatedDelete(values);
-    } else {
-        try {
-            runOnOneRow(text, values, values);
-        } catch (const NothingChanged&) {
-            requireRowGone(values);
-        } catch (const SeveralChanged&) {
-            throw severalRows(values, true);
-        }
-    }
+    target_.remove(values);
     if (!controlsDisabled()) {
         emit aboutToRemoveRow(row);
     }
@@ -1180,195 +1034,7 @@ void Query::checkBrowseMode() {
     }
 }
 
-// --- Writing rows ---
-
-namespace {
-
-// The same text; a copy kept of it (sharing its data) is told at once.
-bool sameText(const QString& a, const QString& b) {
-    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
-}
-
-}  // namespace
-
-const Query::WriteTarget& Query::writeTarget() const {
-    WriteTarget& t = target_;
-    if (!t.valid) {
-        t.base = computeBaseTable();
-        t.autoInc = computeAutoIncIndex(t.base);
-        t.keys = computeKeyFieldIndexes(t.base, t.autoInc);
-        t.ofBase.clear();
-        t.valid = true;
-    }
-    return t;
-}
-
-QString Query::baseTable() const {
-    return writeTarget().base;
-}
-
-int Query::autoIncIndex() const {
-    return writeTarget().autoInc;
-}
-
-std::vector<int> Query::keyFieldIndexes() const {
-    return writeTarget().keys;
-}
-
-QString Query::computeBaseTable() const {
-    if (!updateTable_.isEmpty()) {
-        return updateTable_;
-    }
-    QString key;
-    const QStringList keys = splitNames(keyFields_);
-    if (!keys.isEmpty()) {
-        key = keys.front();
-    } else if (!autoIncField_.isEmpty()) {
-        key = autoIncField_;
-    } else {
-        key = QStringLiteral("ID");
-    }
-    if (const Field* f = findField(key); f != nullptr && !f->originTable_.isEmpty()) {
-        return f->originTable_;
-    }
-    for (const auto& f : fields_) {
-        if (!f->originTable_.isEmpty()) {
-            return f->originTable_;
-        }
-    }
-    return QString();
-}
-
-int Query::computeAutoIncIndex(const QString& base) const {
-    if (!autoIncField_.isEmpty()) {
-        const Field* f = findField(autoIncField_);
-        return f != nullptr ? f->index_ : -1;
-    }
-    for (const auto& f : fields_) {
-        if (f->autoInc_ && f->originTable_.compare(base, Qt::CaseInsensitive) == 0) {
-            return f->index_;
-        }
-    }
-    return -1;
-}
-
-std::vector<int> Query::computeKeyFieldIndexes(const QString& base, int autoInc) const {
-    std::vector<int> out;
-    const QStringList keys = splitNames(keyFields_);
-    if (!keys.isEmpty()) {
-        for (const QString& k : keys) {
-            if (const Field* f = findField(k)) {
-                out.push_back(f->index_);
-            }
-        }
-        return out;
-    }
-    if (autoInc >= 0) {
-        return {autoInc};
-    }
-    if (const Field* f = findField(QStringLiteral("ID"))) {
-        return {f->index_};
-    }
-    for (const auto& f : fields_) {
-        if (f->key_ && f->originTable_.compare(base, Qt::CaseInsensitive) == 0) {
-            out.push_back(f->index_);
-        }
-    }
-    return out;
-}
-
-namespace {
-
-// An insert whose statements changed no row stored nothing: the last row id of the
-// connection is then another row's.
-void requireStoredRow(int changes) {
-    if (changes == 0) {
-        throw base::Error(QString::fromUtf8(kInsertIgnored));
-    }
-}
-
-}  // namespace
-
-Query::FirstRow Query::runUpdate(const QString& text, const std::vector<QVariant>& newValues,
-                                 const std::vector<QVariant>& oldValues, bool insert,
-                                 const Connection::ChangesCheck& verify) {
-    UpdateText& update = updateTextOf(text);
-    // A text asks for its parameters in the same order every run (statement by statement, each
-    // from the first): the n-th ask of a run is the n-th of the run before.
-    size_t asked = 0;
-    auto binder = [&](int, QByteArrayView name) -> const QVariant* {
-        int code = 0;
-        if (asked < update.codes.size()) {
-            code = update.codes[asked];
-        } else {
-            code = resolveUpdateParam(name);
-            update.codes.push_back(code);
-        }
-        ++asked;
-        if (code >= 0) {
-            return &newValues[static_cast<size_t>(code)];
-        }
-        if (code <= -2) {
-            return &oldValues[static_cast<size_t>(-code - 2)];
-        }
-        const Param* p = params_.find(QString::fromUtf8(name));
-        return p != nullptr ? &p->value() : nullptr;
-    };
-    FirstRow first;
-    int columns = 0;
-    first.changes = connection_->runAtomic(
-        update.utf8, binder,
-        [&](sqlite3_stmt* s) {
-            columns = sqlite3_column_count(s);
-            for (int i = 0; i < columns; ++i) {
-                first.fields.append(fieldOfColumn(sqlite3_column_name(s, i)));
-            }
-        },
-        [&](sqlite3_stmt* s) {
-            if (!first.found) {
-                first.found = true;
-                for (int i = 0; i < columns; ++i) {
-                    first.values.append(detail::exactValue(s, i));
-                }
-            }
-        },
-        insert ? Connection::ChangesCheck(requireStoredRow) : verify);
-    return first;
-}
-
-Query::FirstRow Query::runOnOneRow(const QString& text, const std::vector<QVariant>& newValues,
-                                   const std::vector<QVariant>& oldValues) {
-    // A text of its own that means this row may find it by a key another row shares (a table
-    // another program rebuilt without its key): what it changed then is taken back whole, also
-    // where it ran inside the caller's transaction without a savepoint of its own.
-    Transaction own(connection_);
-    own.start();
-    try {
-        FirstRow first = runUpdate(text, newValues, oldValues, false, requireOneChange);
-        own.commit();
-        return first;
-    } catch (...) {
-        if (own.isActive()) {
-            own.rollback();
-        }
-        throw;
-    }
-}
-
-int Query::fieldOfColumn(const char* name) {
-    const QByteArrayView wanted(name);
-    for (const auto& [column, field] : columnFields_) {
-        if (QByteArrayView(column) == wanted) {
-            return field;
-        }
-    }
-    const Field* f = findField(QString::fromUtf8(wanted));
-    const int field = f != nullptr ? f->index_ : -1;
-    columnFields_.emplace_back(QByteArray(wanted.data(), wanted.size()), field);
-    return field;
-}
-
-Query::WrittenBack Query::writeBack(const FirstRow& row) {
+Query::WrittenBack Query::writeBack(const detail::ReturnedRow& row) {
     WrittenBack written;
     if (!row.found) {
         return written;
@@ -1388,401 +1054,6 @@ Query::WrittenBack Query::writeBack(const FirstRow& row) {
     return written;
 }
 
-namespace {
-
-QString columnOf(const Field& f) {
-    return quoteIdentifier(f.originColumn().isEmpty() ? f.name() : f.originColumn());
-}
-
-}  // namespace
-
-bool Query::writable(const Field& f, const QString& base) const {
-    if (f.readOnly_) {
-        return false;
-    }
-    // Whether a field's column is the base table's is worked out once per set-up: every post
-    // asks it of every field.
-    const WriteTarget& t = writeTarget();
-    const auto i = static_cast<size_t>(f.index_);
-    if (sameText(base, t.base)) {
-        if (t.ofBase.size() != fields_.size()) {
-            t.ofBase.assign(fields_.size(), 0);
-            for (size_t k = 0; k < fields_.size(); ++k) {
-                t.ofBase[k] = fields_[k]->originTable_.compare(t.base, Qt::CaseInsensitive) == 0;
-            }
-        }
-        if (i < t.ofBase.size() && fields_[i].get() == &f) {
-            return t.ofBase[i] != 0;
-        }
-    }
-    return f.originTable_.compare(base, Qt::CaseInsensitive) == 0;
-}
-
-QString Query::requireBaseTable() const {
-    const QString base = baseTable();
-    if (base.isEmpty()) {
-        throw base::Error(
-            QStringLiteral("Набор данных '%1' не может быть изменен: не определена таблица")
-                .arg(objectName()));
-    }
-    return base;
-}
-
-Query::UpdateText& Query::updateTextOf(const QString& text) {
-    // The update texts are mostly literals, which share no data (isSharedWith never holds for
-    // them): the same characters at the same place are the same text, else the texts compare.
-    for (UpdateText& t : updateTexts_) {
-        if (sameText(t.source, text)) {
-            return t;
-        }
-    }
-    if (updateTexts_.size() >= 8) {
-        updateTexts_.clear();
-    }
-    updateTexts_.push_back(UpdateText{text, text.toUtf8(), {}});
-    return updateTexts_.back();
-}
-
-int Query::resolveUpdateParam(QByteArrayView name) {
-    const size_t count = updateParams_.size();
-    for (size_t k = 0; k < count; ++k) {
-        const size_t i = (updateParamNext_ + k) % count;
-        if (QByteArrayView(updateParams_[i].first) == name) {
-            updateParamNext_ = i + 1;
-            return updateParams_[i].second;
-        }
-    }
-    const QString text = QString::fromUtf8(name);
-    int code = -1;
-    if (startsWithPrefix(text, "NEW_")) {
-        if (const Field* f = findField(text.mid(4))) {
-            code = f->index_;
-        }
-    } else if (startsWithPrefix(text, "OLD_")) {
-        if (const Field* f = findField(text.mid(4))) {
-            code = -f->index_ - 2;
-        }
-    }
-    updateParams_.emplace_back(QByteArray(name.data(), name.size()), code);
-    updateParamNext_ = updateParams_.size();
-    return code;
-}
-
-const QByteArray& Query::generatedText(Generated& cache, const QString& base,
-                                       const std::vector<int>& cols, const std::vector<int>& where,
-                                       const std::function<QString()>& build,
-                                       const void* computed) {
-    if (cache.sql.isEmpty() || cache.base != base || cache.cols != cols || cache.where != where ||
-        cache.computed != computed) {
-        cache.base = base;
-        cache.cols = cols;
-        cache.where = where;
-        cache.computed = computed;
-        cache.sql = build().toUtf8();
-    }
-    return cache.sql;
-}
-
-std::vector<int> Query::whereFields(const std::vector<int>& keys, const QString& base) const {
-    if (!keys.empty()) {
-        return keys;
-    }
-    // Without a key the row is found by all its written columns.
-    std::vector<int> fields;
-    for (const auto& f : fields_) {
-        if (writable(*f, base) && f->type_ != FieldType::Blob) {
-            fields.push_back(f->index_);
-        }
-    }
-    return fields;
-}
-
-// A row is matched by the values exactly as stored: a column's own collation (NOCASE, RTRIM)
-// would take another user's 'ABC' for the 'abc' read.
-namespace {
-const QString kIsStored = QStringLiteral(" IS ? COLLATE BINARY");
-}  // namespace
-
-QString Query::whereText(const std::vector<int>& fields) const {
-    QStringList parts;
-    for (int f : fields) {
-        parts.append(columnOf(*fields_[static_cast<size_t>(f)]) + kIsStored);
-    }
-    return parts.join(QStringLiteral(" AND "));
-}
-
-void Query::generatedInsert() {
-    const QString base = requireBaseTable();
-    const int ai = autoIncIndex();
-    std::vector<int>& cols = insertColumns_;  // kept: one row after another writes the same
-    cols.clear();
-    for (const auto& f : fields_) {
-        if (f->index_ != ai && writable(*f, base) && written_[static_cast<size_t>(f->index_)]) {
-            cols.push_back(f->index_);
-        }
-    }
-    const QByteArray& sql = generatedText(genInsert_, base, cols, {}, [&] {
-        QString text = QStringLiteral("INSERT INTO ") + quoteIdentifier(base);
-        if (cols.empty()) {
-            return text + QStringLiteral(" DEFAULT VALUES");
-        }
-        QStringList names;
-        QStringList marks;
-        for (int c : cols) {
-            names.append(columnOf(*fields_[static_cast<size_t>(c)]));
-            marks.append(QStringLiteral("?"));
-        }
-        return text + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
-               QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + u')';
-    });
-    connection_->runAtomic(
-        sql,
-        [&](int index, QByteArrayView) -> const QVariant* {
-            return &buffer_[static_cast<size_t>(cols[static_cast<size_t>(index - 1)])];
-        },
-        {}, {}, requireStoredRow);
-    if (ai >= 0) {
-        buffer_[static_cast<size_t>(ai)] =
-            fields_[static_cast<size_t>(ai)]->fromStored(QVariant(connection_->lastInsertRowId()));
-    }
-}
-
-const UpdateSql::ComputedColumn* Query::computedColumnOf(const Field& f) const {
-    if (updateSql_ == nullptr) {
-        return nullptr;
-    }
-    for (const UpdateSql::ComputedColumn& c : updateSql_->computedColumns) {
-        if (c.field.compare(f.name(), Qt::CaseInsensitive) == 0) {
-            return &c;
-        }
-    }
-    return nullptr;
-}
-
-void Query::generatedModify() {
-    const QString base = requireBaseTable();
-    std::vector<int> changed;
-    for (const auto& f : fields_) {
-        const auto i = static_cast<size_t>(f->index_);
-        const bool target =
-            writable(*f, base) || (!f->readOnly_ && computedColumnOf(*f) != nullptr);
-        if (target && written_[i] &&
-            !(buffer_[i] == oldValues_[i] && buffer_[i].isNull() == oldValues_[i].isNull())) {
-            changed.push_back(f->index_);
-        }
-    }
-    if (changed.empty()) {
-        return;
-    }
-    // The row is found by its key and by the values the changed columns had when it was read
-    // (exactly as stored, NULL-safe): a column another user changed meanwhile is not
-    // overwritten from this user's stale copy, and a row deleted meanwhile is not taken for
-    // stored.
-    std::vector<int> where = whereFields(keyFieldIndexes(), base);
-    std::vector<int> matched = where;
-    for (int c : changed) {
-        if (std::find(matched.begin(), matched.end(), c) == matched.end()) {
-            matched.push_back(c);
-        }
-    }
-    // Parameters: ":__<n>" are this statement's own values (n from 1), the :NEW_/:OLD_ and
-    // other names of a computed column's SQL bind as in an update text.
-    std::vector<QVariant> values;
-    const void* computed = updateSql_ != nullptr ? &updateSql_->computedColumns : nullptr;
-    const QByteArray& sql = generatedText(
-        genModify_, base, changed, matched,
-        [&] {
-            int n = 0;
-            QStringList sets;
-            for (int c : changed) {
-                const Field& f = *fields_[static_cast<size_t>(c)];
-                const UpdateSql::ComputedColumn* cc =
-                    writable(f, base) ? nullptr : computedColumnOf(f);
-                sets.append(cc != nullptr
-                                ? quoteIdentifier(cc->column) + QStringLiteral(" = ") + cc->value
-                                : columnOf(f) + QStringLiteral(" = :__%1").arg(++n));
-            }
-            QStringList conditions;
-            for (int c : matched) {
-                const Field& f = *fields_[static_cast<size_t>(c)];
-                const UpdateSql::ComputedColumn* cc =
-                    writable(f, base) ? nullptr : computedColumnOf(f);
-                conditions.append(
-                    (cc != nullptr ? QStringLiteral("(%1)").arg(cc->shown) : columnOf(f)) +
-                    QStringLiteral(" IS :__%1 COLLATE BINARY").arg(++n));
-            }
-            // ... and only while its key names it alone, at the moment of writing: in a table
-            // another program rebuilt without its key two rows may share one.
-            QStringList key;
-            for (int c : where) {
-                key.append(columnOf(*fields_[static_cast<size_t>(c)]) +
-                           QStringLiteral(" IS :__%1 COLLATE BINARY").arg(++n));
-            }
-            conditions.append(QStringLiteral("(SELECT count(*) FROM ") + quoteIdentifier(base) +
-                              QStringLiteral(" WHERE ") + key.join(QStringLiteral(" AND ")) +
-                              QStringLiteral(") = 1"));
-            genModify_.probe =
-                (QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(base) +
-                 QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")))
-                    .toUtf8();
-            return QStringLiteral("UPDATE ") + quoteIdentifier(base) + QStringLiteral(" SET ") +
-                   sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
-                   conditions.join(QStringLiteral(" AND "));
-        },
-        computed);
-    for (int c : changed) {
-        const Field& f = *fields_[static_cast<size_t>(c)];
-        if (writable(f, base) || computedColumnOf(f) == nullptr) {
-            values.push_back(buffer_[static_cast<size_t>(c)]);
-        }
-    }
-    for (int c : matched) {
-        const Field& f = *fields_[static_cast<size_t>(c)];
-        // A computed column is matched by what the row showed, the others by what is stored.
-        values.push_back(writable(f, base) ? store_->get(storeRowOf(current_), c)
-                                           : oldValues_[static_cast<size_t>(c)]);
-    }
-    for (int c : where) {
-        values.push_back(store_->get(storeRowOf(current_), c));
-    }
-    auto binder = [&](int, QByteArrayView name) -> const QVariant* {
-        if (name.startsWith("__")) {
-            bool ok = false;
-            const qsizetype n = QByteArray(name.data() + 2, name.size() - 2).toLongLong(&ok);
-            return ok && n >= 1 && n <= static_cast<qsizetype>(values.size())
-                       ? &values[static_cast<size_t>(n - 1)]
-                       : nullptr;
-        }
-        const int code = resolveUpdateParam(name);
-        if (code >= 0) {
-            return &buffer_[static_cast<size_t>(code)];
-        }
-        if (code <= -2) {
-            return &oldValues_[static_cast<size_t>(-code - 2)];
-        }
-        const Param* p = params_.find(QString::fromUtf8(name));
-        return p != nullptr ? &p->value() : nullptr;
-    };
-    if (runChecked(sql, binder)) {
-        return;
-    }
-    conflict_ = true;
-    const std::vector<QVariant> stored = exactRow(storeRowOf(current_));
-    if (keyNamesSeveral(stored)) {
-        throw severalRows(stored, false);
-    }
-    // The row as it was read is still there: nobody changed it, the database passed the
-    // update over (a trigger of another program's). Telling the person to refresh and retry
-    // would send them round in circles.
-    qint64 matching = 0;
-    connection_->run(genModify_.probe, binder, {},
-                     [&](sqlite3_stmt* s) { matching = sqlite3_column_int64(s, 0); });
-    throw base::Error(QString::fromUtf8(matching > 0 ? kChangeIgnored : kRecordChanged));
-}
-
-void Query::generatedDelete(const std::vector<QVariant>& values) {
-    const QString base = requireBaseTable();
-    const std::vector<int> where = whereFields(keyFieldIndexes(), base);
-    // The row goes only while its key names it alone, at the moment of writing (see
-    // generatedModify).
-    const QByteArray& sql = generatedText(genDelete_, base, {}, where, [&] {
-        return QStringLiteral("DELETE FROM ") + quoteIdentifier(base) + QStringLiteral(" WHERE ") +
-               whereText(where) + QStringLiteral(" AND (SELECT count(*) FROM ") +
-               quoteIdentifier(base) + QStringLiteral(" WHERE ") + whereText(where) +
-               QStringLiteral(") = 1");
-    });
-    const bool changed = runChecked(sql, [&](int index, QByteArrayView) -> const QVariant* {
-        const size_t k = static_cast<size_t>(index - 1) % where.size();
-        return &values[static_cast<size_t>(where[k])];
-    });
-    if (!changed) {
-        if (keyNamesSeveral(values)) {
-            throw severalRows(values, true);
-        }
-        requireRowGone(values);
-    }
-}
-
-bool Query::runChecked(const QByteArray& sql, const Connection::Binder& binder) {
-    try {
-        connection_->runAtomic(sql, binder, {}, {}, requireChange);
-    } catch (const NothingChanged&) {
-        return false;
-    }
-    return true;
-}
-
-void Query::requireRowGone(const std::vector<QVariant>& values) {
-    if (rowStored(values)) {
-        // Nobody else deleted it: the database passed the delete over (a trigger of another
-        // program's). Dropping it from the dataset would show it gone until the next refresh.
-        throw base::Error(QString::fromUtf8(kDeleteIgnored));
-    }
-}
-
-bool Query::rowStored(const std::vector<QVariant>& values, bool unchanged) {
-    const QString base = baseTable();
-    if (base.isEmpty()) {
-        return false;
-    }
-    std::vector<int> where = whereFields(keyFieldIndexes(), base);
-    if (unchanged) {
-        for (int f : whereFields({}, base)) {
-            if (std::find(where.begin(), where.end(), f) == where.end()) {
-                where.push_back(f);
-            }
-        }
-    }
-    return storedRows(base, where, values) > 0;
-}
-
-qint64 Query::storedRows(const QString& base, const std::vector<int>& where,
-                         const std::vector<QVariant>& values) {
-    if (base.isEmpty() || where.empty()) {
-        return 0;
-    }
-    const QByteArray sql = (QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(base) +
-                            QStringLiteral(" WHERE ") + whereText(where))
-                               .toUtf8();
-    qint64 stored = 0;
-    connection_->run(
-        sql,
-        [&](int index, QByteArrayView) -> const QVariant* {
-            return &values[static_cast<size_t>(where[static_cast<size_t>(index - 1)])];
-        },
-        {}, [&](sqlite3_stmt* s) { stored = sqlite3_column_int64(s, 0); });
-    return stored;
-}
-
-bool Query::keyNamesSeveral(const std::vector<QVariant>& values) {
-    const QString base = baseTable();
-    return storedRows(base, whereFields(keyFieldIndexes(), base), values) > 1;
-}
-
-base::Error Query::severalRows(const std::vector<QVariant>& values, bool deleting) const {
-    const QString base = baseTable();
-    const std::vector<int> keys = keyFieldIndexes();
-    QString which;
-    if (keys.empty()) {
-        which = QStringLiteral("несколько одинаковых строк");
-    } else {
-        QStringList parts;
-        for (int k : keys) {
-            const Field& f = *fields_[static_cast<size_t>(k)];
-            const QVariant& v = values[static_cast<size_t>(k)];
-            const QString text = v.isNull() ? QStringLiteral("(пусто)") : f.textOf(v);
-            parts.append(keys.size() == 1 ? text : f.name() + QStringLiteral(" = ") + text);
-        }
-        which = QStringLiteral("несколько строк с ключом ") + parts.join(QStringLiteral(", "));
-    }
-    return base::Error(QStringLiteral("В таблице %1 файла \"%2\" %3: %4")
-                           .arg(base, fileForMessages(), which,
-                                deleting ? QStringLiteral("удалить только выбранную нельзя, "
-                                                          "ничего не удалено.")
-                                         : QStringLiteral("изменить только выбранную нельзя, "
-                                                          "изменение не сохранено.")));
-}
-
 // --- Refreshing ---
 
 void Query::refresh() {
@@ -1795,7 +1066,7 @@ void Query::refresh() {
         checkBrowseMode();
     }
     fire(events.beforeRefresh);
-    const std::vector<int> keys = current_ >= 0 ? keyFieldIndexes() : std::vector<int>();
+    const std::vector<int> keys = current_ >= 0 ? target_.keyFieldIndexes() : std::vector<int>();
     QVariantList keyValues;
     for (int k : keys) {
         keyValues.append(storedValue(current_, k));
@@ -1849,58 +1120,7 @@ void Query::refreshRecord() {
     if (current_ < 0) {
         throw base::Error(QStringLiteral("Набор данных '%1' пуст").arg(objectName()));
     }
-    const std::vector<QVariant> values = exactRow(current_);
-    FirstRow row;
-    const QString text = updateSql_ != nullptr ? updateSql_->fetchRowSql : QString();
-    if (!isBlank(text)) {
-        row = runUpdate(text, values, values);
-    } else {
-        const std::vector<int> keys = keyFieldIndexes();
-        if (keys.empty()) {
-            throw base::Error(
-                QStringLiteral("Набор данных '%1': не определен ключ записи").arg(objectName()));
-        }
-        QString inner = sql_.trimmed();
-        while (inner.endsWith(u';')) {
-            inner.chop(1);
-            inner = inner.trimmed();
-        }
-        QStringList parts;
-        for (size_t i = 0; i < keys.size(); ++i) {
-            parts.append(quoteIdentifier(fields_[static_cast<size_t>(keys[i])]->columnName_) +
-                         QStringLiteral(" IS :fx_key") + QString::number(i));
-        }
-        const QString sql = QStringLiteral("SELECT * FROM (") + inner +
-                            QStringLiteral("\n) WHERE ") + parts.join(QStringLiteral(" AND "));
-        auto binder = [&](int, QByteArrayView name) -> const QVariant* {
-            const QString n = QString::fromUtf8(name);
-            if (n.startsWith(QLatin1String("fx_key"))) {
-                return &values[static_cast<size_t>(keys[static_cast<size_t>(n.mid(6).toInt())])];
-            }
-            const Param* p = params_.find(n);
-            return p != nullptr ? &p->value() : nullptr;
-        };
-        int columns = 0;
-        connection_->run(
-            sql.toUtf8(), binder,
-            [&](sqlite3_stmt* s) {
-                columns = sqlite3_column_count(s);
-                for (int i = 0; i < columns; ++i) {
-                    row.fields.append(fieldOfColumn(sqlite3_column_name(s, i)));
-                }
-            },
-            [&](sqlite3_stmt* s) {
-                if (!row.found) {
-                    row.found = true;
-                    for (int i = 0; i < columns; ++i) {
-                        row.values.append(detail::exactValue(s, i));
-                    }
-                }
-            });
-    }
-    if (!row.found) {
-        throw base::Error(QStringLiteral("Запись не найдена"));
-    }
+    const detail::ReturnedRow row = target_.readRow(sql_, exactRow(current_));
     for (qsizetype i = 0; i < row.fields.size(); ++i) {
         if (const int f = row.fields[i]; f >= 0) {
             store_->set(current_, f, cellOf(f, row.values[i]));

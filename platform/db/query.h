@@ -18,28 +18,11 @@
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/params.h"
+#include "platform/db/write_target.h"
 
 namespace db {
 
 class RowStore;
-
-// The failure of a post whose row another user changed or deleted meanwhile.
-inline const char* const kRecordChanged =
-    "Запись изменена или удалена другим пользователем, изменение не сохранено. "
-    "Обновите таблицу (F5) и повторите изменение.";
-
-// The failures of a post the database itself passed over without an error (a trigger another
-// program created skips the row with RAISE(IGNORE)): nothing was stored, and nothing another
-// user did explains it, so refreshing and retrying would not help.
-inline const char* const kInsertIgnored =
-    "База данных не приняла новую запись, запись не сохранена. Возможно, запись отклоняет "
-    "правило (триггер), созданное в базе данных другой программой.";
-inline const char* const kChangeIgnored =
-    "База данных не приняла изменение записи, изменение не сохранено. Возможно, изменение "
-    "отклоняет правило (триггер), созданное в базе данных другой программой.";
-inline const char* const kDeleteIgnored =
-    "База данных не приняла удаление записи, запись не удалена. Возможно, удаление "
-    "отклоняет правило (триггер), созданное в базе данных другой программой.";
 
 // A refresh that could not read its table again (another program changed the table so that
 // the query's text no longer reads it, the file is locked...): the rows read before stay shown,
@@ -73,47 +56,6 @@ enum class State {
 class Abort : public std::exception {
   public:
     const char* what() const noexcept override { return "operation aborted"; }
-};
-
-// The statements through which a query writes its rows, the "update object" of a query.
-// Each text may hold several statements (run in order, all or nothing). Parameters:
-//   :NEW_<field>   the value the row is posted with (the edit buffer)
-//   :OLD_<field>   the value the row had before the edit (NULL for an insert)
-//   any other name the query's parameter of that name (NULL when none)
-// The first row returned by a statement of the text (such as
-// "Select Last_Insert_Autogen() AS ID") is written back into the fields of the same names:
-// that is how a new row learns its ID.
-// An empty text means: generate that statement (see Query). A modify text of its own writes
-// whatever it names, changed or not, so it overwrites what another user stored meanwhile; the
-// system's dialogs leave it empty and let the generated one write only what was changed.
-// A modify text that changed no row stored nothing and fails as the generated one does:
-// kRecordChanged when the row is no longer as it was read (another user changed or deleted
-// it), kChangeIgnored when it is (the database passed the update over).
-class UpdateSql : public QObject {
-    Q_OBJECT
-  public:
-    explicit UpdateSql(QObject* parent = nullptr) : QObject(parent) {}
-
-    QString insertSql;
-    QString modifySql;
-    QString deleteSql;
-    // Re-reads one row by its old values (refreshRecord()).
-    QString fetchRowSql;
-
-    // A field the query computes from a column of its base table (a text shown in place of a
-    // NULL) that the generated modify writes back all the same, when it was changed:
-    // "column = <value>", and the row is matched by "<shown> IS :OLD_<field>". Both are SQL
-    // over the base table's columns; value may use :NEW_/:OLD_ parameters. The declaration
-    // also makes the field writable in every query that uses this update object, at every open
-    // and refresh (as Query::setWritableFields would), so that what the field takes and how it
-    // goes back are said in one place.
-    struct ComputedColumn {
-        QString field;
-        QString column;
-        QString value;
-        QString shown;
-    };
-    QList<ComputedColumn> computedColumns;
 };
 
 // The event handlers of a dataset. Each receives the dataset. A handler may run any operation
@@ -195,7 +137,7 @@ struct LocateOptions {
 //
 // Thread safety: one thread. Ownership: the query owns its fields and rows; it does not own
 // its connection, transaction or update object.
-class Query : public QObject {
+class Query : public QObject, private detail::AttachedDataset, private detail::FieldValues {
     Q_OBJECT
   public:
     explicit Query(QObject* parent = nullptr);
@@ -220,29 +162,20 @@ class Query : public QObject {
     // REQUIRES: a parameter of that name (else base::Error).
     Param& paramByName(const QString& name) { return params_.byName(name); }
 
-    void setUpdateSql(UpdateSql* u) { updateSql_ = u; }
-    UpdateSql* updateSql() const { return updateSql_; }
+    void setUpdateSql(UpdateSql* u) { target_.setUpdateSql(u); }
+    UpdateSql* updateSql() const { return target_.updateSql(); }
     // The table generated statements write; empty: the origin table of the key field (or of
     // the first field with an origin).
-    void setUpdateTable(const QString& table) {
-        updateTable_ = table;
-        target_.valid = false;
-    }
-    const QString& updateTable() const { return updateTable_; }
+    void setUpdateTable(const QString& table) { target_.setUpdateTable(table); }
+    const QString& updateTable() const { return target_.updateTable(); }
     // The key fields of generated statements and of refresh positioning, ';'-separated;
     // empty: the auto-increment field, else a field named "ID".
-    void setKeyFields(const QString& names) {
-        keyFields_ = names;
-        target_.valid = false;
-    }
-    const QString& keyFields() const { return keyFields_; }
+    void setKeyFields(const QString& names) { target_.setKeyFields(names); }
+    const QString& keyFields() const { return target_.keyFields(); }
     // The field whose value the database generates on insert; empty: the INTEGER PRIMARY KEY
     // of the base table when the query selects it.
-    void setAutoIncrementField(const QString& name) {
-        autoIncField_ = name;
-        target_.valid = false;
-    }
-    const QString& autoIncrementField() const { return autoIncField_; }
+    void setAutoIncrementField(const QString& name) { target_.setAutoIncrementField(name); }
+    const QString& autoIncrementField() const { return target_.autoIncrementField(); }
     // Computed fields (';'-separated names) that the update object's statements write: they
     // take a value like a column of the base table. The declaration belongs to the query, so
     // it holds for every open and refresh (the field metadata is read anew each time and would
@@ -416,18 +349,11 @@ class Query : public QObject {
     // The row and state signals are worth emitting: someone listens, and controls are enabled.
     bool heard() const { return observers_ > 0 && !controlsDisabled(); }
     friend class Field;
-    friend class Connection;
     struct ColumnMeta;
     using WrittenBack = QVarLengthArray<std::pair<int, QVariant>, 4>;  // field, stored value
-    // Held on the stack for the few columns a statement returns (a post's key, say).
-    struct FirstRow {
-        QVarLengthArray<int, 4> fields;  // per column: the field of that name, or -1
-        QVarLengthArray<QVariant, 4> values;
-        bool found = false;
-        int changes = 0;  // rows the text changed
-    };
-
-    void detachConnection();  // the connection is going away: closed, without events
+    // The connection closes, or is going away (closed, without events).
+    void closeWithConnection() override;
+    void detachConnection() override;
     void closeSilently();
     Connection::Binder paramBinder() const;
     void fetch();
@@ -443,107 +369,26 @@ class Query : public QObject {
     std::vector<QVariant> exactRow(int storeRow) const;
     // A value read back from the database as the row store keeps it.
     QVariant cellOf(int field, QVariant exact) const;
-    // The field was given a value other than the one it had when the edit began.
-    bool changedInEdit(size_t field) const;
-    QVariant bufferOrStored(int field) const;
-    QVariant oldValueOf(int field) const;
-    void setFieldValue(int field, QVariant value);
+    // A field's values (see detail::FieldValues).
+    QVariant bufferOrStored(int field) const override;
+    QVariant oldValueOf(int field) const override;
+    void setFieldValue(int field, QVariant value) override;
     int findRowByIndexes(const std::vector<int>& fields, const QVariantList& wanted,
                          const LocateOptions& options) const;
     void enterInsert(int position);
     void discardInsert();
     void checkRequired() const;
-    // Where generated statements write, worked out once per set-up and column list.
-    struct WriteTarget {
-        bool valid = false;  // cleared by the setters of the set-up and by every open
-        QString base;
-        int autoInc = -1;
-        std::vector<int> keys;
-        mutable std::vector<char> ofBase;  // per field: its column is the base table's
-    };
-    const WriteTarget& writeTarget() const;
-    QString computeBaseTable() const;
-    int computeAutoIncIndex(const QString& base) const;
-    std::vector<int> computeKeyFieldIndexes(const QString& base, int autoInc) const;
-    QString baseTable() const;
-    QString requireBaseTable() const;
-    int autoIncIndex() const;
-    std::vector<int> keyFieldIndexes() const;
-    bool writable(const Field& f, const QString& base) const;
-    // Generated statements, kept while the same columns are written.
-    struct Generated {
-        QString base;
-        std::vector<int> cols;
-        std::vector<int> where;
-        QByteArray sql;
-        const void* computed = nullptr;  // the computed columns it was built with
-        QByteArray probe;                // a modify's: counts the rows its conditions match
-    };
-    const QByteArray& generatedText(Generated& cache, const QString& base,
-                                    const std::vector<int>& cols, const std::vector<int>& where,
-                                    const std::function<QString()>& build,
-                                    const void* computed = nullptr);
-    const UpdateSql::ComputedColumn* computedColumnOf(const Field& f) const;
-    std::vector<int> whereFields(const std::vector<int>& keys, const QString& base) const;
-    QString whereText(const std::vector<int>& fields) const;
-    // A parameter of an update statement: >= 0 NEW_ of that field, <= -2 OLD_ of field
-    // -code - 2, -1 a parameter of the query.
-    int resolveUpdateParam(QByteArrayView name);
-    // An update text as run: its UTF-8, converted once per text, and what each parameter it
-    // asks for in a run names, in the order they are asked (the code resolveUpdateParam gives).
-    struct UpdateText {
-        QString source;
-        QByteArray utf8;
-        std::vector<int> codes;
-    };
-    UpdateText& updateTextOf(const QString& text);
-    // insert: the text must store a row (else kInsertIgnored, and the text is rolled back).
-    // verify (a modify's) is told the rows the text changed; what it throws rolls it back.
-    FirstRow runUpdate(const QString& text, const std::vector<QVariant>& newValues,
-                       const std::vector<QVariant>& oldValues, bool insert = false,
-                       const Connection::ChangesCheck& verify = {});
-    // A modify or delete text of the current row: NothingChanged when it changed no row,
-    // SeveralChanged (all it wrote taken back) when it changed more than one.
-    FirstRow runOnOneRow(const QString& text, const std::vector<QVariant>& newValues,
-                         const std::vector<QVariant>& oldValues);
     // Writes the returned row into the buffer; the fields written and their stored values.
-    WrittenBack writeBack(const FirstRow& row);
-    void generatedInsert();
-    void generatedModify();
-    void generatedDelete(const std::vector<QVariant>& values);
-    // Runs a generated update or delete all or nothing; false when it changed no row, and
-    // then nothing it wrote is left.
-    bool runChecked(const QByteArray& sql, const Connection::Binder& binder);
-    // A delete removed no row: kDeleteIgnored when the row (values as stored) is still in the
-    // base table; nothing when it is gone or no base table is known.
-    void requireRowGone(const std::vector<QVariant>& values);
-    // The row (values as stored) is in the base table, found by its key (or, without one, by
-    // all its written columns); unchanged: and every written column but blobs still holds
-    // what was read. False when no base table is known.
-    bool rowStored(const std::vector<QVariant>& values, bool unchanged = false);
-    // The rows of base that hold the values (as stored) of a row's fields where.
-    qint64 storedRows(const QString& base, const std::vector<int>& where,
-                      const std::vector<QVariant>& values);
-    // The key by which the generated statements find a row (values as stored) names several
-    // rows of the base table: which of them is the row read nobody can tell.
-    bool keyNamesSeveral(const std::vector<QVariant>& values);
-    // What a change or a delete meant for such a row tells; nothing was written.
-    base::Error severalRows(const std::vector<QVariant>& values, bool deleting) const;
+    WrittenBack writeBack(const detail::ReturnedRow& row);
     void fire(const DataSetEvents::Handler& handler);
-    // The database file as messages name it.
-    QString fileForMessages() const;
     // What a refresh that could not read tells; what a post whose reading back failed tells.
     NotReadAgain notReadAgain(const std::exception& cause) const;
     StoredNotReadAgain storedNotReadAgain(const std::exception& cause) const;
 
     Connection* connection_ = nullptr;
     Transaction* transaction_ = nullptr;
-    UpdateSql* updateSql_ = nullptr;
     QString sql_;
     Params params_;
-    QString updateTable_;
-    QString keyFields_;
-    QString autoIncField_;
     QString writableFields_;
     bool readOnly_ = false;
     bool refreshAfterPost_ = false;
@@ -574,15 +419,8 @@ class Query : public QObject {
     int observers_ = 0;        // receivers of any signal (never fewer than there are)
     int fieldObservers_ = 0;   // receivers of fieldChanged (never fewer than there are)
     int editorObservers_ = 0;  // receivers of updateRecordRequested
-    Generated genInsert_, genModify_, genDelete_;
-    std::vector<std::pair<QByteArray, int>> updateParams_;  // see resolveUpdateParam
-    size_t updateParamNext_ = 0;  // the entry after the last one found: a text's parameters
-                                  // come in the same order at every post
-    std::vector<std::pair<QByteArray, int>> columnFields_;  // result column -> field
-    int fieldOfColumn(const char* name);
-    mutable WriteTarget target_;
-    std::vector<UpdateText> updateTexts_;
-    std::vector<int> insertColumns_;  // the generated insert's columns, of the last post
+    // Where and how the rows are written: the post.
+    detail::WriteTarget target_{*this, connection_, fields_, params_};
 };
 
 }  // namespace db

@@ -10,6 +10,7 @@
 
 #include "platform/base/error.h"
 #include "platform/base/number.h"
+#include "platform/db/field.h"
 #include "platform/db/sqlite_util.h"
 
 namespace db {

@@ -6,7 +6,7 @@
 #include <QtGlobal>
 #include <vector>
 
-#include "platform/db/connection.h"
+#include "platform/db/handles.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <cstdint>
@@ -9,7 +10,6 @@
 
 #include "platform/base/datetime.h"
 #include "platform/base/error.h"
-#include "platform/db/connection.h"
 
 namespace db::detail {
 
@@ -273,12 +273,41 @@ QVariant exactText(const char* data, size_t length) {
     return QVariant::fromValue(StoredText{QByteArray(data, static_cast<qsizetype>(length))});
 }
 
+QVariant columnValue(sqlite3_stmt* stmt, int col) {
+    switch (sqlite3_column_type(stmt, col)) {
+        case SQLITE_INTEGER:
+            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, col)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(stmt, col));
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+            return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, col)));
+        }
+        case SQLITE_BLOB: {
+            const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, col));
+            return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, col)));
+        }
+        default:
+            return QVariant();
+    }
+}
+
 QVariant exactValue(sqlite3_stmt* stmt, int col) {
     if (sqlite3_column_type(stmt, col) == SQLITE_TEXT) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
         return exactText(text, static_cast<size_t>(sqlite3_column_bytes(stmt, col)));
     }
     return columnValue(stmt, col);
+}
+
+bool inWalMode(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray head = f.read(20);
+    return head.size() == 20 && head.startsWith(QByteArray("SQLite format 3\0", 16)) &&
+           head[18] == 2 && head[19] == 2;
 }
 
 QString userText(int rc, const QString& file, const QString& sqliteText) {
@@ -293,7 +322,7 @@ QString userText(int rc, const QString& file, const QString& sqliteText) {
     const bool cannotRead = (rc & 0xFF) == SQLITE_CANTOPEN || rc == SQLITE_READONLY_DIRECTORY ||
                             rc == SQLITE_READONLY_CANTINIT || rc == SQLITE_READONLY_CANTLOCK ||
                             rc == SQLITE_READONLY_RECOVERY;
-    if (named && cannotRead && db::inWalMode(file) &&
+    if (named && cannotRead && inWalMode(file) &&
         !QFileInfo::exists(file + QStringLiteral("-shm"))) {
         return withFile(QStringLiteral(
             "Не удается открыть файл базы данных \"%1\": база данных ведет журнал WAL, рядом с "

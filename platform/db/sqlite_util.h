@@ -9,8 +9,6 @@
 #include <cstddef>
 
 #include "platform/base/error.h"
-#include "platform/db/field.h"
-#include "platform/db/statement.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -32,6 +30,10 @@ inline bool isStoredText(const QVariant& v) {
 bool isExactUtf8(const char* data, size_t length);
 // A stored TEXT value exactly: a QString when it round-trips, else StoredText.
 QVariant exactText(const char* data, size_t length);
+// The cell of a stepped statement as a stored value: qlonglong, double, QString, QByteArray,
+// or an invalid QVariant for NULL.
+QVariant columnValue(sqlite3_stmt* stmt, int col);
+
 // The cell of a stepped statement exactly as stored: columnValue(), but text that a QString
 // cannot hold byte for byte is StoredText.
 QVariant exactValue(sqlite3_stmt* stmt, int col);
@@ -78,15 +80,11 @@ base::Error sqliteError(sqlite3* db, int rc = 0, const QString& fileName = QStri
 // Empty text only for a trigger's refusal, whose own text is shown.
 QString userText(int rc, const QString& file = QString(), const QString& sqliteText = QString());
 
+// True when the database file's header says WAL mode (its two format version bytes are 2); a
+// file that cannot be read is not.
+bool inWalMode(const QString& file);
+
 // The stored form of a date-time: "yyyy-MM-dd hh:mm:ss", with ".zzz" when it has milliseconds.
 QString storedDateTime(const QDateTime& when);
-
-// The kind of a declared column type (see FieldType); known is false when the values decide.
-struct DeclaredKind {
-    FieldType type = FieldType::Text;
-    int size = 0;  // declared text length
-    bool known = false;
-};
-DeclaredKind declaredKind(const QString& declared);
 
 }  // namespace db::detail

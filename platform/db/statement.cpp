@@ -10,25 +10,6 @@
 
 namespace db {
 
-QVariant columnValue(sqlite3_stmt* stmt, int col) {
-    switch (sqlite3_column_type(stmt, col)) {
-        case SQLITE_INTEGER:
-            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, col)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(stmt, col));
-        case SQLITE_TEXT: {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-            return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, col)));
-        }
-        case SQLITE_BLOB: {
-            const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, col));
-            return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, col)));
-        }
-        default:
-            return QVariant();
-    }
-}
-
 QString quoteIdentifier(const QString& name) {
     if (name.isEmpty()) {
         throw base::Error(QStringLiteral("Недопустимое имя '%1'").arg(name));
@@ -176,7 +157,7 @@ bool Statement::isNull(int col) const {
 }
 
 QVariant Statement::value(int col) const {
-    return columnValue(stmt_.get(), col);
+    return detail::columnValue(stmt_.get(), col);
 }
 
 QVariant Statement::exactValue(int col) const {

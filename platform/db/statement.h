@@ -9,7 +9,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "platform/db/connection.h"
+#include "platform/db/handles.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -23,16 +23,12 @@ namespace db {
 // one is an error. An empty name is base::Error.
 QString quoteIdentifier(const QString& name);
 
-// The cell of a stepped statement as a stored value: qlonglong, double, QString, QByteArray,
-// or an invalid QVariant for NULL.
-QVariant columnValue(sqlite3_stmt* stmt, int col);
-
 // One prepared statement, stepped row by row: nothing is cached, so memory does not grow with
 // the rows it walks (the datasets, which keep their rows, are db::Query).
 //
 // Values bind by the rules of db::Param (detail::bindValue: NULL for an invalid QVariant, integers,
 // reals, blobs, dates in their stored form, text as UTF-8, StoredText as its own bytes); cells
-// read as columnValue() gives them, or exactly as stored (exactValue()). Every failure of
+// read as detail::columnValue() gives them, or exactly as stored (exactValue()). Every failure of
 // prepare, bind or step is base::Error in the words of detail::sqliteError.
 //
 // Ownership: the statement owns its sqlite3_stmt and finalizes it when destroyed; the database
@@ -95,7 +91,7 @@ class Statement {
     QString columnName(int col) const;
     // The cells of the current row (REQUIRES: the last step() gave true).
     bool isNull(int col) const;
-    QVariant value(int col) const;       // as columnValue()
+    QVariant value(int col) const;       // as detail::columnValue()
     QVariant exactValue(int col) const;  // as detail::exactValue(): text not UTF-8 as StoredText
     qint64 int64(int col) const;         // SQLite's conversion; NULL is 0
     double real(int col) const;          // SQLite's conversion; NULL is 0
