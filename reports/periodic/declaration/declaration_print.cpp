@@ -16,6 +16,7 @@
 #include "platform/report/query_dataset.h"
 #include "platform/report/text_layout.h"
 #include "platform/report/value_text.h"
+#include "reports/periodic/common/print_tables.h"
 #include "reports/periodic/declaration/declaration_sql.h"
 
 namespace declaration_print {
@@ -25,16 +26,21 @@ namespace {
 using report::Band;
 using report::CellStyle;
 using report::DataBand;
-using report::FontSpec;
 using report::HAlign;
 using report::VAlign;
 namespace frame = report::frame;
 
 const QString kFamily = QStringLiteral("Arial");
-constexpr double kWidth = 277;  // between the margins of the A4 landscape sheet
-constexpr double kRow = 4.5;    // a data row before it grows to its texts
+constexpr double kWidth = periodic::kLandscapeWidth;
+constexpr double kRow = 4.5;  // a data row before it grows to its texts
 constexpr double kHeadSize = 6.5;
 constexpr double kDataSize = 7;
+const periodic::TableStyle kTable = {.family = kFamily,
+                                     .headSize = kHeadSize,
+                                     .dataSize = kDataSize,
+                                     .row = kRow,
+                                     .headRow = 3.5,
+                                     .cellNames = periodic::CellNames::BandAndField};
 const QString kOrder = QStringLiteral(
     "к форме лесной декларации, утвержденной приказом Минприроды России от "
     "29.04.2021 N 303");
@@ -63,117 +69,14 @@ QString ref(const QString& dataset, const QString& field) {
 
 // A cell of the framed table of heads.
 using HeadCell = report::GridCell;
+using Heads = std::vector<HeadCell>;
+using Columns = std::vector<periodic::TableColumn>;
 
 // Lays the heads over the columns at `top`; every head row is as high as its cells need.
 // Returns the table's height.
-double addHeads(Band& band, double top, const std::vector<double>& widths,
-                const std::vector<HeadCell>& cells) {
-    return report::addGrid(band, top, widths, cells, boxed(kHeadSize), 3.5);
+double addHeads(Band& band, double top, const std::vector<double>& widths, const Heads& cells) {
+    return report::addGrid(band, top, widths, cells, boxed(kHeadSize), kTable.headRow);
 }
-
-// --- Appendix sections -----------------------------------------------------------------------
-
-// How a column of an appendix table prints: texts left, codes and numbers centred, sums
-// right; summed columns show their sums in the total lines, the others "x".
-enum class Kind { Text, Code, Sum };
-
-struct Column {
-    double width;
-    const char* field;
-    Kind kind;
-};
-
-std::vector<double> widthsOf(const std::vector<Column>& columns) {
-    std::vector<double> out;
-    for (const Column& c : columns) {
-        out.push_back(c.width);
-    }
-    return out;
-}
-
-CellStyle columnStyle(Kind kind) {
-    CellStyle s = boxed(kDataSize, HAlign::Left);
-    s.stretch = true;
-    if (kind == Kind::Code) {
-        s.align = HAlign::Center;
-    } else if (kind == Kind::Sum) {
-        s.align = HAlign::Right;
-    }
-    return s;
-}
-
-Band rowBand(const QString& name, const QString& dataset, const std::vector<Column>& columns) {
-    Band band;
-    band.name = name;
-    band.height = kRow;
-    double x = 0;
-    for (const Column& c : columns) {
-        report::TextCell& cell = band.add(
-            QRectF(x, 0, c.width, kRow), ref(dataset, QLatin1String(c.field)), columnStyle(c.kind));
-        cell.name = name + QLatin1Char('_') + QLatin1String(c.field);
-        x += c.width;
-    }
-    return band;
-}
-
-// A total line: the label over the first labelColumns columns, the sums of the summed
-// columns, "x" in the others.
-Band totalBand(const QString& name, const QString& dataset, const std::vector<Column>& columns,
-               const QString& label, size_t labelColumns) {
-    Band band;
-    band.name = name;
-    band.height = kRow;
-    double x = 0;
-    double labelWidth = 0;
-    for (size_t i = 0; i < labelColumns; ++i) {
-        labelWidth += columns[i].width;
-    }
-    CellStyle labelStyle = boxed(kDataSize, HAlign::Left, true);
-    labelStyle.stretch = true;
-    band.add(QRectF(0, 0, labelWidth, kRow), label, labelStyle);
-    x = labelWidth;
-    for (size_t i = labelColumns; i < columns.size(); ++i) {
-        const Column& c = columns[i];
-        const QString cell =
-            c.kind == Kind::Sum
-                ? QStringLiteral("[SUM(%1.%2)]").arg(dataset, QLatin1String(c.field))
-                : QStringLiteral("x");
-        band.add(QRectF(x, 0, c.width, kRow), cell,
-                 columnStyle(c.kind == Kind::Sum ? Kind::Sum : Kind::Code));
-        x += c.width;
-    }
-    return band;
-}
-
-// The section's heading lines, the heads and the numbers.
-Band sectionHead(const QString& name, const QStringList& headings, bool usageLine,
-                 const std::vector<Column>& columns, const std::vector<HeadCell>& heads) {
-    Band band;
-    band.name = name;
-    double y = 2;
-    for (const QString& h : headings) {
-        y += addLine(band, y, h, text(8, HAlign::Center, true));
-    }
-    if (usageLine) {
-        y += 1;
-        // The list of usage types takes as many lines as it needs; the heads move down.
-        CellStyle usage = text(8, HAlign::Left);
-        usage.stretch = true;
-        y += addLine(band, y, QStringLiteral("Вид(ы) использования лесов: [UsageType]"), usage);
-        y += addLine(band, y, QStringLiteral("(заготовка древесины и (или) заготовка живицы)"),
-                     text(6, HAlign::Center));
-    }
-    y += 1;
-    const std::vector<double> widths = widthsOf(columns);
-    y += addHeads(band, y, widths, heads);
-    y += report::addColumnNumbers(band, y, widths, boxed(kHeadSize), 3.5);
-    band.height = y;
-    return band;
-}
-
-using report::tableSection;
-
-const QStringList kForestryHead = {QStringLiteral("Наименование"), QStringLiteral("лесничества")};
 
 QString lines(std::initializer_list<const char*> parts) {
     QStringList out;
@@ -183,49 +86,98 @@ QString lines(std::initializer_list<const char*> parts) {
     return out.join(QLatin1Char('\n'));
 }
 
-const std::vector<Column>& harvestingColumns() {
-    static const std::vector<Column> columns = {
-        {18, "ObjNumber", Kind::Code},   {28, "Forestry", Kind::Text},
-        {28, "SubForestry", Kind::Text}, {24, "Tract", Kind::Text},
-        {16, "Quarter", Kind::Code},     {18, "TaxationUnit", Kind::Code},
-        {22, "Area", Kind::Sum},         {22, "FormCutting", Kind::Text},
-        {28, "TypeCutting", Kind::Text}, {20, "Farm", Kind::Text},
-        {20, "Tree", Kind::Text},        {15, "UnitType", Kind::Code},
-        {18, "Volume", Kind::Sum},
-    };
-    return columns;
+// --- Appendix sections -----------------------------------------------------------------------
+
+// Texts left, codes and numbers centred, sums right; the sums are summed in the total lines,
+// the other columns show "x" there.
+constexpr periodic::ColumnKind Text = periodic::ColumnKind::Text;
+constexpr periodic::ColumnKind Code = periodic::ColumnKind::Code;
+constexpr periodic::ColumnKind Sum = periodic::ColumnKind::Number;
+
+// An appendix table under its heading lines and, in the sections of the usage types, the
+// list of them.
+DataBand section(const QStringList& headings, bool usageLine, const periodic::PrintedTable& table) {
+    Band head;
+    double y = 2;
+    for (const QString& h : headings) {
+        y += addLine(head, y, h, text(8, HAlign::Center, true));
+    }
+    if (usageLine) {
+        y += 1;
+        // The list of usage types takes as many lines as it needs; the heads move down.
+        CellStyle usage = text(8, HAlign::Left);
+        usage.stretch = true;
+        y += addLine(head, y, QStringLiteral("Вид(ы) использования лесов: [UsageType]"), usage);
+        y += addLine(head, y, QStringLiteral("(заготовка древесины и (или) заготовка живицы)"),
+                     text(6, HAlign::Center));
+    }
+    y += 1;
+    return periodic::printedTable(table, std::move(head), y, kTable);
 }
 
 DataBand harvestingSection() {
-    const std::vector<HeadCell> heads = {
-        {0, 0, 1, 1, lines({"Номер", "лесосеки"})},
-        {0, 1, 1, 1, lines({"Наименование", "лесничества"})},
-        {0, 2, 1, 1, lines({"Наименование", "участкового", "лесничества"})},
-        {0, 3, 1, 1, lines({"Наименование", "урочища (при", "наличии)"})},
-        {0, 4, 1, 1, lines({"Номер", "лесного", "квартала"})},
-        {0, 5, 1, 1, lines({"Номер", "лесотакса-", "ционного", "выдела"})},
-        {0, 6, 1, 1, lines({"Площадь лесосеки", "(лесотаксационног", "о выдела), га"})},
-        {0, 7, 1, 1, lines({"Форма рубки"})},
-        {0, 8, 1, 1, lines({"Вид рубки"})},
-        {0, 9, 1, 1, lines({"Хозяйство"})},
-        {0, 10, 1, 1, lines({"Порода"})},
-        {0, 11, 1, 1, lines({"Единицы", "измерения"})},
-        {0, 12, 1, 1, lines({"Объем", "заготовки"})},
+    return section(
+        {QStringLiteral("Объем использования лесов в целях заготовки древесины и (или) живицы")},
+        true,
+        {.dataset = kFrQData1,
+         .name = QStringLiteral("bData1"),
+         .columns = {{18, "ObjNumber", Code},
+                     {28, "Forestry", Text},
+                     {28, "SubForestry", Text},
+                     {24, "Tract", Text},
+                     {16, "Quarter", Code},
+                     {18, "TaxationUnit", Code},
+                     {22, "Area", Sum},
+                     {22, "FormCutting", Text},
+                     {28, "TypeCutting", Text},
+                     {20, "Farm", Text},
+                     {20, "Tree", Text},
+                     {15, "UnitType", Code},
+                     {18, "Volume", Sum}},
+         .heads = {{0, 0, 1, 1, lines({"Номер", "лесосеки"})},
+                   {0, 1, 1, 1, lines({"Наименование", "лесничества"})},
+                   {0, 2, 1, 1, lines({"Наименование", "участкового", "лесничества"})},
+                   {0, 3, 1, 1, lines({"Наименование", "урочища (при", "наличии)"})},
+                   {0, 4, 1, 1, lines({"Номер", "лесного", "квартала"})},
+                   {0, 5, 1, 1, lines({"Номер", "лесотакса-", "ционного", "выдела"})},
+                   {0, 6, 1, 1, lines({"Площадь лесосеки", "(лесотаксационног", "о выдела), га"})},
+                   {0, 7, 1, 1, lines({"Форма рубки"})},
+                   {0, 8, 1, 1, lines({"Вид рубки"})},
+                   {0, 9, 1, 1, lines({"Хозяйство"})},
+                   {0, 10, 1, 1, lines({"Порода"})},
+                   {0, 11, 1, 1, lines({"Единицы", "измерения"})},
+                   {0, 12, 1, 1, lines({"Объем", "заготовки"})}},
+         .total = periodic::TableTotal{QStringLiteral("bData1Total"),
+                                       QStringLiteral("Итого по декларации"), 2}});
+}
+
+// The place of a row in the tables of kinds 2, 3 and 4: forestry, district forestry, tract,
+// quarter and unit, their heads over both head rows from the column `first`.
+Columns placeColumns(double forestry, double tract) {
+    return {{forestry, "Forestry", Text},
+            {forestry, "SubForestry", Text},
+            {tract, "Tract", Text},
+            {13, "Quarter", Code},
+            {14, "TaxationUnit", Code}};
+}
+
+Heads placeHeads(int first) {
+    return {
+        {0, first, 2, 1, lines({"Наименование", "лесничества"})},
+        {0, first + 1, 2, 1, lines({"Наименование", "участкового", "лесничества"})},
+        {0, first + 2, 2, 1, lines({"Наименование", "урочища (при", "наличии)"})},
+        {0, first + 3, 2, 1, lines({"Номер", "лесного", "квартала"})},
+        {0, first + 4, 2, 1, lines({"Номер", "лесотакс", "ационног", "о выдела"})},
     };
-    const std::vector<Column>& columns = harvestingColumns();
-    return tableSection(
-        kFrQData1,
-        sectionHead(QStringLiteral("bData1Head"),
-                    {QStringLiteral("Объем использования лесов в целях заготовки древесины и "
-                                    "(или) живицы")},
-                    true, columns, heads),
-        rowBand(QStringLiteral("bData1"), kFrQData1, columns),
-        totalBand(QStringLiteral("bData1Total"), kFrQData1, columns,
-                  QStringLiteral("Итого по декларации"), 2));
 }
 
 // The cutting columns shared by kinds 2, 3 and 4, under "Рубка лесных насаждений".
-std::vector<HeadCell> cuttingHeads(int first) {
+Columns cuttingColumns(double typeCutting, double volume) {
+    return {{16, "AreaCutting", Sum}, {18, "FormCutting", Text}, {typeCutting, "TypeCutting", Text},
+            {16, "Farm", Text},       {16, "Tree", Text},        {volume, "VolumeCutting", Sum}};
+}
+
+Heads cuttingHeads(int first) {
     return {
         {0, first, 1, 6, QStringLiteral("Рубка лесных насаждений")},
         {1, first, 1, 1, QStringLiteral("Площадь, га")},
@@ -237,89 +189,53 @@ std::vector<HeadCell> cuttingHeads(int first) {
     };
 }
 
-const std::vector<Column>& objectColumns() {
-    static const std::vector<Column> columns = {
-        {15, "ObjNumber", Kind::Code},    {26, "Object_Name", Kind::Text},
-        {30, "Measure", Kind::Text},      {22, "Forestry", Kind::Text},
-        {22, "SubForestry", Kind::Text},  {18, "Tract", Kind::Text},
-        {13, "Quarter", Kind::Code},      {14, "TaxationUnit", Kind::Code},
-        {16, "Area", Kind::Sum},          {16, "AreaCutting", Kind::Sum},
-        {18, "FormCutting", Kind::Text},  {22, "TypeCutting", Kind::Text},
-        {16, "Farm", Kind::Text},         {16, "Tree", Kind::Text},
-        {13, "VolumeCutting", Kind::Sum},
-    };
-    return columns;
-}
-
+// The objects of kinds 2 and 4: the rows of one object with their subtotals; no group heading
+// is printed.
 DataBand objectSection(const QString& dataset, const QString& name, const QStringList& headings) {
-    std::vector<HeadCell> heads = {
-        {0, 0, 2, 1, lines({"Номер", "объекта"})},
-        {0, 1, 2, 1, QStringLiteral("Наименование объекта")},
-        {0, 2, 2, 1,
-         lines({"Строительство, ремонт, реконструкция или снос ранее возведенных,",
-                "рекультивация  земель"})},
-        {0, 3, 2, 1, lines({"Наименование", "лесничества"})},
-        {0, 4, 2, 1, lines({"Наименование", "участкового", "лесничества"})},
-        {0, 5, 2, 1, lines({"Наименование", "урочища (при", "наличии)"})},
-        {0, 6, 2, 1, lines({"Номер", "лесного", "квартала"})},
-        {0, 7, 2, 1, lines({"Номер", "лесотакс", "ационног", "о выдела"})},
-        {0, 8, 2, 1, lines({"Площадь", "объекта, га"})},
-    };
-    for (const HeadCell& c : cuttingHeads(9)) {
-        heads.push_back(c);
-    }
-    const std::vector<Column>& columns = objectColumns();
-    DataBand d = tableSection(
-        dataset, sectionHead(name + QStringLiteral("Head"), headings, false, columns, heads),
-        rowBand(name, dataset, columns),
-        totalBand(name + QStringLiteral("Total"), dataset, columns, QStringLiteral("Итого"), 2));
-    // The rows of one object, with their subtotals; no group heading is printed.
-    report::Group object;
-    object.fields = QStringList{QStringLiteral("ObjNumber")};
-    object.footer = totalBand(name + QStringLiteral("Group"), dataset, columns,
-                              QStringLiteral("Промежуточные итоги"), 2);
-    d.groups.push_back(std::move(object));
-    return d;
-}
-
-const std::vector<Column>& otherColumns() {
-    static const std::vector<Column> columns = {
-        {24, "Forestry", Kind::Text},     {24, "SubForestry", Kind::Text},
-        {20, "Tract", Kind::Text},        {13, "Quarter", Kind::Code},
-        {14, "TaxationUnit", Kind::Code}, {20, "Area", Kind::Sum},
-        {26, "Resource", Kind::Text},     {15, "UnitType", Kind::Code},
-        {15, "Volume", Kind::Sum},        {16, "AreaCutting", Kind::Sum},
-        {18, "FormCutting", Kind::Text},  {24, "TypeCutting", Kind::Text},
-        {16, "Farm", Kind::Text},         {16, "Tree", Kind::Text},
-        {16, "VolumeCutting", Kind::Sum},
-    };
-    return columns;
+    return section(
+        headings, false,
+        {.dataset = dataset,
+         .name = name,
+         .columns = periodic::joined<periodic::TableColumn>(
+             {{{15, "ObjNumber", Code}, {26, "Object_Name", Text}, {30, "Measure", Text}},
+              placeColumns(22, 18),
+              {{16, "Area", Sum}},
+              cuttingColumns(22, 13)}),
+         .heads = periodic::joined<HeadCell>(
+             {{{0, 0, 2, 1, lines({"Номер", "объекта"})},
+               {0, 1, 2, 1, QStringLiteral("Наименование объекта")},
+               {0, 2, 2, 1,
+                lines({"Строительство, ремонт, реконструкция или снос ранее возведенных,",
+                       "рекультивация  земель"})}},
+              placeHeads(3),
+              {{0, 8, 2, 1, lines({"Площадь", "объекта, га"})}},
+              cuttingHeads(9)}),
+         .total = periodic::TableTotal{name + QStringLiteral("Total"), QStringLiteral("Итого"), 2},
+         .groups = {{QStringList{QStringLiteral("ObjNumber")},
+                     {name + QStringLiteral("Group"), QStringLiteral("Промежуточные итоги"), 2}}}});
 }
 
 DataBand otherSection() {
-    std::vector<HeadCell> heads = {
-        {0, 0, 2, 1, lines({"Наименование", "лесничества"})},
-        {0, 1, 2, 1, lines({"Наименование", "участкового", "лесничества"})},
-        {0, 2, 2, 1, lines({"Наименование", "урочища (при", "наличии)"})},
-        {0, 3, 2, 1, lines({"Номер", "лесного", "квартала"})},
-        {0, 4, 2, 1, lines({"Номер", "лесотакс", "ационног", "о выдела"})},
-        {0, 5, 2, 1, QStringLiteral("Площадь используемого лесного участка, га")},
-        {0, 6, 2, 1, lines({"Виды", "заготавливаемых", "лесных ресурсов"})},
-        {0, 7, 2, 1, lines({"Единицы", "измерения"})},
-        {0, 8, 2, 1, lines({"Объем", "изъятия"})},
-    };
-    for (const HeadCell& c : cuttingHeads(9)) {
-        heads.push_back(c);
-    }
-    const std::vector<Column>& columns = otherColumns();
-    return tableSection(
-        kFrQData3,
-        sectionHead(QStringLiteral("bData3Head"),
-                    {QStringLiteral("Объем использования лесов в целях, не связанных с заготовкой "
-                                    "древесины и (или) живицы")},
-                    true, columns, heads),
-        rowBand(QStringLiteral("bData3"), kFrQData3, columns),
-        totalBand(QStringLiteral("bData3Total"), kFrQData3, columns, QStringLiteral("Итого"), 1));
+    return section(
+        {QStringLiteral("Объем использования лесов в целях, не связанных с заготовкой "
+                        "древесины и (или) живицы")},
+        true,
+        {.dataset = kFrQData3,
+         .name = QStringLiteral("bData3"),
+         .columns = periodic::joined<periodic::TableColumn>({placeColumns(24, 20),
+                                                             {{20, "Area", Sum},
+                                                              {26, "Resource", Text},
+                                                              {15, "UnitType", Code},
+                                                              {15, "Volume", Sum}},
+                                                             cuttingColumns(24, 16)}),
+         .heads = periodic::joined<HeadCell>(
+             {placeHeads(0),
+              {{0, 5, 2, 1, QStringLiteral("Площадь используемого лесного участка, га")},
+               {0, 6, 2, 1, lines({"Виды", "заготавливаемых", "лесных ресурсов"})},
+               {0, 7, 2, 1, lines({"Единицы", "измерения"})},
+               {0, 8, 2, 1, lines({"Объем", "изъятия"})}},
+              cuttingHeads(9)}),
+         .total = periodic::TableTotal{QStringLiteral("bData3Total"), QStringLiteral("Итого"), 1}});
 }
 
 // --- The declaration form ---------------------------------------------------------------------
@@ -455,11 +371,7 @@ Band appendixTitle(const QString& name, const QString& appendix) {
 }
 
 report::Page landscapePage(const QString& name) {
-    report::Page page;
-    page.name = name;
-    page.paper = QSizeF(210, 297);
-    page.landscape = true;
-    page.margins = QMarginsF(10, 10, 10, 10);
+    report::Page page = periodic::formPage(name, true);
     page.pageFooter = signerFooter();
     return page;
 }

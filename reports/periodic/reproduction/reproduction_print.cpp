@@ -3,6 +3,7 @@
 #include <QRectF>
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/dac/dm_fdac.h"
@@ -15,6 +16,7 @@
 #include "platform/report/layout.h"
 #include "platform/report/query_dataset.h"
 #include "platform/report/text_layout.h"
+#include "reports/periodic/common/print_tables.h"
 #include "reports/periodic/reproduction/reproduction_print_detail.h"
 #include "reports/periodic/reproduction/reproduction_sql.h"
 
@@ -25,17 +27,15 @@ namespace {
 using report::Band;
 using report::CellStyle;
 using report::DataBand;
-using report::FontSpec;
 using report::HAlign;
-using report::VAlign;
 
 // --- Styles ----------------------------------------------------------------------------------
 
-const QString kFamily = QStringLiteral("Arial");
-constexpr double kWidth = 190;   // between the margins of the A4 portrait sheet
-constexpr double kRow = 4;       // a data row before it grows to its texts
-constexpr double kHeadSize = 5;  // column heads
-constexpr double kDataSize = 6;  // rows
+// The form's tables in Arial: heads of 5 pt, rows of 6 pt, a row at least 4 mm high before it
+// grows to its texts, a head row at least 3 mm.
+const periodic::TableStyle kTable = {QStringLiteral("Arial"), 5, 6, 4, 3};
+const QString& kFamily = kTable.family;
+constexpr double kWidth = periodic::kPortraitWidth;
 
 CellStyle text(double size, HAlign align = HAlign::Left, bool bold = false) {
     return report::textStyle(kFamily, size, align, bold);
@@ -59,58 +59,6 @@ double addLine(Band& band, double top, const QString& line, const CellStyle& sty
     return addText(band, 0, top, kWidth, line, style);
 }
 
-// --- Rows of data ----------------------------------------------------------------------------
-
-// How a column prints: texts at the left, codes and numbers of quarters centred, volumes at
-// the right as stored.
-enum class Kind { Text, Code, Volume };
-
-struct Column {
-    double width;
-    const char* field;
-    Kind kind;
-};
-
-CellStyle columnStyle(Kind kind) {
-    CellStyle s = boxed(kDataSize, HAlign::Left);
-    s.stretch = true;
-    switch (kind) {
-        case Kind::Text:
-            break;
-        case Kind::Code:
-            s.align = HAlign::Center;
-            break;
-        case Kind::Volume:
-            s.align = HAlign::Right;
-            break;
-    }
-    return s;
-}
-
-std::vector<double> widthsOf(const std::vector<Column>& columns) {
-    std::vector<double> out;
-    for (const Column& c : columns) {
-        out.push_back(c.width);
-    }
-    return out;
-}
-
-// The band of one row: every field in its framed cell; the row grows to its longest text,
-// long words breaking inside.
-Band rowBand(const QString& name, const QString& dataset, const std::vector<Column>& columns) {
-    Band band;
-    band.name = name;
-    band.height = kRow;
-    double x = 0;
-    for (const Column& c : columns) {
-        report::TextCell& cell =
-            band.add(QRectF(x, 0, c.width, kRow), ref(dataset, c.field), columnStyle(c.kind));
-        cell.name = QLatin1String(c.field);
-        x += c.width;
-    }
-    return band;
-}
-
 // --- The form's blocks -----------------------------------------------------------------------
 
 // The frame table of the form: who submits it, by when and how often, to whom, the form's
@@ -118,17 +66,9 @@ Band rowBand(const QString& name, const QString& dataset, const std::vector<Colu
 Band titleBand() {
     Band band;
     band.name = QStringLiteral("bTitle");
-    const CellStyle cell = boxed(7, HAlign::Left);
     const CellStyle heading = boxed(9, HAlign::Center, true);
-    const CellStyle centred = boxed(7, HAlign::Center);
-    const CellStyle formName = boxed(10, HAlign::Center, true);
     // "Ежеквартально" and "Ежегодно" over their small captions, each pair in one frame.
-    CellStyle period = boxed(7, HAlign::Center, true);
-    period.frames = report::frame::Left | report::frame::Top | report::frame::Right;
-    period.valign = VAlign::Bottom;
-    CellStyle caption = boxed(5.5, HAlign::Center);
-    caption.frames = report::frame::Left | report::frame::Bottom | report::frame::Right;
-    caption.valign = VAlign::Top;
+    const auto [cell, centred, formName, period, caption] = periodic::frameStyles(kFamily);
     const std::vector<GridCell> cells = {
         {0, 0, 1, 3,
          QStringLiteral("Форма представления отчета о воспроизводстве лесов и лесоразведении"),
@@ -227,7 +167,8 @@ std::vector<DataBand> addresseeBlocks() {
     return blocks;
 }
 
-const print_forms::PartyStyle kParty = {kFamily, kWidth, kHeadSize, kDataSize, kRow};
+const print_forms::PartyStyle kParty = {kFamily, kWidth, kTable.headSize, kTable.dataSize,
+                                        kTable.row};
 
 // The person who sends the report.
 DataBand senderBlock() {
@@ -259,51 +200,34 @@ DataBand contractBlock() {
     return d;
 }
 
-const std::vector<Column>& reproductionColumns() {
-    static const std::vector<Column> columns = {
-        {7, "RowNn", Kind::Code},         {34, "ReportRate", Kind::Text},
-        {9, "RowLine", Kind::Code},       {15, "Tree", Kind::Text},
-        {17, "Forestry", Kind::Text},     {17, "SubForestry", Kind::Text},
-        {16, "Tract", Kind::Text},        {10, "Quarter", Kind::Code},
-        {17, "TaxationUnit", Kind::Code}, {9, "UnitType", Kind::Code},
-        {14, "Value", Kind::Volume},      {25, "Note", Kind::Text},
-    };
-    return columns;
-}
-
 // The report lines: the heads with their numbers (again on every further sheet), one row per
-// line, location, species and unit.
+// line, location, species and unit; texts at the left, codes and numbers of quarters centred,
+// volumes at the right as stored.
 DataBand reproductionBlock() {
-    const std::vector<Column>& columns = reproductionColumns();
-    const QStringList titles = {
-        QStringLiteral("N п/п"),
-        QStringLiteral("Показатели"),
-        QStringLiteral("Код строки"),
-        QStringLiteral("Порода"),
-        QStringLiteral("Наименование лесничества (лесопарка)"),
-        QStringLiteral("Наименование участкового лесничества"),
-        QStringLiteral("Наименование урочища (при наличии)"),
-        QStringLiteral("№ лесного квартала"),
-        QStringLiteral("№ лесотаксационного выдела"),
-        QStringLiteral("Ед. изм."),
-        QStringLiteral("Объем выполненных мероприятий"),
-        QStringLiteral("Примечание"),
+    using periodic::ColumnKind;
+    const std::vector<std::pair<periodic::TableColumn, QString>> columns = {
+        {{7, "RowNn", ColumnKind::Code}, QStringLiteral("N п/п")},
+        {{34, "ReportRate", ColumnKind::Text}, QStringLiteral("Показатели")},
+        {{9, "RowLine", ColumnKind::Code}, QStringLiteral("Код строки")},
+        {{15, "Tree", ColumnKind::Text}, QStringLiteral("Порода")},
+        {{17, "Forestry", ColumnKind::Text},
+         QStringLiteral("Наименование лесничества (лесопарка)")},
+        {{17, "SubForestry", ColumnKind::Text},
+         QStringLiteral("Наименование участкового лесничества")},
+        {{16, "Tract", ColumnKind::Text}, QStringLiteral("Наименование урочища (при наличии)")},
+        {{10, "Quarter", ColumnKind::Code}, QStringLiteral("№ лесного квартала")},
+        {{17, "TaxationUnit", ColumnKind::Code}, QStringLiteral("№ лесотаксационного выдела")},
+        {{9, "UnitType", ColumnKind::Code}, QStringLiteral("Ед. изм.")},
+        {{14, "Value", ColumnKind::Number}, QStringLiteral("Объем выполненных мероприятий")},
+        {{25, "Note", ColumnKind::Text}, QStringLiteral("Примечание")},
     };
-    std::vector<GridCell> heads;
-    for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
-        heads.push_back({0, i, 1, 1, titles.at(i)});
+    periodic::PrintedTable table = {.dataset = kFrQReproduction,
+                                    .name = QStringLiteral("bReproduction")};
+    for (const auto& [column, title] : columns) {
+        table.heads.push_back({0, static_cast<int>(table.columns.size()), 1, 1, title});
+        table.columns.push_back(column);
     }
-    Band head;
-    head.name = QStringLiteral("bReproductionHead");
-    double y = 1;
-    const std::vector<double> widths = widthsOf(columns);
-    y += addGrid(head, y, widths, heads, boxed(kHeadSize), 3);
-    y += report::addColumnNumbers(head, y, widths, boxed(kHeadSize), 3);
-    head.height = y;
-
-    return report::tableSection(
-        kFrQReproduction, std::move(head),
-        rowBand(QStringLiteral("bReproduction"), kFrQReproduction, columns));
+    return periodic::printedTable(table, Band(), 1, kTable);
 }
 
 // The signature block, with lines to fill by hand.
@@ -372,10 +296,7 @@ class ClosedAfterwards {
 report::Report repFrp() {
     report::Report r;
     r.name = QStringLiteral("repFrp");
-    report::Page page;
-    page.name = QStringLiteral("Page1");
-    page.paper = QSizeF(210, 297);
-    page.margins = QMarginsF(10, 10, 10, 10);
+    report::Page page = periodic::formPage(QStringLiteral("Page1"));
     page.title = titleBand();
     for (DataBand& d : addresseeBlocks()) {
         page.data.push_back(std::move(d));

@@ -16,6 +16,7 @@
 #include "platform/report/query_dataset.h"
 #include "platform/report/text_layout.h"
 #include "reports/periodic/common/dictionary_sql.h"
+#include "reports/periodic/common/print_tables.h"
 #include "reports/periodic/usage_report/usage_report_print_detail.h"
 
 namespace usage_print {
@@ -25,27 +26,18 @@ namespace {
 using report::Band;
 using report::CellStyle;
 using report::DataBand;
-using report::FontSpec;
 using report::HAlign;
-using report::VAlign;
-
-// --- The header query ------------------------------------------------------------------------
 
 // --- Styles ----------------------------------------------------------------------------------
 
-const QString kFamily = QStringLiteral("Arial");
-constexpr double kWidth = 190;     // between the margins of the A4 portrait sheet
-constexpr double kRow = 4;         // a data row before it grows to its texts
-constexpr double kHeadSize = 5;    // column heads
-constexpr double kDataSize = 5.5;  // rows and totals
-const QString kAreaFormat = QStringLiteral("0.0000");
+// The form's tables in Arial: heads of 5 pt, rows and totals of 5.5 pt, a row at least 4 mm
+// high before it grows to its texts, a head row at least 3 mm.
+const periodic::TableStyle kTable = {QStringLiteral("Arial"), 5, 5.5, 4, 3};
+const QString& kFamily = kTable.family;
+constexpr double kWidth = periodic::kPortraitWidth;
 
 CellStyle text(double size, HAlign align = HAlign::Left, bool bold = false) {
     return report::textStyle(kFamily, size, align, bold);
-}
-
-CellStyle boxed(double size, HAlign align = HAlign::Center, bool bold = false) {
-    return report::boxedStyle(kFamily, size, align, bold);
 }
 
 // --- Framed tables ---------------------------------------------------------------------------
@@ -58,279 +50,159 @@ double addLine(Band& band, double top, const QString& line, const CellStyle& sty
     return report::addText(band, 0, top, kWidth, line, style);
 }
 
-// --- Row sections ----------------------------------------------------------------------------
-
-// How a column of a row section prints: place and other texts, numbers of quarters, units
-// and cutting areas (centred), areas in "0.0000" and volumes as stored; areas and volumes are
-// summed in the total lines, the other columns show "x" there.
-enum class Kind { Text, Code, Area, Volume };
-
-struct Column {
-    double width;
-    const char* field;
-    Kind kind;
-};
-
-bool summed(Kind kind) {
-    return kind == Kind::Area || kind == Kind::Volume;
-}
-
-CellStyle columnStyle(Kind kind) {
-    CellStyle s = boxed(kDataSize, HAlign::Left);
-    s.stretch = true;
-    switch (kind) {
-        case Kind::Text:
-            break;
-        case Kind::Code:
-            s.align = HAlign::Center;
-            break;
-        case Kind::Area:
-            s.align = HAlign::Right;
-            s.format = kAreaFormat;
-            break;
-        case Kind::Volume:
-            s.align = HAlign::Right;
-            break;
-    }
-    return s;
-}
-
-std::vector<double> widthsOf(const std::vector<Column>& columns) {
-    std::vector<double> out;
-    for (const Column& c : columns) {
-        out.push_back(c.width);
-    }
-    return out;
-}
-
 QString ref(const QString& dataset, const char* field) {
     return QStringLiteral("[%1.%2]").arg(dataset, QLatin1String(field));
 }
 
-// The band of one row: every field of the section in its framed cell; the row grows to its
-// longest text.
-Band rowBand(const QString& name, const QString& dataset, const std::vector<Column>& columns) {
-    Band band;
-    band.name = name;
-    band.height = kRow;
-    double x = 0;
-    for (const Column& c : columns) {
-        report::TextCell& cell =
-            band.add(QRectF(x, 0, c.width, kRow), ref(dataset, c.field), columnStyle(c.kind));
-        cell.name = QLatin1String(c.field);
-        x += c.width;
-    }
-    return band;
-}
+// --- Row sections ----------------------------------------------------------------------------
 
-// A total line: the label over the first labelColumns columns (none: no label), the sums of
-// the areas and volumes, "x" in the other columns.
-Band totalBand(const QString& name, const QString& dataset, const std::vector<Column>& columns,
-               const QString& label, size_t labelColumns) {
-    Band band;
-    band.name = name;
-    band.height = kRow;
-    double x = 0;
-    size_t i = 0;
-    if (labelColumns > 0) {
-        double width = 0;
-        for (; i < labelColumns; ++i) {
-            width += columns[i].width;
-        }
-        CellStyle s = boxed(kDataSize, HAlign::Left, true);
-        s.stretch = true;
-        band.add(QRectF(0, 0, width, kRow), label, s);
-        x = width;
-    }
-    for (; i < columns.size(); ++i) {
-        const Column& c = columns[i];
-        if (summed(c.kind)) {
-            band.add(QRectF(x, 0, c.width, kRow),
-                     QStringLiteral("[SUM(%1.%2)]").arg(dataset, QLatin1String(c.field)),
-                     columnStyle(c.kind));
-        } else {
-            band.add(QRectF(x, 0, c.width, kRow), QStringLiteral("x"), columnStyle(Kind::Code));
-        }
-        x += c.width;
-    }
-    return band;
-}
+// Place and other texts, numbers of quarters, units and cutting areas (centred), areas in
+// "0.0000" and volumes as stored; areas and volumes are summed in the total lines.
+constexpr periodic::ColumnKind Text = periodic::ColumnKind::Text;
+constexpr periodic::ColumnKind Code = periodic::ColumnKind::Code;
+constexpr periodic::ColumnKind Number = periodic::ColumnKind::Number;
+constexpr const char* kArea = "0.0000";
 
-// The head of a section: its title, the framed column heads and the row of their numbers.
-Band sectionHead(const QString& name, const QString& title, const std::vector<Column>& columns,
-                 const std::vector<GridCell>& heads) {
-    Band band;
-    band.name = name;
+// A section of the form: its title over the table, the rows and the total line; without rows,
+// the heads, one blank line and the total line. The heads print again on every further sheet.
+DataBand section(const QString& title, const periodic::PrintedTable& table) {
+    Band head;
     double y = 3;
-    y += addLine(band, y, title, text(8, HAlign::Left, true));
+    y += addLine(head, y, title, text(8, HAlign::Left, true));
     y += 0.5;
-    const std::vector<double> widths = widthsOf(columns);
-    y += addGrid(band, y, widths, heads, boxed(kHeadSize), 3);
-    y += report::addColumnNumbers(band, y, widths, boxed(kHeadSize), 3);
-    band.height = y;
-    return band;
+    return periodic::printedTable(table, std::move(head), y, kTable);
 }
 
-// A data band over a section's dataset: the head (again on every further sheet), the rows,
-// the total line; without rows, the head, one blank line and the total line.
-using report::tableSection;
+using Columns = std::vector<periodic::TableColumn>;
+using Heads = std::vector<GridCell>;
 
-const QString kForestryHead = QStringLiteral("Наименование лесничества (лесопарка)");
-const QString kSubForestryHead = QStringLiteral("Наименование участкового лесничества");
-const QString kTractHead = QStringLiteral("Наименование урочища (при наличии)");
-const QString kQuarterHead = QStringLiteral("Номер лесного квартала");
-const QString kUnitHead = QStringLiteral("Номер лесотаксационного выдела");
-const QString kCuttingAreaHead = QStringLiteral("Номер лесосеки");
-const QString kFarmHead = QStringLiteral("Хозяйство");
-const QString kHarvestHead = QStringLiteral("Заготовка древесины");
-const QString kFormCuttingHead = QStringLiteral("форма рубки");
-const QString kTypeCuttingHead = QStringLiteral("вид рубки");
-const QString kCompositionHead = QStringLiteral("состав древесины");
-const QString kSpeciesHead = QStringLiteral("видовой (породный) ");
-const QString kAssortmentHead = QStringLiteral("Сортиментный");
+// Where a row is: forestry, district forestry and tract (each `name` wide), quarter, unit and,
+// in the sections that have one, the cutting area (none for a width of 0).
+Columns placeColumns(double name, double quarter, double cuttingArea = 0) {
+    Columns columns = {{name, "Forestry", Text},
+                       {name, "SubForestry", Text},
+                       {name, "Tract", Text},
+                       {quarter, "Quarter", Code},
+                       {17.2, "TaxationUnit", Code}};
+    if (cuttingArea > 0) {
+        columns.push_back({cuttingArea, "CuttingArea", Code});
+    }
+    return columns;
+}
+
+// The heads of the place columns from the column `first`, each over all `rows` head rows.
+Heads placeHeads(int first, int rows, bool cuttingArea) {
+    QStringList titles = {QStringLiteral("Наименование лесничества (лесопарка)"),
+                          QStringLiteral("Наименование участкового лесничества"),
+                          QStringLiteral("Наименование урочища (при наличии)"),
+                          QStringLiteral("Номер лесного квартала"),
+                          QStringLiteral("Номер лесотаксационного выдела")};
+    if (cuttingArea) {
+        titles << QStringLiteral("Номер лесосеки");
+    }
+    Heads heads;
+    for (int i = 0; i < titles.size(); ++i) {
+        heads.push_back({0, first + i, rows, 1, titles.at(i)});
+    }
+    return heads;
+}
+
+// The farm and the harvest: form and kind of cutting, species and assortment.
+Columns harvestColumns(double farm, double form, double type, double tree) {
+    return {{farm, "Farm", Text},
+            {form, "FormCutting", Text},
+            {type, "TypeCutting", Text},
+            {tree, "Tree", Text},
+            {13.5, "Sortiment", Text}};
+}
+
+// Their heads from the column `first` (the farm's): "Заготовка древесины" over `span` columns.
+Heads harvestHeads(int first, int span) {
+    return {
+        {0, first, 3, 1, QStringLiteral("Хозяйство")},
+        {0, first + 1, 1, span, QStringLiteral("Заготовка древесины")},
+        {1, first + 1, 2, 1, QStringLiteral("форма рубки")},
+        {1, first + 2, 2, 1, QStringLiteral("вид рубки")},
+        {1, first + 3, 1, 2, QStringLiteral("состав древесины")},
+        {2, first + 3, 1, 1, QStringLiteral("видовой (породный) ")},
+        {2, first + 4, 1, 1, QStringLiteral("Сортиментный")},
+    };
+}
+
 const QString kTotal = QStringLiteral("Итого");
 
-// I. Wood harvesting.
-const std::vector<Column>& woodColumns() {
-    static const std::vector<Column> columns = {
-        {13.5, "Forestry", Kind::Text},     {13.5, "SubForestry", Kind::Text},
-        {13.5, "Tract", Kind::Text},        {9, "Quarter", Kind::Code},
-        {17.2, "TaxationUnit", Kind::Code}, {9, "CuttingArea", Kind::Code},
-        {17.8, "AreaSquare", Kind::Area},   {11, "AreaCutting", Kind::Area},
-        {10.5, "Farm", Kind::Text},         {12.6, "FormCutting", Kind::Text},
-        {14, "TypeCutting", Kind::Text},    {11, "Tree", Kind::Text},
-        {13.5, "Sortiment", Kind::Text},    {11, "Value", Kind::Volume},
-        {12.9, "Note", Kind::Text},
-    };
-    return columns;
-}
-
+// I. Wood harvesting, with a subtotal for every cutting area (its place and number joined).
 DataBand woodSection() {
-    const std::vector<Column>& columns = woodColumns();
-    const std::vector<GridCell> heads = {
-        {0, 0, 3, 1, kForestryHead},
-        {0, 1, 3, 1, kSubForestryHead},
-        {0, 2, 3, 1, kTractHead},
-        {0, 3, 3, 1, kQuarterHead},
-        {0, 4, 3, 1, kUnitHead},
-        {0, 5, 3, 1, kCuttingAreaHead},
-        {0, 6, 1, 2, QStringLiteral("Площадь, га")},
-        {1, 6, 2, 1, QStringLiteral("Лесосеки (лесотаксационного выдела)")},
-        {1, 7, 2, 1, QStringLiteral("рубки")},
-        {0, 8, 3, 1, kFarmHead},
-        {0, 9, 1, 5, kHarvestHead},
-        {1, 9, 2, 1, kFormCuttingHead},
-        {1, 10, 2, 1, kTypeCuttingHead},
-        {1, 11, 1, 2, kCompositionHead},
-        {2, 11, 1, 1, kSpeciesHead},
-        {2, 12, 1, 1, kAssortmentHead},
-        {1, 13, 2, 1, QStringLiteral("Объем древесины, куб. м, всего ")},
-        {0, 14, 3, 1, QStringLiteral("Примечание")},
-    };
-    DataBand d =
-        tableSection(kFrQWH,
-                     sectionHead(QStringLiteral("bWoodHarvestingHead"),
-                                 QStringLiteral("I. Использование лесов для заготовки древесины"),
-                                 columns, heads),
-                     rowBand(QStringLiteral("bWoodHarvesting"), kFrQWH, columns),
-                     totalBand(QStringLiteral("bWoodHarvestingTotal"), kFrQWH, columns, kTotal, 2));
-    // One cutting area: its place and number joined.
-    report::Group area;
-    area.fields = QStringList{QStringLiteral("Forestry_ID"),  QStringLiteral("SubForestry_ID"),
-                              QStringLiteral("Tract_ID"),     QStringLiteral("Quarter"),
-                              QStringLiteral("TaxationUnit"), QStringLiteral("CuttingArea")};
-    area.footer = totalBand(QStringLiteral("bWoodHarvestingArea"), kFrQWH, columns,
-                            QStringLiteral("Итого на лесосеке"), 2);
-    d.groups.push_back(std::move(area));
-    return d;
+    return section(
+        QStringLiteral("I. Использование лесов для заготовки древесины"),
+        {.dataset = kFrQWH,
+         .name = QStringLiteral("bWoodHarvesting"),
+         .columns = periodic::joined<periodic::TableColumn>(
+             {placeColumns(13.5, 9, 9),
+              {{17.8, "AreaSquare", Number, kArea}, {11, "AreaCutting", Number, kArea}},
+              harvestColumns(10.5, 12.6, 14, 11),
+              {{11, "Value", Number}, {12.9, "Note", Text}}}),
+         .heads = periodic::joined<GridCell>(
+             {placeHeads(0, 3, true),
+              {{0, 6, 1, 2, QStringLiteral("Площадь, га")},
+               {1, 6, 2, 1, QStringLiteral("Лесосеки (лесотаксационного выдела)")},
+               {1, 7, 2, 1, QStringLiteral("рубки")}},
+              harvestHeads(8, 5),
+              {{1, 13, 2, 1, QStringLiteral("Объем древесины, куб. м, всего ")},
+               {0, 14, 3, 1, QStringLiteral("Примечание")}}}),
+         .total = periodic::TableTotal{QStringLiteral("bWoodHarvestingTotal"), kTotal, 2},
+         .groups = {
+             {QStringList{QStringLiteral("Forestry_ID"), QStringLiteral("SubForestry_ID"),
+                          QStringLiteral("Tract_ID"), QStringLiteral("Quarter"),
+                          QStringLiteral("TaxationUnit"), QStringLiteral("CuttingArea")},
+              {QStringLiteral("bWoodHarvestingArea"), QStringLiteral("Итого на лесосеке"), 2}}}});
 }
 
-// II. Uses without wood harvesting.
-const std::vector<Column>& otherColumns() {
-    static const std::vector<Column> columns = {
-        {27, "UsageType", Kind::Text},   {18, "Forestry", Kind::Text},
-        {18, "SubForestry", Kind::Text}, {18, "Tract", Kind::Text},
-        {11, "Quarter", Kind::Code},     {17.2, "TaxationUnit", Kind::Code},
-        {14, "Area", Kind::Area},        {28, "Resource", Kind::Text},
-        {16, "UnitType", Kind::Code},    {22.8, "Volume", Kind::Volume},
-    };
-    return columns;
-}
-
+// II. Uses without wood harvesting, under heads of one row.
 DataBand otherSection() {
-    const std::vector<Column>& columns = otherColumns();
-    const std::vector<GridCell> heads = {
-        {0, 0, 1, 1, QStringLiteral("Вид использования лесов")},
-        {0, 1, 1, 1, kForestryHead},
-        {0, 2, 1, 1, kSubForestryHead},
-        {0, 3, 1, 1, kTractHead},
-        {0, 4, 1, 1, kQuarterHead},
-        {0, 5, 1, 1, kUnitHead},
-        {0, 6, 1, 1, QStringLiteral("Площадь, га ")},
-        {0, 7, 1, 1, QStringLiteral("Вид заготавливаемых лесных ресурсов")},
-        {0, 8, 1, 1, QStringLiteral("Единица измерения ")},
-        {0, 9, 1, 1, QStringLiteral("Объем использования лесов ")},
-    };
-    return tableSection(
-        kFrQNotWH,
-        sectionHead(
-            QStringLiteral("bNotWoodHarvestingHead"),
-            QStringLiteral("II. Использование лесов в целях, не связанных с заготовкой древесины"),
-            columns, heads),
-        rowBand(QStringLiteral("bNotWoodHarvesting"), kFrQNotWH, columns),
-        totalBand(QStringLiteral("bNotWoodHarvestingTotal"), kFrQNotWH, columns, kTotal, 1));
+    return section(
+        QStringLiteral("II. Использование лесов в целях, не связанных с заготовкой древесины"),
+        {.dataset = kFrQNotWH,
+         .name = QStringLiteral("bNotWoodHarvesting"),
+         .columns = periodic::joined<periodic::TableColumn>({{{27, "UsageType", Text}},
+                                                             placeColumns(18, 11),
+                                                             {{14, "Area", Number, kArea},
+                                                              {28, "Resource", Text},
+                                                              {16, "UnitType", Code},
+                                                              {22.8, "Volume", Number}}}),
+         .heads = periodic::joined<GridCell>(
+             {{{0, 0, 1, 1, QStringLiteral("Вид использования лесов")}},
+              placeHeads(1, 1, false),
+              {{0, 6, 1, 1, QStringLiteral("Площадь, га ")},
+               {0, 7, 1, 1, QStringLiteral("Вид заготавливаемых лесных ресурсов")},
+               {0, 8, 1, 1, QStringLiteral("Единица измерения ")},
+               {0, 9, 1, 1, QStringLiteral("Объем использования лесов ")}}}),
+         .total = periodic::TableTotal{QStringLiteral("bNotWoodHarvestingTotal"), kTotal, 1}});
 }
 
-// III. Measures connected with the use of forests.
-const std::vector<Column>& measureColumns() {
-    static const std::vector<Column> columns = {
-        {15, "Measure", Kind::Text},        {12.5, "Object", Kind::Text},
-        {13.5, "Forestry", Kind::Text},     {13.5, "SubForestry", Kind::Text},
-        {13.5, "Tract", Kind::Text},        {9, "Quarter", Kind::Code},
-        {17.2, "TaxationUnit", Kind::Code}, {9, "CuttingArea", Kind::Code},
-        {10.5, "Area", Kind::Area},         {10, "Farm", Kind::Text},
-        {12, "FormCutting", Kind::Text},    {11, "TypeCutting", Kind::Text},
-        {10.8, "Tree", Kind::Text},         {13.5, "Sortiment", Kind::Text},
-        {9.5, "Value", Kind::Volume},       {9.5, "CommercialValue", Kind::Volume},
-    };
-    return columns;
-}
-
+// III. Measures connected with the use of forests, with the sums of every measure unlabelled.
 DataBand measureSection() {
-    const std::vector<Column>& columns = measureColumns();
-    const std::vector<GridCell> heads = {
-        {0, 0, 3, 1, QStringLiteral("Наименование мероприятий")},
-        {0, 1, 3, 1, QStringLiteral("Вид объекта")},
-        {0, 2, 3, 1, kForestryHead},
-        {0, 3, 3, 1, kSubForestryHead},
-        {0, 4, 3, 1, kTractHead},
-        {0, 5, 3, 1, kQuarterHead},
-        {0, 6, 3, 1, kUnitHead},
-        {0, 7, 3, 1, kCuttingAreaHead},
-        {0, 8, 3, 1, QStringLiteral("Площадь лесосеки, га")},
-        {0, 9, 3, 1, kFarmHead},
-        {0, 10, 1, 4, kHarvestHead},
-        {1, 10, 2, 1, kFormCuttingHead},
-        {1, 11, 2, 1, kTypeCuttingHead},
-        {1, 12, 1, 2, kCompositionHead},
-        {2, 12, 1, 1, kSpeciesHead},
-        {2, 13, 1, 1, kAssortmentHead},
-        {0, 14, 2, 2, QStringLiteral("объем древесины, куб. м")},
-        {2, 14, 1, 1, QStringLiteral("всего")},
-        {2, 15, 1, 1, QStringLiteral("в том числе деловой")},
-    };
-    DataBand d = tableSection(
-        kFrQMeas,
-        sectionHead(QStringLiteral("bMeasuresHead"),
-                    QStringLiteral("III. Мероприятия, связанные с использованием лесов"), columns,
-                    heads),
-        rowBand(QStringLiteral("bMeasures"), kFrQMeas, columns),
-        totalBand(QStringLiteral("bMeasuresTotal"), kFrQMeas, columns, kTotal, 1));
-    report::Group measure;
-    measure.fields = QStringList{QStringLiteral("Measure_ID")};
-    measure.footer = totalBand(QStringLiteral("bMeasuresGroup"), kFrQMeas, columns, QString(), 0);
-    d.groups.push_back(std::move(measure));
-    return d;
+    return section(QStringLiteral("III. Мероприятия, связанные с использованием лесов"),
+                   {.dataset = kFrQMeas,
+                    .name = QStringLiteral("bMeasures"),
+                    .columns = periodic::joined<periodic::TableColumn>(
+                        {{{15, "Measure", Text}, {12.5, "Object", Text}},
+                         placeColumns(13.5, 9, 9),
+                         {{10.5, "Area", Number, kArea}},
+                         harvestColumns(10, 12, 11, 10.8),
+                         {{9.5, "Value", Number}, {9.5, "CommercialValue", Number}}}),
+                    .heads = periodic::joined<GridCell>(
+                        {{{0, 0, 3, 1, QStringLiteral("Наименование мероприятий")},
+                          {0, 1, 3, 1, QStringLiteral("Вид объекта")}},
+                         placeHeads(2, 3, true),
+                         {{0, 8, 3, 1, QStringLiteral("Площадь лесосеки, га")}},
+                         harvestHeads(9, 4),
+                         {{0, 14, 2, 2, QStringLiteral("объем древесины, куб. м")},
+                          {2, 14, 1, 1, QStringLiteral("всего")},
+                          {2, 15, 1, 1, QStringLiteral("в том числе деловой")}}}),
+                    .total = periodic::TableTotal{QStringLiteral("bMeasuresTotal"), kTotal, 1},
+                    .groups = {{QStringList{QStringLiteral("Measure_ID")},
+                                {QStringLiteral("bMeasuresGroup"), QString(), 0}}}});
 }
 
 // --- The form's own blocks -------------------------------------------------------------------
@@ -343,16 +215,8 @@ Band titleBand() {
     double y = addLine(band, 0, QStringLiteral("Форма представления отчета об использовании лесов"),
                        text(9, HAlign::Center, true));
     y += 2;
-    const CellStyle cell = boxed(7, HAlign::Left);
-    CellStyle centred = boxed(7, HAlign::Center);
-    CellStyle formName = boxed(10, HAlign::Center, true);
     // "Ежемесячно" over its small caption, the two in one frame.
-    CellStyle period = boxed(7, HAlign::Center, true);
-    period.frames = report::frame::Left | report::frame::Top | report::frame::Right;
-    period.valign = VAlign::Bottom;
-    CellStyle caption = boxed(5.5, HAlign::Center);
-    caption.frames = report::frame::Left | report::frame::Bottom | report::frame::Right;
-    caption.valign = VAlign::Top;
+    const auto [cell, centred, formName, period, caption] = periodic::frameStyles(kFamily);
     const std::vector<GridCell> cells = {
         {0, 0, 1, 1,
          QStringLiteral("Представляют: граждане, в том числе индивидуальные предприниматели, "
@@ -411,7 +275,8 @@ DataBand authorityBlock() {
     return d;
 }
 
-const print_forms::PartyStyle kParty = {kFamily, kWidth, kHeadSize, kDataSize, kRow};
+const print_forms::PartyStyle kParty = {kFamily, kWidth, kTable.headSize, kTable.dataSize,
+                                        kTable.row};
 
 // The person who sends the report, under the caption of the authority's name.
 DataBand senderBlock() {
@@ -459,10 +324,7 @@ std::vector<db::Query*> queriesOf(const UsageReportPrintSources& s) {
 report::Report repFur() {
     report::Report r;
     r.name = QStringLiteral("repFur");
-    report::Page page;
-    page.name = QStringLiteral("Page1");
-    page.paper = QSizeF(210, 297);
-    page.margins = QMarginsF(10, 10, 10, 10);
+    report::Page page = periodic::formPage(QStringLiteral("Page1"));
     page.title = titleBand();
     page.data.push_back(authorityBlock());
     page.data.push_back(senderBlock());
