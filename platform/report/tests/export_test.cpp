@@ -801,6 +801,29 @@ QStringList workFolders(const QString& temp) {
     return QDir(temp).entryList({"forestry-xlsx-*"}, QDir::Dirs | QDir::Hidden);
 }
 
+// The temporary folder (TMPDIR) is the given one while this lives: what an export leaves there
+// is its own, whatever other exports run on the machine meanwhile.
+class TemporaryFolderAt {
+  public:
+    explicit TemporaryFolderAt(const QString& path)
+        : had_(qEnvironmentVariableIsSet("TMPDIR")), old_(qgetenv("TMPDIR")) {
+        qputenv("TMPDIR", QFile::encodeName(path));
+    }
+    ~TemporaryFolderAt() {
+        if (had_) {
+            qputenv("TMPDIR", old_);
+        } else {
+            qunsetenv("TMPDIR");
+        }
+    }
+    TemporaryFolderAt(const TemporaryFolderAt&) = delete;
+    TemporaryFolderAt& operator=(const TemporaryFolderAt&) = delete;
+
+  private:
+    bool had_;
+    QByteArray old_;
+};
+
 // Exports killed while the workbook is written leave their private folders with a copy of the
 // report; the next export removes them, and leaves the folder of an export still running.
 TEST_F(Export, AnXlsxExportClearsWhatKilledExportsLeftInTheTemporaryFolder) {
@@ -839,14 +862,9 @@ TEST_F(Export, AnXlsxExportClearsWhatKilledExportsLeftInTheTemporaryFolder) {
     const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY | O_DIRECTORY);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
-    const bool hadTmpdir = qEnvironmentVariableIsSet("TMPDIR");
-    const QByteArray tmpdir = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(temp.path()));
-    report::exportXlsx(pages, xlsx);
-    if (hadTmpdir) {
-        qputenv("TMPDIR", tmpdir);
-    } else {
-        qunsetenv("TMPDIR");
+    {
+        TemporaryFolderAt own(temp.path());
+        report::exportXlsx(pages, xlsx);
     }
     ::close(held);
 
@@ -1043,7 +1061,8 @@ TEST_F(Export, AStoppedExportKeepsTheEarlierFileAndLeavesNothing) {
     report::prepare(sample::form(), data.sources, sheets, report::PrepareMode::Append);
     const int count = sheets.pageCount();
     ASSERT_GE(count, 3);
-    const QStringList workBefore = workFolders(QDir::tempPath());
+    testsupport::TempDir temp;
+    TemporaryFolderAt own(temp.path());
     const struct {
         report::ExportFormat format;
         const char* name;
@@ -1088,7 +1107,8 @@ TEST_F(Export, AStoppedExportKeepsTheEarlierFileAndLeavesNothing) {
     EXPECT_EQ(
         QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
         (QStringList{"form.docx", "form.pdf", "form.xlsx"}));
-    EXPECT_EQ(workFolders(QDir::tempPath()), workBefore);
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
 
     // The workbook is closed aside, its progress told all done before and meanwhile: a stop
     // asked then leaves the earlier file too.
@@ -1106,7 +1126,8 @@ TEST_F(Export, AStoppedExportKeepsTheEarlierFileAndLeavesNothing) {
                  report::Stopped);
     EXPECT_GE(whileClosing, 1);
     EXPECT_EQ(testsupport::readAll(xlsx), before);
-    EXPECT_EQ(workFolders(QDir::tempPath()), workBefore);
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
 }
 
 }  // namespace
