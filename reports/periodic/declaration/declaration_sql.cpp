@@ -74,12 +74,7 @@ QString UsageTypesSelect() {
 
 namespace {
 
-// The rows' columns and the table they are read from. Each text stands beside its identifier
-// as the row of its dictionary joined by primary key: a dictionary holds at most one row of an
-// ID, so a row of ForestData stays one row (its text Null when no dictionary row has the ID),
-// in the order ForestData gives, and each text column is still named after the dictionary's
-// column, as a sub-select of it would be. A sub-select per text would search the dictionary
-// anew for every row and every text, twice as slow on a declaration of thousands of rows.
+// The rows' columns, each text beside its identifier (see periodic::DictionaryJoins).
 struct DataColumn {
     const char* column;      // the ForestData column
     const char* dictionary;  // its dictionary, or nullptr
@@ -113,24 +108,18 @@ constexpr DataColumn kDataColumns[] = {
     {"Scheme_ID", "Documents", "File_Name", "Scheme"},
 };
 
-// "Select <columns> From ForestData f Left Join ...": the texts' dictionaries take the
-// aliases t1, t2, ...; extra follows the columns.
+// "Select <columns> From ForestData f Left Join ..."; extra follows the columns.
 QString dataSelectFrom(const QString& extra = QString()) {
     QStringList columns;
-    QString joins;
-    int n = 0;
+    periodic::DictionaryJoins texts(QStringLiteral("f"));
     for (const DataColumn& c : kDataColumns) {
         columns << QStringLiteral("f.") + QLatin1String(c.column);
         if (c.dictionary != nullptr) {
-            const QString alias = QStringLiteral("t%1").arg(++n);
-            columns << QStringLiteral("%1.%2 as %3").arg(alias, QLatin1String(c.text),
-                                                         QLatin1String(c.as));
-            joins += QStringLiteral(" Left Join %1 %2 On %2.ID = f.%3")
-                         .arg(QLatin1String(c.dictionary), alias, QLatin1String(c.column));
+            columns << texts.text(c.dictionary, c.column, c.as, c.text);
         }
     }
     return QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) + extra +
-           QStringLiteral(" From ForestData f") + joins;
+           QStringLiteral(" From ForestData f") + texts.joins();
 }
 
 }  // namespace

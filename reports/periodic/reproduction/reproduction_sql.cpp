@@ -48,45 +48,22 @@ QString HeaderSelect() {
 }
 
 QString RowsSelect() {
-    // Each text is the row of its dictionary joined by primary key (a dictionary holds at most
-    // one row of an ID, so every stored row stays one row, its text Null when no dictionary
-    // row has the ID), which reads a report of thousands of rows in about two thirds of the
-    // time a sub-select per text and row takes. The join stands in a select of its own, so
-    // that the Where and Order By the dialog appends name the rows' columns alone ("ID" is a
-    // column of every dictionary too); each column keeps the type and the origin it had.
-    const struct {
-        const char* table;
-        const char* key;
-        const char* column;
-        const char* as;
-    } texts[] = {
-        {"d_ReportRates", "ReportRate_ID", "RowNn", "RowNn"},
-        {"d_ReportRates", "ReportRate_ID", "Content", "ReportRate"},
-        {"d_Forestries", "Forestry_ID", "Content", "Forestry"},
-        {"d_SubForestries", "SubForestry_ID", "Content", "SubForestry"},
-        {"d_Tracts", "Tract_ID", "Content", "Tract"},
-        {"d_Trees", "Tree_ID", "Content", "Tree"},
-        {"d_UnitTypes", "UnitType_ID", "ShortName", "UnitType"},
+    // The texts are joined (periodic::DictionaryJoins) in a select of its own, so that the
+    // Where and Order By the dialog appends name the rows' columns alone ("ID" is a column of
+    // every dictionary too).
+    periodic::DictionaryJoins texts(QStringLiteral("r"));
+    const QStringList columns = {
+        QStringLiteral("r.*"),
+        texts.text("d_ReportRates", "ReportRate_ID", "RowNn", "RowNn"),
+        texts.text("d_ReportRates", "ReportRate_ID", "ReportRate"),
+        texts.text("d_Forestries", "Forestry_ID", "Forestry"),
+        texts.text("d_SubForestries", "SubForestry_ID", "SubForestry"),
+        texts.text("d_Tracts", "Tract_ID", "Tract"),
+        texts.text("d_Trees", "Tree_ID", "Tree"),
+        texts.text("d_UnitTypes", "UnitType_ID", "UnitType", "ShortName"),
     };
-    QStringList columns = {QStringLiteral("r.*")};
-    QString joins;
-    QString lastKey;
-    int n = 0;
-    for (const auto& t : texts) {
-        if (lastKey != QLatin1String(t.key)) {
-            lastKey = QLatin1String(t.key);
-            ++n;
-            joins += QStringLiteral(" Left Join %1 t%2 On t%2.ID = r.%3")
-                         .arg(QLatin1String(t.table))
-                         .arg(n)
-                         .arg(lastKey);
-        }
-        columns << QStringLiteral("t%1.%2 as %3")
-                       .arg(n)
-                       .arg(QLatin1String(t.column), QLatin1String(t.as));
-    }
     return QStringLiteral("Select * From (Select ") + columns.join(QStringLiteral(", ")) +
-           QStringLiteral(" From Frp_Reproductions r") + joins + QStringLiteral(")");
+           QStringLiteral(" From Frp_Reproductions r") + texts.joins() + QStringLiteral(")");
 }
 
 QString DocListSql() {
@@ -134,24 +111,28 @@ const QString kUnmatched = QStringLiteral(
 // thousands of rows read each text once per group instead of once per row, and sorted the
 // rows without the line's long text.
 QString XmlLinesSql() {
-    const auto text = [](const char* table, const char* alias, const char* key) {
-        return QStringLiteral(" Left Join %1 %2 On %2.ID = g.%3")
-            .arg(QLatin1String(table), QLatin1String(alias), QLatin1String(key));
+    periodic::DictionaryJoins texts(QStringLiteral("g"));
+    const QStringList columns = {
+        QStringLiteral("rr.RowNn, rr.RowLine, rr.ID as ReportRate_ID, rr.Content as ReportRate"),
+        QStringLiteral("g.Forestry_ID"),
+        texts.text("d_Forestries", "Forestry_ID", "Forestry"),
+        QStringLiteral("g.SubForestry_ID"),
+        texts.text("d_SubForestries", "SubForestry_ID", "SubForestry"),
+        QStringLiteral("g.Tract_ID"),
+        texts.text("d_Tracts", "Tract_ID", "Tract"),
+        QStringLiteral("g.Quarter, g.TaxationUnit, g.Value, g.Note, g.Tree_ID"),
+        texts.text("d_Trees", "Tree_ID", "Tree"),
+        QStringLiteral("g.UnitType_ID"),
+        texts.text("d_UnitTypes", "UnitType_ID", "UnitType", "ShortName"),
     };
-    return QStringLiteral(
-               "Select rr.RowNn, rr.RowLine, rr.ID as ReportRate_ID, rr.Content as ReportRate, "
-               "g.Forestry_ID, f.Content as Forestry, g.SubForestry_ID, sf.Content as "
-               "SubForestry, g.Tract_ID, t.Content as Tract, g.Quarter, g.TaxationUnit, "
-               "g.Value, g.Note, g.Tree_ID, tr.Content as Tree, g.UnitType_ID, u.ShortName as "
-               "UnitType From (Select r.ReportRate_ID, r.Forestry_ID, r.SubForestry_ID, "
-               "r.Tract_ID, r.Quarter, r.TaxationUnit, Sum(r.Value) as Value, Max(r.Note) as "
-               "Note, r.Tree_ID, r.UnitType_ID From Frp_Reproductions r Group By "
-               "r.ReportRate_ID, ") +
+    return QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) +
+           QStringLiteral(
+               " From (Select r.ReportRate_ID, r.Forestry_ID, r.SubForestry_ID, r.Tract_ID, "
+               "r.Quarter, r.TaxationUnit, Sum(r.Value) as Value, Max(r.Note) as Note, "
+               "r.Tree_ID, r.UnitType_ID From Frp_Reproductions r Group By r.ReportRate_ID, ") +
            kRowGroup +
            QStringLiteral(") g Inner Join d_ReportRates rr On rr.ID = g.ReportRate_ID") +
-           text("d_Forestries", "f", "Forestry_ID") +
-           text("d_SubForestries", "sf", "SubForestry_ID") + text("d_Tracts", "t", "Tract_ID") +
-           text("d_Trees", "tr", "Tree_ID") + text("d_UnitTypes", "u", "UnitType_ID") +
+           texts.joins() +
            QStringLiteral(
                " Where rr.RateType_ID = 3 Order By rr.Nn, rr.ID, g.Forestry_ID, "
                "g.SubForestry_ID, g.Tract_ID, g.Quarter, g.TaxationUnit, g.Tree_ID, "
